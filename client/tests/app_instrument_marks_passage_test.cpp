@@ -162,6 +162,16 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
     m.expected = score_reader::Frac::make(1, 1);
     app->modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
   }
+  using Kind = tools::AuditionInput::ShownChip::Kind;
+  const auto& chips = app->board->tools->page.audition.chips;
+  const auto shown = [&](Kind kind) {
+    return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
+  };
+  const auto middle = [](const tools::AuditionInput::ShownChip& c) {
+    return sh::Vec2{(c.rect[0] + c.rect[2]) / 2, (c.rect[1] + c.rect[3]) / 2};
+  };
+  // Doubtful bars not played: the passage is refused, and its bar offers the fix alone (nothing
+  // was played there to give a verdict on).
   app->history->config.play_doubtful_bars = false;
   app->chrome->current_tool = tools::ToolType::PassageAudition;
   h.run_frames_until_idle(*app, 3);
@@ -170,25 +180,31 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_FALSE(audition(*app).passage->playable);
   ASSERT_EQ(audition(*app).passage->unreadable.size(), 1u);
   h.run_frame(*app);
-  using Kind = tools::AuditionInput::ShownChip::Kind;
-  const auto& chips = app->board->tools->page.audition.chips;
-  const auto shown = [&](Kind kind) {
-    return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
-  };
+  ASSERT_EQ(chips.size(), 1u) << "the Fix it button alone";
+  EXPECT_EQ(chips[0].kind, Kind::Fix);
+
+  // Played from what was read of it, the bar has its two thumbs too.
+  app->history->config.play_doubtful_bars = true;
+  h.click(on_page(*app, 0, 0.5f, 0.9f));  // outside the selection: cleared
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_FALSE(audition(*app).passage.has_value());
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(audition(*app).passage.has_value());
+  ASSERT_TRUE(audition(*app).passage->playable);
+  ASSERT_EQ(audition(*app).passage->unreadable.size(), 1u);
+  h.run_frame(*app);
   ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button, above the selection";
   for (const Kind kind : {Kind::ThumbUp, Kind::ThumbDown, Kind::Fix}) {
     ASSERT_NE(shown(kind), chips.end());
     EXPECT_EQ(shown(kind)->bar, 2u);
     EXPECT_LT(shown(kind)->rect[3], on_page(*app, 0, 0.5f, 0.35f).y);
   }
-  const auto middle = [](const tools::AuditionInput::ShownChip& c) {
-    return sh::Vec2{(c.rect[0] + c.rect[2]) / 2, (c.rect[1] + c.rect[3]) / 2};
-  };
   // A thumb outside the selection takes its click: the passage stays.
   h.click(middle(*shown(Kind::ThumbUp)));
   h.run_frames_until_idle(*app, 3);
   EXPECT_TRUE(audition(*app).passage.has_value());
-  EXPECT_TRUE(app->board->tools->page.audition.selection.has_value());
+  const auto selected = app->board->tools->page.audition.selection;
+  ASSERT_TRUE(selected.has_value());
 
   h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);
@@ -197,6 +213,22 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_TRUE(current.has_value());
   EXPECT_EQ(current->page, 0u);
   EXPECT_EQ(current->measure, 1u);
+  ASSERT_TRUE(app->board->tools->page.audition.fixer_return.has_value());
+
+  // The fixer done, the audition is back with its selection and passage.
+  app->modals->bar_fixer.card_body = [](const corrections::CardView&, corrections::CardLayout*) {
+    corrections::CardRequests r;
+    r.finish = true;
+    return r;
+  };
+  h.run_frames_until_idle(*app, 4);
+  // The fixer's end asks the loop for another frame at once, in which the selection returns.
+  ASSERT_TRUE(h.frame_due());
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::PassageAudition);
+  ASSERT_TRUE(app->board->tools->page.audition.selection.has_value());
+  EXPECT_EQ(app->board->tools->page.audition.selection->second, selected->second);
+  EXPECT_TRUE(audition(*app).passage.has_value());
 }
 
 TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {

@@ -191,7 +191,7 @@ TEST(VerdictRows, RowsStackAboveTheSelection) {
 
 TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   const std::vector bars = {row_bar(1, 0.2f), row_bar(7, 0.45f, false, true)};
-  const au::VerdictLookup lookup = [](std::uint32_t, std::uint32_t bar) {
+  const au::VerdictLookup lookup = [](std::uint32_t, std::uint32_t, std::uint32_t bar) {
     return bar == 1 ? std::optional(au::Verdict::Up) : std::nullopt;
   };
   const au::RowsNote note{1, 1, "Thanks — noted"};

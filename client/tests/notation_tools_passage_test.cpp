@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -144,7 +146,10 @@ TEST(NotationToolsPassage, RefusedAndDoubtfulBars) {
   ASSERT_EQ(no.unreadable.size(), 1u);
   EXPECT_EQ(no.unreadable[0].bar, 2u);
   EXPECT_EQ(no.unreadable[0].reason, "does_not_fill");
-  EXPECT_EQ(no.unreadable[0].fallback, "partial_notes");
+  // Nothing of a refused passage plays, so the bar has no stand-in to judge by ear.
+  EXPECT_FALSE(no.unreadable[0].fallback);
+  EXPECT_EQ(no.unreadable[0].staff, 0u);
+  EXPECT_EQ(no.unreadable[0].culprit_x, 0.7f);
   EXPECT_FLOAT_EQ(no.unreadable[0].x0, 0.5f);
   EXPECT_FLOAT_EQ(no.unreadable[0].top, 0.10f);
   ASSERT_EQ(no.unreadable[0].suspects.size(), 1u);
@@ -157,6 +162,13 @@ TEST(NotationToolsPassage, RefusedAndDoubtfulBars) {
   ASSERT_EQ(yes.unreadable.size(), 1u);
   EXPECT_EQ(yes.unreadable[0].bar, 2u);
   EXPECT_EQ(yes.label, "1 bar verified \u00B7 1 unverified (does not fill) \u00B7 3.0 s");
+  // What it played there: the half note read of it (a whole note into the passage), by staff and edges.
+  EXPECT_EQ(yes.unreadable[0].fallback, "partial_notes");
+  ASSERT_EQ(yes.unreadable[0].notes.size(), 1u);
+  EXPECT_EQ(yes.unreadable[0].notes[0].name, "F4");
+  EXPECT_EQ(yes.unreadable[0].notes[0].onset, "1/1");
+  EXPECT_EQ(yes.unreadable[0].notes[0].dur, "1/2");
+  EXPECT_EQ(yes.unreadable[0].detected, "F4");
 
   // A rectangle over no music, a page beyond the reading and a corner that is not a number.
   for (const auto& [page_index, rect] :
@@ -167,6 +179,25 @@ TEST(NotationToolsPassage, RefusedAndDoubtfulBars) {
     EXPECT_FALSE(p.playable);
     EXPECT_EQ(p.label, kUnreadableLabel);
   }
+}
+
+TEST(NotationToolsPassage, TheLabelOfTheNotesPlayedInADoubtfulBar) {
+  using shared::bar_verdict::DetectedNote;
+  const auto n = [](std::uint8_t midi, const char* name, const char* onset) {
+    return DetectedNote{midi, name, onset, "1/4", 0, 0, 0};
+  };
+  EXPECT_EQ(detected_label({}), "No notes heard (rest)");
+  EXPECT_EQ(detected_label({n(64, "E4", "0/1"), n(60, "C4", "0/1"), n(67, "G4", "1/4")}), "C4+E4  G4");
+  // Onsets read back as fractions (2/8 is 1/4; a bad numerator is 0, a bad denominator 1).
+  EXPECT_EQ(detected_label({n(62, "D4", "2/8"), n(60, "C4", "x/3"), n(64, "E4", "1/4")}), "C4  D4+E4");
+  EXPECT_EQ(detected_label({n(62, "D4", "1/0"), n(60, "C4", "1")}), "C4  D4");
+  // The same name twice in a chord is named once.
+  EXPECT_EQ(detected_label({n(60, "C4", "0/1"), n(60, "C4", "0/1")}), "C4");
+  std::vector<DetectedNote> thirteen;
+  for (std::uint32_t i = 0; i < 13; ++i)
+    thirteen.push_back(DetectedNote{60, "C4", fmt::format("{}/1", i), "1/1", 0, 0, 0});
+  const std::string label = detected_label(thirteen);
+  EXPECT_EQ(label, fmt::format("{}", fmt::join(std::vector<std::string>(12, "C4"), "  ")) + " \u2026");
 }
 
 TEST(NotationToolsPassage, TheDialHoldsThenGlidesToTheNextNotes) {

@@ -65,9 +65,9 @@ au::Shapes scene() {
   au::paint_unverified_marks(out, measure, {bad, fixed, padded}, page);
   const au::Rect selection{page.x0 + 0.7f * 880, page.y0 + 0.4f * 540 - 6, page.x0 + 0.97f * 880,
                            page.y0 + 0.55f * 540 + 6};
-  const auto rows = au::paint_verdict_rows(
-      measure, {bad}, {}, selection, page, [](std::uint32_t, std::uint32_t) { return std::optional(au::Verdict::Up); },
-      au::RowsNote{0, 9, "Thanks \u2014 noted"}, false, std::nullopt, std::nullopt);
+  const au::VerdictLookup up = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::optional(au::Verdict::Up); };
+  const auto rows = au::paint_verdict_rows(measure, {bad}, {}, selection, page, up,
+                                           au::RowsNote{0, 9, "Thanks \u2014 noted"}, false, std::nullopt, std::nullopt);
   for (const auto& s : rows.shapes)
     if (s.text != "bar_fixer_icon") out.push_back(s);
   au::paint_selection_label_at(out, measure, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);

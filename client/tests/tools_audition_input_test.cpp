@@ -24,13 +24,17 @@ struct Recorder final : AuditionOps {
   void fixer_drag_to(float) override { calls.push_back("fixer_to"); }
   bool fixer_hit(uint16_t, Vec2) override { return note_under; }
   bool fix_opens = true;
-  bool fix_bar(uint16_t, uint32_t bar) override {
+  bool fix_bar(uint16_t, uint32_t staff, uint32_t bar) override {
     calls.push_back("fix " + std::to_string(bar));
+    fixed_staves.push_back(staff);
     return fix_opens;
   }
-  void verdict_thumb(uint16_t, uint32_t bar, bool up) override {
-    calls.push_back(std::string(up ? "up " : "down ") + std::to_string(bar));
+  void verdict_thumb(const VerdictThumb& t) override {
+    calls.push_back(std::string(t.up ? "up " : "down ") + std::to_string(t.bar));
+    thumbs.push_back(t);
   }
+  std::vector<VerdictThumb> thumbs;
+  std::vector<uint32_t> fixed_staves;
 };
 
 PageToolInput page() {
@@ -106,8 +110,8 @@ TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
   using Kind = AuditionInput::ShownChip::Kind;
   s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.1f, 0.4f, 0.3f}};
   s.chips = {{0, 3, {120, 60, 138, 78}, Kind::ThumbUp},
-             {0, 3, {142, 60, 160, 78}, Kind::ThumbDown},
-             {0, 3, {164, 60, 182, 78}, Kind::Fix},
+             {0, 3, {142, 60, 160, 78}, Kind::ThumbDown, 1},
+             {0, 3, {164, 60, 182, 78}, Kind::Fix, 2},
              {1, 5, {200, 60, 218, 78}, Kind::Fix}};
   click({129, 69});  // up
   click({140, 79});  // within 2 of both thumbs: the first
@@ -115,12 +119,25 @@ TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
   click({173, 69});  // Fix it
   click({209, 69});  // another page's button: outside the selection, cleared
   EXPECT_EQ(ops.calls, (std::vector<std::string>{"up 3", "up 3", "down 3", "fix 3", "clear"}));
+  // The thumb says which staff's bar it is and where it stands: its left edge and bottom.
+  ASSERT_EQ(ops.thumbs.size(), 3u);
+  EXPECT_EQ(ops.thumbs[2].staff, 1u);
+  EXPECT_EQ(ops.thumbs[2].at, (Vec2{142, 78}));
+  EXPECT_EQ(ops.fixed_staves, (std::vector<uint32_t>{2}));
   // A Fix it button whose fixer does not open leaves the click to the selection.
   ops.calls.clear();
   ops.fix_opens = false;
+  ASSERT_TRUE(s.fixer_return);  // kept by the Fix it that opened
+  s.fixer_return.reset();
   s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.05f, 0.4f, 0.3f}};
   click({173, 69});
   EXPECT_EQ(ops.calls, (std::vector<std::string>{"fix 3", "toggle"}));
+  EXPECT_FALSE(s.fixer_return);
+  // One that opens keeps the selection, to be brought back when the fixer closes.
+  ops.fix_opens = true;
+  click({173, 69});
+  ASSERT_TRUE(s.fixer_return);
+  EXPECT_EQ(s.fixer_return->second, (NormRect4{0.1f, 0.05f, 0.4f, 0.3f}));
 }
 
 TEST(AuditionInput, FixerMenuNotWithFingerStamps) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
@@ -83,9 +84,17 @@ void start(PdfViewerApp& app, float from) {
 
 }  // namespace
 
+// A new selection or the end of the audition takes the verdict card and the word at a bar away.
+static void drop_verdict_words(PdfViewerApp& app) {
+  state(app).verdict_note.reset();
+  app.modals->verdict_card.reset();
+  app.modals->verdict_rect.reset();
+}
+
 void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
   if (!app_.board->tools || !app_.history) return;
   state(app_).player.reset();
+  drop_verdict_words(app_);
   build(app_, page, {anchor[0], anchor[1], end[0], end[1]});
 }
 
@@ -96,6 +105,14 @@ void Ops::clear_audition() {
   a.passage.reset();
   a.waiting.reset();
   app_.board->tools->page.audition.chips.clear();
+  drop_verdict_words(app_);
+}
+
+void Ops::verdict_thumb(const tools::VerdictThumb& t) {
+  if (!app_.board->tools) return;
+  const PassageAudition& a = state(app_);
+  if (!a.passage || a.passage->page != t.page) return;
+  audition_verdict::thumb(app_, t.staff, t.bar, t.up, t.at[0], t.at[1]);
 }
 
 void Ops::toggle_playback() {
@@ -127,24 +144,22 @@ bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
   return true;
 }
 
-bool Ops::fix_bar(std::uint16_t page, std::uint32_t bar) {
+bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
   if (!app_.board->tools) return false;
   PassageAudition& a = state(app_);
   const auto pages = modals::score_reading(app_);
   if (!a.passage || !pages || page >= pages->size()) return false;
-  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
-                                  [&](const au::UnreadableBar& b) { return b.page == page && b.bar == bar; });
+  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(), [&](const au::UnreadableBar& b) {
+    return b.page == page && b.staff == staff && b.bar == bar;
+  });
   if (doubt == a.passage->unreadable.end()) return false;
-  // The bar is the bar-th measure of its staff on the page, the staff the one at its top.
+  // The bar is the bar-th measure of its staff on the page.
   const auto& reading = (*pages)[page];
-  for (std::size_t staff = 0; staff < reading.staves.size(); ++staff) {
-    if (reading.staves[staff].top != doubt->top) continue;
-    std::uint32_t count = 0;
-    for (std::size_t m = 0; m < reading.measures.size(); ++m) {
-      if (reading.measures[m].staff != staff || ++count != bar) continue;
-      a.player.reset();
-      return modals::fix_measure(app_, page, m);
-    }
+  std::uint32_t count = 0;
+  for (std::size_t m = 0; m < reading.measures.size(); ++m) {
+    if (reading.measures[m].staff != staff || ++count != bar) continue;
+    a.player.reset();
+    return modals::fix_measure(app_, page, m);
   }
   return false;
 }
@@ -159,6 +174,18 @@ bool frame(PdfViewerApp& app) {
   if (!app.board->tools || !app.history) return false;
   PassageAudition& a = state(app);
   bool repaint = false;
+  // Back from the Bar Fixer opened on one of its bars: the selection returns, heard anew with
+  // what was fixed.
+  tools::AuditionInput& in = app.board->tools->page.audition;
+  if (in.fixer_return) {
+    const auto back = *in.fixer_return;
+    in.fixer_return.reset();
+    if (!in.selection && !in.drag) {
+      in.selection = back;
+      Ops(app).select_audition({back.second[0], back.second[1]}, {back.second[2], back.second[3]}, back.first);
+      repaint = true;
+    }
+  }
   if (a.waiting) {
     const auto w = *a.waiting;
     build(app, w.first, w.second);
@@ -244,6 +271,7 @@ bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
 }
 
 void seed(PdfViewerApp& app) {
+  audition_verdict::seed(app);
   TickHooks& hooks = app.ticks->hooks;
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
@@ -253,6 +281,8 @@ void seed(PdfViewerApp& app) {
   };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;
+    // The selection waits for the Bar Fixer's return only while the fixer is in hand.
+    if (a.chrome->current_tool != tools::ToolType::BarFixer) a.board->tools->page.audition.fixer_return.reset();
     PassageAudition& s = a.board->tools->instruments.audition_passage;
     if (!s.passage && !s.waiting && !s.player) return;
     Ops(a).clear_audition();
@@ -287,7 +317,14 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       sel.show_unverified = true;
       sel.unreadable = p.unreadable;
       sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
-      sel.verdict = [](std::uint32_t, std::uint32_t) { return std::optional<au::Verdict>{}; };
+      sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
+        const PassageAudition& now = state(app);
+        if (!now.passage || now.passage->page != page) return std::nullopt;
+        const auto v = audition_verdict::verdict_for(app, staff, bar);
+        if (!v) return std::nullopt;
+        return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
+      };
+      sel.note = a.verdict_note;
       sel.picture = app.history && app.history->config.audition_verdict_picture;
       if (a.player && !a.player->is_finished())
         pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
@@ -305,10 +342,10 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
               chips.end());
   using Kind = tools::AuditionInput::ShownChip::Kind;
   for (const au::ShownFix& fix : painted.fixes)
-    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix});
+    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix, fix.staff});
   for (const au::ShownThumb& t : painted.thumbs)
     chips.push_back({page, t.bar, {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
-                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown});
+                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown, t.staff});
 }
 
 }  // namespace client::app::instrument_audition

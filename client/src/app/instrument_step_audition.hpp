@@ -15,6 +15,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/notation_tools/passage.hpp"
+#include "client/src/notation_tools/verdict_rows.hpp"
 #include "client/src/tools/audition_input.hpp"
 
 namespace client::app {
@@ -29,6 +30,9 @@ struct PassageAudition {
   // The notes hidden under a masking tape, sounding: the tape and its player.
   std::optional<std::string> playing_tape;
   std::unique_ptr<audio::ScorePlayer> tape_player;
+  // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
+  // new selection, the end of the audition or another document.
+  std::optional<notation_tools::audition::RowsNote> verdict_note;
 };
 
 namespace instrument_audition {
@@ -45,7 +49,8 @@ class Ops final : public tools::AuditionOps {
   void fixer_drag_start(std::uint16_t, tools::Vec2) override {}
   void fixer_drag_to(float) override {}
   bool fixer_hit(std::uint16_t, tools::Vec2) override { return false; }
-  bool fix_bar(std::uint16_t page, std::uint32_t bar) override;
+  bool fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;
+  void verdict_thumb(const tools::VerdictThumb& thumb) override;
 
  private:
   PdfViewerApp& app_;

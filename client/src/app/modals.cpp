@@ -30,6 +30,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/toolbox/toolbox.hpp"
@@ -557,9 +558,18 @@ void draw_verdict_card(PdfViewerApp& app) {
   auto& config = app.history->config;
   const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
+  // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
+  const theme::WindowFrame frame = theme::modal_frame_for(config.theme);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
   ImGui::Begin("##verdict_card", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
   mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
@@ -672,6 +682,8 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     stop_audition(bf);
     bf.taken_up = false;
     app.chrome->current_tool = bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None;
+    // Another frame at once: the audition taken up again brings its selection back.
+    if (bf.return_to_audition) app.repaint.request_repaint();
     bf.return_to_audition = false;
   }
 }

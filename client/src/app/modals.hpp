@@ -17,6 +17,7 @@
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
+#include "client/src/app/audition_verdict.hpp"
 #include "client/src/corrections/card.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modal_router/frame.hpp"
@@ -95,6 +96,8 @@ struct ModalsState {
   std::optional<modal_router::VerdictCard> verdict_card;
   modal_router::VerdictCardHooks verdict;
   std::optional<modal_router::ScreenRect> verdict_rect;
+  // The verdicts being sent, kept from one document to the next.
+  AuditionVerdicts verdicts;
   // The comments panel's switch (Ctrl+M), and the body its window draws: by default the score's
   // comments page by page (the rooms' comment thread may put its own in; it clears `open` to
   // close the panel).

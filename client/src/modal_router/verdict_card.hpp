@@ -12,6 +12,9 @@
 
 namespace client::modal_router {
 
+// Where sending the card's verdict stands.
+enum class VerdictCardStatus : std::uint8_t { Idle, Sending, Sent, Failed };
+
 struct VerdictCard {
   // The bar's two numbers, as the passage names its unreadable bars.
   std::uint32_t bar_a = 0, bar_b = 0;
@@ -20,6 +23,8 @@ struct VerdictCard {
   std::vector<std::uint8_t> issues;  // the issues chosen, as the audition numbers them
   std::string note;
   bool picture = true;  // the picture choice shown on the card
+  VerdictCardStatus status = VerdictCardStatus::Idle;
+  std::string failure;  // why the last send failed (Failed only)
 };
 
 // What the card's body answers in a frame: close, send, the picture choice, at most one issue

@@ -47,6 +47,8 @@ std::optional<audition::UnreadableBar> unverified_bar(const nt::PageNotation& pa
     b.fallback = u.silent ? "measured_rest" : "partial_notes";
     b.page = page_index;
     b.bar = count;
+    b.staff = static_cast<std::uint32_t>(u.staff);
+    b.culprit_x = u.culprit_x;
     b.x0 = u.x0;
     b.x1 = u.x1;
     b.top = s.top;
@@ -126,6 +128,8 @@ Passage build_passage(const Pages& pages, std::uint16_t page, std::array<float, 
         u.silent = !m.partial.has_value();
         if (auto bar = unverified_bar(reading, page, u)) p.unreadable.push_back(std::move(*bar));
       }
+      // Nothing of a refused passage is played, so none of its bars has a stand-in to judge.
+      for (audition::UnreadableBar& b : p.unreadable) b.fallback.reset();
       if (!p.unreadable.empty()) p.refusal = p.unreadable.front().reason;
     } else {
       const hd::HiddenMusic& m = std::get<hd::HiddenMusic>(music);
@@ -176,6 +180,65 @@ Passage build_passage(const Pages& pages, std::uint16_t page, std::array<float, 
 
 void rename(Passage& p) {
   for (Waypoint& w : p.waypoints) w.name = note_name(w.midi, p.solfege);
+  if (!p.playable) return;
+  for (audition::UnreadableBar& b : p.unreadable)
+    if (b.fallback) detect(p, b);
+}
+
+void detect(const Passage& p, audition::UnreadableBar& bar) {
+  std::vector<const Waypoint*> in;
+  for (const Waypoint& w : p.waypoints)
+    if (w.staff == bar.staff && w.x >= bar.x0 && w.x < bar.x1) in.push_back(&w);
+  std::stable_sort(in.begin(), in.end(), [](const Waypoint* a, const Waypoint* b) {
+    const double x = a->onset.to_double(), y = b->onset.to_double();
+    if (x != y) return x < y;
+    return a->midi < b->midi;
+  });
+  bar.notes.clear();
+  for (const Waypoint* w : in)
+    bar.notes.push_back({w->midi, w->name, Frac::make(w->onset.num, w->onset.den).text(),
+                         Frac::make(w->dur.num, w->dur.den).text(), w->voice, w->x, w->y});
+  bar.detected = detected_label(bar.notes);
+}
+
+std::string detected_label(const std::vector<shared::bar_verdict::DetectedNote>& notes) {
+  if (notes.empty()) return "No notes heard (rest)";
+  // The onsets read back from their text.
+  const auto onset = [](const std::string& t) {
+    const auto slash = t.find('/');
+    if (slash == std::string::npos) return Frac{0, 1};
+    const auto number = [](std::string_view s) -> std::optional<std::uint32_t> {
+      if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+      const unsigned long long v = std::stoull(std::string(s));
+      if (v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+      return static_cast<std::uint32_t>(v);
+    };
+    const std::uint32_t num = number(std::string_view(t).substr(0, slash)).value_or(0);
+    std::uint32_t den = number(std::string_view(t).substr(slash + 1)).value_or(1);
+    if (den == 0) den = 1;
+    return Frac::make(num, den);
+  };
+  std::vector<std::pair<Frac, const shared::bar_verdict::DetectedNote*>> sorted;
+  for (const auto& n : notes) sorted.push_back({onset(n.onset), &n});
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    const double x = a.first.to_double(), y = b.first.to_double();
+    if (x != y) return x < y;
+    return a.second->midi < b.second->midi;
+  });
+  std::vector<std::string> groups;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    std::vector<std::string> names;
+    for (; j < sorted.size() && sorted[j].first == sorted[i].first; ++j)
+      if (std::find(names.begin(), names.end(), sorted[j].second->name) == names.end())
+        names.push_back(sorted[j].second->name);
+    groups.push_back(fmt::format("{}", fmt::join(names, "+")));
+    i = j;
+  }
+  const bool more = groups.size() > 12;
+  if (more) groups.resize(12);
+  return fmt::format("{}", fmt::join(groups, "  ")) + (more ? " \u2026" : "");
 }
 
 void retime(Passage& p) {

@@ -65,7 +65,14 @@ Passage build_passage(const Pages& pages, std::uint16_t page, std::array<float, 
                       std::uint8_t instrument, bool solfege, bool play_doubtful);
 
 // The note names, then the seconds, keyframes and label, at the passage's tempo and format.
+// Renaming also says again what was played in each doubtful bar that has a stand-in.
 void rename(Passage& p);
+// What the passage played in a doubtful bar: the notes of its staff within its edges, by onset
+// and then pitch, and their label.
+void detect(const Passage& p, audition::UnreadableBar& bar);
+// The notes by onset: the names struck together joined by "+" (each once), the first 12 onsets
+// two blanks apart and an ellipsis after them when there are more; a bar without notes rests.
+std::string detected_label(const std::vector<shared::bar_verdict::DetectedNote>& notes);
 void retime(Passage& p);
 
 // The reason of a refused bar as its code word ("unknown_glyph", "does_not_fill").

@@ -77,7 +77,7 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
     float e = item.left;
     const float f = item.top, i = f + kButton, mid = (f + i) / 2;
     if (!b.fixed && b.fallback) {
-      const auto remembered = verdict ? verdict(b.page, b.bar) : std::nullopt;
+      const auto remembered = verdict ? verdict(b.page, b.staff, b.bar) : std::nullopt;
       for (Verdict v : {Verdict::Up, Verdict::Down}) {
         const Rect sq{e, f, e + kButton, i};
         const bool hovered = over(sq), chosen = remembered == v;
@@ -87,7 +87,7 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
         out.shapes.push_back({ShapeKind::Text,
                               {(sq.x0 + sq.x1 - t[0]) / 2, mid - t[1] / 2, (sq.x0 + sq.x1 + t[0]) / 2, mid + t[1] / 2},
                               0, 0, chosen ? kWhite : kInk, {}, glyph, 11});
-        out.thumbs.push_back({v, b.page, b.bar, sq});
+        out.thumbs.push_back({v, b.page, b.bar, sq, b.staff});
         if (hovered) {
           const auto id = fmt::format("audition_thumb_{}:{}:{}", v == Verdict::Up ? "up" : "down", b.page, b.bar);
           if (v == Verdict::Up)
@@ -106,7 +106,7 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
     button(out.shapes, fix, hovered, false);
     out.shapes.push_back({ShapeKind::Text, {fix.x0 + 3, fix.y0 + 3, fix.x1 - 3, fix.y1 - 3}, 0, 0, kInk, {},
                           "bar_fixer_icon", 0});
-    out.fixes.push_back({b.page, b.bar, fix});
+    out.fixes.push_back({b.page, b.bar, fix, b.staff});
     if (hovered) {
       out.tooltip = Tooltip{"audition_fix_tip", "Fix it", fix_it_help(b)};
       out.pointing_hand = true;
@@ -124,7 +124,7 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
                             {left + 8, top + th[1] + 9, left + 8 + tb[0], top + th[1] + 9 + tb[1]}, 0, 0, kInk, {},
                             body, 11.5f});
     }
-    if (note && note->page == b.page && note->bar == b.bar) {
+    if (note && note->page == b.page && note->staff == b.staff && note->bar == b.bar) {
       const auto t = measure(m, note->text, 11);
       const Rect pill{fix.x1 + 6, f, fix.x1 + 6 + t[0] + 12, i};
       out.shapes.push_back({ShapeKind::Fill, pill, 9, 0, kFill, {}, {}, 0});

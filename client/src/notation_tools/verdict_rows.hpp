@@ -28,16 +28,19 @@ struct ShownThumb {
   Verdict verdict = Verdict::Up;
   std::uint32_t page = 0, bar = 0;
   Rect rect;
+  std::uint32_t staff = 0;  // two staves of a page number their bars alike
   bool operator==(const ShownThumb&) const = default;
 };
 struct ShownFix {
   std::uint32_t page = 0, bar = 0;
   Rect rect;
+  std::uint32_t staff = 0;
   bool operator==(const ShownFix&) const = default;
 };
 struct RowsNote {
   std::uint32_t page = 0, bar = 0;
   std::string text;  // "Thanks — noted"
+  std::uint32_t staff = 0;
 };
 struct RowsPaint {
   Shapes shapes;
@@ -46,7 +49,8 @@ struct RowsPaint {
   std::optional<Tooltip> tooltip;  // the button under the pointer
   bool pointing_hand = false;
 };
-using VerdictLookup = std::function<std::optional<Verdict>(std::uint32_t page, std::uint32_t bar)>;
+// The verdict remembered for a bar of a page's staff.
+using VerdictLookup = std::function<std::optional<Verdict>(std::uint32_t page, std::uint32_t staff, std::uint32_t bar)>;
 
 std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowRules rules);
 std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection, Rect page);

@@ -104,10 +104,13 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
              p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2;
     };
     for (const AuditionInput::ShownChip& chip : s.chips)
-      if (chip.kind == Kind::Fix && under(chip) && ops.fix_bar(in.page, chip.bar)) return;
+      if (chip.kind == Kind::Fix && under(chip) && ops.fix_bar(in.page, chip.staff, chip.bar)) {
+        s.fixer_return = s.selection;
+        return;
+      }
     for (const AuditionInput::ShownChip& chip : s.chips)
       if (chip.kind != Kind::Fix && under(chip)) {
-        ops.verdict_thumb(in.page, chip.bar, chip.kind == Kind::ThumbUp);
+        ops.verdict_thumb({in.page, chip.staff, chip.bar, chip.kind == Kind::ThumbUp, {chip.rect[0], chip.rect[3]}});
         return;
       }
     if (!on_page) {

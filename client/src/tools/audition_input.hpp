@@ -15,6 +15,16 @@ namespace client::tools {
 
 using NormRect4 = std::array<float, 4>;  // x0, y0, x1, y1 in page fractions
 
+// A verdict thumb clicked on a doubtful bar of the passage (its staff, and its number among that
+// staff's measures of the page): up, it sounded right; down, something is off. `at` is the
+// thumb's left edge and bottom on the screen, where a card about the bar hangs from.
+struct VerdictThumb {
+  uint16_t page = 0;
+  uint32_t staff = 0, bar = 0;
+  bool up = true;
+  Vec2 at{};
+};
+
 class AuditionOps {
  public:
   virtual ~AuditionOps() = default;
@@ -27,19 +37,15 @@ class AuditionOps {
   virtual void fixer_drag_to(float v) = 0;
   // Whether a note of the bar under repair lies under the point.
   virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
-  // The Bar Fixer taken up on a bar of the passage (as the passage numbers its doubtful bars);
-  // false when it did not open.
-  virtual bool fix_bar(uint16_t page, uint32_t bar) {
+  // The Bar Fixer taken up on a doubtful bar of the passage (its staff, and its number among
+  // that staff's measures of the page); false when it did not open.
+  virtual bool fix_bar(uint16_t page, uint32_t staff, uint32_t bar) {
     (void)page;
+    (void)staff;
     (void)bar;
     return false;
   }
-  // A verdict thumb on a bar of the passage: up, it sounded right; down, something is off.
-  virtual void verdict_thumb(uint16_t page, uint32_t bar, bool up) {
-    (void)page;
-    (void)bar;
-    (void)up;
-  }
+  virtual void verdict_thumb(const VerdictThumb& thumb) { (void)thumb; }
 };
 AuditionOps& audition_not_available();
 
@@ -51,6 +57,8 @@ struct EdgeMode {
 
 struct AuditionInput {
   std::optional<std::pair<uint16_t, NormRect4>> selection;  // the audition selection
+  // The selection to bring back when the Bar Fixer, opened from a Fix-it button, closes.
+  std::optional<std::pair<uint16_t, NormRect4>> fixer_return;
   // The selection drag under way.
   struct Drag {
     uint16_t page = 0;
@@ -75,6 +83,7 @@ struct AuditionInput {
     uint32_t bar = 0;
     std::array<float, 4> rect{};
     Kind kind = Kind::Fix;
+    uint32_t staff = 0;
   };
   std::vector<ShownChip> chips;
 };

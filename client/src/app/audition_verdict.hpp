@@ -1,0 +1,69 @@
+#pragma once
+// The user's verdicts on the doubtful bars of an auditioned passage: a thumbs up is sent at
+// once, a thumbs down opens a card where the user names what was wrong. Sending builds and
+// checks the report here, then a "bar-verdict" worker draws a picture of the bar from the PDF
+// when asked to and posts the report to the reader service; each frame collects the finished
+// sends, remembers the verdicts that arrived and thanks the user or says that sending failed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/src/channel.hpp"
+#include "base/src/result.hpp"
+#include "client/src/api/http.hpp"
+#include "client/src/notation_tools/audition_painters.hpp"
+#include "shared/src/bar_verdict/report.hpp"
+
+namespace client::app {
+
+class PdfViewerApp;
+
+// A report on its way: the worker's one answer, the key the verdict is remembered under, the
+// bar and the verdict.
+struct PendingVerdict {
+  base::Receiver<base::Result<void>> result;
+  std::string key;
+  std::uint32_t staff = 0, bar = 0;
+  shared::bar_verdict::Verdict verdict = shared::bar_verdict::Verdict::up;
+};
+
+// What outlives a document: the sends under way, where verdicts go and how they travel.
+struct AuditionVerdicts {
+  std::vector<PendingVerdict> pending;
+  // A base URL that replaces the account service's for verdicts; none unless set.
+  std::optional<std::string> server;
+  std::shared_ptr<const api::HttpTransport> transport = api::curl_transport();
+};
+
+namespace audition_verdict {
+
+// The verdict remembered for a bar of the passage's page; none without a passage or a read score.
+std::optional<shared::bar_verdict::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff,
+                                                        std::uint32_t bar);
+// A thumb clicked: up closes the card and sends at once; down opens the card at the thumb's
+// left edge and bottom.
+void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y);
+void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y);
+// True when a report was built, passed its checks and was handed to a worker.
+bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const shared::bar_verdict::VerdictChoice& choice);
+// The open card's Send.
+void send_card(PdfViewerApp& app);
+// Finished sends collected; true while some are still on their way.
+bool tick(PdfViewerApp& app);
+// The card's side in the modal router and the frame's collecting of sends.
+void seed(PdfViewerApp& app);
+
+// A picture of the bar with a margin around it, the longer side at most 512 pixels, as a PNG
+// of at most 204800 bytes; none when the engine is skipped or fails, or the bar is too narrow
+// to shrink under that size. Runs on the worker.
+std::optional<std::vector<std::uint8_t>> render_bar_crop(std::span<const std::uint8_t> pdf, std::uint32_t page,
+                                                         const notation_tools::audition::UnreadableBar& bar);
+// The report of the passage's bar as the application has it (none without a passage).
+std::optional<shared::bar_verdict::ReportPassage> report_passage(const PdfViewerApp& app);
+
+}  // namespace audition_verdict
+}  // namespace client::app
