@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/fake_host.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -705,8 +707,9 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
 
 // The preferences window's Auto Page Turn page: the hands-free switch (not saved) brings the
 // hands-free pill and makes Ctrl+Shift+A pause and resume; the acoustic switch shows the sound
-// check, whose Start says it is not available here; Escape closes the window.
+// check, whose Start meters the microphone and speaks of its level; Escape closes the window.
 TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
+  audio::ScopedFakeHost fake;
   OpenScore o("chrome_preferences_");
   o.frames(3);
   o.app->board->deferred_calls.emplace_back("open_preferences");
@@ -732,8 +735,26 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_EQ(o.app->history->config.hidden_bar_instrument,
             (shared::score_audio::InstrumentChoice{
                 shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
+  // Without a microphone Start says so and the check stays closed.
   o.click("sound_check:Start");
-  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "The sound check is not available in this build.");
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), std::string(kNoMicrophone));
+  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
+  EXPECT_TRUE(o.rect("sound_check:Start"));
+
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  o.click("sound_check:Start");
+  ASSERT_TRUE(o.app->chrome->page_turn->sound_check());
+  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Nothing heard yet. Play a note.");
+  EXPECT_TRUE(o.rect("sound_check:Stop"));
+  // A steady tone of amplitude 0.1 (about -23 dB) is a fine level.
+  std::vector<float> tone(4800);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));
+  fake.host.last().feed(tone);
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Play a few notes, then a passage from your score.");
+  o.click("sound_check:Stop");
+  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
 
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);

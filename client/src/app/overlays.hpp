@@ -122,7 +122,7 @@ struct OverlaysState {
   };
   std::vector<PageArea> page_areas;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.
-  bool show_part_lines = false;
+  bool show_part_lines = true;
   // The score map the part lines were read from, and each page's lines read so far.
   std::string part_map_json;
   std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;

@@ -363,6 +363,7 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   draw_metronome_bar(app, s, in.free_area, th);
   apply_favorites(app, s, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
+  s.rail_rect = out.rail;
   if (out.chosen) s.current_tool = *out.chosen;
   // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
   // Fixer's while it is in hand.
