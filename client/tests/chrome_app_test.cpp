@@ -537,6 +537,8 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
 
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/access.hpp"
@@ -1040,6 +1042,92 @@ TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
   for (int i = 0; i < 2; ++i) h.run_frame(app);
   EXPECT_TRUE(app.history->config.show_notation_toolbar);
   EXPECT_TRUE(app::menus::view_context(app, false).notation_toolbar);
+}
+
+// The tip pill shows a tip of the tool in hand under the settings pill; its next key steps the
+// deck, and its close key closes the bar over the rail in view, saved in the ledger.
+TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
+  OpenScore o("chrome_tip_pill_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(3);
+  const auto pill = o.rect("tip_pill");
+  const auto settings = o.rect("settings_pill");
+  ASSERT_TRUE(pill);
+  ASSERT_TRUE(settings);
+  EXPECT_FLOAT_EQ(pill->min.y, settings->max.y + 4);
+  if (const auto rail = o.rect("tool_rail")) {
+    EXPECT_TRUE(pill->max.x <= rail->min.x || pill->min.x >= rail->max.x || pill->max.y <= rail->min.y ||
+                pill->min.y >= rail->max.y)
+        << "the pill stands clear of the rail";
+  }
+  const uint32_t index = o.app->bars->bar.tips.index;
+  o.click("tip_next");
+  EXPECT_NE(o.app->bars->bar.tips.index, index);
+  o.click("tip_close");
+  EXPECT_FALSE(o.rect("tip_pill"));
+  EXPECT_FALSE(app::menus::tip_bar_open_here(*o.app));
+  ASSERT_TRUE(o.app->history->config.tip_ledger.contains("main"));
+  EXPECT_FALSE(o.app->history->config.tip_ledger.at("main").open);
+  // View > Tip Bar brings it back.
+  ViewRow r;
+  r.action = ViewAction::TipBar;
+  o.app->menus->picked_view = r;
+  o.frames(3);
+  EXPECT_TRUE(o.rect("tip_pill"));
+}
+
+// A part map kept with the document gives the View menu its parts: choosing one shows its bands
+// alone, "All (Full Score)" the whole score again, and the part-lines entry flips the lines.
+TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
+  OpenScore o("chrome_score_map_");
+  ASSERT_TRUE(o.wait_for_pages());
+  const std::string map =
+      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
+      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto& doc = *o.app->annotations->doc;
+    auto m = doc.get_or_insert_map("score_map_map");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    m.insert(*txn, "map", platform::crdt::Value(map));
+    txn->commit();
+  }
+  o.frames(2);
+  ASSERT_TRUE(o.app->menus->map_parts);
+  EXPECT_EQ(o.app->menus->map_parts->playable, (std::vector<uint16_t>{0, 1}));
+  MenuBarInput bar;
+  app::menus::fill_view_menus(*o.app, bar, false);
+  EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
+  EXPECT_TRUE(bar.score_map.part_lines);
+  EXPECT_EQ(bar.score_map.check, SplitCheck::Unavailable);
+
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::TogglePart, 1};
+  o.frames(3);
+  EXPECT_EQ(o.app->ticks->score_map.parts, std::vector<uint16_t>{1});
+  EXPECT_TRUE(o.app->board->part_plan) << "the board shows the chosen part's bands";
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::FullScore, 0};
+  o.frames(3);
+  EXPECT_TRUE(o.app->ticks->score_map.parts.empty());
+  EXPECT_FALSE(o.app->board->part_plan);
+
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::PartLines, 0};
+  o.frames(1);
+  EXPECT_FALSE(o.app->overlays->show_part_lines);
+  // The map taken out of the document takes its entries with it.
+  {
+    auto& doc = *o.app->annotations->doc;
+    auto m = doc.get_or_insert_map("score_map_map");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    m.remove(*txn, "map");
+    txn->commit();
+  }
+  o.frames(2);
+  EXPECT_FALSE(o.app->menus->map_parts);
+  EXPECT_FALSE(o.app->ticks->score_map.map);
 }
 
 }  // namespace

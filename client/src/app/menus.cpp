@@ -346,17 +346,13 @@ void read_stored_score_map(PdfViewerApp& app) {
     document_actions::refresh_score_map(state, *app.ticks->score_map_engine, *app.annotations->doc);
     return;
   }
+  // The parts shown are left as they are: the board reads their bands from the stored text itself.
   if (m.map_parts) {
     state.map = document_actions::ScoreMapView{m.map_parts->playable, 0};
     state.json = text;
-    const auto& playable = m.map_parts->playable;
-    if (std::any_of(state.parts.begin(), state.parts.end(),
-                    [&](std::uint16_t id) { return std::find(playable.begin(), playable.end(), id) == playable.end(); }))
-      state.parts.clear();
   } else {
     state.map.reset();
     state.json.reset();
-    state.parts.clear();
   }
 }
 

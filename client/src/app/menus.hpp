@@ -80,8 +80,8 @@ void close_tip_bar_here(PdfViewerApp& app);
 bool toggle_page_view(PdfViewerApp& app);
 
 // Reads the score map kept with the document again when its text changed: the parts the menus
-// offer, and the parts shown reduced to those. Without a score-map engine the application's map
-// state is kept from the same reading, so choosing parts works on a stored map.
+// offer. Without a score-map engine the application's map state is kept from the same reading,
+// so choosing parts works on a stored map.
 void read_stored_score_map(PdfViewerApp& app);
 // Carries out a click on the View menu's score-map entries.
 void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ScoreMapPick& pick);
