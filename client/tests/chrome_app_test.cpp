@@ -1130,5 +1130,38 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   EXPECT_FALSE(o.app->ticks->score_map.map);
 }
 
+// A mark armed from the notation toolbar follows the pointer over the page, in place of the
+// tool's badge, until it is stamped or given back.
+TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
+  OpenScore o("chrome_armed_glyph_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(2);
+  o.h.move_pointer(o.on_page(0.5f, 0.6f));
+  o.frames(2);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  o.h.tap_key(sh::Key::Num3);  // Staccato, Natural, Sharp, Flat: the third is the sharp
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->notation.armed, NotationSymbol::Sharp);
+  const sh::Vec2 at = o.on_page(0.55f, 0.65f);
+  o.h.move_pointer(at);
+  o.frames(2);
+  const auto& glyph = app::overlays::state(*o.app).armed_glyph;
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->text, shared::notation_stamp::glyph(NotationSymbol::Sharp));
+  // At the pointer, which the window reports in whole points.
+  EXPECT_NEAR(glyph->pos.x, at.x, 1);
+  EXPECT_NEAR(glyph->pos.y, at.y, 1);
+  // Off the page there is none; Escape gives the pen back and the glyph goes.
+  o.h.move_pointer({5, 590});
+  o.frames(2);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  o.h.move_pointer(at);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+}
+
 }  // namespace
 }  // namespace client::chrome

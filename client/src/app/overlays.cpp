@@ -852,6 +852,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.page_areas.clear();
   o.badge_drawn = false;
   o.staff_cursor_drawn = false;
+  o.armed_glyph.reset();
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
   if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram &&
@@ -1332,9 +1333,10 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
     for (int i = 0; i < 4; ++i) g.color[i] = styles.zorv_color[i];
     g.size = styles.zorv_size;
     g.page_scale = placement.scale;
-    if (const std::optional<theme::TextShape> glyph = chrome::armed_glyph(g, p)) {
+    if (std::optional<theme::TextShape> glyph = chrome::armed_glyph(g, p)) {
       theme::paint(ImGui::GetForegroundDrawList(), theme::Shapes{*glyph});
       ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+      o.armed_glyph = std::move(glyph);
       o.badge_drawn = true;
       return;
     }
