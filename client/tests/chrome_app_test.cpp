@@ -1098,6 +1098,11 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   o.frames(2);
   ASSERT_TRUE(o.app->menus->map_parts);
   EXPECT_EQ(o.app->menus->map_parts->playable, (std::vector<uint16_t>{0, 1}));
+  // The Part pill stands at the board's top right.
+  o.frames(1);
+  const auto pill = o.rect("part_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_FLOAT_EQ(pill->max.x, ImGui::GetIO().DisplaySize.x - 12);
   MenuBarInput bar;
   app::menus::fill_view_menus(*o.app, bar, false);
   EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
@@ -1128,6 +1133,7 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   o.frames(2);
   EXPECT_FALSE(o.app->menus->map_parts);
   EXPECT_FALSE(o.app->ticks->score_map.map);
+  EXPECT_FALSE(o.rect("part_pill"));
 }
 
 // A mark armed from the notation toolbar follows the pointer over the page, in place of the

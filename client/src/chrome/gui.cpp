@@ -226,6 +226,22 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
 
 namespace client::chrome {
 
+std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade, const MapParts& map,
+                                           const std::vector<uint16_t>& shown, AppTheme th) {
+  std::optional<ScoreMapPick> pick;
+  const std::vector<MenuRow> rows = part_rows(map, shown);
+  std::vector<theme::MultiItem<std::size_t>> items;
+  for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].label, rows[i].selected});
+  show_island(reg, "part_pill", Pivot::RightTop, top_right, fade, th, [&] {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+    if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
+                                               parts_label(map, shown), items, 150))
+      pick = part_row_pick(map, *hit);
+    ImGui::PopStyleVar();
+  });
+  return pick;
+}
+
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
   for (const std::string& title : bar_titles(in.menu)) {
