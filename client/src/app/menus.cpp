@@ -343,7 +343,8 @@ void read_stored_score_map(PdfViewerApp& app) {
   m.map_parts = text ? chrome::read_map_parts(*text) : std::nullopt;
   document_actions::ScoreMapState& state = app.ticks->score_map;
   if (app.ticks->score_map_engine) {
-    document_actions::refresh_score_map(state, *app.ticks->score_map_engine, *app.annotations->doc);
+    if (app.annotations && app.annotations->doc)
+      document_actions::refresh_score_map(state, *app.ticks->score_map_engine, *app.annotations->doc);
     return;
   }
   // The parts shown are left as they are: the board reads their bands from the stored text itself.
