@@ -283,7 +283,7 @@ TEST_F(AppAudioTakesTest, WithoutAnInputDeviceTheWindowOffersOnlyToCloseAndNoLim
   audio::ScopedFakeHost fake;
   fake.host.output = audio::FakeDeviceSpec{};
   app->headless_audio = false;
-  start_recording(0.7f, 0.2f);
+  start_recording(0.7f, 0.45f);
   record_for(31.0);
   h.run_frame(*app);
   ASSERT_NE(takes().recorder, nullptr) << "without a stream the time limit does not apply";

@@ -134,7 +134,7 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
     const float u = row < 12 ? 0.3f : 0.08f;
-    const float v = (row < 12 ? 0.25f : 0.28f) + static_cast<float>(row % 12) * 0.06f;
+    const float v = (row < 12 ? 0.33f : 0.355f) + static_cast<float>(row % 12) * 0.05f;
     ++row;
     app->board->tools->selection.reset();
     pick(c.tool);
@@ -143,7 +143,9 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
     const sh::Vec2 at = on_page(*app, 0, u, v);
     for (const char* island : {"settings_pill", "tip_pill"}) {
       const auto r = chrome::rect_of(app->chrome->registry, island);
-      ASSERT_FALSE(r && r->contains({at.x, at.y})) << "the press lands on the " << island;
+      ASSERT_FALSE(r && r->contains({at.x, at.y}))
+          << "the press at (" << at.x << ", " << at.y << ") lands on the " << island << " from (" << r->min.x << ", "
+          << r->min.y << ") to (" << r->max.x << ", " << r->max.y << ")";
     }
     switch (c.gesture) {
       case Gesture::Click:
@@ -366,8 +368,8 @@ TEST_F(AppInstrumentTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesThe
 TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {
   pick(ToolType::ViolinFingerboardDiagram);
   auto& panel = app->board->tools->instruments.fingerboard_panel;
-  // Closed blank: no trace.
-  h.click(on_page(*app, 0, 0.2f, 0.2f));
+  // Closed blank: no trace. (Clicks stay below the tip pill under the options bar.)
+  h.click(on_page(*app, 0, 0.2f, 0.4f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(panel.has_value());
   h.tap_key(sh::Key::Escape);
@@ -376,7 +378,7 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
   EXPECT_TRUE(stored().violin_fingerboards.empty());
   EXPECT_EQ(app->chrome->current_tool, ToolType::ViolinFingerboardDiagram) << "Escape closed the inspector only";
   // Closed with a finger on the A string: stored where it was clicked.
-  h.click(on_page(*app, 0, 0.25f, 0.3f));
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(panel.has_value());
   panel->data.string_dots[1] = {{2, 1}};
@@ -386,7 +388,7 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
   ASSERT_EQ(boards.size(), 1u);
   const auto& d = boards.begin()->second;
   EXPECT_NEAR(d.pos[0], 0.25f, 0.02f);
-  EXPECT_NEAR(d.pos[1], 0.3f, 0.02f);
+  EXPECT_NEAR(d.pos[1], 0.5f, 0.02f);
   ASSERT_EQ(d.string_dots[1].size(), 1u);
   EXPECT_EQ(d.string_dots[1][0].finger, 1);
   EXPECT_EQ(app->chrome->current_tool, ToolType::ViolinFingerboardDiagram);
@@ -405,7 +407,7 @@ TEST_F(AppInstrumentTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) 
   // Held on the centre and released on a slot: the guide takes that slot's mark, which becomes
   // the armed one and goes into the settings.
   pick(ToolType::PianoSubstitutionGuide);
-  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.2f), end = on_page(*app, 0, 0.6f, 0.25f);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.38f), end = on_page(*app, 0, 0.6f, 0.43f);
   drag_in_frames(h, *app, from, end, 10);
   ASSERT_TRUE(it.piano_guides.pending.has_value());
   EXPECT_TRUE(guides().empty());
@@ -663,7 +665,7 @@ TEST_F(AppInstrumentTest, AShiftLineDrawnStraightAfterAStaffBarIsStored) {
     SCOPED_TRACE(first == Gesture::Click ? "after a staff bar placed by a click" : "after one drawn by a drag");
     pick(ToolType::Staff);
     const std::size_t bars = stored().staff_bars.size();
-    const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.2f + 0.3f * static_cast<float>(bars));
+    const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f + 0.25f * static_cast<float>(bars));
     if (first == Gesture::Click) {
       h.click(at);
       h.run_frames_until_idle(*app, 6);

@@ -667,7 +667,7 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
     bool staff;
     bool badge;
   };
-  for (const Case& c : {Case{over, false, true, false}, Case{on_page(*app, 0, 0.5f, 0.2f), false, false, true},
+  for (const Case& c : {Case{over, false, true, false}, Case{on_page(*app, 0, 0.5f, 0.85f), false, false, true},
                         Case{over, true, false, true}}) {
     SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " locked " << c.locked);
     if (c.locked) app->ticks->timeline.scrubber.cutoff = 1;

@@ -154,10 +154,11 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
          EXPECT_FLOAT_EQ(a.history->config.last_violin_fingerboard_scale, 1.2f);
        }},
   };
-  float v = 0.1f;
+  // Each mark on a line of its own, below the options bar and the tip pill under it.
+  float v = 0.3f;
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    v += 0.07f;
+    v += 0.05f;
     app->board->tools->selection.reset();
     pick(c.tool);
     const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
@@ -193,7 +194,7 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
 
 TEST_F(AppRowsTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {
   pick(ToolType::Staff);
-  h.click(on_page(*app, 0, 0.2f, 0.3f));
+  h.click(on_page(*app, 0, 0.2f, 0.45f));
   h.run_frames_until_idle(*app, 6);
   const auto bars = stored().staff_bars;
   ASSERT_EQ(bars.size(), 1u);
@@ -236,8 +237,8 @@ TEST_F(AppRowsTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePi
 
 TEST_F(AppRowsTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
   pick(ToolType::MaskingTape);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.34f), 10);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.8f, 0.64f), 10);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.4f), on_page(*app, 0, 0.8f, 0.44f), 10);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.65f), on_page(*app, 0, 0.8f, 0.69f), 10);
   const auto tapes = stored().masks;
   ASSERT_EQ(tapes.size(), 2u);
   auto states = [&] {

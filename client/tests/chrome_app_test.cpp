@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/fake_host.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -535,6 +537,8 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
 
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/access.hpp"
@@ -705,8 +709,9 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
 
 // The preferences window's Auto Page Turn page: the hands-free switch (not saved) brings the
 // hands-free pill and makes Ctrl+Shift+A pause and resume; the acoustic switch shows the sound
-// check, whose Start says it is not available here; Escape closes the window.
+// check, whose Start meters the microphone and speaks of its level; Escape closes the window.
 TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
+  audio::ScopedFakeHost fake;
   OpenScore o("chrome_preferences_");
   o.frames(3);
   o.app->board->deferred_calls.emplace_back("open_preferences");
@@ -732,8 +737,26 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_EQ(o.app->history->config.hidden_bar_instrument,
             (shared::score_audio::InstrumentChoice{
                 shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
+  // Without a microphone Start says so and the check stays closed.
   o.click("sound_check:Start");
-  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "The sound check is not available in this build.");
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), std::string(kNoMicrophone));
+  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
+  EXPECT_TRUE(o.rect("sound_check:Start"));
+
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  o.click("sound_check:Start");
+  ASSERT_TRUE(o.app->chrome->page_turn->sound_check());
+  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Nothing heard yet. Play a note.");
+  EXPECT_TRUE(o.rect("sound_check:Stop"));
+  // A steady tone of amplitude 0.1 (about -23 dB) is a fine level.
+  std::vector<float> tone(4800);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));
+  fake.host.last().feed(tone);
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Play a few notes, then a passage from your score.");
+  o.click("sound_check:Stop");
+  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
 
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);
@@ -1025,6 +1048,131 @@ TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
   for (int i = 0; i < 2; ++i) h.run_frame(app);
   EXPECT_TRUE(app.history->config.show_notation_toolbar);
   EXPECT_TRUE(app::menus::view_context(app, false).notation_toolbar);
+}
+
+// The tip pill shows a tip of the tool in hand under the settings pill; its next key steps the
+// deck, and its close key closes the bar over the rail in view, saved in the ledger.
+TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
+  OpenScore o("chrome_tip_pill_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(3);
+  const auto pill = o.rect("tip_pill");
+  const auto settings = o.rect("settings_pill");
+  ASSERT_TRUE(pill);
+  ASSERT_TRUE(settings);
+  EXPECT_FLOAT_EQ(pill->min.y, settings->max.y + 4);
+  if (const auto rail = o.rect("tool_rail")) {
+    EXPECT_TRUE(pill->max.x <= rail->min.x || pill->min.x >= rail->max.x || pill->max.y <= rail->min.y ||
+                pill->min.y >= rail->max.y)
+        << "the pill stands clear of the rail";
+  }
+  const uint32_t index = o.app->bars->bar.tips.index;
+  o.click("tip_next");
+  EXPECT_NE(o.app->bars->bar.tips.index, index);
+  o.click("tip_close");
+  EXPECT_FALSE(o.rect("tip_pill"));
+  EXPECT_FALSE(app::menus::tip_bar_open_here(*o.app));
+  ASSERT_TRUE(o.app->history->config.tip_ledger.contains("main"));
+  EXPECT_FALSE(o.app->history->config.tip_ledger.at("main").open);
+  // View > Tip Bar brings it back.
+  ViewRow r;
+  r.action = ViewAction::TipBar;
+  o.app->menus->picked_view = r;
+  o.frames(3);
+  EXPECT_TRUE(o.rect("tip_pill"));
+}
+
+// A part map kept with the document gives the View menu its parts: choosing one shows its bands
+// alone, "All (Full Score)" the whole score again, and the part-lines entry flips the lines.
+TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
+  OpenScore o("chrome_score_map_");
+  ASSERT_TRUE(o.wait_for_pages());
+  const std::string map =
+      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
+      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto& doc = *o.app->annotations->doc;
+    auto m = doc.get_or_insert_map("score_map_map");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    m.insert(*txn, "map", platform::crdt::Value(map));
+    txn->commit();
+  }
+  o.frames(2);
+  ASSERT_TRUE(o.app->menus->map_parts);
+  EXPECT_EQ(o.app->menus->map_parts->playable, (std::vector<uint16_t>{0, 1}));
+  // The Part pill stands at the board's top right.
+  o.frames(1);
+  const auto pill = o.rect("part_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_FLOAT_EQ(pill->max.x, ImGui::GetIO().DisplaySize.x - 12);
+  MenuBarInput bar;
+  app::menus::fill_view_menus(*o.app, bar, false);
+  EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
+  EXPECT_TRUE(bar.score_map.part_lines);
+  EXPECT_EQ(bar.score_map.check, SplitCheck::Unavailable);
+
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::TogglePart, 1};
+  o.frames(3);
+  EXPECT_EQ(o.app->ticks->score_map.parts, std::vector<uint16_t>{1});
+  EXPECT_TRUE(o.app->board->part_plan) << "the board shows the chosen part's bands";
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::FullScore, 0};
+  o.frames(3);
+  EXPECT_TRUE(o.app->ticks->score_map.parts.empty());
+  EXPECT_FALSE(o.app->board->part_plan);
+
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::PartLines, 0};
+  o.frames(1);
+  EXPECT_FALSE(o.app->overlays->show_part_lines);
+  // The map taken out of the document takes its entries with it.
+  {
+    auto& doc = *o.app->annotations->doc;
+    auto m = doc.get_or_insert_map("score_map_map");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    m.remove(*txn, "map");
+    txn->commit();
+  }
+  o.frames(2);
+  EXPECT_FALSE(o.app->menus->map_parts);
+  EXPECT_FALSE(o.app->ticks->score_map.map);
+  EXPECT_FALSE(o.rect("part_pill"));
+}
+
+// A mark armed from the notation toolbar follows the pointer over the page, in place of the
+// tool's badge, until it is stamped or given back.
+TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
+  OpenScore o("chrome_armed_glyph_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(2);
+  o.h.move_pointer(o.on_page(0.5f, 0.6f));
+  o.frames(2);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  o.h.tap_key(sh::Key::Num3);  // Staccato, Natural, Sharp, Flat: the third is the sharp
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->notation.armed, NotationSymbol::Sharp);
+  const sh::Vec2 at = o.on_page(0.55f, 0.65f);
+  o.h.move_pointer(at);
+  o.frames(2);
+  const auto& glyph = app::overlays::state(*o.app).armed_glyph;
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->text, shared::notation_stamp::glyph(NotationSymbol::Sharp));
+  // At the pointer, which the window reports in whole points.
+  EXPECT_NEAR(glyph->pos.x, at.x, 1);
+  EXPECT_NEAR(glyph->pos.y, at.y, 1);
+  // Off the page there is none; Escape gives the pen back and the glyph goes.
+  o.h.move_pointer({5, 590});
+  o.frames(2);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  o.h.move_pointer(at);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
 }
 
 }  // namespace

@@ -242,11 +242,12 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
 
     // Pressed and moved, not yet released: the stroke is painted but not stored.
-    h.move_pointer(on_page(*app, 0, 0.2f, 0.2f));
+    // Below the options bar and the tip pill under it.
+    h.move_pointer(on_page(*app, 0, 0.2f, 0.4f));
     h.press();
     h.run_frame(*app);
     for (int i = 1; i <= 4; ++i) {
-      h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, 0.2f + 0.075f * i));
+      h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, 0.4f + 0.075f * i));
       h.run_frame(*app);
     }
     EXPECT_TRUE(strokes().empty());
@@ -260,9 +261,9 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     EXPECT_EQ(s.author, app->local_participant_name());
     ASSERT_GE(s.points.size(), 3u);
     EXPECT_NEAR(s.points.front()[0], 0.2f, 0.01f);
-    EXPECT_NEAR(s.points.front()[1], 0.2f, 0.01f);
+    EXPECT_NEAR(s.points.front()[1], 0.4f, 0.01f);
     EXPECT_NEAR(s.points.back()[0], 0.6f, 0.01f);
-    EXPECT_NEAR(s.points.back()[1], 0.5f, 0.01f);
+    EXPECT_NEAR(s.points.back()[1], 0.7f, 0.01f);
 
     // One undo takes the whole stroke away, one redo brings it back.
     sh::Modifiers ctrl;
@@ -288,7 +289,7 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     h.tap_key(sh::Key::E);
     h.run_frames_until_idle(*app, 4);
     ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
-    drag_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.1f), on_page(*app, 0, 0.4f, 0.6f), 20);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.35f), on_page(*app, 0, 0.4f, 0.75f), 20);
     stored = strokes();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.begin()->second.page_index, 1);

@@ -84,6 +84,20 @@ InkSlots ink_slots(ToolStyles& s, tools::ToolType tool) {
   }
 }
 
+// The tip pill's ledger over the settings, for the rail in view and the tool in hand.
+class AppTips : public options_bar::TipLedger {
+ public:
+  explicit AppTips(PdfViewerApp& app) : app_(app) {}
+  bool tip_bar_open_here() const override { return menus::tip_bar_open_here(app_); }
+  std::vector<std::string> new_tips_here() const override { return menus::new_tips_here(app_); }
+  std::vector<std::string> tip_deck() const override { return menus::tip_deck_here(app_); }
+  bool current_tip_is_new(uint32_t index) const override { return menus::current_tip_is_new(app_, index); }
+  void close_tip_bar_here() override { menus::close_tip_bar_here(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 // The bar's services over the application: the settings, the access rules, toasts and the rows
 // of the pen family, texts and the fingering stamps. The other rows answer "not available" until
 // their tools are joined to the frame.
@@ -99,6 +113,8 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
+
+  options_bar::TipLedger& tips() override { return tips_; }
 
   bool may_move(const tools::SelectedItem& item) const override {
     if (!app_.annotations->doc) return false;
@@ -763,6 +779,7 @@ class AppBarServices : public options_bar::BarServices {
 
   PdfViewerApp& app_;
   double now_ = 0;
+  AppTips tips_{app_};
   options_bar::PeekHold& peek_hold_ = app_.bars->peek_hold;
 };
 
@@ -777,6 +794,7 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
   ctx.registry = &app.chrome->registry;
+  ctx.last_tool_rail = app.chrome->rail_rect;
   // The islands that follow the board's motion fade while it scrolls.
   ctx.scroll_dim = chrome::scroll_dim_or_one(app.chrome->dim);
   ctx.doc = app.annotations->doc.get();

@@ -1,5 +1,7 @@
 #include "client/src/app/menus.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +46,7 @@ void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
   if (pick.recency) app.menus->recency = pick.recency;
   if (pick.fingering) app.menus->fingering = pick.fingering;
   if (pick.voice) app.menus->voice = pick.voice;
+  if (pick.score_map) app.menus->score_map = pick.score_map;
 }
 
 chrome::ChordContext chord_context(const PdfViewerApp& app) {
@@ -210,6 +213,49 @@ bool tip_bar_open_here(const PdfViewerApp& app) {
   return document_actions::tip_bar_open_here(tip_settings(config), rail_in_view(app), config.favorite_tools);
 }
 
+namespace {
+
+std::vector<std::string> owned(const std::vector<std::string_view>& tips) {
+  return {tips.begin(), tips.end()};
+}
+
+tools::ToolType tool_in_hand(const PdfViewerApp& app) {
+  return app.chrome ? app.chrome->current_tool : tools::ToolType::None;
+}
+
+}  // namespace
+
+std::vector<std::string> tip_deck_here(const PdfViewerApp& app) {
+  if (!app.history) return {};
+  const history::HistoryConfig& config = app.history->config;
+  return owned(document_actions::tip_deck(tip_settings(config), rail_in_view(app), tool_in_hand(app),
+                                          config.favorite_tools));
+}
+
+std::vector<std::string> new_tips_here(const PdfViewerApp& app) {
+  if (!app.history) return {};
+  const history::HistoryConfig& config = app.history->config;
+  const std::string_view rail = rail_in_view(app);
+  const auto tips = document_actions::set_tips(rail, config.favorite_tools);
+  return owned(document_actions::new_tips(config.tip_ledger, rail, tips));
+}
+
+bool current_tip_is_new(const PdfViewerApp& app, std::uint32_t index) {
+  if (!app.history) return false;
+  const history::HistoryConfig& config = app.history->config;
+  return document_actions::current_tip_is_new(tip_settings(config), rail_in_view(app), tool_in_hand(app),
+                                              config.favorite_tools, index);
+}
+
+void close_tip_bar_here(PdfViewerApp& app) {
+  if (!app.history) return;
+  history::HistoryConfig& config = app.history->config;
+  document_actions::TipSettings s = tip_settings(config);
+  document_actions::close_tip_bar_here(s, rail_in_view(app), config.favorite_tools);
+  config.tip_ledger = std::move(s.ledger);
+  app.history->save();
+}
+
 void toggle_tip_bar_here(PdfViewerApp& app) {
   if (!app.history) return;
   history::HistoryConfig& config = app.history->config;
@@ -267,6 +313,70 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
     if (f.cutoff_ms) bar.filters.timeline_cutoff_ms = static_cast<int64_t>(*f.cutoff_ms);
   }
   if (app.history) bar.fingering = chrome::FingeringFilter::from_stored(app.history->config.guitar_fingering_filter);
+  chrome::ScoreMapMenuInput& sm = bar.score_map;
+  if (app.menus) sm.map = app.menus->map_parts;
+  if (app.ticks) {
+    const document_actions::ScoreMapState& m = app.ticks->score_map;
+    sm.shown = m.parts;
+    if (!app.ticks->score_map_engine)
+      sm.check = chrome::SplitCheck::Unavailable;
+    else if (!m.eligibility)
+      sm.check = chrome::SplitCheck::Checking;
+    else
+      sm.check = std::array{chrome::SplitCheck::Splittable, chrome::SplitCheck::NotEngraved,
+                            chrome::SplitCheck::OneStaffPerSystem,
+                            chrome::SplitCheck::Unreadable}[std::min<std::uint8_t>(m.eligibility->code, 3)];
+  }
+  if (app.overlays) sm.part_lines = app.overlays->show_part_lines;
+  sm.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  sm.pdf_loaded = app.document && app.document->pdf_bytes && !app.document->pdf_bytes->empty();
+  if (const auto* room = std::get_if<mode::Room>(&app.mode)) sm.room_guest = !room->hosted;
+}
+
+void read_stored_score_map(PdfViewerApp& app) {
+  if (!app.menus || !app.ticks) return;
+  MenusState& m = *app.menus;
+  std::optional<std::string> text;
+  if (app.annotations && app.annotations->doc) text = document_actions::stored_json(*app.annotations->doc);
+  if (text == m.map_json) return;
+  m.map_json = text;
+  m.map_parts = text ? chrome::read_map_parts(*text) : std::nullopt;
+  document_actions::ScoreMapState& state = app.ticks->score_map;
+  if (app.ticks->score_map_engine) {
+    if (app.annotations && app.annotations->doc)
+      document_actions::refresh_score_map(state, *app.ticks->score_map_engine, *app.annotations->doc);
+    return;
+  }
+  // The parts shown are left as they are: the board reads their bands from the stored text itself.
+  if (m.map_parts) {
+    state.map = document_actions::ScoreMapView{m.map_parts->playable, 0};
+    state.json = text;
+  } else {
+    state.map.reset();
+    state.json.reset();
+  }
+}
+
+void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ScoreMapPick& pick) {
+  if (!app.ticks) return;
+  document_actions::ScoreMapState& state = app.ticks->score_map;
+  using K = chrome::ScoreMapPick::Kind;
+  switch (pick.kind) {
+    case K::FullScore: document_actions::set_parts(state, {}); break;
+    case K::TogglePart:
+      if (state.map) document_actions::set_parts(state, chrome::toggled_parts(state.parts, pick.id, state.map->playable));
+      break;
+    case K::PartLines:
+      if (app.overlays) app.overlays->show_part_lines = !app.overlays->show_part_lines;
+      break;
+    case K::Split:
+      if (!app.ticks->score_map_engine) break;
+      documents::with_session(app, [&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
+        document_actions::request_split(state, app.ticks->score_map_engine, s);
+      });
+      break;
+  }
+  f.request_repaint();
 }
 
 void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row) {
@@ -374,6 +484,12 @@ void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (m.voice && app.chrome && *m.voice <= 3)
     app.chrome->voice_solo = *m.voice == 0 ? std::nullopt : std::optional<uint8_t>(*m.voice);
   if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
+  read_stored_score_map(app);
+  if (m.score_map) {
+    const chrome::ScoreMapPick pick = *m.score_map;
+    m.score_map.reset();
+    carry_out_score_map(app, f, pick);
+  }
   m.voice.reset();
   m.score_view.reset();
   m.recency.reset();

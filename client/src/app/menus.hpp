@@ -11,6 +11,7 @@
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
+#include "client/src/chrome/score_map_menu.hpp"
 
 namespace platform::shell {
 class Frame;
@@ -31,6 +32,11 @@ struct MenusState {
   std::optional<uint8_t> score_view, recency;
   std::optional<chrome::FingeringClick> fingering;
   std::optional<uint8_t> voice;
+  std::optional<chrome::ScoreMapPick> score_map;
+  // The score map kept with the document as the View menu's entries read it, and the text it
+  // was read from.
+  std::optional<chrome::MapParts> map_parts;
+  std::optional<std::string> map_json;
 };
 
 namespace menus {
@@ -62,10 +68,23 @@ bool undo_or_walk(PdfViewerApp& app, bool undo);
 // closing it there, saved at once.
 bool tip_bar_open_here(const PdfViewerApp& app);
 void toggle_tip_bar_here(PdfViewerApp& app);
+// What the tip pill shows there: the deck for the tool in hand (new tips first), the rail's new
+// tips, whether the tip at the pill's index is new, and closing the bar there (saved at once).
+std::vector<std::string> tip_deck_here(const PdfViewerApp& app);
+std::vector<std::string> new_tips_here(const PdfViewerApp& app);
+bool current_tip_is_new(const PdfViewerApp& app, std::uint32_t index);
+void close_tip_bar_here(PdfViewerApp& app);
 
 // The page view between one page and spreads (the bottom bar's key, the View menu); saved when
 // the user's own mode changed.
 bool toggle_page_view(PdfViewerApp& app);
+
+// Reads the score map kept with the document again when its text changed: the parts the menus
+// offer. Without a score-map engine the application's map state is kept from the same reading,
+// so choosing parts works on a stored map.
+void read_stored_score_map(PdfViewerApp& app);
+// Carries out a click on the View menu's score-map entries.
+void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ScoreMapPick& pick);
 
 // Frame step: the clicked menu row.
 void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

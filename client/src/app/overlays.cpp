@@ -31,6 +31,7 @@
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
+#include "client/src/chrome/armed_glyph.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -869,6 +870,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.page_areas.clear();
   o.badge_drawn = false;
   o.staff_cursor_drawn = false;
+  o.armed_glyph.reset();
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
   if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram &&
@@ -1353,6 +1355,25 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   // ring or staff note stands under the pointer then (the badge still names the tool).
   const mode::Room* room = room_of(app);
   const bool writable = !(room && app.room->link.read_only) && !ticks::timeline_locked(app);
+  // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
+  if (tool == tools::ToolType::NotationStamp && area.hovered && app.board->tools) {
+    chrome::ArmedGlyphInput g;
+    g.notation_tool = true;
+    g.writable = writable;
+    if (app.chrome->notation.armed_now()) g.toolbar_mark = app.chrome->notation.armed;
+    if (const std::uint8_t held = app.board->tools->instruments.notation_armed; held < shared::notation_stamp::kSymbolCount)
+      g.held_mark = static_cast<shared::notation_stamp::NotationSymbol>(held);
+    for (int i = 0; i < 4; ++i) g.color[i] = styles.zorv_color[i];
+    g.size = styles.zorv_size;
+    g.page_scale = placement.scale;
+    if (std::optional<theme::TextShape> glyph = chrome::armed_glyph(g, p)) {
+      theme::paint(ImGui::GetForegroundDrawList(), theme::Shapes{*glyph});
+      ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+      o.armed_glyph = std::move(glyph);
+      o.badge_drawn = true;
+      return;
+    }
+  }
   // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
   // pointer, as large as the bar's staff, in place of the badge.
   if (tool == tools::ToolType::Staff && writable && area.hovered && app.board->tools && app.annotations->doc &&

@@ -21,6 +21,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/sync/markup_flash.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
@@ -121,8 +122,10 @@ struct OverlaysState {
     bool dragged = false;
   };
   std::vector<PageArea> page_areas;
+  // The armed notation mark drawn at the pointer this frame, if any.
+  std::optional<theme::TextShape> armed_glyph;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.
-  bool show_part_lines = false;
+  bool show_part_lines = true;
   // The score map the part lines were read from, and each page's lines read so far.
   std::string part_map_json;
   std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;

@@ -323,6 +323,17 @@ void remember_hub_tools(ChromeState& s, const std::vector<RailHub>& hubs) {
   if (std::find(ef.tools.begin(), ef.tools.end(), current) != ef.tools.end()) s.erase_fix_remembered = s.current_tool;
 }
 
+// The Part pill while the document holds a part map and has pages: choosing parts from it shows
+// their bands alone on the board.
+void draw_part_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!app.menus || !app.ticks || !app.menus->map_parts || app.board->pages.page_count() == 0) return;
+  const Rect area = board_area(f);
+  const std::optional<ScoreMapPick> pick =
+      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim), *app.menus->map_parts,
+                     app.ticks->score_map.parts, theme::active_theme());
+  if (pick) app::menus::carry_out_score_map(app, f, *pick);
+}
+
 void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
   history::HistoryConfig& config = app.history->config;
   const AppTheme th = theme::active_theme();
@@ -363,6 +374,7 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   draw_metronome_bar(app, s, in.free_area, th);
   apply_favorites(app, s, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
+  s.rail_rect = out.rail;
   if (out.chosen) s.current_tool = *out.chosen;
   // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
   // Fixer's while it is in hand.
@@ -690,6 +702,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
+    draw_part_pill(app, s, f);
     run_timeline(app, s, f);
     draw_participant_toast(app, s, f);
     draw_rail(app, s, f);

@@ -12,6 +12,7 @@
 #include "client/src/chrome/islands.hpp"
 #include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/chrome/overlays.hpp"
+#include "client/src/chrome/sound_check.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/tools/markup_access.hpp"
@@ -51,6 +52,7 @@ struct ChromeState {
   tools::markup_access::ScoreFilter score_filter;
   std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
+  std::optional<Rect> rail_rect;            // and its rectangle, for islands drawn before it
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;
@@ -79,8 +81,10 @@ struct ChromeState {
   std::optional<uint32_t> count_in_bar;
   uint64_t count_in_bar_of = 0;
   bool cued = false, following_started = false;
-  // What the overlays ask of the listening page turner.
-  std::shared_ptr<PageTurnServices> page_turn = std::make_shared<UnavailablePageTurn>();
+  // What the overlays ask of the listening page turner: the sound check meters the default
+  // microphone of the process's audio host.
+  std::shared_ptr<PageTurnServices> page_turn =
+      std::make_shared<MicrophonePageTurn>([]() -> audio::Host& { return audio::default_host(); });
   PreferencesWindowState preferences;
 };
 

@@ -183,7 +183,7 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
   return act;
 }
 
-std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
+std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, const std::vector<std::string>* hovers) {
   std::optional<std::size_t> hit;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MenuRow& r = rows[i];
@@ -206,7 +206,14 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
     item.enabled = r.enabled;
     item.label_color = r.ink;
     ImGui::PushID(static_cast<int>(i));
-    if (theme::add_menu_item(item).clicked && r.enabled) {
+    theme::Response shown = theme::add_menu_item(item);
+    if (hovers && i < hovers->size() && !(*hovers)[i].empty()) {
+      if (r.enabled)
+        shown.fancy_tooltip((*hovers)[i]);
+      else
+        shown.fancy_disabled_tooltip((*hovers)[i]);
+    }
+    if (shown.clicked && r.enabled) {
       hit = i;
       if (!r.stays_open) ImGui::CloseCurrentPopup();
     }
@@ -218,6 +225,22 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows) {
 }  // namespace client::chrome
 
 namespace client::chrome {
+
+std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade, const MapParts& map,
+                                           const std::vector<uint16_t>& shown, AppTheme th) {
+  std::optional<ScoreMapPick> pick;
+  const std::vector<MenuRow> rows = part_rows(map, shown);
+  std::vector<theme::MultiItem<std::size_t>> items;
+  for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].label, rows[i].selected});
+  show_island(reg, "part_pill", Pivot::RightTop, top_right, fade, th, [&] {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+    if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
+                                               parts_label(map, shown), items, 150))
+      pick = part_row_pick(map, *hit);
+    ImGui::PopStyleVar();
+  });
+  return pick;
+}
 
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
@@ -232,9 +255,36 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
     if (title == "Help") rows = help_menu();
     if (title == "View") {
       const auto view = view_menu(in.view);
-      std::vector<MenuRow> plain;
-      for (const auto& v : view) plain.push_back(v.row);
-      if (auto i = show_menu_rows(plain)) pick.view = view[*i];
+      // The score map's entries come right after the crop entry, before its separator.
+      std::size_t split = view.size();
+      for (std::size_t i = 0; i < view.size(); ++i)
+        if (view[i].action == ViewAction::CropAndRotate) split = i + 1;
+      const auto show_view = [&](std::size_t from, std::size_t to) {
+        std::vector<MenuRow> plain;
+        std::vector<std::string> hovers;
+        for (std::size_t i = from; i < to; ++i) {
+          plain.push_back(view[i].row);
+          hovers.push_back(view[i].hover);
+        }
+        if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
+      };
+      show_view(0, split);
+      if (split < view.size()) {
+        const ScoreMapMenuInput& sm = in.score_map;
+        if (sm.map && theme::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
+          if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
+          theme::end_submenu();
+        }
+        const std::vector<ScoreMapRow> entries = score_map_rows(sm);
+        std::vector<MenuRow> plain;
+        std::vector<std::string> hovers;
+        for (const ScoreMapRow& e : entries) {
+          plain.push_back(e.row);
+          hovers.push_back(e.hover);
+        }
+        if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
+      }
+      show_view(split, view.size());
       if (theme::begin_submenu(score_view_title(in.filters.view))) {
         if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
         theme::end_submenu();

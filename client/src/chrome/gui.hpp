@@ -50,11 +50,14 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
 
 // The rows of an open menu; the index of the row clicked this frame. Rows that do not stay open
 // close the menu.
-std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows);
+// `hovers`, when given, holds each row's hover text (empty: none), shown enabled or not.
+std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows,
+                                          const std::vector<std::string>* hovers = nullptr);
 
 }  // namespace client::chrome
 
 #include "client/src/chrome/view_menu.hpp"
+#include "client/src/chrome/score_map_menu.hpp"
 
 namespace client::chrome {
 
@@ -66,6 +69,7 @@ struct MenuPick {
   std::optional<uint8_t> score_view, recency;
   std::optional<FingeringClick> fingering;
   std::optional<uint8_t> voice;  // the Voice Layers row clicked: 0 every voice, else the solo
+  std::optional<ScoreMapPick> score_map;
 };
 struct MenuBarInput {
   MenuContext menu;
@@ -73,9 +77,15 @@ struct MenuBarInput {
   ScoreFilterView filters;
   FingeringFilter fingering;
   bool has_vector_fingerings = false;
+  ScoreMapMenuInput score_map;
 };
 // The seven menus' bodies, opened from the bar by their titles.
 MenuPick show_menu_bar(const MenuBarInput& in);
+
+// The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"
+// with the label of the parts shown, 150 points wide, offering "All (Full Score)" and each part.
+std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade, const MapParts& map,
+                                           const std::vector<uint16_t>& shown, AppTheme theme);
 
 }  // namespace client::chrome
 

@@ -9,6 +9,8 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
 #include "client/src/chrome/rail_gui.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
@@ -40,8 +42,11 @@ Family family_of(ns::SymbolFont f) {
 }
 
 // A mark's glyph centred on its ink in a cell.
+// Sized as the palette's cells size it: 24 points times the mark's factor, shrunk until its ink
+// fits the cell less 5 on each side.
 TextShape mark_glyph(NotationSymbol s, Rect cell, Color32 ink) {
-  const float size = ns::font(s) == ns::SymbolFont::Music ? cell.height() * 0.8f : cell.height() * 0.5f;
+  const float size = notation_tools::cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, s,
+                                                      notation_tools::symbol_ink);
   TextShape t{cell.center(), {0.5f, 0.5f}, std::string(ns::glyph(s)), size, family_of(ns::font(s)), ink};
   t.ink_aligned = true;
   return t;

@@ -612,6 +612,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     settings = chrome::rect_of(*ctx.registry, "settings_pill");
     rail = chrome::rect_of(*ctx.registry, "tool_rail");
   }
+  if (!rail) rail = ctx.last_tool_rail;
   const TipPlacement place = tip_placement(ctx.board, settings, rail);
   const AppTheme th = theme::active_theme();
   const PillColors c = pill_colors(th);

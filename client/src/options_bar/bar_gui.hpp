@@ -75,6 +75,8 @@ struct BarContext {
   bool timeline_locked = false;
   theme::Rect board;                   // the board area (below the toolbox strip)
   chrome::ChromeRegistry* registry = nullptr;
+  // The tool rail's rectangle of the previous frame: the rail is drawn after the bar.
+  std::optional<theme::Rect> last_tool_rail;
   float scroll_dim = 1;
   platform::crdt::Doc* doc = nullptr;  // the room document
   sidecar::SidecarState* cache = nullptr;  // the records of the document, by kind

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "client/src/audio/fake_host.hpp"
+#include "client/src/chrome/sound_check.hpp"
+
+namespace client::chrome {
+namespace {
+
+TEST(SoundCheck, MeterIsTheRmsWithADecayingPeak) {
+  const std::vector<float> square(64, 0.5f);
+  EXPECT_FLOAT_EQ(meter_after(0, square), 0.5f);
+  // A quieter chunk lets the peak fall by 5 % only; an empty chunk decays it too.
+  const std::vector<float> soft(64, 0.1f);
+  EXPECT_FLOAT_EQ(meter_after(0.5f, soft), 0.475f);
+  EXPECT_FLOAT_EQ(meter_after(0.5f, {}), 0.475f);
+  EXPECT_FLOAT_EQ(meter_after(0.01f, square), 0.5f);
+}
+
+TEST(SoundCheck, VerdictByLevelAndStrikes) {
+  struct Case {
+    float level;
+    uint64_t pitched, unpitched;
+    std::string text;
+    VerdictKind kind;
+  };
+  const auto db = [](double d) { return static_cast<float>(std::pow(10.0, d / 20)); };
+  const std::string understood = "Understood ";
+  for (const Case& c : std::vector<Case>{
+           {0, 0, 0, "Nothing heard yet. Play a note.", VerdictKind::Neutral},
+           {db(-56), 0, 0, "Nothing heard yet. Play a note.", VerdictKind::Neutral},
+           {db(-50), 0, 0, "Quiet. Play louder or move closer to the microphone.", VerdictKind::Problem},
+           {db(-20), 5, 0, "Play a few notes, then a passage from your score.", VerdictKind::Neutral},
+           {db(-3), 0, 0, "Very loud. Move back a little: it may distort.", VerdictKind::Problem},
+           {db(-3), 9, 1, "Very loud. Move back a little: it may distort.", VerdictKind::Problem},
+           {db(-50), 9, 1, "Quiet. Play louder or move closer to the microphone.", VerdictKind::Problem},
+           {db(-20), 8, 2, "Understood 8 of 10 notes struck. The page turner understands your sound.",
+            VerdictKind::Good},
+           {db(-60), 5, 5,
+            "Understood 5 of 10 notes struck. It misses some notes. Try closer to the microphone, or a little louder.",
+            VerdictKind::Neutral},
+           {db(-20), 2, 4,
+            "Understood 2 of 6 notes struck. It cannot follow this well: most notes had no clear pitch. Noise in the "
+            "room or a buzzing string is the usual cause.",
+            VerdictKind::Problem}}) {
+    const auto [text, kind] = sound_check_verdict(c.level, c.pitched, c.unpitched);
+    EXPECT_EQ(text, c.text) << c.level;
+    EXPECT_EQ(kind, c.kind) << c.text;
+  }
+}
+
+TEST(SoundCheck, MetersTheDefaultMicrophone) {
+  audio::FakeHost host;
+  MicrophonePageTurn turn([&host]() -> audio::Host& { return host; });
+  EXPECT_FALSE(turn.sound_check());
+  auto none = turn.start_sound_check();
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), kNoMicrophone);
+
+  host.input = audio::FakeDeviceSpec{};
+  host.input->config = audio::StreamConfig{44100, 2, audio::SampleFormat::F32};
+  ASSERT_TRUE(turn.start_sound_check());
+  ASSERT_TRUE(host.last().playing);
+  EXPECT_EQ(turn.sound_check()->verdict, "Nothing heard yet. Play a note.");
+  EXPECT_FALSE(turn.sound_check()->heard_big) << "nothing is named without the pitch front end";
+  // Two channels at full scale mix to a mono level of about 0 dB.
+  host.last().feed(std::vector<float>(2 * 512, 1.0f));
+  EXPECT_EQ(turn.sound_check()->verdict, "Very loud. Move back a little: it may distort.");
+  EXPECT_EQ(turn.sound_check()->verdict_kind, VerdictKind::Problem);
+  turn.stop_sound_check();
+  EXPECT_FALSE(turn.sound_check());
+
+  host.input->play_error = "device busy";
+  const auto busy = turn.start_sound_check();
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error(), "The microphone could not be started: device busy");
+  EXPECT_FALSE(turn.sound_check());
+  EXPECT_FALSE(turn.start_count_in());
+}
+
+}  // namespace
+}  // namespace client::chrome
