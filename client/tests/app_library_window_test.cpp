@@ -395,7 +395,17 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_FALSE(w().forscore.has_value()) << "a late answer does not reopen the dialog";
 
-  // The card sits at the end of the start page; "show_library" scrolls it into view.
+  // The card sits at the end of the start page; "show_library" scrolls it into view. What the
+  // page shows above it (thumbnails, the recent list) may still be arriving from its workers and
+  // move it: it is measured once it has stood still for a few frames.
+  float last_y = w().layout.window.min.y;
+  int still = 0;
+  EXPECT_TRUE(frames_until([&] {
+    const float y = w().layout.window.min.y;
+    still = y == last_y ? still + 1 : 0;
+    last_y = y;
+    return still >= 5;
+  }));
   const float shown_at = w().layout.window.min.y;
   EXPECT_LT(shown_at, 120.0f);
   EXPECT_GT(w().layout.window.height(), 200.0f);
