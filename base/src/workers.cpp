@@ -1,10 +1,11 @@
 #include "base/src/workers.hpp"
 
 #include <iterator>
+#include <vector>
 
 namespace base {
 
-void Workers::spawn(std::function<void()> job) {
+void Workers::spawn(std::function<void()> job, std::shared_ptr<std::atomic<bool>> stop) {
   std::list<Slot> ended;  // joined outside the lock
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -14,6 +15,7 @@ void Workers::spawn(std::function<void()> job) {
       it = next;
     }
     Slot& slot = slots_.emplace_back();
+    slot.stop = std::move(stop);
     slot.thread = std::thread([flag = slot.ended, job = std::move(job)]() mutable {
       job();
       job = nullptr;  // what the job holds goes before the owner learns it ended
@@ -21,6 +23,15 @@ void Workers::spawn(std::function<void()> job) {
     });
   }
   for (Slot& s : ended) s.thread.join();
+}
+
+void Workers::stop_and_join() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& s : slots_)
+      if (s.stop) s.stop->store(true);
+  }
+  join();
 }
 
 void Workers::join() {
@@ -45,6 +56,33 @@ std::size_t Workers::running() const {
   std::size_t n = 0;
   for (const Slot& s : slots_) n += s.ended->load() ? 0 : 1;
   return n;
+}
+
+namespace {
+struct Lingering {
+  std::mutex mutex;
+  std::vector<std::thread> threads;
+  ~Lingering() {
+    std::vector<std::thread> taken;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      taken = std::move(threads);
+    }
+    for (std::thread& t : taken)
+      if (t.joinable()) t.join();
+  }
+};
+Lingering& lingering() {
+  static Lingering l;
+  return l;
+}
+}  // namespace
+
+void join_at_exit(std::thread thread) {
+  if (!thread.joinable()) return;
+  Lingering& l = lingering();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  l.threads.push_back(std::move(thread));
 }
 
 }  // namespace base

@@ -30,6 +30,27 @@ TEST(Workers, TheOwnerWaitsForEveryJobItStarted) {
   releaser.join();
 }
 
+// The owner's end raises the stop flag of a job that can be given up before it waits: a job that
+// would run until told otherwise ends.
+TEST(Workers, TheOwnerStopsJobsThatCanBeGivenUpBeforeItWaits) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<bool> saw_stop{false};
+  std::promise<void> started;
+  {
+    base::Workers workers;
+    workers.spawn(
+        [stop, &saw_stop, &started] {
+          started.set_value();
+          while (!stop->load()) std::this_thread::yield();
+          saw_stop = true;
+        },
+        stop);
+    started.get_future().wait();
+  }
+  EXPECT_TRUE(saw_stop.load());
+  EXPECT_TRUE(stop->load());
+}
+
 // A job that starts another on the same owner is waited for too.
 TEST(Workers, JoinWaitsForJobsStartedByJobs) {
   std::atomic<bool> inner_ran{false};
