@@ -67,7 +67,7 @@ void AuthController::spawn(Repaint repaint, std::function<std::vector<AuthEvent>
   auto tx = events_tx_;
   auto http = services_.http;
   try {
-    workers_.spawn([tx, http, repaint, work = std::move(work), repaint_when_empty] {
+    workers_->spawn([tx, http, repaint, work = std::move(work), repaint_when_empty] {
       auto events = work(api::client(http));
       bool any = !events.empty();
       for (auto& e : events) tx.send(std::move(e));
@@ -81,7 +81,9 @@ void AuthController::spawn(Repaint repaint, std::function<std::vector<AuthEvent>
 
 // --- drain -----------------------------------------------------------------------------------
 
-AuthController::~AuthController() { stop_watch(); }
+AuthController::~AuthController() {
+  if (workers_) stop_watch();
+}
 
 void AuthController::stop_watch() {
   if (invitation_watch) {

@@ -193,8 +193,9 @@ class AuthController {
   explicit AuthController(AuthServices services = AuthServices::system());
   // Stops the invitation watch and waits for every request still under way.
   ~AuthController();
-  AuthController(const AuthController&) = delete;
-  AuthController& operator=(const AuthController&) = delete;
+  // A controller moved from has no workers and stops nothing.
+  AuthController(AuthController&&) noexcept = default;
+  AuthController& operator=(AuthController&&) = delete;
   static AuthController make_default() { return AuthController(); }
 
   // --- fields the account screens read ---
@@ -325,7 +326,7 @@ class AuthController {
   base::Sender<AuthEvent> events_tx_;
   base::Receiver<AuthEvent> events_rx_;
   // The requests and the invitation watch. Last, so that they end before the rest goes.
-  base::Workers workers_;
+  std::unique_ptr<base::Workers> workers_ = std::make_unique<base::Workers>();
 };
 
 }  // namespace client::auth

@@ -199,7 +199,7 @@ class StudentController {
   EventSender events_tx_;
   base::Receiver<StudentEvent> events_rx_;
   // The requests under way. Last, so that they end before the rest goes.
-  base::Workers workers_;
+  std::unique_ptr<base::Workers> workers_ = std::make_unique<base::Workers>();
 };
 
 }  // namespace client::rooms
