@@ -264,7 +264,8 @@ TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPla
   ASSERT_TRUE(click_button("audio_recording", kSave));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(takes().last_saved_pin);
-  const auto& wav = stored().audios.at(*takes().last_saved_pin).wav_bytes;
+  const sidecar::SidecarState saved = stored();  // held: the clip's bytes are read from it below
+  const auto& wav = saved.audios.at(*takes().last_saved_pin).wav_bytes;
   EXPECT_EQ((wav.size() - 44) / 2, 16000u) << "what the input brought, at 16 kHz";
 
   pick(ToolType::Audio);

@@ -12,6 +12,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/test_driver/test_session.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/tests/app_account_support.hpp"
 
 namespace client::app {
@@ -51,6 +52,8 @@ TEST(AppSettingsWindow, TheChosenThemeIsSavedInTheSettingsFile) {
     EXPECT_EQ(f.app->history->config.theme, want);
     const auto saved = history::HistoryManager::at(f.app->test_session->dir() / "history.json");
     EXPECT_EQ(saved.config.theme, want);
+    // Taken between frames (building fonts inside a frame is refused by the toolkit).
+    EXPECT_EQ(theme::active_theme(f.h.imgui()), want);
   }
 }
 

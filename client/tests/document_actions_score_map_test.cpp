@@ -168,7 +168,8 @@ TEST(ScoreMap, TheLibraryProbeAnswersEveryScoreInOrder) {
   Scratch t;
   write_bytes(t / "a.pdf", etude());
   auto engine = std::make_shared<FakeMapEngine>();
-  auto rx = start_library_probe(engine, {{"a", t / "a.pdf"}, {"gone", t / "missing.pdf"}});
+  base::Workers workers;
+  auto rx = start_library_probe(workers, engine, {{"a", t / "a.pdf"}, {"gone", t / "missing.pdf"}});
   std::vector<std::pair<std::string, bool>> got;
   for (;;) {
     auto r = rx.try_recv();

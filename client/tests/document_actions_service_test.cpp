@@ -24,8 +24,9 @@ FavoritesReply wait(base::Receiver<FavoritesReply> rx) {
 // One profile's frame loop until nothing is in flight.
 void settle(FavoritesSync& f, tests::support::FakeAccountService& service, const std::string& token) {
   const auto now = std::chrono::steady_clock::now();
+  base::Workers workers;
   for (auto kind = next_request(f, token, now); kind != FavoritesRequest::None; kind = next_request(f, token, now))
-    take_reply(f, wait(start_favorites_request(client::api::curl_transport(), service.base_url(), token,
+    take_reply(f, wait(start_favorites_request(workers, client::api::curl_transport(), service.base_url(), token,
                                                "Ana@Example.org", kind, f.local)),
                now);
 }

@@ -49,7 +49,8 @@ TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailable
   auto channel = std::make_shared<UpdateChannel>();
   std::atomic<int> wakes = 0;
   UpdateSender send = UpdateChannel::sender(channel, [&wakes] { ++wakes; });
-  start_version_check_thread(send, [] { return base::Result<UpdateManifest>(UpdateManifest{"0.3.1", "", ""}); });
+  base::Workers workers;
+  start_version_check_thread(workers, send, [] { return base::Result<UpdateManifest>(UpdateManifest{"0.3.1", "", ""}); });
   std::vector<UpdateStatus> seen;
   for (int i = 0; i < 2000 && seen.size() < 2; ++i) {
     while (auto s = channel->try_receive()) seen.push_back(*s);

@@ -2,6 +2,10 @@
 #include "client/src/sync/net_thread.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -93,6 +97,56 @@ TEST(NetThread, EachConnectionThatComesUpResetsTheWait) {
   ASSERT_TRUE(eventually([&] { return of_kind<rm::JoinRoom>(server.received()).size() >= 4; }));
   EXPECT_EQ(of_kind<rm::JoinRoom>(server.received()).size(), 4u);
   EXPECT_EQ(net.handle.connects->load(), 4u) << "the fourth connection stayed";
+}
+
+// Messages queued just before the UI lets go of the connection still reach the room: the thread
+// is given its moment to send them before it is joined.
+TEST(NetThread, MessagesQueuedBeforeTheThreadGoesAreSent) {
+  RoomServer server;
+  {
+    auto net = spawn_network_thread(server.url(), rm::JoinRoom{"ROOM05", std::nullopt, std::nullopt}, nullptr);
+    ASSERT_TRUE(eventually([&] { return net.handle.connected->load(); }));
+    net.tx.send(rm::SyncUpdate{"ROOM05", {7}});
+  }
+  ASSERT_TRUE(eventually([&] { return server.received().size() >= 2; }));
+  EXPECT_EQ(server.received()[1], rm::MessagePayload(rm::SyncUpdate{"ROOM05", {7}}));
+}
+
+// A peer that takes the connection and never answers the handshake does not keep the thread: when
+// its owner goes the attempt is cut short, the thread joined and the connection closed.
+TEST(NetThread, AThreadStuckInAHandshakeIsCutShortWhenItsOwnerGoes) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  int peer = -1;
+  {
+    auto net = spawn_network_thread(url, rm::JoinRoom{"ROOM06", std::nullopt, std::nullopt}, nullptr);
+    peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    // The handshake request arrives and is never answered.
+    pollfd in{peer, POLLIN, 0};
+    ASSERT_EQ(::poll(&in, 1, 10000), 1);
+    char request[4096];
+    ASSERT_GT(::recv(peer, request, sizeof request, 0), 0);
+  }
+  // The owner has gone: the client's end is closed, so the peer reads the end of the stream.
+  char rest[4096];
+  ssize_t n = 1;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (n > 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd in{peer, POLLIN, 0};
+    if (::poll(&in, 1, 100) == 1) n = ::recv(peer, rest, sizeof rest, 0);
+  }
+  EXPECT_EQ(n, 0) << "the connection was closed";
+  ::close(peer);
+  ::close(listener);
 }
 
 TEST(NetThread, ACrashReportMakesOneAttempt) {

@@ -149,8 +149,8 @@ void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
   }
   answering.push_back(id);
   try {
-    std::thread([tx = a.answers_tx, http = a.auth->services().http, repaint = app.repaint, token = *token, id,
-                 accept] {
+    app.services.workers->spawn([tx = a.answers_tx, http = a.auth->services().http, repaint = app.repaint,
+                                 token = *token, id, accept] {
       const api::Client c = api::client(http);
       InvitationAnswer ans;
       ans.id = id;
@@ -162,7 +162,7 @@ void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
       }
       tx.send(std::move(ans));
       if (repaint) repaint.request_repaint();
-    }).detach();
+    });
   } catch (const std::system_error& e) {
     std::erase(answering, id);
     show_toast(*app.board, fmt::format("The invitation could not be answered: {}", e.what()));

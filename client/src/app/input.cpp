@@ -6,6 +6,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/ime.hpp"
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/window.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 
@@ -25,6 +26,7 @@ bool wants_text_input(ImGuiContext* imgui) {
 }  // namespace
 
 void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
+  window::apply_theme(*this, imgui);
   const ime::FilterState s = ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
   ime_composing = s.composing;
   ime_committed = s.committed;

@@ -302,7 +302,7 @@ void draw_musicxml(PdfViewerApp& app) {
 void pump_updates(PdfViewerApp& app, platform::shell::Frame& f) {
   ModalsState& m = *app.modals;
   auto start_check = [&] {
-    mr::start_version_check_thread(*m.windows.update_sender, m.version_check);
+    mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
     m.last_version_check = f.now();
   };
   if (!m.updates) {

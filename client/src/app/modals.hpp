@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/export_gui.hpp"
@@ -109,7 +110,7 @@ struct ModalsState {
   std::uint64_t search_pdf_of = 0;
   // How a search runs and where its worker starts (tests run both at once).
   modal_router::SearchWork search_work = modal_router::search_document;
-  modal_router::StartWorker start_worker = modal_router::start_detached;
+  modal_router::StartWorker start_worker = [this](std::function<void()> job) { workers.spawn(std::move(job)); };
   // The room the lesson recap speaks of, as the rooms' flow handed it over; where its two
   // windows drew their buttons last (for pointer scripts).
   std::optional<::client::rooms::recap::RecapRoom> recap_room;
@@ -123,6 +124,8 @@ struct ModalsState {
   std::optional<std::chrono::steady_clock::time_point> last_version_check;
   // The steps drawn in the last frame, in order.
   std::vector<modal_router::Step> drawn;
+  // The search workers and version checks. Declared last, so that they end before the rest goes.
+  base::Workers workers;
 };
 
 namespace modals {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "base/src/utf8.hpp"
 #include "client/src/app/services.hpp"
@@ -11,10 +10,10 @@
 namespace client::app {
 
 void raise_invitation_notification(const AppServices& services, const std::string& text) {
-  std::thread([notifier = services.notifier, text] {
+  services.workers->spawn([notifier = services.notifier, text] {
     auto r = notifier->show("Tessaline", text, "Tessaline");
     if (!r) std::fprintf(stderr, "could not raise a notification: %s\n", r.error().c_str());
-  }).detach();
+  });
 }
 
 bool viewport_debug_value(const std::optional<std::string>& value) { return value.has_value() && *value != "0"; }

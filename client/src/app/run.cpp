@@ -80,10 +80,10 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
 
   // Brings the application to the front shortly after start (nothing to do on Linux, where the
   // window opens in front).
-  std::thread([activation = services.activation] {
+  services.workers->spawn([activation = services.activation] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     activation->activate();
-  }).detach();
+  });
 
   auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
     auto app = PdfViewerApp::new_(ctx, args, services);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/src/workers.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace platform::os {
@@ -29,6 +30,9 @@ struct AppServices {
   // The window's first frame draws with the faces its first screens need while the whole glyph
   // set (system CJK faces, emoji) is built on a worker and taken a few frames later.
   bool staged_fonts = false;
+  // The threads of the application's one-off jobs (a notification, an answer to an invitation),
+  // joined when the last holder of these services goes.
+  std::shared_ptr<base::Workers> workers = std::make_shared<base::Workers>();
 
   // The desktop's: libnotify, the window manager's activation, the system clock, a fresh queue.
   static AppServices desktop();

@@ -191,8 +191,7 @@ void apply_settings_action(PdfViewerApp& app, const SettingsAction& action) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, sa::SetTheme>) {
           app.history->config.theme = a.theme;
-          app.history->save();
-          if (ImGui::GetCurrentContext()) theme::apply_style(ImGui::GetCurrentContext(), a.theme);
+          app.history->save();  // the window takes the theme before its next frame
         } else if constexpr (std::is_same_v<A, sa::RefreshAccount>) {
           c.refresh(app.repaint);
         } else if constexpr (std::is_same_v<A, sa::EditProfile>) {

@@ -47,11 +47,11 @@ struct NamedStep {
   FrameStep run;
 };
 
-// The frame update, in order. The window follows the object first (theme, then title, settled
-// before any document changes; a step that changes the document asks for one more frame), then
-// what arrived from outside, the timed polls, the board, and what paints over the board.
+// The frame update, in order. The window follows the object first (its title, settled before any
+// document changes; a step that changes the document asks for one more frame; the theme is taken
+// between frames, in the input hook), then what arrived from outside, the timed polls, the board,
+// and what paints over the board.
 constexpr NamedStep kFrameSteps[] = {
-    {"theme", window::apply_theme},
     {"title", window::sync_title},
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},

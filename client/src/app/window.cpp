@@ -40,8 +40,7 @@ std::string title_for(const AppMode& mode, const std::optional<std::filesystem::
   return "Tessaline";
 }
 
-void apply_theme(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  ImGuiContext* ctx = f.imgui();
+void apply_theme(PdfViewerApp& app, ImGuiContext* ctx) {
   if (ctx && theme::active_theme(ctx) != app.history->config.theme) theme::apply_style(ctx, app.history->config.theme);
 }
 

@@ -8,6 +8,8 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 
+struct ImGuiContext;
+
 namespace client::app {
 
 struct WindowState {
@@ -22,8 +24,12 @@ namespace window {
 // name that is empty or not valid UTF-8 is not shown.
 std::string title_for(const AppMode& mode, const std::optional<std::filesystem::path>& document_path);
 
+// Between frames (before the toolkit's frame begins): the theme the settings name becomes the
+// window's. Applying a style may build the context's font atlas, which the toolkit forbids while
+// a frame is open; so a theme chosen in one frame is taken before the next.
+void apply_theme(PdfViewerApp& app, ImGuiContext* ctx);
+
 // Frame steps.
-void apply_theme(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void bring_to_front(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace window

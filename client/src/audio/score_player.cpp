@@ -154,11 +154,17 @@ base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_rendering(std::uin
       th = std::thread(render_note, p->cursor_, midi, instrument, p->sample_rate_, a);
     // Thread names hold at most 15 characters here.
     pthread_setname_np(th.native_handle(), "hidden-bars-ren");
-    th.detach();
+    p->render_ = std::move(th);
   } catch (const std::system_error& e) {
     return base::err(fmt::format("{}{}", kScoreTexts.build_failure, e.what()));
   }
   return p;
+}
+
+ScorePlayer::~ScorePlayer() {
+  stream_.reset();  // the device callback lets go of the cursor
+  cursor_.reset();
+  if (render_.joinable()) render_.join();
 }
 
 base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_at(std::uint8_t mode, std::vector<ScoreNote> notes,

@@ -5,6 +5,7 @@
 // further than kAheadSecs past the playhead and lets go of sound more than kBehindSecs behind it.
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,8 @@ class ScorePlayer {
                                                                      std::uint8_t instrument, float secs);
   ScorePlayer(const ScorePlayer&) = delete;
   ScorePlayer& operator=(const ScorePlayer&) = delete;
+  // Lets go of the cursor, which tells the render thread to stop, and joins it.
+  ~ScorePlayer();
 
   bool is_paused();
   float elapsed_secs();
@@ -77,6 +80,7 @@ class ScorePlayer {
   std::uint32_t sample_rate_ = kSyntheticRate;
   std::uint16_t bpm_ = 60;
   std::uint8_t instrument_ = 0;
+  std::thread render_;  // ends once it holds the last reference to the cursor
   std::unique_ptr<Stream> stream_;  // last member: dropped first, so the callback lets go of the cursor
 };
 

@@ -67,12 +67,12 @@ void AuthController::spawn(Repaint repaint, std::function<std::vector<AuthEvent>
   auto tx = events_tx_;
   auto http = services_.http;
   try {
-    std::thread([tx, http, repaint, work = std::move(work), repaint_when_empty] {
+    workers_->spawn([tx, http, repaint, work = std::move(work), repaint_when_empty] {
       auto events = work(api::client(http));
       bool any = !events.empty();
       for (auto& e : events) tx.send(std::move(e));
       if (any || repaint_when_empty) repaint.request_repaint();
-    }).detach();
+    });
   } catch (const std::system_error& e) {
     // No thread could be started: the request produces no event.
     base::diag_err("auth", fmt::format("could not start a request: {}", e.what()));
@@ -80,6 +80,10 @@ void AuthController::spawn(Repaint repaint, std::function<std::vector<AuthEvent>
 }
 
 // --- drain -----------------------------------------------------------------------------------
+
+AuthController::~AuthController() {
+  if (workers_) stop_watch();
+}
 
 void AuthController::stop_watch() {
   if (invitation_watch) {

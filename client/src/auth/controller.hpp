@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/src/channel.hpp"
+#include "base/src/workers.hpp"
 #include "client/src/api/account.hpp"
 #include "client/src/api/deletion.hpp"
 #include "client/src/api/http.hpp"
@@ -190,6 +191,11 @@ struct AuthServices {
 class AuthController {
  public:
   explicit AuthController(AuthServices services = AuthServices::system());
+  // Stops the invitation watch and waits for every request still under way.
+  ~AuthController();
+  // A controller moved from has no workers and stops nothing.
+  AuthController(AuthController&&) noexcept = default;
+  AuthController& operator=(AuthController&&) = delete;
   static AuthController make_default() { return AuthController(); }
 
   // --- fields the account screens read ---
@@ -304,7 +310,7 @@ class AuthController {
   api::Client api_client() const;
 
  private:
-  // Starts one detached worker with a sender; `work` gives the events to send.
+  // Starts one worker with a sender; `work` gives the events to send.
   void spawn(Repaint repaint, std::function<std::vector<AuthEvent>(const api::Client&)> work,
              bool repaint_when_empty = true);
   // The worker body of every recent-room request (signed in, and only while the service syncs).
@@ -319,6 +325,8 @@ class AuthController {
   AuthServices services_;
   base::Sender<AuthEvent> events_tx_;
   base::Receiver<AuthEvent> events_rx_;
+  // The requests and the invitation watch. Last, so that they end before the rest goes.
+  std::unique_ptr<base::Workers> workers_ = std::make_unique<base::Workers>();
 };
 
 }  // namespace client::auth

@@ -38,7 +38,7 @@ void AuthController::start_invitation_watch(Repaint repaint) {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   invitation_watch = InvitationWatch{*t, stop};
   try {
-    std::thread([token = *t, stop, tx = events_tx_, repaint, http = services_.http, sleep = services_.sleep] {
+    workers_->spawn([token = *t, stop, tx = events_tx_, repaint, http = services_.http, sleep = services_.sleep] {
       api::Client c = api::stream_client(http);
       std::mt19937_64 rng(std::random_device{}());
       auto deliver = [&](std::vector<PendingInvitation> list) {
@@ -51,7 +51,7 @@ void AuthController::start_invitation_watch(Repaint repaint) {
       if (exit == WatchExit::Unauthorized) tx.send(event::SignedOut{});
       if (exit == WatchExit::NotOffered) tx.send(event::InvitationWatchEnded{});
       if (exit != WatchExit::Stopped) repaint.request_repaint();
-    }).detach();
+    });
   } catch (const std::system_error&) {
     invitation_watch.reset();
   }

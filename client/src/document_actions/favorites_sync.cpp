@@ -150,14 +150,15 @@ FavoritesReply run_favorites_request(std::shared_ptr<const client::api::HttpTran
   return reply;
 }
 
-base::Receiver<FavoritesReply> start_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+base::Receiver<FavoritesReply> start_favorites_request(base::Workers& owner,
+                                                       std::shared_ptr<const client::api::HttpTransport> transport,
                                                        std::string base_url, std::string token, std::string account,
                                                        FavoritesRequest kind, LocalFavorites local) {
   auto [tx, rx] = base::slot_channel<FavoritesReply>();
-  std::thread([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
+  owner.spawn([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
                token = std::move(token), account = std::move(account), kind, local = std::move(local)]() mutable {
     (void)tx.send(run_favorites_request(std::move(transport), base_url, token, account, kind, local));
-  }).detach();
+  });
   return std::move(rx);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 
 namespace client::api {
@@ -79,8 +80,9 @@ FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>
 FavoritesReply run_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
                                      const std::string& base_url, const std::string& token, const std::string& account,
                                      FavoritesRequest kind, const LocalFavorites& local);
-// The same on a worker thread of its own; its one reply arrives on the returned channel.
-base::Receiver<FavoritesReply> start_favorites_request(std::shared_ptr<const client::api::HttpTransport> transport,
+// The same on a worker thread `owner` holds; its one reply arrives on the returned channel.
+base::Receiver<FavoritesReply> start_favorites_request(base::Workers& owner,
+                                                       std::shared_ptr<const client::api::HttpTransport> transport,
                                                        std::string base_url, std::string token, std::string account,
                                                        FavoritesRequest kind, LocalFavorites local);
 

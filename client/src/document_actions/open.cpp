@@ -291,7 +291,8 @@ void start_picture_open(PictureOpen& job, const fs::path& picture) {
   auto [tx, rx] = base::channel<PictureResult>();
   job.converting = true;
   job.channel = std::move(rx);
-  std::thread([tx = std::move(tx), picture]() mutable { (void)tx.send(convert_picture(picture)); }).detach();
+  if (!job.workers) job.workers = std::make_unique<base::Workers>();
+  job.workers->spawn([tx = std::move(tx), picture]() mutable { (void)tx.send(convert_picture(picture)); });
 }
 
 bool poll_picture_open(PictureOpen& job, DocumentSession& s, DocumentWorld& world) {

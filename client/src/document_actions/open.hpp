@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/document_actions/session.hpp"
 
@@ -50,6 +51,8 @@ PictureResult convert_picture(const fs::path& picture);
 struct PictureOpen {
   bool converting = false;
   std::optional<base::Receiver<PictureResult>> channel;
+  // The conversions' threads. Last, so that they end before the rest goes.
+  std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
 };
 // Starts the worker (an earlier conversion's result is dropped).
 void start_picture_open(PictureOpen& job, const fs::path& picture);

@@ -252,14 +252,15 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   auto [tx, rx] = base::channel<MintResult>();
   job.pending = std::move(pending);
   job.channel = std::move(rx);
-  std::thread([tx = std::move(tx), access, body]() mutable {
+  if (!job.workers) job.workers = std::make_unique<base::Workers>();
+  job.workers->spawn([tx = std::move(tx), access, body]() mutable {
     auto json = nlohmann::json::parse(body, nullptr, false);
     auto minted = client::api::mint_audio_qr_links_at(access.transport, access.base_url, *access.token, json);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));
     else
       (void)tx.send(MintResult(minted.error()));
-  }).detach();
+  });
   toast(s, "Preparing audio QR codes…");
   return QrExportStart::Started;
 }

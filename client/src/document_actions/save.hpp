@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/api/http.hpp"
 #include "client/src/document_actions/session.hpp"
@@ -76,6 +77,8 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
 struct AudioQrExportJob {
   std::optional<PendingAudioQrExport> pending;
   std::optional<base::Receiver<MintResult>> channel;
+  // The requests' threads. Last, so that they end before the rest goes.
+  std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
 };
 struct MintAccess {
   std::optional<std::string> token;  // none: signed out

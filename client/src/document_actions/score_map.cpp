@@ -43,11 +43,11 @@ std::string eligibility_reason(const Eligibility& e) {
   }
 }
 
-AnalysisJob AnalysisJob::start(std::shared_ptr<const ScoreMapEngine> engine, Bytes pdf) {
+AnalysisJob AnalysisJob::start(base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine, Bytes pdf) {
   AnalysisJob job;
   auto [tx, rx] = base::channel<std::variant<std::string, AnalyzeError>>();
   job.result = std::move(rx);
-  std::thread([tx = std::move(tx), engine, pdf = std::move(pdf), cancel = job.cancel, done = job.done,
+  owner.spawn([tx = std::move(tx), engine, pdf = std::move(pdf), cancel = job.cancel, done = job.done,
                total = job.total]() mutable {
     name_thread("score-map-analysis");
     auto progress = [&](std::uint32_t d, std::uint32_t t) {
@@ -55,7 +55,7 @@ AnalysisJob AnalysisJob::start(std::shared_ptr<const ScoreMapEngine> engine, Byt
       total->store(t, std::memory_order_relaxed);
     };
     (void)tx.send(engine->analyze(pdf, progress, *cancel));
-  }).detach();
+  }, job.cancel);
   return job;
 }
 
@@ -126,10 +126,11 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
       m.eligibility.reset();
       auto [tx, rx] = base::channel<Eligibility>();
       m.probe = std::move(rx);
-      std::thread([tx = std::move(tx), engine, pdf = *s.pdf_bytes]() mutable {
+      if (!m.workers) m.workers = std::make_unique<base::Workers>();
+      m.workers->spawn([tx = std::move(tx), engine, pdf = *s.pdf_bytes]() mutable {
         name_thread("score-map-probe");
         (void)tx.send(engine->eligibility(pdf));
-      }).detach();
+      });
       soon = true;
     }
   }
@@ -174,7 +175,8 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
     return;
   }
   if (!m.map) {
-    if (!m.job) m.job = AnalysisJob::start(std::move(engine), *s.pdf_bytes);
+    if (!m.workers) m.workers = std::make_unique<base::Workers>();
+    if (!m.job) m.job = AnalysisJob::start(*m.workers, std::move(engine), *s.pdf_bytes);
     return;
   }
   open_editor(m, *m.json, m.map->first_page_with_system);
@@ -249,9 +251,10 @@ void toggle_part(ScoreMapState& m, std::uint16_t id) {
 }
 
 base::Receiver<std::pair<std::string, bool>> start_library_probe(
-    std::shared_ptr<const ScoreMapEngine> engine, std::vector<std::pair<std::string, fs::path>> scores) {
+    base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine,
+    std::vector<std::pair<std::string, fs::path>> scores) {
   auto [tx, rx] = base::channel<std::pair<std::string, bool>>();
-  std::thread([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
+  owner.spawn([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
     name_thread("score-map-library-probe");
     for (const auto& [id, path] : scores) {
       std::ifstream in(path, std::ios::binary);
@@ -262,7 +265,7 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(
       }
       if (!tx.send({id, splittable})) return;
     }
-  }).detach();
+  });
   return std::move(rx);
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/document_actions/session.hpp"
 
@@ -56,7 +57,8 @@ struct AnalysisJob {
   std::shared_ptr<std::atomic<std::uint32_t>> done = std::make_shared<std::atomic<std::uint32_t>>(0);
   std::shared_ptr<std::atomic<std::uint32_t>> total = std::make_shared<std::atomic<std::uint32_t>>(0);
 
-  static AnalysisJob start(std::shared_ptr<const ScoreMapEngine> engine, Bytes pdf);
+  // On a thread `owner` holds, which gives the analysis up when it goes.
+  static AnalysisJob start(base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine, Bytes pdf);
   std::string label() const;
 };
 
@@ -82,6 +84,8 @@ struct ScoreMapState {
   std::optional<ScoreMapEditor> editor;
   std::optional<Eligibility> eligibility;
   bool split_pending = false;
+  // The probes' and analyses' threads. Last, so that they end before the rest goes.
+  std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
 };
 
 // The text under "score_map_map" / "map" when it is text.
@@ -102,8 +106,10 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids);
 void toggle_part(ScoreMapState& m, std::uint16_t id);
 
 // The library screens' question for many scores at once: a worker reads each file and answers
-// (score id, splittable) in order, stopping early when nobody listens any more.
+// (score id, splittable) in order, stopping early when nobody listens any more. The worker is
+// `owner`'s.
 base::Receiver<std::pair<std::string, bool>> start_library_probe(
-    std::shared_ptr<const ScoreMapEngine> engine, std::vector<std::pair<std::string, fs::path>> scores);
+    base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine,
+    std::vector<std::pair<std::string, fs::path>> scores);
 
 }  // namespace client::document_actions

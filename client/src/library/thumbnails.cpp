@@ -12,6 +12,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include "base/src/workers.hpp"
 #include "shared/src/library/identity.hpp"
 
 namespace client::library {
@@ -89,7 +90,8 @@ std::optional<pdf::RgbaImage> load_or_render_at(const fs::path& pdf_path, const 
 
 // The render thread. When the cache goes it stops after the picture at hand (the requests still
 // queued are dropped) and is joined, waiting at most kJoinWait; a render still running after that
-// is left to finish on its own.
+// finishes on its own (it may wait for the engine another job holds) and is joined when the process
+// ends.
 struct ThumbnailCache::Worker {
   static constexpr std::chrono::seconds kJoinWait{5};
   std::thread thread;
@@ -100,7 +102,7 @@ struct ThumbnailCache::Worker {
     if (done.valid() && done.wait_for(kJoinWait) == std::future_status::ready)
       thread.join();
     else
-      thread.detach();
+      base::join_at_exit(std::move(thread));
   }
 };
 

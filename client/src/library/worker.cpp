@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/workers.hpp"
 #include "client/src/archives/forscore_manifest.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/archive_import.hpp"
@@ -97,7 +98,7 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
 
 // The worker's thread. When the controller goes (its job channel closed first) the thread is
 // joined once its job is done, waiting at most kJoinWait; a job still running after that (a long
-// scan) is left to finish on its own.
+// scan) finishes on its own and is joined when the process ends.
 struct SyncController::Thread {
   static constexpr std::chrono::seconds kJoinWait{5};
   std::thread thread;
@@ -107,7 +108,7 @@ struct SyncController::Thread {
     if (done.valid() && done.wait_for(kJoinWait) == std::future_status::ready)
       thread.join();
     else
-      thread.detach();
+      base::join_at_exit(std::move(thread));
   }
 };
 

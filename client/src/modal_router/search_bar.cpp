@@ -128,8 +128,6 @@ SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view q
   return out;
 }
 
-void start_detached(std::function<void()> job) { std::thread(std::move(job)).detach(); }
-
 namespace {
 
 // A round button of 20 points with a triangle pointing up or down.

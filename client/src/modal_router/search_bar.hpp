@@ -73,8 +73,6 @@ SearchStatus search_status(const SearchBar& bar);
 
 // The real search: every page of the document through the PDF engine, cancelled between pages.
 SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query, const std::atomic<bool>& cancel);
-// Starts the job on a detached thread.
-void start_detached(std::function<void()> job);
 
 // Draws the bar and applies its input. Escape is checked while the bar is open, also when the
 // full-screen mode hides it. `now` is in seconds on the frame clock.

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "imgui.h"
@@ -58,13 +58,19 @@ bool open_web_address(std::string_view url, const Launch& launch) {
 
 bool spawn_detached(const std::string& program, const std::string& argument) {
   std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  // Programs started earlier are reaped without waiting when the next one starts (a browser
+  // may run for as long as the user keeps it open, so nothing waits for one); what is left when
+  // the application ends is the system's to collect.
+  static std::mutex mutex;
+  static std::vector<pid_t> started;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::erase_if(started, [](pid_t p) {
+    int status = 0;
+    return waitpid(p, &status, WNOHANG) != 0;
+  });
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-  // Reaped off the UI thread so that no zombie stays behind.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  started.push_back(pid);
   return true;
 }
 

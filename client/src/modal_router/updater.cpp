@@ -65,12 +65,12 @@ std::optional<UpdateStatus> UpdateChannel::try_receive() {
   return s;
 }
 
-void start_version_check_thread(UpdateSender sender, VersionCheck check) {
+void start_version_check_thread(base::Workers& owner, UpdateSender sender, VersionCheck check) {
   // The worker holds only the sender (which keeps the channel alive) and the check.
-  std::thread([sender = std::move(sender), check = std::move(check)] {
+  owner.spawn([sender = std::move(sender), check = std::move(check)] {
     sender(update::Checking{});
     sender(status_of_check(check ? check() : unavailable_version_check()(), kInstalledVersion));
-  }).detach();
+  });
 }
 
 bool resting(const UpdateStatus& s) {

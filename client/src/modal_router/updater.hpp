@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/src/result.hpp"
+#include "base/src/workers.hpp"
 #include "client/src/modal_router/update_about.hpp"
 
 namespace client::modal_router {
@@ -45,8 +46,8 @@ class UpdateChannel {
   std::deque<UpdateStatus> queue_;
 };
 
-// Sends Checking, asks `check` on a worker of its own, and sends what it answered.
-void start_version_check_thread(UpdateSender sender, VersionCheck check);
+// Sends Checking, asks `check` on a worker `owner` holds, and sends what it answered.
+void start_version_check_thread(base::Workers& owner, UpdateSender sender, VersionCheck check);
 
 // Idle, up to date and failed are resting states: nothing is under way.
 bool resting(const UpdateStatus& s);

@@ -289,12 +289,22 @@ class Watchdog {
  public:
   enum class Verdict { Finished, TooLong, Stopped };
 
+  Watchdog() = default;
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  // At the process's end: the thread is told to stop and waited for.
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
   void begin(fz_cookie* cookie, std::function<bool()> stop) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!started_) {
-      std::thread([this] { run(); }).detach();
-      started_ = true;
-    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     cookie_ = cookie;
     stop_ = std::move(stop);
     start_ = std::chrono::steady_clock::now();
@@ -318,13 +328,13 @@ class Watchdog {
     pthread_setname_np(pthread_self(), "pdf-watchdog");
 #endif
     std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
+    while (!stopping_) {
       if (!cookie_ || verdict_ != Verdict::Finished) {
         wake_.wait(lock);
         continue;
       }
       wake_.wait_for(lock, std::chrono::milliseconds(10));
-      if (!cookie_ || verdict_ != Verdict::Finished) continue;
+      if (stopping_ || !cookie_ || verdict_ != Verdict::Finished) continue;
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
       if (seconds > kRenderSeconds || cookie_->progress > kRenderWork)
         verdict_ = Verdict::TooLong;
@@ -336,17 +346,19 @@ class Watchdog {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool started_ = false;
+  std::thread thread_;
+  bool stopping_ = false;
   fz_cookie* cookie_ = nullptr;
   std::function<bool()> stop_;
   std::chrono::steady_clock::time_point start_;
   Verdict verdict_ = Verdict::Finished;
 };
 
-// Never destroyed: its thread may still wait on it while the process exits.
+// Destroyed at the process's end, after every owner of render threads made after it (see
+// prepare_engine_helpers): by then no render is watched.
 Watchdog& watchdog() {
-  static auto* w = new Watchdog;
-  return *w;
+  static Watchdog w;
+  return w;
 }
 
 class MuDocument final : public PdfDocument {
@@ -542,6 +554,8 @@ bool skip_pdfium_value(const char* value) {
 }
 
 bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
+
+void prepare_engine_helpers() { (void)watchdog(); }
 
 bool engine_lock_held() { return g_lock_held.load(); }
 

@@ -95,6 +95,11 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
 bool skip_pdfium();
 bool skip_pdfium_value(const char* value);  // the same rule for a given value (nullptr = unset)
 
+// Makes the engine's own helper (the thread that watches renders) now. The process's end stops
+// and joins it after the owners made after this call have gone, so an owner whose threads render
+// until the process ends calls this first.
+void prepare_engine_helpers();
+
 // True while some engine instance holds the lock (for tests and diagnostics).
 bool engine_lock_held();
 

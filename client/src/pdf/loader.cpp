@@ -123,6 +123,8 @@ std::size_t kept_page_buffers() { return buffers().count(); }
 
 namespace {
 std::atomic<std::uint64_t> renders_begun{0};
+// Set when the process ends: every job gives up as if nobody received its pages any more.
+std::atomic<bool> g_loads_closing{false};
 }  // namespace
 
 std::uint64_t page_renders_begun() { return renders_begun.load(); }
@@ -179,19 +181,21 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     ask_repaint();
   }
 
+  // Nobody will see the pages any more: the receiver is gone, or the process ends.
+  auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };
   // Waits while the frame has not taken as many images as the job may queue; gives up waiting
   // when nobody receives any more, or when another job waits for the engine this one holds (it
   // could be the very thread that should drain).
   auto wait_for_room = [&] {
     if (images_in_flight == 0) return;
     while (!sender.wait_queued_below(images_in_flight, std::chrono::milliseconds(5)))
-      if (!sender.connected() || engine_lock_wanted()) return;
+      if (unwanted() || engine_lock_wanted()) return;
   };
 
   std::vector<uint8_t> rendered(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
     wait_for_room();
-    if (!sender.connected()) break;  // nobody will see the page: do not render it
+    if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     auto pick = next_page(rendered, current);
     if (!pick) break;
@@ -204,7 +208,7 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
     std::vector<uint8_t> buffer = buffers().take(image_bytes);
-    auto image = doc->render_page(page, size->first, size->second, buffer, [&sender] { return !sender.connected(); });
+    auto image = doc->render_page(page, size->first, size->second, buffer, unwanted);
     if (!image) {
       // A page given up (most often because nobody wants it any more) keeps its memory for the next job.
       if (buffer.capacity() > 0) buffers().put(std::move(buffer), false);
@@ -230,19 +234,44 @@ namespace {
 // exiting, so that a load (opening a document, a zoom re-render, a preview) does not pay for a
 // thread's start and a fresh stack before its first page; a job that finds no thread waiting gets
 // a new one at once, so jobs never queue behind one another here (the engine lock orders them).
-// Never destroyed: a waiting thread may still use it while the process exits.
+// Destroyed at the process's end: it tells the jobs still running to stop (a page being rendered
+// is given up through the render's stop check) and joins every thread.
 class LoadThreads {
  public:
-  void run(std::function<void()> job) {
+  LoadThreads() {
+    // The render watchdog is destroyed after this, so a job still rendering here finds it.
+    prepare_engine_helpers();
+  }
+  LoadThreads(const LoadThreads&) = delete;
+  LoadThreads& operator=(const LoadThreads&) = delete;
+  ~LoadThreads() {
+    std::vector<std::thread> threads;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (idle_ > jobs_.size()) {
-        jobs_.push_back(std::move(job));
-        wake_.notify_one();
-        return;
-      }
+      closing_ = true;
+      g_loads_closing = true;
+      threads = std::move(threads_);
     }
-    std::thread([this, job = std::move(job)]() mutable { serve(std::move(job)); }).detach();
+    wake_.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+
+  void run(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_) return;
+    if (idle_ > jobs_.size()) {
+      jobs_.push_back(std::move(job));
+      wake_.notify_one();
+      return;
+    }
+    // Threads that left (more were idle than are kept) are joined as new ones start.
+    std::erase_if(threads_, [&](std::thread& t) {
+      if (std::find(left_.begin(), left_.end(), t.get_id()) == left_.end()) return false;
+      t.join();
+      return true;
+    });
+    left_.clear();
+    threads_.emplace_back([this, job = std::move(job)]() mutable { serve(std::move(job)); });
   }
 
  private:
@@ -251,10 +280,14 @@ class LoadThreads {
       job();
       job = nullptr;  // what the job holds (its sender) goes now, not when the next job comes
       std::unique_lock<std::mutex> lock(mutex_);
-      if (idle_ >= kIdleLoadThreads) return;
+      if (closing_ || idle_ >= kIdleLoadThreads) {
+        left_.push_back(std::this_thread::get_id());
+        return;
+      }
       ++idle_;
-      wake_.wait(lock, [&] { return !jobs_.empty(); });
+      wake_.wait(lock, [&] { return !jobs_.empty() || closing_; });
       --idle_;
+      if (jobs_.empty()) return;  // closing
       job = std::move(jobs_.front());
       jobs_.erase(jobs_.begin());
     }
@@ -264,12 +297,15 @@ class LoadThreads {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  std::vector<std::thread::id> left_;  // threads that returned and wait to be joined
   std::size_t idle_ = 0;
+  bool closing_ = false;
 };
 
 LoadThreads& load_threads() {
-  static auto* threads = new LoadThreads;
-  return *threads;
+  static LoadThreads threads;
+  return threads;
 }
 
 }  // namespace

@@ -207,7 +207,9 @@ bool edit_comment(const CommentPlace& place, const std::string& id, std::string_
   return true;
 }
 
-bool remove_comment(const CommentPlace& place, const std::string& id) {
+bool remove_comment(const CommentPlace& place, const std::string& comment_id) {
+  // A copy: the caller's id may be the one inside the comment erased below.
+  const std::string id = comment_id;
   bool held = false;
   if (place.room_private) {
     held = place.room_private->comments.erase(id) > 0;

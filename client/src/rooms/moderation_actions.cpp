@@ -111,16 +111,16 @@ void Moderation::ask_to_block(std::string_view name, const Account& account) {
 
 void Moderation::block_on_server(const Account& account, std::string name) {
   if (!account.signed_in || !service_.block) return;
-  std::thread([fn = service_.block, token = account.token, name = std::move(name)] { (void)fn(token, name); }).detach();
+  workers_.spawn([fn = service_.block, token = account.token, name = std::move(name)] { (void)fn(token, name); });
 }
 
 void Moderation::unblock_on_server(const Account& account, std::string name) {
   if (!account.signed_in || !service_.unblock) return;
   if (!contains(state.pending_unblocks, name)) state.pending_unblocks.push_back(name);
-  std::thread([fn = service_.unblock, tx = state.unblock_tx, token = account.token, name = std::move(name)] {
+  workers_.spawn([fn = service_.unblock, tx = state.unblock_tx, token = account.token, name = std::move(name)] {
     bool reached = fn(token, name).has_value();
     (void)tx.send(UnblockAnswer{name, reached});
-  }).detach();
+  });
 }
 
 void Moderation::unblock_user(std::string_view name, const Account& account) {
@@ -186,10 +186,10 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
     state.blocks_synced_for = account.token;
     auto [tx, rx] = base::slot_channel<std::vector<std::string>>();
     state.server_blocks = std::move(rx);
-    std::thread([fn = service_.list, tx = std::move(tx), token = account.token] {
+    workers_.spawn([fn = service_.list, tx = std::move(tx), token = account.token] {
       auto r = fn(token);
       if (r) (void)tx.send(std::move(*r));
-    }).detach();
+    });
   }
   state.window_open = state.block_prompt.has_value() || state.report.has_value();
   if (state.block_prompt && draw.block_question) {
@@ -224,9 +224,9 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
         nlohmann::json body = mod::report_body(state.report->target, *state.report->reason, state.report->note);
         auto [tx, rx] = base::slot_channel<base::Result<void>>();
         state.report_result = std::move(rx);
-        std::thread([fn = service_.report, tx = std::move(tx), token = account.token, body = std::move(body)] {
+        workers_.spawn([fn = service_.report, tx = std::move(tx), token = account.token, body = std::move(body)] {
           (void)tx.send(fn(token, body));
-        }).detach();
+        });
       }
     }
     if (escape_pressed) {

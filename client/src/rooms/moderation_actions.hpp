@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 #include "base/src/result.hpp"
 #include "client/src/api/http.hpp"
@@ -131,6 +132,8 @@ class Moderation {
   void unblock_on_server(const Account& account, std::string name);
   ModerationService service_;
   BlockSettings settings_;
+  // The calls to the server under way. Last, so that they end before the rest goes.
+  base::Workers workers_;
 };
 
 }  // namespace client::rooms::moderation

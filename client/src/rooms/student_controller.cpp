@@ -59,20 +59,21 @@ StudentController::StudentController() : make_client([] { return api::client(); 
 void StudentController::load_roster(std::string token, Repaint repaint) {
   roster.requested = true;
   if (!network) return;
-  spawn<event::Roster>(events_tx_, std::move(repaint),
+  spawn<event::Roster>(*workers_, events_tx_, std::move(repaint),
                        [c = make_client(), token = std::move(token)] { return roster::list_students(c, token); });
 }
 
 void StudentController::open_folder(std::string token, std::int64_t student_id, Repaint repaint) {
   if (!network) return;
-  spawn<event::Folder>(events_tx_, std::move(repaint), [c = make_client(), token = std::move(token), student_id] {
-    return roster::student_folder(c, token, student_id);
-  });
+  spawn<event::Folder>(*workers_, events_tx_, std::move(repaint),
+                       [c = make_client(), token = std::move(token), student_id] {
+                         return roster::student_folder(c, token, student_id);
+                       });
 }
 
 void StudentController::start_create(std::string token, std::string name, std::string note, std::string code,
                                      Repaint repaint) {
-  spawn<event::Created>(events_tx_, std::move(repaint),
+  spawn<event::Created>(*workers_, events_tx_, std::move(repaint),
                         [c = make_client(), token = std::move(token), name = api::trim_unicode(name),
                          note = api::trim_unicode(note), code = std::move(code)] {
                           return roster::create_student(c, token, name, note, code);
@@ -121,7 +122,7 @@ void StudentController::resolve(std::string_view link, Repaint repaint) {
   resolving_slug = slug;
   resolve_error.reset();
   if (!network) return;
-  spawn<event::Resolved>(events_tx_, std::move(repaint),
+  spawn<event::Resolved>(*workers_, events_tx_, std::move(repaint),
                          [c = make_client(), slug] { return roster::resolve_join(c, slug); });
 }
 
@@ -130,7 +131,7 @@ void StudentController::submit_claim(Repaint repaint) {
   claim->submitting = true;
   claim->error.reset();
   if (!network) return;
-  spawn<event::Claimed>(events_tx_, std::move(repaint), [c = make_client(), slug = guest->slug, email = claim->email] {
+  spawn<event::Claimed>(*workers_, events_tx_, std::move(repaint), [c = make_client(), slug = guest->slug, email = claim->email] {
     return roster::claim_student_pass(c, slug, email);
   });
 }
@@ -138,9 +139,9 @@ void StudentController::submit_claim(Repaint repaint) {
 void StudentController::log_lesson(std::string score_title, std::int64_t annotations, std::int64_t audio_pins,
                                    bool ended) {
   if (!guest || !network) return;
-  std::thread([c = make_client(), g = *guest, title = std::move(score_title), annotations, audio_pins, ended] {
+  workers_->spawn([c = make_client(), g = *guest, title = std::move(score_title), annotations, audio_pins, ended] {
     (void)roster::log_student_lesson(c, g.slug, g.guest_token, g.room_code, title, annotations, audio_pins, ended);
-  }).detach();
+  });
 }
 
 void StudentController::send_recap(std::string token, SendRecapRequest request, Repaint repaint) {
@@ -151,7 +152,7 @@ void StudentController::send_recap(std::string token, SendRecapRequest request, 
     pending_recap = std::move(request);
     return;
   }
-  spawn<event::RecapSent>(events_tx_, std::move(repaint),
+  spawn<event::RecapSent>(*workers_, events_tx_, std::move(repaint),
                           [c = make_client(), token = std::move(token), request = std::move(request)] {
                             return roster::send_lesson_recap(c, token, request);
                           });

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "shared/src/lesson_recap/lesson_recap.hpp"
@@ -129,13 +130,13 @@ base::Result<std::string> validate_new_student(std::string_view student_name, st
 // that no text from a server or a link ever steers where a file goes.
 std::optional<std::string> lesson_file_name(std::string_view name, std::string_view room_code);
 
-// Runs `job` on a detached thread, sends its result wrapped in `Alt` and asks for a repaint.
+// Runs `job` on a thread `owner` holds, sends its result wrapped in `Alt` and asks for a repaint.
 template <class Alt, class Job>
-void spawn(EventSender tx, Repaint repaint, Job job) {
-  std::thread([tx = std::move(tx), repaint = std::move(repaint), job = std::move(job)]() mutable {
+void spawn(base::Workers& owner, EventSender tx, Repaint repaint, Job job) {
+  owner.spawn([tx = std::move(tx), repaint = std::move(repaint), job = std::move(job)]() mutable {
     (void)tx.send(StudentEvent(Alt{job()}));
     if (repaint) repaint();
-  }).detach();
+  });
 }
 
 inline constexpr std::string_view kNothingToReplay = "Nothing was marked in that rehearsal to replay.";
@@ -197,6 +198,8 @@ class StudentController {
   void start_create(std::string token, std::string name, std::string note, std::string code, Repaint repaint);
   EventSender events_tx_;
   base::Receiver<StudentEvent> events_rx_;
+  // The requests under way. Last, so that they end before the rest goes.
+  std::unique_ptr<base::Workers> workers_ = std::make_unique<base::Workers>();
 };
 
 }  // namespace client::rooms

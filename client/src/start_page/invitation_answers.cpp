@@ -18,7 +18,7 @@ InvitationService invitation_service(std::string token) {
 
 InvitationAnswers::InvitationAnswers(InvitationService service, Runner runner)
     : service_(std::move(service)), runner_(std::move(runner)) {
-  if (!runner_) runner_ = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+  if (!runner_) runner_ = [w = workers_.get()](std::function<void()> job) { w->spawn(std::move(job)); };
 }
 
 void InvitationAnswers::answer(std::int64_t id, bool accept, std::function<void()> repaint) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "base/src/result.hpp"
 
 namespace client::start_page {
@@ -33,7 +34,8 @@ inline constexpr std::string_view kInvitationsUnavailable = "Invitations need an
 
 class InvitationAnswers {
  public:
-  // Runs a job away from the UI thread (a detached thread by default; tests run it by hand).
+  // Runs a job away from the UI thread (by default on a thread of this object's, joined when it
+  // goes; tests run it by hand).
   using Runner = std::function<void(std::function<void()>)>;
   explicit InvitationAnswers(InvitationService service, Runner runner = {});
 
@@ -51,6 +53,8 @@ class InvitationAnswers {
   InvitationService service_;
   Runner runner_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  // The default runner's threads. Last, so that they end before the rest goes.
+  std::unique_ptr<base::Workers> workers_ = std::make_unique<base::Workers>();
 };
 
 }  // namespace client::start_page

@@ -278,11 +278,17 @@ void thread_body(std::shared_ptr<Shared> s) {
   {
     std::lock_guard<std::mutex> lock(s->waker->mutex);
     s->waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
+    s->waker->stop_fn = [&ioc] { ioc.stop(); };
   }
   asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
   ioc.run();
-  std::lock_guard<std::mutex> lock(s->waker->mutex);
-  s->waker->wake_fn = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s->waker->mutex);
+    s->waker->wake_fn = nullptr;
+    s->waker->stop_fn = nullptr;
+    s->waker->ended = true;
+  }
+  s->waker->ended_cv.notify_all();
 }
 
 // A token over plain ws:// to another machine could be read on the way: it is left out.
@@ -298,6 +304,18 @@ rm::MessagePayload without_exposed_token(rm::MessagePayload first, const std::st
 
 }  // namespace
 
+net_detail::Running::~Running() {
+  if (!thread_.joinable()) return;
+  shutdown_->store(true);
+  waker_->wake();
+  {
+    std::unique_lock<std::mutex> lock(waker_->mutex);
+    if (!waker_->ended_cv.wait_for(lock, kEndingGrace, [&] { return waker_->ended; }) && waker_->stop_fn)
+      waker_->stop_fn();
+  }
+  thread_.join();
+}
+
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint_fn,
                                NetTiming timing) {
   if (std::holds_alternative<rm::JoinRoom>(first)) address = shared::platform::request_deferred_markups(address);
@@ -311,9 +329,12 @@ NetThread spawn_network_thread(std::string address, MessagePayload first, std::f
   s->out_rx = std::move(out_rx);
   s->in_tx = std::move(in_tx);
   s->waker = std::make_shared<net_detail::Waker>();
-  NetThread result{NetSender(std::move(out_tx), s->waker), std::move(in_rx), s->handle};
+  auto waker = s->waker;
+  auto shutdown = s->handle.shutdown;
+  NetThread result{nullptr, NetSender(std::move(out_tx), s->waker), std::move(in_rx), s->handle};
   try {
-    std::thread(thread_body, std::move(s)).detach();
+    result.running = std::make_unique<net_detail::Running>(std::thread(thread_body, std::move(s)), std::move(waker),
+                                                           std::move(shutdown));
   } catch (const std::system_error&) {
     std::fputs("failed to spawn thread\n", stderr);
     std::abort();

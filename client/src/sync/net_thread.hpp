@@ -11,11 +11,13 @@
 // host; over plain ws:// to any other host the first message goes without it.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/src/channel.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
@@ -35,15 +37,38 @@ struct NetHandle {
 };
 
 namespace net_detail {
-// Lets a sender wake the thread's writer; the thread installs and removes the function.
+// Lets a sender wake the thread's writer, and the thread's owner end its run at once; the thread
+// installs and removes both functions.
 struct Waker {
   std::mutex mutex;
   std::function<void()> wake_fn;
+  std::function<void()> stop_fn;
+  std::condition_variable ended_cv;
+  bool ended = false;  // the thread has left its run
   void wake() {
     std::lock_guard<std::mutex> lock(mutex);
     if (wake_fn) wake_fn();
   }
 };
+
+// The thread itself, joined when this goes. The exchange under way is given a moment to end on
+// its own (the UI's ends are dropped first, so it sends what is queued and closes); past it, a
+// connection attempt or a wait between attempts is cut short.
+class Running {
+ public:
+  Running(std::thread thread, std::shared_ptr<Waker> waker, std::shared_ptr<std::atomic<bool>> shutdown)
+      : thread_(std::move(thread)), waker_(std::move(waker)), shutdown_(std::move(shutdown)) {}
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  ~Running();
+
+ private:
+  std::thread thread_;
+  std::shared_ptr<Waker> waker_;
+  std::shared_ptr<std::atomic<bool>> shutdown_;
+};
+// How long an ending exchange is given before it is cut short.
+inline constexpr std::chrono::milliseconds kEndingGrace{250};
 }  // namespace net_detail
 
 // The UI's sending end: queues a message and wakes the thread. Dropping every copy ends the
@@ -80,14 +105,17 @@ struct NetTiming {
 };
 
 struct NetThread {
+  // First, so that it goes last: the ends below are dropped before the thread is joined.
+  std::unique_ptr<net_detail::Running> running;
   NetSender tx;
   base::Receiver<MessagePayload> rx;
   NetHandle handle;
 };
 
-// Starts the thread (never joined; it ends when the UI drops its ends, or after one attempt for a
-// first message that is not InitRoom or JoinRoom). A JoinRoom asks for the room's marks to be sent
-// after the room (dm=1). `repaint` is called from the thread after every change the UI must see.
+// Starts the thread, joined when `running` goes (it ends on its own when the UI drops its ends, or
+// after one attempt for a first message that is not InitRoom or JoinRoom). A JoinRoom asks for
+// the room's marks to be sent after the room (dm=1). `repaint` is called from the thread after
+// every change the UI must see.
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint,
                                NetTiming timing = {});
 

@@ -17,6 +17,10 @@ namespace {
 }  // namespace
 
 void attach(RoomLink& link, NetThread thread) {
+  // The earlier connection's ends go before its thread is joined.
+  link.net_tx.reset();
+  link.net_rx.reset();
+  link.net_thread = std::move(thread.running);
   link.net_tx = std::move(thread.tx);
   link.net_rx = std::move(thread.rx);
   link.net = std::move(thread.handle);
@@ -28,6 +32,7 @@ void detach(RoomLink& link) {
   link.net_tx.reset();
   link.net_rx.reset();
   link.net.reset();
+  link.net_thread.reset();
   link.seen_connects = 0;
   link.last_sv = {};
   link.read_only = false;

@@ -24,6 +24,8 @@ namespace client::sync {
 inline constexpr const char* kRemoteOrigin = "remote";
 
 struct RoomLink {
+  // The network thread, joined when this goes; first, so that the ends below go before it.
+  std::unique_ptr<net_detail::Running> net_thread;
   std::optional<NetSender> net_tx;
   std::optional<base::Receiver<MessagePayload>> net_rx;
   std::optional<NetHandle> net;
@@ -48,7 +50,7 @@ uint64_t watch_local_changes(RoomLink& link, platform::crdt::Doc& doc);
 // Stores a new connection's ends, dropping those of an earlier one; the first connection is
 // announced like a reconnect.
 void attach(RoomLink& link, NetThread thread);
-// Drops the ends, which ends the network thread; the state vector sent is forgotten.
+// Drops the ends, which ends the network thread, and joins it; the state vector sent is forgotten.
 void detach(RoomLink& link);
 
 // Once a frame: when the thread reports a connection not yet announced, sends Resync with the

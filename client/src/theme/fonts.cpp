@@ -541,9 +541,37 @@ struct StagedFonts {
   FontSet set;
   std::atomic<bool> ready{false};
 };
-std::shared_ptr<StagedFonts>& staged() {
-  static std::shared_ptr<StagedFonts> s;
+// The set being built and the thread building it, which is joined when the set is adopted, when
+// its context shuts down (the atlas nobody adopted is freed then), or at the process's end.
+struct Staging {
+  std::shared_ptr<StagedFonts> fonts;
+  std::thread builder;
+  Staging() = default;
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  ~Staging() { join(); }
+  void join() {
+    if (builder.joinable()) builder.join();
+  }
+};
+Staging& staging() {
+  static Staging s;
   return s;
+}
+std::shared_ptr<StagedFonts>& staged() { return staging().fonts; }
+
+// The window closed before it took the whole set: the build is waited for and its atlas freed.
+void drop_staged_at_shutdown(ImGuiContext* ctx) {
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = [](ImGuiContext* closing, ImGuiContextHook*) {
+    Staging& st = staging();
+    if (!st.fonts || st.fonts->ctx != closing) return;
+    st.join();
+    IM_DELETE(st.fonts->atlas);
+    st.fonts.reset();
+  };
+  ImGui::AddContextHook(ctx, &hook);
 }
 
 }  // namespace
@@ -554,12 +582,15 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
   auto s = std::make_shared<StagedFonts>();
   s->ctx = ctx;
   s->atlas = IM_NEW(ImFontAtlas)();
-  staged() = s;
-  std::thread([s, built = std::move(built)] {
+  Staging& st = staging();
+  st.join();  // an earlier window's build, already adopted
+  st.fonts = s;
+  drop_staged_at_shutdown(ctx);
+  st.builder = std::thread([s, built = std::move(built)] {
     s->set = build_into(s->atlas, Breadth::Whole);
     s->ready.store(true, std::memory_order_release);
     if (built) built();
-  }).detach();
+  });
 }
 
 namespace {
@@ -583,6 +614,7 @@ bool adopt_full_fonts(ImGuiContext* ctx) {
   }
   const std::shared_ptr<StagedFonts> s = staged();
   if (!s || s->ctx != ctx || !s->ready.load(std::memory_order_acquire)) return false;
+  staging().join();  // the builder has only its last call left
   staged().reset();
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);

@@ -268,14 +268,15 @@ base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shar
   if (::pipe2(state->wake_pipe, O_CLOEXEC) != 0) {
     return base::err("Could not create a pipe.");
   }
-  std::thread([state] { serve(state); }).detach();
-  return std::unique_ptr<Listener>(new Listener(state, socket));
+  std::thread thread([state] { serve(state); });
+  return std::unique_ptr<Listener>(new Listener(state, socket, std::move(thread)));
 }
 
 Listener::~Listener() {
-  // Stop the thread; it owns a reference to the state and closes nothing itself.
+  // Stop the thread and wait for it; it owns a reference to the state and closes nothing itself.
   char c = 1;
   (void)!::write(state_->wake_pipe[1], &c, 1);
+  if (thread_.joinable()) thread_.join();
   ::unlink(path_.c_str());
 }
 

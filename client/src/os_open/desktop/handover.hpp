@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/src/result.hpp"
@@ -38,7 +39,7 @@ struct ListenOptions {
   std::size_t max_entries = 64;
 };
 
-// Accepts hand-overs on `socket` on a thread of its own until destroyed: each file is pushed
+// Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): each file is pushed
 // to the queue and each link offered to it as a join link, with a line on standard error.
 class Listener {
  public:
@@ -54,10 +55,11 @@ class Listener {
  private:
   friend base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket,
                                                         std::shared_ptr<OpenQueue> queue, ListenOptions options);
-  explicit Listener(std::shared_ptr<State> state, std::filesystem::path path)
-      : state_(std::move(state)), path_(std::move(path)) {}
+  explicit Listener(std::shared_ptr<State> state, std::filesystem::path path, std::thread thread)
+      : state_(std::move(state)), path_(std::move(path)), thread_(std::move(thread)) {}
   std::shared_ptr<State> state_;
   std::filesystem::path path_;
+  std::thread thread_;  // joined by the destructor, once told to stop
 };
 
 // Creates the socket's folder (private to the user), replaces a stale socket and listens.

@@ -1,0 +1,88 @@
+#include "base/src/workers.hpp"
+
+#include <iterator>
+#include <vector>
+
+namespace base {
+
+void Workers::spawn(std::function<void()> job, std::shared_ptr<std::atomic<bool>> stop) {
+  std::list<Slot> ended;  // joined outside the lock
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = slots_.begin(); it != slots_.end();) {
+      auto next = std::next(it);
+      if (it->ended->load()) ended.splice(ended.end(), slots_, it);
+      it = next;
+    }
+    Slot& slot = slots_.emplace_back();
+    slot.stop = std::move(stop);
+    slot.thread = std::thread([flag = slot.ended, job = std::move(job)]() mutable {
+      job();
+      job = nullptr;  // what the job holds goes before the owner learns it ended
+      flag->store(true);
+    });
+  }
+  for (Slot& s : ended) s.thread.join();
+}
+
+void Workers::stop_and_join() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& s : slots_)
+      if (s.stop) s.stop->store(true);
+  }
+  join();
+}
+
+void Workers::join() {
+  for (;;) {
+    std::list<Slot> taken;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (slots_.empty()) return;
+      taken.splice(taken.end(), slots_);
+    }
+    for (Slot& s : taken) {
+      if (s.thread.get_id() == std::this_thread::get_id())
+        s.thread.detach();  // the caller is this very job: it ends as soon as it returns
+      else if (s.thread.joinable())
+        s.thread.join();
+    }
+  }
+}
+
+std::size_t Workers::running() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::size_t n = 0;
+  for (const Slot& s : slots_) n += s.ended->load() ? 0 : 1;
+  return n;
+}
+
+namespace {
+struct Lingering {
+  std::mutex mutex;
+  std::vector<std::thread> threads;
+  ~Lingering() {
+    std::vector<std::thread> taken;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      taken = std::move(threads);
+    }
+    for (std::thread& t : taken)
+      if (t.joinable()) t.join();
+  }
+};
+Lingering& lingering() {
+  static Lingering l;
+  return l;
+}
+}  // namespace
+
+void join_at_exit(std::thread thread) {
+  if (!thread.joinable()) return;
+  Lingering& l = lingering();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  l.threads.push_back(std::move(thread));
+}
+
+}  // namespace base

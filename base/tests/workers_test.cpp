@@ -1,0 +1,98 @@
+#include "base/src/workers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The owner going away waits for a job still running: what the job writes is seen afterwards.
+TEST(Workers, TheOwnerWaitsForEveryJobItStarted) {
+  std::atomic<int> done{0};
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  std::thread releaser;
+  {
+    base::Workers workers;
+    for (int i = 0; i < 4; ++i)
+      workers.spawn([&done, gate] {
+        gate.wait();
+        done.fetch_add(1);
+      });
+    EXPECT_EQ(workers.running(), 4u);
+    // Released only once the destructor below is under way.
+    releaser = std::thread([&go] { go.set_value(); });
+  }
+  EXPECT_EQ(done.load(), 4);
+  releaser.join();
+}
+
+// The owner's end raises the stop flag of a job that can be given up before it waits: a job that
+// would run until told otherwise ends.
+TEST(Workers, TheOwnerStopsJobsThatCanBeGivenUpBeforeItWaits) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<bool> saw_stop{false};
+  std::promise<void> started;
+  {
+    base::Workers workers;
+    workers.spawn(
+        [stop, &saw_stop, &started] {
+          started.set_value();
+          while (!stop->load()) std::this_thread::yield();
+          saw_stop = true;
+        },
+        stop);
+    started.get_future().wait();
+  }
+  EXPECT_TRUE(saw_stop.load());
+  EXPECT_TRUE(stop->load());
+}
+
+// A job that starts another on the same owner is waited for too.
+TEST(Workers, JoinWaitsForJobsStartedByJobs) {
+  std::atomic<bool> inner_ran{false};
+  base::Workers workers;
+  workers.spawn([&] { workers.spawn([&] { inner_ran = true; }); });
+  workers.join();
+  EXPECT_TRUE(inner_ran.load());
+  EXPECT_EQ(workers.running(), 0u);
+}
+
+// Ended threads are joined as new ones start, and what a job captured is released when it ends.
+TEST(Workers, EndedJobsAreCollectedAndReleaseWhatTheyHeld) {
+  base::Workers workers;
+  auto held = std::make_shared<int>(7);
+  std::weak_ptr<int> watch = held;
+  std::promise<void> ran;
+  workers.spawn([held = std::move(held), &ran] { ran.set_value(); });
+  ran.get_future().wait();
+  workers.join();
+  EXPECT_TRUE(watch.expired());
+  for (int i = 0; i < 50; ++i) workers.spawn([] {});
+  workers.join();
+  EXPECT_EQ(workers.running(), 0u);
+}
+
+// The last owner of a set of workers may be one of its own jobs: the owner's end cannot wait for
+// that job's thread (it would wait for itself), and the program goes on.
+TEST(Workers, AnOwnerDroppedByItsOwnJobDoesNotWaitForThatJob) {
+  auto workers = std::make_shared<base::Workers>();
+  std::weak_ptr<base::Workers> watch = workers;
+  std::promise<void> release;
+  std::promise<void> dropped;
+  auto done = dropped.get_future();
+  workers->spawn([w = workers, go = release.get_future().share(), &dropped]() mutable {
+    go.wait();
+    w.reset();  // the last owner: the owner ends on this job's thread
+    dropped.set_value();
+  });
+  workers.reset();
+  release.set_value();
+  done.wait();
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
