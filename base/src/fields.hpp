@@ -60,7 +60,10 @@
 //
 // Field access for generic code: base::field_tie(rec) is a std::tuple of references to the
 // members in order; base::field_types<T> is a std::tuple of their types; base::field_pointers<T>()
-// a std::tuple of the member pointers.
+// a std::tuple of the member pointers. The readers and writers use the cheaper forms instead:
+// for_each_field, field_addresses (each member's address, in order) and field_type_list<T> (the
+// types as a bare pack). A std::tuple of a hundred members costs seconds of compile time for
+// each record that builds one; those need none.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -99,13 +102,12 @@ constexpr std::array<std::string_view, N> split_names(std::string_view s) {
   return out;
 }
 
-template <class... A>
-std::tuple<std::remove_cvref_t<A>...> decay_tuple(std::tuple<A...>);
+// A pack of types, never instantiated: naming it is all its users do.
+template <class... T>
+struct type_list {};
 
-template <class Tuple, class Names, class V, std::size_t... I>
-constexpr void visit_tuple(Tuple&& t, const Names& names, V&& v, std::index_sequence<I...>) {
-  (v(names[I], std::get<I>(t)), ...);
-}
+template <class... A>
+std::tuple<std::remove_cvref_t<A>...> tuple_of(type_list<A...>);
 
 }  // namespace base::fields_detail
 
@@ -168,9 +170,19 @@ constexpr auto field_pointers() {
   return T::tessaline_members();
 }
 
+// The member types of a record, in declaration order, as a fields_detail::type_list.
+template <Record T>
+using field_type_list = typename T::tessaline_field_type_list;
+
 // A std::tuple of the member types of a record, in declaration order.
 template <Record T>
-using field_types = decltype(fields_detail::decay_tuple(T::tessaline_tie(std::declval<T&>())));
+using field_types = decltype(fields_detail::tuple_of(field_type_list<T>{}));
+
+// Stores the address of each member of rec, in declaration order, in out[0] ... out[n - 1]
+// (const void* when rec is const).
+template <class R, class P>
+requires Record<R>
+constexpr void field_addresses(R& rec, P* out) { std::remove_cvref_t<R>::tessaline_addresses(rec, out); }
 
 // ---- per-field options ----------------------------------------------------------------------
 
@@ -275,6 +287,9 @@ T record_default() {
 #define TESSALINE_PP_LIST_AGAIN() TESSALINE_PP_LIST_STEP
 
 #define TESSALINE_PP_MEMBER_OF(self, f) self.f
+#define TESSALINE_PP_TYPE_OF(Self, f) decltype(Self::f)
+#define TESSALINE_PP_VISIT_ONE(self, f) tessaline_v(tessaline_field_names[tessaline_i++], self.f);
+#define TESSALINE_PP_ADDRESS_OF(self, f) tessaline_out[tessaline_i++] = __builtin_addressof(self.f);
 #define TESSALINE_PP_POINTER_TO(Self, f) &Self::f
 // The structured binding `f` is the member in f's position; it must be the member named f.
 #define TESSALINE_PP_SAME_PLACE(Type, f)                                                                 \
@@ -318,12 +333,21 @@ extern T probe;
   static constexpr auto tessaline_members() {                                                             \
     return std::make_tuple(TESSALINE_PP_LIST(TESSALINE_PP_POINTER_TO, TessalineSelf, __VA_ARGS__));       \
   }                                                                                                       \
+  using tessaline_field_type_list =                                                                       \
+      ::base::fields_detail::type_list<TESSALINE_PP_LIST(TESSALINE_PP_TYPE_OF, Type, __VA_ARGS__)>;        \
   template <class TessalineSelf, class TessalineVisitor>                                                  \
   static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,                   \
                                         [[maybe_unused]] TessalineVisitor&& tessaline_v) {                \
     static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
-    ::base::fields_detail::visit_tuple(tessaline_tie(tessaline_self), tessaline_field_names, tessaline_v, \
-                                       std::make_index_sequence<tessaline_field_names.size()>{});         \
+    [[maybe_unused]] std::size_t tessaline_i = 0;                                                         \
+    TESSALINE_PP_EACH(TESSALINE_PP_VISIT_ONE, tessaline_self, __VA_ARGS__)                                \
+  }                                                                                                       \
+  template <class TessalineSelf, class TessalinePointer>                                                  \
+  static constexpr void tessaline_addresses([[maybe_unused]] TessalineSelf& tessaline_self,               \
+                                            [[maybe_unused]] TessalinePointer* tessaline_out) {           \
+    static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
+    [[maybe_unused]] std::size_t tessaline_i = 0;                                                         \
+    TESSALINE_PP_EACH(TESSALINE_PP_ADDRESS_OF, tessaline_self, __VA_ARGS__)                               \
   }                                                                                                       \
   template <class TessalineSelf>                                                                          \
   static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {                   \
