@@ -106,8 +106,25 @@ constexpr std::array<std::string_view, N> split_names(std::string_view s) {
 template <class... T>
 struct type_list {};
 
+// The macros below bind a record's members to their own names (a structured binding), then pass
+// them on as one argument list: this costs the preprocessor nothing per member.
+template <class... M>
+type_list<std::remove_cvref_t<M>...> types_of(M&...);
+
+template <class Names, class V, class... M>
+constexpr void visit_each(const Names& names, V& v, M&... m) {
+  std::size_t i = 0;
+  (v(names[i++], m), ...);
+}
+
+template <class P, class... M>
+constexpr void addresses_of(P* out, M&... m) {
+  std::size_t i = 0;
+  ((out[i++] = __builtin_addressof(m)), ...);
+}
+
 template <class... A>
-std::tuple<std::remove_cvref_t<A>...> tuple_of(type_list<A...>);
+std::tuple<A...> tuple_of(type_list<A...>);
 
 }  // namespace base::fields_detail
 
@@ -172,7 +189,7 @@ constexpr auto field_pointers() {
 
 // The member types of a record, in declaration order, as a fields_detail::type_list.
 template <Record T>
-using field_type_list = typename T::tessaline_field_type_list;
+using field_type_list = decltype(T::template tessaline_type_list<T>());
 
 // A std::tuple of the member types of a record, in declaration order.
 template <Record T>
@@ -286,10 +303,6 @@ T record_default() {
   m(ctx, x) __VA_OPT__(, TESSALINE_PP_LIST_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
 #define TESSALINE_PP_LIST_AGAIN() TESSALINE_PP_LIST_STEP
 
-#define TESSALINE_PP_MEMBER_OF(self, f) self.f
-#define TESSALINE_PP_TYPE_OF(Self, f) decltype(Self::f)
-#define TESSALINE_PP_VISIT_ONE(self, f) tessaline_v(tessaline_field_names[tessaline_i++], self.f);
-#define TESSALINE_PP_ADDRESS_OF(self, f) tessaline_out[tessaline_i++] = __builtin_addressof(self.f);
 #define TESSALINE_PP_POINTER_TO(Self, f) &Self::f
 // The structured binding `f` is the member in f's position; it must be the member named f.
 #define TESSALINE_PP_SAME_PLACE(Type, f)                                                                 \
@@ -333,25 +346,31 @@ extern T probe;
   static constexpr auto tessaline_members() {                                                             \
     return std::make_tuple(TESSALINE_PP_LIST(TESSALINE_PP_POINTER_TO, TessalineSelf, __VA_ARGS__));       \
   }                                                                                                       \
-  using tessaline_field_type_list =                                                                       \
-      ::base::fields_detail::type_list<TESSALINE_PP_LIST(TESSALINE_PP_TYPE_OF, Type, __VA_ARGS__)>;        \
+  TESSALINE_PP_PROBE_BEGIN                                                                                \
+  template <class TessalineSelf = Type>                                                                   \
+  static auto tessaline_type_list() {                                                                     \
+    __VA_OPT__(auto& [__VA_ARGS__] = ::base::fields_detail::probe<TessalineSelf>;)                        \
+    return ::base::fields_detail::types_of(__VA_ARGS__);                                                  \
+  }                                                                                                       \
+  TESSALINE_PP_PROBE_END                                                                                  \
   template <class TessalineSelf, class TessalineVisitor>                                                  \
   static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,                   \
                                         [[maybe_unused]] TessalineVisitor&& tessaline_v) {                \
     static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
-    [[maybe_unused]] std::size_t tessaline_i = 0;                                                         \
-    TESSALINE_PP_EACH(TESSALINE_PP_VISIT_ONE, tessaline_self, __VA_ARGS__)                                \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                                      \
+               ::base::fields_detail::visit_each(tessaline_field_names, tessaline_v, __VA_ARGS__);)       \
   }                                                                                                       \
   template <class TessalineSelf, class TessalinePointer>                                                  \
   static constexpr void tessaline_addresses([[maybe_unused]] TessalineSelf& tessaline_self,               \
                                             [[maybe_unused]] TessalinePointer* tessaline_out) {           \
     static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
-    [[maybe_unused]] std::size_t tessaline_i = 0;                                                         \
-    TESSALINE_PP_EACH(TESSALINE_PP_ADDRESS_OF, tessaline_self, __VA_ARGS__)                               \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                                      \
+               ::base::fields_detail::addresses_of(tessaline_out, __VA_ARGS__);)                          \
   }                                                                                                       \
   template <class TessalineSelf>                                                                          \
   static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {                   \
-    return std::forward_as_tuple(TESSALINE_PP_LIST(TESSALINE_PP_MEMBER_OF, tessaline_self, __VA_ARGS__)); \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;)                                                     \
+    return std::forward_as_tuple(__VA_ARGS__);                                                            \
   }
 
 #define TESSALINE_NEWTYPE(Type, field) \
