@@ -71,6 +71,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/src/fields_pp.hpp"
+
 namespace base::fields_detail {
 
 constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -284,24 +286,10 @@ T record_default() {
 // ---- the macros ----------------------------------------------------------------------------
 
 // Applies m(ctx, x) to each further argument (up to 256), with or without commas between.
-#define TESSALINE_PP_PARENS ()
-#define TESSALINE_PP_EXPAND(...) \
-  TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND4(...) \
-  TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND3(...) \
-  TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND2(...) \
-  TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND1(...) __VA_ARGS__
-#define TESSALINE_PP_EACH(m, ctx, ...) __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_EACH_STEP(m, ctx, __VA_ARGS__)))
-#define TESSALINE_PP_EACH_STEP(m, ctx, x, ...) \
-  m(ctx, x) __VA_OPT__(TESSALINE_PP_EACH_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
-#define TESSALINE_PP_EACH_AGAIN() TESSALINE_PP_EACH_STEP
-#define TESSALINE_PP_LIST(m, ctx, ...) __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_LIST_STEP(m, ctx, __VA_ARGS__)))
-#define TESSALINE_PP_LIST_STEP(m, ctx, x, ...) \
-  m(ctx, x) __VA_OPT__(, TESSALINE_PP_LIST_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
-#define TESSALINE_PP_LIST_AGAIN() TESSALINE_PP_LIST_STEP
+#define TESSALINE_PP_EACH(m, ctx, ...) \
+  TESSALINE_PP_CAT(TESSALINE_PP_EACH_, TESSALINE_PP_COUNT(__VA_ARGS__))(m, ctx __VA_OPT__(, ) __VA_ARGS__)
+#define TESSALINE_PP_LIST(m, ctx, ...) \
+  TESSALINE_PP_CAT(TESSALINE_PP_LIST_, TESSALINE_PP_COUNT(__VA_ARGS__))(m, ctx __VA_OPT__(, ) __VA_ARGS__)
 
 #define TESSALINE_PP_POINTER_TO(Self, f) &Self::f
 // The structured binding `f` is the member in f's position; it must be the member named f.
