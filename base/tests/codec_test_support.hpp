@@ -247,4 +247,21 @@ inline float f32_from_bits(uint32_t bits) {
   return f;
 }
 
+// Checks each golden case against the vector of its name in codec_vectors.txt: encoded every way,
+// and read back by the strict reader.
+inline void check_golden(const std::vector<GoldenCase>& cases) {
+  const auto vectors = load_golden();
+  ASSERT_GE(vectors.size(), 40u) << "codec_vectors.txt missing or short";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto it = vectors.find(c.name);
+    ASSERT_NE(it, vectors.end()) << "no golden vector named " << c.name;
+    const Bytes& want = it->second;
+    EXPECT_EQ(to_hex(c.encode()), to_hex(want));
+    EXPECT_EQ(c.size(), want.size());
+    EXPECT_EQ(to_hex(c.stream()), to_hex(want));
+    EXPECT_TRUE(c.round_trip(want));
+  }
+}
+
 }  // namespace codec_test
