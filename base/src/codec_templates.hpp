@@ -63,6 +63,19 @@ template <class Tuple, std::size_t... I>
 constexpr std::size_t min_sum(std::index_sequence<I...>) {
   return (std::size_t{0} + ... + min_size<std::tuple_element_t<I, Tuple>>());
 }
+// The same sums over a record's member types (a bare pack: a record's std::tuple of types would
+// cost far more to compile than the sum).
+template <class... F>
+constexpr std::size_t fixed_sum_of(fields_detail::type_list<F...>) {
+  std::size_t total = 0;
+  bool variable = false;
+  ((fixed_size<F>() == kVariable ? void(variable = true) : void(total += fixed_size<F>())), ...);
+  return variable ? kVariable : total;
+}
+template <class... F>
+constexpr std::size_t min_sum_of(fields_detail::type_list<F...>) {
+  return (std::size_t{0} + ... + min_size<F>());
+}
 template <class... A>
 constexpr std::size_t min_alt(std::variant<A...>*) {
   return std::min({min_size<A>()...});
@@ -81,10 +94,9 @@ constexpr std::size_t fixed_size() {
     return e == kVariable ? kVariable : e * std::tuple_size_v<T>;
   } else if constexpr (is_pair<T>::value || is_tuple<T>::value)
     return fixed_sum<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
-  else if constexpr (Record<T>) {
-    using F = field_types<T>;
-    return fixed_sum<F>(std::make_index_sequence<std::tuple_size_v<F>>{});
-  } else
+  else if constexpr (Record<T>)
+    return fixed_sum_of(field_type_list<T>{});
+  else
     return kVariable;
 }
 
@@ -101,10 +113,9 @@ constexpr std::size_t min_size() {
     return min_size<typename T::value_type>() * std::tuple_size_v<T>;
   else if constexpr (is_pair<T>::value || is_tuple<T>::value)
     return min_sum<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
-  else if constexpr (Record<T>) {
-    using F = field_types<T>;
-    return min_sum<F>(std::make_index_sequence<std::tuple_size_v<F>>{});
-  } else if constexpr (is_variant<T>::value)
+  else if constexpr (Record<T>)
+    return min_sum_of(field_type_list<T>{});
+  else if constexpr (is_variant<T>::value)
     return 4 + min_alt(static_cast<T*>(nullptr));
   else
     return 0;
@@ -319,7 +330,7 @@ void put(S& s, const T& v) {
     if constexpr (std::is_same_v<S, SizeSink> && fixed_size<T>() != kVariable) {
       s.n += fixed_size<T>();
     } else {
-      std::apply([&](const auto&... f) { (put(s, f), ...); }, field_tie(v));
+      for_each_field(v, [&](std::string_view, const auto& f) { put(s, f); });
     }
   } else if constexpr (is_variant<T>::value) {
     s.num(static_cast<uint32_t>(v.index()));
@@ -486,7 +497,8 @@ bool get(Reader& r, T& v) {
       return true;
     } else {
       if (++r.depth > kMaxDepth) return r.fail(DecodeFailure::too_deep);
-      const bool ok = std::apply([&](auto&... f) { return (get(r, f) && ...); }, field_tie(v));
+      bool ok = true;  // the first field that fails stops the reading
+      for_each_field(v, [&](std::string_view, auto& f) { ok = ok && get(r, f); });
       --r.depth;
       return ok;
     }

@@ -60,13 +60,18 @@
 //
 // Field access for generic code: base::field_tie(rec) is a std::tuple of references to the
 // members in order; base::field_types<T> is a std::tuple of their types; base::field_pointers<T>()
-// a std::tuple of the member pointers.
+// a std::tuple of the member pointers. The readers and writers use the cheaper forms instead:
+// for_each_field, field_addresses (each member's address, in order) and field_type_list<T> (the
+// types as a bare pack). A std::tuple of a hundred members costs seconds of compile time for
+// each record that builds one; those need none.
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "base/src/fields_pp.hpp"
 
 namespace base::fields_detail {
 
@@ -99,13 +104,29 @@ constexpr std::array<std::string_view, N> split_names(std::string_view s) {
   return out;
 }
 
-template <class... A>
-std::tuple<std::remove_cvref_t<A>...> decay_tuple(std::tuple<A...>);
+// A pack of types, never instantiated: naming it is all its users do.
+template <class... T>
+struct type_list {};
 
-template <class Tuple, class Names, class V, std::size_t... I>
-constexpr void visit_tuple(Tuple&& t, const Names& names, V&& v, std::index_sequence<I...>) {
-  (v(names[I], std::get<I>(t)), ...);
+// The macros below bind a record's members to their own names (a structured binding), then pass
+// them on as one argument list: this costs the preprocessor nothing per member.
+template <class... M>
+type_list<std::remove_cvref_t<M>...> types_of(M&...);
+
+template <class Names, class V, class... M>
+constexpr void visit_each(const Names& names, V& v, M&... m) {
+  std::size_t i = 0;
+  (v(names[i++], m), ...);
 }
+
+template <class P, class... M>
+constexpr void addresses_of(P* out, M&... m) {
+  std::size_t i = 0;
+  ((out[i++] = __builtin_addressof(m)), ...);
+}
+
+template <class... A>
+std::tuple<A...> tuple_of(type_list<A...>);
 
 }  // namespace base::fields_detail
 
@@ -168,9 +189,19 @@ constexpr auto field_pointers() {
   return T::tessaline_members();
 }
 
+// The member types of a record, in declaration order, as a fields_detail::type_list.
+template <Record T>
+using field_type_list = decltype(T::template tessaline_type_list<T>());
+
 // A std::tuple of the member types of a record, in declaration order.
 template <Record T>
-using field_types = decltype(fields_detail::decay_tuple(T::tessaline_tie(std::declval<T&>())));
+using field_types = decltype(fields_detail::tuple_of(field_type_list<T>{}));
+
+// Stores the address of each member of rec, in declaration order, in out[0] ... out[n - 1]
+// (const void* when rec is const).
+template <class R, class P>
+requires Record<R>
+constexpr void field_addresses(R& rec, P* out) { std::remove_cvref_t<R>::tessaline_addresses(rec, out); }
 
 // ---- per-field options ----------------------------------------------------------------------
 
@@ -255,26 +286,11 @@ T record_default() {
 // ---- the macros ----------------------------------------------------------------------------
 
 // Applies m(ctx, x) to each further argument (up to 256), with or without commas between.
-#define TESSALINE_PP_PARENS ()
-#define TESSALINE_PP_EXPAND(...) \
-  TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(TESSALINE_PP_EXPAND4(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND4(...) \
-  TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(TESSALINE_PP_EXPAND3(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND3(...) \
-  TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(TESSALINE_PP_EXPAND2(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND2(...) \
-  TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(TESSALINE_PP_EXPAND1(__VA_ARGS__))))
-#define TESSALINE_PP_EXPAND1(...) __VA_ARGS__
-#define TESSALINE_PP_EACH(m, ctx, ...) __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_EACH_STEP(m, ctx, __VA_ARGS__)))
-#define TESSALINE_PP_EACH_STEP(m, ctx, x, ...) \
-  m(ctx, x) __VA_OPT__(TESSALINE_PP_EACH_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
-#define TESSALINE_PP_EACH_AGAIN() TESSALINE_PP_EACH_STEP
-#define TESSALINE_PP_LIST(m, ctx, ...) __VA_OPT__(TESSALINE_PP_EXPAND(TESSALINE_PP_LIST_STEP(m, ctx, __VA_ARGS__)))
-#define TESSALINE_PP_LIST_STEP(m, ctx, x, ...) \
-  m(ctx, x) __VA_OPT__(, TESSALINE_PP_LIST_AGAIN TESSALINE_PP_PARENS(m, ctx, __VA_ARGS__))
-#define TESSALINE_PP_LIST_AGAIN() TESSALINE_PP_LIST_STEP
+#define TESSALINE_PP_EACH(m, ctx, ...) \
+  TESSALINE_PP_CAT(TESSALINE_PP_EACH_, TESSALINE_PP_COUNT(__VA_ARGS__))(m, ctx __VA_OPT__(, ) __VA_ARGS__)
+#define TESSALINE_PP_LIST(m, ctx, ...) \
+  TESSALINE_PP_CAT(TESSALINE_PP_LIST_, TESSALINE_PP_COUNT(__VA_ARGS__))(m, ctx __VA_OPT__(, ) __VA_ARGS__)
 
-#define TESSALINE_PP_MEMBER_OF(self, f) self.f
 #define TESSALINE_PP_POINTER_TO(Self, f) &Self::f
 // The structured binding `f` is the member in f's position; it must be the member named f.
 #define TESSALINE_PP_SAME_PLACE(Type, f)                                                                 \
@@ -318,16 +334,31 @@ extern T probe;
   static constexpr auto tessaline_members() {                                                             \
     return std::make_tuple(TESSALINE_PP_LIST(TESSALINE_PP_POINTER_TO, TessalineSelf, __VA_ARGS__));       \
   }                                                                                                       \
+  TESSALINE_PP_PROBE_BEGIN                                                                                \
+  template <class TessalineSelf = Type>                                                                   \
+  static auto tessaline_type_list() {                                                                     \
+    __VA_OPT__(auto& [__VA_ARGS__] = ::base::fields_detail::probe<TessalineSelf>;)                        \
+    return ::base::fields_detail::types_of(__VA_ARGS__);                                                  \
+  }                                                                                                       \
+  TESSALINE_PP_PROBE_END                                                                                  \
   template <class TessalineSelf, class TessalineVisitor>                                                  \
   static constexpr void tessaline_visit([[maybe_unused]] TessalineSelf& tessaline_self,                   \
                                         [[maybe_unused]] TessalineVisitor&& tessaline_v) {                \
     static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
-    ::base::fields_detail::visit_tuple(tessaline_tie(tessaline_self), tessaline_field_names, tessaline_v, \
-                                       std::make_index_sequence<tessaline_field_names.size()>{});         \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                                      \
+               ::base::fields_detail::visit_each(tessaline_field_names, tessaline_v, __VA_ARGS__);)       \
+  }                                                                                                       \
+  template <class TessalineSelf, class TessalinePointer>                                                  \
+  static constexpr void tessaline_addresses([[maybe_unused]] TessalineSelf& tessaline_self,               \
+                                            [[maybe_unused]] TessalinePointer* tessaline_out) {           \
+    static_assert(std::is_same_v<std::remove_cvref_t<TessalineSelf>, Type>);                              \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;                                                      \
+               ::base::fields_detail::addresses_of(tessaline_out, __VA_ARGS__);)                          \
   }                                                                                                       \
   template <class TessalineSelf>                                                                          \
   static constexpr auto tessaline_tie([[maybe_unused]] TessalineSelf& tessaline_self) {                   \
-    return std::forward_as_tuple(TESSALINE_PP_LIST(TESSALINE_PP_MEMBER_OF, tessaline_self, __VA_ARGS__)); \
+    __VA_OPT__(auto& [__VA_ARGS__] = tessaline_self;)                                                     \
+    return std::forward_as_tuple(__VA_ARGS__);                                                            \
   }
 
 #define TESSALINE_NEWTYPE(Type, field) \

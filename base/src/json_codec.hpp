@@ -3,6 +3,12 @@
 // Include this header only in a module's codec file (and in tests), then instantiate each record
 // the module reads or writes with TESSALINE_JSON_CODEC(ns::Type) at global scope. A hand-written
 // form (json.hpp) must be declared in the type's own header, so that every instantiation sees it.
+//
+// A large record's cost can be shared among several codec files of its module: the value form of
+// a type inside it (a member's type) is instantiated in one other file with
+// TESSALINE_JSON_VALUE(ns::Inner), and the record's own codec file declares, before anything is
+// read or written there, TESSALINE_JSON_VALUE_ELSEWHERE(ns::Inner): it then calls that file's
+// reader and writer instead of instantiating its own. Both at global scope, fully qualified.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,3 +42,13 @@ Result<T> read(std::string_view text, const ReadOptions& options) {
 }
 
 }  // namespace base::json
+
+// Instantiates the reader and writer of one value of T (a type named from the global scope).
+#define TESSALINE_JSON_VALUE(...)                                                                        \
+  template bool base::json::detail::get<__VA_ARGS__>(base::json::detail::Cursor&, __VA_ARGS__&); \
+  template void base::json::detail::put<__VA_ARGS__>(base::json::detail::Writer&, const __VA_ARGS__&);
+
+// Declares that another file of the module instantiates them (with TESSALINE_JSON_VALUE).
+#define TESSALINE_JSON_VALUE_ELSEWHERE(...)                                                                    \
+  extern template bool base::json::detail::get<__VA_ARGS__>(base::json::detail::Cursor&, __VA_ARGS__&); \
+  extern template void base::json::detail::put<__VA_ARGS__>(base::json::detail::Writer&, const __VA_ARGS__&);

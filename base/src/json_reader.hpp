@@ -281,10 +281,10 @@ constexpr FieldReader field_reader() {
     return {&get_erased<F>, &copy_erased<F>, nullptr};
 }
 
-template <class Tuple>
+template <class Types>
 struct FieldReaders;
 template <class... F>
-struct FieldReaders<std::tuple<F...>> {
+struct FieldReaders<fields_detail::type_list<F...>> {
   static constexpr std::array<FieldReader, sizeof...(F)> table{field_reader<F>()...};
 };
 
@@ -325,7 +325,7 @@ constexpr RecordShape record_shape() {
   constexpr std::size_t n = field_count<T>();
   bool (*hook)(Cursor&, void*, std::string_view) = nullptr;
   if constexpr (has_hooked_field<T>()) hook = &hook_erased<T>;
-  return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_types<T>>::table.data(), n, hook};
+  return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_type_list<T>>::table.data(), n, hook};
 }
 template <class T>
 inline constexpr RecordShape record_shape_v = record_shape<T>();
@@ -339,8 +339,7 @@ template <class T>
 bool get_record(Cursor& c, T& rec, std::string_view expected) {
   constexpr std::size_t n = field_count<T>();
   void* fields[n];
-  std::size_t i = 0;
-  std::apply([&](auto&... f) { ((fields[i++] = &f), ...); }, field_tie(rec));
+  field_addresses(rec, fields);
   std::optional<T> storage;
   DefaultRecord defaults{&storage, &make_default_record<T>};
   return get_record_fields(c, record_shape_v<T>, &rec, fields, defaults, expected);

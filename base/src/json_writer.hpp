@@ -101,10 +101,10 @@ constexpr FieldWriter field_writer() {
     return {&put_erased<F>, nullptr};
 }
 
-template <class Tuple>
+template <class Types>
 struct FieldWriters;
 template <class... F>
-struct FieldWriters<std::tuple<F...>> {
+struct FieldWriters<fields_detail::type_list<F...>> {
   static constexpr std::array<FieldWriter, sizeof...(F)> table{field_writer<F>()...};
 };
 
@@ -116,9 +116,8 @@ template <class T>
 void put_record(Writer& w, const T& v) {
   constexpr std::size_t n = field_count<T>();
   const void* fields[n];
-  std::size_t i = 0;
-  std::apply([&](const auto&... f) { ((fields[i++] = &f), ...); }, field_tie(v));
-  put_fields(w, field_infos<T>().data(), FieldWriters<field_types<T>>::table.data(), n, fields);
+  field_addresses(v, fields);
+  put_fields(w, field_infos<T>().data(), FieldWriters<field_type_list<T>>::table.data(), n, fields);
 }
 
 // ---- variants, through a table of their alternatives ----

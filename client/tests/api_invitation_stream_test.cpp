@@ -2,6 +2,8 @@
 // sleeps recorded instead of slept), and whole connections against the fake service.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/api/rooms.hpp"
 #include "client/src/auth/invitation_watch.hpp"
 #include "client/tests/auth_test_support.hpp"

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/api/deletion.hpp"
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"

@@ -1,6 +1,8 @@
 // The sign-in and account calls on the wire, and how their refusals become sentences.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/api/account.hpp"
 #include "client/tests/auth_test_support.hpp"
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/auth/controller.hpp"
 #include "client/src/auth/sign_in.hpp"
 #include "client/tests/auth_test_support.hpp"

@@ -2,6 +2,8 @@
 // events come back, and what they do while signed out.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/auth/controller.hpp"
 #include "client/tests/auth_test_support.hpp"
 

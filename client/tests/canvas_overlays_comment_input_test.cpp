@@ -1,6 +1,8 @@
 // The comment composers over a page in the headless toolkit.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/canvas/overlays/comment_input.hpp"
 #include "client/tests/theme_harness.hpp"
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"

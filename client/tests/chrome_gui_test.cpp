@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
 #include "client/tests/theme_harness.hpp"

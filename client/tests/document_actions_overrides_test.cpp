@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/document_actions/overrides_sync.hpp"
 
 namespace {

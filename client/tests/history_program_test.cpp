@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/program_test_support.hpp"

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "client/src/sync/moderation.hpp"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "client/tests/theme_harness.hpp"

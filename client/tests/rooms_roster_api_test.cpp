@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/rooms/roster_api.hpp"
 #include "client/tests/auth_test_support.hpp"
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "tests/support/eventually.hpp"

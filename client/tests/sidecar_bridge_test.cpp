@@ -2,6 +2,8 @@
 // leaves out (and counts), the crop and score-map entries, and what writing never removes.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"

@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"

@@ -1,5 +1,7 @@
 #include "client/src/api/account.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include "base/src/percent.hpp"

@@ -1,4 +1,6 @@
 #include "client/src/api/conventions.hpp"
+
+#include <nlohmann/json.hpp>
 #include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"
 

@@ -1,5 +1,7 @@
 #include "client/src/api/deletion.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include "client/src/api/account.hpp"

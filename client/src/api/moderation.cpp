@@ -1,5 +1,7 @@
 #include "client/src/api/moderation.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/src/percent.hpp"
 
 namespace client::api::moderation {

@@ -1,5 +1,7 @@
 #include "client/src/document_actions/overrides_sync.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace client::document_actions {

@@ -1,5 +1,7 @@
 #include "client/src/document_actions/save.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 #include <unistd.h>
 

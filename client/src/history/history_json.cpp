@@ -1,90 +1,23 @@
 // The text form of history.json: written and read by the shared JSON reader and writer, with
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
-// up to 128 levels, and a map key given twice rejects the file). Every template of the reader and
-// writer is instantiated in this file only.
-#include <cmath>
+// up to 128 levels, and a map key given twice rejects the file). The readers and writers of the
+// larger member types are instantiated in history_json_styles.cpp and history_json_lists.cpp,
+// the rest here.
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/src/json_codec.hpp"
-#include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 #include "client/src/history/history_config.hpp"
+#include "client/src/history/history_json_values.hpp"
+
+TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_JSON_VALUE_ELSEWHERE)
+TESSALINE_HISTORY_LIST_VALUES(TESSALINE_JSON_VALUE_ELSEWHERE)
 
 namespace client::history {
 
 namespace {
-
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-template <class T>
-struct is_vector : std::false_type {};
-template <class T, class A>
-struct is_vector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct is_map : std::false_type {};
-template <class V, class C, class A>
-struct is_map<std::map<std::string, V, C, A>> : std::true_type {};
-template <class T>
-struct is_array : std::false_type {};
-template <class T, std::size_t N>
-struct is_array<std::array<T, N>> : std::true_type {};
-template <class T>
-struct is_variant : std::false_type {};
-template <class... T>
-struct is_variant<std::variant<T...>> : std::true_type {};
-
-// ---------------------------------------------------------------------------------------------
-// Replacing non-finite floats
-
-template <class T>
-void make_finite(T& v, const T& fallback);
-
-template <class T>
-void make_finite_default(T& v) {
-  make_finite(v, T{});
-}
-
-template <class T>
-void make_finite(T& v, const T& fallback) {
-  if constexpr (std::is_same_v<T, float>) {
-    if (!std::isfinite(v)) v = std::isfinite(fallback) ? fallback : 0.0f;
-  } else if constexpr (is_optional<T>::value) {
-    using E = typename T::value_type;
-    if constexpr (std::is_same_v<E, float>) {
-      if (v && !std::isfinite(*v)) v.reset();
-    } else {
-      if (v) {
-        if (fallback)
-          make_finite(*v, *fallback);
-        else
-          make_finite_default(*v);
-      }
-    }
-  } else if constexpr (is_vector<T>::value) {
-    for (auto& e : v) make_finite_default(e);
-  } else if constexpr (is_array<T>::value) {
-    for (std::size_t i = 0; i < v.size(); ++i) make_finite(v[i], fallback[i]);
-  } else if constexpr (is_map<T>::value) {
-    for (auto& [k, e] : v) make_finite_default(e);
-  } else if constexpr (is_variant<T>::value) {
-    std::visit([](auto& alt) { make_finite_default(alt); }, v);
-  } else if constexpr (base::Record<T>) {
-    std::vector<const void*> defaults;
-    base::for_each_field(fallback, [&](std::string_view, const auto& m) { defaults.push_back(&m); });
-    std::size_t i = 0;
-    base::for_each_field(v, [&](std::string_view, auto& m) {
-      using M = std::remove_cvref_t<decltype(m)>;
-      make_finite(m, *static_cast<const M*>(defaults[i++]));
-    });
-  }
-  // Sets hold strings or enums; pairs and scalars of other kinds have no floats.
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reader: the settings' own rules
@@ -171,12 +104,6 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
 std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
 std::string write_history_json(const HistoryConfig& config) { return base::json::write_pretty(config); }
-
-HistoryConfig finite_copy(const HistoryConfig& config) {
-  HistoryConfig out = config;
-  make_finite(out, HistoryConfig{});
-  return out;
-}
 
 base::Result<HistoryConfig> read_history_json(std::string_view text) {
   // Only white space may stand before the value; the JSON parser would skip a byte-order mark.

@@ -1,5 +1,7 @@
 #include "client/src/rooms/moderation_actions.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <thread>
 

@@ -1,5 +1,7 @@
 #include "client/src/rooms/roster_api.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 namespace client::rooms::roster {

@@ -1,5 +1,7 @@
 #include "client/src/sync/moderation.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <utf8proc.h>
 
 #include <algorithm>

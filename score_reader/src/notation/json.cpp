@@ -1,8 +1,13 @@
+// The JSON form of a reading. The readers and writers of the bars and of the page's other lists
+// are instantiated in json_measures.cpp and json_marks.cpp (json_values.hpp), the rest here.
 #include "score_reader/src/notation/json.hpp"
-#include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 
 #include "base/src/json_codec.hpp"
+#include "score_reader/src/notation/json_instances.hpp"
+#include "score_reader/src/notation/json_values.hpp"
+
+TESSALINE_NOTATION_MEASURE_VALUES(TESSALINE_JSON_VALUE_ELSEWHERE)
+TESSALINE_NOTATION_MARK_VALUES(TESSALINE_JSON_VALUE_ELSEWHERE)
 
 namespace score_reader::wire {
 // The stored form of a fraction, read as any record is; reduced afterwards.
@@ -36,16 +41,6 @@ bool static_names::Name::tessaline_json_read(base::json::Cursor& c, Name& out) {
 
 namespace score_reader::notation {
 
-template <class T>
-std::string write_json(const T& value) {
-  return base::json::write(value);
-}
-
-template <class T>
-base::Result<T> read_json(std::string_view text) {
-  return base::json::read<T>(text);
-}
-
 // (read_json<PageNotation> is the plain reader; page_from_json adds the index checks.)
 std::string to_json(const PageNotation& page) { return write_json(page); }
 std::string to_json(const std::vector<PageNotation>& pages) { return write_json(pages); }
@@ -63,40 +58,8 @@ base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text) {
   return pages;
 }
 
-#define TESSALINE_NOTATION_JSON(T)              \
-  template std::string write_json<T>(const T&); \
-  template base::Result<T> read_json<T>(std::string_view);
-
 TESSALINE_NOTATION_JSON(Frac)
 TESSALINE_NOTATION_JSON(Rect)
-TESSALINE_NOTATION_JSON(Staff)
-TESSALINE_NOTATION_JSON(OttavaSpan)
-TESSALINE_NOTATION_JSON(Marks)
-TESSALINE_NOTATION_JSON(ReadItem)
-TESSALINE_NOTATION_JSON(LeftOutNote)
-TESSALINE_NOTATION_JSON(EyeNote)
-TESSALINE_NOTATION_JSON(NoteEvent)
-TESSALINE_NOTATION_JSON(MeasureMusic)
-TESSALINE_NOTATION_JSON(Measure)
-TESSALINE_NOTATION_JSON(Written)
-TESSALINE_NOTATION_JSON(WrittenMeter)
-TESSALINE_NOTATION_JSON(Grace)
-TESSALINE_NOTATION_JSON(Ornamentation)
-TESSALINE_NOTATION_JSON(Articulation)
-TESSALINE_NOTATION_JSON(TempoMark)
-TESSALINE_NOTATION_JSON(ChordSymbol)
-TESSALINE_NOTATION_JSON(Hairpin)
-TESSALINE_NOTATION_JSON(PageForm)
-TESSALINE_NOTATION_JSON(JumpMark)
-TESSALINE_NOTATION_JSON(Slur)
-TESSALINE_NOTATION_JSON(SystemCues)
-TESSALINE_NOTATION_JSON(DetectedFingering)
-TESSALINE_NOTATION_JSON(Syllable)
-TESSALINE_NOTATION_JSON(Dynamic)
-TESSALINE_NOTATION_JSON(symbols::Clef)
-TESSALINE_NOTATION_JSON(symbols::Notehead)
-TESSALINE_NOTATION_JSON(symbols::Ornament)
-TESSALINE_NOTATION_JSON(Unplayable)
 TESSALINE_NOTATION_JSON(PageNotation)
 
 }  // namespace score_reader::notation

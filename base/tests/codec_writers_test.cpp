@@ -1,0 +1,191 @@
+// The binary record codec's three writers (vector, size, stream) agreeing, and the readers.
+#include "base/tests/codec_test_support.hpp"
+
+using namespace codec_test;
+
+// ---- the three writers ----
+
+namespace {
+// A stream buffer that accepts `limit` bytes, then fails every write.
+class FailingBuf : public std::streambuf {
+ public:
+  explicit FailingBuf(std::size_t limit) : limit_(limit) {}
+  std::string written;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::size_t room = limit_ - std::min(limit_, written.size());
+    const std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(n));
+    written.append(s, take);
+    ++calls;
+    return static_cast<std::streamsize>(take);
+  }
+  int_type overflow(int_type c) override {
+    if (written.size() >= limit_ || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    written += traits_type::to_char_type(c);
+    return c;
+  }
+
+ public:
+  int calls = 0;
+
+ private:
+  std::size_t limit_;
+};
+}  // namespace
+
+TEST(CodecWriters, SizeAndStreamAgreeWithTheVector) {
+  std::map<std::string, TextData> texts;
+  for (int i = 0; i < 200; ++i)
+    texts["id" + std::to_string(i)] = TextData{"id" + std::to_string(i),
+                                               static_cast<uint16_t>(i),
+                                               {1.0f * i, 2},
+                                               std::string(i, 'x'),
+                                               {1, 2, 3, 4},
+                                               20,
+                                               i % 2 ? std::optional<int64_t>(i) : std::nullopt};
+  const Bytes v = base::encode_record(texts);
+  EXPECT_EQ(base::encoded_size(texts), v.size());
+  std::ostringstream os;
+  ASSERT_TRUE(base::encode_into(texts, os).has_value());
+  EXPECT_EQ(os.str(), std::string(v.begin(), v.end()));
+  // A value with a large byte string goes to the stream too.
+  std::pair<std::string, Bytes> big{"pdf", Bytes(100000, 7)};
+  std::ostringstream os2;
+  ASSERT_TRUE(base::encode_into(big, os2).has_value());
+  const Bytes vb = base::encode_record(big);
+  EXPECT_EQ(os2.str(), std::string(vb.begin(), vb.end()));
+}
+
+TEST(CodecWriters, TheFirstFailedWriteStopsAndIsReturned) {
+  std::pair<std::string, Bytes> value{"head", Bytes(200000, 9)};
+  const Bytes full = base::encode_record(value);
+  FailingBuf buf(1000);
+  std::ostream os(&buf);
+  auto r = base::encode_into(value, os);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(r.error().find("Could not write the data"), std::string::npos) << r.error();
+  // What was written before the failure stays, and is a prefix of the encoding.
+  EXPECT_EQ(buf.written.size(), 1000u);
+  EXPECT_EQ(buf.written, std::string(full.begin(), full.begin() + 1000));
+  const int calls = buf.calls;
+  EXPECT_LE(calls, 2) << "no writes after the first failure";
+}
+
+TEST(CodecWriters, EncodeRecordAllocatesOnce) {
+  // encode_record sizes first: the vector's capacity is exactly the size.
+  std::vector<TextData> v(50, TextData{"abc", 1, {1, 2}, "hello", {1, 2, 3, 4}, 20, 5});
+  const Bytes b = base::encode_record(v);
+  EXPECT_EQ(b.capacity(), b.size());
+  EXPECT_EQ(b.size(), base::encoded_size(v));
+}
+
+TEST(CodecWriters, EncodeAppendAddsAfterExistingBytes) {
+  Bytes out{0xAA};
+  base::encode_append(Point{1, 2}, out);
+  Bytes want{0xAA};
+  const Bytes p = base::encode_record(Point{1, 2});
+  append(want, p);
+  EXPECT_EQ(out, want);
+}
+
+TEST(CodecWriters, UnorderedContainersAreWrittenSorted) {
+  std::unordered_set<std::string> s;
+  std::set<std::string> sorted;
+  for (int i = 0; i < 100; ++i) {
+    std::string k(1, 'k');
+    k += std::to_string(i * 7919 % 101);
+    s.insert(k);
+    sorted.insert(k);
+  }
+  EXPECT_EQ(base::encode_record(s), base::encode_record(sorted));
+  std::ostringstream os;
+  ASSERT_TRUE(base::encode_into(s, os).has_value());
+  const Bytes b = base::encode_record(sorted);
+  EXPECT_EQ(os.str(), std::string(b.begin(), b.end()));
+  EXPECT_EQ(base::encoded_size(s), b.size());
+}
+
+TEST(CodecWriters, FixedSizesAreKnownAtCompileTime) {
+  using base::codec_detail::fixed_size;
+  using base::codec_detail::kVariable;
+  using base::codec_detail::min_size;
+  static_assert(fixed_size<Point>() == 8);
+  static_assert(fixed_size<Unit>() == 0);
+  static_assert(fixed_size<std::array<Point, 3>>() == 24);
+  static_assert(fixed_size<std::tuple<uint8_t, Finger, double>>() == 13);
+  static_assert(fixed_size<TextData>() == kVariable);
+  static_assert(min_size<TextData>() == 8 + 2 + 8 + 8 + 4 + 4 + 1);
+  static_assert(min_size<Shape>() == 4);
+  EXPECT_EQ(base::encoded_size(std::vector<Point>(10)), 8u + 80u);
+}
+
+TEST(CodecWriters, EverySupportedTypeRoundTrips) {
+  All a{true,
+        -8,
+        8,
+        -16,
+        16,
+        -32,
+        32,
+        -64,
+        64,
+        1.5f,
+        -2.25,
+        "s\u00e9",
+        {0, 255},
+        {{"a"}, {}, {"b", "c"}},
+        {-1, 5},
+        {9, 1, 5},
+        {{"p", Point{1, 2}}, {"n", std::nullopt}},
+        {{7, {1}}, {3, {}}},
+        std::optional<bool>(false),
+        {Id{"x"}, Id{""}},
+        {Finger::Little, Id{"q"}},
+        {},
+        {Unit{}, {}, -1},
+        Point{3, 4},
+        {true, false, true}};
+  const Bytes b = base::encode_record(a);
+  EXPECT_EQ(b.size(), base::encoded_size(a));
+  auto back = base::decode_strict<All>(b);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(base::encode_record(*back), b);
+  EXPECT_EQ(back->umap.at(7), Bytes{1});
+  EXPECT_EQ(std::get<Point>(back->var), (Point{3, 4}));
+  EXPECT_EQ(back->bits, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(std::get<Id>(back->pair.second).value, "q");
+  ASSERT_TRUE(back->opt.has_value());
+  EXPECT_EQ(*back->opt, std::optional<bool>(false));
+}
+
+namespace {
+struct PairHash {
+  std::size_t operator()(const std::pair<int, int>& p) const {
+    return std::hash<int>()(p.first) * 31 + std::hash<int>()(p.second);
+  }
+};
+}  // namespace
+
+TEST(CodecWriters, HashSetsOfPairsAreSortedWhole) {
+  std::unordered_set<std::pair<int, int>, PairHash> s;
+  std::set<std::pair<int, int>> sorted;
+  for (int i = 0; i < 50; ++i) {
+    s.insert({i % 3, 50 - i});
+    sorted.insert({i % 3, 50 - i});
+  }
+  EXPECT_EQ(base::encode_record(s), base::encode_record(sorted));
+}
+
+TEST(CodecReaders, DecodePrefixTellsWhereTheValueEnds) {
+  Bytes b = base::encode_record(std::string("abc"));
+  append(b, base::encode_record(uint16_t{7}));
+  std::size_t used = 0;
+  auto s = base::decode_prefix<std::string>(b, used);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*s, "abc");
+  EXPECT_EQ(used, 11u);
+  auto n = base::decode_strict<uint16_t>(std::span<const uint8_t>(b).subspan(used));
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(*n, 7);
+}

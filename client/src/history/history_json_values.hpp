@@ -1,0 +1,30 @@
+#pragma once
+// The member types of HistoryConfig whose JSON readers and writers are instantiated in files of
+// their own (history_json_styles.cpp and history_json_lists.cpp), so that no one file of the
+// settings' codec instantiates them all; history_json.cpp calls them from there. X is
+// TESSALINE_JSON_VALUE or TESSALINE_JSON_VALUE_ELSEWHERE (base/src/json_codec.hpp).
+#include "client/src/history/history_config.hpp"
+
+// The remembered styles of the drawing tools and the metronome.
+#define TESSALINE_HISTORY_STYLE_VALUES(X)                     \
+  X(shared::metronome::MetronomeConfig)                       \
+  X(shared::score_audio::InstrumentChoice)                    \
+  X(shared::metric_ruler::MetricRulerConfig)                  \
+  X(shared::violin_guide::ViolinGuideStyle)                   \
+  X(shared::chord_symbol::Chord)                              \
+  X(shared::staff_bar::StaffArmed)                            \
+  X(shared::hairpin_guide::HairpinStyle)                      \
+  X(shared::piano_guide::PianoGuideStyle)                     \
+  X(shared::violin_harmonic::HarmonicStyle)
+
+// The lists and maps, and the preferences of the page-turning inputs.
+#define TESSALINE_HISTORY_LIST_VALUES(X)                                          \
+  X(std::vector<client::history::HistoryItem>)                                    \
+  X(std::vector<client::activity_feed::ConnectedUserRecord>)                      \
+  X(std::map<std::string, shared::bar_verdict::Verdict>)                          \
+  X(std::map<std::string, shared::override_sync::OverrideSyncMark>)               \
+  X(client::history::TipLedger)                                                   \
+  X(std::map<std::string, std::vector<client::model::CommentData>>)               \
+  X(client::hands_free::HandsFreePrefs)                                           \
+  X(client::acoustic_turn::AcousticTurnPrefs)                                     \
+  X(shared::pedal::PedalConfig)

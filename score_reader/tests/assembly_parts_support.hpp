@@ -1,0 +1,102 @@
+#pragma once
+// What the assembly tests share: read bars written compactly, pages of systems, and assembling
+// with or without a filter of bars.
+#include <gtest/gtest.h>
+
+#include "score_reader/src/assembly/cleanup.hpp"
+#include "score_reader/src/assembly/hidden.hpp"
+#include "score_reader/src/assembly/marks.hpp"
+#include "score_reader/src/assembly/parts.hpp"
+#include "score_reader/src/musicxml/quality.hpp"
+#include "score_reader/src/musicxml/session.hpp"
+#include "score_reader/src/musicxml/writer.hpp"
+#include "score_reader/tests/export_support.hpp"
+
+namespace assembly_test {
+
+using namespace export_test;
+namespace sa = score_reader::assembly;
+
+
+// A read bar: notes as (midi, onset, duration), the written meter `len` (none: no time
+// signature), C major, treble clef.
+struct B {
+  Measure m;
+  B(std::size_t staff, float x0, float x1, Frac length, std::optional<Frac> meter = F(1, 1)) {
+    m.staff = staff;
+    m.x0 = x0;
+    m.x1 = x1;
+    MeasureMusic r;
+    r.length = length;
+    r.written.key = Key{};
+    if (meter) r.written.meter = WrittenMeter{*meter, std::nullopt, false};
+    r.written.clef = ClefOnLine{Clef::G, 2};
+    r.written.complete = true;
+    m.music = Ok{r};
+  }
+  MeasureMusic& r() { return std::get<Ok>(m.music).music; }
+  B& note(uint8_t midi, Frac on, Frac dur, uint8_t voice = 0) {
+    r().notes.push_back({midi, on, dur, voice});
+    r().written.steps.push_back(28 + (midi - 60) * 7 / 12);
+    r().heads.emplace_back(m.x0 + 0.01f + 0.2f * float(on.to_double()), 0.12f);
+    return *this;
+  }
+  B& held(uint8_t midi, Frac on, Frac dur) {
+    r().held.push_back({midi, on, dur, 0});
+    r().written.held_steps.push_back(28 + (midi - 60) * 7 / 12);
+    return *this;
+  }
+  B& tie_out(uint8_t midi) {
+    r().tied_out.push_back({midi, F(0, 1), F(0, 1), 0});
+    return *this;
+  }
+  B& key(Key k) {
+    r().written.key = k;
+    return *this;
+  }
+  B& meter(WrittenMeter w) {
+    r().written.meter = w;
+    return *this;
+  }
+  operator Measure() const { return m; }
+};
+
+// A whole-note bar of 4/4.
+inline Measure whole(std::size_t staff, float x0, float x1, uint8_t midi = 60) {
+  return B(staff, x0, x1, F(1, 1)).note(midi, F(0, 1), F(1, 1));
+}
+
+inline PageNotation systems_page(std::vector<std::size_t> staves_per_system, std::vector<Measure> measures) {
+  PageNotation p;
+  float y = 0.1f;
+  for (std::size_t s = 0; s < staves_per_system.size(); ++s)
+    for (std::size_t i = 0; i < staves_per_system[s]; ++i, y += 0.05f)
+      p.staves.push_back({y, y + 0.02f, 0.1f, 0.9f, s, {}});
+  p.measures = std::move(measures);
+  return p;
+}
+
+inline sa::Built built(const Pages& pages, bool with_filter = false, const sa::Filter& f = {}) {
+  sa::Filter all = f ? f : sa::Filter([](const BarKey&) { return true; });
+  auto r = sa::assemble(pages, {}, with_filter ? &all : nullptr, {});
+  if (r.index() == 1) {
+    std::string why;
+    for (const auto& b : std::get<1>(r)) why += place_words(b.page, b.staff, b.x, b.why) + "; ";
+    ADD_FAILURE() << "not assembled: " << why;
+    return {};
+  }
+  return std::get<0>(r);
+}
+
+inline std::vector<uint8_t> blocker_kinds(const Pages& pages, bool with_filter = false) {
+  sa::Filter all([](const BarKey&) { return true; });
+  auto r = sa::assemble(pages, {}, with_filter ? &all : nullptr, {});
+  std::vector<uint8_t> out;
+  if (r.index() == 0) return out;
+  for (const auto& b : std::get<1>(r)) out.push_back(b.why.tag);
+  return out;
+}
+
+inline uint8_t tag(sa::WhyKind k) { return uint8_t(k); }
+
+}  // namespace assembly_test
