@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/src/json_codec.hpp"
+#include "base/src/utf8.hpp"
 #include "shared/src/unicode/properties.hpp"
 
 TESSALINE_JSON_CODEC(shared::bar_verdict::BarVerdictReport)
@@ -29,23 +30,7 @@ bool white(char32_t c) {
 
 std::string utf8(const std::u32string& s) {
   std::string out;
-  for (char32_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : s) base::append_utf8(out, c);
   return out;
 }
 
