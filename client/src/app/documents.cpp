@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "base/src/utf8.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/autosave.hpp"
 #include "client/src/app/board_state.hpp"
@@ -296,9 +298,11 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
     da::export_pdf_action(lend.session(), lend.world, d.export_state);
     return;
   }
-  // The links are minted by the account service; until this window signs in, the export is
-  // written without codes and says why.
+  // The links are minted by the account service with the signed-in session; signed out, the
+  // export is written without codes and says why.
   da::MintAccess access;
+  access.token = account::session_token(app);
+  access.base_url = api::auth_base_url();
   const pdf_export::ClipDuration no_duration = [](std::span<const std::uint8_t>) { return std::optional<float>(); };
   da::export_pdf_with_audio_qr_action(lend.session(), lend.world, d.export_state, d.qr_export, access, no_duration);
 }
@@ -361,7 +365,8 @@ void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (d.qr_export.channel && has_document(app)) {
     Lend lend(app);
-    if (da::poll_audio_qr_export(d.qr_export, lend.session(), lend.world, std::string_view()))
+    // Only links on the service's own origin become codes.
+    if (da::poll_audio_qr_export(d.qr_export, lend.session(), lend.world, api::auth_base_url()))
       f.request_repaint();
     else
       f.request_repaint_after(std::chrono::milliseconds(100));
