@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -27,6 +28,22 @@
 
 namespace client::app {
 namespace {
+
+// Stores a score map of three pages, each with one system from 0.1 down to `bottom` holding the
+// given bands, in the open document, as a map the analysis would have written.
+bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands) {
+  std::string pages;
+  for (int p = 0; p < 3; ++p)
+    pages += fmt::format(R"({}{{"index":{},"systems":[{{"bounds":{{"left":0,"top":0.1,"right":1,"bottom":{}}},)"
+                         R"("markings":[],"bands":[{}]}}]}})",
+                         p ? "," : "", p, bottom, bands);
+  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
+  auto root = sidecar::score_map::root(*app.annotations->doc);
+  auto txn = app.annotations->doc->transact_mut();
+  if (!txn) return false;
+  root.insert(*txn, "map", platform::crdt::Value(map));
+  return true;
+}
 
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
@@ -402,18 +419,7 @@ TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  std::string pages;
-  for (int p = 0; p < 3; ++p)
-    pages += std::string(p ? "," : "") + R"({"index":)" + std::to_string(p) +
-             R"(,"systems":[{"bounds":{"left":0,"top":0.1,"right":1,"bottom":0.5},"markings":[],"bands":[)"
-             R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5}]}]})";
-  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
-  {
-    auto root = sidecar::score_map::root(*app->annotations->doc);
-    auto txn = app->annotations->doc->transact_mut();
-    ASSERT_TRUE(txn);
-    root.insert(*txn, "map", platform::crdt::Value(map));
-  }
+  ASSERT_TRUE(store_score_map(*app, 0.5, R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5})"));
   app->ticks->score_map.parts = {2};
   h.run_frame(*app);
   h.run_frame(*app);
@@ -450,19 +456,9 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  std::string pages;
-  for (int p = 0; p < 3; ++p)
-    pages += std::string(p ? "," : "") + R"({"index":)" + std::to_string(p) +
-             R"(,"systems":[{"bounds":{"left":0,"top":0.1,"right":1,"bottom":0.9},"markings":[],"bands":[)"
-             R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
-             R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9}]}]})";
-  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
-  {
-    auto root = sidecar::score_map::root(*app->annotations->doc);
-    auto txn = app->annotations->doc->transact_mut();
-    ASSERT_TRUE(txn);
-    root.insert(*txn, "map", platform::crdt::Value(map));
-  }
+  ASSERT_TRUE(store_score_map(*app, 0.9,
+                              R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
+                              R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})"));
   // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at zoom 3 the strip is far taller than
   // the board.
   app->ticks->score_map.parts = {2};
