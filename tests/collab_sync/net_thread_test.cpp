@@ -99,6 +99,19 @@ TEST(NetThread, EachConnectionThatComesUpResetsTheWait) {
   EXPECT_EQ(net.handle.connects->load(), 4u) << "the fourth connection stayed";
 }
 
+// Messages queued just before the UI lets go of the connection still reach the room: the thread
+// is given its moment to send them before it is joined.
+TEST(NetThread, MessagesQueuedBeforeTheThreadGoesAreSent) {
+  RoomServer server;
+  {
+    auto net = spawn_network_thread(server.url(), rm::JoinRoom{"ROOM05", std::nullopt, std::nullopt}, nullptr);
+    ASSERT_TRUE(eventually([&] { return net.handle.connected->load(); }));
+    net.tx.send(rm::SyncUpdate{"ROOM05", {7}});
+  }
+  ASSERT_TRUE(eventually([&] { return server.received().size() >= 2; }));
+  EXPECT_EQ(server.received()[1], rm::MessagePayload(rm::SyncUpdate{"ROOM05", {7}}));
+}
+
 // A peer that takes the connection and never answers the handshake does not keep the thread: when
 // its owner goes the attempt is cut short, the thread joined and the connection closed.
 TEST(NetThread, AThreadStuckInAHandshakeIsCutShortWhenItsOwnerGoes) {

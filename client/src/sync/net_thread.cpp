@@ -139,10 +139,9 @@ class Exchange {
         const auto data = buffer.cdata();
         auto decoded =
             rm::decode_message(std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
-        if (decoded) {
-          if (!s_.in_tx.send(std::move(*decoded))) co_return;  // the UI has gone
-          repaint(s_);
-        }
+        // Once the UI has gone what arrives is dropped, but reading goes on: ending the exchange
+        // here would close the socket under the writer while it still sends what was queued.
+        if (decoded && s_.in_tx.send(std::move(*decoded))) repaint(s_);
       }
       buffer.consume(buffer.size());
     }
@@ -155,7 +154,14 @@ class Exchange {
       while (!stopping_) {
         if (unsent_.empty()) {
           auto got = s_.out_rx.try_recv();
-          if (got.is_disconnected()) co_return;
+          // Everything queued has gone out and the UI has let go (or its owner is going): the
+          // room is told the connection closes and reads every frame before that, where a bare
+          // close of the socket could reset the connection and lose the last messages.
+          if (got.is_disconnected() || (!got && s_.handle.shutdown->load())) {
+            error_code ec;
+            co_await ws_.async_close(websocket::close_code::normal, asio::redirect_error(asio::use_awaitable, ec));
+            co_return;
+          }
           if (!got) break;
           unsent_.push_back(std::move(*got));
         }
@@ -215,9 +221,11 @@ asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::By
     co_await ws.async_write(asio::buffer(first), asio::redirect_error(asio::use_awaitable, ec2));  // outcome ignored
     s.handle.connected->store(true);
     s.handle.connects->fetch_add(1);
+    s.waker->exchanging(true);
     repaint(s);
     Exchange<std::remove_reference_t<decltype(ws)>> exchange(ws, s, wake, unsent);
     co_await exchange.run();
+    s.waker->exchanging(false);
     s.handle.connected->store(false);
     repaint(s);
     co_return true;
@@ -264,7 +272,7 @@ asio::awaitable<void> connection_loop(Shared& s, asio::steady_timer& wake) {
     bool came_up = false;
     if (target) came_up = co_await connect_and_run(s, *target, first, wake, unsent, tls ? &*tls : nullptr);
     if (came_up) wait = s.timing.first_wait;
-    if (!again || !s.in_tx.connected()) co_return;
+    if (!again || !s.in_tx.connected() || s.handle.shutdown->load()) co_return;
     backoff.expires_after(wait);
     error_code ec;
     co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
@@ -310,8 +318,12 @@ net_detail::Running::~Running() {
   waker_->wake();
   {
     std::unique_lock<std::mutex> lock(waker_->mutex);
-    if (!waker_->ended_cv.wait_for(lock, kEndingGrace, [&] { return waker_->ended; }) && waker_->stop_fn)
-      waker_->stop_fn();
+    const auto ended = [&] { return waker_->ended; };
+    // A connection that is up by the end of the grace is given time to send what is queued and
+    // close; the grace alone could run out between the connection coming up and the send.
+    if (!waker_->ended_cv.wait_for(lock, kEndingGrace, ended) && waker_->in_exchange)
+      waker_->ended_cv.wait_for(lock, kClosingLimit, ended);
+    if (!waker_->ended && waker_->stop_fn) waker_->stop_fn();
   }
   thread_.join();
 }

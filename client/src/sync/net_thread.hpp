@@ -44,16 +44,23 @@ struct Waker {
   std::function<void()> wake_fn;
   std::function<void()> stop_fn;
   std::condition_variable ended_cv;
-  bool ended = false;  // the thread has left its run
+  bool ended = false;        // the thread has left its run
+  bool in_exchange = false;  // a connection is up and exchanging messages
   void wake() {
     std::lock_guard<std::mutex> lock(mutex);
     if (wake_fn) wake_fn();
+  }
+  void exchanging(bool up) {
+    std::lock_guard<std::mutex> lock(mutex);
+    in_exchange = up;
   }
 };
 
 // The thread itself, joined when this goes. The exchange under way is given a moment to end on
 // its own (the UI's ends are dropped first, so it sends what is queued and closes); past it, a
-// connection attempt or a wait between attempts is cut short.
+// connection attempt or a wait between attempts is cut short. A connection that is up by then is
+// given a while longer to send and close, so that a connection that came up late in the grace
+// still delivers what was queued.
 class Running {
  public:
   Running(std::thread thread, std::shared_ptr<Waker> waker, std::shared_ptr<std::atomic<bool>> shutdown)
@@ -67,8 +74,10 @@ class Running {
   std::shared_ptr<Waker> waker_;
   std::shared_ptr<std::atomic<bool>> shutdown_;
 };
-// How long an ending exchange is given before it is cut short.
+// How long an ending exchange is given before it is cut short, and how much longer when its
+// connection is up by then.
 inline constexpr std::chrono::milliseconds kEndingGrace{250};
+inline constexpr std::chrono::milliseconds kClosingLimit{2000};
 }  // namespace net_detail
 
 // The UI's sending end: queues a message and wakes the thread. Dropping every copy ends the
