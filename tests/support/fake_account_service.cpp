@@ -3,8 +3,36 @@
 #include <httplib.h>
 
 #include <deque>
+#include <mutex>
 
 namespace tests::support {
+
+namespace {
+// The server keeps the request methods it accepts in a function-local static of its own, filled by
+// the first request it parses. The library is not built with ThreadSanitizer, so the race detector
+// does not see the guard that orders that filling before a second pool thread reads the set, and
+// reports a race between two requests parsed at once. Under the detector, one request to a
+// throwaway server, whose threads are all joined before any real server starts its own, fills the
+// set in an order the detector follows.
+void fill_parser_statics() {
+#if defined(__SANITIZE_THREAD__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    httplib::Server s;
+    s.Get("/", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    const int port = s.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { s.listen_after_bind(); });
+    while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+      httplib::Client c("127.0.0.1", port);
+      (void)c.Get("/");
+    }
+    s.stop();
+    t.join();
+  });
+#endif
+}
+}  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   auto lower = [](std::string s) {
@@ -87,6 +115,7 @@ struct FakeAccountService::Impl {
 };
 
 FakeAccountService::FakeAccountService() : impl_(std::make_unique<Impl>()) {
+  fill_parser_statics();
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   impl_->server.Get(".*", handler);
   impl_->server.Post(".*", handler);

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "score_reader/src/hidden/hidden.hpp"
+#include "shared/src/note_name/note_name.hpp"
 
 namespace client::notation_tools::passage {
 
@@ -16,14 +17,6 @@ namespace hd = score_reader::hidden;
 using shared::audio_engine::ScoreNote;
 
 namespace {
-
-constexpr const char* kLetters[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-constexpr const char* kSolfege[12] = {"Do", "Do#", "Re", "Re#", "Mi", "Fa", "Fa#", "Sol", "Sol#", "La", "La#", "Si"};
-
-std::string note_name(std::uint8_t midi, bool solfege) {
-  const int octave = midi / 12 - 1;
-  return fmt::format("{}{}", (solfege ? kSolfege : kLetters)[midi % 12], octave);
-}
 
 Frac whole(Frac f) { return Frac{f.num, std::max<std::uint32_t>(f.den, 1)}; }
 double secs_of(Frac f, double bpm) { return 240.0 * f.num / (std::max<std::uint32_t>(f.den, 1) * bpm); }
@@ -179,7 +172,7 @@ Passage build_passage(const Pages& pages, std::uint16_t page, std::array<float, 
 }
 
 void rename(Passage& p) {
-  for (Waypoint& w : p.waypoints) w.name = note_name(w.midi, p.solfege);
+  for (Waypoint& w : p.waypoints) w.name = shared::note_name::format_midi_pitch(w.midi, p.solfege, true);
   if (!p.playable) return;
   for (audition::UnreadableBar& b : p.unreadable)
     if (b.fallback) detect(p, b);
