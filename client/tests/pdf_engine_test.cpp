@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
@@ -78,6 +80,69 @@ TEST(PdfEngine, EveryPageOfALongDocumentHasItsOwnSize) {
     EXPECT_NEAR(size->height, expected[i].height, 0.01) << "page " << i;
   }
   EXPECT_FALSE((*doc)->page_size(expected.size()));
+}
+
+namespace {
+// A PDF of the given objects (numbered from 1, the first the catalog) with a true cross-reference
+// table, so that the engine reads its page tree as written and does not repair it.
+std::vector<uint8_t> pdf_of(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t o : offsets) {
+    const std::string n = std::to_string(o);
+    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return {out.begin(), out.end()};
+}
+}  // namespace
+
+// Page sizes follow the page tree however it nests: a node with no /Type that has kids, a box
+// inherited from a node, and pages reached through two levels. A tree whose count says fewer pages
+// than it holds gives the pages counted, each with its own size.
+TEST(PdfEngine, PageSizesFollowANestedPageTree) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> objects;
+    std::vector<PageSize> sizes;
+  };
+  const std::vector<Case> cases = {
+      {"nested",
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 4 /MediaBox [0 0 300 400] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] >>",
+        "<< /Kids [5 0 R 6 0 R] /Parent 2 0 R /Count 2 >>",  // a node without its /Type
+        "<< /Type /Page /Parent 4 0 R >>",                    // the root's box, inherited
+        "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 500 600] /Rotate 90 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 700 800] >>"},
+       {{100, 200}, {300, 400}, {600, 500}, {700, 800}}},
+      {"undercounted",
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 600] >>"},
+       {{100, 200}, {300, 400}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = open(pdf_of(c.objects));
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_EQ((*doc)->page_count(), c.sizes.size());
+    for (std::size_t i = c.sizes.size(); i-- > 0;) {  // last first: no page is found by walking to it
+      auto size = (*doc)->page_size(i);
+      ASSERT_TRUE(size) << size.error();
+      EXPECT_NEAR(size->width, c.sizes[i].width, 0.01) << "page " << i;
+      EXPECT_NEAR(size->height, c.sizes[i].height, 0.01) << "page " << i;
+    }
+  }
 }
 
 TEST(PdfEngine, BadInputIsAnErrorSentence) {

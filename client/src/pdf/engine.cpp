@@ -106,28 +106,72 @@ int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, fz_document
   return failed;
 }
 
-// Keeps a map from page number to page object for the document's life, so that looking up page i
-// is one step instead of a walk through the page tree past every page before it: reading every
-// page's size would otherwise cost time growing with the square of the page count. The document
-// is only read, never edited, so the map stays true. 1 when the map was made.
-int cache_page_tree(fz_context* ctx, fz_document* doc) {
+// The page objects of the document in order, so that looking up page i is one step instead of a
+// walk through the page tree past every page before it: reading every page's size would otherwise
+// cost time growing with the square of the page count. The document is only read, never edited,
+// so the list stays true.
+//
+// The list is made here rather than with the engine's own page map: while that map is loaded,
+// every page lookup (the engine's own page loads included) hands out a reference to the page
+// object that nothing gives back, so each page read stayed in memory until the process ended.
+//
+// The list is filled in memory the caller owns, so that the references already kept can be given
+// back whatever happens.
+struct PageList {
+  pdf_obj** out;  // room for `count`
+  int count;
+  int kept = 0;
+  bool ok = true;
+};
+
+constexpr int kDeepestPageTree = 64;  // deeper than any real tree: a loop in a damaged file ends here
+
+// A tree node is a dictionary of type /Pages, or one without a type that has /Kids; anything else
+// is a page.
+void collect_pages(fz_context* ctx, pdf_obj* node, int depth, PageList* list) {
+  if (depth > kDeepestPageTree) {
+    list->ok = false;
+    return;
+  }
+  pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+  const int n = pdf_array_len(ctx, kids);
+  for (int i = 0; i < n && list->ok; ++i) {
+    pdf_obj* kid = pdf_array_get(ctx, kids, i);
+    if (!pdf_is_dict(ctx, kid)) continue;
+    pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+    const bool tree = type ? pdf_name_eq(ctx, type, PDF_NAME(Pages))
+                           : pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)));
+    if (tree) {
+      collect_pages(ctx, kid, depth + 1, list);
+    } else if (list->kept >= list->count) {
+      list->ok = false;
+    } else {
+      list->out[list->kept] = pdf_keep_obj(ctx, pdf_resolve_indirect_chain(ctx, kid));
+      ++list->kept;
+    }
+  }
+}
+
+// 1 when the list holds exactly the document's pages in order.
+int list_pages(fz_context* ctx, fz_document* doc, PageList* list) {
   volatile int made = 0;
   fz_try(ctx) {
     pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
-    if (pdf) {
-      pdf_load_page_tree(ctx, pdf);
-      made = 1;
-    }
+    if (!pdf) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is not a PDF");
+    collect_pages(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages"), 0, list);
+    // The list must name the very pages the engine finds by number; a tree it reads another way
+    // (repaired, or with odd kids) is looked up page by page instead.
+    const int n = list->count;
+    made = list->ok && list->kept == n && n > 0 &&
+           pdf_resolve_indirect_chain(ctx, pdf_lookup_page_obj(ctx, pdf, 0)) == list->out[0] &&
+           pdf_resolve_indirect_chain(ctx, pdf_lookup_page_obj(ctx, pdf, n - 1)) == list->out[n - 1];
   }
   fz_catch(ctx) { made = 0; }
   return made;
 }
 
-void drop_page_tree(fz_context* ctx, fz_document* doc) {
-  fz_try(ctx) {
-    if (pdf_document* pdf = pdf_document_from_fz_document(ctx, doc)) pdf_drop_page_tree(ctx, pdf);
-  }
-  fz_catch(ctx) {}
+void drop_pages(fz_context* ctx, pdf_obj** objs, int n) {
+  for (int i = 0; i < n; ++i) pdf_drop_obj(ctx, objs[i]);
 }
 
 int count_pages(fz_context* ctx, fz_document* doc, int* out) {
@@ -140,14 +184,15 @@ int count_pages(fz_context* ctx, fz_document* doc, int* out) {
 // The page's shown size from its page object alone (boxes, /UserUnit and /Rotate, inherited
 // where the page does not say), the same rectangle as the bounds of the loaded page, without
 // loading the page's annotations and links.
-int bound_page(fz_context* ctx, fz_document* doc, int number, fz_rect* out) {
+// `page` is the page's object when the caller has it, else null.
+int bound_page(fz_context* ctx, fz_document* doc, int number, pdf_obj* page, fz_rect* out) {
   int failed = 0;
   fz_try(ctx) {
     pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
     if (!pdf) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is not a PDF");
     fz_rect mediabox;
     fz_matrix ctm;
-    pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, number), &mediabox, &ctm);
+    pdf_page_obj_transform(ctx, page ? page : pdf_lookup_page_obj(ctx, pdf, number), &mediabox, &ctm);
     *out = fz_transform_rect(mediabox, ctm);
   }
   fz_catch(ctx) { failed = 1; }
@@ -366,7 +411,7 @@ class MuDocument final : public PdfDocument {
   MuDocument(std::shared_ptr<Context> c, fz_document* doc, std::vector<uint8_t> bytes, int pages)
       : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {}
   ~MuDocument() override {
-    if (page_tree_ == 1) drop_page_tree(c_->ctx, doc_);
+    drop_pages(c_->ctx, page_objs_.data(), kept_pages_);
     fz_drop_document(c_->ctx, doc_);
   }
 
@@ -376,7 +421,8 @@ class MuDocument final : public PdfDocument {
     TESSALINE_TRY_VOID(check(page));
     page_tree();
     fz_rect b;
-    if (bound_page(c_->ctx, doc_, static_cast<int>(page), &b)) return base::err(caught(c_->ctx));
+    pdf_obj* obj = page_tree_ == 1 ? page_objs_[page] : nullptr;
+    if (bound_page(c_->ctx, doc_, static_cast<int>(page), obj, &b)) return base::err(caught(c_->ctx));
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
@@ -469,12 +515,22 @@ class MuDocument final : public PdfDocument {
   // The page map, made when the first page size is asked for (those who ask read them all; a
   // document opened to draw or read one page does not pay for a walk of the whole tree).
   void page_tree() {
-    if (page_tree_ < 0) page_tree_ = cache_page_tree(c_->ctx, doc_);
+    if (page_tree_ >= 0) return;
+    page_objs_.assign(static_cast<std::size_t>(pages_), nullptr);
+    PageList list{page_objs_.data(), pages_};
+    page_tree_ = list_pages(c_->ctx, doc_, &list);
+    kept_pages_ = list.kept;
+    if (page_tree_ == 1) return;
+    drop_pages(c_->ctx, page_objs_.data(), kept_pages_);
+    kept_pages_ = 0;
+    page_objs_ = {};
   }
 
   std::shared_ptr<Context> c_;
   fz_document* doc_;
   int page_tree_ = -1;  // -1 not tried, 1 made, 0 could not be made
+  std::vector<pdf_obj*> page_objs_;  // the page list, when made; a reference kept on each
+  int kept_pages_ = 0;
   std::vector<uint8_t> bytes_;  // MuPDF reads from this memory for the document's life
   int pages_;
 };
