@@ -24,6 +24,14 @@ if(NOT TARGET tessaline_imgui)
     ${CMAKE_CURRENT_LIST_DIR}/imgui_item_hooks.cc)
   # Code that is not ours: compiled with its own warnings off, never with -Werror.
   target_compile_options(tessaline_imgui PRIVATE -w)
+  # The OpenGL loader of this release fills its table of 54 functions through a union member
+  # declared with 53 entries: the last store is outside that array, though inside the union.
+  # Under UndefinedBehaviorSanitizer this one file may go on after an out-of-bounds report, so
+  # that .ci/ubsan.supp can name the loader while every other report still stops the program.
+  if(TESSALINE_SANITIZE STREQUAL "address")
+    set_source_files_properties(${TESSALINE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+      PROPERTIES COMPILE_OPTIONS "-fsanitize-recover=bounds")
+  endif()
   target_compile_definitions(tessaline_imgui PUBLIC
     IMGUI_USER_CONFIG="platform/src/shell/tessaline_imconfig.h")
   # imgui.h and the backends are included by name ("imgui.h", "imgui_impl_glfw.h"); the SYSTEM
