@@ -172,9 +172,10 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
 
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
   std::vector<canvas::PageSize> sizes(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    auto s = doc->page_size(i);
-    if (s) sizes[i] = canvas::PageSize{s->width, s->height};
+  {
+    auto read = doc->page_sizes();
+    for (std::size_t i = 0; i < n && i < read.size(); ++i)
+      if (read[i]) sizes[i] = *read[i];
   }
   if (send_sizes) {
     sender.send(PageSizes{sizes});
