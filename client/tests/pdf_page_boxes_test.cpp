@@ -116,9 +116,9 @@ std::vector<uint8_t> make_pdf(const std::vector<std::string>& objects) {
 std::vector<uint8_t> flat_pdf(const std::string& root_entries, const std::vector<std::string>& pages) {
   std::string kids;
   for (std::size_t i = 0; i < pages.size(); ++i) kids += fmt::format("{} 0 R ", i + 3);
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                      fmt::format("<< /Type /Pages /Kids [ {}] /Count {} {} >>", kids, pages.size(),
-                                                  root_entries)};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      fmt::format("<< /Type /Pages /Kids [ {}] /Count {} {} >>", kids, pages.size(), root_entries)};
   for (const auto& p : pages) objects.push_back("<< /Type /Page /Parent 2 0 R " + p + " >>");
   return make_pdf(objects);
 }
@@ -139,8 +139,8 @@ TEST(PdfPageBoxes, EveryFixtureHasMuPdfsOwnSizes) {
     argv.insert(argv.end(), {fixture(f).string(), "1-z"});
   argv.insert(argv.end(), {"--", (dir / "long.pdf").string()});
   ASSERT_TRUE(test_support::run_tool(argv).ok());
-  ASSERT_TRUE(test_support::run_tool({"qpdf", "--object-streams=generate", (dir / "long.pdf").string(),
-                                      (dir / "packed.pdf").string()})
+  ASSERT_TRUE(test_support::run_tool(
+                  {"qpdf", "--object-streams=generate", (dir / "long.pdf").string(), (dir / "packed.pdf").string()})
                   .ok());
   docs.emplace_back("long.pdf", read_file(dir / "long.pdf"));
   docs.emplace_back("packed.pdf", read_file(dir / "packed.pdf"));
@@ -233,13 +233,15 @@ TEST(PdfPageBoxes, ABrokenPageTreeIsLeftToTheEngine) {
         "<< " + page + " /Parent 2 0 R >>", "<< /Type /Pages /Kids [5 0 R] /Count 2 /Parent 2 0 R >>",
         "<< /Type /Page /MediaBox [0 0 500 600] /Parent 4 0 R >>"}},
       {"a page that names another parent",
-       {"<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 100 100] >>",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 100 100] >>",
         "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 5 0 R >>",
         "<< /Type /Pages /Kids [] /Count 0 /MediaBox [0 0 700 800] >>"}},
       {"a kid of no known type",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
         "<< " + page + " /Parent 2 0 R >>", "<< /MediaBox [0 0 10 10] /Parent 2 0 R >>"}},
+      {"a root that names a parent",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 /MediaBox [0 0 700 800] >>"}},
       {"a kid given twice",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
         "<< " + page + " /Parent 2 0 R >>"}},
@@ -303,7 +305,8 @@ TEST(PdfPageBoxes, DecimalBoxesAreReadAsMuPdfReadsThem) {
       std::string frac = fmt::format("{:07d}", next() % 10000000).substr(0, digits);
       return fmt::format("{}{}.{}", next() % 5 == 0 ? "-" : "", next() % whole, frac);
     };
-    pages.push_back(fmt::format("/MediaBox [{} {} {} {}] /Rotate {}", real(30), real(30), fmt::format("{}.{}", 100 + next() % 900, next() % 1000),
+    pages.push_back(fmt::format("/MediaBox [{} {} {} {}] /Rotate {}", real(30), real(30),
+                                fmt::format("{}.{}", 100 + next() % 900, next() % 1000),
                                 fmt::format("{}.{}", 100 + next() % 900, next() % 100000), 90 * (next() % 4)));
   }
   const auto bytes = flat_pdf("", pages);

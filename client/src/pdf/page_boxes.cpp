@@ -207,14 +207,22 @@ class NodeReader {
       }
       if (!seen.insert(k).second) return std::nullopt;  // a key given twice
       bool ok = true;
-      if (k == "Type") ok = read_type(node);
-      else if (k == "Kids") ok = read_kids(node);
-      else if (k == "Count") ok = read_int(node.count);
-      else if (k == "Parent") ok = read_ref_entry(node.parent);
-      else if (k == "MediaBox") ok = read_box(node.media);
-      else if (k == "CropBox") ok = read_box(node.crop);
-      else if (k == "Rotate") ok = read_int(node.rotate);
-      else ok = read_real(node.user_unit);
+      if (k == "Type")
+        ok = read_type(node);
+      else if (k == "Kids")
+        ok = read_kids(node);
+      else if (k == "Count")
+        ok = read_int(node.count);
+      else if (k == "Parent")
+        ok = read_ref_entry(node.parent);
+      else if (k == "MediaBox")
+        ok = read_box(node.media);
+      else if (k == "CropBox")
+        ok = read_box(node.crop);
+      else if (k == "Rotate")
+        ok = read_int(node.rotate);
+      else
+        ok = read_real(node.user_unit);
       if (!ok) return std::nullopt;
     }
   }
@@ -405,8 +413,7 @@ std::optional<canvas::PageSize> shown_size(const Node& page, const Inherited& fr
 }  // namespace
 
 std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint32_t root, uint32_t root_generation,
-                                                                             std::size_t pages,
-                                                                             const FindObject& find) {
+                                                                            std::size_t pages, const FindObject& find) {
   std::vector<std::optional<canvas::PageSize>> sizes;
   sizes.reserve(pages);
   std::unordered_set<uint32_t> visited;
@@ -429,7 +436,10 @@ std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint
     return NodeReader(text->bytes).read(r, text->header);
   };
   auto root_node = load({root, root_generation});
-  if (!root_node || root_node->kind != Kind::Pages || !root_node->kids_plain) return std::nullopt;
+  // A root that names a parent would hand its pages more than the tree walked here.
+  if (!root_node || root_node->kind != Kind::Pages || !root_node->kids_plain ||
+      root_node->parent.state != Entry<Ref>::State::Absent)
+    return std::nullopt;
   {
     Frame f{{root, root_generation}, std::move(*root_node), {}, 0, 0};
     f.inherited = {f.node.media, f.node.crop, f.node.rotate};
@@ -469,8 +479,7 @@ std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint
 }
 
 std::optional<std::vector<std::pair<uint32_t, std::size_t>>> object_stream_index(std::span<const uint8_t> decoded,
-                                                                                 std::size_t count,
-                                                                                 std::size_t first) {
+                                                                                 std::size_t count, std::size_t first) {
   if (first > decoded.size() || count > decoded.size()) return std::nullopt;
   Lexer lex(decoded.first(first));
   std::vector<std::pair<uint32_t, std::size_t>> out;

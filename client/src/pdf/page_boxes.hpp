@@ -36,13 +36,11 @@ using FindObject = std::function<std::optional<ObjectText>(uint32_t number, uint
 // certainty or does not hold exactly `pages` pages. An entry is empty for a page whose boxes are
 // not plain.
 std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint32_t root, uint32_t root_generation,
-                                                                             std::size_t pages,
-                                                                             const FindObject& find);
+                                                                            std::size_t pages, const FindObject& find);
 
 // The offsets of the objects in a decoded object stream: its header is `count` pairs of object
 // number and offset (from `first`). Nothing when the header is not plain.
 std::optional<std::vector<std::pair<uint32_t, std::size_t>>> object_stream_index(std::span<const uint8_t> decoded,
-                                                                                 std::size_t count,
-                                                                                 std::size_t first);
+                                                                                 std::size_t count, std::size_t first);
 
 }  // namespace client::pdf
