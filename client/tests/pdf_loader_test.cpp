@@ -379,6 +379,49 @@ TEST(PdfLoaderMemory, NoMoreImagesWaitThanTheBound) {
   EXPECT_EQ(most_waiting, kBound) << "the worker never got ahead of the drain";
 }
 
+// Large page images (tens of megabytes each) wait for the drain one at a time, whatever the
+// bound for small ones.
+TEST(PdfLoaderMemory, LargeImagesWaitOneAtATime) {
+  auto [tx, rx] = make_load_channel();
+  std::mutex m;
+  std::size_t sent = 0, taken = 0, most_waiting = 0, large = 0;
+  RepaintFn repaint = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    if (sent == 6) return;
+    ++sent;
+    most_waiting = std::max(most_waiting, sent - taken);
+  };
+  std::vector<uint8_t> six;
+  {
+    pdf_test::TempDir dir;
+    ASSERT_TRUE(test_support::run_tool({"qpdf", "--empty", "--pages", fixture("score-20.pdf").string(), "1-6", "--",
+                                        (dir / "six.pdf").string()})
+                    .ok());
+    six = read_file(dir / "six.pdf");
+  }
+  std::thread worker(
+      [&, tx = std::move(tx)] { EXPECT_TRUE(load_pdf_streaming(six, tx, repaint, false, page_cell(0), 3.0f, 3)); });
+  std::size_t images = 0;
+  bool done = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::lock_guard<std::mutex> lock(m);
+    while (auto msg = rx.try_recv()) {
+      if (auto* img = std::get_if<PageImage>(&*msg)) {
+        ++images;
+        ++taken;
+        large += img->image.pixels.size() >= kLargeImageBytes;
+      }
+      if (std::holds_alternative<Done>(*msg)) done = true;
+    }
+  }
+  worker.join();
+  EXPECT_EQ(images, 6u);
+  EXPECT_EQ(large, 6u) << "the pages were meant to be large";
+  EXPECT_EQ(most_waiting, 1u);
+}
+
 // A job held back by a drain that does not come still gives the engine up to another thread
 // that asks for it (as the interface thread does when it merges pages): no deadlock.
 TEST(PdfLoaderMemory, AHeldBackJobYieldsTheEngine) {

@@ -24,6 +24,7 @@
 #include "client/src/pdf/drawn_area.hpp"
 #include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/pdf/open_keeping.hpp"
+#include "client/src/pdf/page_boxes.hpp"
 
 namespace client::pdf {
 namespace {
@@ -66,6 +67,7 @@ EngineLock& engine_lock() {
 }
 std::atomic<bool> g_lock_held{false};
 std::atomic<std::size_t> g_lock_waiters{0};
+std::atomic<std::uint64_t> g_light_sizes{0};
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
@@ -197,6 +199,62 @@ int bound_page(fz_context* ctx, fz_document* doc, int number, pdf_obj* page, fz_
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
+}
+
+// The object number and generation of the page tree's root, when the catalog names it by
+// reference. 1 when found.
+int page_tree_root(fz_context* ctx, fz_document* doc, int* num, int* gen) {
+  volatile int found = 0;
+  fz_try(ctx) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    pdf_obj* root = pdf ? pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages") : nullptr;
+    if (root && pdf_is_indirect(ctx, root)) {
+      *num = pdf_to_num(ctx, root);
+      *gen = pdf_to_gen(ctx, root);
+      found = 1;
+    }
+  }
+  fz_catch(ctx) { found = 0; }
+  return found;
+}
+
+// Where the cross-reference table puts an object: its kind ('n' in the file at `*ofs`, 'o' in the
+// object stream numbered `*ofs` at index `*gen`), or 0 when it has no entry.
+char xref_place(fz_context* ctx, fz_document* doc, int num, int64_t* ofs, int* gen) {
+  volatile char kind = 0;
+  fz_try(ctx) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    if (pdf && num > 0 && num < pdf_xref_len(ctx, pdf)) {
+      pdf_xref_entry* e = pdf_get_xref_entry(ctx, pdf, num);
+      // An entry the engine has replaced in memory is no longer what the file says.
+      if (e && !e->stm_buf && (e->type == 'n' || e->type == 'o')) {
+        kind = e->type;
+        *ofs = e->ofs;
+        *gen = e->gen;
+      }
+    }
+  }
+  fz_catch(ctx) { kind = 0; }
+  return kind;
+}
+
+// The decoded bytes of an object stream and its /N and /First, or nullptr.
+fz_buffer* object_stream(fz_context* ctx, fz_document* doc, int num, int* count, int* first) {
+  fz_buffer* volatile buf = nullptr;
+  fz_try(ctx) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    if (!pdf) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is not a PDF");
+    pdf_obj* dict = pdf_load_object(ctx, pdf, num);
+    *count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+    *first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+    pdf_drop_obj(ctx, dict);
+    buf = pdf_load_stream_number(ctx, pdf, num);
+  }
+  fz_catch(ctx) {
+    fz_drop_buffer(ctx, buf);
+    buf = nullptr;
+  }
+  return buf;
 }
 
 // The pixels a drawn box in device space can reach: rounded out, and two pixels more on each side
@@ -426,6 +484,21 @@ class MuDocument final : public PdfDocument {
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
+  std::vector<std::optional<PageSize>> page_sizes() override {
+    auto light = read_sizes_lightly();
+    std::vector<std::optional<PageSize>> out(static_cast<std::size_t>(pages_));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (light && (*light)[i]) {
+        out[i] = (*light)[i];
+        g_light_sizes.fetch_add(1, std::memory_order_relaxed);
+        continue;
+      }
+      auto s = page_size(i);  // what the light reader leaves: the engine's own reading
+      if (s) out[i] = *s;
+    }
+    return out;
+  }
+
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
                                       std::function<bool()> stop) override {
     TESSALINE_TRY_VOID(check(page));
@@ -512,8 +585,8 @@ class MuDocument final : public PdfDocument {
     return base::ok();
   }
 
-  // The page map, made when the first page size is asked for (those who ask read them all; a
-  // document opened to draw or read one page does not pay for a walk of the whole tree).
+  // The page list, made when the engine is first asked for a page size (those who ask read them
+  // all; a document opened to draw or read one page does not pay for a walk of the whole tree).
   void page_tree() {
     if (page_tree_ >= 0) return;
     page_objs_.assign(static_cast<std::size_t>(pages_), nullptr);
@@ -524,6 +597,52 @@ class MuDocument final : public PdfDocument {
     drop_pages(c_->ctx, page_objs_.data(), kept_pages_);
     kept_pages_ = 0;
     page_objs_ = {};
+  }
+
+  // The sizes the light reader finds over the file's own text; nothing where it cannot read the
+  // tree. Object streams it needs are decoded once and kept for the call.
+  std::optional<std::vector<std::optional<PageSize>>> read_sizes_lightly() {
+    int root = 0, root_gen = 0;
+    if (!page_tree_root(c_->ctx, doc_, &root, &root_gen) || root <= 0 || root_gen < 0) return std::nullopt;
+    struct Stream {
+      int number;
+      fz_buffer* buffer;
+      std::vector<std::pair<uint32_t, std::size_t>> index;
+    };
+    std::vector<Stream> streams;
+    const std::span<const uint8_t> file(bytes_);
+    FindObject find = [&](uint32_t number, uint32_t generation) -> std::optional<ObjectText> {
+      if (number > uint32_t(INT32_MAX)) return std::nullopt;
+      int64_t ofs = 0;
+      int gen = 0;
+      const char kind = xref_place(c_->ctx, doc_, static_cast<int>(number), &ofs, &gen);
+      if (kind == 'n') {
+        if (uint32_t(gen) != generation || ofs < 0 || uint64_t(ofs) >= file.size()) return std::nullopt;
+        return ObjectText{file.subspan(static_cast<std::size_t>(ofs)), true};
+      }
+      if (kind != 'o' || generation != 0 || ofs <= 0 || ofs > INT32_MAX) return std::nullopt;
+      auto it = std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.number == ofs; });
+      if (it == streams.end()) {
+        int count = 0, first = 0;
+        fz_buffer* buf = object_stream(c_->ctx, doc_, static_cast<int>(ofs), &count, &first);
+        streams.push_back({static_cast<int>(ofs), buf, {}});
+        it = std::prev(streams.end());
+        if (buf && count >= 0 && first >= 0) {
+          unsigned char* data = nullptr;
+          const std::size_t n = fz_buffer_storage(c_->ctx, buf, &data);
+          if (auto index = object_stream_index({data, n}, std::size_t(count), std::size_t(first)))
+            it->index = std::move(*index);
+        }
+      }
+      if (!it->buffer || gen < 0 || std::size_t(gen) >= it->index.size() || it->index[gen].first != number)
+        return std::nullopt;
+      unsigned char* data = nullptr;
+      const std::size_t n = fz_buffer_storage(c_->ctx, it->buffer, &data);
+      return ObjectText{std::span<const uint8_t>(data, n).subspan(it->index[gen].second), false};
+    };
+    auto sizes = read_page_boxes(uint32_t(root), uint32_t(root_gen), std::size_t(pages_), find);
+    for (const Stream& s : streams) fz_drop_buffer(c_->ctx, s.buffer);
+    return sizes;
   }
 
   std::shared_ptr<Context> c_;
@@ -578,6 +697,13 @@ class MuEngine final : public PdfEngine {
 
 }  // namespace
 
+std::vector<std::optional<PageSize>> PdfDocument::page_sizes() {
+  std::vector<std::optional<PageSize>> out(page_count());
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (auto s = page_size(i)) out[i] = *s;
+  return out;
+}
+
 base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, std::vector<uint8_t>&& bytes) {
   if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_document(std::move(bytes));
   return engine.open_document(std::span<const uint8_t>(bytes));
@@ -614,6 +740,8 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 void prepare_engine_helpers() { (void)watchdog(); }
 
 bool engine_lock_held() { return g_lock_held.load(); }
+
+std::uint64_t page_sizes_read_lightly() { return g_light_sizes.load(); }
 
 bool engine_lock_wanted() { return g_lock_waiters.load() > 0; }
 std::size_t engine_lock_waiters() { return g_lock_waiters.load(); }

@@ -43,6 +43,9 @@ class PdfDocument {
   virtual ~PdfDocument() = default;
   virtual std::size_t page_count() const = 0;
   virtual base::Result<PageSize> page_size(std::size_t page) = 0;
+  // Every page's size in page order, as page_size gives it; empty for a page whose size cannot be
+  // read. Quicker than asking page by page for a document of many pages.
+  virtual std::vector<std::optional<PageSize>> page_sizes();
   // Renders the whole page into exactly width × height pixels over opaque white, annotations and
   // form fields included. The pixels are painted into `buffer`'s memory, which the image takes,
   // when it has room enough (a page image given back for reuse), else into fresh memory; a
@@ -99,6 +102,10 @@ bool skip_pdfium_value(const char* value);  // the same rule for a given value (
 // and joins it after the owners made after this call have gone, so an owner whose threads render
 // until the process ends calls this first.
 void prepare_engine_helpers();
+
+// How many page sizes the documents of this process have read from the file's text without the
+// engine's page objects (for tests and diagnostics).
+std::uint64_t page_sizes_read_lightly();
 
 // True while some engine instance holds the lock (for tests and diagnostics).
 bool engine_lock_held();

@@ -172,9 +172,10 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
 
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
   std::vector<canvas::PageSize> sizes(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    auto s = doc->page_size(i);
-    if (s) sizes[i] = canvas::PageSize{s->width, s->height};
+  {
+    auto read = doc->page_sizes();
+    for (std::size_t i = 0; i < n && i < read.size(); ++i)
+      if (read[i]) sizes[i] = *read[i];
   }
   if (send_sizes) {
     sender.send(PageSizes{sizes});
@@ -186,9 +187,13 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
   // Waits while the frame has not taken as many images as the job may queue; gives up waiting
   // when nobody receives any more, or when another job waits for the engine this one holds (it
   // could be the very thread that should drain).
+  std::size_t last_image_bytes = 0;
   auto wait_for_room = [&] {
     if (images_in_flight == 0) return;
-    while (!sender.wait_queued_below(images_in_flight, std::chrono::milliseconds(5)))
+    // Large images wait one at a time: each is tens of megabytes, and the next page is painted
+    // into the memory of the one before once the frame has taken it.
+    const std::size_t limit = last_image_bytes >= kLargeImageBytes ? 1 : images_in_flight;
+    while (!sender.wait_queued_below(limit, std::chrono::milliseconds(5)))
       if (unwanted() || engine_lock_wanted()) return;
   };
 
@@ -220,6 +225,7 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
     buffers().lent();
+    last_image_bytes = image_bytes;
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     ask_repaint();
   }

@@ -151,7 +151,8 @@ inline constexpr uint16_t kContentBoundsPages = 30;
 // The longer side of a rendered page, at most.
 inline constexpr float kMaxRenderSide = 4096;
 // Page images a started job may have queued that the frame has not taken; past it the worker
-// waits for the drain (unless the receiver is gone, or another job waits for the engine).
+// waits for the drain (unless the receiver is gone, or another job waits for the engine). After
+// a large image (kLargeImageBytes or more) the bound is one.
 inline constexpr std::size_t kImagesInFlight = 3;
 // Pixel buffers of dropped page images kept for later pages, at most (count and bytes), and how
 // long a page waits for the pixels of an image still out before it takes fresh memory: a large
