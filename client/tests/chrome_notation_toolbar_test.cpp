@@ -146,6 +146,14 @@ TEST(NotationToolbar, PlaceAnimationDragTargetAndPicker) {
   EXPECT_EQ(
       docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, Rect{{50, 30}, {400, 120}}, Rect{{500, 0}, {700, 300}}),
       (Vec2{64, 126}));
+  // A metronome key beside the rail (a short window) pushes it below the key; one under the rail
+  // does not.
+  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, std::nullopt, Rect{{62, 37}, {528, 69}},
+                            Rect{{62, 100}, {88, 126}}),
+            (Vec2{64, 132}));
+  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, std::nullopt, std::nullopt,
+                            Rect{{12, 606}, {38, 632}}),
+            (Vec2{64, 100}));
   EXPECT_FLOAT_EQ(appear_eased(1.0, 1.0), 0);
   EXPECT_FLOAT_EQ(appear_eased(1.11, 1.0), 1 - 0.125f);
   EXPECT_FLOAT_EQ(appear_eased(5, 1.0), 1);

@@ -133,10 +133,10 @@ NotationEffects apply_report(NotationToolbarState& s, NotationToolbarItems& item
 }
 
 Vec2 docked_position(std::optional<Rect> rail, Rect fa, std::optional<float> last_width, std::optional<Rect> settings,
-                     std::optional<Rect> tip) {
+                     std::optional<Rect> tip, std::optional<Rect> metronome_key) {
   Vec2 p = rail ? Vec2{rail->max.x + 8, rail->min.y} : Vec2{fa.min.x + 12, fa.min.y + 12};
   const float w = last_width.value_or(44);
-  for (const auto& pill : {settings, tip}) {
+  for (const auto& pill : {settings, tip, metronome_key}) {
     if (!pill) continue;
     const bool overlaps = pill->min.x < p.x + w && pill->max.x > p.x;
     if (overlaps && pill->max.y + 6 > p.y) p.y = pill->max.y + 6;
