@@ -163,12 +163,15 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
   const Rect fa{{0, 0}, {display.x, display.y}};
   const Vec2 docked =
       docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width, s.settings_pill_rect, s.tip_pill_rect,
-                      rect_of(s.registry, "metronome_key"));
+                      rect_of(s.registry, "metronome_key"), s.notation_height, s.page_pill_rect);
   const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
   const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, ImGui::GetTime(), s.notation_row, th);
   if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   const auto drawn = rect_of(s.registry, "notation_toolbar");
-  if (drawn) s.notation_width = drawn->width();
+  if (drawn) {
+    s.notation_width = drawn->width();
+    s.notation_height = drawn->height();
+  }
   CurrentTool tool = current_tool_name(s);
   const std::string before = items.encode();
   const NotationEffects fx =
@@ -672,6 +675,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   middle_click_shows_notation_toolbar(app, s);
   s.settings_pill_rect = rect_of(s.registry, "settings_pill");
   s.tip_pill_rect = rect_of(s.registry, "tip_pill");
+  s.page_pill_rect = rect_of(s.registry, "page_pill");
   begin_frame(s.registry);
   const double now = f.time();
   // The board drew this frame before the chrome: where its first page stands tells its scroll
