@@ -284,7 +284,10 @@ const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
-const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2500, 0x259F, 0};
+// Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
+// faces lack (letterlike "ℹ", arrows, box drawing, geometric shapes "◎ ◊ ▸", "☰", "⬇").
+const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF,
+                          0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
                                                 {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},
