@@ -10,6 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -312,10 +313,14 @@ TEST_F(AppRowsTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) {
             shared::notation_palette::recent_to_string({ns::NotationSymbol::Fermata}))
       << "the recents reach the settings";
   app->board->tools->selection.reset();
-  options_bar::set_trace(true);
   h.run_frame(*app);
-  ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.find("##recent") != std::string::npos; }));
-  options_bar::set_trace(false);
+  const auto cell = chrome::rect_of(app->chrome->registry, "notation_tool:recent:Fermata");
+  ASSERT_TRUE(cell) << "the recents row of the notation toolbar's module";
+  EXPECT_FLOAT_EQ(cell->width(), 26);
+  h.move_pointer({cell->center().x, cell->center().y});
+  h.run_frame(*app);
+  h.click({cell->center().x, cell->center().y});
+  h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(app->board->tools->instruments.notation_armed, static_cast<std::uint8_t>(ns::NotationSymbol::Fermata));
   h.move_pointer(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frame(*app);

@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/platform_services.hpp"
@@ -13,6 +15,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -537,6 +540,62 @@ TEST(AppNotifications, IdentityAndInvitationNotice) {
   ASSERT_EQ(fake->shown.size(), 2u);
   EXPECT_NE(std::find(fake->shown.begin(), fake->shown.end(), "Tessaline|Bo invited you to Lesson|Tessaline"),
             fake->shown.end());
+}
+
+// The tip ledger's one-time migration at start, on settings written before the ledger existed
+// (no "tip_ledger_migrated" key): a tip bar switched off marks every tip of every rail seen and is
+// switched on again; one left on only records that the migration ran. Either way the file is
+// written at once, and a file that records the migration is left as it is.
+TEST_F(AppTest, TipLedgerMigrationRunsOnceAtStart) {
+  struct Case {
+    bool key_present;
+    bool tip_bar_on;
+    bool expect_seeded;
+    bool expect_tip_bar;
+  };
+  const Case cases[] = {
+      {false, false, true, true},
+      {false, true, false, true},
+      {true, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << k.key_present << ", tip bar " << k.tip_bar_on);
+    history::HistoryConfig c;
+    c.show_tip_bar = k.tip_bar_on;
+    c.tip_ledger_migrated = true;
+    nlohmann::json j = nlohmann::json::parse(history::write_history_json(c));
+    if (!k.key_present) j.erase("tip_ledger_migrated");
+    spit(history_file(), j.dump(2));
+
+    PdfViewerApp* app = start_bare({});
+    const history::HistoryConfig& now = app->history->config;
+    EXPECT_TRUE(now.tip_ledger_migrated);
+    EXPECT_EQ(now.show_tip_bar, k.expect_tip_bar);
+    EXPECT_EQ(app->rails->tip_bar_shown, k.expect_tip_bar);
+    if (k.expect_seeded) {
+      for (std::string_view rail : document_actions::tip_rails()) {
+        ASSERT_TRUE(now.tip_ledger.contains(std::string(rail))) << rail;
+        EXPECT_FALSE(now.tip_ledger.at(std::string(rail)).open) << rail;
+        const auto tips = document_actions::set_tips(rail, now.favorite_tools);
+        EXPECT_TRUE(document_actions::new_tips(now.tip_ledger, rail, tips).empty()) << rail;
+      }
+    } else {
+      EXPECT_TRUE(now.tip_ledger.empty());
+    }
+    const auto on_disk = history::read_history_json(slurp(history_file()));
+    ASSERT_TRUE(on_disk);
+    EXPECT_TRUE(on_disk->tip_ledger_migrated);
+    EXPECT_EQ(on_disk->show_tip_bar, k.expect_tip_bar);
+    EXPECT_EQ(on_disk->tip_ledger, now.tip_ledger);
+
+    // The next start finds the migration done and changes nothing.
+    holder.reset();
+    const std::string after = slurp(history_file());
+    app = start_bare({});
+    EXPECT_EQ(app->history->config.tip_ledger, on_disk->tip_ledger);
+    holder.reset();
+    EXPECT_EQ(slurp(history_file()), after);
+  }
 }
 
 }  // namespace

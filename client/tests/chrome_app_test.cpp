@@ -306,7 +306,19 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   h.click({item->center().x, item->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::NotationStamp);
-  h.click({item->center().x, item->center().y});
+  // The notation row under the options bar pushes the tip pill down, and the docked toolbar
+  // moves below the pills it would otherwise stand under once they have come to rest.
+  for (int i = 0; i < 30; ++i) h.run_frame(app);
+  const auto moved = rect_of(app.chrome->registry, "notation_toolbar");
+  ASSERT_TRUE(moved);
+  for (const char* pill : {"settings_pill", "tip_pill"}) {
+    const auto p = rect_of(app.chrome->registry, pill);
+    if (!p || p->max.x <= moved->min.x || p->min.x >= moved->max.x) continue;
+    EXPECT_GE(moved->min.y, p->max.y + 6) << pill;
+  }
+  const auto again = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  ASSERT_TRUE(again);
+  h.click({again->center().x, again->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
 }
@@ -383,6 +395,26 @@ TEST(ChromeInApp, MetronomeKeyTakesTheRailsKeySize) {
   ASSERT_TRUE(pen && key && rail);
   EXPECT_FLOAT_EQ(key->width(), pen->width());
   EXPECT_NEAR(o.rect("metronome_key")->min.x, rail->min.x, 0.5f);
+}
+
+// In the default window, too low for the metronome key under the rail, the key stands beside the
+// rail's top: the tip pill starts right of it and the docked notation toolbar below it, so that
+// none of the three hides another.
+TEST(ChromeInApp, KeyPillAndToolbarBesideTheRailStandApart) {
+  OpenScore o("chrome_companions_");
+  o.app->headless_audio = true;
+  o.app->rails->shown = {true, false, false, false, false};  // the guitar rail, as a new user has it
+  o.frames(6);
+  const auto rail = o.rect("tool_rail"), key = o.rect("metronome_key"), pill = o.rect("tip_pill"),
+             bar = o.rect("notation_toolbar");
+  ASSERT_TRUE(rail && key && pill && bar);
+  EXPECT_NEAR(key->min.x, rail->max.x + 6, 0.5f) << "beside the rail";
+  const auto apart = [](Rect a, Rect b) {
+    return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+  };
+  EXPECT_TRUE(apart(*key, *pill));
+  EXPECT_TRUE(apart(*key, *bar));
+  EXPECT_TRUE(apart(*pill, *bar));
 }
 
 // In full-screen reading the rail, its flyout and the notation toolbar are gone; while a past

@@ -146,6 +146,29 @@ TEST(NotationToolbar, PlaceAnimationDragTargetAndPicker) {
   EXPECT_EQ(
       docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, Rect{{50, 30}, {400, 120}}, Rect{{500, 0}, {700, 300}}),
       (Vec2{64, 126}));
+  // A metronome key beside the rail (a short window) pushes it below the key; one under the rail
+  // does not.
+  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, std::nullopt, Rect{{62, 37}, {528, 69}},
+                            Rect{{62, 100}, {88, 126}}),
+            (Vec2{64, 132}));
+  EXPECT_EQ(docked_position(rail, Rect{{0, 20}, {800, 800}}, 44, std::nullopt, std::nullopt,
+                            Rect{{12, 606}, {38, 632}}),
+            (Vec2{64, 100}));
+  // A toolbar that would reach past the bottom is raised, above the page pill when it stands
+  // under it, but never up into the pills above it.
+  const Rect low{{0, 20}, {800, 600}};
+  const Rect page_pill{{12, 550}, {158, 588}};
+  struct Raise {
+    std::optional<Rect> tip, page;
+    float height;
+    float y;
+  };
+  for (const Raise& k : {Raise{std::nullopt, std::nullopt, 400, 100}, Raise{std::nullopt, std::nullopt, 520, 68},
+                         Raise{std::nullopt, page_pill, 520, 32}, Raise{std::nullopt, page_pill, 400, 100},
+                         Raise{Rect{{62, 37}, {528, 69}}, std::nullopt, 520, 75},
+                         Raise{std::nullopt, Rect{{600, 550}, {780, 588}}, 450, 100}})
+    EXPECT_EQ(docked_position(rail, low, 44, std::nullopt, k.tip, std::nullopt, k.height, k.page), (Vec2{64, k.y}))
+        << k.height;
   EXPECT_FLOAT_EQ(appear_eased(1.0, 1.0), 0);
   EXPECT_FLOAT_EQ(appear_eased(1.11, 1.0), 1 - 0.125f);
   EXPECT_FLOAT_EQ(appear_eased(5, 1.0), 1);

@@ -114,6 +114,14 @@ TEST(OptionsBarTips, PlacementUnderTheBarOrBesideTheRail) {
   // One that starts lower, or away from the edge, does not.
   EXPECT_FLOAT_EQ(tip_placement(board, std::nullopt, theme::Rect{{8, 80}, {60, 500}}).top_left.x, 12);
   EXPECT_FLOAT_EQ(tip_placement(board, std::nullopt, theme::Rect{{30, 40}, {80, 500}}).top_left.x, 12);
+  // A metronome key that a short window puts beside the rail, at the pill's height, moves the
+  // pill right of it; one under the rail, or below the pill's row, does not.
+  const theme::Rect rail{{12, 49}, {53, 520}};
+  p = tip_placement(board, std::nullopt, rail, theme::Rect{{59, 49}, {85, 75}});
+  EXPECT_FLOAT_EQ(p.top_left.x, 91);
+  EXPECT_FLOAT_EQ(p.text_max_width, 1000 - 91 - 12 - 150);
+  EXPECT_FLOAT_EQ(tip_placement(board, std::nullopt, rail, theme::Rect{{12, 526}, {38, 552}}).top_left.x, 59);
+  EXPECT_FLOAT_EQ(tip_placement(board, std::nullopt, rail, theme::Rect{{59, 90}, {85, 116}}).top_left.x, 59);
   // A narrow board still gives the text 160 points.
   EXPECT_FLOAT_EQ(tip_placement({{0, 0}, {200, 400}}, std::nullopt, std::nullopt).text_max_width, 160);
 }

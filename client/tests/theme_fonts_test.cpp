@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "imgui.h"
 
 #include "client/src/theme/fonts.hpp"
@@ -109,6 +111,15 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
     EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_TRUE(fs->proportional->FindGlyphNoFallback(0x1F600)->Colored);
   EXPECT_NE(fs->smufl->FindGlyphNoFallback(0xE050), nullptr);  // SMuFL G clef
+  // The broad system face fills the symbols of tool faces and hover texts that no compiled-in
+  // text face has: the arrange key's "☰", the string number's "◎", the harmonic's "◊", the
+  // touch stamp's "⬇", the menu path's "▸", the hint's "ℹ".
+  if (::access("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", R_OK) == 0) {
+    for (ImWchar c : {ImWchar(0x2630), ImWchar(0x25CE), ImWchar(0x25CA), ImWchar(0x2B07), ImWchar(0x25B8),
+                      ImWchar(0x2139)}) {
+      EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+    }
+  }
   EXPECT_NE(fs->serif->FindGlyphNoFallback('g'), nullptr);
   EXPECT_NE(fs->monospace->FindGlyphNoFallback('0'), nullptr);
   // A second installation reuses the atlas and opens no file again.
@@ -214,6 +225,85 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
   EXPECT_FALSE(adopt_full_fonts(ctx));  // (and the first atlas is freed, a frame later)
   ImGui::DestroyContext(ctx);
+}
+
+}  // namespace
+}  // namespace client::theme
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "base/src/utf8.hpp"
+#include "client/src/theme/draw.hpp"
+
+namespace client::theme {
+namespace {
+
+// A glyph's outline height in ems, read by FreeType from the face's own outline.
+float outline_height_in_em(std::string_view face_name, char32_t c) {
+  const auto bytes = compiled_font(face_name);
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return 0;
+  FT_Face face = nullptr;
+  float h = 0;
+  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+    const FT_UInt g = FT_Get_Char_Index(face, c);
+    if (g != 0 && FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) == 0)
+      h = float(face->glyph->metrics.height) / float(face->units_per_EM);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return h;
+}
+
+// The line height of a face in ems, ascender to descender.
+float line_in_em(std::string_view face_name) {
+  const auto bytes = compiled_font(face_name);
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return 0;
+  FT_Face face = nullptr;
+  float h = 0;
+  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+    h = float(face->ascender - face->descender) / float(face->units_per_EM);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return h;
+}
+
+// Glyphs drawn from a face merged into a family come at the family's em, not at the merged face's
+// own (much taller) line height, and the music family's size is its em: the accidentals and the
+// G clef of the music face beside text, and the notes of the music font, ink as tall as their
+// outlines say. (Drawn at the raster size of their family, so that only rasterising rounds.)
+TEST(ThemeFonts, EveryFaceOfAFamilyDrawsAtTheFamilysEm) {
+  testing::Harness h;
+  const float text_em = 18.0f / line_in_em("UbuntuLight");  // the body family is 18 lines high
+  struct Case {
+    char32_t c;
+    Family family;
+    float size;
+    const char* face;
+    float em;
+  };
+  const Case cases[] = {
+      {U'H', Family::Proportional, 18, "UbuntuLight", text_em},
+      {0x266E, Family::Proportional, 18, "NotoMusic", text_em},   // natural
+      {0x266F, Family::Proportional, 18, "NotoMusic", text_em},   // sharp
+      {0x266D, Family::Proportional, 18, "NotoMusic", text_em},   // flat
+      {0x1D11E, Family::Proportional, 18, "NotoMusic", text_em},  // G clef
+      {0xE1D5, Family::Smufl, 24, "Bravura", 24},                 // quarter note, stem up
+      {0xE050, Family::Smufl, 24, "Bravura", 24},                 // G clef
+      {0xE262, Family::Smufl, 24, "Bravura", 24},                 // sharp
+  };
+  for (const Case& k : cases) {
+    const float expected = outline_height_in_em(k.face, k.c) * k.em;
+    ASSERT_GT(expected, 4) << std::hex << uint32_t(k.c);
+    const auto box = text_ink_box(base::utf8_of(k.c), k.size, k.family);
+    ASSERT_TRUE(box) << std::hex << uint32_t(k.c);
+    EXPECT_NEAR(box->height(), expected, std::max(1.5f, 0.08f * expected)) << std::hex << uint32_t(k.c);
+  }
+  // The music family's line is one em high.
+  EXPECT_NEAR(measure_text(base::utf8_of(0xE1D5), 24, Family::Smufl).y, 24, 0.01);
 }
 
 }  // namespace

@@ -209,6 +209,9 @@ class PdfViewerApp : public platform::shell::App {
   void seed_from_settings();
   // The bars the window restores at start (ui/app_ui.cpp).
   void restore_rails_for_window();
+  // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
+  // every rail's tips seen and is switched on again, saved at once (app/menus.cpp).
+  void migrate_tip_ledger();
 
  private:
   explicit PdfViewerApp(AppServices services);

@@ -520,7 +520,9 @@ class AppBarServices : public options_bar::BarServices {
     notation_tools::NotationContext nc = notation_context(app_);
     std::vector<std::uint8_t> recents;
     for (const auto symbol : it.notation_recent) recents.push_back(static_cast<std::uint8_t>(symbol));
-    const toolbox::NotationReport r = toolbox::show_notation_row(row, recents, it.notation_armed,
+    chrome::ChromeRegistry unrecorded;
+    const toolbox::NotationReport r = toolbox::show_notation_row(row, ctx.registry ? *ctx.registry : unrecorded,
+                                                                 recents, it.notation_armed,
                                                                  {s.zorv_color, s.zorv_size},
                                                                  toolbox::stamp_hint(tools::ToolType::NotationStamp));
     if (r.recent_picked) {

@@ -37,6 +37,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
     theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); });
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   app->restore_rails_for_window();
+  app->migrate_tip_ledger();
 
   os_open::OpenQueue& queue = *app->services.open_queue;
   queue.set_context(ctx.repaint);

@@ -506,3 +506,19 @@ void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 }
 
 }  // namespace client::app::menus
+
+namespace client::app {
+
+void PdfViewerApp::migrate_tip_ledger() {
+  if (!history || history->config.tip_ledger_migrated) return;
+  history::HistoryConfig& config = history->config;
+  document_actions::TipSettings s = menus::tip_settings(config);
+  document_actions::migrate_tip_ledger(s, config.favorite_tools);
+  config.tip_ledger = std::move(s.ledger);
+  config.show_tip_bar = s.show_tip_bar;
+  config.tip_ledger_migrated = s.migrated;
+  if (rails) rails->tip_bar_shown = config.show_tip_bar;
+  history->save();
+}
+
+}  // namespace client::app

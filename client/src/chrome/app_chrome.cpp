@@ -161,13 +161,17 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
   NotationToolbarItems items = NotationToolbarItems::decode(config.notation_toolbar_items);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const Rect fa{{0, 0}, {display.x, display.y}};
-  const Vec2 docked = docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width,
-                                      rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"));
+  const Vec2 docked =
+      docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width, s.settings_pill_rect, s.tip_pill_rect,
+                      rect_of(s.registry, "metronome_key"), s.notation_height, s.page_pill_rect);
   const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
   const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, ImGui::GetTime(), s.notation_row, th);
   if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   const auto drawn = rect_of(s.registry, "notation_toolbar");
-  if (drawn) s.notation_width = drawn->width();
+  if (drawn) {
+    s.notation_width = drawn->width();
+    s.notation_height = drawn->height();
+  }
   CurrentTool tool = current_tool_name(s);
   const std::string before = items.encode();
   const NotationEffects fx =
@@ -262,8 +266,8 @@ void draw_metronome_bar(app::PdfViewerApp& app, ChromeState& s, Rect free, AppTh
   if (!app.history->config.show_metronome) return;
   audio::MetronomeDriver& driver = *app.audio->metronome;
   float top = free.min.y + 12;
-  for (const char* pill : {"settings_pill", "tip_pill"})
-    if (const auto r = rect_of(s.registry, pill)) top = std::max(top, r->max.y + 6);
+  for (const auto& r : {s.settings_pill_rect, s.tip_pill_rect})
+    if (r) top = std::max(top, r->max.y + 6);
   show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
               [&] { audio::render_metronome_bar(driver, *app.audio->host, th); });
 }
@@ -669,6 +673,9 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   if (!app.chrome) return;
   ChromeState& s = *app.chrome;
   middle_click_shows_notation_toolbar(app, s);
+  s.settings_pill_rect = rect_of(s.registry, "settings_pill");
+  s.tip_pill_rect = rect_of(s.registry, "tip_pill");
+  s.page_pill_rect = rect_of(s.registry, "page_pill");
   begin_frame(s.registry);
   const double now = f.time();
   // The board drew this frame before the chrome: where its first page stands tells its scroll

@@ -53,6 +53,10 @@ struct ChromeState {
   std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::optional<Rect> rail_rect;            // and its rectangle, for islands drawn before it
+  // The settings and tip pills of the previous frame: the options bar draws them after the
+  // chrome, and the notation toolbar and the metronome bar keep clear of them.
+  std::optional<Rect> settings_pill_rect, tip_pill_rect;
+  std::optional<Rect> page_pill_rect;  // the bottom bar's, which the docked toolbar keeps above
   std::vector<tools::ToolType> remembered;  // per hub, its last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;
@@ -60,7 +64,8 @@ struct ChromeState {
   NotationKeys notation_keys;  // the toolbar's keys of this frame, carried out by the frame step
   NotationRowMemory notation_row;
   bool notation_seeded = false;
-  std::optional<float> notation_width;  // the toolbar island's width in the previous frame
+  std::optional<float> notation_width;   // the toolbar island's width in the previous frame
+  std::optional<float> notation_height;  // and its height
   // Who joined or left the room, set by the room connection when its participants change.
   std::optional<ParticipantToast> participant;
   // Who the server last listed in the room, and when the room key's join pulse started.

@@ -343,7 +343,7 @@ std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<co
       lit_body(sh, inner, 6, hover, lit, th, false);
     else if (hovered)
       sh.push_back(RectShape{inner, 6, faded(kc.accent, 0.14f * hover), {}});
-    sh.push_back(mark_glyph(s, inner.shrink(2), key_ink(th, held == s, hovered)));
+    sh.push_back(mark_glyph(s, inner, key_ink(th, held == s, hovered)));
     paint(ImGui::GetWindowDrawList(), sh);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     Response resp;

@@ -133,13 +133,21 @@ NotationEffects apply_report(NotationToolbarState& s, NotationToolbarItems& item
 }
 
 Vec2 docked_position(std::optional<Rect> rail, Rect fa, std::optional<float> last_width, std::optional<Rect> settings,
-                     std::optional<Rect> tip) {
+                     std::optional<Rect> tip, std::optional<Rect> metronome_key, std::optional<float> last_height,
+                     std::optional<Rect> page_pill) {
   Vec2 p = rail ? Vec2{rail->max.x + 8, rail->min.y} : Vec2{fa.min.x + 12, fa.min.y + 12};
   const float w = last_width.value_or(44);
-  for (const auto& pill : {settings, tip}) {
-    if (!pill) continue;
-    const bool overlaps = pill->min.x < p.x + w && pill->max.x > p.x;
-    if (overlaps && pill->max.y + 6 > p.y) p.y = pill->max.y + 6;
+  const auto overlaps = [&](const Rect& r) { return r.min.x < p.x + w && r.max.x > p.x; };
+  float highest = fa.min.y + 12;
+  for (const auto& pill : {settings, tip, metronome_key}) {
+    if (!pill || !overlaps(*pill)) continue;
+    highest = std::max(highest, pill->max.y + 6);
+    if (pill->max.y + 6 > p.y) p.y = pill->max.y + 6;
+  }
+  if (last_height) {
+    float lowest = fa.max.y - 12;
+    if (page_pill && overlaps(*page_pill)) lowest = std::min(lowest, page_pill->min.y - 6);
+    if (p.y + *last_height > lowest) p.y = std::max(std::min(p.y, lowest - *last_height), highest);
   }
   return p;
 }

@@ -81,9 +81,14 @@ NotationEffects apply_report(NotationToolbarState& s, NotationToolbarItems& item
                              std::optional<std::array<float, 2>>& stored_pos);
 
 // Docked top-left: beside the rail, else in from the free area, pushed below the settings and tip
-// pills when they overlap its span.
+// pills when they overlap its span, and below the metronome key when a short window puts that
+// key beside the rail too. Given its last height, a toolbar that would reach past the free area's
+// bottom (less 12), or down onto the page pill under it (less 6), is raised as far as those
+// above it allow.
 Vec2 docked_position(std::optional<Rect> tool_rail, Rect free_area, std::optional<float> last_width,
-                     std::optional<Rect> settings_pill, std::optional<Rect> tip_pill);
+                     std::optional<Rect> settings_pill, std::optional<Rect> tip_pill,
+                     std::optional<Rect> metronome_key = std::nullopt, std::optional<float> last_height = std::nullopt,
+                     std::optional<Rect> page_pill = std::nullopt);
 
 // Appear animation: eased progress of an item that appeared at `appeared` (seconds).
 float appear_eased(double now, double appeared);

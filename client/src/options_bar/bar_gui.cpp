@@ -607,13 +607,14 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
   const std::vector<std::string> deck = ledger.tip_deck();
   const std::string text = shown_tip(deck, state.tips.index);
   if (text.empty()) return;
-  std::optional<Rect> settings, rail;
+  std::optional<Rect> settings, rail, metronome_key;
   if (ctx.registry) {
     settings = chrome::rect_of(*ctx.registry, "settings_pill");
     rail = chrome::rect_of(*ctx.registry, "tool_rail");
+    metronome_key = chrome::rect_of(*ctx.registry, "metronome_key");
   }
   if (!rail) rail = ctx.last_tool_rail;
-  const TipPlacement place = tip_placement(ctx.board, settings, rail);
+  const TipPlacement place = tip_placement(ctx.board, settings, rail, metronome_key);
   const AppTheme th = theme::active_theme();
   const PillColors c = pill_colors(th);
   bool next = false, close = false;

@@ -65,11 +65,14 @@ uint32_t next_tip_index(uint32_t index, std::size_t deck_length) {
 }
 
 TipPlacement tip_placement(theme::Rect board, std::optional<theme::Rect> settings_pill,
-                           std::optional<theme::Rect> rail) {
+                           std::optional<theme::Rect> rail, std::optional<theme::Rect> metronome_key) {
   TipPlacement p;
   const float top = settings_pill ? settings_pill->max.y + 4 : board.min.y + 12;
   float left = board.min.x + 12;
   if (rail && rail->min.y < top + 34 && rail->min.x <= board.min.x + 20) left = rail->max.x + 6;
+  const auto& key = metronome_key;
+  if (key && key->min.y < top + 34 && key->max.y > top && key->max.x > left && key->min.x < left + 20)
+    left = key->max.x + 6;
   p.top_left = {left, top};
   p.text_max_width = std::max(160.0f, board.max.x - left - 12 - 150);
   return p;

@@ -65,8 +65,11 @@ struct TipPlacement {
   theme::Vec2 top_left;
   float text_max_width = 160;
 };
+// A metronome key that a short window puts beside the rail, where the pill would start, moves
+// the pill right of it.
 TipPlacement tip_placement(theme::Rect board, std::optional<theme::Rect> settings_pill,
-                           std::optional<theme::Rect> tool_rail);
+                           std::optional<theme::Rect> tool_rail,
+                           std::optional<theme::Rect> metronome_key = std::nullopt);
 
 // The tip ledger's answers for the current toolbar; "not available" until the ledger is there.
 class TipLedger {

@@ -284,7 +284,10 @@ const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
-const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2500, 0x259F, 0};
+// Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
+// faces lack (letterlike "ℹ", arrows, box drawing, geometric shapes "◎ ◊ ▸", "☰", "⬇").
+const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF,
+                          0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
                                                 {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},
@@ -323,15 +326,38 @@ const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::
   return atlas->GetGlyphRangesChineseSimplifiedCommon();
 }
 
-ImFont* add(ImFontAtlas* atlas, std::span<const uint8_t> bytes, uint32_t index, float px, const ImWchar* ranges,
+// A face's line height (ascender to descender) in ems; 0 when it cannot be read. The toolkit
+// rasterises a face at a pixel size that is this line height, so faces with tall lines (music
+// fonts above all) come out with small ems.
+float line_height_in_em(std::span<const uint8_t> bytes, uint32_t index) {
+  if (bytes.empty()) return 0;
+  std::lock_guard<std::mutex> lock(g_ft_mutex);
+  if (!ft_library()) return 0;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index),
+                         &face) != 0)
+    return 0;
+  float h = 0;
+  if (face->units_per_EM > 0 && face->ascender > face->descender)
+    h = float(face->ascender - face->descender) / float(face->units_per_EM);
+  FT_Done_Face(face);
+  return h;
+}
+
+// Adds a face whose em is `em` pixels: the raster size given to the toolkit is the face's own
+// line height at that em, so that every face merged into a family draws its glyphs at the same
+// em as the family's first face instead of at the same line height.
+ImFont* add(ImFontAtlas* atlas, std::span<const uint8_t> bytes, uint32_t index, float em, const ImWchar* ranges,
             bool merge, unsigned flags = 0) {
   if (bytes.empty()) return nullptr;
+  const float line = line_height_in_em(bytes, index);
   ImFontConfig cfg;
   cfg.FontData = const_cast<uint8_t*>(bytes.data());
   cfg.FontDataSize = static_cast<int>(bytes.size());
   cfg.FontDataOwnedByAtlas = false;  // static or mapped bytes: referenced, never copied
   cfg.FontNo = static_cast<int>(index);
-  cfg.SizePixels = px;
+  // The rasteriser takes whole pixels.
+  cfg.SizePixels = line > 0 ? std::max(1.0f, std::round(em * line)) : em;
   cfg.GlyphRanges = ranges;
   cfg.MergeMode = merge;
   cfg.FontBuilderFlags = flags;
@@ -442,6 +468,24 @@ std::vector<ImFontAtlas*>& first_atlases() {
 // system's faces and the emoji.
 enum class Breadth { FirstFrame, CompiledIn, Whole };
 
+// The music family's size is its em (four staff spaces), as engravers count it; it is
+// rasterised at this em.
+constexpr float kMusicEm = 24.0f;
+
+// Makes a built font's size its em: the toolkit scales a font by size over `FontSize`, which it
+// sets to the raster line height. The glyphs were rasterised at an em of `em` pixels; the line
+// becomes one em high with the baseline across its middle (music glyphs sit on and around it).
+void size_by_em(ImFont* font, float em) {
+  const float shift = std::round(em / 2) - std::round(font->Ascent);
+  for (ImFontGlyph& g : font->Glyphs) {
+    g.Y0 += shift;
+    g.Y1 += shift;
+  }
+  font->FontSize = em;
+  font->Ascent = std::round(em / 2);
+  font->Descent = font->Ascent - em;
+}
+
 FontSet build_into(ImFontAtlas* atlas, Breadth breadth) {
   FontSet set;
   const bool lean = breadth != Breadth::Whole, first = breadth == Breadth::FirstFrame;
@@ -462,24 +506,28 @@ FontSet build_into(ImFontAtlas* atlas, Breadth breadth) {
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
+  // A text family's size is its first face's line height, as the toolkit counts it; the faces
+  // after it take that face's em.
   auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system,
                           bool with_emoji) -> ImFont* {
-    ImFont* font = add(atlas, compiled_font(lead), 0, px, kLatin, false);
+    const float line = line_height_in_em(compiled_font(lead), 0);
+    const float em = line > 0 ? px / line : px;
+    ImFont* font = add(atlas, compiled_font(lead), 0, em, kLatin, false);
     if (!font) font = atlas->AddFontDefault();
-    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, px, kLatin, true);
+    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, kLatin, true);
     if (first) {
-      add(atlas, compiled_font("EBGaramond"), 0, px, kPunctuation, true);
+      add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true);
       return font;
     }
-    add(atlas, compiled_font("Vazirmatn"), 0, px, kArabic, true);
-    add(atlas, compiled_font("NotoSansArabic"), 0, px, kArabic, true);
-    add(atlas, compiled_font("NotoSansHebrew"), 0, px, kHebrew, true);
-    add(atlas, compiled_font("NotoMusic"), 0, px, kMusic, true);
+    add(atlas, compiled_font("Vazirmatn"), 0, em, kArabic, true);
+    add(atlas, compiled_font("NotoSansArabic"), 0, em, kArabic, true);
+    add(atlas, compiled_font("NotoSansHebrew"), 0, em, kHebrew, true);
+    add(atlas, compiled_font("NotoMusic"), 0, em, kMusic, true);
     // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
-    add(atlas, compiled_font("EBGaramond"), 0, px, kPunctuation, true);
+    add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true);
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i)
-        add(atlas, system[i].bytes, system[i].index, px, ranges_for_system(system[i], atlas, i), true);
+        add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true);
     if (with_emoji && have_emoji) {
       std::lock_guard<std::mutex> lock(g_ft_mutex);
       FT_Face face = nullptr;
@@ -505,10 +553,11 @@ FontSet build_into(ImFontAtlas* atlas, Breadth breadth) {
   set.monospace = build_family("Hack", "", 16.0f, false, false);
   set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
   if (!first) {  // (the music font's private-use range is large)
-    set.smufl = add(atlas, compiled_font("Bravura"), 0, 24.0f, kSmufl, false);
-    if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, 24.0f, kMusic, true);
+    set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false);
+    if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true);
   }
   atlas->Build();
+  if (set.smufl) size_by_em(set.smufl, kMusicEm);
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes, 18);
   return set;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/chrome/gui.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/tools/voice.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
@@ -229,16 +231,21 @@ bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::
   return hooks.restyle_placed(*last_placed, armed.color, armed.size);
 }
 
-NotationReport show_notation_row(Row& row, const std::vector<uint8_t>& recents, uint8_t armed, StampValues stamp,
-                                 std::string_view hint_text) {
+NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, const std::vector<uint8_t>& recents,
+                                 uint8_t armed, StampValues stamp, std::string_view hint_text) {
   NotationReport r;
   options_bar::draw_caption(row, "Recent");
   row.spacing = 2;
   namespace ns = shared::notation_stamp;
-  for (uint8_t s : recents) {
-    const std::string label =
-        std::string(ns::glyph(static_cast<ns::NotationSymbol>(s))) + "##recent" + std::to_string(s);
-    if (options_bar::draw_segment(row, label, s == armed).clicked) r.recent_picked = s;
+  std::vector<ns::NotationSymbol> marks;
+  for (uint8_t s : recents)
+    if (s < ns::kSymbolCount) marks.push_back(static_cast<ns::NotationSymbol>(s));
+  if (!marks.empty()) {
+    row.place(static_cast<float>(marks.size()) * 28 - 2);
+    const std::optional<ns::NotationSymbol> held =
+        armed < ns::kSymbolCount ? std::optional(static_cast<ns::NotationSymbol>(armed)) : std::nullopt;
+    if (const auto picked = chrome::show_recents_row(registry, marks, held, theme::active_theme()))
+      r.recent_picked = static_cast<uint8_t>(*picked);
   }
   row.spacing = 6;
   separator_block(row);

@@ -18,6 +18,10 @@
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
 
+namespace client::chrome {
+struct ChromeRegistry;
+}  // namespace client::chrome
+
 namespace client::toolbox {
 
 using history::Rgba;
@@ -134,8 +138,9 @@ struct NotationReport {
   std::optional<uint8_t> recent_picked;
   StampReport stamp;
 };
-NotationReport show_notation_row(Row& row, const std::vector<uint8_t>& recents, uint8_t armed, StampValues stamp,
-                                 std::string_view hint);
+// The recent symbols are the notation toolbar's recents row, recorded in `registry`.
+NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, const std::vector<uint8_t>& recents,
+                                 uint8_t armed, StampValues stamp, std::string_view hint);
 // The recents pick: the armed symbol disarms (always); another arms, unless the rehearsal
 // timeline is open, closing the palette and clearing the selection.
 void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const RowHooks& hooks);
