@@ -67,11 +67,20 @@ def wait_for_page(tmp, seconds=30):
 
 
 def page_origin(shot):
-    """The page's top-left corner: the first white pixel of a row half-way down the window, then
-    the first white row of that column; None without a page."""
+    """The page's top-left corner: where the longest white run of a row half-way down the window
+    begins (floating keys beside the page have white glyphs of their own), then the first white
+    row of that column; None without a page."""
     sw, sh, _ = shot
     row = min(300, sh - 1)
-    left = next((x for x in range(sw) if grey(shot, x, row) >= 250), None)
+    left, best, start = None, 0, None
+    for x in range(sw + 1):
+        white = x < sw and grey(shot, x, row) >= 250
+        if white and start is None:
+            start = x
+        elif not white and start is not None:
+            if x - start > best:
+                left, best = start, x - start
+            start = None
     if left is None:
         return None
     top = next((y for y in range(sh) if grey(shot, left + 4, y) >= 250), 0)
