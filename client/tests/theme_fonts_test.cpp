@@ -239,36 +239,35 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
 namespace client::theme {
 namespace {
 
-// A glyph's outline height in ems, read by FreeType from the face's own outline.
-float outline_height_in_em(std::string_view face_name, char32_t c) {
+// What `measure` reads of a compiled-in face opened by FreeType; 0 when it cannot be opened.
+template <typename Measure>
+float read_face(std::string_view face_name, Measure measure) {
   const auto bytes = compiled_font(face_name);
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return 0;
   FT_Face face = nullptr;
   float h = 0;
   if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
-    const FT_UInt g = FT_Get_Char_Index(face, c);
-    if (g != 0 && FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) == 0)
-      h = float(face->glyph->metrics.height) / float(face->units_per_EM);
+    h = measure(face);
     FT_Done_Face(face);
   }
   FT_Done_FreeType(lib);
   return h;
 }
 
+// A glyph's outline height in ems, read by FreeType from the face's own outline.
+float outline_height_in_em(std::string_view face_name, char32_t c) {
+  return read_face(face_name, [c](FT_Face face) {
+    const FT_UInt g = FT_Get_Char_Index(face, c);
+    if (g == 0 || FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) != 0) return 0.0f;
+    return float(face->glyph->metrics.height) / float(face->units_per_EM);
+  });
+}
+
 // The line height of a face in ems, ascender to descender.
 float line_in_em(std::string_view face_name) {
-  const auto bytes = compiled_font(face_name);
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) return 0;
-  FT_Face face = nullptr;
-  float h = 0;
-  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
-    h = float(face->ascender - face->descender) / float(face->units_per_EM);
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(lib);
-  return h;
+  return read_face(face_name,
+                   [](FT_Face face) { return float(face->ascender - face->descender) / float(face->units_per_EM); });
 }
 
 // Glyphs drawn from a face merged into a family come at the family's em, not at the merged face's
