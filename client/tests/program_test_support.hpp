@@ -33,10 +33,14 @@ inline bool on_path(const std::string& name) {
   return false;
 }
 
-// A child process with its own environment, ended by its id when the test is done.
+// A child process with its own environment, ended by its id when the test is done. The
+// sanitizers' settings of the test's own environment go along, so that a sanitizer build checks
+// the program the way it checks the tests (its suppressions included).
 class Child {
  public:
   Child(std::vector<std::string> argv, std::vector<std::string> env, const std::filesystem::path& output) {
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!output.empty()) {
