@@ -53,6 +53,9 @@ class Path {
   bool thin = false;
   bool hairline = false;
 
+  // Written out so that `Path()` builds the members alone, without first clearing every byte.
+  Path() {}
+
   void grow(P p);
   void move_to(P p);
   void line_to(P p);
