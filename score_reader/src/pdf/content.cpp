@@ -211,10 +211,16 @@ bool ContentLexer::read_object(Obj& out, int depth) {
   }
   if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
     std::size_t b = i_;
+    bool real = c == '.';
     ++i_;
-    while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.')) ++i_;
+    for (; i_ < s_.size(); ++i_) {
+      const char d = s_[i_];
+      if (d == '.')
+        real = true;
+      else if (d < '0' || d > '9')
+        break;
+    }
     std::string_view t = s_.substr(b, i_ - b);
-    bool real = t.find('.') != std::string_view::npos;
     std::size_t off = (t[0] == '+') ? 1 : 0;
     std::string_view u = t.substr(off);
     if (!real) {

@@ -5,6 +5,23 @@
 
 namespace score_reader::pdf {
 
+void Path::clear() {
+  segments.clear();
+  rects.clear();
+  quads.clear();
+  corners.clear();
+  curves.clear();
+  subpaths.clear();
+  bbox.reset();
+  start.reset();
+  current.reset();
+  line_width = 0;
+  subpath_count = 0;
+  has_curves = false;
+  thin = false;
+  hairline = false;
+}
+
 void Path::grow(P p) {
   if (!bbox) {
     bbox = Box{p.x, p.y, p.x, p.y};
