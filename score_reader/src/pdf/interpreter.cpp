@@ -335,11 +335,12 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
   }
 }
 
-fonts::FontInfo Interpreter::read_font(Handle font_dict) {
+std::shared_ptr<const fonts::FontInfo> Interpreter::read_font(Handle font_dict) {
   auto ref = font_cache ? ref_of(font_dict) : std::nullopt;
-  if (!ref) return fonts::font_info(font_dict);
+  if (!ref) return std::make_shared<const fonts::FontInfo>(fonts::font_info(font_dict));
   auto it = font_cache->find(*ref);
-  if (it == font_cache->end()) it = font_cache->emplace(*ref, fonts::font_info(font_dict)).first;
+  if (it == font_cache->end())
+    it = font_cache->emplace(*ref, std::make_shared<const fonts::FontInfo>(fonts::font_info(font_dict))).first;
   return it->second;
 }
 
