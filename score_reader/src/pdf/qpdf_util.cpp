@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace score_reader::pdf {
@@ -55,14 +56,25 @@ Inflated inflate_plain(Handle stream, std::size_t limit, std::string& out) {
     out.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
     return Inflated::Done;
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return Inflated::NotHere;
-  z.next_in = raw->getBuffer();
-  z.avail_in = static_cast<uInt>(raw->getSize());
-  if (raw->getSize() != z.avail_in) {
-    inflateEnd(&z);
+  // One inflater per thread, reset for each stream: its state and window are made once.
+  struct Inflater {
+    z_stream z{};
+    bool ready = false;
+    ~Inflater() {
+      if (ready) inflateEnd(&z);
+    }
+  };
+  thread_local Inflater inflater;
+  if (!inflater.ready) {
+    if (inflateInit(&inflater.z) != Z_OK) return Inflated::NotHere;
+    inflater.ready = true;
+  } else if (inflateReset(&inflater.z) != Z_OK) {
     return Inflated::NotHere;
   }
+  z_stream& z = inflater.z;
+  if (raw->getSize() > std::numeric_limits<uInt>::max()) return Inflated::NotHere;
+  z.next_in = raw->getBuffer();
+  z.avail_in = static_cast<uInt>(raw->getSize());
   out.clear();
   std::size_t have = 0;
   int rc = Z_OK;
@@ -79,7 +91,8 @@ Inflated inflate_plain(Handle stream, std::size_t limit, std::string& out) {
     if (rc == Z_BUF_ERROR && z.avail_out == 0) rc = Z_OK;  // only the room ran out
   }
   const bool clean = rc == Z_STREAM_END && z.avail_in == 0;
-  inflateEnd(&z);
+  z.next_in = nullptr;
+  z.avail_in = 0;
   if (have > limit) return Inflated::Over;
   if (!clean) return Inflated::NotHere;
   out.resize(have);
