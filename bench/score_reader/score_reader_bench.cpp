@@ -50,6 +50,9 @@ class Recorder final : public Observer {
     r_.fills += filled;
     r_.strokes += stroked;
   }
+  // A white fill is handed on apart from other fills (it paints out the ink below), and MuPDF
+  // counts it with them.
+  void white_fill(const Path&, const std::optional<Box>&) override { ++r_.fills; }
   void shown(const std::string&, const std::vector<PlacedCode>& codes) override {
     for (const auto& c : codes) r_.glyphs.push_back(c.origin);
   }

@@ -1,9 +1,16 @@
 #include "score_reader/src/pdf/support.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "score_reader/src/pdf/content.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
@@ -136,4 +143,114 @@ TEST(PageJoins, LilyPondHooks) {
   EXPECT_FLOAT_EQ(hooks[0].tip_y, 0.55f);
   std::vector<Segment> tall = {{{10, 50}, {50, 50}}, {{10, 50}, {10, 38}}};
   EXPECT_TRUE(lilypond_hooks(tall, P{0, 100}, P{100, 100}).empty());
+}
+
+namespace {
+
+// The real the lexer reads for one number token.
+double lexed_real(const std::string& token) {
+  const std::string content = token + " w";
+  ContentLexer lexer(content);
+  Operation op;
+  if (!lexer.next(op) || op.operands.size() != 1) return std::nan("");
+  const Obj& o = op.operands[0];
+  return o.kind == Obj::Kind::Int ? double(o.integer) : o.real;
+}
+
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+}  // namespace
+
+// Reals are the nearest double to their decimal, as the C library reads them: short ones by the
+// lexer's own reading, the others by a full conversion.
+TEST(ContentNumbers, RealsAreTheNearestDouble) {
+  for (const char* token : {"0.1", "-0.0", "3.14159", ".5", "-.25", "5.", "+2.5", "0.3", "-1040.25",
+                            "123456789012345.0", "0.123456789012345", "1234567890123456.5", "9007199254740993.0",
+                            "0.0000000000000000000001", "0.00000000000000000000001", "000000000000000000012.5",
+                            "1.2.3", "-", ".", "-.", "+"}) {
+    std::string plain = token;
+    if (plain[0] == '+') plain.erase(0, 1);
+    EXPECT_EQ(bits(lexed_real(token)), bits(std::strtod(plain.c_str(), nullptr))) << token;
+  }
+  // Many decimals of every length and point position, against the C library.
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + int(next() % 17);
+    std::string t = (next() & 1) ? "-" : "";
+    const int point = int(next() % uint64_t(digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += char('0' + next() % 10);
+    }
+    if (point == digits) t += '.';
+    ASSERT_EQ(bits(lexed_real(t)), bits(std::strtod(t.c_str(), nullptr))) << t;
+  }
+}
+
+namespace {
+
+std::string deflated(const std::string& data) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()));
+  out.resize(size);
+  return out;
+}
+
+// qpdf's own reading of a stream's data: its bytes fully decoded, or nothing when it fails.
+std::optional<std::string> qpdf_decoded(Handle stream) {
+  try {
+    auto buffer = stream.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+// Streams decode to the bytes qpdf's decoder gives, whether they are read here or handed to it.
+TEST(StreamDecoding, BytesAreQpdfsOwn) {
+  for (const char* name : {"abcm2ps-two-pages.pdf", "lilypond-ten-pages.pdf", "musescore-tune.pdf"}) {
+    auto pdf = ScorePdf::load(test_pdf::read_file(test_pdf::fixture(name)));
+    ASSERT_TRUE(pdf.has_value()) << name;
+    int streams = 0;
+    for (Handle o : pdf->impl().qpdf->getAllObjects()) {
+      if (!o.isStream()) continue;
+      ++streams;
+      bool over = true;
+      EXPECT_EQ(decode_stream(o, kContentLimit, &over), qpdf_decoded(o)) << name << " object " << o.getObjectID();
+      EXPECT_FALSE(over);
+    }
+    EXPECT_GT(streams, 1) << name;
+  }
+  const std::string text = "q 1 0 0 1 10 10 cm 0 0 50 20 re f Q\n";
+  const std::string packed = deflated(text);
+  // Objects 5 to 10.
+  auto bytes = test_pdf::one_page("", "", {test_pdf::stream(packed, "/Filter /FlateDecode"),
+                                test_pdf::stream(packed, "/Filter [/FlateDecode]"), test_pdf::stream(text),
+                                test_pdf::stream(packed.substr(0, packed.size() - 6), "/Filter /FlateDecode"),
+                                test_pdf::stream(packed + "garbage", "/Filter /FlateDecode"),
+                                test_pdf::stream("not deflated at all", "/Filter /FlateDecode")});
+  auto pdf = ScorePdf::load(bytes);
+  ASSERT_TRUE(pdf.has_value());
+  QPDF& q = *pdf->impl().qpdf;
+  for (int id = 5; id <= 7; ++id) EXPECT_EQ(decode_stream(q.getObjectByID(id, 0), kContentLimit), text) << id;
+  // Damaged data: a cut end, bytes after the end, no deflated data.
+  for (int id = 8; id <= 10; ++id)
+    EXPECT_EQ(decode_stream(q.getObjectByID(id, 0), kContentLimit), qpdf_decoded(q.getObjectByID(id, 0))) << id;
+  // Past the limit, deflated or stored: nothing, and the limit said.
+  for (int id = 5; id <= 7; ++id) {
+    bool over = false;
+    EXPECT_FALSE(decode_stream(q.getObjectByID(id, 0), text.size() - 1, &over).has_value()) << id;
+    EXPECT_TRUE(over) << id;
+    EXPECT_EQ(decode_stream(q.getObjectByID(id, 0), text.size(), &over), text) << id;
+    EXPECT_FALSE(over) << id;
+  }
 }

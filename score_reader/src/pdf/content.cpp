@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 namespace score_reader::pdf {
 
@@ -18,6 +19,38 @@ int hexval(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// A decimal of at most 15 significant digits and at most 22 after its one point, as the nearest
+// double: the digits make an integer below 2^53 and the power of ten is exact, so one division
+// rounds once, to the same value a full conversion gives. Nothing for other forms (a sign or a
+// point alone, a second point, more digits), which take the full conversion.
+std::optional<double> short_decimal(std::string_view u) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  const bool negative = !u.empty() && u[0] == '-';
+  if (negative) ++i;
+  uint64_t mantissa = 0;
+  int significant = 0, after_point = 0, digits = 0;
+  bool point = false;
+  for (; i < u.size(); ++i) {
+    const char c = u[i];
+    if (c == '.') {
+      if (point) return std::nullopt;
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    ++digits;
+    if (point) ++after_point;
+    if (mantissa == 0 && c == '0') continue;
+    if (++significant > 15) return std::nullopt;
+    mantissa = mantissa * 10 + uint64_t(c - '0');
+  }
+  if (digits == 0 || after_point > 22) return std::nullopt;
+  const double v = double(mantissa) / kTens[after_point];
+  return negative ? -v : v;
 }
 
 }  // namespace
@@ -178,10 +211,16 @@ bool ContentLexer::read_object(Obj& out, int depth) {
   }
   if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
     std::size_t b = i_;
+    bool real = c == '.';
     ++i_;
-    while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.')) ++i_;
+    for (; i_ < s_.size(); ++i_) {
+      const char d = s_[i_];
+      if (d == '.')
+        real = true;
+      else if (d < '0' || d > '9')
+        break;
+    }
     std::string_view t = s_.substr(b, i_ - b);
-    bool real = t.find('.') != std::string_view::npos;
     std::size_t off = (t[0] == '+') ? 1 : 0;
     std::string_view u = t.substr(off);
     if (!real) {
@@ -197,7 +236,9 @@ bool ContentLexer::read_object(Obj& out, int depth) {
     // Reals: digits with at most one point (extra points are read as far as they parse). Read
     // in place; a sign or a point alone is 0.
     double v = 0;
-    if (!(u.empty() || u == "-" || u == "." || u == "-.")) {
+    if (auto quick = short_decimal(u)) {
+      v = *quick;
+    } else if (!(u.empty() || u == "-" || u == "." || u == "-.")) {
       auto r = std::from_chars(u.data(), u.data() + u.size(), v);
       if (r.ec == std::errc::result_out_of_range) {
         // Past the range of a double (a rare, damaged number): the C library's answer, infinity
@@ -278,11 +319,14 @@ bool ContentLexer::next(Operation& out) {
   while (true) {
     skip_space();
     if (i_ >= s_.size()) return false;
-    Obj o;
     std::size_t before = i_;
-    if (read_object(o, 0)) {
-      if (out.operands.size() < kMaxOperands) out.operands.push_back(std::move(o));
-      continue;
+    // The operand is read in its place; past the cap it is read and dropped.
+    if (out.operands.size() < kMaxOperands) {
+      if (read_object(out.operands.emplace_back(), 0)) continue;
+      out.operands.pop_back();
+    } else {
+      Obj dropped;
+      if (read_object(dropped, 0)) continue;
     }
     if (i_ >= s_.size()) return false;
     unsigned char c = s_[i_];
@@ -290,7 +334,7 @@ bool ContentLexer::next(Operation& out) {
       std::size_t b = i_;
       while (i_ < s_.size() && is_regular(s_[i_])) ++i_;
       out.op.assign(s_.data() + b, i_ - b);
-      if (out.op == "BI") return read_inline_image(out);
+      if (out.op.size() == 2 && out.op[0] == 'B' && out.op[1] == 'I') return read_inline_image(out);
       return true;
     }
     // A stray delimiter (')', '>', ']', '{', '}'): skip it.

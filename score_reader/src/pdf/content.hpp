@@ -22,6 +22,10 @@ struct Obj {
   std::vector<std::string> keys;  // Dict, InlineImage dictionary: keys ...
   std::vector<Obj> values;        // ... and their values, in order
 
+  // Written out so that a new operand is built member by member: with the implicit constructor,
+  // `emplace_back()` first clears every byte of the object.
+  Obj() {}
+
   bool is_number() const { return kind == Kind::Int || kind == Kind::Real; }
   // An integer converted, a real as it is, anything else 0.
   float num() const {

@@ -193,7 +193,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       case op_word("F"):
       case op_word("f*"): {
         if (!hidden && !fill_rules_before(*this, path, gs.fill_white)) {
-          path = Path();
+          path.clear();
           break;
         }
         path.close_rect_check();
@@ -203,7 +203,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
           paint_out(std::move(path), gs.clip);
         else if (hidden || fill_rules_after(*this, path, gs.clip))
           paint(std::move(path), false, true, gs.clip);
-        path = Path();
+        path.clear();
         break;
       }
       case op_word("S"):
@@ -214,7 +214,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
         path.hairline = dev <= 0.2f;
         path.thin = dev <= 0.25f;
         if (hidden || stroke_rules(*this, path, gs.clip)) paint(std::move(path), true, false, gs.clip);
-        path = Path();
+        path.clear();
         break;
       }
       case op_word("B"):
@@ -223,11 +223,11 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       case op_word("b*"): {
         if (name[0] == 'b') path.close_subpath();
         paint(std::move(path), true, true, gs.clip);
-        path = Path();
+        path.clear();
         break;
       }
       case op_word("n"): {
-        path = Path();
+        path.clear();
         break;
       }
       case op_word("BT"): {
@@ -335,11 +335,12 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
   }
 }
 
-fonts::FontInfo Interpreter::read_font(Handle font_dict) {
+std::shared_ptr<const fonts::FontInfo> Interpreter::read_font(Handle font_dict) {
   auto ref = font_cache ? ref_of(font_dict) : std::nullopt;
-  if (!ref) return fonts::font_info(font_dict);
+  if (!ref) return std::make_shared<const fonts::FontInfo>(fonts::font_info(font_dict));
   auto it = font_cache->find(*ref);
-  if (it == font_cache->end()) it = font_cache->emplace(*ref, fonts::font_info(font_dict)).first;
+  if (it == font_cache->end())
+    it = font_cache->emplace(*ref, std::make_shared<const fonts::FontInfo>(fonts::font_info(font_dict))).first;
   return it->second;
 }
 

@@ -79,12 +79,13 @@ class Interpreter {
   primitives::PagePrimitives& prims;
   const std::vector<ObjRef>& off_groups;
   const GlyphOverrides& overrides;
-  std::map<FontKey, std::optional<fonts::FontInfo>> fonts;
+  // The page's fonts by key, shared with the document's (none where the font cannot be read).
+  std::map<FontKey, std::shared_ptr<const fonts::FontInfo>> fonts;
   // Fonts read so far in the whole document, by the font dictionary's object: its pages share
   // them, so each is read once. None: every page reads its own.
-  std::map<ObjRef, fonts::FontInfo>* font_cache = nullptr;
+  std::map<ObjRef, std::shared_ptr<const fonts::FontInfo>>* font_cache = nullptr;
   // The facts of a font dictionary, from the document's fonts when it is an object of its own.
-  fonts::FontInfo read_font(Handle font_dict);
+  std::shared_ptr<const fonts::FontInfo> read_font(Handle font_dict);
   // Resource dictionaries met so far; a dictionary's identity is its place here.
   std::vector<Handle> seen_resources;
   int resource_identity(const Resources& resources);

@@ -5,6 +5,23 @@
 
 namespace score_reader::pdf {
 
+void Path::clear() {
+  segments.clear();
+  rects.clear();
+  quads.clear();
+  corners.clear();
+  curves.clear();
+  subpaths.clear();
+  bbox.reset();
+  start.reset();
+  current.reset();
+  line_width = 0;
+  subpath_count = 0;
+  has_curves = false;
+  thin = false;
+  hairline = false;
+}
+
 void Path::grow(P p) {
   if (!bbox) {
     bbox = Box{p.x, p.y, p.x, p.y};
@@ -72,18 +89,24 @@ void Path::close_subpath() {
 }
 
 void Path::close_rect_check() {
-  std::vector<P> c = std::move(corners);
-  corners.clear();
-  if (c.size() < 2) return;
-  if (c.back() == c.front()) c.pop_back();
-  if (c.size() != 4) return;
+  // The corners are emptied whatever is found; their storage stays for the next subpath.
+  struct Emptied {
+    std::vector<P>& v;
+    ~Emptied() { v.clear(); }
+  } emptied{corners};
+  const std::vector<P>& c = corners;
+  std::size_t n = c.size();
+  if (n < 2) return;
+  if (c[n - 1] == c[0]) --n;
+  if (n != 4) return;
   quads.push_back({c[0], c[1], c[2], c[3]});
   for (int i = 0; i < 4; ++i) {
     P a = c[i], b = c[(i + 1) % 4];
     if (!(std::fabs(b.x - a.x) < 0.25f || std::fabs(b.y - a.y) < 0.25f)) return;
   }
   Box r{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (const P& p : c) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    const P& p = c[k];
     r.x0 = std::min(r.x0, p.x);
     r.y0 = std::min(r.y0, p.y);
     r.x1 = std::max(r.x1, p.x);

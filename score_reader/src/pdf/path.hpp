@@ -53,6 +53,11 @@ class Path {
   bool thin = false;
   bool hairline = false;
 
+  // Written out so that `Path()` builds the members alone, without first clearing every byte.
+  Path() {}
+
+  // Empty again, as a new path is, keeping the storage of its lists for the next one.
+  void clear();
   void grow(P p);
   void move_to(P p);
   void line_to(P p);

@@ -1,8 +1,11 @@
 #include "score_reader/src/pdf/qpdf_util.hpp"
 
 #include <qpdf/Pipeline.hh>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace score_reader::pdf {
@@ -31,6 +34,70 @@ class LimitPipeline : public Pipeline {
   std::string& out_;
   std::size_t limit_;
 };
+
+enum class Inflated { Done, Over, NotHere };
+
+// A stream of an unencrypted document whose one filter is /FlateDecode without parameters,
+// inflated straight into `out`. The data must inflate cleanly and end where the stream ends; any
+// other stream (and any damage) is left to qpdf's decoder, which gives the same bytes for a clean
+// stream and repairs the others its own way. A stream without filters is its bytes as stored.
+Inflated inflate_plain(Handle stream, std::size_t limit, std::string& out) {
+  Handle dict = stream.getDict();
+  Handle filter = dict.getKey("/Filter");
+  if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+  const bool stored = filter.isNull();
+  if (!stored && (!filter.isName() || filter.getName() != "/FlateDecode")) return Inflated::NotHere;
+  if (!dict.getKey("/DecodeParms").isNull() || !dict.getKey("/F").isNull()) return Inflated::NotHere;
+  QPDF* owner = stream.getOwningQPDF();
+  if (!owner || owner->isEncrypted()) return Inflated::NotHere;
+  auto raw = stream.getRawStreamData();
+  if (stored) {
+    if (raw->getSize() > limit) return Inflated::Over;
+    out.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+    return Inflated::Done;
+  }
+  // One inflater per thread, reset for each stream: its state and window are made once.
+  struct Inflater {
+    z_stream z{};
+    bool ready = false;
+    ~Inflater() {
+      if (ready) inflateEnd(&z);
+    }
+  };
+  thread_local Inflater inflater;
+  if (!inflater.ready) {
+    if (inflateInit(&inflater.z) != Z_OK) return Inflated::NotHere;
+    inflater.ready = true;
+  } else if (inflateReset(&inflater.z) != Z_OK) {
+    return Inflated::NotHere;
+  }
+  z_stream& z = inflater.z;
+  if (raw->getSize() > std::numeric_limits<uInt>::max()) return Inflated::NotHere;
+  z.next_in = raw->getBuffer();
+  z.avail_in = static_cast<uInt>(raw->getSize());
+  out.clear();
+  std::size_t have = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    if (have == out.size()) {
+      if (have > limit) break;
+      out.resize(std::max<std::size_t>(4096, std::min(limit + 1, out.size() * 2 + raw->getSize() * 4)));
+    }
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - have, 1u << 30));
+    const uInt before = z.avail_out;
+    rc = inflate(&z, Z_NO_FLUSH);
+    have += before - z.avail_out;
+    if (rc == Z_BUF_ERROR && z.avail_out == 0) rc = Z_OK;  // only the room ran out
+  }
+  const bool clean = rc == Z_STREAM_END && z.avail_in == 0;
+  z.next_in = nullptr;
+  z.avail_in = 0;
+  if (have > limit) return Inflated::Over;
+  if (!clean) return Inflated::NotHere;
+  out.resize(have);
+  return Inflated::Done;
+}
 
 }  // namespace
 
@@ -103,6 +170,13 @@ std::optional<std::string> decode_stream(Handle stream, std::size_t limit, bool*
   if (over) *over = false;
   try {
     if (!stream.isStream()) return std::nullopt;
+    switch (inflate_plain(stream, limit, out)) {
+      case Inflated::Done: return out;
+      case Inflated::Over:
+        if (over) *over = true;
+        return std::nullopt;
+      case Inflated::NotHere: out.clear(); break;
+    }
     bool ok = stream.pipeStreamData(&pipe, 0, qpdf_dl_generalized, true, false);
     if (over) *over = pipe.over;
     if (!ok || pipe.over) return std::nullopt;

@@ -154,11 +154,14 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   auto content = page_content(page, kContentLimit);
   if (!content) return prims;
   Resources resources = page_resources(page);
-  const std::string key = reading_key(*content, resources, shown, blind);
+  // The key hashes the whole content, so it is made only when some page has run out already or
+  // this one does.
+  std::string key;
+  if (!impl_->exhausted.empty()) key = reading_key(*content, resources, shown, blind);
   const uint64_t earlier = impl_->page_operations.count(index) ? impl_->page_operations[index] : 0;
   const uint64_t others = impl_->document_operations - earlier;
   const uint64_t left = kDocumentOperationBudget - std::min(kDocumentOperationBudget, others);
-  const auto ran_out = impl_->exhausted.find(key);
+  const auto ran_out = key.empty() ? impl_->exhausted.end() : impl_->exhausted.find(key);
   if (left == 0 || (ran_out != impl_->exhausted.end() && ran_out->second != index)) {
     // The document's work is spent, or another page with the same reading ran out of its budget.
     if (observer) observer->finished(0);
@@ -174,7 +177,10 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   const uint64_t spent = std::min(in.operations, in.budget);
   impl_->page_operations[index] = spent;
   impl_->document_operations = others + spent;
-  if (in.over_budget() && in.budget == kOperationBudget) impl_->exhausted.emplace(key, index);
+  if (in.over_budget() && in.budget == kOperationBudget) {
+    if (key.empty()) key = reading_key(*content, resources, shown, blind);
+    impl_->exhausted.emplace(key, index);
+  }
   finish_page(in, producer);
   if (observer) observer->finished(in.operations);
   return prims;

@@ -19,7 +19,7 @@ struct ScorePdf::Impl {
   std::vector<ObjRef> off_groups;
   GlyphOverrides overrides;
   std::vector<SystemOverride> system_overrides;
-  std::map<ObjRef, fonts::FontInfo> fonts;  // read once for all pages (see Interpreter)
+  std::map<ObjRef, std::shared_ptr<const fonts::FontInfo>> fonts;  // read once for all pages (see Interpreter)
   fonts::ShapeCache shapes;                 // shared by every page of the document
   // The operations of the latest reading of each page, and their sum, against the document's
   // bound (reading a page again replaces its count).

@@ -29,16 +29,21 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   auto it = fonts.find(key);
   if (it == fonts.end()) {
     Handle f = get(resources, "/Font", "/" + *gs.font);
-    std::optional<fonts::FontInfo> info;
+    std::shared_ptr<const fonts::FontInfo> info;
     if (is_dict(f)) info = read_font(f);
     if (info) {
+      // A font marked by the user is read as marked: a copy of the document's with its kind set.
       std::optional<bool> mark = overrides.font(info->name);
       if (mark && *mark) {
-        info->music = false;
-        info->by_prints = false;
+        auto marked = std::make_shared<fonts::FontInfo>(*info);
+        marked->music = false;
+        marked->by_prints = false;
+        info = std::move(marked);
       } else if (mark && !*mark && !info->music) {
-        info->music = true;
-        info->by_prints = true;
+        auto marked = std::make_shared<fonts::FontInfo>(*info);
+        marked->music = true;
+        marked->by_prints = true;
+        info = std::move(marked);
       }
     }
     it = fonts.emplace(key, std::move(info)).first;
