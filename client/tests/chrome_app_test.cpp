@@ -316,7 +316,7 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 
 #include "client/src/app/bars.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"

@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/documents.hpp"

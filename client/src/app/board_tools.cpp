@@ -18,6 +18,11 @@
 
 namespace client::app {
 
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
+
+void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
+
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();

@@ -15,7 +15,7 @@
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/rooms.hpp"

@@ -9,7 +9,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"

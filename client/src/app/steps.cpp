@@ -11,7 +11,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/frame_step.hpp"
