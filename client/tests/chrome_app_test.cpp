@@ -537,7 +537,7 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"

@@ -77,27 +77,6 @@ page_view::RoomView room_view(const PdfViewerApp& app) {
 
 }  // namespace
 
-bool delete_selected_markup(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  if (!t.selection || !app.annotations->doc) return false;
-  platform::crdt::Doc& doc = *app.annotations->doc;
-  const tools::AccessContext access = access_of(app);
-  const tools::SelectedItem item = *t.selection;
-  {
-    auto txn = doc.transact();
-    if (!txn) return false;
-    // Only a mark the user may move can be deleted.
-    const auto author = tools::markup_author(doc, *txn, item);
-    if (!author || !tools::move_filter(access)(item.id, *author)) return false;
-  }
-  bool removed = false;
-  if (auto write = doc.transact_mut()) {
-    tools::remove_markup(doc, *write, t.written, item);
-    removed = true;
-  }
-  t.selection.reset();
-  return removed;
-}
 
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
@@ -299,7 +278,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
   if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
-  if (keyed.delete_selected && (delete_picked_staff_note(app) || delete_selected_markup(app))) {
+  if (keyed.delete_selected && delete_picked_or_selected(app)) {
     b.frame->document_changed = true;
     f.request_repaint();
   }
@@ -382,7 +361,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
-    install_instrument_layers(app, markup);
+    install_tool_layers(app, markup);
   };
   in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
     overlays::page_cursors(app, placement, shown, dl);
