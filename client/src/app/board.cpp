@@ -117,6 +117,12 @@ void PdfViewerApp::autosave_annotations() {
 
 namespace board {
 
+void seed(PdfViewerApp& app) {
+  const history::HistoryConfig& config = app.history->config;
+  app.board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  app.board->page_view.cover_page = config.two_page_cover_page;
+}
+
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   BoardState& b = *app.board;
   canvas::DocumentCrop crop;

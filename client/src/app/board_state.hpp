@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/app/autosave.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/page_view_roles.hpp"
 #include "client/src/app/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -91,9 +92,7 @@ struct BoardState {
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);
-void show_toast(BoardState& board, std::string text);
 // Deletes the mark the Mover has selected when the user may move it; true when one went.
 bool delete_selected_markup(PdfViewerApp& app);
-void report_crash(BoardState& board, std::string text);
 
 }  // namespace client::app

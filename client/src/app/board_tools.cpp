@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -20,6 +21,9 @@ namespace client::app {
 
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
 BoardState::~BoardState() = default;
+
+void StateFree::operator()(BoardState* state) const { delete state; }
+OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 

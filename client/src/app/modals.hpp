@@ -36,6 +36,9 @@ class PdfViewerApp;
 struct ModalsState;
 namespace modals {
 
+// The dialogs' state, made and freed in the dialogs' file.
+OwnedState<ModalsState> make_state();
+
 // Which dialogs are open, as the router reads them.
 modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app);
 // Whether any dialog holds the board this frame.
