@@ -16,7 +16,8 @@
 
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"
 

@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"

@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/tests/app_documents_support.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/src/codec_templates.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/tests/app_documents_support.hpp"

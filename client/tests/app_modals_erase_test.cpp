@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/src/codec_templates.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/tests/app_documents_support.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/rooms/student_controller.hpp"

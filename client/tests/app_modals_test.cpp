@@ -9,7 +9,7 @@
 #include <cctype>
 
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "client/src/app/audio_step.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/markup_menu.hpp"

@@ -7,6 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"

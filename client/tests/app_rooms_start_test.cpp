@@ -21,7 +21,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"

@@ -328,7 +328,7 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 
 #include "client/src/app/bars.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -569,7 +569,7 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"

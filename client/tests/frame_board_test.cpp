@@ -11,6 +11,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -7,7 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"

@@ -17,7 +17,7 @@
 #include "client/src/api/rooms.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/rooms/student_controller.hpp"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/app/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/shell/app.hpp"
@@ -93,7 +94,7 @@ class PdfViewerApp : public platform::shell::App {
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
   std::unique_ptr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
-  std::unique_ptr<BoardState> board;
+  OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars.hpp).
   std::unique_ptr<BarsState> bars;
   // The start page's own fields (client/src/app/start_step.hpp).
@@ -103,7 +104,7 @@ class PdfViewerApp : public platform::shell::App {
   // What the document commands keep between commands (client/src/app/documents.hpp).
   std::unique_ptr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
-  std::unique_ptr<ModalsState> modals;
+  OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   std::unique_ptr<MenusState> menus;
   // The account, its sign-in screen and settings window (client/src/app/account.hpp).

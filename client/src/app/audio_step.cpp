@@ -13,6 +13,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/audio_windows.hpp"

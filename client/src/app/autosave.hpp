@@ -10,8 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "platform/src/crdt/doc.hpp"
+#include <string_view>
+
+namespace platform::crdt {
+class Doc;
+}
+namespace client::sidecar {
+struct SidecarState;
+}
 
 namespace client::app::autosave {
 

@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/documents.hpp"
@@ -76,27 +77,6 @@ page_view::RoomView room_view(const PdfViewerApp& app) {
 
 }  // namespace
 
-bool delete_selected_markup(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  if (!t.selection || !app.annotations->doc) return false;
-  platform::crdt::Doc& doc = *app.annotations->doc;
-  const tools::AccessContext access = access_of(app);
-  const tools::SelectedItem item = *t.selection;
-  {
-    auto txn = doc.transact();
-    if (!txn) return false;
-    // Only a mark the user may move can be deleted.
-    const auto author = tools::markup_author(doc, *txn, item);
-    if (!author || !tools::move_filter(access)(item.id, *author)) return false;
-  }
-  bool removed = false;
-  if (auto write = doc.transact_mut()) {
-    tools::remove_markup(doc, *write, t.written, item);
-    removed = true;
-  }
-  t.selection.reset();
-  return removed;
-}
 
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
@@ -136,6 +116,12 @@ void PdfViewerApp::autosave_annotations() {
 }
 
 namespace board {
+
+void seed(PdfViewerApp& app) {
+  const history::HistoryConfig& config = app.history->config;
+  app.board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  app.board->page_view.cover_page = config.two_page_cover_page;
+}
 
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   BoardState& b = *app.board;
@@ -298,7 +284,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
   if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
-  if (keyed.delete_selected && (delete_picked_staff_note(app) || delete_selected_markup(app))) {
+  if (keyed.delete_selected && delete_picked_or_selected(app)) {
     b.frame->document_changed = true;
     f.request_repaint();
   }
@@ -381,7 +367,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
-    install_instrument_layers(app, markup);
+    install_tool_layers(app, markup);
   };
   in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
     overlays::page_cursors(app, placement, shown, dl);

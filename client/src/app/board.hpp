@@ -7,7 +7,17 @@
 
 namespace client::app {
 
+// Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
+// each is written to standard error.
+void show_toast(BoardState& board, std::string text);
+void report_crash(BoardState& board, std::string text);
+
 namespace board {
+// The board's state, made and freed in the board's files.
+OwnedState<BoardState> make_state();
+// The board's layout as the settings left it: the user's own page view and the cover page.
+void seed(PdfViewerApp& app);
+
 // Frame steps: the document's crop and quarter turns, the prologue that gives the frame its
 // context, the board's shortcuts, the page images the loader sent, the zoom and its re-render once it rests, the
 // central canvas with the pages and their marks, the epilogue, the end of the

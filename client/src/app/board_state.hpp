@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/app/autosave.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/page_view_roles.hpp"
 #include "client/src/app/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -20,6 +20,7 @@
 namespace client::app {
 
 class PdfViewerApp;
+struct BoardTools;
 
 // What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
 // it outlives the frame.
@@ -37,6 +38,13 @@ struct PartPlanCache {
 };
 
 struct BoardState {
+  // Made and freed where the tools' type is complete (board_tools.cpp): most of the board's files
+  // never look inside the tools.
+  BoardState();
+  ~BoardState();
+  BoardState(const BoardState&) = delete;
+  BoardState& operator=(const BoardState&) = delete;
+
   // The document's crop and rotation, as last read from the annotation document.
   canvas::DocumentCrop crop;
   std::optional<PartPlanCache> part_plan;
@@ -73,7 +81,7 @@ struct BoardState {
                                                 std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
-  std::unique_ptr<BoardTools> tools = std::make_unique<BoardTools>();
+  std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and
@@ -82,9 +90,9 @@ struct BoardState {
   std::vector<std::string> crash_reports;
 };
 
-void show_toast(BoardState& board, std::string text);
+// The tool in hand starts afresh, as for a newly opened score.
+void reset_tools(BoardState& board);
 // Deletes the mark the Mover has selected when the user may move it; true when one went.
 bool delete_selected_markup(PdfViewerApp& app);
-void report_crash(BoardState& board, std::string text);
 
 }  // namespace client::app

@@ -1,8 +1,9 @@
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -17,6 +18,14 @@
 #include "client/src/tools/pins.hpp"
 
 namespace client::app {
+
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
+
+void StateFree::operator()(BoardState* state) const { delete state; }
+OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
+
+void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
@@ -125,5 +134,33 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
 }
+
+bool delete_selected_markup(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  if (!t.selection || !app.annotations->doc) return false;
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  const tools::AccessContext access = access_of(app);
+  const tools::SelectedItem item = *t.selection;
+  {
+    auto txn = doc.transact();
+    if (!txn) return false;
+    // Only a mark the user may move can be deleted.
+    const auto author = tools::markup_author(doc, *txn, item);
+    if (!author || !tools::move_filter(access)(item.id, *author)) return false;
+  }
+  bool removed = false;
+  if (auto write = doc.transact_mut()) {
+    tools::remove_markup(doc, *write, t.written, item);
+    removed = true;
+  }
+  t.selection.reset();
+  return removed;
+}
+
+bool delete_picked_or_selected(PdfViewerApp& app) {
+  return delete_picked_staff_note(app) || delete_selected_markup(app);
+}
+
+void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { install_instrument_layers(app, in); }
 
 }  // namespace client::app

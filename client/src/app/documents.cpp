@@ -55,7 +55,7 @@ void begin_pages(PdfViewerApp& app) {
   b.canvas = canvas::BoardDrawState{};
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
   b.canvas.scroll_request = 0;
-  b.tools = std::make_unique<BoardTools>();
+  reset_tools(b);
   if (!app.document->pdf_bytes) return;
   platform::shell::RepaintHandle wake = app.repaint;
   canvas::start_page_load(
@@ -273,7 +273,7 @@ void close(PdfViewerApp& app) {
   b.autosave = autosave::AutosaveState{};
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
-  b.tools = std::make_unique<BoardTools>();
+  reset_tools(b);
   app.documents->export_state.dialog.reset();
 }
 

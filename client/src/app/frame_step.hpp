@@ -1,7 +1,9 @@
 #pragma once
 // What a subsystem's state header needs to declare its steps of the frame and of the start
-// without the application object's header: the names only. It names nothing of any subsystem,
-// so every floor of the client may include it.
+// without the application object's header: the names only. It holds no subsystem's members, so
+// every floor of the client may include it.
+#include <memory>
+
 namespace platform::shell {
 class Frame;
 }
@@ -10,8 +12,20 @@ namespace client::app {
 
 class PdfViewerApp;
 struct AppServices;
+struct BoardState;
+struct ModalsState;
 
 // One step of the frame update, or of the seeding at start (which ignores the frame).
 using FrameStep = void (*)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
+
+// Frees a state whose definition is heavy in the state's own file, so that the files that make
+// and free the application object need not parse it. Such a state is made there too (board.hpp,
+// modals.hpp).
+struct StateFree {
+  void operator()(BoardState* state) const;
+  void operator()(ModalsState* state) const;
+};
+template <class T>
+using OwnedState = std::unique_ptr<T, StateFree>;
 
 }  // namespace client::app

@@ -7,6 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -1,4 +1,4 @@
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages.hpp"
@@ -1065,4 +1066,10 @@ bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(app.modal
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) { return take_up_left_out_bar(app, row); }
 
+OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new ModalsState()); }
+
 }  // namespace client::app::modals
+
+namespace client::app {
+void StateFree::operator()(ModalsState* state) const { delete state; }
+}  // namespace client::app

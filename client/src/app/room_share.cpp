@@ -17,7 +17,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -7,7 +7,6 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/board.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
@@ -131,12 +130,12 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
       chrome(std::make_unique<chrome::ChromeState>()),
-      board(std::make_unique<BoardState>()),
+      board(board::make_state()),
       bars(std::make_unique<BarsState>()),
       start(std::make_unique<StartPageState>()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
-      modals(std::make_unique<ModalsState>()),
+      modals(modals::make_state()),
       menus(std::make_unique<MenusState>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
@@ -159,8 +158,7 @@ void PdfViewerApp::seed_from_settings() {
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_rails(*this, services);
   rooms::seed(*this, services);
-  board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
-  board->page_view.cover_page = config.two_page_cover_page;
+  board::seed(*this);
   preferences::seed(*this);
   instrument_audition::seed(*this);
 }

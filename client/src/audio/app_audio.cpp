@@ -2,6 +2,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/room_session.hpp"

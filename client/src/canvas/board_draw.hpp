@@ -9,12 +9,20 @@
 #include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
-#include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/theme/color.hpp"
-#include "platform/src/crdt/doc.hpp"
 
 struct ImGuiContext;
 struct ImDrawList;
+
+namespace platform::crdt {
+class Doc;
+}
+namespace client::canvas::paint {
+struct PagePlacement;
+struct MarkupSeams;
+struct MarksInProgress;
+struct MarkupInput;
+}  // namespace client::canvas::paint
 
 namespace client::canvas {
 

@@ -5,7 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
@@ -18,6 +18,7 @@
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/corrections/bar_fixer.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/key.hpp"
 #include "client/src/app/ticks.hpp"
@@ -499,9 +500,9 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
 StandReading stand_reading(const app::PdfViewerApp& app) {
   StandReading r;
   if (!app.modals || !app.documents || !app.board) return r;
-  const app::ScoreReadingCache& cache = app.modals->reading;
-  if (!cache.pages || cache.of != app.documents->generation) return r;
-  const std::vector<corrections::BarRef> bars = corrections::numbered_bars(*cache.pages);
+  const auto pages = app::modals::score_reading(app);
+  if (!pages) return r;
+  const std::vector<corrections::BarRef> bars = corrections::numbered_bars(*pages);
   if (bars.empty()) {
     r.state = ReadingState::NoNotation;
     return r;

@@ -1,0 +1,36 @@
+#pragma once
+// What the board's tools keep between frames: the page tools and their gestures, the eraser's
+// records, the selection, the state written beside the document, and the instrument tools.
+#include <memory>
+#include <optional>
+
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/page_response_gui.hpp"
+#include "client/src/tools/page_tools.hpp"
+#include "client/src/tools/selected_item.hpp"
+
+namespace client::app {
+
+class PdfViewerApp;
+
+struct BoardTools {
+  tools::PageTools page;
+  tools::PageGestureMemory gestures;
+  tools::OwnerErase owner_erase;
+  // The eraser's decoded records, for the document they were read from.
+  std::unique_ptr<tools::MarkCache> hits;
+  const platform::crdt::Doc* hits_doc = nullptr;
+  std::optional<tools::SelectedItem> selection;
+  // The tools keep a state beside the document as they write; the document is what is shown,
+  // saved and shared.
+  sidecar::SidecarState written;
+  // The instrument and notation tools' memory between frames.
+  InstrumentTools instruments;
+};
+
+}  // namespace client::app

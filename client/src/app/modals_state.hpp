@@ -1,0 +1,133 @@
+#pragma once
+// The dialogs' state over the board: the router's windows, the crop, PDF and score export dialogs,
+// the bar fixer with its audition, the verdict card, the lesson recap and the search workers.
+// Only the dialogs' own files and the file that makes the states need it; the rest call the
+// functions of "client/src/app/modals.hpp".
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/src/workers.hpp"
+#include "client/src/app/frame_step.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/chrome/export_gui.hpp"
+#include "client/src/chrome/page_dialogs.hpp"
+#include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/corrections/bar_fixer.hpp"
+#include "client/src/app/audition_verdict.hpp"
+#include "client/src/corrections/card.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/modal_router/frame.hpp"
+#include "client/src/modal_router/owner_erase.hpp"
+#include "client/src/modal_router/results.hpp"
+#include "client/src/modal_router/router.hpp"
+#include "client/src/modal_router/search_bar.hpp"
+#include "client/src/modal_router/updater.hpp"
+#include "client/src/modal_router/verdict_card.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/recap_modal.hpp"
+
+#include "client/src/app/modals.hpp"
+
+namespace client::app {
+
+// The open score's reading as the score export takes it, made on a worker: reading a score takes
+// seconds.
+struct ScoreReadingCache {
+  std::shared_ptr<const document_actions::mx::Pages> pages;
+  std::shared_ptr<const document_actions::mx::ScoreFingerprint> fingerprint;
+  std::uint64_t of = 0;  // the document generation it was read from
+  std::future<document_actions::ScoreReading> job;
+  std::uint64_t job_of = 0;
+  // The export asked for before the reading was there: the dialog opens once it is.
+  bool open_when_read = false;
+};
+
+// The bar fixer: its session, where its card sits, the tool to return to when it finishes, and
+// its menu on the page while open.
+struct BarFixerState {
+  corrections::Session session;
+  modal_router::CardPlacement placement;
+  std::optional<modal_router::ScreenRect> bar_rect;  // the bar's rectangle, as the canvas drew it
+  corrections::CardLayout card_buttons;
+  bool taken_up = false;  // the first bar in doubt was looked for since the tool was chosen
+  struct Menu {
+    theme::Vec2 at;      // the menu's top-left corner on the screen
+    std::size_t page = 0;
+    float x = 0, y = 0;  // the clicked point, page-normalised
+  };
+  std::optional<Menu> menu;
+  corrections::BarMenuAnswer menu_drawn;
+  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines; the compare switch, the second card's
+  // switch, the first-use hint and the card's text field.
+  std::uint8_t mode = 0;
+  bool compare = false, second_card = false, hint = true;
+  std::string text;
+  // The fixer entered from the passage audition goes back to it when it finishes.
+  bool return_to_audition = false;
+  // The bar's audition: the player, the bar it plays, how long its passage is in whole notes and
+  // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
+  // stopped (both 0 when a bar is taken up).
+  std::unique_ptr<audio::ScorePlayer> player;
+  // The note editing over the score's patches (its owner sets it), and the card's body (the
+  // plain card unless set).
+  corrections::FixerEditing editing;
+  std::function<corrections::CardRequests(const corrections::CardView&, corrections::CardLayout*)> card_body;
+  std::optional<std::uint64_t> playing_bar;
+  double passage_whole = 0;
+  float started_bpm = 0;
+  float position_secs = 0, length_secs = 0;
+};
+
+struct ModalsState {
+  // The search bar, the pending open question and the update and About windows.
+  modal_router::RouterWindows windows;
+  std::optional<chrome::CropModalState> crop;
+  std::optional<chrome::PdfExportDialogState> pdf_export;
+  // The score export dialog: its export session and request, and the dialog's own copy of them.
+  std::optional<document_actions::MusicXmlDialog> musicxml;
+  chrome::ExportDialogState musicxml_view;
+  chrome::MusicXmlLayout musicxml_buttons;
+  ScoreReadingCache reading;
+  BarFixerState bar_fixer;
+  // The verdict card of an auditioned bar while open, the audition's side of it, and where the
+  // card was drawn last.
+  std::optional<modal_router::VerdictCard> verdict_card;
+  modal_router::VerdictCardHooks verdict;
+  std::optional<modal_router::ScreenRect> verdict_rect;
+  // The verdicts being sent, kept from one document to the next.
+  AuditionVerdicts verdicts;
+  // The comments panel's switch (Ctrl+M), and the body its window draws: by default the score's
+  // comments page by page (the rooms' comment thread may put its own in; it clears `open` to
+  // close the panel).
+  bool comments_panel = false;
+  std::function<void(float width, bool& open)> comments_body;
+  bool fullscreen = false;  // as the window was at the start of this frame
+  // The bytes the search workers share, and the document they were taken from.
+  modal_router::PdfBytes search_pdf;
+  std::uint64_t search_pdf_of = 0;
+  // How a search runs and where its worker starts (tests run both at once).
+  modal_router::SearchWork search_work = modal_router::search_document;
+  modal_router::StartWorker start_worker = [this](std::function<void()> job) { workers.spawn(std::move(job)); };
+  // The room the lesson recap speaks of, as the rooms' flow handed it over; where its two
+  // windows drew their buttons last (for pointer scripts).
+  std::optional<::client::rooms::recap::RecapRoom> recap_room;
+  ::client::rooms::recap::RecapLayout recap_buttons;
+  // Where the erase question drew its controls last (for pointer scripts).
+  modal_router::OwnerEraseLayout erase_buttons;
+  // The update states' channel (made at the first frame, when the first version check starts),
+  // what asks for the latest release, and when it last asked.
+  std::shared_ptr<modal_router::UpdateChannel> updates;
+  modal_router::VersionCheck version_check = modal_router::unavailable_version_check();
+  std::optional<std::chrono::steady_clock::time_point> last_version_check;
+  // The steps drawn in the last frame, in order.
+  std::vector<modal_router::Step> drawn;
+  // The search workers and version checks. Declared last, so that they end before the rest goes.
+  base::Workers workers;
+};
+
+}  // namespace client::app
