@@ -7,6 +7,8 @@
 
 namespace client::app {
 
+struct BoardState;
+
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
 // each is written to standard error.
 void show_toast(BoardState& board, std::string text);

@@ -22,7 +22,11 @@ namespace client::app {
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
 BoardState::~BoardState() = default;
 
-void StateFree::operator()(BoardState* state) const { delete state; }
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<BoardState>;
 OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }

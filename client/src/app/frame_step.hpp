@@ -12,20 +12,18 @@ namespace client::app {
 
 class PdfViewerApp;
 struct AppServices;
-struct BoardState;
-struct ModalsState;
 
 // One step of the frame update, or of the seeding at start (which ignores the frame).
 using FrameStep = void (*)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 
 // Frees a state whose definition is heavy in the state's own file, so that the files that make
-// and free the application object need not parse it. Such a state is made there too (board.hpp,
-// modals.hpp).
+// and free the application object need not parse it. That file defines the call and instantiates
+// `StateFree` for its state, and makes the state too (board.hpp, modals.hpp).
+template <class T>
 struct StateFree {
-  void operator()(BoardState* state) const;
-  void operator()(ModalsState* state) const;
+  void operator()(T* state) const;
 };
 template <class T>
-using OwnedState = std::unique_ptr<T, StateFree>;
+using OwnedState = std::unique_ptr<T, StateFree<T>>;
 
 }  // namespace client::app

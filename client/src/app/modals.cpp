@@ -1071,5 +1071,9 @@ OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new Modals
 }  // namespace client::app::modals
 
 namespace client::app {
-void StateFree::operator()(ModalsState* state) const { delete state; }
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<ModalsState>;
 }  // namespace client::app
