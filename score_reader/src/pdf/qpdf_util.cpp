@@ -88,7 +88,7 @@ Inflated inflate_plain(Handle stream, std::size_t limit, std::string& out) {
   while (rc == Z_OK) {
     if (have == out.size()) {
       if (have > limit) break;
-      out.resize(std::max<std::size_t>(4096, std::min(limit + 1, out.size() * 2 + raw->getSize() * 4)));
+      out.resize(std::max<std::size_t>(256, std::min(limit + 1, out.size() * 2 + raw->getSize() * 4)));
     }
     z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
     z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - have, 1u << 30));
