@@ -5,10 +5,18 @@
 // and running it into a device that records the same things (glyph origins of shown text, fill
 // and stroke counts). Both documents are opened anew for each run (not timed), MuPDF's resource
 // store emptied, so the first page pays for reading its fonts on both sides and later pages find
-// them read. Pages alternate ours and the reference, page by page, run by run.
+// them read.
+//
+// Each run reads the whole document on one side, then on the other, and the side that goes first
+// changes from run to run. So every page follows the same side's previous page, as it does when
+// a document is read: alternating page by page instead would time each of our pages just after
+// MuPDF's reading of the page before (and MuPDF's after ours), and a small page after a large
+// one would pay for the other side's evictions.
 //
 // Printed for each fixture and page: medians with [lowest-highest] over the runs, in
-// microseconds, and the ratio ours / reference of each run, as its median and range.
+// microseconds, and the ratio ours / reference of each run, as its median and range. For the
+// document made of all the fixtures, the same per fixture its pages came from, for its first copy
+// and for the later ones.
 //
 // Usage: tessaline_score_reader_bench [runs] [pdf ...]
 #include <mupdf/fitz.h>
@@ -16,7 +24,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -155,25 +165,41 @@ class Reference {
   fz_document* doc_ = nullptr;
 };
 
-// Concatenates the documents by qpdf, over and over, to `pages` pages; the path, or "" on failure.
-std::string concatenated(const std::vector<std::string>& parts, int pages, const std::string& out) {
+// A document made by qpdf of others, and the document each of its pages came from.
+struct Made {
+  std::string path;  // "" on failure
+  std::vector<std::string> sources;
+  std::vector<bool> first_copy;  // whether the page is from the first copy of its document
+};
+
+// Concatenates the documents by qpdf, over and over, to `pages` pages.
+Made concatenated(const std::vector<std::string>& parts, int pages, const std::string& out) {
   std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
   std::vector<int> counts;
   for (const auto& p : parts) {
     auto doc = ScorePdf::load(bench::read_file(p));
     counts.push_back(doc ? int(doc->page_count()) : 0);
   }
+  Made made;
+  std::map<std::string, int> copies;
   int have = 0;
   for (std::size_t i = 0; have < pages; i = (i + 1) % parts.size()) {
     if (counts[i] == 0) continue;
     const int take = std::min(counts[i], pages - have);
     argv.push_back(parts[i]);
     argv.push_back(fmt::format("1-{}", take));
+    const std::string name = std::filesystem::path(parts[i]).stem().string();
+    const bool first = copies[name]++ == 0;
+    for (int k = 0; k < take; ++k) {
+      made.sources.push_back(name);
+      made.first_copy.push_back(first);
+    }
     have += take;
   }
   argv.push_back("--");
   argv.push_back(out);
-  return bench::run_here(argv).ok ? out : std::string();
+  if (bench::run_here(argv).ok) made.path = out;
+  return made;
 }
 
 }  // namespace
@@ -183,6 +209,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> pdfs;
   for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
   std::string tmp;
+  std::map<std::string, Made> made_of;  // the documents made here, by path
   if (pdfs.empty()) {
     const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
     for (const char* name :
@@ -197,11 +224,16 @@ int main(int argc, char** argv) {
       const std::vector<std::string> engraved(pdfs.begin(), pdfs.end());
       for (auto made : {concatenated({dir + "musescore-tune.pdf"}, 4, tmp + "/musescore-four-pages.pdf"),
                         concatenated(engraved, 200, tmp + "/two-hundred-pages.pdf")})
-        if (!made.empty()) pdfs.push_back(made);
+        if (!made.path.empty()) {
+          pdfs.push_back(made.path);
+          made_of[made.path] = made;
+        }
     }
   }
-  fmt::print("{} runs, pages alternating ours and MuPDF; median [lowest-highest] us; ratio = ours / MuPDF per run\n",
-             runs);
+  fmt::print(
+      "{} runs, each reading the whole document on one side then the other, the first side alternating; "
+      "median [lowest-highest] us; ratio = ours / MuPDF per run\n",
+      runs);
   Reference ref;
   Record ours_rec, ref_rec;
   for (const auto& pdf : pdfs) {
@@ -212,42 +244,66 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::size_t pages = probe->page_count();
+    std::vector<double> ours_us(pages), ref_us(pages);
+    using Counts = std::tuple<std::size_t, uint64_t, uint64_t>;  // glyphs, fills, strokes
+    std::vector<Counts> ours_counts(pages), ref_counts(pages);
     std::vector<bench::Paired> per_page(pages);
     bench::Paired later;                     // pages 2 and on, summed per run
     for (int run = -1; run < runs; ++run) {  // run -1 warms both sides and is not counted
       auto doc = ScorePdf::load(bytes);
       ref.open(bytes);
       const std::string producer = doc->producer();
+      auto ours_side = [&] {
+        for (std::size_t i = 0; i < pages; ++i) {
+          ours_rec.clear();
+          Recorder observer(ours_rec);
+          const auto t = Clock::now();
+          auto prims = doc->page_made_by(i, producer, false, &observer);
+          ours_us[i] = us_since(t);
+          if (run < 0) ours_counts[i] = {ours_rec.glyphs.size(), ours_rec.fills, ours_rec.strokes};
+        }
+      };
+      auto ref_side = [&] {
+        for (std::size_t i = 0; i < pages; ++i) {
+          ref_rec.clear();
+          const auto t = Clock::now();
+          ref.run_page(int(i), ref_rec);
+          ref_us[i] = us_since(t);
+          if (run < 0) ref_counts[i] = {ref_rec.glyphs.size(), ref_rec.fills, ref_rec.strokes};
+        }
+      };
+      if (run % 2 == 0) {
+        ours_side();
+        ref_side();
+      } else {
+        ref_side();
+        ours_side();
+      }
+      if (run < 0) {
+        // What each side recorded: of the first page, and of any page where the glyphs differ.
+        for (std::size_t i = 0; i < pages; ++i) {
+          const auto& [og, of, os] = ours_counts[i];
+          const auto& [rg, rf, rs] = ref_counts[i];
+          if (i == 0 || og != rg)
+            fmt::print("  {} page {}: ours {} glyphs {} fills {} strokes, MuPDF {} glyphs {} fills {} strokes\n",
+                       std::filesystem::path(pdf).filename().string(), i + 1, og, of, os, rg, rf, rs);
+        }
+        continue;
+      }
       double ours_later = 0, ref_later = 0;
       for (std::size_t i = 0; i < pages; ++i) {
-        ours_rec.clear();
-        Recorder observer(ours_rec);
-        auto t = Clock::now();
-        auto prims = doc->page_made_by(i, producer, false, &observer);
-        const double o = us_since(t);
-        ref_rec.clear();
-        t = Clock::now();
-        ref.run_page(int(i), ref_rec);
-        const double r = us_since(t);
-        if (run < 0) {
-          if (i == 0 || ours_rec.glyphs.size() != ref_rec.glyphs.size())
-            fmt::print("  {} page {}: ours {} glyphs {} fills {} strokes, MuPDF {} glyphs {} fills {} strokes\n",
-                       std::filesystem::path(pdf).filename().string(), i + 1, ours_rec.glyphs.size(), ours_rec.fills,
-                       ours_rec.strokes, ref_rec.glyphs.size(), ref_rec.fills, ref_rec.strokes);
-          continue;
-        }
-        per_page[i].add(o, r);
+        per_page[i].add(ours_us[i], ref_us[i]);
         if (i > 0) {
-          ours_later += o;
-          ref_later += r;
+          ours_later += ours_us[i];
+          ref_later += ref_us[i];
         }
       }
-      if (run >= 0 && pages > 1) later.add(ours_later / double(pages - 1), ref_later / double(pages - 1));
+      if (pages > 1) later.add(ours_later / double(pages - 1), ref_later / double(pages - 1));
     }
     fmt::print("\n{} ({} pages)\n", std::filesystem::path(pdf).filename().string(), pages);
-    fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", "", "ours us", "MuPDF us", "ratio");
+    fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", "", "ours us", "MuPDF us", "ratio");
     auto row = [](const std::string& what, const bench::Paired& p) {
-      fmt::print("  {:<22} {:>26} {:>26} {:>20}\n", what, bench::show(bench::spread(p.ours), 1),
+      fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", what, bench::show(bench::spread(p.ours), 1),
                  bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
     };
     std::size_t worst = 0;
@@ -257,6 +313,38 @@ int main(int argc, char** argv) {
     }
     if (pages > 1) row("later pages, mean", later);
     if (pages > 12) row(fmt::format("worst: page {}", worst + 1), per_page[worst]);
+    const auto made = made_of.find(pdf);
+    if (made == made_of.end() || made->second.sources.size() != pages) continue;
+    // Per document the pages came from, its first copy and its later copies: each run's mean
+    // page time, and the worst page of the later copies.
+    const Made& m = made->second;
+    std::vector<std::string> order;
+    for (const auto& s : m.sources)
+      if (std::find(order.begin(), order.end(), s) == order.end()) order.push_back(s);
+    for (const auto& source : order) {
+      for (const bool first : {true, false}) {
+        bench::Paired kind;
+        std::size_t count = 0, worst_here = pages;
+        for (std::size_t i = 0; i < pages; ++i) {
+          if (m.sources[i] != source || m.first_copy[i] != first) continue;
+          ++count;
+          if (!first && (worst_here == pages || per_page[i].ratio().median > per_page[worst_here].ratio().median))
+            worst_here = i;
+        }
+        if (count == 0) continue;
+        for (int r = 0; r < runs; ++r) {
+          double o = 0, f = 0;
+          for (std::size_t i = 0; i < pages; ++i)
+            if (m.sources[i] == source && m.first_copy[i] == first) {
+              o += per_page[i].ours[std::size_t(r)];
+              f += per_page[i].ref[std::size_t(r)];
+            }
+          kind.add(o / double(count), f / double(count));
+        }
+        row(fmt::format("{}, {} ({} p)", source, first ? "first copy" : "later copies", count), kind);
+        if (worst_here < pages) row(fmt::format("  worst of those: page {}", worst_here + 1), per_page[worst_here]);
+      }
+    }
   }
   if (!tmp.empty()) std::filesystem::remove_all(tmp);
   return 0;

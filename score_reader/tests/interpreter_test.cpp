@@ -4,6 +4,7 @@
 
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
@@ -345,6 +346,39 @@ TEST(Interpreter, LargeFormsUsedOftenEndWithinTheBudget) {
           {test_pdf::stream("0 0 m 1 1 l S", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]")});
   ASSERT_EQ(r.paths.size(), 2u);
   EXPECT_EQ(r.paths[1].path.segments[0].a, (P{5, 0}));
+}
+
+// A form that several pages use is decoded once for the document; each page still counts its
+// reading, so pages read the same whatever was read before them.
+TEST(Interpreter, PagesShareTheFormsTheyUse) {
+  const std::string form = std::string(600, ' ') + "0 0 m 1 1 l S";
+  const std::string page =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R /Resources << /XObject << /Fm 6 0 R >> >> >>";
+  const auto bytes = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, page,
+                                      test_pdf::stream("/Fm Do 1 0 0 1 5 0 cm /Fm Do"),
+                                      test_pdf::stream(form, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]")});
+  auto read = [&](std::size_t bound, std::vector<std::size_t> pages) {
+    auto pdf = ScorePdf::load(bytes);
+    EXPECT_TRUE(pdf.has_value());
+    pdf->impl().streams.bound = bound;
+    std::vector<Recorder> out;
+    for (std::size_t i : pages) {
+      out.emplace_back();
+      pdf->page_made_by(i, "", false, &out.back());
+    }
+    return std::make_pair(std::move(out), pdf->impl().streams.streams.size());
+  };
+  const auto [shared, kept] = read(16u << 20, {0, 1});
+  EXPECT_EQ(kept, 1u);
+  const auto [alone, none] = read(0, {1});  // nothing fits: the page decodes its own
+  EXPECT_EQ(none, 0u);
+  for (const Recorder* r : {&shared[0], &shared[1], &alone[0]}) {
+    ASSERT_EQ(r->paths.size(), 2u);
+    EXPECT_EQ(r->paths[1].path.segments[0].a, (P{5, 0}));
+    EXPECT_EQ(r->operations, shared[0].operations);
+  }
+  EXPECT_GT(shared[0].operations, 10u);  // the page's operators and two readings of the form
 }
 
 TEST(Interpreter, ImagesAreCheckedBeforeDecoding) {

@@ -254,3 +254,32 @@ TEST(StreamDecoding, BytesAreQpdfsOwn) {
     EXPECT_FALSE(over) << id;
   }
 }
+
+// A filter key whose value is null counts as absent, as qpdf counts it; parameters or an external
+// file leave the stream to qpdf's decoder.
+TEST(StreamDecoding, NullFilterKeysReadAsAbsent) {
+  const std::string text = "0 0 m 10 10 l S\n";
+  const std::string packed = deflated(text);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {text, "/Filter null"},
+      {text, "/DecodeParms null /F null"},
+      {packed, "/Filter /FlateDecode /DecodeParms null"},
+      {packed, "/Filter [/FlateDecode] /F null"},
+      {packed, "/Filter /FlateDecode /DecodeParms << /Predictor 1 >>"},
+      {packed, "/Filter /FlateDecode /DecodeParms [null]"},
+      {text, "/Filter []"},
+  };
+  std::vector<std::string> objects;
+  for (const auto& [data, keys] : cases) objects.push_back(test_pdf::stream(data, keys));
+  auto pdf = ScorePdf::load(test_pdf::one_page("", "", objects));
+  ASSERT_TRUE(pdf.has_value());
+  QPDF& q = *pdf->impl().qpdf;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Handle s = q.getObjectByID(int(5 + i), 0);
+    const auto ours = decode_stream(s, kContentLimit);
+    EXPECT_EQ(ours, qpdf_decoded(s)) << cases[i].second;
+    if (i < 5) {
+      EXPECT_EQ(ours, text) << cases[i].second;
+    }
+  }
+}

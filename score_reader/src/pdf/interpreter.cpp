@@ -416,11 +416,25 @@ std::shared_ptr<const std::string> Interpreter::decoded(Handle stream) {
   std::pair<int, int> key{id.getObj(), id.getGen()};
   if (auto it = decoded_streams.find(key); it != decoded_streams.end()) return it->second;
   std::shared_ptr<const std::string> bytes;
-  if (auto d = stream_bytes(stream)) {
-    // Decoding is work of the page too: every 256 bytes decoded count as one operation.
-    operations += d->size() / 256;
-    bytes = std::make_shared<const std::string>(std::move(*d));
+  bool kept = false;
+  const auto ref = stream_cache ? ref_of(stream) : std::nullopt;
+  if (ref) {
+    if (auto it = stream_cache->streams.find(*ref); it != stream_cache->streams.end()) {
+      bytes = it->second;
+      kept = true;
+    }
   }
+  if (!kept) {
+    if (auto d = stream_bytes(stream)) bytes = std::make_shared<const std::string>(std::move(*d));
+    const std::size_t size = bytes ? bytes->size() : 0;
+    if (ref && size <= stream_cache->bound - std::min(stream_cache->bound, stream_cache->bytes)) {
+      stream_cache->streams.emplace(*ref, bytes);
+      stream_cache->bytes += size;
+    }
+  }
+  // Decoding is work of the page too, even when another page decoded the stream already: every
+  // 256 bytes decoded count as one operation.
+  if (bytes) operations += bytes->size() / 256;
   decoded_streams.emplace(key, bytes);
   return bytes;
 }

@@ -35,6 +35,14 @@ inline constexpr std::size_t kMaxSavedStates = 4096;
 inline constexpr int kMaxFormDepth = 8;
 inline constexpr std::size_t kMaxMarkedDepth = 4096;
 
+// Decoded forms and images kept for all the pages of a document, by stream object, up to a
+// bound on their bytes together (past it, each page decodes its own again).
+struct DecodedStreams {
+  std::map<ObjRef, std::shared_ptr<const std::string>> streams;
+  std::size_t bytes = 0;
+  std::size_t bound = 16u << 20;
+};
+
 struct GState {
   std::optional<std::string> font;
   int64_t render_mode = 0;
@@ -129,6 +137,9 @@ class Interpreter {
   // size limit).
   std::shared_ptr<const std::string> decoded(Handle stream);
   std::map<std::pair<int, int>, std::shared_ptr<const std::string>> decoded_streams;
+  // The document's decoded streams, which `decoded` reads from and adds to (none: each page
+  // decodes its own).
+  DecodedStreams* stream_cache = nullptr;
 
   P to_norm(P p) const { return P{(p.x - origin.x) / scale.x, (origin.y - p.y) / scale.y}; }
 };

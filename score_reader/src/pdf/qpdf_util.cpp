@@ -42,12 +42,19 @@ enum class Inflated { Done, Over, NotHere };
 // other stream (and any damage) is left to qpdf's decoder, which gives the same bytes for a clean
 // stream and repairs the others its own way. A stream without filters is its bytes as stored.
 Inflated inflate_plain(Handle stream, std::size_t limit, std::string& out) {
+  // Keys are asked for only when present (a null value counts as absent): qpdf makes a described
+  // null object for every absent key it is asked for, which costs more than the rest of a small
+  // stream's reading.
   Handle dict = stream.getDict();
-  Handle filter = dict.getKey("/Filter");
-  if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
-  const bool stored = filter.isNull();
+  bool stored = !dict.hasKey("/Filter");
+  Handle filter;
+  if (!stored) {
+    filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+    stored = filter.isNull();
+  }
   if (!stored && (!filter.isName() || filter.getName() != "/FlateDecode")) return Inflated::NotHere;
-  if (!dict.getKey("/DecodeParms").isNull() || !dict.getKey("/F").isNull()) return Inflated::NotHere;
+  if (dict.hasKey("/DecodeParms") || dict.hasKey("/F")) return Inflated::NotHere;
   QPDF* owner = stream.getOwningQPDF();
   if (!owner || owner->isEncrypted()) return Inflated::NotHere;
   auto raw = stream.getRawStreamData();
@@ -81,7 +88,7 @@ Inflated inflate_plain(Handle stream, std::size_t limit, std::string& out) {
   while (rc == Z_OK) {
     if (have == out.size()) {
       if (have > limit) break;
-      out.resize(std::max<std::size_t>(4096, std::min(limit + 1, out.size() * 2 + raw->getSize() * 4)));
+      out.resize(std::max<std::size_t>(256, std::min(limit + 1, out.size() * 2 + raw->getSize() * 4)));
     }
     z.next_out = reinterpret_cast<Bytef*>(out.data() + have);
     z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - have, 1u << 30));
@@ -216,6 +223,7 @@ Handle inherited(Handle page, const std::string& key) {
     try {
       if (!node.isDictionary()) return Handle();
       if (node.hasKey(key)) return node.getKey(key);
+      if (!node.hasKey("/Parent")) return Handle();
       Handle parent = node.getKey("/Parent");
       if (!parent.isIndirect() || !parent.isDictionary()) return Handle();
       node = parent;
@@ -267,6 +275,7 @@ Resources page_resources(Handle page) {
         Handle r = node.getKey("/Resources");
         if (r.isDictionary()) out.push_back(r);
       }
+      if (!node.hasKey("/Parent")) break;
       Handle parent = node.getKey("/Parent");
       if (!parent.isIndirect() || !parent.isDictionary()) break;
       node = parent;

@@ -172,6 +172,7 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   in.observer = observer;
   in.font_cache = &impl_->fonts;
   in.shapes = &impl_->shapes;
+  in.stream_cache = &impl_->streams;
   in.budget = std::min(kOperationBudget, left);
   in.run(*content, resources, shown.to_shown, 0);
   const uint64_t spent = std::min(in.operations, in.budget);

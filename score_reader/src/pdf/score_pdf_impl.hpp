@@ -7,6 +7,7 @@
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 #include "score_reader/src/pdf/fonts/shape_cache.hpp"
+#include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
@@ -21,6 +22,7 @@ struct ScorePdf::Impl {
   std::vector<SystemOverride> system_overrides;
   std::map<ObjRef, std::shared_ptr<const fonts::FontInfo>> fonts;  // read once for all pages (see Interpreter)
   fonts::ShapeCache shapes;                 // shared by every page of the document
+  DecodedStreams streams;                   // forms and images, shared by every page
   // The operations of the latest reading of each page, and their sum, against the document's
   // bound (reading a page again replaces its count).
   std::map<std::size_t, uint64_t> page_operations;

@@ -19,6 +19,32 @@ bool is_white(uint32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// The working lists of a showing, kept between showings so that each does not make them anew;
+// lists grown past a few thousand entries are let go.
+struct ShowLists {
+  std::u32string text, decoded, normal;
+  std::vector<PlacedCode> codes;
+  std::vector<GlyphCandidate> candidates;
+  std::vector<std::pair<float, float>> spans;
+  void clear() {
+    text.clear();
+    decoded.clear();
+    normal.clear();
+    codes.clear();
+    candidates.clear();
+    spans.clear();
+  }
+  void trim() {
+    constexpr std::size_t kKept = 4096;
+    if (text.capacity() > kKept) std::u32string().swap(text);
+    if (decoded.capacity() > kKept) std::u32string().swap(decoded);
+    if (normal.capacity() > kKept) std::u32string().swap(normal);
+    if (codes.capacity() > kKept) std::vector<PlacedCode>().swap(codes);
+    if (candidates.capacity() > kKept) std::vector<GlyphCandidate>().swap(candidates);
+    if (spans.capacity() > kKept) std::vector<std::pair<float, float>>().swap(spans);
+  }
+};
+
 }  // namespace
 
 void Interpreter::show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items) {
@@ -56,10 +82,16 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   float tw = std::fabs(s) > 0.000001f ? gs.word_spacing / s : 0.0f;
 
   float p = 0;
-  std::u32string text;
-  std::vector<PlacedCode> codes;
-  std::vector<GlyphCandidate> candidates;
-  std::vector<std::pair<float, float>> spans;
+  thread_local ShowLists lists;
+  lists.clear();
+  struct Trim {
+    ShowLists& l;
+    ~Trim() { l.trim(); }
+  } trim{lists};
+  std::u32string& text = lists.text;
+  std::vector<PlacedCode>& codes = lists.codes;
+  std::vector<GlyphCandidate>& candidates = lists.candidates;
+  std::vector<std::pair<float, float>>& spans = lists.spans;
   std::optional<std::pair<float, float>> open;
   auto close_span = [&] {
     if (open) spans.push_back(*open);
@@ -88,7 +120,8 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     }
     const std::string& b = item.bytes;
     std::size_t step = font.two_byte ? 2 : 1;
-    std::u32string decoded;
+    std::u32string& decoded = lists.decoded;
+    decoded.clear();
     bool all_mapped = true;
     for (std::size_t i = 0; i < b.size(); i += step) {
       uint32_t code;
@@ -181,7 +214,7 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
 
   // The run's text: notes drawn inside text mapped to their Unicode symbols, control and
   // private-use characters dropped, white space trimmed.
-  std::u32string normal;
+  std::u32string& normal = lists.normal;
   for (char32_t c : text) {
     std::optional<char32_t> note = symbols::text_font_note(font.name, c);
     char32_t r = note ? *note : smufl_to_unicode(c);
