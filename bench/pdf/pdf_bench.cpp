@@ -5,7 +5,8 @@
 // the document handlers, the document opened from memory, then per page a display list, a pixmap
 // cleared to white and the draw device replaying the list. Its pixmap is RGB with alpha, four
 // bytes a pixel like our page images. Our side is the real loader: a job started on its own
-// thread, drained as the frame drains it.
+// thread, drained as the frame drains it (the receiving thread sleeps until the worker asks for a
+// repaint, then takes every queued message without blocking).
 //
 // Measured, each alternating ours and the reference run by run:
 //   in process  first page (until the worker has sent the first page image) and the whole
@@ -168,6 +169,37 @@ class RefThread {
 
 // ---- ours: the loader as the application starts and drains it ---------------------------------
 
+// The frame's side of a load: the window sleeps until the worker asks for a repaint, and each
+// frame then takes every message queued with non-blocking receives. A message that comes without
+// a repaint request (the content bounds before their page image) waits for the next frame, as in
+// the window, instead of waking the receiving thread once more.
+class FrameDrain {
+ public:
+  // The repaint request the job is given; `also` runs first, on the worker.
+  RepaintFn repaint(std::function<void()> also = {}) {
+    return [this, also = std::move(also)] {
+      if (also) also();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++asked_;
+      }
+      asked_cv_.notify_one();
+    };
+  }
+  // Waits for the next frame: a repaint request, or a frame's time when none comes (a worker that
+  // ended without one is then seen as gone by the next receive).
+  void next_frame() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    asked_cv_.wait_for(lock, std::chrono::milliseconds(16), [&] { return asked_ != seen_; });
+    seen_ = asked_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable asked_cv_;
+  uint64_t asked_ = 0, seen_ = 0;
+};
+
 // When the worker has sent the first page image: the time and the processor time at that moment,
 // taken on the worker itself (the repaint it asks for after each image) so that neither the
 // receiving thread's wake-up nor the start of the next page is counted.
@@ -181,38 +213,53 @@ struct FirstImage {
 // waited for (untimed) so that the next run finds the engine free.
 int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  RepaintFn repaint;
+  FrameDrain frame;
+  std::function<void()> at_image;
   if (first)
-    repaint = [first] {  // after the sizes, then after the first image
+    at_image = [first] {  // after the sizes, then after the first image
       if (++first->repaints == 2) {
         first->at = Clock::now();
         first->cpu = bench::cpu_ms();
       }
     };
-  auto rx = start_pdf_load(bytes, repaint, true, cell, scale, LoadKind::Document);
-  int images = 0;
-  while (auto m = rx.recv()) {
-    if (std::holds_alternative<PageImage>(*m)) {
-      images = 1;
-      break;
+  auto rx = start_pdf_load(bytes, frame.repaint(std::move(at_image)), true, cell, scale, LoadKind::Document);
+  for (;;) {
+    frame.next_frame();
+    for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
+      if (m.is_disconnected() || std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) return 0;
+      if (std::holds_alternative<PageImage>(*m)) return 1;
     }
-    if (std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) break;
   }
-  return images;
 }
 
 void wait_engine_free() {
   while (engine_lock_held()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-// Every page, each image dropped as soon as it is received; `gap_ms` between receives slows the
-// drain down.
-int ours_all_pages(const std::vector<uint8_t>& bytes, float scale, int gap_ms = 0) {
+// Every page, each image dropped as soon as it is received, drained frame by frame as the window
+// drains it.
+int ours_all_pages(const std::vector<uint8_t>& bytes, float scale) {
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  FrameDrain frame;
+  auto rx = start_pdf_load(bytes, frame.repaint(), true, cell, scale, LoadKind::Document);
+  int images = 0;
+  for (;;) {
+    frame.next_frame();
+    for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
+      if (m.is_disconnected() || std::holds_alternative<Error>(*m)) return images;
+      if (std::holds_alternative<Done>(*m)) return images;
+      images += std::holds_alternative<PageImage>(*m);
+    }
+  }
+}
+
+// Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
+int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int gap_ms) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto rx = start_pdf_load(bytes, nullptr, true, cell, scale, LoadKind::Document);
   int images = 0;
   while (auto m = rx.recv()) {
-    if (gap_ms) std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     images += std::holds_alternative<PageImage>(*m);
     if (std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) break;
   }
@@ -249,7 +296,7 @@ int child_main(const std::string& mode, float scale, const std::string& pdf, int
   if (mode == "ours-first") n = ours_first_page(bytes, scale);
   if (mode == "ours-all") n = ours_all_pages(bytes, scale);
   if (mode == "ours-first-here") n = ours_first_page_here(bytes, scale);
-  if (mode == "ours-slow") n = ours_all_pages(bytes, scale, 20);
+  if (mode == "ours-slow") n = ours_all_pages_slowly(bytes, scale, 20);
   if (mode == "ref-first") n = ref_run(bytes, scale, false);
   if (mode == "ref-all") n = ref_run(bytes, scale, true);
   // A cancelled job may still be finishing its page: leave without waiting for it.

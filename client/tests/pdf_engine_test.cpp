@@ -302,6 +302,32 @@ TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
   EXPECT_EQ(page->pixels.size(), 153u * 198u * 4u);
 }
 
+// Quick renders, each over before the watch looks at it, leave the watch working: a render after
+// them that is no longer wanted, or one told so while no quick render came between, still stops.
+TEST(PdfEngineBounds, QuickRendersLeaveTheWatchOn) {
+  const auto quick = read_file(fixture("etude.pdf"));
+  const auto slow =
+      read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/hostile-deep-forms.pdf");
+  for (int round = 0; round < 2; ++round) {
+    {
+      auto doc = open(quick);
+      ASSERT_TRUE(doc) << doc.error();
+      for (int i = 0; i < 20; ++i) ASSERT_TRUE((*doc)->render_page(0, 31, 40)) << "round " << round;
+    }
+    auto doc = open(slow);
+    ASSERT_TRUE(doc) << doc.error();
+    std::vector<uint8_t> buffer;
+    const auto start = std::chrono::steady_clock::now();
+    auto r = (*doc)->render_page(0, 612, 792, buffer, [&] {
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50);
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_FALSE(r) << "round " << round;
+    EXPECT_EQ(r.error(), kRenderStopped) << "round " << round;
+    EXPECT_LT(seconds, 1.0) << "round " << round;
+  }
+}
+
 // The box a render reports as painted holds everything the page drew: every pixel outside it is
 // still the white it started as, on the fixtures (one of them drawing, a page each, a tiled pattern,
 // a shading, an image, an image mask, a mitred stroke, stroked text, a dashed hairline and an

@@ -17,6 +17,10 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include <fmt/format.h>
@@ -387,7 +391,10 @@ bool has_pdf_header(std::span<const uint8_t> bytes) {
 // (through the render's cookie, which the engine looks at between operations) when it runs past
 // its bounds or when the caller no longer wants the page. The engine lock lets one render run at
 // a time in the process, so one watchdog serves them all; its thread starts with the first
-// render and waits, idle, between renders.
+// render. It looks every 10 ms while a render runs, woken by a timer the render arms as it begins
+// and disarms as it ends: a page drawn in less than that never wakes it, where a wake-up at each
+// page's start costs two thread switches on the drawing processor. Without such a timer, the
+// render's start wakes it and it looks every 10 ms by itself.
 class Watchdog {
  public:
   enum class Verdict { Finished, TooLong, Stopped };
@@ -402,28 +409,79 @@ class Watchdog {
       stopping_ = true;
     }
     wake_.notify_all();
+    arm(std::chrono::nanoseconds(1));
     if (thread_.joinable()) thread_.join();
+#if defined(__linux__)
+    if (timer_ >= 0) ::close(timer_);
+#endif
   }
 
   void begin(fz_cookie* cookie, std::function<bool()> stop) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    cookie_ = cookie;
-    stop_ = std::move(stop);
-    start_ = std::chrono::steady_clock::now();
-    verdict_ = Verdict::Finished;
-    wake_.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable()) {
+#if defined(__linux__)
+        timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+#endif
+        thread_ = std::thread([this] { run(); });
+      }
+      cookie_ = cookie;
+      stop_ = std::move(stop);
+      start_ = std::chrono::steady_clock::now();
+      verdict_ = Verdict::Finished;
+    }
+    if (!arm(kLook)) wake_.notify_all();
   }
 
   // Ends the watch; after it the cookie is not touched again.
   Verdict end() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    cookie_ = nullptr;
-    stop_ = nullptr;
-    return verdict_;
+    Verdict v;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      cookie_ = nullptr;
+      stop_ = nullptr;
+      v = verdict_;
+    }
+    arm(std::chrono::nanoseconds(0));
+    return v;
   }
 
  private:
+  static constexpr std::chrono::milliseconds kLook{10};
+
+  // Sets the timer to go off after `first` and every 10 ms from then on (0: never); false when
+  // there is no timer.
+  bool arm(std::chrono::nanoseconds first) {
+#if defined(__linux__)
+    if (timer_ < 0) return false;
+    auto spec = [](std::chrono::nanoseconds d) {
+      return timespec{static_cast<time_t>(d.count() / 1000000000), static_cast<long>(d.count() % 1000000000)};
+    };
+    const itimerspec when{first.count() ? spec(kLook) : timespec{}, spec(first)};
+    return ::timerfd_settime(timer_, 0, &when, nullptr) == 0;
+#else
+    (void)first;
+    return false;
+#endif
+  }
+
+  // Until the timer goes off (or, without one, 10 ms or a wake-up); with the lock held again.
+  void pause(std::unique_lock<std::mutex>& lock) {
+#if defined(__linux__)
+    if (timer_ >= 0) {
+      lock.unlock();
+      uint64_t expired = 0;
+      while (::read(timer_, &expired, sizeof expired) < 0 && errno == EINTR) {}
+      lock.lock();
+      return;
+    }
+#endif
+    if (!cookie_ || verdict_ != Verdict::Finished)
+      wake_.wait(lock);
+    else
+      wake_.wait_for(lock, kLook);
+  }
+
   void run() {
     // Named for itself: a thread takes its starter's name otherwise, and the first render may
     // come from any worker.
@@ -432,13 +490,12 @@ class Watchdog {
 #endif
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-      if (!cookie_ || verdict_ != Verdict::Finished) {
-        wake_.wait(lock);
-        continue;
-      }
-      wake_.wait_for(lock, std::chrono::milliseconds(10));
+      pause(lock);
       if (stopping_ || !cookie_ || verdict_ != Verdict::Finished) continue;
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      const auto elapsed = std::chrono::steady_clock::now() - start_;
+      // Without a timer a wake-up comes as the render begins as well: it is not yet time to look.
+      if (elapsed < kLook - std::chrono::milliseconds(1)) continue;
+      const double seconds = std::chrono::duration<double>(elapsed).count();
       if (seconds > kRenderSeconds || cookie_->progress > kRenderWork)
         verdict_ = Verdict::TooLong;
       else if (stop_ && stop_())
@@ -450,6 +507,9 @@ class Watchdog {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::thread thread_;
+#if defined(__linux__)
+  int timer_ = -1;
+#endif
   bool stopping_ = false;
   fz_cookie* cookie_ = nullptr;
   std::function<bool()> stop_;
