@@ -46,6 +46,12 @@ if(NOT TESSALINE_SANITIZE STREQUAL "")
   set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
 endif()
 
+# Test programs are compiled at -O1 in a release build. They spend their time in the libraries
+# under test, which keep the release build's optimisation, while the test bodies themselves (one
+# function per case, full of assertion templates) are most of the build's compile time; -O1 cuts
+# that by about a fifth. The benchmarks are not tests: they keep the release flags.
+set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-O1>)
+
 # What every library's tests share: the runner of outside tools (tests/support/run_tool.hpp).
 # Header-only until a source file joins it there.
 if(NOT TARGET tessaline_test_support)
@@ -57,7 +63,7 @@ if(NOT TARGET tessaline_test_support)
     add_library(tessaline_test_support STATIC ${tessaline_test_support_srcs})
     target_include_directories(tessaline_test_support PUBLIC ${TESSALINE_ROOT})
     target_link_libraries(tessaline_test_support PUBLIC GTest::gtest Threads::Threads)
-    target_compile_options(tessaline_test_support PRIVATE ${TESSALINE_WARNINGS})
+    target_compile_options(tessaline_test_support PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
   else()
     add_library(tessaline_test_support INTERFACE)
     target_include_directories(tessaline_test_support INTERFACE ${TESSALINE_ROOT})
@@ -90,7 +96,7 @@ function(tessaline_library name)
   if(test_srcs)
     add_executable(${tests} ${test_srcs})
     target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS})
+    target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"
       TESSALINE_BINARY_DIR="${CMAKE_BINARY_DIR}"

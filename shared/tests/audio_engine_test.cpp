@@ -77,7 +77,9 @@ std::vector<std::uint8_t> wav_with(std::uint16_t format, std::uint16_t bits, std
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   tag("RIFF"), u32(36 + data_bytes), tag("WAVE"), tag("fmt "), u32(16), u16(format), u16(channels), u32(16000);
   u32(16000 * channels * bits / 8), u16(static_cast<std::uint16_t>(channels * bits / 8)), u16(bits), tag("data");
   u32(data_bytes);
