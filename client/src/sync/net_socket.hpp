@@ -1,7 +1,7 @@
 #pragma once
 // One open WebSocket of the room connection, plain or over TLS, behind one interface. The exchange
 // of messages is compiled once against it, and each kind of socket instantiates its own WebSocket
-// operations in files of their own (net_socket_plain.cpp, net_socket_tls*.cpp), so that no one
+// operations in files of their own (net_socket_plain*.cpp, net_socket_tls*.cpp), so that no one
 // file holds every operation for both kinds.
 #include <cstdint>
 #include <memory>

@@ -1,17 +1,16 @@
-// The room connection's WebSocket over plain TCP: connecting, and every WebSocket operation.
-#include <boost/asio/this_coro.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <chrono>
+// The room connection's WebSocket over plain TCP: connecting. Its WebSocket operations are
+// instantiated in net_socket_plain_*.cpp, a few to a file.
+#include "client/src/sync/net_socket_plain.hpp"
 
-#include "client/src/sync/net_socket_ws_ops.hpp"
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
 
 namespace client::sync::net_detail {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-using PlainWs = beast::websocket::stream<beast::tcp_stream>;
-
-template class WsSocket<PlainWs>;
 
 boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints) {
   auto ex = co_await asio::this_coro::executor;

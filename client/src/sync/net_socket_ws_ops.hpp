@@ -1,10 +1,10 @@
 #pragma once
 // The WebSocket operations of WsSocket, for the files that instantiate them.
+#include "client/src/sync/net_socket_ws.hpp"
+
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/websocket/stream.hpp>
-
-#include "client/src/sync/net_socket_ws.hpp"
 
 namespace client::sync::net_detail {
 
