@@ -1,5 +1,5 @@
 // The room connection's WebSocket over TLS: the TLS settings, connecting and the TLS handshake.
-// Its WebSocket operations are instantiated in net_socket_tls_*.cpp, a few to a file.
+// Its WebSocket operations are instantiated in net_socket_tls_*.cpp, one or two to a file.
 #include "client/src/sync/net_socket_tls.hpp"
 
 #include <openssl/ssl.h>
