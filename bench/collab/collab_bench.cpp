@@ -10,16 +10,6 @@
 // a second peer (network thread, server, network thread, channel), against the same encoded
 // frames written by a plain Beast client to a plain Beast echo server and read back, in the same
 // process. The two alternate run by run, 7 runs each; medians with their spread (min to max).
-#include <utility>
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,17 +19,14 @@
 #include <vector>
 #include <fmt/format.h>
 
+#include "bench/collab/echo.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace rm = shared::room_messages;
 namespace crdt = platform::crdt;
 namespace cs = client::sync;
-using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -148,65 +135,6 @@ double relayed_run(const std::string& url, const std::vector<rm::Bytes>& updates
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct EchoServer {
-  asio::io_context ioc{1};
-  tcp::acceptor acceptor{ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
-  std::thread thread;
-  EchoServer() {
-    asio::co_spawn(ioc, accept(), asio::detached);
-    thread = std::thread([this] { ioc.run(); });
-  }
-  ~EchoServer() {
-    asio::post(ioc, [this] { acceptor.close(); });
-    ioc.stop();
-    thread.join();
-  }
-  asio::awaitable<void> accept() {
-    while (true) {
-      boost::system::error_code ec;
-      tcp::socket s = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) co_return;
-      asio::co_spawn(ioc, echo(std::move(s)), asio::detached);
-    }
-  }
-  asio::awaitable<void> echo(tcp::socket s) {
-    websocket::stream<beast::tcp_stream> ws(std::move(s));
-    boost::system::error_code ec;
-    co_await ws.async_accept(asio::redirect_error(asio::use_awaitable, ec));
-    beast::flat_buffer b;
-    while (!ec) {
-      co_await ws.async_read(b, asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) break;
-      ws.binary(true);
-      co_await ws.async_write(b.data(), asio::redirect_error(asio::use_awaitable, ec));
-      b.consume(b.size());
-    }
-  }
-};
-
-double echo_run(uint16_t port, const std::vector<rm::Bytes>& frames) {
-  asio::io_context ioc;
-  tcp::socket socket(ioc);
-  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-  websocket::stream<tcp::socket> ws(std::move(socket));
-  ws.handshake("127.0.0.1", "/");
-  ws.binary(true);
-  const auto start = Clock::now();
-  std::thread reader([&] {
-    beast::flat_buffer b;
-    for (int i = 0; i < kFrames; ++i) {
-      ws.read(b);
-      b.consume(b.size());
-    }
-  });
-  for (const auto& f : frames) ws.write(asio::buffer(f));
-  reader.join();
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  boost::system::error_code ec;
-  ws.next_layer().close(ec);
-  return s;
-}
-
 void throughput() {
   std::vector<rm::Bytes> updates, frames;
   for (int i = 0; i < kFrames; ++i) {
@@ -220,8 +148,8 @@ void throughput() {
       ours.push_back(kFrames / relayed_run(server.url(), updates));
     }
     {
-      EchoServer server;
-      echo.push_back(kFrames / echo_run(server.acceptor.local_endpoint().port(), frames));
+      bench::collab::EchoServer server;
+      echo.push_back(kFrames / bench::collab::echo_run(server.port(), frames));
     }
   }
   std::printf("throughput, %d one-stroke SyncUpdate frames of %zu bytes, 7 alternating runs:\n", kFrames,

@@ -6,8 +6,6 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <deque>
 #include <future>
 #include <map>
@@ -17,12 +15,11 @@
 #include <thread>
 
 #include "platform/src/crdt/doc.hpp"
+#include "tests/support/room_server_socket.hpp"
 
 namespace tests::support {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace rm = shared::room_messages;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
@@ -33,7 +30,7 @@ struct Room;
 
 struct Session : std::enable_shared_from_this<Session> {
   explicit Session(tcp::socket socket) : ws(std::move(socket)) {}
-  websocket::stream<beast::tcp_stream> ws;
+  RoomSocket ws;
   std::deque<std::shared_ptr<rm::Bytes>> queue;
   bool writing = false;
   bool closed = false;
@@ -52,8 +49,8 @@ struct Session : std::enable_shared_from_this<Session> {
     }
     writing = true;
     auto self = shared_from_this();
-    ws.async_write(asio::buffer(*queue.front()), [self](error_code ec, std::size_t) {
-      if (ec) {
+    ws.write(queue.front(), [self](bool ok) {
+      if (!ok) {
         self->writing = false;
         self->close();
         return;
@@ -65,9 +62,7 @@ struct Session : std::enable_shared_from_this<Session> {
   void close() {
     if (closed) return;
     closed = true;
-    error_code ec;
-    beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ec);
-    beast::get_lowest_layer(ws).socket().close(ec);
+    ws.cut();
   }
 };
 
@@ -194,32 +189,21 @@ struct RoomServer::Impl {
   }
 
   asio::awaitable<void> serve(std::shared_ptr<Session> s) {
-    error_code ec;
-    beast::http::request<beast::http::string_body> request;
-    beast::flat_buffer buffer;
-    co_await beast::http::async_read(beast::get_lowest_layer(s->ws), buffer, request,
-                                     asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return;
-    const std::string target(request.target());
+    const std::optional<std::string> target = co_await s->ws.read_request();
+    if (!target) co_return;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      const auto q = target.find('?');
-      targets.push_back(q == std::string::npos ? std::string() : target.substr(q + 1));
+      const auto q = target->find('?');
+      targets.push_back(q == std::string::npos ? std::string() : target->substr(q + 1));
     }
-    const bool deferred = target.find("dm=1") != std::string::npos;
-    s->ws.read_message_max(std::size_t{256} << 20);
-    s->ws.binary(true);
-    co_await s->ws.async_accept(request, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return;
+    const bool deferred = target->find("dm=1") != std::string::npos;
+    if (!co_await s->ws.accept()) co_return;
     sessions.insert(s);
     bool first = true;
-    beast::flat_buffer frames;
     while (!s->closed) {
-      co_await s->ws.async_read(frames, asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) break;
-      const auto data = frames.cdata();
-      auto m = rm::decode_message(std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
-      frames.consume(frames.size());
+      const auto frame = co_await s->ws.read();
+      if (!frame) break;
+      auto m = rm::decode_message(*frame);
       if (!m) continue;
       handle(s, std::move(*m), deferred);
       if (first && refuse > 0) {

@@ -1,3 +1,14 @@
 # The room connection speaks WebSocket over TLS.
 find_package(OpenSSL REQUIRED)
 target_link_libraries(${TESSALINE_LIB} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+
+# Asio and Beast are built in separate-compilation mode: their non-template parts are compiled
+# once, in net_boost_src.cpp, and every file that includes them must be compiled with the same
+# definitions. Here those are the network thread's files (net_*.cpp); the test room server and the
+# collab benchmark take them by linking tessaline_boost_net.
+add_library(tessaline_boost_net INTERFACE)
+target_compile_definitions(tessaline_boost_net INTERFACE BOOST_ASIO_SEPARATE_COMPILATION
+                           BOOST_BEAST_SEPARATE_COMPILATION)
+file(GLOB tessaline_net_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_*.cpp)
+set_source_files_properties(${tessaline_net_files} PROPERTIES COMPILE_DEFINITIONS
+                            "BOOST_ASIO_SEPARATE_COMPILATION;BOOST_BEAST_SEPARATE_COMPILATION")

@@ -1,31 +1,26 @@
-// The one file that instantiates Beast and Asio for the room connection.
+// The network thread's connection loop. The exchange of messages over a connection is compiled in
+// net_exchange.cpp, and the WebSocket operations in net_socket_*.cpp.
 #include "client/src/sync/net_thread.hpp"
-
-#include <openssl/ssl.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <thread>
 
+#include "client/src/sync/net_exchange.hpp"
+#include "client/src/sync/net_socket.hpp"
 #include "shared/src/platform/platform.hpp"
 
 namespace client::sync {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace rm = shared::room_messages;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
@@ -83,128 +78,12 @@ bool may_carry_token(std::string_view address) {
 
 namespace {
 
-struct Shared {
-  std::string address;
-  rm::MessagePayload first;
-  std::function<void()> repaint;
-  NetTiming timing;
-  NetHandle handle;
-  base::Receiver<rm::MessagePayload> out_rx;
-  base::Sender<rm::MessagePayload> in_tx;
-  std::shared_ptr<net_detail::Waker> waker;
-};
-
-void repaint(const Shared& s) {
-  if (s.repaint) s.repaint();
-}
-
-// One connection's exchange over an open WebSocket of either kind.
-template <class Ws>
-class Exchange {
- public:
-  Exchange(Ws& ws, Shared& s, asio::steady_timer& wake, std::deque<rm::MessagePayload>& unsent)
-      : ws_(ws), s_(s), wake_(wake), unsent_(unsent) {}
-
-  // Runs reader and writer side by side; returns when either has ended.
-  asio::awaitable<void> run() {
-    auto ex = co_await asio::this_coro::executor;
-    asio::steady_timer done(ex, asio::steady_timer::time_point::max());
-    done_ = &done;
-    asio::co_spawn(ex, reader(), [this](std::exception_ptr) { task_ended(); });
-    asio::co_spawn(ex, writer(), [this](std::exception_ptr) { task_ended(); });
-    error_code ec;
-    while (ended_ < 2) co_await done.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-    done_ = nullptr;
-  }
-
- private:
-  void task_ended() {
-    if (++ended_ == 1) {
-      stopping_ = true;
-      error_code ec;
-      beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
-      beast::get_lowest_layer(ws_).socket().close(ec);
-      wake_.cancel();
-    }
-    if (done_) done_->cancel();
-  }
-
-  asio::awaitable<void> reader() {
-    beast::flat_buffer buffer;
-    while (!stopping_) {
-      error_code ec;
-      co_await ws_.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) co_return;
-      if (ws_.got_binary()) {
-        const auto data = buffer.cdata();
-        auto decoded =
-            rm::decode_message(std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
-        // Once the UI has gone what arrives is dropped, but reading goes on: ending the exchange
-        // here would close the socket under the writer while it still sends what was queued.
-        if (decoded && s_.in_tx.send(std::move(*decoded))) repaint(s_);
-      }
-      buffer.consume(buffer.size());
-    }
-  }
-
-  asio::awaitable<void> writer() {
-    auto next_ping = std::chrono::steady_clock::now();
-    while (!stopping_) {
-      // Messages kept from a failed send go first, then the queue in order.
-      while (!stopping_) {
-        if (unsent_.empty()) {
-          auto got = s_.out_rx.try_recv();
-          // Everything queued has gone out and the UI has let go (or its owner is going): the
-          // room is told the connection closes and reads every frame before that, where a bare
-          // close of the socket could reset the connection and lose the last messages.
-          if (got.is_disconnected() || (!got && s_.handle.shutdown->load())) {
-            error_code ec;
-            co_await ws_.async_close(websocket::close_code::normal, asio::redirect_error(asio::use_awaitable, ec));
-            co_return;
-          }
-          if (!got) break;
-          unsent_.push_back(std::move(*got));
-        }
-        const rm::Bytes bytes = rm::encode_message(unsent_.front());
-        error_code ec;
-        co_await ws_.async_write(asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return;  // kept for the next connection
-        unsent_.pop_front();
-      }
-      if (stopping_) co_return;
-      if (std::chrono::steady_clock::now() >= next_ping) {
-        error_code ec;
-        co_await ws_.async_ping({}, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return;
-        next_ping += s_.timing.ping_every;
-        continue;
-      }
-      wake_.expires_at(next_ping);
-      error_code ec;
-      co_await wake_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-    }
-  }
-
-  Ws& ws_;
-  Shared& s_;
-  asio::steady_timer& wake_;
-  std::deque<rm::MessagePayload>& unsent_;
-  asio::steady_timer* done_ = nullptr;
-  int ended_ = 0;
-  bool stopping_ = false;
-};
-
-template <class Ws>
-void configure(Ws& ws) {
-  ws.binary(true);
-  ws.read_message_max(std::size_t{256} << 20);
-  ws.write_buffer_bytes(std::size_t{128} << 10);
-  ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-}
+using net_detail::Shared;
+using net_detail::repaint;
 
 // Connects, sends the first message and runs the exchange; false when the connection failed.
 asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::Bytes& first, asio::steady_timer& wake,
-                                      std::deque<rm::MessagePayload>& unsent, asio::ssl::context* tls) {
+                                      std::deque<rm::MessagePayload>& unsent, net_detail::TlsClient* tls) {
   auto ex = co_await asio::this_coro::executor;
   error_code ec;
   tcp::resolver resolver(ex);
@@ -212,41 +91,23 @@ asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::By
   if (ec) co_return false;
   const std::string host_header =
       t.host.find(':') != std::string::npos ? "[" + t.host + "]:" + t.port : t.host + ":" + t.port;
-  auto after_connect = [&](auto& ws) -> asio::awaitable<bool> {
-    error_code ec2;
-    beast::get_lowest_layer(ws).expires_never();
-    configure(ws);
-    co_await ws.async_handshake(host_header, t.target, asio::redirect_error(asio::use_awaitable, ec2));
-    if (ec2) co_return false;
-    co_await ws.async_write(asio::buffer(first), asio::redirect_error(asio::use_awaitable, ec2));  // outcome ignored
-    s.handle.connected->store(true);
-    s.handle.connects->fetch_add(1);
-    s.waker->exchanging(true);
-    repaint(s);
-    Exchange<std::remove_reference_t<decltype(ws)>> exchange(ws, s, wake, unsent);
-    co_await exchange.run();
-    s.waker->exchanging(false);
-    s.handle.connected->store(false);
-    repaint(s);
-    co_return true;
-  };
-  if (t.tls) {
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(ex, *tls);
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
-    co_await beast::get_lowest_layer(ws).async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return false;
-    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), t.host.c_str())) co_return false;
-    ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(t.host));
-    co_await ws.next_layer().async_handshake(asio::ssl::stream_base::client,
-                                             asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return false;
-    co_return co_await after_connect(ws);
-  }
-  websocket::stream<beast::tcp_stream> ws(ex);
-  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
-  co_await beast::get_lowest_layer(ws).async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return false;
-  co_return co_await after_connect(ws);
+  std::unique_ptr<net_detail::Socket> ws;
+  if (t.tls)
+    ws = co_await net_detail::connect_tls(endpoints, *tls, t.host);
+  else
+    ws = co_await net_detail::connect_plain(endpoints);
+  if (!ws) co_return false;
+  if (!co_await ws->upgrade(host_header, t.target)) co_return false;
+  (void)co_await ws->write(first);  // outcome ignored
+  s.handle.connected->store(true);
+  s.handle.connects->fetch_add(1);
+  s.waker->exchanging(true);
+  repaint(s);
+  co_await net_detail::exchange(*ws, s, wake, unsent);
+  s.waker->exchanging(false);
+  s.handle.connected->store(false);
+  repaint(s);
+  co_return true;
 }
 
 bool reconnects(const rm::MessagePayload& first) {
@@ -258,19 +119,15 @@ asio::awaitable<void> connection_loop(Shared& s, asio::steady_timer& wake) {
   const bool again = reconnects(s.first);
   const rm::Bytes first = rm::encode_message(s.first);
   const std::optional<WsTarget> target = parse_ws_address(s.address);
-  std::optional<asio::ssl::context> tls;
-  if (target && target->tls) {
-    tls.emplace(asio::ssl::context::tls_client);
-    tls->set_default_verify_paths();
-    tls->set_verify_mode(asio::ssl::verify_peer);
-  }
+  std::shared_ptr<net_detail::TlsClient> tls;
+  if (target && target->tls) tls = net_detail::make_tls_client();
   std::deque<rm::MessagePayload> unsent;
   auto wait = s.timing.first_wait;
   asio::steady_timer backoff(ex);
   while (true) {
     if (s.handle.shutdown->load()) co_return;
     bool came_up = false;
-    if (target) came_up = co_await connect_and_run(s, *target, first, wake, unsent, tls ? &*tls : nullptr);
+    if (target) came_up = co_await connect_and_run(s, *target, first, wake, unsent, tls.get());
     if (came_up) wait = s.timing.first_wait;
     if (!again || !s.in_tx.connected() || s.handle.shutdown->load()) co_return;
     backoff.expires_after(wait);

@@ -1,0 +1,55 @@
+#pragma once
+// One open WebSocket of the room connection, plain or over TLS, behind one interface. The exchange
+// of messages is compiled once against it, and each kind of socket instantiates its own WebSocket
+// operations in files of their own (net_socket_plain*.cpp, net_socket_tls*.cpp), so that no one
+// file holds every operation for both kinds.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+namespace client::sync::net_detail {
+
+// One frame read, or the end of the connection (`ok` false). The bytes stay valid until the next
+// read.
+struct Frame {
+  bool ok = false;
+  bool binary = false;
+  std::span<const uint8_t> bytes;
+};
+
+class Socket {
+ public:
+  virtual ~Socket() = default;
+  // Lifts the connect time limit, sets the exchange's options (binary frames, messages up to
+  // 256 MiB, the client's suggested timeouts and keep-alive pings) and upgrades the connection;
+  // false when the upgrade failed.
+  virtual boost::asio::awaitable<bool> upgrade(const std::string& host_header, const std::string& target) = 0;
+  virtual boost::asio::awaitable<Frame> read() = 0;
+  // False when the frame could not be sent.
+  virtual boost::asio::awaitable<bool> write(std::span<const uint8_t> bytes) = 0;
+  virtual boost::asio::awaitable<bool> ping() = 0;
+  // The closing handshake: tells the peer the connection ends and waits for its answer.
+  virtual boost::asio::awaitable<void> close() = 0;
+  // Shuts the connection down at once; operations under way end with an error.
+  virtual void cut() = 0;
+};
+
+using Endpoints = boost::asio::ip::tcp::resolver::results_type;
+
+// Connects to the first endpoint that answers within 30 s; none when none did.
+boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints);
+
+// The TLS settings of one network thread: the system's certificate authorities, peers verified.
+struct TlsClient;
+std::shared_ptr<TlsClient> make_tls_client();
+// Connects as connect_plain does, then makes the TLS handshake, naming `host` to the server and
+// checking that the certificate is the host's; none when either failed.
+boost::asio::awaitable<std::unique_ptr<Socket>> connect_tls(const Endpoints& endpoints, TlsClient& tls,
+                                                            const std::string& host);
+
+}  // namespace client::sync::net_detail

@@ -1,0 +1,43 @@
+#pragma once
+// One accepted connection of the test room server: the upgrade request, then WebSocket frames.
+// The room logic in room_server.cpp sees only this; the WebSocket operations are instantiated in
+// room_server_socket_*.cpp, a few to a file.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+namespace tests::support {
+
+class RoomSocket {
+ public:
+  explicit RoomSocket(boost::asio::ip::tcp::socket socket);
+  ~RoomSocket();
+  RoomSocket(const RoomSocket&) = delete;
+  RoomSocket& operator=(const RoomSocket&) = delete;
+
+  // Reads the HTTP upgrade request; its target, none when it could not be read.
+  boost::asio::awaitable<std::optional<std::string>> read_request();
+  // Accepts the request read, for binary frames of up to 256 MiB; false when that failed.
+  boost::asio::awaitable<bool> accept();
+  // The next frame's bytes, valid until the next read; none when the connection ended.
+  boost::asio::awaitable<std::optional<std::span<const uint8_t>>> read();
+  // Sends one binary frame; `done` is told whether it went out. One write at a time.
+  void write(std::shared_ptr<const std::vector<uint8_t>> frame, std::function<void(bool)> done);
+  // Shuts the connection down at once, without a closing handshake.
+  void cut();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tests::support
