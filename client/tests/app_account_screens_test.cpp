@@ -13,6 +13,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"

@@ -16,6 +16,7 @@
 
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/history/history.hpp"

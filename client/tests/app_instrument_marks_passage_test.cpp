@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/tool_styles.hpp"

@@ -11,6 +11,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"

@@ -10,8 +10,10 @@
 #include <functional>
 
 #include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_step_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/tool_styles.hpp"

@@ -23,6 +23,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -14,6 +14,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"

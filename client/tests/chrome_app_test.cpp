@@ -326,11 +326,12 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/app/bars.hpp"
+#include "client/src/app/bars_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/chrome/rail.hpp"
@@ -572,6 +573,7 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -13,6 +13,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/score_map.hpp"

@@ -8,7 +8,7 @@
 
 #include "client/tests/theme_pictures.hpp"
 
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_view.hpp"
 #include "imgui.h"
 
 namespace lib = shared::library;

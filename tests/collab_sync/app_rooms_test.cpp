@@ -21,6 +21,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -201,14 +201,13 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (drained.changed) f.request_repaint();
   // The share window's invitations: the service's answers go to its form and list.
   for (auto& ev : drained.frame_events) {
-    RoomShareWindow& share = *app.rooms->share;
     if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
-      share.form.answered(sent->result.sent, sent->result.failures, std::nullopt);
+      room_share::invites_answered(app, sent->result.sent, sent->result.failures, std::nullopt);
       if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.refresh_room_invitations(r->code, app.repaint);
     } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
-      share.sent_invites = std::move(listed->invites);
+      room_share::take_sent_invites(app, std::move(listed->invites));
     } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
-      share.form.answered(0, {}, failed->sentence);
+      room_share::invites_answered(app, 0, {}, failed->sentence);
     }
     f.request_repaint();
   }

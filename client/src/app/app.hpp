@@ -95,8 +95,8 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
   OwnedState<BoardState> board;
-  // The toolbox strip, the options bar and the bottom bar (client/src/app/bars.hpp).
-  std::unique_ptr<BarsState> bars;
+  // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
+  OwnedState<BarsState> bars;
   // The start page's own fields (client/src/app/start_step.hpp).
   std::unique_ptr<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
@@ -113,12 +113,12 @@ class PdfViewerApp : public platform::shell::App {
   std::unique_ptr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
   std::unique_ptr<PagesState> adding_pages;
-  // The recorder, the clip player and their windows (client/src/app/audio_step.hpp).
-  std::unique_ptr<AudioTakesState> audio_takes;
-  // What the board paints and shows over its pages (client/src/app/overlays.hpp).
-  std::unique_ptr<OverlaysState> overlays;
-  // The score library, its window and its import and export dialogs (client/src/app/library_window.hpp).
-  std::unique_ptr<LibraryWindowState> library;
+  // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
+  OwnedState<AudioTakesState> audio_takes;
+  // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
+  OwnedState<OverlaysState> overlays;
+  // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
+  OwnedState<LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   std::unique_ptr<TicksState> ticks;
   std::vector<std::string> magic_pen_tool_ids;

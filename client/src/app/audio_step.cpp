@@ -1,4 +1,6 @@
 #include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_step_state.hpp"
+#include "client/src/tools/ink.hpp"
 
 #include "client/src/app/overlays.hpp"
 
@@ -208,5 +210,16 @@ void audio_windows(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!s.player) pins.playing_pin.reset();
 }
 
+OwnedState<AudioTakesState> make_state() { return OwnedState<AudioTakesState>(new AudioTakesState()); }
+
+bool recording(const PdfViewerApp& app) { return app.audio_takes->recorder != nullptr; }
+
 }  // namespace audio_takes
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<AudioTakesState>;
+
 }  // namespace client::app

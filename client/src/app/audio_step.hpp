@@ -4,36 +4,30 @@
 // click on an audio pin plays it in the clip player with its small playback window. The Magic
 // Pen's smart-ink settings and its hold repaint are handed to the ink tools here as well.
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
+#include "base/src/result.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/audio/clip_player.hpp"
-#include "client/src/audio/recorder.hpp"
-#include "client/src/tools/ink.hpp"
-#include "client/src/tools/pins.hpp"
+
+namespace client::audio {
+enum class AudioBackend : std::uint8_t;
+}
+namespace client::tools {
+struct PageToolInput;
+struct InkTarget;
+struct PinTarget;
+}  // namespace client::tools
 
 namespace client::app {
 
-struct AudioTakesState {
-  // Present while the microphone records.
-  std::unique_ptr<audio::AudioRecorder> recorder;
-  // The audio pin a take is being recorded for; absent while a new audio note is recorded.
-  // Nothing records a take yet (the audio pin inspector starts those).
-  std::optional<std::string> take_pin;
-  // Present while a clip is loaded for playback.
-  std::unique_ptr<audio::AudioPlayer> player;
-  // What the page tools call to start the recorder and to play a pin.
-  std::unique_ptr<tools::AudioDevices> devices;
-  // The earliest repaint the ink tools asked for this frame, in seconds.
-  std::optional<double> ink_repaint_after;
-  // What the last save stored, for the notice and for tests: the new pin's id.
-  std::optional<std::string> last_saved_pin;
-};
+struct AudioTakesState;
 
 namespace audio_takes {
+
+// The state, made and freed in this module's files (app/audio_step_state.hpp).
+OwnedState<AudioTakesState> make_state();
+
+// Whether the microphone records now.
+bool recording(const PdfViewerApp& app);
 
 // The audio mode of this run: the synthetic devices headless, the system's devices otherwise.
 audio::AudioBackend backend_of(const PdfViewerApp& app);

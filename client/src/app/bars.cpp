@@ -1,4 +1,5 @@
 #include "client/src/app/bars.hpp"
+#include "client/src/app/bars_state.hpp"
 #include "client/src/app/menus.hpp"
 
 #include <imgui.h>
@@ -19,6 +20,7 @@
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/toolbox/violin_rows.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
@@ -856,5 +858,14 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (a.share) b.deferred_calls.emplace_back("trigger_share_room");
 }
 
+OwnedState<BarsState> make_state() { return OwnedState<BarsState>(new BarsState()); }
+
 }  // namespace bars
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<BarsState>;
+
 }  // namespace client::app

@@ -3,21 +3,14 @@
 // the tool in hand (or of the Mover's selection) and its tip pill, and the bottom bar with the
 // page keys. Each frame they read the application and carry out what the user did in them.
 #include "client/src/app/frame_step.hpp"
-#include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/toolbox/app_toolbox.hpp"
 
 namespace client::app {
 
-struct BarsState {
-  toolbox::ToolboxState toolbox;
-  options_bar::OptionsBarState bar;
-  // "Peek All" held down.
-  options_bar::PeekHold peek_hold;
-  // The audition row's tempo field while it is typed in or dragged.
-  options_bar::TempoFieldState audition_tempo;
-};
+struct BarsState;
 
 namespace bars {
+// The bars' state, made and freed in this module's file (app/bars_state.hpp).
+OwnedState<BarsState> make_state();
 // Frame steps, after the chrome has begun its registry.
 void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -116,6 +118,39 @@ void PdfViewerApp::autosave_annotations() {
 }
 
 namespace board {
+
+void defer_call(PdfViewerApp& app, std::string name) { app.board->deferred_calls.push_back(std::move(name)); }
+
+bool take_deferred_call(PdfViewerApp& app, std::string_view name) {
+  auto& calls = app.board->deferred_calls;
+  const auto at = std::find(calls.begin(), calls.end(), name);
+  if (at == calls.end()) return false;
+  calls.erase(at);
+  return true;
+}
+
+void use_gpu_textures(PdfViewerApp& app) { app.board->textures = canvas::make_gl_texture_store(); }
+
+void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
+  BoardState& b = *app.board;
+  for (auto it = input.events.begin(); it != input.events.end();) {
+    if (const auto* k = std::get_if<platform::shell::KeyEvent>(&*it)) {
+      b.keys.push_back(*k);
+      b.command_held = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd;
+    } else if (const auto* m = std::get_if<platform::shell::ModifiersChanged>(&*it)) {
+      b.command_held = m->modifiers.command || m->modifiers.ctrl || m->modifiers.mac_cmd;
+    } else if (const auto* s = std::get_if<platform::shell::ScrollEvent>(&*it)) {
+      const bool command = s->modifiers.command || s->modifiers.ctrl || s->modifiers.mac_cmd;
+      b.command_held = command;
+      if (command) {
+        b.scroll_y += s->delta.y;
+        it = input.events.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+}
 
 void seed(PdfViewerApp& app) {
   const history::HistoryConfig& config = app.history->config;

@@ -1,9 +1,14 @@
 #pragma once
 // The board: everything the window draws, and the wood decoration of the Spruce theme over it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+
+namespace platform::shell {
+struct RawInput;
+}
 
 namespace client::app {
 
@@ -19,6 +24,15 @@ namespace board {
 OwnedState<BoardState> make_state();
 // The board's layout as the settings left it: the user's own page view and the cover page.
 void seed(PdfViewerApp& app);
+// A call handed on by name to a later step (the menus' and shortcuts' choices for subsystems
+// that take them by name), and taking it: true when it was waiting, and it is then gone.
+void defer_call(PdfViewerApp& app, std::string name);
+bool take_deferred_call(PdfViewerApp& app, std::string_view name);
+// With a window, the pages' images go to its GPU.
+void use_gpu_textures(PdfViewerApp& app);
+// Before the frame: the zoom reads this frame's keys and wheel; a wheel turned with Command held
+// zooms and is taken out of the input, so that it does not also scroll the board.
+void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
 
 // Frame steps: the document's crop and quarter turns, the prologue that gives the frame its
 // context, the board's shortcuts, the page images the loader sent, the zoom and its re-render once it rests, the

@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/audio_step.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/overlays.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/access.hpp"

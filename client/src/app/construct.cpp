@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/seams.hpp"
 #include "client/src/history/history.hpp"
@@ -30,7 +30,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   auto app = from_parts(history::HistoryManager::new_(), std::move(services));
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
-  if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
+  if (ctx.gpu) board::use_gpu_textures(*app);
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.
   if (ctx.gpu) documents::use_native_dialogs(*app);
   if (ctx.imgui && app->services.staged_fonts)

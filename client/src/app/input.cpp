@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/ime.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/window.hpp"
@@ -45,26 +45,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
   library_window::follow_focus(*this, input);
 
-  // The zoom reads this frame's keys and wheel; a wheel turned with Command held zooms and does
-  // not also scroll the board.
-  BoardState& b = *board;
-  for (auto it = input.events.begin(); it != input.events.end();) {
-    if (const auto* k = std::get_if<platform::shell::KeyEvent>(&*it)) {
-      b.keys.push_back(*k);
-      b.command_held = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd;
-    } else if (const auto* m = std::get_if<platform::shell::ModifiersChanged>(&*it)) {
-      b.command_held = m->modifiers.command || m->modifiers.ctrl || m->modifiers.mac_cmd;
-    } else if (const auto* s = std::get_if<platform::shell::ScrollEvent>(&*it)) {
-      const bool command = s->modifiers.command || s->modifiers.ctrl || s->modifiers.mac_cmd;
-      b.command_held = command;
-      if (command) {
-        b.scroll_y += s->delta.y;
-        it = input.events.erase(it);
-        continue;
-      }
-    }
-    ++it;
-  }
+  board::gather_zoom_input(*this, input);
 
   // The chrome's chord layer takes the chords it owns out of the list after the board has read it.
   chrome::take_chords(*this, imgui, input);

@@ -11,6 +11,7 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"

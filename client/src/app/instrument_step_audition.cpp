@@ -278,7 +278,7 @@ void seed(PdfViewerApp& app) {
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
     if (a.board->tools && tape_frame(a.board->tools->instruments.audition_passage))
-      overlays::state(a).pen_repaint = true;
+      overlays::ask_pen_repaint(a);
   };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;

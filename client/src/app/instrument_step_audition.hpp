@@ -3,37 +3,22 @@
 // passage of the score's reading (the reading is started when it is not there yet, and the
 // passage is built once it arrives), played through the score player with the dial following
 // the notes; a tap on a note plays from it. The passage and its player live here.
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
-#include <utility>
 
-#include "client/src/audio/score_player.hpp"
-#include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/notation_tools/passage.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
 #include "client/src/tools/audition_input.hpp"
+
+namespace client::canvas::paint {
+struct LayerContext;
+}
+namespace shared::audio_engine {
+struct ScoreNote;
+}
 
 namespace client::app {
 
 class PdfViewerApp;
-
-struct PassageAudition {
-  std::optional<notation_tools::passage::Passage> passage;
-  // A selection made before the score was read: built once the reading is there.
-  std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
-  std::unique_ptr<audio::ScorePlayer> player;
-  // The notes hidden under a masking tape, sounding: the tape and its player.
-  std::optional<std::string> playing_tape;
-  std::unique_ptr<audio::ScorePlayer> tape_player;
-  // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
-  // new selection, the end of the audition or another document.
-  std::optional<notation_tools::audition::RowsNote> verdict_note;
-};
 
 namespace instrument_audition {
 

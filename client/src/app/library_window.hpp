@@ -5,135 +5,26 @@
 // go to the library commands; the forScore import dialog; the library archive's export and
 // import windows; and the menu choices handed on by name ("import_forscore", "export_library",
 // "import_library", "show_library").
-#include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "client/src/app/frame_step.hpp"
-#include "client/src/archives/tspak.hpp"
-#include "client/src/document_actions/library_glue.hpp"
-#include "client/src/library/forscore_dialog.hpp"
-#include "client/src/library/ui_state.hpp"
-#include "client/src/start_page/start_page.hpp"
-#include "client/src/theme/shapes.hpp"
-#include "client/src/ui/widgets/controls.hpp"
-#include "platform/src/shell/input.hpp"
 
 namespace client::library {
 class LibraryManager;
-class ThumbnailCache;
-class TextureSink;
 }
-namespace client::document_actions {
-class ManagerPort;
+namespace platform::shell {
+struct RawInput;
 }
 
 namespace client::app {
 
-// Where the windows drew their controls in the last frame, and every sentence they drew, so that
-// tests can point at them.
-struct LibraryWindowLayout {
-  theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
-      reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
-  std::vector<theme::Rect> categories;                           // in the order of the categories
-  std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its card's page (a click opens it)
-  std::vector<std::pair<std::string, theme::Rect>> setlists;     // setlist id, its row
-  std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
-  std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Info pill or button
-  std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
-  std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
-  std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
-  std::vector<std::pair<std::string, theme::Rect>> copy_to_room;  // score id, its Copy to Room button
-  std::vector<std::pair<std::string, theme::Rect>> split;         // score id, its Split by Instrument button
-  std::vector<std::pair<std::string, theme::Rect>> table_titles;  // score id, its title in the table
-  std::vector<std::pair<std::string, theme::Rect>> tag_folder;    // folder path, its Tag… button
-  std::vector<std::pair<std::string, theme::Rect>> room_open;     // room code, its Walk in button
-  std::vector<std::pair<std::string, theme::Rect>> room_info;     // room code, its Info button
-  std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
-  std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
-  std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
-  std::vector<theme::Rect> inspector_stars, inspector_difficulty;  // the inspector's stars and chips, 1 to 5
-  std::vector<std::pair<std::string, theme::Rect>> recent_tiles;   // score id, its tile on the Recent face
-  // Score id, the texture its page was drawn with (0: the sheet drawn while there is no picture).
-  std::vector<std::pair<std::string, std::uint64_t>> card_pages, tile_pages;
-  std::vector<std::pair<std::string, std::uint64_t>> room_pages;  // room code, its preview's page
-  std::vector<std::pair<std::string, bool>> recent_badges;         // score id, whether "Resume" lies on it
-  std::vector<std::pair<std::string, theme::Rect>> tokens;             // "noun:value", its removing chip
-  std::vector<std::pair<std::string, theme::Rect>> token_fields;       // noun, its entry field
-  std::vector<std::pair<std::string, theme::Rect>> token_add;          // noun, its Add button
-  std::vector<std::pair<std::string, theme::Rect>> token_suggestions;  // "noun:name", its chip
-  std::vector<std::pair<std::string, theme::Rect>> score_menu;     // entry label, its row in the open score menu
-  std::vector<std::pair<std::string, theme::Rect>> menu_setlists;  // setlist id, its row in "Add to setlist"
-  theme::Rect face_recent, face_library, face_rooms, cancel_room_pick, layout_cards, layout_table, show_more,
-      room_search, batch_tags, apply_batch_tag, cancel_batch_tag;
-  theme::Rect room_inspector, room_inspector_title, room_inspector_save, room_inspector_done;
-  theme::Rect inspector_duration, inspector_bookmark_title, inspector_bookmark_page, inspector_add_bookmark;
-  theme::Rect new_folder, create_folder;
-  theme::Rect confirm_delete, cancel_delete, confirm_reset, cancel_reset;
-  // The inspector: its window, title field, rating slider and buttons.
-  theme::Rect inspector, inspector_title, inspector_confirm, inspector_close, inspector_remove,
-      inspector_remove_confirm;
-  std::vector<std::string> listed;  // ids of the scores listed, in order
-  std::vector<std::string> texts;
-};
-
-struct ForscoreDialogLayout {
-  theme::Rect window, import, cancel, close, change, show_library, play_setlist, show_setlist, create_setlist;
-  std::vector<std::string> texts;
-};
-
-struct ArchiveDialogLayout {
-  theme::Rect window, confirm, cancel, include_annotations, keep_mine, take_archive;
-  std::vector<std::string> texts;
-};
-
-struct LibraryWindowState {
-  std::unique_ptr<library::LibraryManager> manager;
-  std::unique_ptr<document_actions::ManagerPort> port;
-  document_actions::LibraryRuntime runtime;
-  library::LibraryUiState ui;
-  std::optional<library::ForscoreImportState> forscore;
-  // The library archive being previewed for import, and its answer.
-  std::optional<archives::TspakPreview> tspak_preview;
-  archives::ConflictPolicy tspak_policy = archives::ConflictPolicy::KeepMine;
-  // The account the library belongs to (none: the local library) and whether the open failed.
-  std::optional<std::string> account;
-  std::optional<std::string> open_error;
-  // The signed-in account the last frame saw; unset before the first frame.
-  std::optional<std::optional<std::string>> followed;
-  // The document whose opening the library noted last.
-  std::optional<std::filesystem::path> noted;
-  // The start page scrolls to the library at the next frame.
-  bool scroll_to_card = false;
-  // Whether the window holds the keyboard focus, as this frame's input left it.
-  bool window_focused = true;
-  // The first pages of this user's scores as textures in the board's store; built for the user
-  // whose library is open, again after a change of user.
-  std::unique_ptr<library::TextureSink> thumbnail_sink;
-  std::unique_ptr<library::ThumbnailCache> thumbnails;
-  std::string thumbnails_user;
-  // Whether the start page drew the hub this frame, and what it asked for there (carried out by
-  // the library's step).
-  bool hub_drawn = false;
-  std::optional<document_actions::LibraryAction> hub_action;
-  std::optional<start_page::StartAction> hub_room_action;
-  // The account whose rooms were asked for once, so the recent rooms know their details.
-  std::optional<std::string> rooms_asked_for;
-  LibraryWindowLayout layout;
-  ForscoreDialogLayout forscore_layout;
-  ArchiveDialogLayout archive_layout;
-
-  LibraryWindowState();
-  ~LibraryWindowState();
-};
+struct LibraryWindowState;
 
 namespace library_window {
+
+// The window's state, made and freed in this module's files (app/library_window_state.hpp).
+OwnedState<LibraryWindowState> make_state();
 
 // The library of the settings' folder, opened at the first frame (or at once when asked).
 library::LibraryManager* manager(PdfViewerApp& app);
@@ -148,35 +39,6 @@ void show(PdfViewerApp& app);
 void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
 // Signed in and the students' roster not asked for yet: asks for it once.
 void load_roster_once(PdfViewerApp& app);
-
-// The strips' Confirm Delete and Reset Sample Scores chips: fixed colours per theme.
-theme::ChipStyle danger_chip_style(theme::AppTheme theme);
-
-// What the Rooms face shows: the rooms the last search found, whether an account is signed in,
-// and the codes of the rooms with people in them now.
-struct RoomsOnline {
-  const api::RoomLibrary* library = nullptr;
-  bool signed_in = false;
-  const std::set<std::string>* live = nullptr;
-  // The first pages of the scores (none: every page is drawn as a plain sheet).
-  library::ThumbnailCache* thumbnails = nullptr;
-  // Draws the start page's recent rooms in the Recent face's band (none: the band shows only the
-  // recently opened scores).
-  std::function<void()> recent_rooms;
-};
-
-// The library window's content inside an open toolkit window: the header with the import and
-// export buttons, the confirmations, the search and category chips, and the face the state
-// chooses; at most one action.
-std::optional<document_actions::LibraryAction> render_library(const shared::library::UserLibraryManifest& manifest,
-                                                              library::LibraryUiState& ui, std::uint64_t indexing,
-                                                              LibraryWindowLayout& layout,
-                                                              const RoomsOnline& rooms = {});
-
-// What a library screen asked for, carried out now; files the command opens are opened after it.
-void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
-// What the forScore dialog asked for.
-void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action);
 
 // Notes whether the window has the focus once this frame's events are taken (from the input
 // before the frame); the tracked folders are looked at again when it comes back.

@@ -56,7 +56,7 @@ chrome::ChordContext chord_context(const PdfViewerApp& app) {
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) ctx.host = room->hosted;
   ctx.may_share = std::holds_alternative<mode::LocalDocument>(app.mode) || (ctx.in_room && ctx.host);
   ctx.timeline_past = app.chrome && app.chrome->timeline_past;
-  ctx.share_window_open = app.rooms && app.rooms->share && app.rooms->share->open;
+  ctx.share_window_open = room_share::window_open(app);
   ctx.preferences_open = preferences::is_open(app);
   return ctx;
 }
@@ -178,7 +178,7 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction a
     case ChordAction::ImportForscore: hand_on(app, "import_forscore"); break;
     case ChordAction::OpenPreferences: hand_on(app, "open_preferences"); break;
     case ChordAction::CloseShareWindow:
-      if (app.rooms && app.rooms->share) app.rooms->share->open = false;
+      room_share::close_window(app);
       break;
     default: return false;
   }
@@ -327,7 +327,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
                             chrome::SplitCheck::OneStaffPerSystem,
                             chrome::SplitCheck::Unreadable}[std::min<std::uint8_t>(m.eligibility->code, 3)];
   }
-  if (app.overlays) sm.part_lines = app.overlays->show_part_lines;
+  sm.part_lines = overlays::part_lines_shown(app);
   sm.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   sm.pdf_loaded = app.document && app.document->pdf_bytes && !app.document->pdf_bytes->empty();
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) sm.room_guest = !room->hosted;
@@ -367,7 +367,7 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
       if (state.map) document_actions::set_parts(state, chrome::toggled_parts(state.parts, pick.id, state.map->playable));
       break;
     case K::PartLines:
-      if (app.overlays) app.overlays->show_part_lines = !app.overlays->show_part_lines;
+      overlays::toggle_part_lines(app);
       break;
     case K::Split:
       if (!app.ticks->score_map_engine) break;

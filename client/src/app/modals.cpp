@@ -1068,6 +1068,20 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) { return
 
 OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new ModalsState()); }
 
+void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body) {
+  if (app.modals) app.modals->comments_body = std::move(body);
+}
+
+bool update_pending_shows_window(PdfViewerApp& app) {
+  namespace up = modal_router::update;
+  const auto& status = app.modals->windows.update_status;
+  const bool pending = std::holds_alternative<up::Available>(status) || std::holds_alternative<up::Downloading>(status) ||
+                       std::holds_alternative<up::ReadyToInstall>(status) ||
+                       std::holds_alternative<up::FinishInstall>(status);
+  if (pending) app.modals->windows.show_update_window = true;
+  return pending;
+}
+
 }  // namespace client::app::modals
 
 namespace client::app {

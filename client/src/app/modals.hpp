@@ -5,6 +5,7 @@
 // question before erasing other people's marks, the update and About windows; and the search bar.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ namespace modals {
 
 // The dialogs' state, made and freed in the dialogs' file.
 OwnedState<ModalsState> make_state();
+
+// What the comments panel draws in its dialog (the rooms' comments, handed in at start).
+void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body);
+// Whether a newer version was found and is not installed yet; when it is, the update window is
+// asked to open.
+bool update_pending_shows_window(PdfViewerApp& app);
 
 // Which dialogs are open, as the router reads them.
 modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app);

@@ -1,4 +1,5 @@
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 
 #include <imgui.h>
 
@@ -434,7 +435,7 @@ mp::PenHost pen_host(PdfViewerApp& app) {
     if (app.repaint) app.repaint.request_repaint();
   };
   // An audio note picked on the dial records at the hold point, as the Audio tool's click does.
-  h.recording = [&app] { return app.audio_takes->recorder != nullptr; };
+  h.recording = [&app] { return audio_takes::recording(app); };
   h.start_recording = [&app]() -> std::optional<std::string> {
     auto started = audio_takes::start_recording(app);
     if (!started) return started.error();
@@ -720,6 +721,21 @@ void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& 
 }  // namespace
 
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
+OwnedState<OverlaysState> make_state() { return OwnedState<OverlaysState>(new OverlaysState()); }
+
+bool part_lines_shown(const PdfViewerApp& app) { return app.overlays && app.overlays->show_part_lines; }
+void toggle_part_lines(PdfViewerApp& app) {
+  if (app.overlays) app.overlays->show_part_lines = !app.overlays->show_part_lines;
+}
+void note_rush(PdfViewerApp& app, std::string comment_id, double at) {
+  app.overlays->rushes.push_back({std::move(comment_id), at});
+}
+bool text_input_open(const PdfViewerApp& app) { return app.overlays->text.open; }
+void close_text_input(PdfViewerApp& app) { app.overlays->text = {}; }
+void close_comment_window(PdfViewerApp& app) {
+  if (app.overlays) app.overlays->comments.open_id.reset();
+}
+void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now) {
   OverlaysState& o = state(app);
@@ -1441,3 +1457,11 @@ void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
 }
 
 }  // namespace client::app::overlays
+
+namespace client::app {
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<OverlaysState>;
+}  // namespace client::app

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/bars_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -122,11 +122,7 @@ void seed(PdfViewerApp& app) {
 
 void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.chrome || !app.ticks || !app.bars || !app.history || !app.board) return;
-  auto& calls = app.board->deferred_calls;
-  if (const auto at = std::find(calls.begin(), calls.end(), "open_preferences"); at != calls.end()) {
-    calls.erase(at);
-    app.ticks->preferences_open = true;
-  }
+  if (board::take_deferred_call(app, "open_preferences")) app.ticks->preferences_open = true;
   if (app.bars->toolbox.strip.preferences_open) app.ticks->preferences_open = true;
   if (!app.ticks->preferences_open) return;
   chrome::PreferencesWindowState& w = app.chrome->preferences;

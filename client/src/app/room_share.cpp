@@ -1,4 +1,5 @@
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 
 #include <imgui.h>
 
@@ -417,6 +418,19 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     w.form.set_message(*ctx.status_line, false);  // "Link copied." shows in the window
   }
   if (ctx.student_message) w.form.student_error = ctx.student_message;
+}
+
+bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
+void close_window(PdfViewerApp& app) {
+  if (app.rooms && app.rooms->share) app.rooms->share->open = false;
+}
+void invites_answered(PdfViewerApp& app, std::size_t invited,
+                      const std::vector<std::pair<std::string, std::string>>& failures,
+                      std::optional<std::string> error) {
+  app.rooms->share->form.answered(invited, failures, std::move(error));
+}
+void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) {
+  app.rooms->share->sent_invites = std::move(invites);
 }
 
 }  // namespace client::app::room_share

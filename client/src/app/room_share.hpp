@@ -2,43 +2,36 @@
 // Turning the open score into a hosted room, and the room-share window on the application: opened
 // from the room button, the share shortcut and the menus, drawn over the board, its answers carried
 // out by the rooms' share actions.
-#include <memory>
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "client/src/api/room_records.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/rooms/share_actions.hpp"
-#include "client/src/start_page/room_share.hpp"
+
+namespace client::api {
+struct SentInvite;
+}
+namespace client::rooms::share::action {
+struct Confirm;
+}
 
 namespace client::app {
 
-// The share window's own fields, and the choices its set-up form hands to the hosting step.
-struct RoomShareWindow {
-  bool open = false;
-  bool live = false;  // the running room's live panel instead of the set-up form
-  start_page::RoomShareState form;
-  bool invite_only = false;
-  bool read_only = false;
-  std::vector<std::string> invite_edit, invite_view;
-  std::optional<std::string> status_line;
-  // What the last frame's window chose and where it drew its controls (for tests).
-  std::optional<start_page::ShareAction> last_action;
-  start_page::RoomShareLayout layout;
-  // The open room's invitations as the service last listed them.
-  std::vector<api::SentInvite> sent_invites;
-  // The account's workshop answers already taken into the set-up form.
-  std::uint64_t workshops_taken = 0;
-  // The QR codes' textures, in the board's texture store; each lives until the frame after the
-  // last one that drew it. The store goes before this window when the program ends, so the
-  // textures are then left to it.
-  std::unique_ptr<start_page::QrTextures> qr;
-  std::shared_ptr<bool> store_alive = std::make_shared<bool>(true);
-  ~RoomShareWindow() { *store_alive = false; }
-};
-
 namespace room_share {
+
+// Whether the share window is open, and closing it.
+bool window_open(const PdfViewerApp& app);
+void close_window(PdfViewerApp& app);
+// The service's answer to the invitations sent from the form: success clears the picks, a
+// failure keeps them for a retry and shows why.
+void invites_answered(PdfViewerApp& app, std::size_t invited,
+                      const std::vector<std::pair<std::string, std::string>>& failures,
+                      std::optional<std::string> error);
+// The open room's invitations as the service listed them.
+void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites);
 
 // Ten characters drawn uniformly from the capital letters and the digits.
 std::string new_room_code();

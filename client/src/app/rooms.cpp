@@ -9,12 +9,13 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -103,8 +104,7 @@ void seed(PdfViewerApp& app, AppServices& services) {
   md::ModerationService service;
   if (r.students->network) service = md::ModerationService::account_service(api::curl_transport());
   r.moderation = std::make_unique<md::Moderation>(std::move(service), std::move(blocks));
-  if (app.modals)
-    app.modals->comments_body = [&app](float width, bool& open) { comments_panel_body(app, width, open); };
+  modals::set_comments_body(app, [&app](float width, bool& open) { comments_panel_body(app, width, open); });
 }
 
 void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
@@ -544,7 +544,7 @@ void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   r.dwell_own_jump = false;
   const auto broken = r.dwell.turn(page, now_ms, suppress, comment_viewer(app).identity(), leaving);
   if (broken.empty()) return;
-  for (const auto& v : broken) overlays::state(app).rushes.push_back({v.comment_id, f.time()});
+  for (const auto& v : broken) overlays::note_rush(app, v.comment_id, f.time());
   const cs::SpeedTrapViolation* worst = &broken.front();
   for (const auto& v : broken)
     if (v.remaining_ms >= worst->remaining_ms) worst = &v;
@@ -580,15 +580,7 @@ void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   carry_out_roster_action(app, *action);
 }
 
-bool update_blocks_rooms(PdfViewerApp& app) {
-  namespace up = modal_router::update;
-  const auto& status = app.modals->windows.update_status;
-  const bool blocked = std::holds_alternative<up::Available>(status) || std::holds_alternative<up::Downloading>(status) ||
-                       std::holds_alternative<up::ReadyToInstall>(status) ||
-                       std::holds_alternative<up::FinishInstall>(status);
-  if (blocked) app.modals->windows.show_update_window = true;
-  return blocked;
-}
+bool update_blocks_rooms(PdfViewerApp& app) { return modals::update_pending_shows_window(app); }
 
 void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ::client::rooms::PresenterRoom room = presenter_room(app);

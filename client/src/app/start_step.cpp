@@ -6,7 +6,7 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/room_share.hpp"
@@ -17,6 +17,7 @@
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/rooms/share_actions.hpp"
 
 namespace client::app::start {
 
@@ -190,7 +191,7 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
           pages::request_new_blank_score(app);
         } else {
           // What has no window of its own yet is handed on by name.
-          app.board->deferred_calls.emplace_back("start page");
+          board::defer_call(app, "start page");
         }
       },
       action);

@@ -15,6 +15,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -131,7 +132,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       rooms(std::make_unique<RoomsState>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
-      bars(std::make_unique<BarsState>()),
+      bars(bars::make_state()),
       start(std::make_unique<StartPageState>()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
@@ -140,9 +141,9 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(std::make_unique<PagesState>()),
-      audio_takes(std::make_unique<AudioTakesState>()),
-      overlays(std::make_unique<OverlaysState>()),
-      library(std::make_unique<LibraryWindowState>()),
+      audio_takes(audio_takes::make_state()),
+      overlays(overlays::make_state()),
+      library(library_window::make_state()),
       ticks(std::make_unique<TicksState>()) {}
 
 // The application closes: the settings handed to the writer thread are in the file before the

@@ -47,12 +47,12 @@ double seconds_of(platform::shell::Instant t) {
 struct LockTarget {
   explicit LockTarget(PdfViewerApp& app)
       : app_(app),
-        text_(app.overlays->text.open),
+        text_(overlays::text_input_open(app)),
         selection_(app.board->tools->selection.has_value()),
         target_{app.chrome->current_tool, app.documents->session.read_only, text_, selection_} {}
   ~LockTarget() {
     // What the lock closed is closed without being stored.
-    if (!text_) app_.overlays->text = {};
+    if (!text_) overlays::close_text_input(app_);
     if (!selection_) app_.board->tools->selection.reset();
   }
   LockTarget(const LockTarget&) = delete;

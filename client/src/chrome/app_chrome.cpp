@@ -3,7 +3,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars.hpp"
+#include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
@@ -237,8 +237,7 @@ void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pi
 void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
   const auto* room = std::get_if<app::mode::Room>(&app.mode);
   if (!room) return;
-  app::RoomShareWindow* window = app.rooms ? app.rooms->share.get() : nullptr;
-  const bool open = window && window->open;
+  const bool open = app::room_share::window_open(app);
   std::optional<double> pulse_age;
   if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
   const RoomKeyResult key = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, pulse_age, th);
@@ -249,7 +248,7 @@ void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at,
   s.room_key_rect = rect_of(s.registry, "room_info");
   if (!key.clicked) return;
   if (open) {
-    window->open = false;
+    app::room_share::close_window(app);
     return;
   }
   app::room_share::trigger_share_room(app);
@@ -699,7 +698,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
         s.current_tool = tools::ToolType::None;
         s.open_flyout.reset();
         if (app.board->tools) app.board->tools->selection.reset();
-        if (app.overlays) app.overlays->comments.open_id.reset();
+        app::overlays::close_comment_window(app);
         break;
       default:
         // The board's shortcut step reads the page keys, saving, undo and the rooms' chords from

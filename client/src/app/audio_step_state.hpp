@@ -1,0 +1,30 @@
+#pragma once
+// What recorded sound on the board keeps between frames: the recorder while the microphone
+// records, the clip player, the devices the page tools call, and the ink tools' repaint.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/src/audio/clip_player.hpp"
+#include "client/src/audio/recorder.hpp"
+#include "client/src/tools/pins.hpp"
+
+namespace client::app {
+
+struct AudioTakesState {
+  // Present while the microphone records.
+  std::unique_ptr<audio::AudioRecorder> recorder;
+  // The audio pin a take is being recorded for; absent while a new audio note is recorded.
+  // Nothing records a take yet (the audio pin inspector starts those).
+  std::optional<std::string> take_pin;
+  // Present while a clip is loaded for playback.
+  std::unique_ptr<audio::AudioPlayer> player;
+  // What the page tools call to start the recorder and to play a pin.
+  std::unique_ptr<tools::AudioDevices> devices;
+  // The earliest repaint the ink tools asked for this frame, in seconds.
+  std::optional<double> ink_repaint_after;
+  // What the last save stored, for the notice and for tests: the new pin's id.
+  std::optional<std::string> last_saved_pin;
+};
+
+}  // namespace client::app

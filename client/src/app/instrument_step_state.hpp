@@ -1,0 +1,114 @@
+#pragma once
+// What the instrument and notation tools keep between frames: the stamp dials, the tapes' and
+// rulers' arming and flashes, the staff bars, the chord symbols and their player, the passage
+// audition, the diagram inspectors, the notation palette and the guides dragged out.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/audio/score_player.hpp"
+#include "client/src/canvas/overlays/dials.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/instrument_tools/page_stamp_dials.hpp"
+#include "client/src/instrument_tools/piano_guide_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_tools/ruler_playback.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/hit_test.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/placement.hpp"
+#include "client/src/notation_tools/passage.hpp"
+#include "client/src/notation_tools/verdict_rows.hpp"
+
+namespace client::app {
+
+struct PassageAudition {
+  std::optional<notation_tools::passage::Passage> passage;
+  // A selection made before the score was read: built once the reading is there.
+  std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
+  std::unique_ptr<audio::ScorePlayer> player;
+  // The notes hidden under a masking tape, sounding: the tape and its player.
+  std::optional<std::string> playing_tape;
+  std::unique_ptr<audio::ScorePlayer> tape_player;
+  // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
+  // new selection, the end of the audition or another document.
+  std::optional<notation_tools::audition::RowsNote> verdict_note;
+};
+
+struct InstrumentTools {
+  instrument_tools::StampDials dials;
+  std::optional<tools::SelectedItem> last_placed;
+  tools::HitFinders finders;
+  bool finders_filled = false;
+  // Masking tape: the flashes seen, a room guest's own peeks (never written), the last tape laid.
+  shared::masking_tape::FlashTracker tape_flashes;
+  std::set<std::string> local_peeks;
+  shared::masking_tape::FlashTracker peek_flashes;  // the flashes as the guest's own tape layer saw them
+  std::optional<std::string> last_tape;
+  // Metric rulers and their click track.
+  notation_tools::RulerArming ruler_arming;
+  std::optional<std::string> last_ruler;
+  std::optional<std::string> closed_ruler_editor;
+  notation_tools::RulerPlayback ruler_playback;
+  // Staff bars and chord symbols.
+  notation_tools::StaffState staff;
+  notation_tools::ChordArming chord_arming;
+  // The passage audition: the passage selected and its player.
+  PassageAudition audition_passage;
+  std::optional<std::string> last_chord;
+  std::optional<std::string> edited_chord;
+  std::string chord_editor_text;
+  bool chord_editor_open = false;
+  // The chord player, the stamp whose chord it sounds, and who hears the chords row's Play (kept
+  // for the session, not in the settings).
+  std::unique_ptr<audio::ScorePlayer> chord_player;
+  std::optional<std::string> sounding_chord;
+  std::uint8_t chord_audience = 0;  // 0 just me, 1 the room, 2 both
+  // Who hears the passage audition (as the chords' audience).
+  std::uint8_t audition_audience = 0;
+  // The diagram inspectors: the fingerboard tool with its editor, and the panels' own state.
+  instrument_tools::FingerboardTool fingerboard;
+  std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
+  bool keyboard_panel_shown = false;
+  // The notation palette: where it is open, and the symbols chosen lately.
+  notation_tools::PaletteState palette;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
+  // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
+  std::uint8_t notation_armed = 255;
+  // The part of the palette's body in view in the last frame it was shown (screen points).
+  theme::Rect palette_view;
+  // The press that closed the palette: its release opens no new one.
+  bool palette_press = false;
+  // The guides dragged out: shift lines and bow rulers, pedal lines, substitutions and hands,
+  // their armed looks those of the styles.
+  instrument_tools::ViolinGuideTool violin_guides;
+  instrument_tools::PianoGuideTool piano_guides;
+  // The dial at the end of a substitution or hand distribution, open while the guide waits for
+  // its mark; a press the dial took reaches no tool until every button is up again, and an
+  // Escape it took puts no tool down.
+  std::optional<canvas::overlays::dials::PianoGuideDial> guide_dial;
+  bool guide_dial_press = false;
+  bool guide_dial_escape = false;
+  // The frame in which the last of those presses was taken.
+  int taken_press_frame = -1;
+  // A barre double-clicked with the Mover: its dial opens for relabelling once the double
+  // click's buttons are up (the dial would take their release for its pick).
+  std::optional<std::pair<std::uint16_t, std::string>> barre_to_relabel;
+  // Where the press of a tape, ruler or hairpin drag began (normalised, on its page).
+  std::optional<std::pair<std::uint16_t, tools::Vec2>> drag_from;
+};
+
+}  // namespace client::app

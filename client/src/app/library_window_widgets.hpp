@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers that the library window's files share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace client::theme {
+struct Color32;
+struct Rect;
+}  // namespace client::theme
+
+namespace client::app::library_window {
+
+// The rectangle of the last item the toolkit drew.
+theme::Rect last_item();
+// A one-line entry field of this width with a hint while it is empty.
+void text_field(const char* id, const char* hint, std::string& value, float width);
+// The text without its leading and trailing blanks.
+std::string trimmed(std::string_view s);
+// The colour at this opacity.
+theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha);
+// Seconds since 1970 by the system clock.
+std::uint64_t unix_now();
+
+}  // namespace client::app::library_window
