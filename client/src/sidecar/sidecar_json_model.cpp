@@ -1,4 +1,4 @@
-// The JSON readers and writers of the tables of the client's own marks (see state_tables.hpp).
+// The JSON readers of the tables of the client's own marks (see state_tables.hpp).
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The records of the state's tables, in three groups, for the codec files of this module only:
-// each group's binary readers, binary writers and JSON forms are instantiated in a file of their
+// each group's binary readers, binary writers and JSON readers are instantiated in a file of their
 // own, and the files that read or write the whole state, or one record of the collaborative
 // document, call those instead of instantiating them again. Include after the codec's templates.
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -70,6 +70,10 @@
   CLIENT_SIDECAR_BINARY_WRITER_IN(extern, MemorySink, __VA_ARGS__) \
   CLIENT_SIDECAR_BINARY_WRITER_IN(extern, StreamSink, __VA_ARGS__)
 
-// The JSON reader and writer of one table.
-#define CLIENT_SIDECAR_JSON_TABLE(...) TESSALINE_JSON_VALUE(client::sidecar::ById<__VA_ARGS__>)
-#define CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE(...) TESSALINE_JSON_VALUE_ELSEWHERE(client::sidecar::ById<__VA_ARGS__>)
+// The JSON reader of one table (the state is read from JSON, never written to it).
+#define CLIENT_SIDECAR_JSON_TABLE(...)                                                                   \
+  template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>(base::json::detail::Cursor&, \
+                                                                            client::sidecar::ById<__VA_ARGS__>&);
+#define CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE(...)                                    \
+  extern template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>( \
+      base::json::detail::Cursor&, client::sidecar::ById<__VA_ARGS__>&);
