@@ -19,6 +19,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "platform/src/shell/harness.hpp"
 

@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace {
 std::atomic<bool> g_watch{false};

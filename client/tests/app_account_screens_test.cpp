@@ -19,6 +19,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_account_support.hpp"

@@ -17,6 +17,7 @@
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {

@@ -13,6 +13,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {

@@ -3,6 +3,7 @@
 
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/tests/app_documents_support.hpp"
 

@@ -8,6 +8,7 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {

@@ -18,6 +18,7 @@
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/canvas/overlays/editors.hpp"

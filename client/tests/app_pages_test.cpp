@@ -14,6 +14,7 @@
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 

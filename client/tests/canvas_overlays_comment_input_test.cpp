@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/canvas/overlays/comment_input.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::canvas::overlays {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
 #include "tests/support/run_tool.hpp"

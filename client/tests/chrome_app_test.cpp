@@ -14,6 +14,7 @@
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::chrome {

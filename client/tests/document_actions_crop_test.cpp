@@ -5,6 +5,7 @@
 #include "base/src/codec_templates.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "tests/support/run_tool.hpp"
 

@@ -8,6 +8,7 @@
 #include "client/src/app/autosave.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/history_test_support.hpp"
 
 namespace client::app::autosave {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace it = client::instrument_tools;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imgui.h"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "imgui_internal.h"
 
 #include "client/src/options_bar/bar_gui.hpp"

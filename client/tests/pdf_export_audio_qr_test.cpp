@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client;

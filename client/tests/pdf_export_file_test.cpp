@@ -7,6 +7,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/pdf_export/page_content.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client;

@@ -9,6 +9,7 @@
 #include "client/src/pdf/pdf_writer.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/pdf_export/guide_writers.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client;

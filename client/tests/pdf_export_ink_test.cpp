@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/src/pdf_export/ink_writers.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 using namespace client;
 using namespace client::pdf_export;

@@ -9,6 +9,7 @@
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
 
 namespace {

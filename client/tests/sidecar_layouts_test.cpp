@@ -1,10 +1,7 @@
 // Sidecar files of every layout: fixtures written by an independent Python writer
 // (client/tests/golden/make_sidecar_vectors.py) with one record of every kind, read back field by
-// field; the trial order and its passes; the authorship-log block; the archive conversions; the
-// JSON form; and saving next to the PDF.
+// field; the trial order and its passes; the authorship-log block; and the archive conversions.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +11,9 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
 
 namespace {
@@ -27,6 +24,7 @@ using client::sidecar::SidecarState;
 using sidecar_test::full_state;
 using sidecar_test::golden_dir;
 using sidecar_test::read_file;
+using sidecar_test::with_block;
 namespace sc = client::sidecar;
 
 Bytes zeros(std::size_t n) { return Bytes(n, 0); }
@@ -158,20 +156,6 @@ TEST(SidecarLayouts, ACutFileOpensAsTheNewestLayoutBeforeTheDamage) {
   EXPECT_TRUE(s->embedded_pdf.has_value());
 }
 
-Bytes with_block(const Bytes& file, uint64_t prefix, const std::vector<Bytes>& entries) {
-  Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(prefix));
-  auto put64 = [&](uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  put64(entries.size());
-  for (const auto& e : entries) {
-    put64(e.size());
-    out.insert(out.end(), e.begin(), e.end());
-  }
-  out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(prefix), file.end());
-  return out;
-}
-
 TEST(SidecarLayouts, AnAuthorshipLogBlockAfterTheLigadosIsRemoved) {
   const Bytes file = read_file(golden_dir() / "current.zorv");
   auto p = sc::prefix_len(file);
@@ -252,157 +236,6 @@ TEST(SidecarLayouts, ArchiveExportDropsThePathAndThePdf) {
   only_pdf.embedded_pdf = Bytes{'%', 'P', 'D', 'F'};
   EXPECT_EQ(sc::portable_sidecar_bytes(sc::encode_sidecar(only_pdf)), zeros(275));
   EXPECT_FALSE(sc::portable_sidecar_bytes(Bytes{2}).has_value());
-}
-
-// ---- the JSON form ----
-
-base::Result<SidecarState> json(std::string_view text) {
-  return sc::decode_shapes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), false);
-}
-
-TEST(SidecarJson, FormsAndFailures) {
-  const std::string six = R"("strokes":{},"texts":{},"barres":{},"comments":{},"audios":{},"zorv_stamps":{})";
-  auto ok = json("{" + six + "}");
-  ASSERT_TRUE(ok.has_value()) << ok.error();
-  EXPECT_TRUE(*ok == SidecarState{});
-  struct Case {
-    std::string text;
-    bool reads;
-  };
-  const std::vector<Case> cases = {
-      {"{}", false},
-      {"{" + six + R"(,"strokes":{}})", false},
-      {"{" + six + R"(,"other":{"x":[1,{"y":null}]}})", true},
-      {"{" + six + R"(,"embedded_pdf":"%PDF"})", false},
-      {"{" + six + R"(,"embedded_pdf":[256]})", false},
-      {"{" + six + R"(,"document_crop":null})", true},
-      {"{" + six + R"(,"score_map":null})", false},
-      {"[null, null, {}, {}, {}, {}, {}, {}]", true},
-      {"[null, null, {}, {}, {}, {}, {}]", false},
-      {"{" + six + "}  \n", true},
-      {"{" + six + "} {}", false},
-      {"\"text\"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(json(c.text).has_value(), c.reads) << c.text;
-  std::string thirty_eight = "[null, null";
-  for (int i = 2; i < 38; ++i) thirty_eight += i == 24 ? ", null" : i == 27 ? ", []" : i == 28 ? ", \"\"" : ", {}";
-  thirty_eight += "]";
-  EXPECT_FALSE(json(thirty_eight).has_value());
-  auto pdf = json("{" + six + R"(,"embedded_pdf":[37,80,68,70],"private_comments":["c1","c1"]})");
-  ASSERT_TRUE(pdf.has_value());
-  EXPECT_EQ(*pdf->embedded_pdf, (Bytes{'%', 'P', 'D', 'F'}));
-  EXPECT_EQ(pdf->private_comments.size(), 1u);
-  // The JSON form is never a binary layout: the strict pass refuses it.
-  EXPECT_FALSE(sc::decode_shapes(read_file(golden_dir() / "state.json"), true).has_value());
-  auto full = sc::decode_sidecar(read_file(golden_dir() / "state.json"));
-  ASSERT_TRUE(full.has_value());
-  EXPECT_TRUE(*full == full_state());
-}
-
-// ---- saving ----
-
-class SidecarSave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tessaline-sidecar-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
-
-TEST_F(SidecarSave, NamesTheFileAfterThePdf) {
-  EXPECT_EQ(sc::sidecar_path("/scores/Etude.pdf"), fs::path("/scores/Etude.zorv"));
-  EXPECT_EQ(sc::sidecar_path("Etude"), fs::path("Etude.zorv"));
-  EXPECT_EQ(sc::sidecar_path("a.b.pdf"), fs::path("a.b.zorv"));
-  EXPECT_EQ(sc::sidecar_path("/x/.pdf"), fs::path("/x/.pdf.zorv"));
-}
-
-TEST_F(SidecarSave, WritesTheStateBesideThePdfAndKeepsThePath) {
-  SidecarState s = full_state();
-  const fs::path pdf = dir_ / "Etude.pdf";
-  auto r = sc::save_to_disk(s, pdf);
-  ASSERT_TRUE(r.has_value()) << r.error();
-  EXPECT_EQ(*s.pdf_path, pdf.string());
-  const Bytes written = read_file(dir_ / "Etude.zorv");
-  EXPECT_EQ(written, sc::encode_sidecar(s));
-  // Saving again replaces it, and leaves no temporary file behind.
-  s.strokes.clear();
-  ASSERT_TRUE(sc::save_to_disk(s, pdf).has_value());
-  EXPECT_EQ(read_file(dir_ / "Etude.zorv"), sc::encode_sidecar(s));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-}
-
-TEST_F(SidecarSave, AFailedSaveIsReportedAndStillRecordsThePath) {
-  SidecarState s;
-  const fs::path pdf = dir_ / "missing" / "Etude.pdf";
-  auto r = sc::save_to_disk(s, pdf);
-  EXPECT_FALSE(r.has_value());
-  EXPECT_FALSE(r.has_value() ? false : r.error().empty());
-  EXPECT_EQ(*s.pdf_path, pdf.string());
-  EXPECT_FALSE(fs::exists(dir_ / "missing"));
-}
-
-TEST_F(SidecarSave, APathThatIsNotUtf8IsRecordedWithReplacements) {
-  SidecarState s;
-  const fs::path pdf = dir_ / std::string("caf\xe9.pdf");
-  ASSERT_TRUE(sc::save_to_disk(s, pdf).has_value());
-  EXPECT_EQ(s.pdf_path->substr(s.pdf_path->size() - 10), "caf\xef\xbf\xbd.pdf");
-  EXPECT_TRUE(fs::exists(dir_ / std::string("caf\xe9.zorv")));
-}
-
-TEST(SidecarPdfLink, OnlyAPdfIsFollowed) {
-  EXPECT_TRUE(sc::looks_like_pdf(Bytes{'%', 'P', 'D', 'F', '-', '1'}));
-  EXPECT_FALSE(sc::looks_like_pdf(Bytes{'%', 'P', 'D', 'F'}));
-  EXPECT_FALSE(sc::looks_like_pdf(Bytes{'#', '!', '/', 'b'}));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SidecarLoad, ReadingAFileGivesWhatDecodingItsBytesGives) {
-  for (unsigned n = 0; n <= 27; ++n) {
-    const fs::path p = golden_dir() / fmt::format("v{}.zorv", n);
-    auto loaded = sc::load_sidecar(p);
-    ASSERT_TRUE(loaded.has_value()) << n << ": " << loaded.error();
-    EXPECT_TRUE(*loaded == *sc::decode_sidecar(read_file(p))) << n;
-  }
-  auto current = sc::load_sidecar(golden_dir() / "current.zorv");
-  ASSERT_TRUE(current.has_value());
-  EXPECT_TRUE(*current == full_state());
-  EXPECT_FALSE(sc::load_sidecar(golden_dir() / "missing.zorv").has_value());
-}
-
-TEST_F(SidecarSave, AnOldFileWhoseFirstMapLooksLikeAPdfStillLoads) {
-  // A V0 sidecar (no PDF field) with one stroke: its count's first byte is the tag of a PDF.
-  SidecarState s;
-  s.strokes["k"] = client::model::StrokeData{"k", "a", 1, {{0.5f, 0.5f}}, {1, 2, 3, 4}, 2};
-  Bytes v0;
-  base::encode_append(s.pdf_path, v0);
-  base::encode_append(s.strokes, v0);
-  for (int i = 0; i < 4; ++i) base::encode_append(s.texts, v0);  // four more empty maps
-  const fs::path p = dir_ / "old.zorv";
-  std::ofstream(p, std::ios::binary)
-      .write(reinterpret_cast<const char*>(v0.data()), static_cast<std::streamsize>(v0.size()));
-  auto loaded = sc::load_sidecar(p);
-  ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  EXPECT_TRUE(*loaded == s);
-  // And a file with a PDF and an authorship-log block loads through the slow road.
-  SidecarState with_pdf = full_state();
-  const Bytes file = sc::encode_sidecar(with_pdf);
-  const Bytes logged = with_block(file, *sc::prefix_len(file), {Bytes{1}});
-  std::ofstream(dir_ / "logged.zorv", std::ios::binary)
-      .write(reinterpret_cast<const char*>(logged.data()), static_cast<std::streamsize>(logged.size()));
-  auto l = sc::load_sidecar(dir_ / "logged.zorv");
-  ASSERT_TRUE(l.has_value());
-  EXPECT_TRUE(*l == with_pdf);
-  // A path length that wraps past the end of memory is no path.
-  Bytes wrap = {1, 0xfb, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 1, 4, 0, 0, 0, 0, 0, 0, 0};
-  wrap.resize(400, 0);
-  std::ofstream(dir_ / "wrap.zorv", std::ios::binary)
-      .write(reinterpret_cast<const char*>(wrap.data()), static_cast<std::streamsize>(wrap.size()));
-  EXPECT_EQ(sc::load_sidecar(dir_ / "wrap.zorv").has_value(), sc::decode_sidecar(wrap).has_value());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // The sidecar fixtures written by client/tests/golden/make_sidecar_vectors.py.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <vector>
 
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -29,6 +31,23 @@ inline const client::sidecar::SidecarState& full_state() {
     return r ? *r : client::sidecar::SidecarState{};
   }();
   return s;
+}
+
+// The file with an authorship-log block of these entries inserted at `prefix`: a u64 count, then
+// each entry as a u64 length and its bytes.
+inline std::vector<uint8_t> with_block(const std::vector<uint8_t>& file, uint64_t prefix,
+                                       const std::vector<std::vector<uint8_t>>& entries) {
+  std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(prefix));
+  auto put64 = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put64(entries.size());
+  for (const auto& e : entries) {
+    put64(e.size());
+    out.insert(out.end(), e.begin(), e.end());
+  }
+  out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(prefix), file.end());
+  return out;
 }
 
 }  // namespace sidecar_test

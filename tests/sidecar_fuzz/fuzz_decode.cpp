@@ -14,6 +14,7 @@
 #include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace sc = client::sidecar;
 

@@ -18,6 +18,7 @@
 #include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
 #include "platform/tests/support/crdt_contents.hpp"
 

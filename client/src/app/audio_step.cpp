@@ -19,6 +19,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/mark_kinds.hpp"

@@ -12,6 +12,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"

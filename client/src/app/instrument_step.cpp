@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"

@@ -27,6 +27,7 @@
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"

@@ -24,6 +24,7 @@
 #include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -37,6 +37,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -19,6 +19,7 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/app.hpp"
 

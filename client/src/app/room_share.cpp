@@ -27,6 +27,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/router.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/start_page/room_share_heading.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"

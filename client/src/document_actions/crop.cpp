@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::document_actions {
 

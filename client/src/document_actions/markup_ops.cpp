@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/document_actions/crop.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/markup_store.hpp"
 

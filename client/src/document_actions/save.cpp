@@ -15,6 +15,7 @@
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::document_actions {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/src/model/stamps.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"

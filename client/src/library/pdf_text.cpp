@@ -2,6 +2,7 @@
 
 #include "client/src/pdf/engine.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::library {
 

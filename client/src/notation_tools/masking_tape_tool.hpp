@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/notation_tools/passage.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"

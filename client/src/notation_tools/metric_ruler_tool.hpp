@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "client/src/notation_tools/rhythm_edits.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"

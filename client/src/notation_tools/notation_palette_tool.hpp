@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"

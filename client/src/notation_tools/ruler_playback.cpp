@@ -1,4 +1,5 @@
 #include "client/src/notation_tools/ruler_playback.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::notation_tools {
 

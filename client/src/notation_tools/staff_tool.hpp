@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "client/src/audio/score_player.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"

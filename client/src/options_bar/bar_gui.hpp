@@ -16,7 +16,7 @@
 #include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "client/src/model/marks.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"

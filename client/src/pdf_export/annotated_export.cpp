@@ -29,6 +29,7 @@ extern "C" {
 #include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/pdf/engine.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/pdf_export/guide_writers.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"

@@ -11,7 +11,11 @@
 
 #include "base/src/result.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
+
+namespace shared::score_patch {
+struct ScorePatch;
+}
 
 namespace client::pdf_export {
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::pdf_export {
 namespace {

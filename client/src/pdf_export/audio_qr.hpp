@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "client/src/pdf_export/qr_layout.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 
 namespace client::pdf_export {
 

@@ -1,4 +1,5 @@
 #include "client/src/pdf_export/ink_writers.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 #include <algorithm>
 #include <cmath>

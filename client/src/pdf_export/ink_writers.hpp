@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "client/src/pdf_export/page_content.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 
 namespace client::pdf_export {
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "client/src/pdf_export/guide_writers.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"

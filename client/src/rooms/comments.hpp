@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "client/src/model/comment_data.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/src/model/comment_time.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::rooms::comments {
 

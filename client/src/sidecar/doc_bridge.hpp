@@ -8,8 +8,21 @@
 #include <string>
 
 #include "client/src/canvas/geometry/geometry.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "platform/src/crdt/doc.hpp"
+
+namespace shared::chord_symbol {
+struct ChordStampData;
+}
+namespace shared::hairpin_guide {
+struct HairpinGuideData;
+}
+namespace shared::staff_bar {
+struct StaffBarData;
+}
+namespace shared::score_patch {
+struct ScorePatch;
+}
 
 namespace client::sidecar {
 

@@ -1,6 +1,5 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,40 +8,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
-#include "base/src/codec.hpp"
 #include "base/src/json.hpp"
 
 namespace client::sidecar {
 
-namespace decode_layouts {
-
-// A record of this file only; a named namespace, since the compile-time field check needs
-// a type with linkage.
-struct ThroughLigados {
-  std::optional<std::string> pdf_path;
-  std::optional<Bytes> embedded_pdf;
-  ById<model::StrokeData> strokes;
-  ById<model::TextData> texts;
-  ById<model::BarreData> barres;
-  ById<model::CommentData> comments;
-  ById<model::AudioData> audios;
-  ById<model::ZorvStampData> zorv_stamps;
-  ById<model::LhStampData> lh_stamps;
-  ById<model::StringStampData> string_stamps;
-  ById<model::LigadoData> ligados;
-  TESSALINE_RECORD(ThroughLigados, pdf_path, embedded_pdf, strokes, texts, barres, comments, audios, zorv_stamps,
-                   lh_stamps, string_stamps, ligados)
-};
-
-}  // namespace decode_layouts
-
 namespace {
-
-constexpr std::size_t kFingerboards = 18;  // index of `violin_fingerboards`
-constexpr std::size_t kEmbeddedPdf = 1;
 
 constexpr std::array<SidecarLayout, 29> kLayouts = {{
     {"SidecarState", 37, false, false},    {"SidecarStateV27", 36, false, false}, {"SidecarStateV26", 35, false, false},
@@ -57,60 +29,6 @@ constexpr std::array<SidecarLayout, 29> kLayouts = {{
     {"SidecarStateV1", 7, false, false},   {"SidecarStateV0", 6, false, true},
 }};
 
-// The first 11 fields, which every layout from V4 on begins with.
-using decode_layouts::ThroughLigados;
-
-bool holds(const SidecarLayout& l, std::size_t field) {
-  if (l.no_embedded_pdf) return field != kEmbeddedPdf && field < static_cast<std::size_t>(l.fields) + 1;
-  return field < l.fields;
-}
-
-struct FieldReader {
-  std::span<const std::uint8_t> bytes;
-  std::size_t at = 0;
-  std::string error;
-
-  template <class T>
-  bool next(T& out) {
-    std::size_t used = 0;
-    auto r = base::decode_prefix<T>(bytes.subspan(at), used);
-    if (!r) {
-      error = r.error();
-      return false;
-    }
-    out = std::move(*r);
-    at += used;
-    return true;
-  }
-};
-
-template <std::size_t... I>
-base::Result<SidecarState> read_fields(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict,
-                                       std::index_sequence<I...>) {
-  SidecarState state;
-  auto tie = base::field_tie(state);
-  FieldReader reader{bytes};
-  bool ok = true;
-  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-    if (!ok || !holds(layout, K)) return;
-    if constexpr (K == kFingerboards) {
-      if (layout.fingerboards_v1) {
-        ById<shared::violin_fingerboard::ViolinFingerboardDataV1> old;
-        ok = reader.next(old);
-        if (ok) state.violin_fingerboards = shared::violin_fingerboard::upgrade_v1(std::move(old));
-        return;
-      }
-    }
-    ok = reader.next(std::get<K>(tie));
-  };
-  (one(std::integral_constant<std::size_t, I>{}), ...);
-  if (!ok) return base::err(reader.error);
-  if (strict && reader.at != bytes.size())
-    return base::err(
-        base::codec_detail::failure_text(base::DecodeFailure::trailing_bytes, 0, bytes.size() - reader.at));
-  return state;
-}
-
 void sanitize_bars(SidecarState& s) {
   for (auto& [id, bar] : s.staff_bars) bar.sanitize();
 }
@@ -118,14 +36,6 @@ void sanitize_bars(SidecarState& s) {
 }  // namespace
 
 std::span<const SidecarLayout> sidecar_layouts() { return kLayouts; }
-
-namespace zorv_layout {
-base::Result<SidecarState> read(const SidecarLayout& layout, std::span<const std::uint8_t> bytes, bool strict) {
-  if (layout.fields == 37)
-    return strict ? base::decode_strict<SidecarState>(bytes) : base::decode_lenient<SidecarState>(bytes);
-  return read_fields(layout, bytes, strict, std::make_index_sequence<base::field_count<SidecarState>()>{});
-}
-}  // namespace zorv_layout
 
 base::Result<SidecarState> decode_shapes(std::span<const std::uint8_t> bytes, bool strict) {
   auto current = zorv_layout::read(kLayouts[0], bytes, strict);
@@ -153,12 +63,6 @@ base::Result<SidecarState> decode_sidecar(std::span<const std::uint8_t> bytes) {
   }();
   if (result) sanitize_bars(*result);
   return result;
-}
-
-std::optional<std::uint64_t> prefix_len(std::span<const std::uint8_t> bytes) {
-  std::size_t used = 0;
-  if (!base::decode_prefix<ThroughLigados>(bytes, used)) return std::nullopt;
-  return used;
 }
 
 std::optional<Bytes> without_authorship_log(std::span<const std::uint8_t> bytes, std::uint64_t prefix) {
@@ -207,9 +111,6 @@ std::optional<Bytes> portable_sidecar_bytes(std::span<const std::uint8_t> bytes)
   state->embedded_pdf.reset();
   return encode_sidecar(*state);
 }
-
-Bytes encode_sidecar(const SidecarState& state) { return base::encode_record(state); }
-std::uint64_t sidecar_size(const SidecarState& state) { return base::encoded_size(state); }
 
 namespace {
 

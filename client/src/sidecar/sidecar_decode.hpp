@@ -9,8 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/src/codec.hpp"
+#include "base/src/json.hpp"
 #include "base/src/result.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 
 namespace client::sidecar {
 
@@ -74,3 +76,16 @@ std::uint64_t sidecar_size(const SidecarState& state);
 bool looks_like_pdf(std::span<const std::uint8_t> head);
 
 }  // namespace client::sidecar
+
+// The codec of the whole state is instantiated once, in this module: reading in sidecar_read.cpp,
+// writing in sidecar_write.cpp, the JSON reader in sidecar_json.cpp. A file that includes the
+// codec's templates uses those instead of making its own.
+extern template base::Result<client::sidecar::SidecarState> base::decode_lenient<client::sidecar::SidecarState>(
+    std::span<const uint8_t>, base::DecodeFailure*);
+extern template base::Result<client::sidecar::SidecarState> base::decode_strict<client::sidecar::SidecarState>(
+    std::span<const uint8_t>, base::DecodeFailure*);
+extern template uint64_t base::encoded_size<client::sidecar::SidecarState>(const client::sidecar::SidecarState&);
+extern template std::vector<uint8_t> base::encode_record<client::sidecar::SidecarState>(
+    const client::sidecar::SidecarState&);
+extern template base::Result<client::sidecar::SidecarState> base::json::read<client::sidecar::SidecarState>(
+    std::string_view, const base::json::ReadOptions&);

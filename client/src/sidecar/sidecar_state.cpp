@@ -1,63 +1,16 @@
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
-
-#include <ostream>
-#include <streambuf>
-
-#include "base/src/atomic_file.hpp"
-#include "base/src/codec.hpp"
-#include "base/src/utf8.hpp"
 
 namespace client::sidecar {
 
-namespace {
-
-// A stream buffer that hands every byte to the atomic file's sink, so the encoder writes straight
-// into the temporary file (the sink buffers, so no whole image is ever held).
-class SinkBuf : public std::streambuf {
- public:
-  explicit SinkBuf(base::AtomicSink& sink) : sink_(sink) {}
-  const std::string& failure() const { return failure_; }
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (!failure_.empty()) return 0;
-    auto r = sink_.write(std::string_view(s, static_cast<std::size_t>(n)));
-    if (!r) {
-      failure_ = r.error();
-      return 0;
-    }
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-  }
-
- private:
-  base::AtomicSink& sink_;
-  std::string failure_;
-};
-
-}  // namespace
+SidecarState::SidecarState() = default;
+SidecarState::SidecarState(SidecarState&&) noexcept = default;
+SidecarState& SidecarState::operator=(SidecarState&&) noexcept = default;
+SidecarState::~SidecarState() = default;
 
 std::filesystem::path sidecar_path(const std::filesystem::path& pdf) {
   std::filesystem::path out = pdf;
   out.replace_extension("zorv");
   return out;
-}
-
-base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf) {
-  state.pdf_path = base::utf8_lossy(pdf.native());
-  return base::write_file_atomic_with(sidecar_path(pdf), [&](base::AtomicSink& sink) -> base::Result<void> {
-    SinkBuf buf(sink);
-    std::ostream os(&buf);
-    auto r = base::encode_into(state, os);
-    if (!buf.failure().empty()) return base::err(buf.failure());
-    return r;
-  });
 }
 
 }  // namespace client::sidecar

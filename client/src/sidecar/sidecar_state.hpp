@@ -16,6 +16,7 @@
 #include "client/src/model/comment_data.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -32,10 +33,6 @@
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::sidecar {
-
-template <class T>
-using ById = std::map<std::string, T>;
-using Bytes = std::vector<std::uint8_t>;
 
 struct SidecarState {
   std::optional<std::string> pdf_path;
@@ -94,7 +91,15 @@ struct SidecarState {
       base::defaulted("comment_signs"), base::defaulted("audio_takes"), base::defaulted("audio_take_notes"),
       base::defaulted("hairpin_guides"), base::defaulted("score_patches"), base::defaulted("chord_stamps"),
       base::defaulted("staff_bars"))
-  bool operator==(const SidecarState&) const = default;
+  // Defined in sidecar_state.cpp, sidecar_copy.cpp and sidecar_compare.cpp: making, copying,
+  // freeing and comparing every table is compiled there once, not in each file that holds a state.
+  SidecarState();
+  SidecarState(const SidecarState&);
+  SidecarState(SidecarState&&) noexcept;
+  SidecarState& operator=(const SidecarState&);
+  SidecarState& operator=(SidecarState&&) noexcept;
+  ~SidecarState();
+  bool operator==(const SidecarState&) const;
 };
 
 // The size of the empty state's encoding; a state of this size holds no marks.

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/markup_store.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/page_input.hpp"

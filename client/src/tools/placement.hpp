@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "client/src/model/marks.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"

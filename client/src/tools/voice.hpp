@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/model/marks.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "platform/src/crdt/doc.hpp"
 

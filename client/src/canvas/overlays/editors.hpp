@@ -15,7 +15,7 @@
 
 #include "client/src/model/comment_data.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"

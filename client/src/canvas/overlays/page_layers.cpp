@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::canvas::overlays {

@@ -1,0 +1,159 @@
+// The bridge's reading half: the document's items decoded into a state.
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "base/src/codec_templates.hpp"
+
+#include <string_view>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "base/src/codec.hpp"
+#include "base/src/diag.hpp"
+#include "client/src/sidecar/doc_bridge_maps.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/state_tables.hpp"
+
+// Each record's binary reader is made once for the module, in the sidecar_read_*.cpp files.
+CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
+CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
+CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
+
+namespace client::sidecar {
+
+namespace {
+
+using namespace bridge_maps;
+
+template <class T>
+struct is_by_id : std::false_type {};
+template <class T>
+struct is_by_id<ById<T>> : std::true_type {
+  using record = T;
+};
+
+// One stored record; the two kinds whose last field came later accept items written before it.
+template <class T>
+base::Result<T> decode_item(std::span<const std::uint8_t> bytes) {
+  if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {
+    return shared::violin_fingerboard::decode_fingerboard(bytes);
+  } else if constexpr (std::is_same_v<T, shared::staff_bar::StaffBarData>) {
+    return shared::staff_bar::decode_staff_bar(bytes);
+  } else {
+    return base::decode_lenient<T>(bytes);
+  }
+}
+
+// Fills `out` from the byte-buffer items of the named root map: records decoded, byte maps copied.
+template <class V>
+void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out,
+              BridgeReport* report) {
+  auto map = doc.get_map(name);
+  if (!map) return;
+  std::uint32_t values = 0;
+  map->for_each(txn, [&](std::string_view key, const crdt::Value& value) {
+    ++values;
+    if (!value.is_bytes()) {
+      if (report) ++report->skipped;
+      return;
+    }
+    if constexpr (std::is_same_v<V, Bytes>) {
+      const auto b = value.as_bytes();
+      out.insert_or_assign(std::string(key), Bytes(b.begin(), b.end()));
+    } else {
+      auto r = decode_item<V>(value.as_bytes());
+      if (!r) {
+        if (report) ++report->skipped;
+        return;
+      }
+      out.insert_or_assign(std::string(key), std::move(*r));
+    }
+  });
+  // Nested shared types are no values at all; they are left out too.
+  const std::uint32_t all = map->len(txn);
+  if (report && all > values) report->skipped += all - values;
+}
+
+template <class V>
+ById<V> read_one(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, BridgeReport* report) {
+  ById<V> out;
+  read_map(doc, txn, name, out, report);
+  return out;
+}
+
+template <std::size_t... I>
+void read_all(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report,
+              std::index_sequence<I...>) {
+  auto tie = base::field_tie(s);
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
+    if constexpr (is_by_id<F>::value) read_map(doc, txn, kRootMaps[K], std::get<K>(tie), report);
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+bool is_full_page(const canvas::DocumentCrop& c) { return c == canvas::DocumentCrop{}; }
+
+}  // namespace
+
+SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
+  SidecarState state;
+  BridgeReport local;
+  auto txn = doc.transact();
+  if (!txn) {
+    base::diag_err("sidecar", "The annotations could not be read: " + txn.error());
+    if (report) *report = local;
+    return state;
+  }
+  read_all(doc, *txn, state, &local, std::make_index_sequence<kFieldCount>{});
+  // Privacy is the key alone, whatever the value.
+  state.private_comments.clear();
+  if (auto m = doc.get_map("private_comments_map"))
+    for (auto& key : m->keys(*txn)) state.private_comments.insert(std::move(key));
+  if (auto crop = stored_document_crop(doc, *txn); crop && !is_full_page(*crop)) state.document_crop = crop;
+  if (auto text = score_map::read_json(doc, *txn)) state.score_map = std::move(*text);
+  if (local.skipped > 0)
+    base::diag("sidecar",
+               fmt::format("{} annotation item{} could not be read; the document keeps {} unchanged", local.skipped,
+                           local.skipped == 1 ? "" : "s", local.skipped == 1 ? "it" : "them"));
+  if (report) *report = local;
+  return state;
+}
+
+namespace hairpin {
+ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                       BridgeReport* report) {
+  return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map", report);
+}
+ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                          BridgeReport* report) {
+  return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map", report);
+}
+ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                  BridgeReport* report) {
+  return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
+}
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                   BridgeReport* report) {
+  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
+}
+}  // namespace hairpin
+
+std::optional<canvas::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  auto map = doc.get_map(kCropMap);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(txn, kCropKey);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  return canvas::DocumentCrop::decode(v->as_bytes());
+}
+
+namespace score_map {
+std::optional<std::string> read_json(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  auto map = doc.get_map(kScoreMap);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(txn, kScoreKey);
+  if (!v || !v->is_string()) return std::nullopt;
+  return std::string(v->as_string());
+}
+}  // namespace score_map
+
+}  // namespace client::sidecar
