@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "client/src/sidecar/sidecar_state.hpp"
 
@@ -55,5 +56,13 @@ inline constexpr std::string_view kCropMap = "document_crop_map";
 inline constexpr std::string_view kCropKey = "crop";
 inline constexpr std::string_view kScoreMap = "score_map_map";
 inline constexpr std::string_view kScoreKey = "map";
+
+// Whether a field of the state is a table of records by id (each kept in a map of its own).
+template <class T>
+struct is_by_id : std::false_type {};
+template <class T>
+struct is_by_id<ById<T>> : std::true_type {
+  using record = T;
+};
 
 }  // namespace client::sidecar::bridge_maps

@@ -24,13 +24,6 @@ namespace {
 
 using namespace bridge_maps;
 
-template <class T>
-struct is_by_id : std::false_type {};
-template <class T>
-struct is_by_id<ById<T>> : std::true_type {
-  using record = T;
-};
-
 // One stored record; the two kinds whose last field came later accept items written before it.
 template <class T>
 base::Result<T> decode_item(std::span<const std::uint8_t> bytes) {

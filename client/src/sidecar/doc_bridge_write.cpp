@@ -24,13 +24,6 @@ namespace {
 
 using namespace bridge_maps;
 
-template <class T>
-struct is_by_id : std::false_type {};
-template <class T>
-struct is_by_id<ById<T>> : std::true_type {
-  using record = T;
-};
-
 template <class V>
 void write_map(crdt::Map& map, crdt::TransactionMut& txn, const ById<V>& entries) {
   for (const auto& [key, value] : entries) {
