@@ -9,7 +9,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <chrono>
 #include <functional>
 
 #include "client/src/archives/forscore_text.hpp"
@@ -27,15 +26,11 @@
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/ui/widgets/dropdown.hpp"
 #include "shared/src/library/folder_tree.hpp"
+#include "shared/src/library/identity.hpp"
 
 namespace client::app::library_window {
 
 namespace lib = shared::library;
-
-std::uint64_t unix_now() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
 
 theme::Rect last_item() {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -785,7 +780,7 @@ struct Hub {
       ImGui::Dummy({111, 148});
       page = last_item();
       l.tile_pages.emplace_back(s.id, library::paint_page(page, picture(s, 240), library::recent_page_tint(t), t));
-      if (library::opened_within_a_day(s.last_opened, unix_now())) start_page::paint_resume_badge(page);
+      if (library::opened_within_a_day(s.last_opened, lib::unix_now())) start_page::paint_resume_badge(page);
       ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
       const std::string title = start_page::elide_to_width(
           bidi::bidi_reshape(s.title), 111, [](std::string_view x) { return theme::measure_text(x, 12).x; });
@@ -799,7 +794,7 @@ struct Hub {
     win->WorkRect.Max.x = saved_work;
     ImGui::EndGroup();
     l.recent_tiles.emplace_back(s.id, r.rect);
-    l.recent_badges.emplace_back(s.id, library::opened_within_a_day(s.last_opened, unix_now()));
+    l.recent_badges.emplace_back(s.id, library::opened_within_a_day(s.last_opened, lib::unix_now()));
     if (r.hovered) {
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       std::string composers;
@@ -1233,7 +1228,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   l.inspector_bookmark_page = last_item();
   ImGui::SameLine();
   if (ImGui::Button("+ Add Bookmark") &&
-      library::add_bookmark(e, in.bookmark_title_input, in.bookmark_page_input, unix_now())) {
+      library::add_bookmark(e, in.bookmark_title_input, in.bookmark_page_input, lib::unix_now())) {
     in.bookmark_title_input.clear();
     in.bookmark_page_input.clear();
     changed = true;

@@ -38,6 +38,7 @@
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/ui/widgets/dropdown.hpp"
 #include "shared/src/library/folder_tree.hpp"
+#include "shared/src/library/identity.hpp"
 
 namespace client::app {
 
@@ -256,7 +257,7 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   hooks.show_person = [&app](const std::string& user) {
     start::apply_start_action(app, start_page::act::ShowActivity{user});
   };
-  hooks.unix_now_s = unix_now;
+  hooks.unix_now_s = lib::unix_now;
   hooks.launcher = &chrome::system_launcher();
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
@@ -497,7 +498,7 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
       v.history_items = &app.history->config.items;
       v.presence = &app.start->presence;
       if (online.library) v.server_rooms = &online.library->cards;
-      v.now = unix_now();
+      v.now = lib::unix_now();
       const lib::UserLibraryManifest& m = w.manager->manifest();
       v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
         if (!w.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;

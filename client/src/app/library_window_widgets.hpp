@@ -19,7 +19,5 @@ void text_field(const char* id, const char* hint, std::string& value, float widt
 std::string trimmed(std::string_view s);
 // The colour at this opacity.
 theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha);
-// Seconds since 1970 by the system clock.
-std::uint64_t unix_now();
 
 }  // namespace client::app::library_window
