@@ -18,6 +18,8 @@
 //   memory      the peak resident memory of fresh processes: ours draining at once, ours drained
 //               one message every 20 ms, the in-process reference, and `mutool draw` itself;
 //   mutool      `mutool draw` as a process, a secondary line.
+// Everything runs on one processor (the one the bench starts on), so that neither side is timed
+// on a faster processor than the other.
 // Printed: medians with [lowest-highest] over the runs, and the ratio ours / reference of each
 // run, as its median and range. In process, the processor time of the run (all threads) is
 // printed under its wall time: on a busy machine a job handed between threads waits for
@@ -347,6 +349,8 @@ int main(int argc, char** argv) {
   // --in-process: only the in-process rows (quicker, for comparing a change).
   const bool in_process_only = argc > 1 && std::string(argv[1]) == "--in-process";
   if (in_process_only) --argc, ++argv;
+  // Before anything starts a thread or a process, so that all of them inherit it.
+  const int cpu = bench::pin_to_one_processor();
   bench::Spawner spawn;
   spawn.start();
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
@@ -367,6 +371,10 @@ int main(int argc, char** argv) {
       pdfs.push_back(long_doc);
   }
   fmt::print("{} runs a side, alternating; median [lowest-highest]; ratio = ours / reference per run\n", runs);
+  if (cpu >= 0)
+    fmt::print("every side, thread and child process runs on processor {}\n", cpu);
+  else
+    fmt::print("not bound to one processor: the two sides may run on processors of unequal speed\n");
   for (const auto& pdf : pdfs) {
     const auto bytes = bench::read_file(pdf);
     if (bytes.empty()) {

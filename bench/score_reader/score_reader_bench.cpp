@@ -205,6 +205,9 @@ Made concatenated(const std::vector<std::string>& parts, int pages, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Both sides run on this thread; bound to one processor, no run moves to a processor of
+  // another speed halfway through.
+  const int cpu = bench::pin_to_one_processor();
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
   std::vector<std::string> pdfs;
   for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
@@ -234,6 +237,7 @@ int main(int argc, char** argv) {
       "{} runs, each reading the whole document on one side then the other, the first side alternating; "
       "median [lowest-highest] us; ratio = ours / MuPDF per run\n",
       runs);
+  if (cpu >= 0) fmt::print("bound to processor {}\n", cpu);
   Reference ref;
   Record ours_rec, ref_rec;
   for (const auto& pdf : pdfs) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share: wall clocks, medians with their spread, the ratio of two sides
 // measured run by run, and fresh processes started without a shell.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -31,6 +32,20 @@ inline double cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Binds this process, the threads it starts later and the processes it spawns to the one
+// processor it is running on, and returns that processor's number (-1 when it cannot). On a
+// virtual machine the processors need not be equally fast (here some run the same page 1.6 times
+// slower than others, for as long as a process lives): left free, the two sides of a comparison
+// can each land on a different one, and a ratio then measures the processors, not the code.
+inline int pin_to_one_processor() {
+  const int cpu = ::sched_getcpu();
+  if (cpu < 0) return -1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return ::sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 }
 
 // A sample's median and its smallest and largest values.
