@@ -8,7 +8,8 @@
 // thread, drained as the frame drains it (the receiving thread sleeps until the worker asks for a
 // repaint, then takes every queued message without blocking).
 //
-// Measured, each alternating ours and the reference run by run:
+// Measured, each alternating ours and the reference run by run (the side that goes first changes
+// from run to run; every in-process run is done before the first fresh process is started):
 //   in process  first page (until the worker has sent the first page image) and the whole
 //               document (until the drain has every page); the first page also against the
 //               reference run on a lasting thread of its own, as our worker is (a secondary
@@ -398,42 +399,78 @@ int main(int argc, char** argv) {
       Row peak{"peak memory, drained at once", {}, 1}, slow{"peak memory, drained slowly", {}, 1};
       Row peak_ref{"peak memory, drained at once", {}, 1};
       Row mutool_first{"first page, mutool draw", {}, 1}, mutool_all{"whole document, mutool draw", {}, 1};
+      // The in-process runs come first, all together: a fresh process started between two runs
+      // would leave the processor's caches cold for whichever side ran next. Within a run the side
+      // that goes first alternates, so that neither always follows the other.
       for (int i = 0; i < runs; ++i) {
-        auto t = Clock::now();
-        double c = bench::cpu_ms();
-        FirstImage at;
-        ours_first_page(bytes, scale, &at);
-        wait_engine_free();
-        double o = std::chrono::duration<double, std::milli>(at.at - t).count(), oc = at.cpu - c;
-        t = Clock::now();
-        c = bench::cpu_ms();
-        ref_run(bytes, scale, false);
-        first.p.add(o, ms_since(t));
-        first_cpu.p.add(oc, bench::cpu_ms() - c);
-        t = Clock::now();
-        c = bench::cpu_ms();
-        ref_thread.run([&] { ref_run(bytes, scale, false); });
-        first_thread.p.add(o, ms_since(t));
-        first_thread_cpu.p.add(oc, bench::cpu_ms() - c);
+        double o = 0, oc = 0, r = 0, rc = 0, rt = 0, rtc = 0;
+        auto time_ours_first = [&] {
+          const auto t = Clock::now();
+          const double c = bench::cpu_ms();
+          FirstImage at;
+          ours_first_page(bytes, scale, &at);
+          wait_engine_free();
+          o = std::chrono::duration<double, std::milli>(at.at - t).count();
+          oc = at.cpu - c;
+        };
+        auto time_ref_first = [&] {
+          auto t = Clock::now();
+          double c = bench::cpu_ms();
+          ref_run(bytes, scale, false);
+          r = ms_since(t);
+          rc = bench::cpu_ms() - c;
+          t = Clock::now();
+          c = bench::cpu_ms();
+          ref_thread.run([&] { ref_run(bytes, scale, false); });
+          rt = ms_since(t);
+          rtc = bench::cpu_ms() - c;
+        };
+        if (i % 2 == 0) {
+          time_ours_first();
+          time_ref_first();
+        } else {
+          time_ref_first();
+          time_ours_first();
+        }
+        first.p.add(o, r);
+        first_cpu.p.add(oc, rc);
+        first_thread.p.add(o, rt);
+        first_thread_cpu.p.add(oc, rtc);
 
-        t = Clock::now();
-        c = bench::cpu_ms();
-        ours_all_pages(bytes, scale);
-        o = ms_since(t);     // the frame has every page
-        wait_engine_free();  // the job's own ending (closing the document) is its work too
-        oc = bench::cpu_ms() - c;
-        t = Clock::now();
-        c = bench::cpu_ms();
-        ref_run(bytes, scale, true);
-        all.p.add(o, ms_since(t));
-        all_cpu.p.add(oc, bench::cpu_ms() - c);
-
-        if (in_process_only) continue;
-        auto of = spawn.run({self, "--child", "ours-first", s, pdf});
+        auto time_ours_all = [&] {
+          const auto t = Clock::now();
+          const double c = bench::cpu_ms();
+          ours_all_pages(bytes, scale);
+          o = ms_since(t);     // the frame has every page
+          wait_engine_free();  // the job's own ending (closing the document) is its work too
+          oc = bench::cpu_ms() - c;
+        };
+        auto time_ref_all = [&] {
+          const auto t = Clock::now();
+          const double c = bench::cpu_ms();
+          ref_run(bytes, scale, true);
+          r = ms_since(t);
+          rc = bench::cpu_ms() - c;
+        };
+        if (i % 2 == 0) {
+          time_ours_all();
+          time_ref_all();
+        } else {
+          time_ref_all();
+          time_ours_all();
+        }
+        all.p.add(o, r);
+        all_cpu.p.add(oc, rc);
+      }
+      for (int i = 0; i < runs && !in_process_only; ++i) {
+        const bool ours_first = i % 2 == 0;
+        auto of = ours_first ? spawn.run({self, "--child", "ours-first", s, pdf}) : bench::ProcessRun{};
         auto rf = spawn.run({self, "--child", "ref-first", s, pdf});
+        if (!ours_first) of = spawn.run({self, "--child", "ours-first", s, pdf});
         first_fresh.p.add(of.ms, rf.ms);
-        auto oa = spawn.run({self, "--child", "ours-all", s, pdf});
+        auto oa = ours_first ? spawn.run({self, "--child", "ours-all", s, pdf}) : bench::ProcessRun{};
         auto ra = spawn.run({self, "--child", "ref-all", s, pdf});
+        if (!ours_first) oa = spawn.run({self, "--child", "ours-all", s, pdf});
         all_fresh.p.add(oa.ms, ra.ms);
         auto m1 = spawn.run({"mutool", "draw", "-q", "-r", dpi, pdf, "1"});
         auto ma = spawn.run({"mutool", "draw", "-q", "-r", dpi, pdf});
