@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "client/src/history/history_config.hpp"
 #include "client/tests/history_test_support.hpp"

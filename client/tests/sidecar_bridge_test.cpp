@@ -2,11 +2,9 @@
 // leaves out (and counts), the crop and score-map entries, and what writing never removes.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

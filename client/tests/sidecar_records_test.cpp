@@ -14,6 +14,11 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/state_tables.hpp"
+
+// The records' binary codecs and JSON readers are those the client library makes once.
+CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
+CLIENT_SIDECAR_JSON_READERS_ELSEWHERE()
 
 namespace {
 

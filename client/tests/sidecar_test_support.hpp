@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/json.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
 namespace sidecar_test {

@@ -12,11 +12,8 @@
 #include <random>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"

@@ -9,7 +9,6 @@
 
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"

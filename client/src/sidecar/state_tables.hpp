@@ -1,8 +1,9 @@
 #pragma once
-// The records of the state's tables, in three groups, for the codec files of this module only:
-// each group's binary readers, binary writers and JSON readers are instantiated in a file of their
-// own, and the files that read or write the whole state, or one record of the collaborative
-// document, call those instead of instantiating them again. Include after the codec's templates.
+// The records of the state's tables, in three groups, for the codec files of this module, the
+// tools' view frame and the tests that encode records: each group's binary readers, binary writers
+// and JSON readers are instantiated in a file of their own, and the files that read or write the
+// whole state, or one record of the collaborative document, call those instead of instantiating
+// them again. Include after the codec's templates.
 #include "client/src/sidecar/sidecar_state.hpp"
 
 // The records of the client's own marks.
@@ -70,10 +71,27 @@
   CLIENT_SIDECAR_BINARY_WRITER_IN(extern, MemorySink, __VA_ARGS__) \
   CLIENT_SIDECAR_BINARY_WRITER_IN(extern, StreamSink, __VA_ARGS__)
 
-// The JSON reader of one table (the state is read from JSON, never written to it).
+// The JSON reader of one table and of its record (the state is read from JSON, never written to it).
 #define CLIENT_SIDECAR_JSON_TABLE(...)                                                                   \
+  template bool base::json::detail::get<__VA_ARGS__>(base::json::detail::Cursor&, __VA_ARGS__&);         \
   template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>(base::json::detail::Cursor&, \
                                                                             client::sidecar::ById<__VA_ARGS__>&);
-#define CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE(...)                                    \
-  extern template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>( \
+#define CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE(...)                                                        \
+  extern template bool base::json::detail::get<__VA_ARGS__>(base::json::detail::Cursor&, __VA_ARGS__&); \
+  extern template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>(                     \
       base::json::detail::Cursor&, client::sidecar::ById<__VA_ARGS__>&);
+
+// Every table's binary reader and writer, declared as made in the module's codec files.
+#define CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()                           \
+  CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)      \
+  CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE) \
+  CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)   \
+  CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)      \
+  CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE) \
+  CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
+
+// Every table's JSON reader and its record's, declared as made in the module's codec files.
+#define CLIENT_SIDECAR_JSON_READERS_ELSEWHERE()                         \
+  CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE)      \
+  CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE) \
+  CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE)

@@ -5,6 +5,11 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/diag.hpp"
+#include "client/src/sidecar/state_tables.hpp"
+
+// The records' binary readers and writers are made once, by the sidecar's codec files; the
+// functions here only wrap them with the view turn.
+CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
 
 namespace client::tools::view_frame {
 
