@@ -17,12 +17,11 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/app_frame_support.hpp"

@@ -7,6 +7,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 

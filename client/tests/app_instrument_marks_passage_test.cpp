@@ -13,11 +13,16 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -25,7 +30,7 @@ namespace {
 
 namespace nt = score_reader::notation;
 
-PassageAudition& audition(PdfViewerApp& app) { return app.board->tools->instruments.audition_passage; }
+PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments.audition_passage; }
 
 // The first page read as one staff of two 4/4 bars: C4 and E4 halves, then a whole G4.
 void put_reading(PdfViewerApp& app) {
@@ -212,14 +217,14 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  const auto& current = app->modals->bar_fixer.session.current;
+  const auto& current = app->modals->bar_fixer->session.current;
   ASSERT_TRUE(current.has_value());
   EXPECT_EQ(current->page, 0u);
   EXPECT_EQ(current->measure, 1u);
   ASSERT_TRUE(app->board->tools->page.audition.fixer_return.has_value());
 
   // The fixer done, the audition is back with its selection and passage.
-  app->modals->bar_fixer.card_body = [](const corrections::CardView&, corrections::CardLayout*) {
+  app->modals->bar_fixer->card_body = [](const corrections::CardView&, corrections::CardLayout*) {
     corrections::CardRequests r;
     r.finish = true;
     return r;

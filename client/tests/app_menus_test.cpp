@@ -3,6 +3,7 @@
 
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -45,7 +46,7 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
       {"undo", row_of(MenuAction::Undo), [](const PdfViewerApp& a) { return strokes_in(a) == 0; }},
       {"score export is taken up", row_of(MenuAction::ExportScore),
        [](const PdfViewerApp& a) {
-         return !has_call(a, "export_musicxml") && (a.modals->reading.open_when_read || a.modals->musicxml.has_value());
+         return !has_call(a, "export_musicxml") && (a.modals->reading.open_when_read || a.modals->musicxml->has_value());
        }},
       {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
        [](const PdfViewerApp& a) { return !a.modals->windows.show_about_window; }},

@@ -6,9 +6,12 @@
 
 #include "base/src/codec_templates.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -57,7 +60,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   app->chrome->current_tool = tools::ToolType::BarFixer;
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  const auto& s = app->modals->bar_fixer.session;
+  const auto& s = app->modals->bar_fixer->session;
   ASSERT_TRUE(s.current.has_value());
   EXPECT_EQ(s.current->bar_number, 2u);
 
@@ -75,14 +78,14 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   EXPECT_EQ(s.current->bar_number, 2u);
 
   // "Confirm as printed": the bar's key goes into the settings, as the score export reads it.
-  h.click(middle(app->modals->bar_fixer.card_buttons.confirm));
+  h.click(middle(app->modals->bar_fixer->card_buttons.confirm));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->history->config.audition_confirmed_bars, (std::set<std::string>{"|f00d|0|0|2|0.1.0"}));
   EXPECT_EQ(s.confirm_state(modals::testing_fixer_host(*app)), corrections::kConfirmed);
 
   // "Done" puts the tool down; the card goes with it.
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(app->modals->bar_fixer.card_buttons.finish));
+  h.click(middle(app->modals->bar_fixer->card_buttons.finish));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
   h.run_frame(*app);
@@ -103,19 +106,19 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerMenu));
   h.click({700, 550});
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->modals->bar_fixer.menu.has_value());
+  EXPECT_FALSE(app->modals->bar_fixer->menu.has_value());
 
   // "Fix This Bar" at a point of the third bar (x 240 of 300 points, on the staff).
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->modals->bar_fixer.menu_drawn.items.size(), 4u);
-  h.click(middle(app->modals->bar_fixer.menu_drawn.items[0]));
+  ASSERT_EQ(app->modals->bar_fixer->menu_drawn.items.size(), 4u);
+  h.click(middle(app->modals->bar_fixer->menu_drawn.items[0]));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->modals->bar_fixer.menu.has_value());
+  EXPECT_FALSE(app->modals->bar_fixer->menu.has_value());
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
-  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 3u);
-  EXPECT_EQ(app->modals->bar_fixer.mode, 0);
+  ASSERT_TRUE(app->modals->bar_fixer->session.current.has_value());
+  EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 3u);
+  EXPECT_EQ(app->modals->bar_fixer->mode, 0);
 
   // "What is this?" takes the fixer to the bar in its second mode; "Lines" to its fourth without
   // taking up a bar; entered from the passage audition, finishing goes back to it.
@@ -129,14 +132,14 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
     app->chrome->current_tool = tools::ToolType::PassageAudition;
     modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
-    h.click(middle(app->modals->bar_fixer.menu_drawn.items[c.item]));
+    h.click(middle(app->modals->bar_fixer->menu_drawn.items[c.item]));
     h.run_frames_until_idle(*app, 3);
     EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-    EXPECT_EQ(app->modals->bar_fixer.mode, c.mode);
-    const auto& current = app->modals->bar_fixer.session.current;
+    EXPECT_EQ(app->modals->bar_fixer->mode, c.mode);
+    const auto& current = app->modals->bar_fixer->session.current;
     EXPECT_EQ(current ? std::optional<std::uint64_t>(current->bar_number) : std::nullopt, c.bar);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
-    h.click(middle(app->modals->bar_fixer.card_buttons.finish));
+    h.click(middle(app->modals->bar_fixer->card_buttons.finish));
     h.run_frames_until_idle(*app, 3);
     EXPECT_EQ(app->chrome->current_tool, tools::ToolType::PassageAudition);
   }
@@ -154,19 +157,19 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   // The reading is there: the dialog opens at once. Its row of the refused bar names bar 2 on
   // page 1.
   modals::export_musicxml(*app);
-  ASSERT_TRUE(app->modals->musicxml.has_value());
+  ASSERT_TRUE(app->modals->musicxml->has_value());
   const std::vector<chrome::LeftOutBar> left_out = {{2, 1, "does not fill"}};
 
   EXPECT_FALSE(modals::fix_left_out_bar(*app, chrome::LeftOutBar{9, 1, ""}));
-  EXPECT_TRUE(app->modals->musicxml.has_value());
+  EXPECT_TRUE(app->modals->musicxml->has_value());
   ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
-  EXPECT_FALSE(app->modals->musicxml.has_value());
+  EXPECT_FALSE(app->modals->musicxml->has_value());
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  ASSERT_TRUE(app->modals->bar_fixer.session.current.has_value());
-  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  ASSERT_TRUE(app->modals->bar_fixer->session.current.has_value());
+  EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 2u);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  EXPECT_EQ(app->modals->bar_fixer.session.current->bar_number, 2u);
+  EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 2u);
   app->chrome->current_tool = tools::ToolType::None;
   h.run_frames_until_idle(*app, 2);
 }
@@ -211,8 +214,8 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   // The first bar was read without notes: nothing to hear, and the user is told so.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.1f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->modals->bar_fixer.menu_drawn.items.size(), 4u);
-  h.click(middle(app->modals->bar_fixer.menu_drawn.items[1]));
+  ASSERT_EQ(app->modals->bar_fixer->menu_drawn.items.size(), 4u);
+  h.click(middle(app->modals->bar_fixer->menu_drawn.items[1]));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
   ASSERT_FALSE(app->board->toasts.empty());
@@ -221,14 +224,14 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   // The third bar plays, without the fixer becoming the tool.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(app->modals->bar_fixer.menu_drawn.items[1]));
+  h.click(middle(app->modals->bar_fixer->menu_drawn.items[1]));
   h.run_frame(*app);
   h.run_frame(*app);
   EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
-  EXPECT_EQ(app->modals->bar_fixer.playing_bar, std::optional<std::uint64_t>(3));
+  EXPECT_EQ(app->modals->bar_fixer->playing_bar, std::optional<std::uint64_t>(3));
   // Two quarters at the audition tempo.
-  EXPECT_FLOAT_EQ(app->modals->bar_fixer.started_bpm, 20.0f);
-  EXPECT_DOUBLE_EQ(app->modals->bar_fixer.passage_whole, 0.5);
+  EXPECT_FLOAT_EQ(app->modals->bar_fixer->started_bpm, 20.0f);
+  EXPECT_DOUBLE_EQ(app->modals->bar_fixer->passage_whole, 0.5);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
   modals::bar_fixer_toggle_audition(*app);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
@@ -254,10 +257,10 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   app->chrome->current_tool = tools::ToolType::BarFixer;
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  const BarFixerState& bf = app->modals->bar_fixer;
+  const BarFixerState& bf = *app->modals->bar_fixer;
   ASSERT_TRUE(bf.session.current.has_value());
   ASSERT_EQ(bf.session.current->bar_number, 2u);
-  auto buttons = [&] { return app->modals->bar_fixer.card_buttons; };
+  auto buttons = [&] { return app->modals->bar_fixer->card_buttons; };
 
   // Play, then stop: where the audition was stays for the card.
   h.click(middle(buttons().play));
@@ -334,7 +337,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
 
   std::vector<std::string> calls;
   bool draft = true, refuse = true;
-  corrections::FixerEditing& e = app->modals->bar_fixer.editing;
+  corrections::FixerEditing& e = app->modals->bar_fixer->editing;
   e.choose = [&](int i) { calls.push_back("choose " + std::to_string(i)); };
   e.step = [&](int d) { calls.push_back("step " + std::to_string(d)); };
   e.set_length = [&] { calls.push_back("length"); };
@@ -363,7 +366,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
     draft = false;
   };
   std::optional<corrections::CardRequests> next;
-  app->modals->bar_fixer.card_body = [&](const corrections::CardView&, corrections::CardLayout*) {
+  app->modals->bar_fixer->card_body = [&](const corrections::CardView&, corrections::CardLayout*) {
     corrections::CardRequests r = next.value_or(corrections::CardRequests{});
     next.reset();
     return r;
@@ -390,8 +393,8 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
                                          "rest",     "slur",       "flip",        "dot",              "play note",
                                          "confirm note", "unconfirm note", "named 2", "font Emmentaler music"};
   EXPECT_EQ(calls, want);
-  EXPECT_EQ(app->modals->bar_fixer.text, "typed");
-  EXPECT_TRUE(app->modals->bar_fixer.second_card);
+  EXPECT_EQ(app->modals->bar_fixer->text, "typed");
+  EXPECT_TRUE(app->modals->bar_fixer->second_card);
   ASSERT_FALSE(app->board->toasts.empty());
   EXPECT_EQ(app->board->toasts.back(), "Emmentaler is read as music now.");
 

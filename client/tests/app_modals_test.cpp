@@ -12,6 +12,7 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 

@@ -2,6 +2,8 @@
 // harness: a comment re-opened on its badge and edited is stored where it stands and shown in its
 // window at its badge, on an upright and on a turned page; a text typed where the Text tool
 // clicked is stored there.
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 #include <imgui.h>

@@ -15,6 +15,8 @@
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 

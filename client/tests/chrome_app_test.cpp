@@ -330,6 +330,8 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
@@ -657,7 +659,7 @@ TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
   ASSERT_EQ(strokes(), 1u);
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   o.frames(3);
-  corrections::Session& session = o.app->modals->bar_fixer.session;
+  corrections::Session& session = o.app->modals->bar_fixer->session;
   shared::score_patch::ScorePatch a, b;
   a.patch_id = "a";
   b.patch_id = "b";

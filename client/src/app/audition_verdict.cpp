@@ -23,8 +23,10 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
@@ -48,7 +50,7 @@ constexpr std::size_t kPictureBytes = 204800;
 constexpr double kLongestRender = 4096;
 
 PassageAudition* audition(const PdfViewerApp& app) {
-  return app.board && app.board->tools ? &app.board->tools->instruments.audition_passage : nullptr;
+  return app.board && app.board->tools ? app.board->tools->instruments.audition_passage.get() : nullptr;
 }
 const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
   const PassageAudition* a = audition(app);

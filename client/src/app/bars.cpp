@@ -7,10 +7,12 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -262,7 +264,7 @@ class AppBarServices : public options_bar::BarServices {
       const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar,
                                       config.show_violin_toolbar, config.show_piano_toolbar,
                                       config.show_favorites_toolbar};
-      const auto& playing = app_.board->tools->instruments.audition_passage.playing_tape;
+      const auto& playing = app_.board->tools->instruments.audition_passage->playing_tape;
       hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                        toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
     }

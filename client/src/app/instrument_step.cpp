@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -13,6 +14,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -709,7 +711,7 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
   if (!app.board->tools) return;
   const BoardTools& t = *app.board->tools;
   v.bars_selected = t.page.audition.selection.has_value();
-  const PassageAudition& a = t.instruments.audition_passage;
+  const PassageAudition& a = *t.instruments.audition_passage;
   v.can_play = v.bars_selected && a.passage && a.passage->playable;
   v.playing = instrument_audition::playing(app);
   v.started = a.player != nullptr;
@@ -732,13 +734,13 @@ void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
   if ((r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) && t.page.audition.selection) {
-    PassageAudition& a = t.instruments.audition_passage;
+    PassageAudition& a = *t.instruments.audition_passage;
     a.player.reset();
     a.waiting = *t.page.audition.selection;
   }
   if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
   // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop) t.instruments.audition_passage.player.reset();
+  if (r.stop) t.instruments.audition_passage->player.reset();
   if (r.clear) {
     ops.clear_audition();
     t.page.audition.selection.reset();

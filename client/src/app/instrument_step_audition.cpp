@@ -11,12 +11,15 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -30,7 +33,7 @@ namespace au = notation_tools::audition;
 
 namespace {
 
-PassageAudition& state(PdfViewerApp& app) { return app.board->tools->instruments.audition_passage; }
+PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments.audition_passage; }
 
 // The audition's tempo: the audition tempo (30 to 240) at its speed, 30 to 360 beats a minute.
 std::uint16_t tempo(const history::HistoryConfig& c) {
@@ -277,14 +280,14 @@ void seed(PdfViewerApp& app) {
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
-    if (a.board->tools && tape_frame(a.board->tools->instruments.audition_passage))
+    if (a.board->tools && tape_frame(*a.board->tools->instruments.audition_passage))
       overlays::ask_pen_repaint(a);
   };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;
     // The selection waits for the Bar Fixer's return only while the fixer is in hand.
     if (a.chrome->current_tool != tools::ToolType::BarFixer) a.board->tools->page.audition.fixer_return.reset();
-    PassageAudition& s = a.board->tools->instruments.audition_passage;
+    PassageAudition& s = *a.board->tools->instruments.audition_passage;
     if (!s.passage && !s.waiting && !s.player) return;
     Ops(a).clear_audition();
     a.board->tools->page.audition.selection.reset();
@@ -350,3 +353,16 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
 }
 
 }  // namespace client::app::instrument_audition
+
+namespace client::app {
+
+InstrumentTools::InstrumentTools() : audition_passage(new PassageAudition()) {}
+InstrumentTools::~InstrumentTools() = default;
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<PassageAudition>;
+
+}  // namespace client::app

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/app/frame_step.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
@@ -21,34 +22,29 @@
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
-#include "client/src/notation_tools/passage.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
 
 namespace client::app {
 
-struct PassageAudition {
-  std::optional<notation_tools::passage::Passage> passage;
-  // A selection made before the score was read: built once the reading is there.
-  std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
-  std::unique_ptr<audio::ScorePlayer> player;
-  // The notes hidden under a masking tape, sounding: the tape and its player.
-  std::optional<std::string> playing_tape;
-  std::unique_ptr<audio::ScorePlayer> tape_player;
-  // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
-  // new selection, the end of the audition or another document.
-  std::optional<notation_tools::audition::RowsNote> verdict_note;
-};
+// The passage audition's state (passage_audition_state.hpp), held apart: the passage and its
+// notes are read from the score's notation, which few of the tools' files need.
+struct PassageAudition;
 
 struct InstrumentTools {
+  // Made and freed where the passage audition's state is complete (instrument_step_audition.cpp).
+  InstrumentTools();
+  ~InstrumentTools();
+  InstrumentTools(const InstrumentTools&) = delete;
+  InstrumentTools& operator=(const InstrumentTools&) = delete;
+
   instrument_tools::StampDials dials;
   std::optional<tools::SelectedItem> last_placed;
   tools::HitFinders finders;
@@ -67,7 +63,7 @@ struct InstrumentTools {
   notation_tools::StaffState staff;
   notation_tools::ChordArming chord_arming;
   // The passage audition: the passage selected and its player.
-  PassageAudition audition_passage;
+  OwnedState<PassageAudition> audition_passage;
   std::optional<std::string> last_chord;
   std::optional<std::string> edited_chord;
   std::string chord_editor_text;

@@ -17,6 +17,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/rooms.hpp"
@@ -111,7 +112,7 @@ bool toggle_page_view(PdfViewerApp& app) {
 
 bool undo_or_walk(PdfViewerApp& app, bool undo) {
   if (app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer && app.modals) {
-    corrections::Session& session = app.modals->bar_fixer.session;
+    corrections::Session& session = app.modals->bar_fixer->session;
     if (session.walk_history(undo) && session.current && modals::bar_fixer_is_playing(app))
       (void)modals::play_bar(app, session.current->bar_number);
     return false;

@@ -1,4 +1,5 @@
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -48,14 +50,14 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   const ModalsState& m = *app.modals;
   d.crop = m.crop.has_value();
   d.pdf_export = m.pdf_export.has_value();
-  d.musicxml_export = m.musicxml.has_value();
+  d.musicxml_export = m.musicxml->has_value();
   d.pending_os_open = app.os_open->pending_os_open.has_value();
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
   d.comments_panel = m.comments_panel;
   d.fullscreen = m.fullscreen;
   d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
-  d.bar_fixer_menu = m.bar_fixer.menu.has_value();
+  d.bar_fixer_menu = m.bar_fixer->menu.has_value();
   d.verdict_card = m.verdict_card.has_value();
   if (app.board && app.board->tools)
     d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
@@ -200,8 +202,8 @@ void start_reading(PdfViewerApp& app) {
   if (!bytes) return;
   ScoreReadingCache& r = app.modals->reading;
   const std::uint64_t of = app.documents->generation;
-  if ((r.pages && r.of == of) || (r.job.valid() && r.job_of == of)) return;
-  r.job = std::async(std::launch::async, [copy = *bytes, kept = app.history->config.score_overrides] {
+  if ((r.pages && r.of == of) || (r.job->valid() && r.job_of == of)) return;
+  *r.job = std::async(std::launch::async, [copy = *bytes, kept = app.history->config.score_overrides] {
     return read_score_bytes(copy, kept);
   });
   r.job_of = of;
@@ -221,22 +223,22 @@ void open_musicxml_dialog(PdfViewerApp& app) {
   }
   const mx::ExportFormat stored = app.history->config.export_format;
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
-    da::request_export_musicxml(s, m.musicxml, reading, stored);
+    da::request_export_musicxml(s, *m.musicxml, reading, stored);
   });
-  if (!m.musicxml) return;
-  m.musicxml_view.request = to_dialog(m.musicxml->request);
-  m.musicxml_view.view = to_dialog(m.musicxml->session->view(m.musicxml->request));
+  if (!*m.musicxml) return;
+  m.musicxml_view.request = to_dialog((*m.musicxml)->request);
+  m.musicxml_view.view = to_dialog((*m.musicxml)->session->view((*m.musicxml)->request));
 }
 
 // The reading's worker: started for the document in view, taken when done.
 void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
   ScoreReadingCache& r = app.modals->reading;
-  if (!r.job.valid()) return;
-  if (r.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+  if (!r.job->valid()) return;
+  if (r.job->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
     f.request_repaint_after(std::chrono::milliseconds(100));
     return;
   }
-  da::ScoreReading done = r.job.get();
+  da::ScoreReading done = r.job->get();
   if (r.job_of != app.documents->generation) return;
   r.pages = std::move(done.pages);
   r.fingerprint = std::move(done.fingerprint);
@@ -254,14 +256,14 @@ bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
   const std::uint64_t page = row.page > 0 ? row.page - 1 : 0;
   for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
     if (b.bar_number != row.bar || b.page != page) continue;
-    BarFixerState& bf = app.modals->bar_fixer;
+    BarFixerState& bf = *app.modals->bar_fixer;
     app.chrome->current_tool = tools::ToolType::BarFixer;
     bf.session = corrections::Session{};
     bf.session.current = b;
     bf.taken_up = true;
     look_at(app, b);
     app.board->canvas.current_page = static_cast<std::size_t>(page);
-    app.modals->musicxml.reset();
+    app.modals->musicxml->reset();
     return true;
   }
   return false;
@@ -269,14 +271,14 @@ bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
 
 void draw_musicxml(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
-  auto session = m.musicxml->session;
+  auto session = (*m.musicxml)->session;
   const auto choice = chrome::render_musicxml_export_dialog(
       m.musicxml_view, [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
       &m.musicxml_buttons);
-  m.musicxml->request = to_reader(m.musicxml_view.request);
+  (*m.musicxml)->request = to_reader(m.musicxml_view.request);
   if (!choice) return;
   if (std::holds_alternative<chrome::MusicXmlCancel>(*choice)) {
-    m.musicxml.reset();
+    m.musicxml->reset();
     return;
   }
   if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
@@ -289,7 +291,7 @@ void draw_musicxml(PdfViewerApp& app) {
   if (!m.musicxml_view.view.can_export) return;
   mx::ExportFormat stored = app.history->config.export_format;
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-    (void)da::save_musicxml_export(s, world, m.musicxml, stored);
+    (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
   });
   // A format used for the first time is remembered; the same one again writes no settings.
   if (stored != app.history->config.export_format) {
@@ -406,7 +408,7 @@ corrections::FixerHost fixer_host(PdfViewerApp& app) {
 
 void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar) {
   if (!bar) return;
-  app.modals->bar_fixer.placement.requested = true;
+  app.modals->bar_fixer->placement.requested = true;
   app.board->canvas.scroll_request = static_cast<std::size_t>(bar->page);
 }
 
@@ -434,7 +436,7 @@ void stop_audition(BarFixerState& bf) {
 bool is_playing(const BarFixerState& bf) { return bf.player && bf.playing_bar && !bf.player->is_finished(); }
 
 bool start_audition(PdfViewerApp& app, std::uint64_t bar_number) {
-  BarFixerState& bf = app.modals->bar_fixer;
+  BarFixerState& bf = *app.modals->bar_fixer;
   const corrections::FixerHost host = fixer_host(app);
   if (!host.pages) {
     start_reading(app);
@@ -465,7 +467,7 @@ bool start_audition(PdfViewerApp& app, std::uint64_t bar_number) {
 }
 
 void toggle_audition(PdfViewerApp& app) {
-  BarFixerState& bf = app.modals->bar_fixer;
+  BarFixerState& bf = *app.modals->bar_fixer;
   if (is_playing(bf)) {
     stop_audition(bf);
     return;
@@ -493,7 +495,7 @@ void take_up(BarFixerState& bf) {
 }
 
 corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost& host) {
-  BarFixerState& bf = app.modals->bar_fixer;
+  BarFixerState& bf = *app.modals->bar_fixer;
   corrections::Session& s = bf.session;
   corrections::CardView v;
   v.scan_status = s.scan_status;
@@ -596,7 +598,7 @@ void draw_verdict_card(PdfViewerApp& app) {
 }
 
 void draw_bar_fixer_card(PdfViewerApp& app) {
-  BarFixerState& bf = app.modals->bar_fixer;
+  BarFixerState& bf = *app.modals->bar_fixer;
   corrections::Session& s = bf.session;
   corrections::FixerHost host = fixer_host(app);
   if (!host.pages) start_reading(app);
@@ -717,7 +719,7 @@ std::optional<corrections::BarRef> bar_at(const corrections::FixerHost& host, st
 }
 
 void draw_bar_fixer_menu(PdfViewerApp& app) {
-  BarFixerState& bf = app.modals->bar_fixer;
+  BarFixerState& bf = *app.modals->bar_fixer;
   const BarFixerState::Menu at = *bf.menu;
   bf.menu_drawn = corrections::render_bar_fixer_menu(at.at);
   const auto& item = bf.menu_drawn.item;
@@ -933,16 +935,16 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
   }
   poll_reading(app, f);
   pump_updates(app, f);
-  if (app.chrome->current_tool != tools::ToolType::BarFixer) m.bar_fixer.taken_up = false;
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) m.bar_fixer->taken_up = false;
   // The bar's audition: a finished one lets go of its player, keeping where it ended.
-  if (BarFixerState& bf = m.bar_fixer; bf.player) {
+  if (BarFixerState& bf = *m.bar_fixer; bf.player) {
     bf.player->advance_synthetic();
     if (bf.player->is_finished())
       stop_audition(bf);
     else
       f.request_repaint_after(std::chrono::milliseconds(50));
   }
-  if (m.bar_fixer.menu || (app.chrome->current_tool == tools::ToolType::BarFixer && !m.reading.pages))
+  if (m.bar_fixer->menu || (app.chrome->current_tool == tools::ToolType::BarFixer && !m.reading.pages))
     f.request_repaint_after(std::chrono::milliseconds(100));
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
@@ -973,7 +975,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
         if (m.pdf_export) draw_pdf_export(app);
         break;
       case mr::Step::MusicXmlExport:
-        if (m.musicxml) draw_musicxml(app);
+        if (*m.musicxml) draw_musicxml(app);
         break;
       case mr::Step::EndOfLessonQuestion:
         if (app.rooms->students->recap_prompt) draw_recap_prompt(app);
@@ -986,7 +988,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
       case mr::Step::OwnerErase: draw_owner_erase(app); break;
       case mr::Step::BarFixerMenu:
-        if (m.bar_fixer.menu) draw_bar_fixer_menu(app);
+        if (m.bar_fixer->menu) draw_bar_fixer_menu(app);
         break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
@@ -1027,7 +1029,7 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
 }
 
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
-  app.modals->bar_fixer.menu = BarFixerState::Menu{screen, page, x, y};
+  app.modals->bar_fixer->menu = BarFixerState::Menu{screen, page, x, y};
 }
 
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app) { return fixer_host(app); }
@@ -1043,7 +1045,7 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
   if (!host.pages) return false;
   for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
     if (b.page != page || b.measure != measure) continue;
-    BarFixerState& bf = app.modals->bar_fixer;
+    BarFixerState& bf = *app.modals->bar_fixer;
     app.chrome->current_tool = tools::ToolType::BarFixer;
     bf.session = corrections::Session{};
     bf.session.current = b;
@@ -1063,7 +1065,7 @@ std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewer
 
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id) { return remove_fix(app, id); }
 
-bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(app.modals->bar_fixer); }
+bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(*app.modals->bar_fixer); }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) { return take_up_left_out_bar(app, row); }
 
@@ -1086,9 +1088,19 @@ bool update_pending_shows_window(PdfViewerApp& app) {
 }  // namespace client::app::modals
 
 namespace client::app {
+ModalsState::ModalsState()
+    : musicxml(new std::optional<document_actions::MusicXmlDialog>()),
+      reading{.job = OwnedState<std::future<document_actions::ScoreReading>>(
+                  new std::future<document_actions::ScoreReading>())},
+      bar_fixer(new BarFixerState()) {}
+ModalsState::~ModalsState() = default;
+
 template <class T>
 void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 template struct StateFree<ModalsState>;
+template struct StateFree<BarFixerState>;
+template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
+template struct StateFree<std::future<document_actions::ScoreReading>>;
 }  // namespace client::app

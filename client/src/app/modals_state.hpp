@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/src/workers.hpp"
@@ -17,10 +18,8 @@
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
-#include "client/src/corrections/bar_fixer.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/corrections/card.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -33,67 +32,54 @@
 
 #include "client/src/app/modals.hpp"
 
+namespace score_reader::notation {
+struct PageNotation;
+}
+namespace score_reader::musicxml {
+struct ScoreFingerprint;
+}
+namespace client::document_actions {
+struct MusicXmlDialog;
+struct ScoreReading;
+}  // namespace client::document_actions
+
 namespace client::app {
+
+// The bar fixer (bar_fixer_state.hpp): its session reads the score's notation, which only the
+// fixer's own files need.
+struct BarFixerState;
 
 // The open score's reading as the score export takes it, made on a worker: reading a score takes
 // seconds.
 struct ScoreReadingCache {
-  std::shared_ptr<const document_actions::mx::Pages> pages;
-  std::shared_ptr<const document_actions::mx::ScoreFingerprint> fingerprint;
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint;
   std::uint64_t of = 0;  // the document generation it was read from
-  std::future<document_actions::ScoreReading> job;
+  // Always there (made with the dialogs' state); invalid while nothing is being read.
+  OwnedState<std::future<document_actions::ScoreReading>> job;
   std::uint64_t job_of = 0;
   // The export asked for before the reading was there: the dialog opens once it is.
   bool open_when_read = false;
 };
 
-// The bar fixer: its session, where its card sits, the tool to return to when it finishes, and
-// its menu on the page while open.
-struct BarFixerState {
-  corrections::Session session;
-  modal_router::CardPlacement placement;
-  std::optional<modal_router::ScreenRect> bar_rect;  // the bar's rectangle, as the canvas drew it
-  corrections::CardLayout card_buttons;
-  bool taken_up = false;  // the first bar in doubt was looked for since the tool was chosen
-  struct Menu {
-    theme::Vec2 at;      // the menu's top-left corner on the screen
-    std::size_t page = 0;
-    float x = 0, y = 0;  // the clicked point, page-normalised
-  };
-  std::optional<Menu> menu;
-  corrections::BarMenuAnswer menu_drawn;
-  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines; the compare switch, the second card's
-  // switch, the first-use hint and the card's text field.
-  std::uint8_t mode = 0;
-  bool compare = false, second_card = false, hint = true;
-  std::string text;
-  // The fixer entered from the passage audition goes back to it when it finishes.
-  bool return_to_audition = false;
-  // The bar's audition: the player, the bar it plays, how long its passage is in whole notes and
-  // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
-  // stopped (both 0 when a bar is taken up).
-  std::unique_ptr<audio::ScorePlayer> player;
-  // The note editing over the score's patches (its owner sets it), and the card's body (the
-  // plain card unless set).
-  corrections::FixerEditing editing;
-  std::function<corrections::CardRequests(const corrections::CardView&, corrections::CardLayout*)> card_body;
-  std::optional<std::uint64_t> playing_bar;
-  double passage_whole = 0;
-  float started_bpm = 0;
-  float position_secs = 0, length_secs = 0;
-};
-
 struct ModalsState {
+  // Made and freed in modals.cpp, where the score export's and the bar fixer's types are complete.
+  ModalsState();
+  ~ModalsState();
+  ModalsState(const ModalsState&) = delete;
+  ModalsState& operator=(const ModalsState&) = delete;
+
   // The search bar, the pending open question and the update and About windows.
   modal_router::RouterWindows windows;
   std::optional<chrome::CropModalState> crop;
   std::optional<chrome::PdfExportDialogState> pdf_export;
   // The score export dialog: its export session and request, and the dialog's own copy of them.
-  std::optional<document_actions::MusicXmlDialog> musicxml;
+  // Always there (made with the dialogs' state); empty while the dialog is closed.
+  OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
   chrome::ExportDialogState musicxml_view;
   chrome::MusicXmlLayout musicxml_buttons;
   ScoreReadingCache reading;
-  BarFixerState bar_fixer;
+  OwnedState<BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar while open, the audition's side of it, and where the
   // card was drawn last.
   std::optional<modal_router::VerdictCard> verdict_card;

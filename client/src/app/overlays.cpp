@@ -16,6 +16,9 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -248,7 +251,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
   const ScoreReadingCache& reading = app.modals->reading;
   if (!reading.pages || reading.of != app.documents->generation) return std::nullopt;
   const corrections::Pages& pages = *reading.pages;
-  const corrections::Session& session = app.modals->bar_fixer.session;
+  const corrections::Session& session = app.modals->bar_fixer->session;
   if (!session.current || page >= pages.size()) return std::nullopt;
   const sr::PageNotation& notation = pages[page];
   const float w = notation.size_pts.first > 0 ? notation.size_pts.first : 1;
@@ -1014,7 +1017,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     ov::TapeLayerInput in;
     if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
     in.hover = hover;
-    if (app.board->tools) in.playing_id = app.board->tools->instruments.audition_passage.playing_tape;
+    if (app.board->tools) in.playing_id = app.board->tools->instruments.audition_passage->playing_tape;
     in.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
       const auto reading = modals::score_reading(app);
       if (!reading) modals::read_score_in_view(app);

@@ -1,0 +1,55 @@
+#pragma once
+// The bar fixer's memory between frames: its session over the score's reading, its card and
+// menu, and the bar's audition.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/src/app/modals_state.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/corrections/bar_fixer.hpp"
+#include "client/src/corrections/card.hpp"
+#include "client/src/modal_router/frame.hpp"
+
+namespace client::app {
+
+// The bar fixer: its session, where its card sits, the tool to return to when it finishes, and
+// its menu on the page while open.
+struct BarFixerState {
+  corrections::Session session;
+  modal_router::CardPlacement placement;
+  std::optional<modal_router::ScreenRect> bar_rect;  // the bar's rectangle, as the canvas drew it
+  corrections::CardLayout card_buttons;
+  bool taken_up = false;  // the first bar in doubt was looked for since the tool was chosen
+  struct Menu {
+    theme::Vec2 at;      // the menu's top-left corner on the screen
+    std::size_t page = 0;
+    float x = 0, y = 0;  // the clicked point, page-normalised
+  };
+  std::optional<Menu> menu;
+  corrections::BarMenuAnswer menu_drawn;
+  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines; the compare switch, the second card's
+  // switch, the first-use hint and the card's text field.
+  std::uint8_t mode = 0;
+  bool compare = false, second_card = false, hint = true;
+  std::string text;
+  // The fixer entered from the passage audition goes back to it when it finishes.
+  bool return_to_audition = false;
+  // The bar's audition: the player, the bar it plays, how long its passage is in whole notes and
+  // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
+  // stopped (both 0 when a bar is taken up).
+  std::unique_ptr<audio::ScorePlayer> player;
+  // The note editing over the score's patches (its owner sets it), and the card's body (the
+  // plain card unless set).
+  corrections::FixerEditing editing;
+  std::function<corrections::CardRequests(const corrections::CardView&, corrections::CardLayout*)> card_body;
+  std::optional<std::uint64_t> playing_bar;
+  double passage_whole = 0;
+  float started_bpm = 0;
+  float position_secs = 0, length_secs = 0;
+};
+
+}  // namespace client::app
