@@ -5,8 +5,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
 #include <thread>
 
 #include "bench/collab/echo.hpp"
@@ -32,7 +33,9 @@ struct EchoServer::Impl {
     }
   }
   asio::awaitable<void> echo(tcp::socket s) {
-    websocket::stream<beast::tcp_stream> ws(std::move(s));
+    // Over the socket itself and without the compression extension, as the room server's own
+    // WebSocket, so that the two sides differ only in what the server does with a frame.
+    websocket::stream<tcp::socket, false> ws(std::move(s));
     boost::system::error_code ec;
     co_await ws.async_accept(asio::redirect_error(asio::use_awaitable, ec));
     beast::flat_buffer b;

@@ -7,6 +7,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -91,12 +92,25 @@ struct RoomServer::Impl {
   std::mt19937 random{42};
   int refuse = 0;
 
+  // Runs `job` on the server's thread and waits for it; what it throws is thrown here. One
+  // function for every caller, so that posting to the thread is compiled once.
+  void run_on_thread(const std::function<void()>& job) const {
+    std::promise<void> done;
+    asio::post(const_cast<asio::io_context&>(ioc), [&] {
+      try {
+        job();
+        done.set_value();
+      } catch (...) {
+        done.set_exception(std::current_exception());
+      }
+    });
+    done.get_future().get();
+  }
   template <class Fn>
   auto on_thread(Fn fn) const -> decltype(fn()) {
-    std::packaged_task<decltype(fn())()> task(std::move(fn));
-    auto result = task.get_future();
-    asio::post(const_cast<asio::io_context&>(ioc), [&task] { task(); });
-    return result.get();
+    std::optional<decltype(fn())> result;
+    run_on_thread([&] { result.emplace(fn()); });
+    return std::move(*result);
   }
 
   void send_to(const std::shared_ptr<Session>& s, const rm::MessagePayload& m) {

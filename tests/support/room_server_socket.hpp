@@ -1,7 +1,7 @@
 #pragma once
 // One accepted connection of the test room server: the upgrade request, then WebSocket frames.
 // The room logic in room_server.cpp sees only this; the WebSocket operations are instantiated in
-// room_server_socket_*.cpp, a few to a file.
+// room_server_socket/*.cpp, a few to a file.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,10 +2,10 @@
 // What a RoomSocket holds, for the files that hold its operations.
 #include "tests/support/room_server_socket.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
@@ -13,7 +13,10 @@ namespace tests::support {
 
 struct RoomSocket::Impl {
   explicit Impl(boost::asio::ip::tcp::socket socket) : ws(std::move(socket)) {}
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
+  // Straight over the socket, as no time limits are set on it, and without the compression
+  // extension, which the server never accepted: both keep its WebSocket operations small to
+  // compile.
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket, false> ws;
   boost::beast::http::request<boost::beast::http::string_body> request;
   boost::beast::flat_buffer buffer;
 };

@@ -1,8 +1,7 @@
 #pragma once
 // One open WebSocket of the room connection, plain or over TLS, behind one interface. The exchange
-// of messages is compiled once against it, and each kind of socket instantiates its own WebSocket
-// operations in files of their own (net_socket_plain*.cpp, net_socket_tls*.cpp), so that no one
-// file holds every operation for both kinds.
+// of messages is compiled once against it; the WebSocket operations are compiled once for both
+// kinds, over one byte stream type (net_transport.hpp), a few to a file (net_socket_ws*.cpp).
 #include <cstdint>
 #include <memory>
 #include <span>

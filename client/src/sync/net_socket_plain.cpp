@@ -1,10 +1,11 @@
-// The room connection's WebSocket over plain TCP: connecting. Its WebSocket operations are
-// instantiated in net_socket_plain_*.cpp, a few to a file.
-#include "client/src/sync/net_socket_plain.hpp"
+// The room connection over plain TCP: connecting, and the stream's own reading, writing and
+// teardown, compiled once for every WebSocket operation.
+#include "client/src/sync/net_transport.hpp"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 
 namespace client::sync::net_detail {
@@ -12,15 +13,42 @@ namespace client::sync::net_detail {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 
+namespace {
+
+class PlainStream final : public TransportStream {
+ public:
+  explicit PlainStream(const asio::any_io_executor& ex) : tcp(ex) {}
+
+  void read_some(asio::mutable_buffer buffer, IoCompletion done) override {
+    tcp.async_read_some(buffer, std::move(done));
+  }
+  void write_some(const WriteBuffers& buffers, IoCompletion done) override {
+    tcp.async_write_some(buffers, std::move(done));
+  }
+  void teardown(beast::role_type role, DoneCompletion done) override {
+    beast::async_teardown(role, tcp, std::move(done));
+  }
+  void lift_time_limit() override { tcp.expires_never(); }
+  void cut() override {
+    boost::system::error_code ec;
+    tcp.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    tcp.socket().close(ec);
+  }
+  void close_socket() override { tcp.close(); }
+
+  beast::tcp_stream tcp;
+};
+
+}  // namespace
+
 boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints) {
   auto ex = co_await asio::this_coro::executor;
-  auto socket = std::make_unique<WsSocket<PlainWs>>(ex);
-  auto& tcp = beast::get_lowest_layer(socket->ws());
-  tcp.expires_after(std::chrono::seconds(30));
+  auto stream = std::make_unique<PlainStream>(ex);
+  stream->tcp.expires_after(std::chrono::seconds(30));
   boost::system::error_code ec;
-  co_await tcp.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+  co_await stream->tcp.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return nullptr;
-  co_return socket;
+  co_return open_socket(Transport(ex, std::move(stream)));
 }
 
 }  // namespace client::sync::net_detail

@@ -14,7 +14,7 @@ RoomSocket::~RoomSocket() = default;
 
 asio::awaitable<std::optional<std::string>> RoomSocket::read_request() {
   error_code ec;
-  co_await beast::http::async_read(beast::get_lowest_layer(impl_->ws), impl_->buffer, impl_->request,
+  co_await beast::http::async_read(impl_->ws.next_layer(), impl_->buffer, impl_->request,
                                    asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return std::nullopt;
   co_return std::string(impl_->request.target());
@@ -31,7 +31,7 @@ asio::awaitable<bool> RoomSocket::accept() {
 
 void RoomSocket::cut() {
   error_code ec;
-  auto& socket = beast::get_lowest_layer(impl_->ws).socket();
+  auto& socket = impl_->ws.next_layer();
   socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
   socket.close(ec);
 }

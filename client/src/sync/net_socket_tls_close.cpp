@@ -1,9 +1,0 @@
-// The WebSocket closing handshake over TLS.
-#include "client/src/sync/net_socket_tls.hpp"
-#include "client/src/sync/net_socket_ws_ops.hpp"
-
-namespace client::sync::net_detail {
-
-template boost::asio::awaitable<void> WsSocket<TlsWs>::close();
-
-}  // namespace client::sync::net_detail

@@ -1,9 +1,0 @@
-// Writing frames over TLS.
-#include "client/src/sync/net_socket_tls.hpp"
-#include "client/src/sync/net_socket_ws_ops.hpp"
-
-namespace client::sync::net_detail {
-
-template boost::asio::awaitable<bool> WsSocket<TlsWs>::write(std::span<const uint8_t>);
-
-}  // namespace client::sync::net_detail

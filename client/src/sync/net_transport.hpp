@@ -1,0 +1,157 @@
+#pragma once
+// The byte stream under the room connection's WebSocket, plain TCP or TLS, behind one type. The
+// WebSocket operations are compiled once over it for both kinds, and each kind compiles its own
+// reading, writing and teardown once, in its own file (net_socket_plain.cpp, net_socket_tls.cpp),
+// instead of again inside every WebSocket operation.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/core/role.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "client/src/sync/net_socket.hpp"
+
+namespace client::sync::net_detail {
+
+// A completion handler taking `Args...`, whatever its type, with the executor it runs on. Called
+// once; its storage is freed before the handler runs, so the handler may start the next operation.
+template <class... Args>
+class Completion {
+ public:
+  using executor_type = boost::asio::any_io_executor;
+
+  template <class Handler>
+  Completion(Handler&& handler, const executor_type& fallback)
+      : executor_(boost::asio::get_associated_executor(handler, fallback)),
+        held_(new Held<std::decay_t<Handler>>(std::forward<Handler>(handler))) {}
+  Completion(Completion&& other) noexcept
+      : executor_(std::move(other.executor_)), held_(std::exchange(other.held_, nullptr)) {}
+  Completion& operator=(Completion&&) = delete;
+  ~Completion() { delete held_; }
+
+  executor_type get_executor() const noexcept { return executor_; }
+
+  void operator()(Args... args) { std::exchange(held_, nullptr)->invoke(std::move(args)...); }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    // Runs the handler and frees this.
+    virtual void invoke(Args... args) = 0;
+  };
+  template <class Handler>
+  struct Held final : Base {
+    template <class H>
+    explicit Held(H&& h) : handler(std::forward<H>(h)) {}
+    void invoke(Args... args) override {
+      Handler local(std::move(handler));
+      delete this;
+      std::move(local)(std::move(args)...);
+    }
+    Handler handler;
+  };
+
+  executor_type executor_;
+  Base* held_;
+};
+
+using IoCompletion = Completion<boost::system::error_code, std::size_t>;
+using DoneCompletion = Completion<boost::system::error_code>;
+
+// Up to eight buffers of one write; the stream may write fewer bytes than they hold, as any
+// partial write may.
+using WriteBuffers = std::array<boost::asio::const_buffer, 8>;
+
+// One kind of stream: the operations it compiles once.
+class TransportStream {
+ public:
+  virtual ~TransportStream() = default;
+  virtual void read_some(boost::asio::mutable_buffer buffer, IoCompletion done) = 0;
+  virtual void write_some(const WriteBuffers& buffers, IoCompletion done) = 0;
+  // Ends the connection as a WebSocket does after its closing handshake.
+  virtual void teardown(boost::beast::role_type role, DoneCompletion done) = 0;
+  // Lifts the time limit set for connecting.
+  virtual void lift_time_limit() = 0;
+  // Shuts the connection down at once; operations under way end with an error.
+  virtual void cut() = 0;
+  // Closes the socket, as the WebSocket does when its peer does not answer in time.
+  virtual void close_socket() = 0;
+};
+
+// The stream a WebSocket runs over: reads and writes some bytes at a time, with any completion
+// token.
+class Transport {
+ public:
+  using executor_type = boost::asio::any_io_executor;
+
+  Transport(executor_type executor, std::unique_ptr<TransportStream> stream)
+      : executor_(std::move(executor)), stream_(std::move(stream)) {}
+
+  executor_type get_executor() const noexcept { return executor_; }
+  TransportStream& stream() { return *stream_; }
+
+  // Reads into the first non-empty buffer of `buffers`.
+  template <class MutableBufferSequence, class ReadToken>
+  auto async_read_some(const MutableBufferSequence& buffers, ReadToken&& token) {
+    boost::asio::mutable_buffer first;
+    for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers);
+         ++it) {
+      first = *it;
+      if (first.size() != 0) break;
+    }
+    return boost::asio::async_initiate<ReadToken, void(boost::system::error_code, std::size_t)>(
+        Read{this}, token, first);
+  }
+
+  // Writes from the first eight buffers of `buffers`.
+  template <class ConstBufferSequence, class WriteToken>
+  auto async_write_some(const ConstBufferSequence& buffers, WriteToken&& token) {
+    WriteBuffers taken;
+    std::size_t n = 0;
+    for (auto it = boost::asio::buffer_sequence_begin(buffers);
+         it != boost::asio::buffer_sequence_end(buffers) && n < taken.size(); ++it)
+      taken[n++] = *it;
+    return boost::asio::async_initiate<WriteToken, void(boost::system::error_code, std::size_t)>(
+        Write{this}, token, taken);
+  }
+
+ private:
+  struct Read {
+    Transport* self;
+    template <class Handler>
+    void operator()(Handler&& handler, boost::asio::mutable_buffer buffer) const {
+      self->stream_->read_some(buffer, IoCompletion(std::forward<Handler>(handler), self->executor_));
+    }
+  };
+  struct Write {
+    Transport* self;
+    template <class Handler>
+    void operator()(Handler&& handler, const WriteBuffers& buffers) const {
+      self->stream_->write_some(buffers, IoCompletion(std::forward<Handler>(handler), self->executor_));
+    }
+  };
+
+  executor_type executor_;
+  std::unique_ptr<TransportStream> stream_;
+};
+
+// Found by the WebSocket stream when it ends the connection.
+template <class TeardownHandler>
+void async_teardown(boost::beast::role_type role, Transport& transport, TeardownHandler&& handler) {
+  transport.stream().teardown(role, DoneCompletion(std::forward<TeardownHandler>(handler), transport.get_executor()));
+}
+
+// Found by the WebSocket stream when its peer does not answer in time.
+inline void beast_close_socket(Transport& transport) { transport.stream().close_socket(); }
+
+// A WebSocket over `transport`, not yet upgraded.
+std::unique_ptr<Socket> open_socket(Transport transport);
+
+}  // namespace client::sync::net_detail
