@@ -59,6 +59,9 @@ if(NOT TARGET tessaline_test_support)
   # The fake room server is a library of its own (tests/collab_sync): only the room tests and the
   # collaboration benchmark need it, and it is the costliest file of the support folder to compile.
   list(FILTER tessaline_test_support_srcs EXCLUDE REGEX "/room_server\\.cpp$")
+  # The fake account service is compiled into the two test programs that use it, with their
+  # HTTP library's options; here it would be a third copy nothing links.
+  list(FILTER tessaline_test_support_srcs EXCLUDE REGEX "/fake_account_service\\.cpp$")
   if(tessaline_test_support_srcs)
     add_library(tessaline_test_support STATIC ${tessaline_test_support_srcs})
     target_include_directories(tessaline_test_support PUBLIC ${TESSALINE_ROOT})
