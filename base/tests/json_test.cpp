@@ -1,8 +1,6 @@
 // The strict JSON reader and the exact JSON writer: the forms and texts the annotation,
 // sidecar, library and verdict records rely on, every failure kind, the f32/f64 formatter and the pretty layout.
 #include "base/src/json_codec.hpp"
-#include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 #include "base/src/json_value.hpp"
 
 #include <gtest/gtest.h>

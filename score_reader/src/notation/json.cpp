@@ -63,3 +63,6 @@ TESSALINE_NOTATION_JSON(Rect)
 TESSALINE_NOTATION_JSON(PageNotation)
 
 }  // namespace score_reader::notation
+
+// One page's reader and writer, also called by the pdf module's stored-reading codec.
+TESSALINE_JSON_VALUE(score_reader::notation::PageNotation)

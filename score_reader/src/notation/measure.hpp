@@ -54,7 +54,15 @@ struct MeasureMusic {
   std::vector<Grace> graces;
   Written written;
   TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads, graces, written)
-  friend bool operator==(const MeasureMusic&, const MeasureMusic&) = default;
+  // Defined in measure.cpp, so that the files that copy, destroy or compare a bar's music do not
+  // each compile that code for its nine lists.
+  MeasureMusic();
+  MeasureMusic(const MeasureMusic&);
+  MeasureMusic(MeasureMusic&&) noexcept;
+  MeasureMusic& operator=(const MeasureMusic&);
+  MeasureMusic& operator=(MeasureMusic&&) noexcept;
+  ~MeasureMusic();
+  friend bool operator==(const MeasureMusic&, const MeasureMusic&);
 };
 
 enum class Unplayable : uint8_t {
@@ -108,7 +116,14 @@ struct Measure {
   std::vector<MeasureMusic> readings;
   TESSALINE_RECORD(Measure, staff, x0, x1, clef, music, culprit_x, expected, partial, left_out, by_eye, left_out_notes,
                    items, readings)
-  friend bool operator==(const Measure&, const Measure&) = default;
+  // Defined in measure.cpp, as for MeasureMusic.
+  Measure();
+  Measure(const Measure&);
+  Measure(Measure&&) noexcept;
+  Measure& operator=(const Measure&);
+  Measure& operator=(Measure&&) noexcept;
+  ~Measure();
+  friend bool operator==(const Measure&, const Measure&);
 };
 
 // One glyph group of a staff, in page points.

@@ -47,7 +47,15 @@ struct PageNotation {
   TESSALINE_RECORD(PageNotation, staves, measures, tabs, size_pts, drawn_as_paths, text_meter, fingerings, form, groups,
                    slurs, slur_skips, edge_slurs, slur_engraver, lyrics, tempos, articulations, dynamics, chords,
                    hairpins, ottavas, systems, overridden)
-  friend bool operator==(const PageNotation&, const PageNotation&) = default;
+  // Defined in page.cpp: a page holds the whole reading, and a file that copies, moves, destroys or
+  // compares pages would otherwise compile that code for every list of it.
+  PageNotation();
+  PageNotation(const PageNotation&);
+  PageNotation(PageNotation&&) noexcept;
+  PageNotation& operator=(const PageNotation&);
+  PageNotation& operator=(PageNotation&&) noexcept;
+  ~PageNotation();
+  friend bool operator==(const PageNotation&, const PageNotation&);
 
   // The reading of a page without staves: every list empty, `size_pts` the page size.
   static PageNotation empty(float width, float height);

@@ -6,7 +6,9 @@ namespace score_reader::symbols::outline {
 
 namespace {
 
-OutlineTemplate row(Symbol s, float w, float h, uint32_t contours, float offset, std::string_view font,
+// Out of line: inlined into each of the few hundred rows below, it cost the optimiser seconds for a
+// table built once.
+[[gnu::noinline]] OutlineTemplate row(Symbol s, float w, float h, uint32_t contours, float offset, std::string_view font,
                     std::string_view bitmap) {
   return OutlineTemplate{s, w, h, contours, ink_hex(bitmap), offset, font};
 }
