@@ -1,8 +1,6 @@
 // The comment composers over a page in the headless toolkit.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/canvas/overlays/comment_input.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/theme_harness.hpp"

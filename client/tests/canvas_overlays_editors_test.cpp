@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

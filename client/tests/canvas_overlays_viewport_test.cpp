@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/canvas/overlays/viewport_share.hpp"
 
 namespace client::canvas::overlays::viewport_share {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/pdf_writer.hpp"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/pdf_export/page_content.hpp"

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/image_to_pdf.hpp"
 #include "pdf_test_support.hpp"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
-#include <regex>
+#include <string_view>
 
 #include "client/src/pdf/image_to_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
@@ -19,19 +20,53 @@ struct Word {
   std::string text;
 };
 
-// pdftotext's word boxes of the first page, in points from the top-left corner.
+// At `pos` of `s`: `key`, then digits and dots up to a closing quote (read into `out`); `pos`
+// moves past the quote. False when the text there has another form.
+bool number_after(std::string_view s, std::size_t& pos, std::string_view key, float& out) {
+  if (s.substr(pos, key.size()) != key) return false;
+  pos += key.size();
+  const std::size_t start = pos;
+  while (pos < s.size() && (std::isdigit(static_cast<unsigned char>(s[pos])) || s[pos] == '.')) ++pos;
+  if (pos == start || pos >= s.size() || s[pos] != '"') return false;
+  out = std::stof(std::string(s.substr(start, pos - start)));
+  ++pos;
+  return true;
+}
+
+// pdftotext's word boxes of the first page, in points from the top-left corner: the first
+// `<page width="W" height="H"` gives the page's size, and each
+// `<word xMin="X0" yMin="Y0" xMax="X1" yMax="Y1">TEXT</word>` a word.
 std::vector<Word> poppler_words(const std::filesystem::path& pdf, float* page_w, float* page_h) {
   auto r = test_support::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  const std::string_view out_text = r.out;
   std::vector<Word> out;
-  std::smatch m;
-  std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
-  if (std::regex_search(r.out, m, page)) {
-    *page_w = std::stof(m[1]);
-    *page_h = std::stof(m[2]);
+  for (std::size_t at = out_text.find("<page "); at != std::string_view::npos; at = out_text.find("<page ", at + 1)) {
+    std::size_t pos = at;
+    float w = 0, h = 0;
+    if (number_after(out_text, pos, "<page width=\"", w) && number_after(out_text, pos, " height=\"", h)) {
+      *page_w = w;
+      *page_h = h;
+      break;
+    }
   }
-  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word); it != std::sregex_iterator(); ++it)
-    out.push_back(Word{std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]), (*it)[5]});
+  std::size_t at = out_text.find("<word ");
+  while (at != std::string_view::npos) {
+    std::size_t pos = at;
+    Word word{};
+    const bool box = number_after(out_text, pos, "<word xMin=\"", word.x0) &&
+                     number_after(out_text, pos, " yMin=\"", word.y0) &&
+                     number_after(out_text, pos, " xMax=\"", word.x1) &&
+                     number_after(out_text, pos, " yMax=\"", word.y1) && pos < out_text.size() &&
+                     out_text[pos] == '>';
+    const std::size_t text_end = box ? out_text.find_first_of('<', pos + 1) : std::string_view::npos;
+    if (text_end != std::string_view::npos && out_text.substr(text_end, 7) == "</word>") {
+      word.text = std::string(out_text.substr(pos + 1, text_end - pos - 1));
+      out.push_back(std::move(word));
+      at = out_text.find("<word ", text_end + 7);
+    } else {
+      at = out_text.find("<word ", at + 1);
+    }
+  }
   return out;
 }
 

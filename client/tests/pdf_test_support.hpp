@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "tests/support/run_tool.hpp"
 
 namespace pdf_test {

@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 
+#include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/theme_harness.hpp"

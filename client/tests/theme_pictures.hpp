@@ -2,8 +2,8 @@
 // What the window picture tests share: a real window under a virtual X screen draws one picture
 // in each of the five themes, read back from the framebuffer and compared with the pictures kept
 // in a folder (made by the same program when its write variable is set). A picture matches when
-// at most 0.01 % of its pixels differ by more than 24 in a channel. Include once per program: it
-// carries the image reader and writer.
+// at most 0.01 % of its pixels differ by more than 24 in a channel. The image reader and writer
+// come from the system's image library, which each program links.
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,11 +16,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include "client/src/theme/app_theme.hpp"

@@ -7,6 +7,7 @@
 #include "imgui_internal.h"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/library/pictures.hpp"
+#include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/sync/room_search.hpp"

@@ -8,10 +8,13 @@
 #include <string_view>
 
 #include "client/src/api/room_records.hpp"
-#include "client/src/library/thumbnails.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/ui/widgets/controls.hpp"
+
+namespace client::library {
+struct Thumbnail;
+}
 
 namespace client::start_page {
 

@@ -13,6 +13,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/color.hpp"

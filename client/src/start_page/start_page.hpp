@@ -11,12 +11,15 @@
 #include "client/src/api/account.hpp"
 #include "client/src/api/room_records.hpp"
 #include "client/src/history/history_item.hpp"
-#include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/ui/widgets/controls.hpp"
+
+namespace client::library {
+struct Thumbnail;
+}
 
 namespace client::start_page {
 

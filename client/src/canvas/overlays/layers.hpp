@@ -153,6 +153,12 @@ struct Segment {
   Vec2 a, b;
   bool operator==(const Segment&) const = default;
 };
+// The part lines of one page of a score map given as its JSON text: in each system with bands,
+// one line at the first band's top and one at every band's bottom where the next band is another
+// instrument's (or the band is the last), each across the system's bounds. Nothing for a text
+// that does not read as a map of a known version, or for a page the map does not hold.
+std::vector<PartLine> score_map_part_lines(std::string_view json, std::uint32_t page);
+
 std::vector<Segment> part_line_segments(std::span<const PartLine> lines, Rotation turn, const Rect& page_rect);
 void paint_part_lines(Shapes& out, std::span<const Segment> segments);
 

@@ -166,12 +166,6 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
                                       shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
                                       const paint::MarkupSeams& seams);
 
-// The part lines of one page of a score map given as its JSON text: in each system with bands,
-// one line at the first band's top and one at every band's bottom where the next band is another
-// instrument's (or the band is the last), each across the system's bounds. Nothing for a text
-// that does not read as a map of a known version, or for a page the map does not hold.
-std::vector<PartLine> score_map_part_lines(std::string_view json, std::uint32_t page);
-
 // The bar fixer's layer: each bar in doubt washed and tagged, and the session's bar outlined in
 // the accent colour when the page holds no bar in doubt or the session shows its bar as printed.
 void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
