@@ -146,13 +146,7 @@ int main(int argc, char** argv) {
       ref_bytes = libzip_container("Bench.musicxml", *text);
       ref = bench::ms_since(c);
     };
-    if (r % 2 == 0) {
-      side_ours();
-      side_ref();
-    } else {
-      side_ref();
-      side_ours();
-    }
+    bench::in_turn(r, side_ours, side_ref);
     packed.add(ours, ref);
   }
   auto per_page = [](std::vector<double> v) {

@@ -425,13 +425,7 @@ int main(int argc, char** argv) {
           rt = ms_since(t);
           rtc = bench::cpu_ms() - c;
         };
-        if (i % 2 == 0) {
-          time_ours_first();
-          time_ref_first();
-        } else {
-          time_ref_first();
-          time_ours_first();
-        }
+        bench::in_turn(i, time_ours_first, time_ref_first);
         first.p.add(o, r);
         first_cpu.p.add(oc, rc);
         first_thread.p.add(o, rt);
@@ -452,13 +446,7 @@ int main(int argc, char** argv) {
           r = ms_since(t);
           rc = bench::cpu_ms() - c;
         };
-        if (i % 2 == 0) {
-          time_ours_all();
-          time_ref_all();
-        } else {
-          time_ref_all();
-          time_ours_all();
-        }
+        bench::in_turn(i, time_ours_all, time_ref_all);
         all.p.add(o, r);
         all_cpu.p.add(oc, rc);
       }

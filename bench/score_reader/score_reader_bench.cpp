@@ -276,13 +276,7 @@ int main(int argc, char** argv) {
           if (run < 0) ref_counts[i] = {ref_rec.glyphs.size(), ref_rec.fills, ref_rec.strokes};
         }
       };
-      if (run % 2 == 0) {
-        ours_side();
-        ref_side();
-      } else {
-        ref_side();
-        ours_side();
-      }
+      bench::in_turn(run, ours_side, ref_side);
       if (run < 0) {
         // What each side recorded: of the first page, and of any page where the glyphs differ.
         for (std::size_t i = 0; i < pages; ++i) {

@@ -68,6 +68,19 @@ inline std::string show(const Spread& s, int digits = 2) {
   return fmt::format("{:.{}f} [{:.{}f}-{:.{}f}]", s.median, digits, s.low, digits, s.high, digits);
 }
 
+// Runs the two sides of run number `run`, the side that goes first changing from run to run, so
+// that neither always follows the other (and what the other left in the caches).
+template <class Ours, class Ref>
+void in_turn(int run, Ours&& ours, Ref&& ref) {
+  if (run % 2 == 0) {
+    ours();
+    ref();
+  } else {
+    ref();
+    ours();
+  }
+}
+
 // Two sides timed alternately, run by run; the ratio of each run is ours over the reference of
 // that same run, so a slow moment of the machine weighs on both.
 struct Paired {
