@@ -9,6 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
@@ -629,8 +630,15 @@ TEST_F(AppInstrumentTest, ThePassageBeingAuditionedIsDrawnWhileDraggedAndOnceSel
   ASSERT_TRUE(selection.has_value());
   EXPECT_NEAR(selection->second[0], 0.3f, 0.01f);
   EXPECT_NEAR(selection->second[3], 0.55f, 0.01f);
-  // Without a reading: the solid neutral outline, the label's pill and its text, no play badge.
-  EXPECT_EQ(app->board->drawn.marks_shapes, bare + 3);
+  // The score is read in the background from the moment the box is drawn, and a frame takes the
+  // reading after the canvas is drawn: if it is not in after this frame, the frame drew without it.
+  if (!modals::score_reading(*app)) {
+    // Without a reading: the solid neutral outline, the label's pill and its text, no play badge.
+    EXPECT_EQ(app->board->drawn.marks_shapes, bare + 3);
+  } else {
+    h.run_frame(*app);
+    EXPECT_GT(app->board->drawn.marks_shapes, bare + 3) << "the reading's play badge too";
+  }
   pick(ToolType::Mover);
   h.run_frame(*app);
   EXPECT_EQ(app->board->drawn.marks_shapes, bare) << "drawn only while the audition tool is in hand";
