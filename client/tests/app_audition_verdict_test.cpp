@@ -18,6 +18,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
@@ -112,10 +113,10 @@ class AuditionVerdictTest : public AppDocumentsTest {
     return app;
   }
   static std::optional<notation_tools::passage::Passage>& passage(PdfViewerApp& app) {
-    return app.board->tools->instruments.audition_passage->passage;
+    return app.board->tools->instruments->audition_passage->passage;
   }
   static std::optional<au::RowsNote>& note(PdfViewerApp& app) {
-    return app.board->tools->instruments.audition_passage->verdict_note;
+    return app.board->tools->instruments->audition_passage->verdict_note;
   }
   // Frames until every send has been collected.
   static bool settle(sh::Harness& h, PdfViewerApp& app) {

@@ -12,6 +12,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
@@ -30,7 +31,7 @@ namespace {
 
 namespace nt = score_reader::notation;
 
-PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments.audition_passage; }
+PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 
 // The first page read as one staff of two 4/4 bars: C4 and E4 halves, then a whole G4.
 void put_reading(PdfViewerApp& app) {

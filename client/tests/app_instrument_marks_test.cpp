@@ -9,6 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/overlays.hpp"
@@ -217,7 +218,7 @@ TEST_F(AppInstrumentTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingShared)
   // The host put it back down; the guest's earlier tap still peeks on the guest's own screen,
   // and the tape layer draws it otherwise than the room's state.
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  auto& peeks = app->board->tools->instruments.local_peeks;
+  auto& peeks = app->board->tools->instruments->local_peeks;
   ASSERT_EQ(peeks.count(id), 1u);
   canvas::paint::MarkupInput m;
   m.placement.page_rect = {{0, 0}, {300, 400}};
@@ -249,7 +250,7 @@ TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
   const std::string id = stored().metric_rulers.begin()->first;
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(*app, 4);
-  const auto& playback = app->board->tools->instruments.ruler_playback;
+  const auto& playback = app->board->tools->instruments->ruler_playback;
   ASSERT_TRUE(playback.running());
   EXPECT_EQ(playback.playing_ruler, id);
   h.tap_key(sh::Key::Space);
@@ -278,7 +279,7 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
   pick(ToolType::NotationStamp);
   h.click(on_page(*app, 0, 0.4f, 0.25f));
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(app->board->tools->instruments.palette.open());
+  ASSERT_TRUE(app->board->tools->instruments->palette.open());
   EXPECT_TRUE(stored().notation_stamps.empty()) << "nothing is stamped before a symbol is chosen";
   ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
   const auto stamps = stored().notation_stamps;
@@ -288,30 +289,30 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
   EXPECT_EQ(stamp.page_index, 0);
   EXPECT_NEAR(stamp.pos[0], 0.4f, 0.02f);
   EXPECT_NEAR(stamp.pos[1], 0.25f, 0.02f);
-  EXPECT_FALSE(app->board->tools->instruments.palette.open());
+  EXPECT_FALSE(app->board->tools->instruments->palette.open());
   // Close shuts it without a stamp (the pointer comes over the page before it clicks, as a
   // real one does once the palette's window is gone).
   h.move_pointer(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frame(*app);
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(app->board->tools->instruments.palette.open());
+  ASSERT_TRUE(app->board->tools->instruments->palette.open());
   const auto& items = h.last_items();
   const auto close = std::find_if(items.begin(), items.end(),
                                   [](const sh::DrawnItem& i) { return i.full_label == "close"; });
   ASSERT_NE(close, items.end());
   h.click({(close->rect.min_x + close->rect.max_x) / 2, (close->rect.min_y + close->rect.max_y) / 2});
   h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(app->board->tools->instruments.palette.open());
+  EXPECT_FALSE(app->board->tools->instruments->palette.open());
   EXPECT_EQ(stored().notation_stamps.size(), 1u);
 
   // A click beside the open palette closes it and stamps nothing.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(app->board->tools->instruments.palette.open());
+  ASSERT_TRUE(app->board->tools->instruments->palette.open());
   // Beside it: a corner of the page well away from the panel (its body in view, widened by the
   // title strip and the margins).
-  const theme::Rect view = app->board->tools->instruments.palette_view;
+  const theme::Rect view = app->board->tools->instruments->palette_view;
   const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
   std::optional<sh::Vec2> beside;
   for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
@@ -323,14 +324,14 @@ TEST_F(AppInstrumentTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenS
   }
   ASSERT_TRUE(beside.has_value()) << "no corner of the page lies beside the palette";
   click_in_frames(h, *app, *beside);
-  EXPECT_FALSE(app->board->tools->instruments.palette.open());
+  EXPECT_FALSE(app->board->tools->instruments->palette.open());
   EXPECT_EQ(stored().notation_stamps.size(), 1u);
 
   // A double click on the stamp with the Mover opens the palette on it; a pick changes its
   // symbol and nothing else.
   pick(ToolType::Mover);
   double_click(h, *app, on_page(*app, 0, 0.4f, 0.25f));
-  auto& palette = app->board->tools->instruments.palette;
+  auto& palette = app->board->tools->instruments->palette;
   ASSERT_TRUE(palette.open());
   EXPECT_EQ(palette.stamp, stamp.id);
   ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
@@ -353,7 +354,7 @@ TEST_F(AppInstrumentTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesThe
 
   pick(ToolType::Mover);
   double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
-  auto& editor = app->board->tools->instruments.dials.keyboard.editor;
+  auto& editor = app->board->tools->instruments->dials.keyboard.editor;
   ASSERT_TRUE(editor.has_value()) << "a double click opens the inspector";
   EXPECT_EQ(editor->id, placed.id);
   EXPECT_EQ(stored().piano_keyboards.size(), 1u) << "opening writes nothing";
@@ -371,7 +372,7 @@ TEST_F(AppInstrumentTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesThe
 
 TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {
   pick(ToolType::ViolinFingerboardDiagram);
-  auto& panel = app->board->tools->instruments.fingerboard_panel;
+  auto& panel = app->board->tools->instruments->fingerboard_panel;
   // Closed blank: no trace. (Clicks stay below the tip pill under the options bar.)
   h.click(on_page(*app, 0, 0.2f, 0.4f));
   h.run_frames_until_idle(*app, 6);
@@ -404,7 +405,7 @@ TEST_F(AppInstrumentTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorCloses
 
 TEST_F(AppInstrumentTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) {
   namespace pg = shared::piano_guide;
-  auto& it = app->board->tools->instruments;
+  auto& it = *app->board->tools->instruments;
   auto guides = [&] { return stored().piano_guides; };
   const pg::PianoGuideStyle armed = app->tool_styles->piano_guide_style;
 
@@ -651,7 +652,7 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   const auto chords = stored().chord_stamps;
   ASSERT_EQ(chords.size(), 1u);
   const std::string id = chords.begin()->first;
-  auto& it = app->board->tools->instruments;
+  auto& it = *app->board->tools->instruments;
   EXPECT_FALSE(chord_sounding(*app, id));
   ASSERT_TRUE(play_chord_stamp(*app, id));
   ASSERT_TRUE(it.chord_player);

@@ -9,6 +9,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -24,7 +25,7 @@ inline bool click_palette_cell(platform::shell::Harness& h, PdfViewerApp& app, s
     const auto& items = h.last_items();
     const auto item = std::find_if(items.begin(), items.end(), [&](const sh::DrawnItem& d) { return d.full_label == id; });
     if (item == items.end()) return false;
-    const theme::Rect view = app.board->tools->instruments.palette_view;
+    const theme::Rect view = app.board->tools->instruments->palette_view;
     const sh::Vec2 centre{(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2};
     if (centre.y > view.min.y + 12 && centre.y < view.max.y - 12) {
       click_in_frames(h, app, centre);

@@ -9,6 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
@@ -99,25 +100,25 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
        [](const PdfViewerApp& a, const S& s) {
          EXPECT_EQ(a.tool_styles->violin_harmonic_style.harmonic_type, vh::HarmonicType::Artificial);
          EXPECT_EQ(a.history->config.last_violin_harmonic_style.harmonic_type, vh::HarmonicType::Artificial);
-         EXPECT_EQ(a.board->tools->instruments.dials.harmonic.style.harmonic_type, vh::HarmonicType::Artificial);
+         EXPECT_EQ(a.board->tools->instruments->dials.harmonic.style.harmonic_type, vh::HarmonicType::Artificial);
          EXPECT_EQ(only(s.violin_harmonics).harmonic_type, vh::HarmonicType::Artificial);
        }},
       {"bow stamp", ToolType::BowStamp, Lay::Click, [](const S& s) { return s.violin_stamps.size(); },
        std::string(vs::chip_label(vs::ViolinSymbol::UpBow)),
        [](const PdfViewerApp& a, const S& s) {
-         EXPECT_EQ(a.board->tools->instruments.dials.violin.symbol[0], vs::ViolinSymbol::UpBow);
+         EXPECT_EQ(a.board->tools->instruments->dials.violin.symbol[0], vs::ViolinSymbol::UpBow);
          EXPECT_EQ(only(s.violin_stamps).symbol, vs::ViolinSymbol::UpBow);
        }},
       {"piano fingering", ToolType::PianoFingeringStamp, Lay::DialRight,
        [](const S& s) { return s.piano_stamps.size(); }, "( )",
        [](const PdfViewerApp& a, const S& s) {
-         EXPECT_TRUE(a.board->tools->instruments.dials.piano.editorial);
+         EXPECT_TRUE(a.board->tools->instruments->dials.piano.editorial);
          EXPECT_TRUE(only(s.piano_stamps).editorial);
        }},
       {"harmony mark", ToolType::PianoHarmonicVoicing, Lay::DialRight, [](const S& s) { return s.piano_marks.size(); },
        "Voice –",
        [](const PdfViewerApp& a, const S& s) {
-         EXPECT_EQ(a.board->tools->instruments.dials.marks.harmony.voice, pk::VoiceBalance::Soprano);
+         EXPECT_EQ(a.board->tools->instruments->dials.marks.harmony.voice, pk::VoiceBalance::Soprano);
          const auto* h = std::get_if<pk::Harmony>(&only(s.piano_marks).mark);
          ASSERT_NE(h, nullptr);
          EXPECT_EQ(h->mark.voice, pk::VoiceBalance::Soprano);
@@ -228,14 +229,14 @@ TEST_F(AppRowsTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePi
     steps.push_back(after.events.back().heads.front().step);
   }
   EXPECT_EQ(steps[1] - steps[0], 2) << "a line higher is two steps up";
-  ASSERT_TRUE(app->board->tools->instruments.staff.pick.has_value()) << "the new note is picked";
+  ASSERT_TRUE(app->board->tools->instruments->staff.pick.has_value()) << "the new note is picked";
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(*app, 6);
   const auto bars_after = stored().staff_bars;
   ASSERT_EQ(bars_after.size(), 1u) << "the bar stays";
   ASSERT_EQ(bars_after.begin()->second.events.size(), 1u);
   EXPECT_EQ(bars_after.begin()->second.events[0].heads.front().step, steps[0]);
-  EXPECT_FALSE(app->board->tools->instruments.staff.pick.has_value());
+  EXPECT_FALSE(app->board->tools->instruments->staff.pick.has_value());
 }
 
 TEST_F(AppRowsTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
@@ -288,10 +289,10 @@ TEST_F(AppRowsTest, TheFirstClickOnThePageAfterThePaletteClosesIsTaken) {
   pick(ToolType::NotationStamp);
   h.click(on_page(*app, 0, 0.4f, 0.25f));
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(app->board->tools->instruments.palette.open());
+  ASSERT_TRUE(app->board->tools->instruments->palette.open());
   ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
   sh::FrameResult last = h.run_frames_until_idle(*app, 6);
-  ASSERT_FALSE(app->board->tools->instruments.palette.open());
+  ASSERT_FALSE(app->board->tools->instruments->palette.open());
   ASSERT_EQ(stored().notation_stamps.size(), 1u);
   app->board->tools->selection.reset();
   // The window's shell draws the frames asked for before it waits for the next input.
@@ -300,7 +301,7 @@ TEST_F(AppRowsTest, TheFirstClickOnThePageAfterThePaletteClosesIsTaken) {
   // Where the palette's window was, with no motion over the page between.
   h.click(on_page(*app, 0, 0.6f, 0.35f));
   h.run_frames_until_idle(*app, 6);
-  EXPECT_TRUE(app->board->tools->instruments.palette.open()) << "the click opened the palette again";
+  EXPECT_TRUE(app->board->tools->instruments->palette.open()) << "the click opened the palette again";
 }
 
 TEST_F(AppRowsTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) {
@@ -323,12 +324,12 @@ TEST_F(AppRowsTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) {
   h.run_frame(*app);
   h.click({cell->center().x, cell->center().y});
   h.run_frames_until_idle(*app, 6);
-  EXPECT_EQ(app->board->tools->instruments.notation_armed, static_cast<std::uint8_t>(ns::NotationSymbol::Fermata));
+  EXPECT_EQ(app->board->tools->instruments->notation_armed, static_cast<std::uint8_t>(ns::NotationSymbol::Fermata));
   h.move_pointer(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frame(*app);
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(app->board->tools->instruments.palette.open()) << "no palette for an armed symbol";
+  EXPECT_FALSE(app->board->tools->instruments->palette.open()) << "no palette for an armed symbol";
   const auto stamps = stored().notation_stamps;
   ASSERT_EQ(stamps.size(), 2u);
   std::size_t near_click = 0;

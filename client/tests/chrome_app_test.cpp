@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/fake_host.hpp"
@@ -999,7 +1000,7 @@ TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
   EXPECT_NEAR(placed.begin()->second.pos[0], 0.5f, 0.01f);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back after one stamp";
   EXPECT_FALSE(o.app->chrome->notation.armed_now());
-  EXPECT_FALSE(o.app->board->tools->instruments.palette.open()) << "no palette opened";
+  EXPECT_FALSE(o.app->board->tools->instruments->palette.open()) << "no palette opened";
 
   // A click on the toolbar's own mark arms it too; Escape hands the pen back without stamping.
   o.click("notation_toolbar:item:Flat");

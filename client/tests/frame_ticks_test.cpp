@@ -9,6 +9,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
@@ -139,7 +140,7 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
 }
 
 TEST_F(FrameTicksTest, TheStaffBarsPlaybackIsKeptWhileItPlaysAndDroppedWithItsLabelAtItsEnd) {
-  auto& staff = app->board->tools->instruments.staff;
+  auto& staff = app->board->tools->instruments->staff;
   auto player = audio::ScorePlayer::play_single_note(1, 60, 1, 0.2f);
   ASSERT_TRUE(player) << player.error();
   staff.player = std::move(*player);
@@ -160,7 +161,7 @@ TEST_F(FrameTicksTest, TheStaffBarsPlaybackIsKeptWhileItPlaysAndDroppedWithItsLa
 }
 
 TEST_F(FrameTicksTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenAtItsEnd) {
-  auto& it = app->board->tools->instruments;
+  auto& it = *app->board->tools->instruments;
   auto player = audio::ScorePlayer::play_single_note(1, 60, 1, 0.2f);
   ASSERT_TRUE(player) << player.error();
   it.chord_player = std::move(*player);

@@ -22,6 +22,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/ticks.hpp"
@@ -50,7 +51,7 @@ constexpr std::size_t kPictureBytes = 204800;
 constexpr double kLongestRender = 4096;
 
 PassageAudition* audition(const PdfViewerApp& app) {
-  return app.board && app.board->tools ? app.board->tools->instruments.audition_passage.get() : nullptr;
+  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
 }
 const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
   const PassageAudition* a = audition(app);

@@ -1,5 +1,6 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/menus.hpp"
 
 #include <imgui.h>
@@ -134,15 +135,15 @@ class AppBarServices : public options_bar::BarServices {
   void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
 
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
-    return app_.board->tools->instruments.notation_recent;
+    return app_.board->tools->instruments->notation_recent;
   }
   std::optional<shared::notation_stamp::NotationSymbol> notation_held() const override {
-    const std::uint8_t armed = app_.board->tools->instruments.notation_armed;
+    const std::uint8_t armed = app_.board->tools->instruments->notation_armed;
     if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
     return static_cast<shared::notation_stamp::NotationSymbol>(armed);
   }
   void pick_notation_symbol(shared::notation_stamp::NotationSymbol symbol) override {
-    InstrumentTools& it = app_.board->tools->instruments;
+    InstrumentTools& it = *app_.board->tools->instruments;
     toolbox::RowHooks hooks;
     hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
     hooks.clear_selection = [this] { app_.board->tools->selection.reset(); };
@@ -224,7 +225,7 @@ class AppBarServices : public options_bar::BarServices {
 
   void metric_ruler_row(options_bar::Row& row, options_bar::BarContext& ctx) {
     ToolStyles& s = *app_.tool_styles;
-    InstrumentTools& it = app_.board->tools->instruments;
+    InstrumentTools& it = *app_.board->tools->instruments;
     toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
                                s.metric_ruler_size,   s.metric_ruler_bpm,     0};
     const toolbox::RulerReport r = toolbox::show_ruler_row(row, armed, it.ruler_playback.running());
@@ -264,7 +265,7 @@ class AppBarServices : public options_bar::BarServices {
       const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar,
                                       config.show_violin_toolbar, config.show_piano_toolbar,
                                       config.show_favorites_toolbar};
-      const auto& playing = app_.board->tools->instruments.audition_passage->playing_tape;
+      const auto& playing = app_.board->tools->instruments->audition_passage->playing_tape;
       hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                        toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
     }
@@ -304,7 +305,7 @@ class AppBarServices : public options_bar::BarServices {
     if (!r.changed && !r.kind_picked) return;
     instrument_tools::StampTarget target{*app_.annotations->doc, app_.board->tools->written,
                                          app_.local_participant_name()};
-    std::optional<tools::SelectedItem>& last = app_.board->tools->instruments.last_placed;
+    std::optional<tools::SelectedItem>& last = app_.board->tools->instruments->last_placed;
     toolbox::HairpinTarget hairpins;
     if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(app_, last->id);
     const auto& sel = app_.board->tools->selection;
@@ -347,7 +348,7 @@ class AppBarServices : public options_bar::BarServices {
 
   void piano_keyboard_row(options_bar::Row& row) {
     ToolStyles& s = *app_.tool_styles;
-    auto& keyboard = app_.board->tools->instruments.dials.keyboard;
+    auto& keyboard = app_.board->tools->instruments->dials.keyboard;
     toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                   s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
     const toolbox::KeyboardReport r =
@@ -380,7 +381,7 @@ class AppBarServices : public options_bar::BarServices {
   // one the tool placed last) when the mark guard lets it through.
 
   void save() { app_.history->save_soon(); }
-  InstrumentTools& instruments() { return app_.board->tools->instruments; }
+  InstrumentTools& instruments() { return *app_.board->tools->instruments; }
 
   // The id of the mark in hand of a kind: the selection the row is shown for, else the tool's
   // last placed mark when it is of that kind.

@@ -8,6 +8,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -20,6 +21,9 @@
 
 namespace client::app {
 
+BoardTools::BoardTools() : instruments(new InstrumentTools()) {}
+BoardTools::~BoardTools() = default;
+
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
 BoardState::~BoardState() = default;
 
@@ -28,6 +32,7 @@ void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 template struct StateFree<BoardState>;
+template struct StateFree<InstrumentTools>;
 OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
@@ -121,7 +126,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
-      InstrumentTools& it = t.instruments;
+      InstrumentTools& it = *t.instruments;
       if (!it.finders_filled) {
         instrument_tools::fill_hit_finders(it.finders);
         it.finders_filled = true;

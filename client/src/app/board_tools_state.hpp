@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/frame_step.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/access.hpp"
@@ -17,8 +17,12 @@
 namespace client::app {
 
 class PdfViewerApp;
+struct InstrumentTools;
 
 struct BoardTools {
+  BoardTools();
+  ~BoardTools();
+
   tools::PageTools page;
   tools::PageGestureMemory gestures;
   tools::OwnerErase owner_erase;
@@ -29,8 +33,9 @@ struct BoardTools {
   // The tools keep a state beside the document as they write; the document is what is shown,
   // saved and shared.
   sidecar::SidecarState written;
-  // The instrument and notation tools' memory between frames.
-  InstrumentTools instruments;
+  // The instrument and notation tools' memory between frames (instrument_step_state.hpp), held
+  // apart so that the board's other files need not parse it. Never empty.
+  OwnedState<InstrumentTools> instruments;
 };
 
 }  // namespace client::app

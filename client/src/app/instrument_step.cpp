@@ -11,6 +11,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
@@ -79,7 +80,7 @@ std::function<bool(std::string_view, std::string_view)> change_rule(PdfViewerApp
 
 // A hairpin dragged out from the press to the release, with the tool's armed look.
 bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   const auto& r = in.response;
   if (r.drag_started && !app.board->tools->selection) {
     if (const auto p = in.press_point()) it.drag_from = std::pair{in.page, in.normalise(*p)};
@@ -119,7 +120,7 @@ bool guide_tool(ToolType tool) {
 // second press of a double click lays nothing.
 bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
                 instrument_tools::StampTarget& target) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   const auto& r = in.response;
   const ImGuiIO& io = ImGui::GetIO();
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
@@ -178,7 +179,7 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
 }  // namespace
 
 notation_tools::NotationContext notation_context(PdfViewerApp& app) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   const ToolStyles& s = *app.tool_styles;
   notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
   c.color = s.zorv_color;
@@ -202,7 +203,7 @@ instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
   const ToolStyles& s = *app.tool_styles;
   target.color = s.zorv_color;
   target.size = s.zorv_size;
-  target.last_placed = &t.instruments.last_placed;
+  target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
   target.broadcast = [&app] { mark_changed(app); };
   target.close_undo_step = undo_step_closer(app);
@@ -212,7 +213,7 @@ instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
 
 notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
+  InstrumentTools& it = *t.instruments;
   const ToolStyles& s = *app.tool_styles;
   it.ruler_arming.config = s.metric_ruler_config;
   it.ruler_arming.color = s.metric_ruler_color;
@@ -227,7 +228,7 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
 
 notation_tools::TapeContext tape_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
+  InstrumentTools& it = *t.instruments;
   const ToolStyles& s = *app.tool_styles;
   notation_tools::TapeContext c{*app.annotations->doc, t.written, it.tape_flashes, app.local_participant_name()};
   c.in_room = in_room(app);
@@ -240,7 +241,7 @@ notation_tools::TapeContext tape_context(PdfViewerApp& app) {
 
 notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
+  InstrumentTools& it = *t.instruments;
   it.staff.armed = app.tool_styles->staff_armed;
   notation_tools::StaffContext staff{*app.annotations->doc, t.written, app.local_participant_name(), it.staff,
                                      t.selection};
@@ -271,7 +272,7 @@ namespace {
 // it is closed with dots on it). True when an inspector opened.
 bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
                             instrument_tools::StampTarget& target) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   const auto& r = in.response;
   const auto press = in.press_point();
   if (!press || !in.visible_rect.contains(*press)) return false;
@@ -345,7 +346,7 @@ bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput
 
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   if (!app.annotations->doc) return;
   // Escape while an inspector is open closes the inspector only: the tool stays in hand.
   const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
@@ -398,7 +399,7 @@ void forget_taken_press(InstrumentTools& it) {
 bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
   namespace dl = canvas::overlays::dials;
   namespace pg = shared::piano_guide;
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   auto& g = it.piano_guides;
   if (!g.pending || g.pending->page != in.page) return false;
   if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
@@ -489,7 +490,7 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
 // on that barre, and a pick there gives it a new label.
 void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   if (tool != ToolType::Mover) {
     it.barre_to_relabel.reset();
     return;
@@ -531,7 +532,7 @@ bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, 
   if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
   const auto stamp = tools::read_record<shared::notation_stamp::NotationStampData>(doc, *txn, tools::kinds::notation.map, hit->id);
   if (!stamp) return false;
-  notation_tools::open_notation_palette_on(app.board->tools->instruments.palette, *stamp);
+  notation_tools::open_notation_palette_on(app.board->tools->instruments->palette, *stamp);
   mark_repaint(app);
   return true;
 }
@@ -591,7 +592,7 @@ void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
 bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
   if (!app.annotations->doc) return false;
   BoardTools& t = *app.board->tools;
-  InstrumentTools& it = t.instruments;
+  InstrumentTools& it = *t.instruments;
   forget_taken_press(it);
   const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(app, in);
   if (!instrument_tool(tool)) return guide_stored;
@@ -690,7 +691,7 @@ bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, ToolType
 
 bool delete_picked_staff_note(PdfViewerApp& app) {
   if (!app.annotations->doc || !app.board->tools || app.chrome->current_tool != ToolType::Staff) return false;
-  if (!app.board->tools->instruments.staff.pick) return false;
+  if (!app.board->tools->instruments->staff.pick) return false;
   notation_tools::StaffContext c = staff_context(app);
   if (!notation_tools::delete_staff_note(c)) return false;
   mark_changed(app);
@@ -704,14 +705,14 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
   c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
   c.metronome = &audio::metronome(app);
   c.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
-  return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments.ruler_playback, c);
+  return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments->ruler_playback, c);
 }
 
 void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
   if (!app.board->tools) return;
   const BoardTools& t = *app.board->tools;
   v.bars_selected = t.page.audition.selection.has_value();
-  const PassageAudition& a = *t.instruments.audition_passage;
+  const PassageAudition& a = *t.instruments->audition_passage;
   v.can_play = v.bars_selected && a.passage && a.passage->playable;
   v.playing = instrument_audition::playing(app);
   v.started = a.player != nullptr;
@@ -723,24 +724,24 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
       v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
     }
   }
-  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments.audition_audience, 2));
+  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments->audition_audience, 2));
 }
 
 void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   if (!app.board->tools) return;
   BoardTools& t = *app.board->tools;
   instrument_audition::Ops ops(app);
-  if (r.audience) t.instruments.audition_audience = static_cast<std::uint8_t>(*r.audience);
+  if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
   if ((r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) && t.page.audition.selection) {
-    PassageAudition& a = *t.instruments.audition_passage;
+    PassageAudition& a = *t.instruments->audition_passage;
     a.player.reset();
     a.waiting = *t.page.audition.selection;
   }
   if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
   // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop) t.instruments.audition_passage->player.reset();
+  if (r.stop) t.instruments->audition_passage->player.reset();
   if (r.clear) {
     ops.clear_audition();
     t.page.audition.selection.reset();
@@ -751,14 +752,14 @@ void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
 
 bool chord_sounding(PdfViewerApp& app, std::string_view id) {
   if (!app.board->tools) return false;
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   return it.chord_player && it.sounding_chord == id && !it.chord_player->is_finished();
 }
 
 bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
   namespace cs = shared::chord_symbol;
   if (!app.board->tools || !app.annotations->doc || !app.history) return false;
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   if (chord_sounding(app, id)) {
     it.chord_player.reset();
     it.sounding_chord.reset();
@@ -802,7 +803,7 @@ namespace {
 // symbol picked (at the anchor, or on the stamp it was opened on) or closes on Escape, its close
 // cross or a click outside it; the magic pen gets the pen back either way.
 void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   if (!it.palette.open() || !app.annotations->doc) return;
   namespace ns = shared::notation_stamp;
   namespace dl = canvas::overlays::dials;
@@ -932,9 +933,9 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   namespace k = tools::kinds;
   // A room guest's own peeks show on this screen alone: the tapes the guest lifted are drawn as
   // lifted, whatever the room's state says.
-  if (app.board->tools && !app.board->tools->instruments.local_peeks.empty() && app.annotations->doc) {
+  if (app.board->tools && !app.board->tools->instruments->local_peeks.empty() && app.annotations->doc) {
     in.hooks[canvas::overlays::kTapeLayer] = [&app](paint::LayerContext& ctx) {
-      InstrumentTools& it = app.board->tools->instruments;
+      InstrumentTools& it = *app.board->tools->instruments;
       canvas::overlays::TapeLayerInput tapes;
       const auto now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
       tapes.tapes = canvas::overlays::tapes_on_page(*app.annotations->doc, ctx.frame.placement.page_index,
@@ -970,7 +971,7 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.tools) return;
-  InstrumentTools& it = b.tools->instruments;
+  InstrumentTools& it = *b.tools->instruments;
   auto take = [&b](std::string_view name) {
     const auto at = std::find(b.deferred_calls.begin(), b.deferred_calls.end(), name);
     if (at == b.deferred_calls.end()) return false;

@@ -10,6 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -33,7 +34,7 @@ namespace au = notation_tools::audition;
 
 namespace {
 
-PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments.audition_passage; }
+PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 
 // The audition's tempo: the audition tempo (30 to 240) at its speed, 30 to 360 beats a minute.
 std::uint16_t tempo(const history::HistoryConfig& c) {
@@ -71,7 +72,7 @@ void start(PdfViewerApp& app, float from) {
   PassageAudition& a = state(app);
   if (!a.passage || !a.passage->playable || a.passage->notes.empty()) return;
   // One sound at a time: the chord and the staff bar being played stop.
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   it.chord_player.reset();
   it.sounding_chord.reset();
   a.tape_player.reset();
@@ -256,7 +257,7 @@ bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
   if (same) return false;
   // One sound at a time: the passage and the chord being played stop.
   a.player.reset();
-  InstrumentTools& it = app.board->tools->instruments;
+  InstrumentTools& it = *app.board->tools->instruments;
   it.chord_player.reset();
   it.sounding_chord.reset();
   const history::HistoryConfig& c = app.history->config;
@@ -280,14 +281,14 @@ void seed(PdfViewerApp& app) {
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
-    if (a.board->tools && tape_frame(*a.board->tools->instruments.audition_passage))
+    if (a.board->tools && tape_frame(*a.board->tools->instruments->audition_passage))
       overlays::ask_pen_repaint(a);
   };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;
     // The selection waits for the Bar Fixer's return only while the fixer is in hand.
     if (a.chrome->current_tool != tools::ToolType::BarFixer) a.board->tools->page.audition.fixer_return.reset();
-    PassageAudition& s = *a.board->tools->instruments.audition_passage;
+    PassageAudition& s = *a.board->tools->instruments->audition_passage;
     if (!s.passage && !s.waiting && !s.player) return;
     Ops(a).clear_audition();
     a.board->tools->page.audition.selection.reset();

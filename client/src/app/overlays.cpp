@@ -15,6 +15,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
@@ -384,7 +385,7 @@ instrument_tools::StampTarget fingering_target(PdfViewerApp& app) {
   instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
   target.color = app.tool_styles->zorv_color;
   if (app.tool_styles->zorv_size > 0) target.size = app.tool_styles->zorv_size;
-  target.last_placed = &t.instruments.last_placed;
+  target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
   target.broadcast = [&app] { mark_changed(app); };
   return target;
@@ -420,7 +421,7 @@ mp::PenHost pen_host(PdfViewerApp& app) {
     t.page.pins.comment_buffer.clear();
   };
   h.open_notation_palette = [&t](std::uint16_t page, std::array<float, 2> at) {
-    notation_tools::open_notation_palette(t.instruments.palette, page, at[0], at[1]);
+    notation_tools::open_notation_palette(t.instruments->palette, page, at[0], at[1]);
   };
   h.toast = [&t](const std::string& text) { t.page.pins.notice = text; };
   h.clear_drag_points = [&t] {
@@ -1017,7 +1018,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     ov::TapeLayerInput in;
     if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
     in.hover = hover;
-    if (app.board->tools) in.playing_id = app.board->tools->instruments.audition_passage->playing_tape;
+    if (app.board->tools) in.playing_id = app.board->tools->instruments->audition_passage->playing_tape;
     in.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
       const auto reading = modals::score_reading(app);
       if (!reading) modals::read_score_in_view(app);
@@ -1329,7 +1330,7 @@ struct StaffCursor {
 
 std::optional<StaffCursor> staff_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, Vec2 p) {
   namespace sb = shared::staff_bar;
-  const notation_tools::StaffState& staff = app.board->tools->instruments.staff;
+  const notation_tools::StaffState& staff = app.board->tools->instruments->staff;
   const Rect full = placement.page_rect;
   if (staff.drag || staff.preview || full.width() <= 0 || full.height() <= 0) return std::nullopt;
   const ToolStyles& styles = *app.tool_styles;
@@ -1382,7 +1383,7 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
     g.notation_tool = true;
     g.writable = writable;
     if (app.chrome->notation.armed_now()) g.toolbar_mark = app.chrome->notation.armed;
-    if (const std::uint8_t held = app.board->tools->instruments.notation_armed; held < shared::notation_stamp::kSymbolCount)
+    if (const std::uint8_t held = app.board->tools->instruments->notation_armed; held < shared::notation_stamp::kSymbolCount)
       g.held_mark = static_cast<shared::notation_stamp::NotationSymbol>(held);
     for (int i = 0; i < 4; ++i) g.color[i] = styles.zorv_color[i];
     g.size = styles.zorv_size;

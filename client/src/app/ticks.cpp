@@ -8,6 +8,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
@@ -221,10 +222,10 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
   // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
   if (hooks.room_audition_players && hooks.room_audition_players(app)) f.request_repaint();
-  if (advance_staff_player(b.tools->instruments.staff)) f.request_repaint();
+  if (advance_staff_player(b.tools->instruments->staff)) f.request_repaint();
   {
-    const bool was_sounding = b.tools->instruments.chord_player != nullptr;
-    if (advance_chord_player(b.tools->instruments)) f.request_repaint_after(std::chrono::milliseconds(50));
+    const bool was_sounding = b.tools->instruments->chord_player != nullptr;
+    if (advance_chord_player(*b.tools->instruments)) f.request_repaint_after(std::chrono::milliseconds(50));
     else if (was_sounding) f.request_repaint();
   }
 

@@ -3,6 +3,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -41,7 +42,7 @@ class AppMetronomeHost : public MetronomeHost {
   void send(const rm::MetronomeState& m) override { send_message(m); }
   void send(const rm::MetronomeMute& m) override { send_message(m); }
   void stop_ruler_click_track() override {
-    if (app_.board->tools) app_.board->tools->instruments.ruler_playback.stop();
+    if (app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
   }
   void toast(const std::string& text) override { app::show_toast(*app_.board, text); }
   std::vector<shared::metronome::HeadGesture> take_head_steps() override { return {}; }

@@ -8,6 +8,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -132,7 +133,7 @@ void set_current_tool(ChromeState& s, const CurrentTool& tool) {
 void clear_for_armed_mark(app::PdfViewerApp& app) {
   if (!app.board || !app.board->tools) return;
   app.board->tools->selection.reset();
-  notation_tools::close_notation_palette(app.board->tools->instruments.palette);
+  notation_tools::close_notation_palette(app.board->tools->instruments->palette);
 }
 
 // The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
