@@ -46,10 +46,16 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
       me->add("block " + n + " " + t);
       return base::ok();
     };
+    // The answer is decided before the call is recorded, so that a test which sees the call and
+    // then changes `unblock_fails` cannot change the answer of a call already made.
     s.unblock = [self = shared_from_this()](const std::string& t, const std::string& n) -> base::Result<void> {
+      bool fails = false;
+      {
+        std::lock_guard l(self->m);
+        fails = self->unblock_fails;
+      }
       self->add("unblock " + n + " " + t);
-      std::lock_guard l(self->m);
-      if (self->unblock_fails) return base::err("offline");
+      if (fails) return base::err("offline");
       return base::ok();
     };
     s.list = [self = shared_from_this()](const std::string& t) -> base::Result<std::vector<std::string>> {
