@@ -52,6 +52,30 @@ endif()
 # that by about a fifth. The benchmarks are not tests: they keep the release flags.
 set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-O1>)
 
+# Each library and each test program precompiles the standard library and the outside headers
+# most of its files include (cmake/pch), once, instead of every file parsing them again. The
+# sanitizer builds compile without it, so that a file that forgets an #include of its own still
+# fails to build somewhere.
+if(TESSALINE_SANITIZE STREQUAL "")
+  set(tessaline_pch_default ON)
+else()
+  set(tessaline_pch_default OFF)
+endif()
+option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_pch_default})
+# GCC 12 reports out-of-bounds copies inside std::string's replace and concatenation on code that is
+# correct (known false positives of that release); included directly, they are silenced as coming
+# from a system header, but a precompiled header loses that mark. Off with precompiled headers on
+# GCC 12; the sanitizer builds, which have no precompiled header, still report them.
+if(TESSALINE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TESSALINE_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
+function(tessaline_precompile target header)
+  if(TESSALINE_PCH)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_ROOT}/cmake/pch/${header}>")
+  endif()
+endfunction()
+
 # What every library's tests share: the runner of outside tools (tests/support/run_tool.hpp).
 # Header-only until a source file joins it there.
 if(NOT TARGET tessaline_test_support)
@@ -67,6 +91,7 @@ if(NOT TARGET tessaline_test_support)
     target_include_directories(tessaline_test_support PUBLIC ${TESSALINE_ROOT})
     target_link_libraries(tessaline_test_support PUBLIC GTest::gtest Threads::Threads)
     target_compile_options(tessaline_test_support PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
+    tessaline_precompile(tessaline_test_support tests.hpp)
   else()
     add_library(tessaline_test_support INTERFACE)
     target_include_directories(tessaline_test_support INTERFACE ${TESSALINE_ROOT})
@@ -89,6 +114,7 @@ function(tessaline_library name)
   target_link_libraries(${lib} ${scope} ${ARG_DEPS} fmt::fmt nlohmann_json::nlohmann_json Threads::Threads)
   if(srcs)
     target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}>)
+    tessaline_precompile(${lib} library.hpp)
   endif()
 
   set(tests tessaline_${name}_tests)
@@ -100,6 +126,7 @@ function(tessaline_library name)
     add_executable(${tests} ${test_srcs})
     target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
+    tessaline_precompile(${tests} tests.hpp)
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"
       TESSALINE_BINARY_DIR="${CMAKE_BINARY_DIR}"
