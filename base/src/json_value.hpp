@@ -1,6 +1,8 @@
 #pragma once
 // Records and nlohmann::json values: the same forms as the text reader and writer.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -10,6 +12,10 @@ namespace base::json {
 
 // Writes a nlohmann value in the same layout as the record writer (compact or 2-space pretty).
 std::string write_value(const nlohmann::json& v, bool pretty = false);
+
+// A JSON text read by nlohmann's rules, where a repeated key keeps its last value, and written
+// back compact in the record writer's layout (so without repeats); nothing when it is not JSON.
+std::optional<std::string> rewrite_last_key_wins(std::string_view text);
 
 // Parses a JSON text the record writer produced (never fails on such a text).
 nlohmann::json parse_written(const std::string& text);

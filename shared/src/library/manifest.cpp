@@ -1,13 +1,9 @@
 #include "shared/src/library/manifest.hpp"
-#include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "base/src/json.hpp"
-#include "base/src/json_codec.hpp"
 #include "base/src/json_reader.hpp"
 #include "base/src/json_value.hpp"
 #include "base/src/text_space.hpp"
@@ -105,9 +101,9 @@ base::Result<UserLibraryManifest> read_manifest_text(std::string_view text) {
 base::Result<UserLibraryManifest> read_manifest_parsed(std::string_view text) {
   // nlohmann's parser keeps the last of a repeated key; writing the value back gives a text
   // without repeats, which the strict reader then reads by the same rules as library.json.
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded()) return read_manifest_text(text);  // the strict reader words the syntax error
-  return read_manifest_text(base::json::write_value(value));
+  auto rewritten = base::json::rewrite_last_key_wins(text);
+  if (!rewritten) return read_manifest_text(text);  // the strict reader words the syntax error
+  return read_manifest_text(*rewritten);
 }
 
 base::Result<std::string> write_manifest(const UserLibraryManifest& m, bool pretty) {
