@@ -19,7 +19,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
-#include "score_reader/tests/export_reading_support.hpp"
+#include "score_reader/tests/export_support.hpp"
 #include "score_reader/tests/midi_truth.hpp"
 #include "score_reader/tests/scene_fixture.hpp"
 

@@ -10,7 +10,7 @@
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/musicxml/writer.hpp"
-#include "score_reader/tests/export_reading_support.hpp"
+#include "score_reader/tests/export_support.hpp"
 
 namespace assembly_test {
 

@@ -5,7 +5,7 @@
 #include "score_reader/src/assembly/numbers.hpp"
 #include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/musicxml/assembly.hpp"
-#include "score_reader/tests/export_reading_support.hpp"
+#include "score_reader/tests/export_support.hpp"
 
 using namespace export_test;
 namespace sa = score_reader::assembly;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "score_reader/tests/export_support.hpp"
+#include "score_reader/tests/export_written_support.hpp"
 
 using namespace export_test;
 namespace midi = score_reader::musicxml::midi;

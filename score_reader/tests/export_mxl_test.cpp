@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "score_reader/tests/export_support.hpp"
+#include "score_reader/tests/export_written_support.hpp"
 
 using namespace export_test;
 namespace mxl = score_reader::musicxml::mxl;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "score_reader/src/musicxml/session.hpp"
-#include "score_reader/tests/export_reading_support.hpp"
+#include "score_reader/tests/export_support.hpp"
 
 using namespace export_test;
 using score_reader::notation::SlurEngraver;

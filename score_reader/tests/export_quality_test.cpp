@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "score_reader/tests/export_reading_support.hpp"
+#include "score_reader/tests/export_support.hpp"
 
 using namespace export_test;
 

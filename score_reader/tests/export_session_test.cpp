@@ -6,7 +6,7 @@
 
 #include <bit>
 
-#include "score_reader/tests/export_reading_support.hpp"
+#include "score_reader/tests/export_support.hpp"
 
 using namespace export_test;
 

@@ -1,103 +1,166 @@
 #pragma once
-// Small builders of written scores for the export tests, and the outside checks they share. The
-// builders of pages read and the test assembly are in export_reading_support.hpp.
-#include <filesystem>
-#include <fstream>
+// What the export and assembly tests share: the written-score builders and outside checks
+// (export_written_support.hpp), and small builders of pages as the page reader gives them with an
+// assembly that answers from them, for the tests that start from a reading.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "score_reader/src/musicxml/model.hpp"
-#include "tests/support/run_tool.hpp"
+#include "score_reader/src/musicxml/assembly.hpp"
+#include "score_reader/tests/export_written_support.hpp"
 
 namespace export_test {
 
-using namespace score_reader;
-using namespace score_reader::musicxml;
+using score_reader::notation::ClefOnLine;
+using score_reader::notation::Err;
+using score_reader::notation::EyeNote;
+using score_reader::notation::Key;
+using score_reader::notation::Measure;
+using score_reader::notation::MeasureMusic;
+using score_reader::notation::NoteEvent;
+using score_reader::notation::Ok;
+using score_reader::notation::PageNotation;
+using score_reader::notation::reading_of;
+using score_reader::notation::Unplayable;
+using score_reader::notation::WrittenMeter;
 
-inline Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
-
-inline Sounding pitch(int32_t step, uint8_t midi) {
-  Sounding s;
-  s.step_number = step;
-  s.midi = midi;
-  return s;
-}
-
-inline Event note_event(std::vector<Sounding> notes, Frac onset, Frac dur, NoteValue v, uint8_t dots = 0) {
-  Event e;
-  e.notes = std::move(notes);
-  e.onset = onset;
-  e.duration = dur;
-  e.value = v;
-  e.dots = dots;
-  return e;
-}
-
-inline Event rest_event(Frac onset, Frac dur, NoteValue v) { return note_event({}, onset, dur, v); }
-
-// A 4/4 bar in C major with a G clef holding one voice.
-inline PartBar bar_of(std::vector<Event> voice, uint64_t number = 1) {
-  PartBar b;
-  b.number = number;
-  b.key = 0;
-  b.clef = Clef::G;
-  b.clef_line = 2;
-  b.length = Frac::make(1, 1);
-  b.voices.push_back(std::move(voice));
-  return b;
-}
-
-// Four quarter notes C4 D4 E4 F4.
-inline Voice scale_voice() {
-  Voice v;
-  for (int i = 0; i < 4; ++i) {
-    static const uint8_t midi[4] = {60, 62, 64, 65};
-    v.push_back(note_event({pitch(28 + i, midi[i])}, F(i, 4), F(1, 4), NoteValue::Quarter));
+// A bar of quarter notes read on a page: onsets k/4, pitches and steps as given.
+inline Measure read_bar(std::size_t staff, float x0, float x1, std::vector<uint8_t> midi,
+                        std::vector<int32_t> steps = {}) {
+  Measure m;
+  m.staff = staff;
+  m.x0 = x0;
+  m.x1 = x1;
+  m.expected = F(1, 1);
+  MeasureMusic r;
+  r.length = F(1, 1);
+  for (std::size_t i = 0; i < midi.size(); ++i) {
+    r.notes.push_back({midi[i], F(uint32_t(i), 4), F(1, 4), 0});
+    r.heads.emplace_back(x0 + 0.01f * float(i + 1), 0.2f);
   }
-  return v;
-}
-
-inline Model one_staff(std::vector<PartBar> bars) {
-  Model m;
-  m.divisions = 4;
-  Part p;
-  p.bars = std::move(bars);
-  m.parts.push_back(std::move(p));
+  if (steps.empty())
+    for (uint8_t p : midi) steps.push_back(28 + (p - 60) * 7 / 12);
+  r.written.steps = steps;
+  r.written.key = Key{};
+  r.written.meter = WrittenMeter{F(1, 1), std::nullopt, false};
+  r.written.clef = ClefOnLine{Clef::G, 2};
+  m.music = Ok{r};
   return m;
 }
 
-// The folder of the MusicXML 4.0 schema kept with the tests (or the one a variable names).
-inline std::optional<std::filesystem::path> schema_dir() {
-  if (const char* env = std::getenv("TESSALINE_MUSICXML_SCHEMAS")) return std::filesystem::path(env);
-  const auto c = std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader" / "tests" / "schemas" / "musicxml-4.0";
-  if (std::filesystem::exists(c / "musicxml.xsd")) return c;
-  return std::nullopt;
+inline Measure refused_bar(std::size_t staff, float x0, float x1, Unplayable why) {
+  Measure m;
+  m.staff = staff;
+  m.x0 = x0;
+  m.x1 = x1;
+  m.expected = F(1, 1);
+  m.music = Err{why};
+  return m;
 }
 
-inline std::filesystem::path temp_file(const std::string& name, const std::string& bytes) {
-  auto dir = std::filesystem::temp_directory_path() / ("tessaline-export-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto path = dir / name;
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
+// A page of `staves` staves in one system.
+inline PageNotation page_of(std::size_t staves, std::vector<Measure> measures) {
+  PageNotation p;
+  for (std::size_t s = 0; s < staves; ++s)
+    p.staves.push_back({0.1f + 0.1f * float(s), 0.14f + 0.1f * float(s), 0.1f, 0.9f, 0, {}});
+  p.measures = std::move(measures);
+  return p;
 }
 
-// xmllint's verdict on a document against one schema of the folder, offline.
-inline ::testing::AssertionResult valid_against(const std::string& text, const std::string& xsd,
-                                                const std::string& name = "score.musicxml") {
-  auto dir = schema_dir();
-  if (!dir) return ::testing::AssertionFailure() << "the MusicXML 4.0 schema folder was not found";
-  if (auto r = test_support::require_tool("xmllint"); !r) return r;
-  auto path = temp_file(name, text);
-  test_support::ToolOptions o;
-  o.env.push_back("XML_CATALOG_FILES=" + (*dir / "catalog.xml").string());
-  auto r =
-      test_support::run_tool({"xmllint", "--nonet", "--noout", "--schema", (*dir / xsd).string(), path.string()}, o);
-  if (r.status != 0) return ::testing::AssertionFailure() << r.err;
-  return ::testing::AssertionSuccess();
-}
+// A small stand-in for the score assembly: every staff index is a part; the i-th bar of each
+// staff on a page forms one written bar; kept bars write their notes one after another as
+// quarter notes, the others a whole-bar rest.
+class TestAssembly final : public Assembly {
+ public:
+  std::vector<MovementStart> starts;
+  std::vector<DroppedSystem> dropped;
+  std::optional<std::size_t> main_staves;
+
+  std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool, const KeepFilter& keep,
+                                                    const AnchoredMarks&) const override {
+    Assembled a;
+    std::size_t staves = 0;
+    for (const auto& p : pages) staves = std::max(staves, p.staves.size());
+    a.model.parts.resize(staves);
+    a.model.divisions = 1;
+    a.staff_places.resize(staves);
+    for (std::size_t pi = 0; pi < pages.size(); ++pi) {
+      const auto& page = pages[pi];
+      std::vector<std::vector<const Measure*>> by_staff(staves);
+      for (const auto& m : page.measures)
+        if (m.staff < staves) by_staff[m.staff].push_back(&m);
+      for (std::size_t s = 0; s < page.staves.size(); ++s) a.staff_places[s].emplace_back(pi, s);
+      std::size_t count = 0;
+      for (auto& b : by_staff) count = std::max(count, b.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        std::size_t w = a.written.size();
+        a.written.emplace_back();
+        bool any_withheld = false;
+        for (std::size_t s = 0; s < staves; ++s) {
+          PartBar bar;
+          bar.number = w + 1;
+          bar.key = 0;
+          bar.clef = Clef::G;
+          bar.length = F(1, 1);
+          const Measure* m = i < by_staff[s].size() ? by_staff[s][i] : nullptr;
+          const MeasureMusic* r = m ? reading_of(m->music) : nullptr;
+          BarKey key{pi, s, m ? m->x0 : 0.0f};
+          if (m) a.written[w].push_back(key);
+          if (m && r && keep(key)) {
+            Voice v;
+            for (std::size_t n = 0; n < r->notes.size(); ++n) {
+              Sounding snd = pitch(n < r->written.steps.size() ? r->written.steps[n] : 28, r->notes[n].midi);
+              v.push_back(note_event({snd}, r->notes[n].onset, r->notes[n].dur, NoteValue::Quarter));
+            }
+            Frac filled = v.empty() ? F(0, 1) : v.back().onset + v.back().duration;
+            if (filled < F(1, 1)) v.push_back(rest_event(filled, F(1, 1) - filled, NoteValue::Quarter));
+            bar.voices.push_back(v);
+          } else {
+            if (m) {
+              any_withheld = true;
+              a.withheld.insert({s, w});
+            }
+            Event e = rest_event(F(0, 1), F(1, 1), NoteValue::Whole);
+            e.measure_rest = true;
+            bar.voices.push_back({e});
+          }
+          a.model.parts[s].bars.push_back(std::move(bar));
+        }
+        if (any_withheld) a.with_withheld.push_back(w);
+      }
+    }
+    return a;
+  }
+  std::optional<std::string> build_failure(const Pages&) const override { return std::nullopt; }
+  StaffLayout layout(const Pages&) const override { return {main_staves, dropped}; }
+  AnchoredMarks anchored(const Pages&) const override { return {}; }
+  std::optional<Pages> without_slivers(const Pages&) const override { return std::nullopt; }
+  bool multirest(const Measure&) const override { return false; }
+  PageNotation expand_multirests(const PageNotation& p) const override { return p; }
+  std::optional<Pages> with_hidden_staves(const Pages&) const override { return std::nullopt; }
+  std::optional<Why> unwritable_alone(const MeasureMusic&) const override { return std::nullopt; }
+  std::optional<MeasureMusic> rounded(const MeasureMusic&) const override { return std::nullopt; }
+  std::optional<MeasureMusic> from_eye(const std::vector<EyeNote>& notes, Frac expected) const override {
+    MeasureMusic r;
+    r.length = expected;
+    for (const auto& n : notes) {
+      r.notes.push_back({n.midi, n.at, n.until - n.at, 0});
+      r.heads.push_back(n.head);
+    }
+    return r;
+  }
+  std::vector<MovementStart> movement_starts(const Pages&) const override { return starts; }
+  std::optional<std::string> first_heading(const Pages&) const override { return std::string("First"); }
+  std::optional<std::string> first_title(const Pages&) const override { return std::string("Opus"); }
+  std::optional<std::size_t> bar_under(const PageNotation& page, std::size_t staff, float x) const override {
+    for (std::size_t i = 0; i < page.measures.size(); ++i)
+      if (page.measures[i].staff == staff && page.measures[i].x0 <= x && x < page.measures[i].x1) return i;
+    return std::nullopt;
+  }
+  std::optional<uint64_t> printed_number(const Pages&, std::size_t page, std::size_t measure) const override {
+    return 100 * (page + 1) + measure;
+  }
+};
 
 }  // namespace export_test
