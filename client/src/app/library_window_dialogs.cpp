@@ -20,6 +20,17 @@ namespace {
 namespace da = document_actions;
 namespace fa = library::forscore_action;
 namespace fp = library::forscore_phase;
+
+// Begins a dialog window of this size in the middle of the screen and notes where it lies.
+void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags flags, theme::Rect& where) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize(size);
+  ImGui::Begin(title, open, flags);
+  const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
+  where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
+}
 }  // namespace
 
 // ---- the forScore dialog --------------------------------------------------------------------
@@ -41,15 +52,9 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     where = last_item();
     return pressed && enabled;
   };
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({660, 580});
   bool open = true;
-  ImGui::Begin("Import forScore Collection", &open,
-               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  begin_centred("Import forScore Collection", {660, 580}, &open,
+                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings, l.window);
   ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(210 / 255.0f, 160 / 255.0f, 92 / 255.0f, 1.0f));
   text("FORSCORE 1-CLICK IMPORTER");
   ImGui::PopStyleColor();
@@ -185,14 +190,9 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
   da::ExportPrompt& p = *w.runtime.export_prompt;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({440, 0});
   bool open = true;
-  ImGui::Begin("Export Library", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  begin_centred("Export Library", {440, 0}, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
+                l.window);
   const std::string line =
       fmt::format("{} {} and {} {} go into one .tspak file.", p.scores, p.scores == 1 ? "score" : "scores", p.setlists,
                   p.setlists == 1 ? "setlist" : "setlists");
@@ -213,14 +213,9 @@ ArchiveAnswer draw_import_preview(LibraryWindowState& w) {
   const archives::TspakPreview& p = *w.tspak_preview;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({480, 0});
   bool open = true;
-  ImGui::Begin("Import Library", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  begin_centred("Import Library", {480, 0}, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
+                l.window);
   auto text = [&](std::string line) {
     ImGui::TextWrapped("%s", line.c_str());
     l.texts.push_back(std::move(line));
