@@ -31,6 +31,18 @@ void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags 
   const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
   where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
 }
+
+// An archive window's last row, its confirming button and Cancel, then the end of the window; what
+// was pressed, and Cancel when the window was closed.
+ArchiveAnswer confirm_or_cancel(const char* confirm, ArchiveDialogLayout& l, bool open) {
+  const bool go = ImGui::Button(confirm);
+  l.confirm = last_item();
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button("Cancel");
+  l.cancel = last_item();
+  ImGui::End();
+  return {go, cancel || !open};
+}
 }  // namespace
 
 // ---- the forScore dialog --------------------------------------------------------------------
@@ -200,13 +212,7 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
   l.texts.push_back(line);
   ImGui::Checkbox("Include annotations", &p.include_annotations);
   l.include_annotations = last_item();
-  const bool go = ImGui::Button("Export\u2026");
-  l.confirm = last_item();
-  ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel");
-  l.cancel = last_item();
-  ImGui::End();
-  return {go, cancel || !open};
+  return confirm_or_cancel("Export\u2026", l, open);
 }
 
 ArchiveAnswer draw_import_preview(LibraryWindowState& w) {
@@ -233,13 +239,7 @@ ArchiveAnswer draw_import_preview(LibraryWindowState& w) {
   if (ImGui::RadioButton("Take the archive's", w.tspak_policy == archives::ConflictPolicy::TakeArchive))
     w.tspak_policy = archives::ConflictPolicy::TakeArchive;
   l.take_archive = last_item();
-  const bool go = ImGui::Button("Import");
-  l.confirm = last_item();
-  ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel");
-  l.cancel = last_item();
-  ImGui::End();
-  return {go, cancel || !open};
+  return confirm_or_cancel("Import", l, open);
 }
 
 }  // namespace client::app::library_window
