@@ -12,7 +12,6 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -32,14 +31,8 @@ struct AccountWindow {
   std::unique_ptr<platform::shell::App> holder;
   PdfViewerApp* app = nullptr;
 
-  AccountWindow() {
-    holder = h.create(
-        [](platform::shell::CreationContext&) { return std::unique_ptr<platform::shell::App>(PdfViewerApp::new_sandboxed()); });
-    app = static_cast<PdfViewerApp*>(holder.get());
-    app->headless = true;
-    app->room->server_url = "ws://127.0.0.1:9/";  // nothing listens: a room is never reached
-  }
-
+  // A sandboxed window, headless, whose room connections reach nothing.
+  AccountWindow();
   // The service of a signed-in account "ann" with one room and one invitation.
   void script_signed_in_service() {
     service.answer_json("GET", "/api/auth/providers", 200, R"({"email":true,"google":true,"apple_web":false})");
@@ -71,13 +64,7 @@ struct AccountWindow {
     }
   }
   // Signs in with the e-mail form as the user would, until the start page names the account.
-  void sign_in() {
-    frames();
-    click(app->start->layout.sign_in);
-    app->account->form = {"ann@example.com", "hunter22"};
-    click(app->account->sign_in_layout.email_sign_in);
-    ASSERT_TRUE(frames_until([&] { return contains(app->start->layout.texts, "Signed in as ann@example.com"); }));
-  }
+  void sign_in();
 };
 
 }  // namespace client::app::testing_support

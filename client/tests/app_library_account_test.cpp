@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"

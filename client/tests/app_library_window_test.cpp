@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/start_step.hpp"

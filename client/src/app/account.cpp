@@ -127,6 +127,22 @@ std::optional<std::string> session_token(const PdfViewerApp& app) {
   return id->token;
 }
 
+void forget_roster(PdfViewerApp& app) {
+  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
+}
+
+void load_roster_once(PdfViewerApp& app) {
+  if (!app.rooms || !app.rooms->students) return;
+  ::client::rooms::StudentController& students = *app.rooms->students;
+  if (students.roster.requested) return;
+  const std::optional<std::string> token = session_token(app);
+  if (!token) return;
+  students.roster.requested = true;
+  students.load_roster(*token, [repaint = app.repaint] {
+    if (repaint) repaint.request_repaint();
+  });
+}
+
 void open_sign_in(PdfViewerApp& app) {
   AccountState& a = *app.account;
   a.sign_in_open = true;

@@ -130,6 +130,10 @@ const api::Identity* identity(const PdfViewerApp& app);
 // The signed-in session's token, for the room and invitation requests that need it.
 std::optional<std::string> session_token(const PdfViewerApp& app);
 auth::AuthController& controller(PdfViewerApp& app);
+// The teacher's roster of students: asked for once while signed in (the library's step asks for
+// it on the account's first frames), and asked for again by the next account to sign in.
+void load_roster_once(PdfViewerApp& app);
+void forget_roster(PdfViewerApp& app);
 
 // The start page's account actions.
 void open_sign_in(PdfViewerApp& app);

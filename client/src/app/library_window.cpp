@@ -1,4 +1,5 @@
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
@@ -13,30 +14,17 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/bidi/bidi.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
-#include "client/src/library/pictures.hpp"
-#include "client/src/library/stars.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/rooms/student_controller.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/start_page/logic.hpp"
-#include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
-#include "client/src/theme/color.hpp"
-#include "client/src/theme/draw.hpp"
-#include "client/src/theme/paint.hpp"
-#include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/identity.hpp"
 
@@ -194,7 +182,7 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   LibraryWindowState& w = *app.library;
   w.account = account;
   // The next account to sign in asks for its own roster.
-  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
+  account::forget_roster(app);
   if (!manager(app)) return;
   bool switched = false;
   documents::with_session(app, [&](da::DocumentSession&, da::DocumentWorld& world) {
@@ -206,18 +194,6 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   w.tspak_preview.reset();
   w.ui = library::LibraryUiState{};
   w.ui.view = library::HubView::Recent;
-}
-
-void load_roster_once(PdfViewerApp& app) {
-  if (!app.rooms || !app.rooms->students) return;
-  ::client::rooms::StudentController& students = *app.rooms->students;
-  if (students.roster.requested) return;
-  const std::optional<std::string> token = account::session_token(app);
-  if (!token) return;
-  students.roster.requested = true;
-  students.load_roster(*token, [repaint = app.repaint] {
-    if (repaint) repaint.request_repaint();
-  });
 }
 
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
@@ -420,7 +396,7 @@ void follow_account(PdfViewerApp& app) {
     w.followed = who;
     if (!first || who) switch_user(app, who);
   }
-  if (who) load_roster_once(app);
+  if (who) account::load_roster_once(app);
 }
 
 void note_opened_document(PdfViewerApp& app) {
@@ -521,246 +497,32 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   w.hub_action = action;
 }
 
-// ---- the forScore dialog --------------------------------------------------------------------
-
-std::optional<library::ForscoreDialogAction> draw_forscore(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  library::ForscoreImportState& d = *w.forscore;
-  ForscoreDialogLayout& l = w.forscore_layout;
-  l = {};
-  std::optional<library::ForscoreDialogAction> action;
-  auto text = [&](std::string line) {
-    ImGui::TextWrapped("%s", line.c_str());
-    l.texts.push_back(std::move(line));
-  };
-  auto button = [&](const std::string& label, theme::Rect& where, bool enabled = true) {
-    ImGui::BeginDisabled(!enabled);
-    const bool pressed = ImGui::Button(label.c_str());
-    ImGui::EndDisabled();
-    where = last_item();
-    return pressed && enabled;
-  };
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({660, 580});
-  bool open = true;
-  ImGui::Begin("Import forScore Collection", &open,
-               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(210 / 255.0f, 160 / 255.0f, 92 / 255.0f, 1.0f));
-  text("FORSCORE 1-CLICK IMPORTER");
-  ImGui::PopStyleColor();
-  const std::string file = d.source.filename().string();
-  if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
-    const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
-    static const char* kSpin = "|/-\\";
-    text(fmt::format("{} {}", kSpin[static_cast<int>(ImGui::GetTime() * 8) % 4],
-                     reading ? "Reading the package\u2026" : "Importing into your library\u2026"));
-    text(file);
-    if (reading && button("Cancel", l.cancel)) action = fa::Cancel{};
-  } else if (const auto* failed = std::get_if<fp::Failed>(&d.phase)) {
-    text(failed->text);
-    if (button("Close", l.close)) action = fa::Close{};
-  } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
-    text(library::done_message(done->result));
-    if (done->result.setlist_id) {
-      if (button("\u25b6 Play Setlist", l.play_setlist)) action = fa::PlaySetlist{*done->result.setlist_id};
-      ImGui::SameLine();
-      if (button("\u266b View in Setlists", l.show_setlist)) action = fa::ShowSetlist{*done->result.setlist_id};
-      ImGui::SameLine();
-    }
-    if (button("View in Library", l.show_library)) action = fa::ShowLibrary{};
-    ImGui::SameLine();
-    if (button("Close", l.close)) action = fa::Close{};
-  } else if (d.manifest) {
-    const archives::ForscoreCollectionManifest& c = *d.manifest;
-    ImGui::BeginChild("forscore_preview", {0, 440}, false);
-    text_field("##collection_name", "Collection name", d.name, -1);
-    text(library::detected_line(c));
-    std::string chips;
-    for (const auto& b : library::badges(c)) chips += (chips.empty() ? "" : "   ") + b;
-    text(chips);
-    theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
-    l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
-    // The preview table sits in the theme's grained well.
-    theme::well_row_grained("forscore_preview_table", true, [&] {
-    if (ImGui::BeginTable("forscore_preview_table", 4, ImGuiTableFlags_ScrollY, {0, 176})) {
-      ImGui::TableSetupColumn("Title / Movement", ImGuiTableColumnFlags_WidthFixed, 270);
-      ImGui::TableSetupColumn("Page(s)", ImGuiTableColumnFlags_WidthFixed, 80);
-      ImGui::TableSetupColumn("Composer / Artist", ImGuiTableColumnFlags_WidthFixed, 150);
-      ImGui::TableSetupColumn("Type");
-      ImGui::TableHeadersRow();
-      d.expanded.resize(c.items.size(), false);
-      for (std::size_t i = 0; i < c.items.size(); ++i) {
-        const auto& it = c.items[i];
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        if (!it.bookmarks.empty()) {
-          if (ImGui::ArrowButton("##open", d.expanded[i] ? ImGuiDir_Down : ImGuiDir_Right))
-            d.expanded[i] = !d.expanded[i];
-          ImGui::SameLine();
-        }
-        const std::uint64_t pages = it.metadata.page_count.value_or(it.pdf_pages);
-        const std::string cells[] = {it.metadata.title, pages ? library::pages_label(1, pages, false) : "",
-                                     library::composer_cell(it), "Master PDF Score"};
-        for (std::size_t k = 0; k < 4; ++k) {
-          if (k > 0) ImGui::TableNextColumn();
-          text(cells[k]);
-        }
-        if (d.expanded[i])
-          for (const auto& b : it.bookmarks) {
-            auto [title, composer] = archives::split_title_composer(b.title);
-            ImGui::TableNextRow();
-            ImGui::TableNextColumn();
-            ImGui::Indent(24);
-            text("\u2013 " + title);
-            ImGui::Unindent(24);
-            ImGui::TableNextColumn();
-            text(library::pages_label(b.first_page, b.last_page, true));
-            ImGui::TableNextColumn();
-            text(b.composer ? *b.composer : composer.value_or(""));
-            ImGui::TableNextColumn();
-            text("Bookmark");
-          }
-        ImGui::PopID();
-      }
-      ImGui::EndTable();
-    }
-    });
-    for (const auto& warning : c.warnings) text(warning);
-    theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
-    l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
-    const auto& m = w.manager->manifest();
-    if (m.libraries.size() >= 2) {
-      std::string shown = "All Scores";
-      for (const auto& def : m.libraries)
-        if ((def.is_default && !d.library_id) || (d.library_id && def.id == *d.library_id)) shown = def.name;
-      ImGui::SetNextItemWidth(160);
-      if (ImGui::BeginCombo("Library##forscore_library", shown.c_str())) {
-        for (const auto& def : m.libraries)
-          if (ImGui::Selectable(def.name.c_str()))
-            d.library_id = def.is_default ? std::nullopt : std::optional<std::string>(def.id);
-        ImGui::EndCombo();
-      }
-      ImGui::SameLine();
-    }
-    ImGui::SetNextItemWidth(160);
-    const std::string folder_shown = d.new_folder ? "+ New Folder\u2026" : d.folder.value_or("No folder");
-    if (ImGui::BeginCombo("Folder##forscore_folder", folder_shown.c_str())) {
-      if (ImGui::Selectable("No folder")) d.folder.reset(), d.new_folder = false;
-      for (const auto& v : m.virtual_folders)
-        if (ImGui::Selectable(v.c_str())) d.folder = v, d.new_folder = false;
-      if (ImGui::Selectable("+ New Folder\u2026")) d.new_folder = true;
-      ImGui::EndCombo();
-    }
-    if (d.new_folder) {
-      ImGui::SameLine();
-      text_field("##forscore_new_folder", "Jazz Repertoire", d.new_folder_name, 140);
-    }
-    text_field("Tags##forscore_tags", "#jazz #realbook", d.tags_text, 200);
-    if (ImGui::Checkbox("Create Setlist", &d.create_setlist)) {}
-    l.create_setlist = last_item();
-    text(library::setlist_line(d));
-    text("Store PDFs in");
-    ImGui::SameLine();
-    if (button("Change\u2026", l.change)) action = fa::ChooseDestination{};
-    text(d.destination().string());
-    ImGui::EndChild();
-    ImGui::Separator();
-    if (button(library::import_button_label(c), l.import, d.can_import())) action = fa::Import{};
-    ImGui::SameLine();
-    if (button("Cancel", l.cancel)) action = fa::Cancel{};
-  }
-  ImGui::End();
-  if (!open && !action) action = library::close_button_action(d.phase);
-  return action;
-}
-
 // ---- the library archive's windows ------------------------------------------------------------
 
-void draw_export_prompt(PdfViewerApp& app) {
+void export_prompt(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
-  da::ExportPrompt& p = *w.runtime.export_prompt;
-  ArchiveDialogLayout& l = w.archive_layout;
-  l = {};
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({440, 0});
-  bool open = true;
-  ImGui::Begin("Export Library", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  const std::string line =
-      fmt::format("{} {} and {} {} go into one .tspak file.", p.scores, p.scores == 1 ? "score" : "scores", p.setlists,
-                  p.setlists == 1 ? "setlist" : "setlists");
-  ImGui::TextWrapped("%s", line.c_str());
-  l.texts.push_back(line);
-  ImGui::Checkbox("Include annotations", &p.include_annotations);
-  l.include_annotations = last_item();
-  const bool go = ImGui::Button("Export\u2026");
-  l.confirm = last_item();
-  ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel");
-  l.cancel = last_item();
-  ImGui::End();
-  if (go) {
-    const bool annotations = p.include_annotations;
+  const ArchiveAnswer answer = draw_export_prompt(w);
+  if (answer.confirm) {
+    const bool annotations = w.runtime.export_prompt->include_annotations;
     w.runtime.export_prompt.reset();
     if (auto target = pick_save(app, "Tessaline library", "tspak", "Library.tspak")) {
       const std::string name = target->filename().string();
       w.manager->export_tspak_async(target->string(), annotations);
       toast(app, fmt::format("Exporting your library to {}\u2026", name));
     }
-  } else if (cancel || !open) {
+  } else if (answer.cancel) {
     w.runtime.export_prompt.reset();
   }
 }
 
-void draw_import_preview(PdfViewerApp& app) {
+void import_preview(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
-  const archives::TspakPreview& p = *w.tspak_preview;
-  ArchiveDialogLayout& l = w.archive_layout;
-  l = {};
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({480, 0});
-  bool open = true;
-  ImGui::Begin("Import Library", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  auto text = [&](std::string line) {
-    ImGui::TextWrapped("%s", line.c_str());
-    l.texts.push_back(std::move(line));
-  };
-  text(fmt::format("{} {}: {} new, {} already in your library \u00b7 {} {}", p.score_count,
-                   p.score_count == 1 ? "score" : "scores", p.new_scores, p.already_in_library, p.setlist_count,
-                   p.setlist_count == 1 ? "setlist" : "setlists"));
-  if (p.has_annotations) text(fmt::format("With annotations for {} scores", p.annotation_count));
-  for (const auto& warning : p.warnings) text(warning);
-  text("When a score is in both:");
-  if (ImGui::RadioButton("Keep mine", w.tspak_policy == archives::ConflictPolicy::KeepMine))
-    w.tspak_policy = archives::ConflictPolicy::KeepMine;
-  l.keep_mine = last_item();
-  ImGui::SameLine();
-  if (ImGui::RadioButton("Take the archive's", w.tspak_policy == archives::ConflictPolicy::TakeArchive))
-    w.tspak_policy = archives::ConflictPolicy::TakeArchive;
-  l.take_archive = last_item();
-  const bool go = ImGui::Button("Import");
-  l.confirm = last_item();
-  ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel");
-  l.cancel = last_item();
-  ImGui::End();
-  if (go && w.runtime.tspak_import) {
+  const ArchiveAnswer answer = draw_import_preview(w);
+  if (answer.confirm && w.runtime.tspak_import) {
     w.runtime.tspak_importing = true;
     w.manager->import_tspak_async(*w.runtime.tspak_import, w.tspak_policy);
     w.tspak_preview.reset();
-  } else if (cancel || !open) {
+  } else if (answer.cancel) {
     w.tspak_preview.reset();
     w.runtime.tspak_import.reset();
   }
@@ -834,7 +596,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!w.forscore) w.forscore_layout = {};
   if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
   if (w.forscore) {
-    if (auto action = draw_forscore(app)) {
+    if (auto action = draw_forscore(w, w.manager->manifest())) {
       f.request_repaint();
       apply_forscore(app, *action);
     } else if (std::holds_alternative<fp::Inspecting>(w.forscore->phase) ||
@@ -843,9 +605,9 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     }
   }
   if (w.runtime.export_prompt)
-    draw_export_prompt(app);
+    export_prompt(app);
   else if (w.tspak_preview)
-    draw_import_preview(app);
+    import_preview(app);
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 

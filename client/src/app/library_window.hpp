@@ -37,8 +37,6 @@ void show(PdfViewerApp& app);
 // The account flow calls it when the sign-in succeeds and after signing out; the frame step
 // also follows the account state, so a missed call costs one frame.
 void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
-// Signed in and the students' roster not asked for yet: asks for it once.
-void load_roster_once(PdfViewerApp& app);
 
 // Notes whether the window has the focus once this frame's events are taken (from the input
 // before the frame); the tracked folders are looked at again when it comes back.

@@ -1,16 +1,29 @@
 #pragma once
 // The score library window's content and the answers of its screens and dialogs, over the
-// window's own records (app/library_window_state.hpp).
+// screens' state and the layout they fill in; the window's own records are not needed here
+// (app/library_window_state.hpp).
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "client/src/app/frame_step.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/library_window_layout.hpp"
+#include "client/src/document_actions/library_glue.hpp"
+#include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/ui_state.hpp"
+#include "client/src/ui/widgets/controls.hpp"
 
 namespace client::api {
 struct RoomLibrary;
+}
+namespace client::library {
+class ThumbnailCache;
+}
+
+namespace client::app {
+struct LibraryWindowState;
 }
 
 namespace client::app::library_window {
@@ -38,6 +51,20 @@ std::optional<document_actions::LibraryAction> render_library(const shared::libr
                                                               library::LibraryUiState& ui, std::uint64_t indexing,
                                                               LibraryWindowLayout& layout,
                                                               const RoomsOnline& rooms = {});
+
+// The forScore import dialog over the window's record of it, with this library's libraries and
+// folders to choose from (app/library_window_dialogs.cpp); at most one choice.
+std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w,
+                                                           const shared::library::UserLibraryManifest& manifest);
+// What a library archive window answered this frame: its Export or Import button, and Cancel or
+// the window closed. The library's step carries it out.
+struct ArchiveAnswer {
+  bool confirm = false;
+  bool cancel = false;
+};
+// The export window over the export prompt, the import window over the archive's preview.
+ArchiveAnswer draw_export_prompt(LibraryWindowState& w);
+ArchiveAnswer draw_import_preview(LibraryWindowState& w);
 
 // What a library screen asked for, carried out now; files the command opens are opened after it.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);

@@ -1,0 +1,245 @@
+// The library's dialogs over the start page and the board: the forScore import dialog and the
+// library archive's export and import windows. They draw from the window's records and hand back
+// what was chosen; the library's step carries it out.
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/library_window_view.hpp"
+#include "client/src/app/library_window_widgets.hpp"
+#include "client/src/archives/forscore_text.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+
+namespace client::app::library_window {
+
+namespace {
+namespace da = document_actions;
+namespace fa = library::forscore_action;
+namespace fp = library::forscore_phase;
+
+// Begins a dialog window of this size in the middle of the screen and notes where it lies.
+void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags flags, theme::Rect& where) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize(size);
+  ImGui::Begin(title, open, flags);
+  const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
+  where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
+}
+
+// An archive window's last row, its confirming button and Cancel, then the end of the window; what
+// was pressed, and Cancel when the window was closed.
+ArchiveAnswer confirm_or_cancel(const char* confirm, ArchiveDialogLayout& l, bool open) {
+  const bool go = ImGui::Button(confirm);
+  l.confirm = last_item();
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button("Cancel");
+  l.cancel = last_item();
+  ImGui::End();
+  return {go, cancel || !open};
+}
+}  // namespace
+
+// ---- the forScore dialog --------------------------------------------------------------------
+
+std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w,
+                                                           const shared::library::UserLibraryManifest& m) {
+  library::ForscoreImportState& d = *w.forscore;
+  ForscoreDialogLayout& l = w.forscore_layout;
+  l = {};
+  std::optional<library::ForscoreDialogAction> action;
+  auto text = [&](std::string line) {
+    ImGui::TextWrapped("%s", line.c_str());
+    l.texts.push_back(std::move(line));
+  };
+  auto button = [&](const std::string& label, theme::Rect& where, bool enabled = true) {
+    ImGui::BeginDisabled(!enabled);
+    const bool pressed = ImGui::Button(label.c_str());
+    ImGui::EndDisabled();
+    where = last_item();
+    return pressed && enabled;
+  };
+  bool open = true;
+  begin_centred("Import forScore Collection", {660, 580}, &open,
+                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings, l.window);
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(210 / 255.0f, 160 / 255.0f, 92 / 255.0f, 1.0f));
+  text("FORSCORE 1-CLICK IMPORTER");
+  ImGui::PopStyleColor();
+  const std::string file = d.source.filename().string();
+  if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
+    const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
+    static const char* kSpin = "|/-\\";
+    text(fmt::format("{} {}", kSpin[static_cast<int>(ImGui::GetTime() * 8) % 4],
+                     reading ? "Reading the package\u2026" : "Importing into your library\u2026"));
+    text(file);
+    if (reading && button("Cancel", l.cancel)) action = fa::Cancel{};
+  } else if (const auto* failed = std::get_if<fp::Failed>(&d.phase)) {
+    text(failed->text);
+    if (button("Close", l.close)) action = fa::Close{};
+  } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
+    text(library::done_message(done->result));
+    if (done->result.setlist_id) {
+      if (button("\u25b6 Play Setlist", l.play_setlist)) action = fa::PlaySetlist{*done->result.setlist_id};
+      ImGui::SameLine();
+      if (button("\u266b View in Setlists", l.show_setlist)) action = fa::ShowSetlist{*done->result.setlist_id};
+      ImGui::SameLine();
+    }
+    if (button("View in Library", l.show_library)) action = fa::ShowLibrary{};
+    ImGui::SameLine();
+    if (button("Close", l.close)) action = fa::Close{};
+  } else if (d.manifest) {
+    const archives::ForscoreCollectionManifest& c = *d.manifest;
+    ImGui::BeginChild("forscore_preview", {0, 440}, false);
+    text_field("##collection_name", "Collection name", d.name, -1);
+    text(library::detected_line(c));
+    std::string chips;
+    for (const auto& b : library::badges(c)) chips += (chips.empty() ? "" : "   ") + b;
+    text(chips);
+    theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+    // The preview table sits in the theme's grained well.
+    theme::well_row_grained("forscore_preview_table", true, [&] {
+    if (ImGui::BeginTable("forscore_preview_table", 4, ImGuiTableFlags_ScrollY, {0, 176})) {
+      ImGui::TableSetupColumn("Title / Movement", ImGuiTableColumnFlags_WidthFixed, 270);
+      ImGui::TableSetupColumn("Page(s)", ImGuiTableColumnFlags_WidthFixed, 80);
+      ImGui::TableSetupColumn("Composer / Artist", ImGuiTableColumnFlags_WidthFixed, 150);
+      ImGui::TableSetupColumn("Type");
+      ImGui::TableHeadersRow();
+      d.expanded.resize(c.items.size(), false);
+      for (std::size_t i = 0; i < c.items.size(); ++i) {
+        const auto& it = c.items[i];
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        if (!it.bookmarks.empty()) {
+          if (ImGui::ArrowButton("##open", d.expanded[i] ? ImGuiDir_Down : ImGuiDir_Right))
+            d.expanded[i] = !d.expanded[i];
+          ImGui::SameLine();
+        }
+        const std::uint64_t pages = it.metadata.page_count.value_or(it.pdf_pages);
+        const std::string cells[] = {it.metadata.title, pages ? library::pages_label(1, pages, false) : "",
+                                     library::composer_cell(it), "Master PDF Score"};
+        for (std::size_t k = 0; k < 4; ++k) {
+          if (k > 0) ImGui::TableNextColumn();
+          text(cells[k]);
+        }
+        if (d.expanded[i])
+          for (const auto& b : it.bookmarks) {
+            auto [title, composer] = archives::split_title_composer(b.title);
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::Indent(24);
+            text("\u2013 " + title);
+            ImGui::Unindent(24);
+            ImGui::TableNextColumn();
+            text(library::pages_label(b.first_page, b.last_page, true));
+            ImGui::TableNextColumn();
+            text(b.composer ? *b.composer : composer.value_or(""));
+            ImGui::TableNextColumn();
+            text("Bookmark");
+          }
+        ImGui::PopID();
+      }
+      ImGui::EndTable();
+    }
+    });
+    for (const auto& warning : c.warnings) text(warning);
+    theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
+    l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
+    if (m.libraries.size() >= 2) {
+      std::string shown = "All Scores";
+      for (const auto& def : m.libraries)
+        if ((def.is_default && !d.library_id) || (d.library_id && def.id == *d.library_id)) shown = def.name;
+      ImGui::SetNextItemWidth(160);
+      if (ImGui::BeginCombo("Library##forscore_library", shown.c_str())) {
+        for (const auto& def : m.libraries)
+          if (ImGui::Selectable(def.name.c_str()))
+            d.library_id = def.is_default ? std::nullopt : std::optional<std::string>(def.id);
+        ImGui::EndCombo();
+      }
+      ImGui::SameLine();
+    }
+    ImGui::SetNextItemWidth(160);
+    const std::string folder_shown = d.new_folder ? "+ New Folder\u2026" : d.folder.value_or("No folder");
+    if (ImGui::BeginCombo("Folder##forscore_folder", folder_shown.c_str())) {
+      if (ImGui::Selectable("No folder")) d.folder.reset(), d.new_folder = false;
+      for (const auto& v : m.virtual_folders)
+        if (ImGui::Selectable(v.c_str())) d.folder = v, d.new_folder = false;
+      if (ImGui::Selectable("+ New Folder\u2026")) d.new_folder = true;
+      ImGui::EndCombo();
+    }
+    if (d.new_folder) {
+      ImGui::SameLine();
+      text_field("##forscore_new_folder", "Jazz Repertoire", d.new_folder_name, 140);
+    }
+    text_field("Tags##forscore_tags", "#jazz #realbook", d.tags_text, 200);
+    if (ImGui::Checkbox("Create Setlist", &d.create_setlist)) {}
+    l.create_setlist = last_item();
+    text(library::setlist_line(d));
+    text("Store PDFs in");
+    ImGui::SameLine();
+    if (button("Change\u2026", l.change)) action = fa::ChooseDestination{};
+    text(d.destination().string());
+    ImGui::EndChild();
+    ImGui::Separator();
+    if (button(library::import_button_label(c), l.import, d.can_import())) action = fa::Import{};
+    ImGui::SameLine();
+    if (button("Cancel", l.cancel)) action = fa::Cancel{};
+  }
+  ImGui::End();
+  if (!open && !action) action = library::close_button_action(d.phase);
+  return action;
+}
+
+// ---- the library archive's windows ------------------------------------------------------------
+
+ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
+  da::ExportPrompt& p = *w.runtime.export_prompt;
+  ArchiveDialogLayout& l = w.archive_layout;
+  l = {};
+  bool open = true;
+  begin_centred("Export Library", {440, 0}, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
+                l.window);
+  const std::string line =
+      fmt::format("{} {} and {} {} go into one .tspak file.", p.scores, p.scores == 1 ? "score" : "scores", p.setlists,
+                  p.setlists == 1 ? "setlist" : "setlists");
+  ImGui::TextWrapped("%s", line.c_str());
+  l.texts.push_back(line);
+  ImGui::Checkbox("Include annotations", &p.include_annotations);
+  l.include_annotations = last_item();
+  return confirm_or_cancel("Export\u2026", l, open);
+}
+
+ArchiveAnswer draw_import_preview(LibraryWindowState& w) {
+  const archives::TspakPreview& p = *w.tspak_preview;
+  ArchiveDialogLayout& l = w.archive_layout;
+  l = {};
+  bool open = true;
+  begin_centred("Import Library", {480, 0}, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
+                l.window);
+  auto text = [&](std::string line) {
+    ImGui::TextWrapped("%s", line.c_str());
+    l.texts.push_back(std::move(line));
+  };
+  text(fmt::format("{} {}: {} new, {} already in your library \u00b7 {} {}", p.score_count,
+                   p.score_count == 1 ? "score" : "scores", p.new_scores, p.already_in_library, p.setlist_count,
+                   p.setlist_count == 1 ? "setlist" : "setlists"));
+  if (p.has_annotations) text(fmt::format("With annotations for {} scores", p.annotation_count));
+  for (const auto& warning : p.warnings) text(warning);
+  text("When a score is in both:");
+  if (ImGui::RadioButton("Keep mine", w.tspak_policy == archives::ConflictPolicy::KeepMine))
+    w.tspak_policy = archives::ConflictPolicy::KeepMine;
+  l.keep_mine = last_item();
+  ImGui::SameLine();
+  if (ImGui::RadioButton("Take the archive's", w.tspak_policy == archives::ConflictPolicy::TakeArchive))
+    w.tspak_policy = archives::ConflictPolicy::TakeArchive;
+  l.take_archive = last_item();
+  return confirm_or_cancel("Import", l, open);
+}
+
+}  // namespace client::app::library_window
