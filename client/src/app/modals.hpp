@@ -20,6 +20,7 @@ struct OpenDialogs;
 }
 namespace client::rooms::recap {
 struct RecapRoom;
+struct RecapLayout;
 }
 namespace client::chrome {
 struct LeftOutBar;
@@ -68,6 +69,8 @@ void export_musicxml(PdfViewerApp& app);
 // out their answers.
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
+// Where the recap's two windows drew their buttons last (for pointer scripts).
+const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app);
 
 // A bar the score export left out, taken up in the bar fixer: the fixer becomes the tool on that
 // bar, the board turns to its page and the export dialog closes. False when the bar is not in
