@@ -8,6 +8,7 @@
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
 
 #include <imgui.h>
@@ -170,7 +171,7 @@ TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks
   for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
   ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::EndOfLessonQuestion),
             app->modals->drawn.end());
-  h.click(middle(app->modals->recap_buttons.send_recap));
+  h.click(middle(modals::recap_buttons(*app).send_recap));
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(c.recap_prompt);
   ASSERT_TRUE(c.recap.has_value());
@@ -189,7 +190,7 @@ TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks
   // "Just Leave" closes the question without a recap.
   c.recap_prompt = true;
   for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
-  h.click(middle(app->modals->recap_buttons.just_leave));
+  h.click(middle(modals::recap_buttons(*app).just_leave));
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(c.recap_prompt);
   EXPECT_FALSE(c.recap.has_value());

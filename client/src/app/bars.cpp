@@ -8,7 +8,6 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -265,7 +264,7 @@ class AppBarServices : public options_bar::BarServices {
       const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar,
                                       config.show_violin_toolbar, config.show_piano_toolbar,
                                       config.show_favorites_toolbar};
-      const auto& playing = app_.board->tools->instruments->audition_passage->playing_tape;
+      const std::optional<std::string> playing = instrument_audition::playing_tape(app_);
       hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                        toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
     }

@@ -4,6 +4,8 @@
 // passage is built once it arrives), played through the score player with the dial following
 // the notes; a tap on a note plays from it. The passage and its player live here.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +57,9 @@ std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::
 // or stops them when that tape is the one sounding; another tape's notes or the passage stop.
 // False when nothing plays afterwards.
 bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id);
+
+// The tape whose hidden notes are sounding, if any.
+std::optional<std::string> playing_tape(const PdfViewerApp& app);
 
 // Whether the passage is sounding (a player that is neither paused nor finished).
 bool playing(PdfViewerApp& app);

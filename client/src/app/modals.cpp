@@ -18,6 +18,8 @@
 #include "client/src/app/ticks.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/document_actions/save.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
@@ -41,7 +43,14 @@
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
-namespace client::app::modals {
+namespace client::app {
+
+struct RecapWindows {
+  std::optional<::client::rooms::recap::RecapRoom> room;
+  ::client::rooms::recap::RecapLayout buttons;
+};
+
+namespace modals {
 
 namespace mr = modal_router;
 
@@ -367,13 +376,13 @@ rc::SnapshotWriter recap_snapshot(PdfViewerApp& app) {
 
 void draw_recap_prompt(PdfViewerApp& app) {
   ::client::rooms::StudentController& c = *app.rooms->students;
-  const auto answer = rc::render_close_prompt(&app.modals->recap_buttons);
+  const auto answer = rc::render_close_prompt(&app.modals->recap->buttons);
   if (!answer) return;
   c.recap_prompt = false;
   if (*answer == rc::PromptChoice::JustLeave) {
     app.leave_room();
-  } else if (app.modals->recap_room) {
-    rc::open_lesson_recap(c, *app.modals->recap_room, true, repaint_of(app));
+  } else if (app.modals->recap->room) {
+    rc::open_lesson_recap(c, *app.modals->recap->room, true, repaint_of(app));
   }
 }
 
@@ -381,11 +390,11 @@ void draw_recap(PdfViewerApp& app) {
   ::client::rooms::StudentController& c = *app.rooms->students;
   const rc::RecapEffects fx = recap_effects(app);
   if (!rc::before_dialog(c, fx) || !c.recap) return;
-  const rc::RecapRoom room = app.modals->recap_room.value_or(rc::RecapRoom{});
+  const rc::RecapRoom room = app.modals->recap->room.value_or(rc::RecapRoom{});
   const std::vector<::client::rooms::RosterStudent> roster =
       c.roster.students.value_or(std::vector<::client::rooms::RosterStudent>{});
   const std::string text = rc::recap_content(c, room).format_plain_text();
-  const rc::RecapAction action = rc::render(*c.recap, roster, text, &app.modals->recap_buttons);
+  const rc::RecapAction action = rc::render(*c.recap, roster, text, &app.modals->recap->buttons);
   if (action.kind == rc::RecapAction::Kind::None) return;
   rc::apply_action(c, room, action, app.document->pdf_bytes.has_value(), recap_snapshot(app), fx, repaint_of(app));
 }
@@ -1020,11 +1029,13 @@ void export_musicxml(PdfViewerApp& app) {
 }
 
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) {
-  app.modals->recap_room = std::move(room);
+  app.modals->recap->room = std::move(room);
 }
 
+const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app) { return app.modals->recap->buttons; }
+
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send) {
-  app.modals->recap_room = room;
+  app.modals->recap->room = room;
   ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
 }
 
@@ -1085,14 +1096,16 @@ bool update_pending_shows_window(PdfViewerApp& app) {
   return pending;
 }
 
-}  // namespace client::app::modals
+}  // namespace modals
+}  // namespace client::app
 
 namespace client::app {
 ModalsState::ModalsState()
     : musicxml(new std::optional<document_actions::MusicXmlDialog>()),
       reading{.job = OwnedState<std::future<document_actions::ScoreReading>>(
                   new std::future<document_actions::ScoreReading>())},
-      bar_fixer(new BarFixerState()) {}
+      bar_fixer(new BarFixerState()),
+      recap(new RecapWindows()) {}
 ModalsState::~ModalsState() = default;
 
 template <class T>
@@ -1101,6 +1114,7 @@ void StateFree<T>::operator()(T* state) const {
 }
 template struct StateFree<ModalsState>;
 template struct StateFree<BarFixerState>;
+template struct StateFree<RecapWindows>;
 template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
 template struct StateFree<std::future<document_actions::ScoreReading>>;
 }  // namespace client::app

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct OpenDialogs;
 }
 namespace client::rooms::recap {
 struct RecapRoom;
+struct RecapLayout;
+}
+namespace client::canvas::overlays {
+struct BarFixerPage;
 }
 namespace client::chrome {
 struct LeftOutBar;
@@ -68,11 +73,17 @@ void export_musicxml(PdfViewerApp& app);
 // out their answers.
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
+// Where the recap's two windows drew their buttons last (for pointer scripts).
+const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app);
 
 // A bar the score export left out, taken up in the bar fixer: the fixer becomes the tool on that
 // bar, the board turns to its page and the export dialog closes. False when the bar is not in
 // the reading (the dialog then stays).
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
+
+// The bar fixer's overlay of a page while its session is open over the reading of the score in
+// view: the session's bar (each of its staves on the page) and the page's bars in doubt.
+std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page);
 
 // The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);

@@ -14,12 +14,10 @@
 
 #include "base/src/workers.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
 #include "client/src/app/audition_verdict.hpp"
-#include "client/src/corrections/card.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -27,8 +25,6 @@
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/updater.hpp"
 #include "client/src/modal_router/verdict_card.hpp"
-#include "client/src/rooms/lesson_recap_flow.hpp"
-#include "client/src/rooms/recap_modal.hpp"
 
 #include "client/src/app/modals.hpp"
 
@@ -42,12 +38,21 @@ namespace client::document_actions {
 struct MusicXmlDialog;
 struct ScoreReading;
 }  // namespace client::document_actions
+namespace client::rooms::recap {
+struct RecapRoom;
+struct RecapLayout;
+}  // namespace client::rooms::recap
 
 namespace client::app {
 
 // The bar fixer (bar_fixer_state.hpp): its session reads the score's notation, which only the
 // fixer's own files need.
 struct BarFixerState;
+
+// The lesson recap's windows (modals.cpp): the room the recap speaks of, as the rooms' flow handed
+// it over, and where its two windows drew their buttons last (for pointer scripts). Only the
+// dialogs' file draws them.
+struct RecapWindows;
 
 // The open score's reading as the score export takes it, made on a worker: reading a score takes
 // seconds.
@@ -63,7 +68,8 @@ struct ScoreReadingCache {
 };
 
 struct ModalsState {
-  // Made and freed in modals.cpp, where the score export's and the bar fixer's types are complete.
+  // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types
+  // are complete.
   ModalsState();
   ~ModalsState();
   ModalsState(const ModalsState&) = delete;
@@ -99,10 +105,8 @@ struct ModalsState {
   // How a search runs and where its worker starts (tests run both at once).
   modal_router::SearchWork search_work = modal_router::search_document;
   modal_router::StartWorker start_worker = [this](std::function<void()> job) { workers.spawn(std::move(job)); };
-  // The room the lesson recap speaks of, as the rooms' flow handed it over; where its two
-  // windows drew their buttons last (for pointer scripts).
-  std::optional<::client::rooms::recap::RecapRoom> recap_room;
-  ::client::rooms::recap::RecapLayout recap_buttons;
+  // The lesson recap's windows. Always there (made with the dialogs' state).
+  OwnedState<RecapWindows> recap;
   // Where the erase question drew its controls last (for pointer scripts).
   modal_router::OwnerEraseLayout erase_buttons;
   // The update states' channel (made at the first frame, when the first version check starts),

@@ -15,11 +15,9 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -242,49 +240,6 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
     o.composer.sign = {};
     pins.comment_editing.reset();
   }
-}
-
-// The bar fixer's overlay of a page while its session is open over the reading of the score in
-// view: the session's bar (each of its staves on the page) and the page's bars in doubt.
-std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
-  namespace sr = score_reader::notation;
-  if (app.chrome->current_tool != tools::ToolType::BarFixer) return std::nullopt;
-  const ScoreReadingCache& reading = app.modals->reading;
-  if (!reading.pages || reading.of != app.documents->generation) return std::nullopt;
-  const corrections::Pages& pages = *reading.pages;
-  const corrections::Session& session = app.modals->bar_fixer->session;
-  if (!session.current || page >= pages.size()) return std::nullopt;
-  const sr::PageNotation& notation = pages[page];
-  const float w = notation.size_pts.first > 0 ? notation.size_pts.first : 1;
-  const float h = notation.size_pts.second > 0 ? notation.size_pts.second : 1;
-  const auto band_of = [&](const sr::Measure& m) -> std::optional<std::array<float, 4>> {
-    if (m.staff >= notation.staves.size()) return std::nullopt;
-    const sr::Staff& staff = notation.staves[m.staff];
-    return std::array<float, 4>{m.x0 / w, staff.top / h, m.x1 / w, staff.bottom / h};
-  };
-  corrections::FixerHost host;
-  host.pages = &pages;
-  ov::BarFixerPage out;
-  out.original = session.original;
-  out.accent = theme::tokens_for(app.history->config.theme).accent;
-  for (const auto& [p, i] : session.measures_of_current(host))
-    if (p == page)
-      if (auto b = band_of(notation.measures[i])) out.session_bands.push_back(*b);
-  const std::string hash = reading.fingerprint ? reading.fingerprint->hash : std::string();
-  const std::set<std::string>& confirmed = app.history->config.audition_confirmed_bars;
-  for (const corrections::BarRef& bar : corrections::numbered_bars(pages)) {
-    if (bar.page != page) continue;
-    const sr::Measure& m = notation.measures[bar.measure];
-    const auto* err = std::get_if<sr::Err>(&m.music);
-    if (err == nullptr) continue;
-    if (auto key = corrections::confirmed_key(pages, "", hash, bar.page, bar.measure); key && confirmed.contains(*key))
-      continue;
-    if (auto b = band_of(m))
-      out.doubts.push_back(ov::FixerDoubt{
-          *b, bar.bar_number, std::string(modal_router::reading_failure_name(static_cast<int>(err->reason))),
-          m.partial.has_value()});
-  }
-  return out;
 }
 
 // The page's own area as its tools saw it this frame, the latest when the part view shows the
@@ -949,7 +904,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
-  l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
+  l.bar_fixer = [&app](std::uint16_t page) { return modals::bar_fixer_page(app, page); };
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
   if (o.show_part_lines && app.ticks->score_map.parts.empty() && app.annotations->doc) {
     if (std::optional<std::string> json = document_actions::stored_json(*app.annotations->doc)) {
@@ -1018,7 +973,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     ov::TapeLayerInput in;
     if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
     in.hover = hover;
-    if (app.board->tools) in.playing_id = app.board->tools->instruments->audition_passage->playing_tape;
+    if (app.board->tools) in.playing_id = instrument_audition::playing_tape(app);
     in.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
       const auto reading = modals::score_reading(app);
       if (!reading) modals::read_score_in_view(app);
