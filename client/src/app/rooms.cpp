@@ -6,6 +6,15 @@
 #include <algorithm>
 #include <chrono>
 
+// The parts of the rooms that rooms.hpp only names.
+#include "client/src/audio/alert_player.hpp"
+#include "client/src/rooms/claim_window.hpp"
+#include "client/src/rooms/comments_panel_view.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/roster_card.hpp"
+#include "client/src/sync/room_link.hpp"
+
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/app.hpp"
@@ -17,7 +26,6 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/start_step.hpp"
-#include "client/src/audio/alert_player.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
@@ -26,13 +34,8 @@
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
-#include "client/src/rooms/claim_window.hpp"
-#include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
-#include "client/src/rooms/lesson_recap_flow.hpp"
-#include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/owned_rooms.hpp"
-#include "client/src/rooms/roster_card.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/style.hpp"
