@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/rooms/presenter.hpp"
+#include "client/src/sync/room_link.hpp"
 
 namespace client::rooms {
 namespace {

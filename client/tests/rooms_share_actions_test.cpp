@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/rooms/share_actions.hpp"
+#include "client/src/sync/room_link.hpp"
 
 namespace client::rooms::share {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/presenter.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/room_peer.hpp"

@@ -34,6 +34,7 @@
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
+#include "client/src/rooms/share_actions.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/platform/platform.hpp"

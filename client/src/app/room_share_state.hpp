@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
-#include "client/src/rooms/share_actions.hpp"
 #include "client/src/start_page/room_share.hpp"
 
 namespace client::app {

@@ -6,6 +6,15 @@
 #include <algorithm>
 #include <chrono>
 
+// The parts of the rooms that rooms.hpp only names.
+#include "client/src/audio/alert_player.hpp"
+#include "client/src/rooms/claim_window.hpp"
+#include "client/src/rooms/comments_panel_view.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/roster_card.hpp"
+#include "client/src/sync/room_link.hpp"
+
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/app.hpp"
@@ -27,6 +36,7 @@
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
 #include "client/src/rooms/owned_rooms.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

@@ -13,20 +13,34 @@
 
 #include "base/src/channel.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/rooms/lesson_recap_flow.hpp"
-#include "client/src/audio/alert_player.hpp"
 #include "client/src/model/comment_data.hpp"
-#include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments.hpp"
-#include "client/src/rooms/comments_panel_view.hpp"
-#include "client/src/rooms/moderation_actions.hpp"
-#include "client/src/rooms/roster_card.hpp"
+#include "client/src/rooms/comments_panel.hpp"
+#include "client/src/rooms/layouts.hpp"
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
 
+// The state below holds these by pointer and the functions take or give them, so their headers
+// (with the workers and windows behind them) are parsed only by the files that use them.
 namespace client::history {
 struct HistoryConfig;
+}
+namespace client::audio {
+class AlertPlayer;
+}
+namespace client::rooms {
+class StudentController;
+}
+namespace client::rooms::roster {
+struct GuestJoin;
+}
+namespace client::rooms::moderation {
+class Moderation;
+struct Account;
+}
+namespace client::rooms::recap {
+struct RecapRoom;
+struct RecapAction;
 }
 
 namespace client::app {
@@ -166,7 +180,7 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
 // marks counted, the room is closed, the score is kept under "lessons" beside the settings (never
 // replacing an earlier lesson; a place that cannot be written is told), it stays open as a local
 // score, and the claim window opens.
-void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest);
+void join_as_guest(PdfViewerApp& app, const ::client::rooms::roster::GuestJoin& guest);
 void end_guest_lesson(PdfViewerApp& app);
 // Frame step: join links the desktop or another start handed over go to the student controller,
 // which turns a room's link into a join at once and asks the service what a student's link names.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "client/src/rooms/guest_lesson.hpp"
+#include "client/src/rooms/layouts.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/theme/shapes.hpp"
 
@@ -11,11 +12,7 @@ namespace client::rooms {
 
 inline constexpr const char* kClaimTitle = "Access your marked score at home";
 
-// Where the window put its buttons in the last frame (for tests driving the pointer).
-struct ClaimLayout {
-  theme::Rect primary;  // "Get Free Student Pass" / "Creating…" / "Back to my score"
-  theme::Rect later;    // "Not Now / Practice Offline"
-};
+// Where the window put its buttons in the last frame: `ClaimLayout` (layouts.hpp).
 
 // Draws the window for one frame; at most one answer.
 ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout = nullptr);

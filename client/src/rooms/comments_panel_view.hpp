@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/src/rooms/comments_panel.hpp"
+#include "client/src/rooms/layouts.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "imgui.h"
 
@@ -37,19 +38,7 @@ struct PanelView {
   std::function<bool(const std::string& author)> offers_moderation;
 };
 
-// Where the last frame put the panel's controls (for tests driving the pointer); a card's buttons
-// are empty rectangles when it does not offer them.
-struct CardRects {
-  theme::Rect card, read, go, edit, remove, report, block;
-};
-struct PanelLayout {
-  theme::Rect close, hide_read, sort;
-  std::array<theme::Rect, 3> sort_rows{};  // Newest, Oldest, Position, while the popup is open
-  bool sort_open = false;
-  std::map<std::string, CardRects> cards;
-  std::vector<std::string> order;  // the cards drawn, top to bottom
-  bool empty_line = false;
-};
+// Where the last frame put the panel's controls: `PanelLayout` (layouts.hpp).
 
 // The small tag beside a private comment's author ("Private" here, "Private note" elsewhere).
 void private_note_tag(const std::string& text);

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "client/src/sync/room_link.hpp"
+
 namespace client::rooms {
 
 namespace rm = shared::room_messages;

@@ -13,9 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/sync/room_link.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::sync {
+struct RoomLink;
+}
 
 namespace client::rooms {
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/rooms/layouts.hpp"
 #include "client/src/rooms/roster_window.hpp"
 
 namespace client::rooms::roster_ui {
@@ -18,13 +19,7 @@ std::string chip_name(std::string_view name);
 std::size_t monogram_colour_index(std::string_view name);
 std::string chip_tooltip(const RosterStudent& s);
 
-struct CardLayout {
-  theme::Rect first_chip, view_roster, add_student;
-  bool view_roster_shown = false;
-  int chips = 0;
-  std::optional<std::string> more;  // the "+{}" label
-};
-
+// Where the card put its controls: `CardLayout` (layouts.hpp).
 std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& students, CardLayout* layout = nullptr);
 void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, float bottom_space,
                            CardLayout* layout = nullptr);

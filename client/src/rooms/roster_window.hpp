@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/pdf_export/qr_layout.hpp"
+#include "client/src/rooms/layouts.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/theme/shapes.hpp"
 
@@ -54,17 +55,7 @@ std::string info_line(const RosterStudent& s);
 std::string lesson_date(const std::optional<std::string>& started_at);
 std::string lesson_line(const roster::LessonRecord& l);
 
-// Where the window put things in the last frame (for tests driving the pointer).
-struct RosterLayout {
-  theme::Rect close;
-  theme::Rect first_qr_toggle;
-  theme::Rect first_resume;
-  theme::Rect first_title;
-  theme::Rect back;
-  theme::Rect create;
-  theme::Rect add;
-};
-
+// Where the window put things in the last frame: `RosterLayout` (layouts.hpp).
 // `owned`, when given, is the teacher's rooms in display order (`owned_rooms`): the new-student
 // form then offers them under its room field.
 std::optional<RosterAction> roster_window(RosterState& state, const std::vector<OwnedRoom>& rooms,

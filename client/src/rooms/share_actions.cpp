@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/api/conventions.hpp"
+#include "client/src/sync/room_link.hpp"
 
 namespace client::rooms::share {
 

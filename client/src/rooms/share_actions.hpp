@@ -12,65 +12,10 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/presenter.hpp"
+#include "client/src/rooms/share_action_types.hpp"
 #include "client/src/rooms/student_controller.hpp"
 
 namespace client::rooms::share {
-
-inline constexpr std::string_view kRoomCodeCopied = "Room code copied to clipboard!";
-inline constexpr std::string_view kLinkCopied = "Link copied.";
-inline constexpr std::string_view kSignInToAddStudents = "Sign in to add students.";
-
-namespace action {
-struct Confirm {
-  std::string room_name;
-  bool open = true, read_only = false;
-  std::vector<std::string> invite_edit, invite_view;
-};
-struct InviteMore {
-  std::vector<std::string> invite_edit, invite_view;
-};
-struct Revoke {
-  std::int64_t id = 0;
-};
-struct CopyCode {};
-struct CopyLink {
-  std::string link;
-};
-struct SetPresenter {
-  std::string name;
-};
-struct StopPresenting {};
-struct ToggleFollow {};
-struct AcceptRequest {
-  std::string user_id;
-};
-struct DismissRequest {
-  std::string user_id, user_name;
-};
-struct RequestToPresent {};
-struct AddStudent {
-  std::string name, note;
-};
-struct SendRecap {};
-struct ReportUser {
-  std::string name;
-};
-struct ReportRoom {
-  std::optional<std::string> owner;
-};
-struct Block {
-  std::string name;
-};
-struct Unblock {
-  std::string name;
-};
-}  // namespace action
-
-using ShareAction =
-    std::variant<action::Confirm, action::InviteMore, action::Revoke, action::CopyCode, action::CopyLink,
-                 action::SetPresenter, action::StopPresenting, action::ToggleFollow, action::AcceptRequest,
-                 action::DismissRequest, action::RequestToPresent, action::AddStudent, action::SendRecap,
-                 action::ReportUser, action::ReportRoom, action::Block, action::Unblock>;
 
 // What the window shows afterwards and what the application provides.
 struct ShareContext {

@@ -13,7 +13,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/api/room_records.hpp"
-#include "client/src/rooms/share_actions.hpp"
+#include "client/src/rooms/share_action_types.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/qr.hpp"
 #include "client/src/theme/shapes.hpp"
