@@ -4,9 +4,6 @@
 // frame-by-frame gestures of a user.
 #include <gtest/gtest.h>
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,20 +41,9 @@ inline sh::Harness& shared_harness() {
 }
 
 // Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
-// draw their labels themselves, so the harness knows them by id only).
-inline bool click_in(sh::Harness& h, const char* window, const char* label) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  ImGuiWindow* w = ImGui::FindWindowByName(window);
-  const ImGuiID id = w ? w->GetID(label) : 0;
-  ImGui::SetCurrentContext(previous);
-  for (const sh::DrawnItem& item : h.last_items())
-    if (id != 0 && item.id == id) {
-      h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
-      return true;
-    }
-  return false;
-}
+// draw their labels themselves, so the harness knows them by id only). Defined in
+// app_documents_support.cpp, which alone parses the toolkit's internal header it needs.
+bool click_in(sh::Harness& h, const char* window, const char* label);
 
 inline sh::Modifiers ctrl(bool shift = false) {
   sh::Modifiers m;

@@ -7,6 +7,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "platform/src/crdt/undo.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -147,7 +148,7 @@ TEST(DocumentUndo, AGuestsUndoKeepsTheCropAndUndoesTheRest) {
   EXPECT_EQ(stored_crop_or_full(*s.doc), kept);
   auto txn = s.doc->transact();
   EXPECT_FALSE(s.doc->get_map("strokes_map")->contains_key(*txn, "s1"));
-  EXPECT_TRUE(s.sidecar.strokes.empty());
+  EXPECT_TRUE(s.sidecar->strokes.empty());
 }
 
 TEST(DocumentUndo, TheHostsUndoTakesTheCropBack) {

@@ -45,7 +45,7 @@ DocumentSession marked() {
   st.comments["k"] = model::CommentData{};
   st.comments["k"].id = "k";
   client::sidecar::sync_to_doc(st, *s.doc);
-  s.sidecar = client::sidecar::from_doc(*s.doc);
+  *s.sidecar = client::sidecar::from_doc(*s.doc);
   return s;
 }
 
@@ -53,23 +53,23 @@ TEST(Restyle, EachKindTakesItsOwnStyleFields) {
   DocumentSession s = marked();
   RestyleTools tools;
   EXPECT_TRUE(restyle_placed(s, tools, {SelKind::Stroke, "s"}, kRed, 7.0f));
-  EXPECT_EQ(s.sidecar.strokes["s"].color, kRed);
-  EXPECT_EQ(s.sidecar.strokes["s"].thickness, 7.0f);
+  EXPECT_EQ(s.sidecar->strokes["s"].color, kRed);
+  EXPECT_EQ(s.sidecar->strokes["s"].thickness, 7.0f);
   EXPECT_TRUE(restyle_placed(s, tools, {SelKind::Text, "t"}, kRed, 20.0f));
-  EXPECT_EQ(s.sidecar.texts["t"].size, 20.0f);
-  EXPECT_EQ(s.sidecar.texts["t"].text, "dolce");
+  EXPECT_EQ(s.sidecar->texts["t"].size, 20.0f);
+  EXPECT_EQ(s.sidecar->texts["t"].text, "dolce");
   // A chord symbol and a guide take only the colour.
   EXPECT_TRUE(restyle_placed(s, tools, {SelKind::ChordStamp, "c"}, kRed, 50.0f));
-  EXPECT_EQ(s.sidecar.chord_stamps["c"].size, 20.0f);
-  EXPECT_EQ(s.sidecar.chord_stamps["c"].color, kRed);
+  EXPECT_EQ(s.sidecar->chord_stamps["c"].size, 20.0f);
+  EXPECT_EQ(s.sidecar->chord_stamps["c"].color, kRed);
   EXPECT_TRUE(restyle_placed(s, tools, {SelKind::HairpinGuideEnd, "h"}, kRed, 9.0f));
-  EXPECT_EQ(s.sidecar.hairpin_guides["h"].width, 1.5f);
-  EXPECT_EQ(s.sidecar.hairpin_guides["h"].color, kRed);
+  EXPECT_EQ(s.sidecar->hairpin_guides["h"].width, 1.5f);
+  EXPECT_EQ(s.sidecar->hairpin_guides["h"].color, kRed);
   // Kinds without a style here, and marks that are gone.
   EXPECT_FALSE(restyle_placed(s, tools, {SelKind::Comment, "k"}, kRed, 9.0f));
   EXPECT_FALSE(restyle_placed(s, tools, {SelKind::Stroke, "gone"}, kRed, 9.0f));
   // The document holds what the state holds.
-  EXPECT_EQ(client::sidecar::from_doc(*s.doc), s.sidecar);
+  EXPECT_EQ(client::sidecar::from_doc(*s.doc), *s.sidecar);
 }
 
 TEST(Restyle, SlurArticulationIsNormalised) {
@@ -83,8 +83,8 @@ TEST(Restyle, SlurArticulationIsNormalised) {
     tools.ligado_articulation = c.tool;
     tools.ligado_text_size = 15.0f;
     ASSERT_TRUE(restyle_placed(s, tools, {SelKind::LigadoBow, "l"}, kRed, 3.0f));
-    EXPECT_EQ(s.sidecar.ligados["l"].articulation, c.stored) << c.tool;
-    EXPECT_EQ(s.sidecar.ligados["l"].text_size, 15.0f);
+    EXPECT_EQ(s.sidecar->ligados["l"].articulation, c.stored) << c.tool;
+    EXPECT_EQ(s.sidecar->ligados["l"].text_size, 15.0f);
   }
 }
 
@@ -94,7 +94,7 @@ TEST(Restyle, FewerFretsDropDotsAndBarreBeyondThem) {
   tools.fretboard_frets = 4;
   tools.fretboard_tuning = {"E", "A", "D", "G", "B", "E"};
   ASSERT_TRUE(restyle_placed(s, tools, {SelKind::FretboardDiagram, "f"}, kRed, 80.0f));
-  const auto& d = s.sidecar.fretboard_diagrams["f"];
+  const auto& d = s.sidecar->fretboard_diagrams["f"];
   EXPECT_EQ(d.num_frets, 4);
   EXPECT_EQ(d.dots, (std::vector<model::Triple>{{1, 1, 1}, {2, 3, 2}}));
   EXPECT_FALSE(d.barre);
@@ -104,7 +104,7 @@ TEST(Restyle, FewerFretsDropDotsAndBarreBeyondThem) {
 
 TEST(Restyle, PositionsStayUnderAQuarterTurn) {
   DocumentSession s = marked();
-  const auto before = s.sidecar;
+  const auto before = *s.sidecar;
   RestyleTools tools;
   {
     client::tools::view_frame::TurnScope turned(client::canvas::Rotation::from_degrees(90));
@@ -114,7 +114,7 @@ TEST(Restyle, PositionsStayUnderAQuarterTurn) {
   const auto after = client::sidecar::from_doc(*s.doc);
   EXPECT_EQ(after.texts.at("t").pos, before.texts.at("t").pos);
   EXPECT_EQ(after.strokes.at("s").points, before.strokes.at("s").points);
-  EXPECT_EQ(s.sidecar.texts.at("t").pos, before.texts.at("t").pos);
+  EXPECT_EQ(s.sidecar->texts.at("t").pos, before.texts.at("t").pos);
 }
 
 TEST(MarkupEdits, SlurLengthAndBow) {
@@ -123,17 +123,17 @@ TEST(MarkupEdits, SlurLengthAndBow) {
   client::tools::LigadoStyle style;
   // A click: a level slur 0.2 of the page to the right, no further than 0.95; level bows upward.
   auto id = place_ligado(s, style, "Ana", 0, std::nullopt, {0.9f, 0.5f}, 600, 800);
-  ASSERT_TRUE(s.sidecar.ligados.count(id));
-  const auto& click = s.sidecar.ligados[id];
+  ASSERT_TRUE(s.sidecar->ligados.count(id));
+  const auto& click = s.sidecar->ligados[id];
   EXPECT_FLOAT_EQ(click.end[0], 0.95f);
   EXPECT_FLOAT_EQ(click.end[1], 0.5f);
   EXPECT_LT(click.bow, 0);
   // A drag downwards bows down, 0.22 of its length on screen (here 0.22 * 100 = 22 points).
   id = place_ligado(s, style, "Ana", 0, model::Point{0.5f, 0.5f + 100.0f / 800}, {0.5f, 0.5f}, 600, 800);
-  EXPECT_NEAR(s.sidecar.ligados[id].bow, 22.0f / 800, 1e-6);
+  EXPECT_NEAR(s.sidecar->ligados[id].bow, 22.0f / 800, 1e-6);
   // A short drag is a click.
   id = place_ligado(s, style, "Ana", 0, model::Point{0.5f + 5.0f / 600, 0.5f}, {0.5f, 0.5f}, 600, 800);
-  EXPECT_NEAR(s.sidecar.ligados[id].end[0], 0.7f, 1e-6);
+  EXPECT_NEAR(s.sidecar->ligados[id].end[0], 0.7f, 1e-6);
   EXPECT_EQ(client::sidecar::from_doc(*s.doc).ligados.size(), 3u);
 }
 
@@ -143,13 +143,13 @@ TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
   TextEdit edit{std::string("t"), kRed, 18.0f};
   EXPECT_TRUE(commit_text_edit(s, edit, "  forte  ", selection));
   EXPECT_EQ(client::sidecar::from_doc(*s.doc).texts.at("t").text, "  forte  ");
-  EXPECT_EQ(s.sidecar.texts.at("t").color, kRed);
+  EXPECT_EQ(s.sidecar->texts.at("t").color, kRed);
   EXPECT_FALSE(commit_text_edit(s, edit, "again", selection));  // no edit open
   edit.target = "t";
   EXPECT_TRUE(commit_text_edit(s, edit, " \t ", selection));
   EXPECT_FALSE(selection);
   EXPECT_FALSE(client::sidecar::from_doc(*s.doc).texts.count("t"));
-  EXPECT_FALSE(s.sidecar.texts.count("t"));
+  EXPECT_FALSE(s.sidecar->texts.count("t"));
   edit.target = "t";
   EXPECT_TRUE(commit_text_edit(s, edit, "", selection));
   edit.target = "never-there";

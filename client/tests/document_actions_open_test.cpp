@@ -6,6 +6,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "platform/src/crdt/undo.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {

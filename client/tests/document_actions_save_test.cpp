@@ -35,7 +35,7 @@ void open_marked(DocumentSession& s, DocumentWorld& w, const fs::path& pdf) {
   tape.end = {0.3f, 0.3f};
   marks.masks.emplace("t1", tape);
   client::sidecar::sync_to_doc(marks, *s.doc);
-  s.sidecar = marks;
+  *s.sidecar = marks;
 }
 
 TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
@@ -52,7 +52,7 @@ TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   EXPECT_EQ(s.toast->text, "Saved annotations (.zorv)");
   auto back = client::sidecar::decode_sidecar(read_bytes(t / "Song.zorv"));
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(*back, s.sidecar);
+  EXPECT_EQ(*back, *s.sidecar);
   ASSERT_TRUE(back->embedded_pdf);
   EXPECT_EQ(*back->embedded_pdf, etude());
   EXPECT_EQ(back->pdf_path, (t / "Song.pdf").string());
@@ -282,8 +282,8 @@ TEST(DocumentExport, OnePinIsSingular) {
   PendingAudioQrExport p;
   p.target = t / "one.pdf";
   p.pdf = etude();
-  p.annotations = export_annotations(s, false);
-  p.clips = client::pdf_export::clips_from_sidecar(p.annotations, [](auto) { return std::optional<float>(1.0f); });
+  *p.annotations = export_annotations(s, false);
+  p.clips = client::pdf_export::clips_from_sidecar(*p.annotations, [](auto) { return std::optional<float>(1.0f); });
   ASSERT_TRUE(write_audio_qr_export(s, w, p, std::map<std::string, std::string>{{"a2", "https://t.app/x"}},
                                     "https://t.app"));
   EXPECT_EQ(s.toast->text, "Exported with 1 audio QR code.");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/src/document_actions/session.hpp"
+#include "client/src/tools/access.hpp"
 
 namespace document_actions_test {
 

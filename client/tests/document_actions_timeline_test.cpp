@@ -8,6 +8,7 @@
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {

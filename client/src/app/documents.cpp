@@ -15,7 +15,10 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/dialogs.hpp"
+#include "client/src/document_actions/open.hpp"
+#include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -93,9 +96,9 @@ class Lend {
       s_.mode = da::Mode::Dashboard;
     }
     // The commands that read the marks as records read them from the document itself.
-    std::optional<std::string> link = std::move(s_.sidecar.pdf_path);
-    s_.sidecar = s_.doc ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
-    s_.sidecar.pdf_path = std::move(link);
+    std::optional<std::string> link = std::move(s_.sidecar->pdf_path);
+    *s_.sidecar = s_.doc ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
+    s_.sidecar->pdf_path = std::move(link);
     loads_before_ = s_.loads_started;
     world.dialogs = app.documents->dialogs.get();
     for (const history::HistoryItem& item : app.history->config.items)
@@ -133,9 +136,9 @@ class Lend {
     }
     // Between commands the marks and the PDF are the application's alone: the session keeps only
     // where the sidecar said the PDF was.
-    std::optional<std::string> link = std::move(s_.sidecar.pdf_path);
-    s_.sidecar = sidecar::SidecarState{};
-    s_.sidecar.pdf_path = std::move(link);
+    std::optional<std::string> link = std::move(s_.sidecar->pdf_path);
+    *s_.sidecar = sidecar::SidecarState{};
+    s_.sidecar->pdf_path = std::move(link);
     if (s_.toast) {
       show_toast(*app_.board, s_.toast->text);
       s_.toast.reset();
@@ -207,14 +210,14 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
   // A fresh document: nothing of the one before stays, and the marks beside the file are read
   // into it before the autosave takes it as its starting point.
   sync::seed_annotations(app, app.services);
-  d.session.sidecar = sidecar::SidecarState{};
+  *d.session.sidecar = sidecar::SidecarState{};
   d.session.current_pdf_path = file.path;
   const fs::path side = sidecar::sidecar_path(file.path);
   std::error_code ec;
   if (fs::is_regular_file(side, ec)) {
     if (auto state = sidecar::load_sidecar(side)) {
       sidecar::sync_to_doc(*state, *app.annotations->doc);
-      d.session.sidecar.pdf_path = state->pdf_path;
+      d.session.sidecar->pdf_path = state->pdf_path;
     } else {
       show_toast(*app.board,
                  fmt::format("The marks of {} could not be read: {}", file.path.filename().string(), state.error()));

@@ -16,12 +16,16 @@
 
 #include "base/src/result.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/canvas/geometry/geometry.hpp"
-#include "client/src/document_actions/crop.hpp"
-#include "client/src/document_actions/open.hpp"
-#include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
+
+namespace client::canvas {
+struct DocumentCrop;
+struct OpenedFile;
+}  // namespace client::canvas
+namespace client::document_actions {
+struct CropDialog;
+}  // namespace client::document_actions
 
 namespace client::app {
 

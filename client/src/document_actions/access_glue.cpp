@@ -10,7 +10,7 @@ tools::AccessContext access_context(const DocumentSession& s, const AccessSettin
   tools::AccessContext c;
   c.local_user = settings.user_name;
   c.blocked_users = settings.blocked_users;
-  c.private_ids = s.sidecar.private_comments;
+  c.private_ids = s.sidecar->private_comments;
   c.filter = filter;
   const bool in_room = s.mode == Mode::Room;
   c.role = tools::role_for(in_room, s.is_host);

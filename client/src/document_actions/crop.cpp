@@ -4,6 +4,8 @@
 
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/access.hpp"
+#include "platform/src/crdt/undo.hpp"
 
 namespace client::document_actions {
 
@@ -98,7 +100,7 @@ bool document_undo_step(DocumentSession& s, DocumentWorld& world, bool undo) {
       txn->commit();
     }
   }
-  s.sidecar = sidecar::from_doc(*s.doc);
+  *s.sidecar = sidecar::from_doc(*s.doc);
   broadcast(s, world);
   return true;
 }

@@ -48,7 +48,7 @@ bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> SidecarS
   if (!r) return false;
   set(*r);
   if (!write(*s.doc, map, id, *r)) return false;
-  (s.sidecar.*member).insert_or_assign(id, vf::store(*r));
+  ((*s.sidecar).*member).insert_or_assign(id, vf::store(*r));
   return true;
 }
 
@@ -147,7 +147,7 @@ std::string place_ligado(DocumentSession& s, const tools::LigadoStyle& style, co
                          std::uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H) {
   // The target's room flag only decides whether the slur enters the annotation state; a slur
   // placed in a room goes there too, so that everything reading the state sees it.
-  tools::PlaceTarget target{*s.doc, s.sidecar, false, user, style, nullptr};
+  tools::PlaceTarget target{*s.doc, *s.sidecar, false, user, style, nullptr};
   return tools::place_ligado_returning_id(target, page, end, start, W, H);
 }
 
@@ -160,7 +160,7 @@ bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& tex
   const tools::SelectedItem item{SelKind::Text, id};
   if (blank) {
     if (auto txn = s.doc->transact_mut()) {
-      tools::remove_markup(*s.doc, *txn, s.sidecar, item);
+      tools::remove_markup(*s.doc, *txn, *s.sidecar, item);
       txn->commit();
     }
     if (selection && *selection == item) selection.reset();
@@ -180,7 +180,7 @@ bool delete_selected_markup(DocumentSession& s, DocumentWorld& world, const tool
   {
     auto txn = s.doc->transact_mut();
     if (!txn) return false;
-    tools::remove_markup(*s.doc, *txn, s.sidecar, *selection);
+    tools::remove_markup(*s.doc, *txn, *s.sidecar, *selection);
     txn->commit();
   }
   selection.reset();

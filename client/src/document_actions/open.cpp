@@ -102,7 +102,7 @@ void start_load(DocumentSession& s, Bytes bytes) {
 void switch_pdf(DocumentSession& s, const fs::path& pdf) {
   if (!s.current_pdf_path || *s.current_pdf_path != pdf) {
     s.fresh_document();
-    s.sidecar = sidecar::SidecarState{};
+    *s.sidecar = sidecar::SidecarState{};
   }
   s.current_pdf_path = pdf;
 }
@@ -263,8 +263,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
       if (auto wrote = write_out(world, sidecar_file, encoded); !wrote)
         toast(s, fmt::format("Could not update {}: {}", file_name_or(sidecar_file, "document.zorv"), wrote.error()));
     }
-    s.sidecar = std::move(*decoded);
-    sidecar::sync_to_doc(s.sidecar, *s.doc);
+    *s.sidecar = std::move(*decoded);
+    sidecar::sync_to_doc(*s.sidecar, *s.doc);
   }
   s.saved_digest = app::autosave::marks_digest(*s.doc);
   leave_any_room(s, world);
@@ -324,8 +324,8 @@ void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult
   start_load(s, bytes);
   if (world.history_track) world.history_track(display, s.zoom);
   if (auto decoded = read_sidecar(sidecar::sidecar_path(pdf_path))) {
-    s.sidecar = std::move(*decoded);
-    sidecar::sync_to_doc(s.sidecar, *s.doc);
+    *s.sidecar = std::move(*decoded);
+    sidecar::sync_to_doc(*s.sidecar, *s.doc);
   }
   leave_any_room(s, world);
   toast(s, "Converted image to PDF successfully!");

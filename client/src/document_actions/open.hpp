@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "base/src/workers.hpp"
-#include "base/src/channel.hpp"
+#include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::document_actions {
 
@@ -43,17 +43,10 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
 // The sentence shown when the PDF cannot be read: names the sidecar of the PDF.
 std::string not_found_toast(const fs::path& sidecar_file);
 
-// A picture's conversion: done on a worker thread, its one result taken by the frame.
-using PictureResult = std::variant<std::pair<fs::path, Bytes>, std::string>;
+// A picture's conversion (PictureResult, PictureOpen: command_state.hpp).
 // The worker's body: reads, converts and writes the PDF beside the picture under a free name.
 PictureResult convert_picture(const fs::path& picture);
 
-struct PictureOpen {
-  bool converting = false;
-  std::optional<base::Receiver<PictureResult>> channel;
-  // The conversions' threads. Last, so that they end before the rest goes.
-  std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
-};
 // Starts the worker (an earlier conversion's result is dropped).
 void start_picture_open(PictureOpen& job, const fs::path& picture);
 // Takes the worker's result when it is there: the document opens the PDF and the toast tells.

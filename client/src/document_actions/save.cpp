@@ -79,12 +79,12 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
   // it, so the written state is the document's (writing the state read at open back into it
   // would bring erased marks back and leave new ones out).
   sidecar::SidecarState current = sidecar::from_doc(*s.doc);
-  current.pdf_path = std::move(s.sidecar.pdf_path);
-  current.embedded_pdf = std::move(s.sidecar.embedded_pdf);
-  s.sidecar = std::move(current);
-  if (!s.sidecar.embedded_pdf && s.pdf_bytes) s.sidecar.embedded_pdf = *s.pdf_bytes;
+  current.pdf_path = std::move(s.sidecar->pdf_path);
+  current.embedded_pdf = std::move(s.sidecar->embedded_pdf);
+  *s.sidecar = std::move(current);
+  if (!s.sidecar->embedded_pdf && s.pdf_bytes) s.sidecar->embedded_pdf = *s.pdf_bytes;
   if (s.current_pdf_path && !s.current_pdf_path->empty())
-    s.sidecar.pdf_path = base::utf8_lossy(s.current_pdf_path->string());
+    s.sidecar->pdf_path = base::utf8_lossy(s.current_pdf_path->string());
   std::optional<fs::path> target;
   const bool choose = ask || !s.current_pdf_path || s.current_pdf_path->empty();
   if (!choose) {
@@ -93,7 +93,7 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
     target = ask_save(s, world, "Brimwold Annotations", "zorv", proposed_sidecar_name(s));
     if (!target) return false;
   }
-  const auto bytes = sidecar::encode_sidecar(s.sidecar);
+  const auto bytes = sidecar::encode_sidecar(*s.sidecar);
   if (auto wrote = write_out(world, *target, bytes); !wrote) {
     say(world.err_line, fmt::format("Failed to save .zorv file: {}", wrote.error()));
     toast(s, fmt::format("Could not save the annotations: {}", wrote.error()));
@@ -116,7 +116,7 @@ void close_to_dashboard(DocumentSession& s, DocumentWorld& world) {
   s.read_only = false;
   s.pdf_bytes.reset();
   s.fresh_document();
-  s.sidecar = sidecar::SidecarState{};
+  *s.sidecar = sidecar::SidecarState{};
 }
 
 bool request_export_pdf(DocumentSession& s, ExportState& e) {
@@ -203,6 +203,11 @@ std::optional<fs::path> export_target(const fs::path& folder, std::string_view n
   return folder / component;
 }
 
+PendingAudioQrExport::PendingAudioQrExport() : annotations(std::make_unique<sidecar::SidecarState>()) {}
+PendingAudioQrExport::PendingAudioQrExport(PendingAudioQrExport&&) noexcept = default;
+PendingAudioQrExport& PendingAudioQrExport::operator=(PendingAudioQrExport&&) noexcept = default;
+PendingAudioQrExport::~PendingAudioQrExport() = default;
+
 bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
                            const MintResult& mint, std::string_view service_base) {
   std::vector<pdf_export::QrPin> pins;
@@ -212,7 +217,7 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
       if (url_on_origin(url, service_base)) kept.emplace(id, url);
     pins = pdf_export::pins_for(pending.clips, kept);
   }
-  auto wrote = write_annotated_pdf(world, pending.pdf, pending.annotations, pending.target, pins, pending.zoom);
+  auto wrote = write_annotated_pdf(world, pending.pdf, *pending.annotations, pending.target, pins, pending.zoom);
   if (!wrote) {
     if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
     say(world.err_line, fmt::format("Failed to export PDF: {}", wrote.error()));
@@ -241,9 +246,9 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   PendingAudioQrExport pending;
   pending.target = *target;
   pending.pdf = *s.pdf_bytes;
-  pending.annotations = export_annotations(s, e.include_masking_tape);
+  *pending.annotations = export_annotations(s, e.include_masking_tape);
   pending.zoom = s.zoom;
-  pending.clips = pdf_export::clips_from_sidecar(pending.annotations, duration);
+  pending.clips = pdf_export::clips_from_sidecar(*pending.annotations, duration);
   if (!access.token) {
     write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")), access.base_url);
     return QrExportStart::WrittenSignedOut;

@@ -7,12 +7,12 @@
 #include <variant>
 #include <vector>
 
-#include "base/src/workers.hpp"
-#include "base/src/channel.hpp"
 #include "client/src/api/http.hpp"
+#include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/theme/app_theme.hpp"
 
 namespace client::document_actions {
@@ -24,18 +24,7 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
 // Back to the dashboard: saves, then an empty document; the path stays, the bytes go.
 void close_to_dashboard(DocumentSession& s, DocumentWorld& world);
 
-// What an export request leads to: straight to the export, or the dialog with the two counts.
-struct ExportDialog {
-  std::uint64_t audio_notes = 0;
-  std::uint64_t masking_tapes = 0;
-  bool offer_audio = false;
-  bool qr_codes = false;
-  bool masking_tape = false;
-};
-struct ExportState {
-  bool include_masking_tape = false;
-  std::optional<ExportDialog> dialog;
-};
+// An export request (ExportDialog, ExportState: command_state.hpp).
 // True when the export runs at once (nothing to ask); otherwise the dialog is open.
 bool request_export_pdf(DocumentSession& s, ExportState& e);
 
@@ -58,14 +47,8 @@ bool url_on_origin(std::string_view url, std::string_view service_base);
 // left. The file goes only inside the chosen folder.
 std::optional<fs::path> export_target(const fs::path& folder, std::string_view name);
 
-struct PendingAudioQrExport {
-  fs::path target;
-  Bytes pdf;
-  sidecar::SidecarState annotations;
-  std::vector<pdf_export::AudioClip> clips;
-  float zoom = 1.0f;
-};
-using MintResult = std::variant<std::map<std::string, std::string>, std::string>;
+// An export waiting for its links, and the result of minting them (PendingAudioQrExport,
+// MintResult: command_state.hpp).
 
 // Writes the export with the pins of the minted links on the service's origin; the toast tells
 // how many codes were printed, or why none were. True when the PDF was written.
@@ -73,13 +56,8 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
                            const MintResult& mint, std::string_view service_base);
 
 // The export with QR codes: the links are minted by the service on a worker thread; the frame
-// polls for the answer and then writes the file. At most one at a time.
-struct AudioQrExportJob {
-  std::optional<PendingAudioQrExport> pending;
-  std::optional<base::Receiver<MintResult>> channel;
-  // The requests' threads. Last, so that they end before the rest goes.
-  std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();
-};
+// polls for the answer and then writes the file. At most one at a time (AudioQrExportJob:
+// command_state.hpp).
 struct MintAccess {
   std::optional<std::string> token;  // none: signed out
   std::string base_url;

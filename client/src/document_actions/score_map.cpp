@@ -9,6 +9,7 @@
 
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
+#include "client/src/tools/access.hpp"
 
 namespace client::document_actions {
 

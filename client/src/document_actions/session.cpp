@@ -1,11 +1,16 @@
 #include "client/src/document_actions/session.hpp"
 
 #include "base/src/atomic_file.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
+#include "platform/src/crdt/undo.hpp"
 
 namespace client::document_actions {
 
-DocumentSession::DocumentSession() { fresh_document(); }
+DocumentSession::DocumentSession() : sidecar(std::make_unique<sidecar::SidecarState>()) { fresh_document(); }
+DocumentSession::DocumentSession(DocumentSession&&) noexcept = default;
+DocumentSession& DocumentSession::operator=(DocumentSession&&) noexcept = default;
+DocumentSession::~DocumentSession() = default;
 
 void DocumentSession::fresh_document() {
   undo.reset();

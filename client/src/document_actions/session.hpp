@@ -13,10 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/tools/access.hpp"
+#include "base/src/result.hpp"
 #include "platform/src/crdt/doc.hpp"
-#include "platform/src/crdt/undo.hpp"
+
+namespace platform::crdt {
+class UndoManager;
+}
+namespace client::sidecar {
+struct SidecarState;
+}
+namespace client::tools {
+class RoomSender;
+}
 
 namespace client::document_actions {
 
@@ -50,7 +58,9 @@ struct DocumentSession {
   std::optional<std::array<std::uint8_t, 3>> blank_color;
   std::unique_ptr<crdt::Doc> doc;
   std::unique_ptr<crdt::UndoManager> undo;
-  sidecar::SidecarState sidecar;
+  // The marks as records (client/src/sidecar/sidecar_state.hpp), held apart so that the files
+  // that include the session need not parse every record. Made by the constructor; empty only in a session moved from.
+  std::unique_ptr<sidecar::SidecarState> sidecar;
   std::optional<std::uint64_t> saved_digest;
   // What the room has been sent of the document.
   crdt::StateVector last_sent;
@@ -63,7 +73,11 @@ struct DocumentSession {
   // the frame).
   std::uint64_t loads_started = 0;
 
+  // Defined in session.cpp, where the document, its undo manager and the records are complete.
   DocumentSession();
+  DocumentSession(DocumentSession&&) noexcept;
+  DocumentSession& operator=(DocumentSession&&) noexcept;
+  ~DocumentSession();
   // A fresh empty document with an undo manager over every mark map.
   void fresh_document();
   bool has_pages() const { return pdf_bytes.has_value(); }
