@@ -12,6 +12,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
