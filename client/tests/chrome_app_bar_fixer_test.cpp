@@ -29,10 +29,8 @@
 namespace client::chrome {
 namespace {
 
-namespace sh = platform::shell;
-using app_testing::BlankScore;
-using app_testing::ctrl;
-using app_testing::OpenScore;
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
 
 // With the Bar Fixer in hand, the rail's undo and redo keys and the undo chord walk the fixer's
 // history and leave the document's marks alone; with another tool they step the document.

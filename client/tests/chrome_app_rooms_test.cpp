@@ -33,10 +33,8 @@
 namespace client::chrome {
 namespace {
 
-namespace sh = platform::shell;
-using app_testing::BlankScore;
-using app_testing::ctrl;
-using app_testing::OpenScore;
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
 
 // The timeline opens with its chord, steps back through the marks (hiding the later ones, putting
 // the pen away, refusing undo and reducing the rail) and returns to the present.

@@ -22,11 +22,8 @@
 namespace client::chrome {
 namespace {
 
-namespace sh = platform::shell;
-
-using app_testing::BlankScore;
-using app_testing::ctrl;
-using app_testing::OpenScore;
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
 
 // The window's keys reach the chord layer through the application's input hook and frame.
 TEST(ChromeInApp, ChordsOfTheWindowAct) {

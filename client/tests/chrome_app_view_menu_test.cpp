@@ -32,10 +32,8 @@
 namespace client::chrome {
 namespace {
 
-namespace sh = platform::shell;
-using app_testing::BlankScore;
-using app_testing::ctrl;
-using app_testing::OpenScore;
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
 
 // The View menu's rows act on the application.
 TEST(ChromeInApp, ViewMenuRowsAct) {
