@@ -66,21 +66,22 @@ struct OverlaysState;
 struct LibraryWindowState;
 struct TicksState;
 
-// An owning pointer to a subsystem's state, handed in made (by std::make_unique, or by the
-// subsystem's make_state for an OwnedState) and freed with `Free`, the deleter it came with. It
-// holds the pointer alone: a std::unique_ptr member costs every file that includes this header an
-// instantiation of its own for each state, and the object holds over twenty of them.
-template <class T, class Free = std::default_delete<T>>
+// An owning pointer to a subsystem's state, handed in made by std::make_unique. It holds the
+// address alone: a std::unique_ptr member costs every file that includes this header an
+// instantiation of its own for each state, and the object holds about twenty of them. (The
+// states made by their own module's make_state stay OwnedState: their modules' headers name that
+// type anyway.)
+template <class T>
 class StatePtr {
  public:
   StatePtr() = default;
-  StatePtr(std::unique_ptr<T, Free>&& made) noexcept : p_(made.release()) {}
+  StatePtr(std::unique_ptr<T>&& made) noexcept : p_(made.release()) {}
   StatePtr(StatePtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   StatePtr& operator=(StatePtr&& other) noexcept {
     reset(std::exchange(other.p_, nullptr));
     return *this;
   }
-  StatePtr& operator=(std::unique_ptr<T, Free>&& made) noexcept {
+  StatePtr& operator=(std::unique_ptr<T>&& made) noexcept {
     reset(made.release());
     return *this;
   }
@@ -96,7 +97,7 @@ class StatePtr {
   explicit operator bool() const noexcept { return p_ != nullptr; }
   friend bool operator==(const StatePtr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
   void reset(T* p = nullptr) noexcept {
-    if (T* old = std::exchange(p_, p)) Free{}(old);
+    if (T* old = std::exchange(p_, p)) std::default_delete<T>{}(old);
   }
 
  private:
@@ -132,9 +133,9 @@ class PdfViewerApp : public platform::shell::App {
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
-  StatePtr<BoardState, StateFree<BoardState>> board;
+  OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
-  StatePtr<BarsState, StateFree<BarsState>> bars;
+  OwnedState<BarsState> bars;
   // The start page's own fields (client/src/app/start_step.hpp).
   StatePtr<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
@@ -142,7 +143,7 @@ class PdfViewerApp : public platform::shell::App {
   // What the document commands keep between commands (client/src/app/documents.hpp).
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
-  StatePtr<ModalsState, StateFree<ModalsState>> modals;
+  OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   StatePtr<MenusState> menus;
   // The account, its sign-in screen and settings window (client/src/app/account.hpp).
@@ -152,11 +153,11 @@ class PdfViewerApp : public platform::shell::App {
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
   StatePtr<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
-  StatePtr<AudioTakesState, StateFree<AudioTakesState>> audio_takes;
+  OwnedState<AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
-  StatePtr<OverlaysState, StateFree<OverlaysState>> overlays;
+  OwnedState<OverlaysState> overlays;
   // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
-  StatePtr<LibraryWindowState, StateFree<LibraryWindowState>> library;
+  OwnedState<LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   StatePtr<TicksState> ticks;
   std::vector<std::string> magic_pen_tool_ids;
