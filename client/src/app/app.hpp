@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/src/result.hpp"
@@ -65,54 +66,92 @@ struct OverlaysState;
 struct LibraryWindowState;
 struct TicksState;
 
+// An owning pointer to a subsystem's state, handed in made by std::make_unique. It holds the
+// address alone: a std::unique_ptr member costs every file that includes this header an
+// instantiation of its own for each state, and the object holds about twenty of them. (The
+// states made by their own module's make_state stay OwnedState: their modules' headers name that
+// type anyway.)
+template <class T>
+class StatePtr {
+ public:
+  StatePtr() = default;
+  StatePtr(std::unique_ptr<T>&& made) noexcept : p_(made.release()) {}
+  StatePtr(StatePtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  StatePtr& operator=(StatePtr&& other) noexcept {
+    reset(std::exchange(other.p_, nullptr));
+    return *this;
+  }
+  StatePtr& operator=(std::unique_ptr<T>&& made) noexcept {
+    reset(made.release());
+    return *this;
+  }
+  StatePtr& operator=(std::nullptr_t) noexcept {
+    reset();
+    return *this;
+  }
+  ~StatePtr() { reset(); }
+
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const StatePtr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+  void reset(T* p = nullptr) noexcept {
+    if (T* old = std::exchange(p_, p)) std::default_delete<T>{}(old);
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
 class PdfViewerApp : public platform::shell::App {
  public:
   AppMode mode = mode::Dashboard{};
   // What the application asks of the world outside; handed in when the object is built.
   AppServices services;
   // The settings file's owner.
-  std::unique_ptr<history::HistoryManager> history;
+  StatePtr<history::HistoryManager> history;
   // The open document and its zoom (client/src/canvas/canvas_state.hpp).
-  std::unique_ptr<canvas::DocumentState> document;
+  StatePtr<canvas::DocumentState> document;
   // Other participants' viewports and when each was last seen (client/src/canvas/canvas_state.hpp).
-  std::unique_ptr<canvas::PresenceState> presence;
+  StatePtr<canvas::PresenceState> presence;
   // The collaborative document of the annotations and its undo manager
   // (client/src/sync/annotation_document.hpp).
-  std::unique_ptr<sync::AnnotationDocument> annotations;
+  StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp).
-  std::unique_ptr<sync::RoomSession> room;
+  StatePtr<sync::RoomSession> room;
   // The last used style of every tool (client/src/app/tool_styles.hpp).
-  std::unique_ptr<ToolStyles> tool_styles;
+  StatePtr<ToolStyles> tool_styles;
   // Rails and toolbars (client/src/ui/rails.hpp).
-  std::unique_ptr<ui::RailState> rails;
+  StatePtr<ui::RailState> rails;
   // The window's title, full screen and bringing to front (client/src/app/window.hpp).
-  std::unique_ptr<WindowState> window;
+  StatePtr<WindowState> window;
   // Documents from outside waiting for the user (client/src/os_open/os_open_state.hpp).
-  std::unique_ptr<os_open::OsOpenState> os_open;
+  StatePtr<os_open::OsOpenState> os_open;
   // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
-  std::unique_ptr<RoomsState> rooms;
+  StatePtr<RoomsState> rooms;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
-  std::unique_ptr<chrome::ChromeState> chrome;
+  StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
   OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
   OwnedState<BarsState> bars;
   // The start page's own fields (client/src/app/start_step.hpp).
-  std::unique_ptr<StartPageState> start;
+  StatePtr<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
-  std::unique_ptr<audio::AudioState> audio;
+  StatePtr<audio::AudioState> audio;
   // What the document commands keep between commands (client/src/app/documents.hpp).
-  std::unique_ptr<DocumentsState> documents;
+  StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
   OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
-  std::unique_ptr<MenusState> menus;
+  StatePtr<MenusState> menus;
   // The account, its sign-in screen and settings window (client/src/app/account.hpp).
-  std::unique_ptr<AccountState> account;
+  StatePtr<AccountState> account;
   // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
-  std::unique_ptr<MarkupMenuState> markup_menu;
+  StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
-  std::unique_ptr<PagesState> adding_pages;
+  StatePtr<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
   OwnedState<AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
@@ -120,7 +159,7 @@ class PdfViewerApp : public platform::shell::App {
   // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
   OwnedState<LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
-  std::unique_ptr<TicksState> ticks;
+  StatePtr<TicksState> ticks;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <unistd.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/bars_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/audio/fake_host.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/tests/chrome_app_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::chrome {
+namespace {
+
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
+
+// The timeline opens with its chord, steps back through the marks (hiding the later ones, putting
+// the pen away, refusing undo and reducing the rail) and returns to the present.
+TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
+  OpenScore o("chrome_timeline_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  o.stroke(0.3f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the second mark at a later moment
+  o.stroke(0.6f);
+  auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes; };
+  ASSERT_EQ(strokes().size(), 2u);
+  auto shown = [&] {
+    std::size_t n = 0;
+    const tools::AccessContext access = app::access_of(*o.app);
+    for (const auto& [id, s] : strokes()) n += tools::shows_markup(access, id, s.author);
+    return n;
+  };
+  EXPECT_EQ(shown(), 2u);
+
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  ASSERT_TRUE(o.app->chrome->timeline_open);
+  ASSERT_TRUE(o.rect("timeline_bar"));
+  EXPECT_FALSE(o.app->chrome->timeline_past) << "it opens at the present";
+
+  o.click("timeline_back");
+  EXPECT_TRUE(o.app->chrome->timeline_past);
+  EXPECT_EQ(shown(), 1u) << "the later mark is hidden";
+  EXPECT_TRUE(o.rect("timeline_banner"));
+  EXPECT_FALSE(o.rect("tool_rail")) << "the rail gives way while the past is shown";
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None) << "the pen is put away";
+  o.h.tap_key(sh::Key::Z, ctrl());
+  o.frames(3);
+  EXPECT_EQ(strokes().size(), 2u) << "no undo while the past is shown";
+
+  o.click("timeline_back");
+  EXPECT_EQ(shown(), 0u) << "before the first mark";
+  o.click("timeline_present");
+  EXPECT_FALSE(o.app->chrome->timeline_past);
+  EXPECT_EQ(shown(), 2u);
+  EXPECT_FALSE(o.rect("timeline_banner"));
+  EXPECT_TRUE(o.rect("tool_rail"));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back";
+
+  o.h.tap_key(sh::Key::T, ctrl(true));
+  o.frames(3);
+  EXPECT_FALSE(o.app->chrome->timeline_open);
+  EXPECT_FALSE(o.rect("timeline_bar"));
+}
+
+// Outside a room a participant toast is dropped at once.
+TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
+  OpenScore o("chrome_participant_");
+  o.frames(2);
+  o.app->chrome->participant = ParticipantToast{"Ana joined the stand", std::nullopt, 0};
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->participant);
+  EXPECT_FALSE(o.rect("participant_toast"));
+}
+
+// The preferences window's Auto Page Turn page: the hands-free switch (not saved) brings the
+// hands-free pill and makes Ctrl+Shift+A pause and resume; the acoustic switch shows the sound
+// check, whose Start meters the microphone and speaks of its level; Escape closes the window.
+TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
+  audio::ScopedFakeHost fake;
+  OpenScore o("chrome_preferences_");
+  o.frames(3);
+  o.app->board->deferred_calls.emplace_back("open_preferences");
+  o.frames(2);
+  ASSERT_TRUE(app::preferences::is_open(*o.app));
+  PreferencesWindowState& w = o.app->chrome->preferences;
+  EXPECT_FALSE(o.rect("hands_free_pill"));
+  o.h.click({w.hands_free_switch.center().x, w.hands_free_switch.center().y});
+  o.frames(3);
+  EXPECT_TRUE(o.app->bars->toolbox.strip.hands_free_enabled);
+  EXPECT_TRUE(o.rect("hands_free_pill"));
+  o.h.tap_key(sh::Key::A, ctrl(true));
+  o.frames(2);
+  EXPECT_TRUE(o.app->bars->toolbox.hands_free.paused());
+  ASSERT_TRUE(o.app->bars->toolbox.hands_free.notice());
+  EXPECT_EQ(o.app->bars->toolbox.hands_free.notice()->text, "\u23F8 Auto-Scroll Paused");
+
+  EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
+  o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
+  o.frames(3);
+  EXPECT_TRUE(o.app->history->config.acoustic_turn.config.enabled);
+  o.click("sound_check:Piano");
+  EXPECT_EQ(o.app->history->config.hidden_bar_instrument,
+            (shared::score_audio::InstrumentChoice{
+                shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
+  // Without a microphone Start says so and the check stays closed.
+  o.click("sound_check:Start");
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), std::string(kNoMicrophone));
+  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
+  EXPECT_TRUE(o.rect("sound_check:Start"));
+
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  o.click("sound_check:Start");
+  ASSERT_TRUE(o.app->chrome->page_turn->sound_check());
+  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Nothing heard yet. Play a note.");
+  EXPECT_TRUE(o.rect("sound_check:Stop"));
+  // A steady tone of amplitude 0.1 (about -23 dB) is a fine level.
+  std::vector<float> tone(4800);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));
+  fake.host.last().feed(tone);
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Play a few notes, then a passage from your score.");
+  o.click("sound_check:Stop");
+  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
+
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(app::preferences::is_open(*o.app));
+}
+
+// The board's scroll dims the islands that follow it, and the dim lifts once it rests.
+TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
+  OpenScore o("chrome_scroll_dim_");
+  ASSERT_TRUE(o.wait_for_pages());
+  // The opened score first goes to its current page, which moves the board too; the test starts
+  // once that motion's dim has lifted.
+  for (int i = 0; i < 3; ++i) {
+    o.frames(3);
+    o.h.advance(std::chrono::milliseconds(400));
+  }
+  o.frames(2);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+  const float top = o.app->board->drawn.page_rects[0].min.y;
+  o.h.move_pointer(o.on_page(0.5f, 0.5f));
+  for (int i = 0; i < 12; ++i) {
+    o.h.scroll({0, -2});
+    o.frames(1);
+  }
+  ASSERT_LT(o.app->board->drawn.page_rects[0].min.y, top) << "the board scrolled";
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f);
+  o.h.advance(std::chrono::milliseconds(400));
+  o.frames(2);
+  o.h.advance(std::chrono::milliseconds(400));
+  o.frames(2);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+}
+
+// Escape with the room-share window open closes only that window; the next one puts the tool
+// away.
+TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
+  OpenScore o("chrome_escape_");
+  o.frames(3);
+  o.h.tap_key(sh::Key::P);
+  o.frames(2);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  app::room_share::trigger_share_room(*o.app);
+  ASSERT_TRUE(o.app->rooms->share->open);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->rooms->share->open);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the tool stays";
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+// Collaboration ▸ Send Rehearsal Recap opens the recap dialog of the room the user hosts.
+TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
+  OpenScore o("chrome_recap_");
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), true};
+  MenuRow r;
+  r.action = MenuAction::SendRecap;
+  o.app->menus->picked = r;
+  o.frames(2);
+  ASSERT_TRUE(o.app->rooms->students);
+  ASSERT_TRUE(o.app->rooms->students->recap);
+  EXPECT_EQ(o.app->rooms->students->recap->room_code, "QRT-221");
+}
+
+// The room's list of participants: a change of who is there gives the participant toast and the
+// room key's join pulse, which runs 1.8 s and then leaves the plain dot; a list that changes
+// nobody, or only the user, says nothing.
+TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
+  OpenScore o("chrome_room_pulse_");
+  o.app->history->config.username = "Me";
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
+  ASSERT_TRUE(o.app->chrome->participant);
+  EXPECT_EQ(o.app->chrome->participant->title, "Connected to Studio");
+  o.frames(1);
+  EXPECT_TRUE(o.rect("room_key"));
+  EXPECT_TRUE(o.app->chrome->room_pulse_start) << "the pulse runs";
+  EXPECT_FALSE(room_participants(*o.app, {"Ana", " me "}, 0.0)) << "nobody came or went";
+  EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me", "Ben"}, 0.0));
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben joined the stand");
+  o.h.advance(std::chrono::milliseconds(2000));
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->room_pulse_start) << "over after 1.8 s";
+  o.click("room_info");
+  ASSERT_TRUE(o.app->rooms->share);
+  EXPECT_TRUE(o.app->rooms->share->open) << "the room key opens the room's window";
+  EXPECT_TRUE(o.app->rooms->share->live);
+  o.click("room_info");
+  EXPECT_FALSE(o.app->rooms->share->open) << "and closes it";
+  EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me"}, 2.0));
+  EXPECT_EQ(o.app->chrome->participant->title, "Ben left the stand");
+  o.app->mode = app::mode::LocalDocument{};
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->room_pulse_start);
+  EXPECT_TRUE(o.app->chrome->roster.members.empty()) << "a room entered later starts afresh";
+}
+
+// The live dot: plain, then swollen with a fading ring while the pulse runs.
+TEST(ChromeGui, RoomKeyDotPulses) {
+  const Color32 green = theme::rgb(0x3D, 0x78, 0x28);
+  const theme::Shapes plain = room_dot_shapes({10, 10}, std::nullopt, green);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(plain[0]).radius, 3.5f);
+  const theme::Shapes half = room_dot_shapes({10, 10}, 0.9, green);
+  ASSERT_EQ(half.size(), 2u);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(half[0]).radius, 4.0f);
+  const auto ring = std::get<theme::CircleShape>(half[1]);
+  EXPECT_FLOAT_EQ(ring.radius, 8.0f);
+  EXPECT_FLOAT_EQ(ring.stroke.width, 1.5f);
+  EXPECT_EQ(ring.stroke.color.a, 90);
+  EXPECT_EQ(room_dot_shapes({10, 10}, 1.8, green).size(), 1u) << "ended";
+}
+
+}  // namespace
+}  // namespace client::chrome
