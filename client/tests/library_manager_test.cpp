@@ -713,5 +713,9 @@ TEST(LibraryWorkerThread, EndsWithItsController) {
     *c = std::move(moved);
     std::filesystem::remove_all(folder);
   }
-  EXPECT_EQ(threads_named("library-worker"), before);
+  // Joined, the thread has ended; the kernel drops it from /proc/self/task a moment after the
+  // join returns, so its entry may still be listed for that moment.
+  EXPECT_TRUE(test_support::eventually([&] { return threads_named("library-worker") == before; },
+                                       std::chrono::milliseconds(50)))
+      << threads_named("library-worker") << " workers left, " << before << " before";
 }
