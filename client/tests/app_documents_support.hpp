@@ -22,6 +22,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -34,6 +35,7 @@ using frame_testing::drag_in_frames;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
 using namespace std::chrono_literals;
+using ::client::chord_testing::ctrl;
 
 inline sh::Harness& shared_harness() {
   static sh::Harness* h = new sh::Harness();
@@ -44,14 +46,6 @@ inline sh::Harness& shared_harness() {
 // draw their labels themselves, so the harness knows them by id only). Defined in
 // app_documents_support.cpp, which alone parses the toolkit's internal header it needs.
 bool click_in(sh::Harness& h, const char* window, const char* label);
-
-inline sh::Modifiers ctrl(bool shift = false) {
-  sh::Modifiers m;
-  m.ctrl = true;
-  m.command = true;
-  m.shift = shift;
-  return m;
-}
 
 // Page 1 of a 300 x 400 point PDF as poppler draws it in grey, one byte a point (72 dpi); empty
 // when it could not be drawn.

@@ -21,19 +21,13 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::chrome::app_testing {
 
 namespace sh = platform::shell;
-
-inline sh::Modifiers ctrl(bool shift = false) {
-  sh::Modifiers m;
-  m.ctrl = true;
-  m.command = true;
-  m.shift = shift;
-  return m;
-}
+using ::client::chord_testing::ctrl;
 
 // A blank one-page score in a folder of its own, removed with it.
 struct BlankScore {
