@@ -2,10 +2,6 @@
 // of parsing these headers again in each. Only headers that are not ours belong here: touching one
 // of our own headers must still recompile only the files that include it. Each file keeps its own
 // #include lines, so it also compiles without this header.
-//
-// Marked as a system header so that GCC treats the code inlined from it as it treats the same
-// headers included directly (no warnings from inside the standard library).
-#pragma GCC system_header
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,5 @@
 // The test programs' precompiled header: the libraries' one and the test framework, which every
 // test file includes (see library.hpp for what may go here).
-#pragma GCC system_header
 
 #include "cmake/pch/library.hpp"
 
