@@ -1,7 +1,8 @@
 #pragma once
 // One connection of the echo server: a WebSocket straight over the accepted socket, without the
-// compression extension, as the room server's own. Its operations are compiled a few to a file
-// (echo_socket_*.cpp), so that no one file instantiates the whole of Beast's WebSocket.
+// compression extension, as the room server's own. Its upgrade and its frames are compiled in a
+// file each (echo_socket_accept.cpp, echo_socket_frames.cpp), so that no one file instantiates the
+// whole of Beast's WebSocket.
 #include <memory>
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
