@@ -1,4 +1,5 @@
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_parts.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/library_window_widgets.hpp"
@@ -12,7 +13,6 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
@@ -107,38 +107,6 @@ void follow_forscore_start(PdfViewerApp& app) {
   if (w.forscore && w.forscore->source == fs::path(*source)) return;
   w.forscore =
       library::ForscoreImportState::begin(*source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
-}
-
-// The thumbnails' textures go into the board's texture store, smoothed both ways.
-class BoardTextureSink : public library::TextureSink {
- public:
-  explicit BoardTextureSink(PdfViewerApp& app) : app_(app) {}
-  library::TextureId upload(const std::string& name, const pdf::RgbaImage& image) override {
-    return app_.board->textures->upload(name, image, true);
-  }
-  void release(library::TextureId id) override { app_.board->textures->release(id); }
-
- private:
-  PdfViewerApp& app_;
-};
-
-// The cache of the library that is open now: built on first use and again after a change of user
-// (the old one's textures go with it).
-void follow_thumbnails(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  const std::string& user = w.manager->manifest().user_key;
-  if (w.thumbnails && w.thumbnails_user == user) return;
-  if (!w.thumbnail_sink) w.thumbnail_sink = std::make_unique<BoardTextureSink>(app);
-  w.thumbnails.reset();
-  w.thumbnails = std::make_unique<library::ThumbnailCache>(
-      w.manager->storage().thumbs_dir(user), library::sidecar_embedded_pdf, [repaint = app.repaint] {
-        if (repaint) repaint.request_repaint();
-      });
-  w.thumbnails_user = user;
-}
-
-void toast(PdfViewerApp& app, std::string text) {
-  if (app.board) show_toast(*app.board, std::move(text));
 }
 
 }  // namespace
@@ -408,94 +376,10 @@ void note_opened_document(PdfViewerApp& app) {
   if (open) da::library_note_opened(*w.port, *open);
 }
 
-// The open score's pages have all been drawn once.
-bool all_pages_in(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
-  if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return true;
-}
-
-void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
-  auto& calls = app.board->deferred_calls;
-  for (auto it = calls.begin(); it != calls.end();) {
-    std::optional<da::LibraryAction> action;
-    if (*it == "import_forscore")
-      action = act::ImportForscore{};
-    else if (*it == "export_library")
-      action = act::ExportLibrary{};
-    else if (*it == "import_library")
-      action = act::ImportLibrary{};
-    else if (*it == "show_library")
-      show(app);
-    else {
-      ++it;
-      continue;
-    }
-    it = calls.erase(it);
-    f.request_repaint();
-    if (action) carry_out(app, *action);
-  }
-}
-
 
 }  // namespace
 
 namespace {
-
-// The library is one card of the start page, drawn where the page places it (in its column and
-// its scroll area); what it asks for is carried out by the library's step after the page.
-void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
-  LibraryWindowState& w = *app.library;
-  if (!w.manager) return;
-  w.hub_drawn = true;
-  if (w.scroll_to_card) {
-    ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
-    w.scroll_to_card = false;
-    f.request_repaint();
-  }
-  RoomsOnline online;
-  std::set<std::string> live;
-  if (app.account && app.account->auth) {
-    online.library = &app.account->auth->room_library;
-    online.signed_in = account::signed_in(app);
-  }
-  for (const auto& [code, names] : app.start->presence)
-    if (!names.empty()) live.insert(code);
-  online.live = &live;
-  online.thumbnails = w.thumbnails.get();
-  // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
-  // the start page's.
-  std::optional<start_page::StartAction> room_action;
-  if (account::identity(app)) {
-    online.recent_rooms = [&] {
-      start_page::RoomsListView v;
-      v.history_items = &app.history->config.items;
-      v.presence = &app.start->presence;
-      if (online.library) v.server_rooms = &online.library->cards;
-      v.now = lib::unix_now();
-      const lib::UserLibraryManifest& m = w.manager->manifest();
-      v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
-        if (!w.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
-        for (const auto& s : m.scores)
-          if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
-        return std::nullopt;
-      };
-      if (auto a = start_page::render_rooms_list(v, app.start->layout)) room_action = std::move(a);
-    };
-  }
-  // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
-  // page scrolls it.
-  std::optional<da::LibraryAction> action;
-  const theme::Response card = theme::card("score_library_hub", [&] {
-    action = render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
-  });
-  w.layout.window = card.rect;
-  if (room_action || action) f.request_repaint();
-  w.hub_room_action = std::move(room_action);
-  w.hub_action = action;
-}
 
 // ---- the library archive's windows ------------------------------------------------------------
 
@@ -556,15 +440,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   take_answers(app, f);
   take_menu_choices(app, f);
   note_opened_document(app);
-  if (w.runtime.pending_page && std::holds_alternative<mode::LocalDocument>(app.mode) && all_pages_in(app)) {
-    const std::size_t pages = app.board->pages.page_count();
-    app.board->canvas.scroll_request = std::min<std::size_t>(*w.runtime.pending_page, pages - 1);
-    w.runtime.pending_page.reset();
-    f.request_repaint();
-  } else if (w.runtime.pending_page && std::holds_alternative<mode::Dashboard>(app.mode) &&
-             !app.documents->picture.converting) {
-    w.runtime.pending_page.reset();  // the score did not open
-  }
+  follow_pending_page(app, f);
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   // Once per account, the rooms are asked for, so the recent rooms' tiles know their owners and
   // scores.
