@@ -16,7 +16,6 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
@@ -192,15 +191,11 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   };
   hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
   hooks.join_room = [&app](const std::string& code) { app.start_join(code); };
-  hooks.search_rooms = [&app](const std::string& query) {
-    if (app.account && app.account->auth) app.account->auth->search_rooms(query, app.repaint);
-  };
+  hooks.search_rooms = [&app](const std::string& query) { search_rooms(app, query); };
   hooks.save_room_info = [&app](const std::string& code, const api::RoomInfo& info) {
-    if (app.account && app.account->auth) app.account->auth->save_room_info(code, info, app.repaint);
+    save_room_info(app, code, info);
   };
-  hooks.show_person = [&app](const std::string& user) {
-    start::apply_start_action(app, start_page::act::ShowActivity{user});
-  };
+  hooks.show_person = [&app](const std::string& user) { show_person(app, user); };
   hooks.unix_now_s = lib::unix_now;
   hooks.launcher = &chrome::system_launcher();
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
@@ -425,15 +420,7 @@ void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   LibraryWindowState& w = *app.library;
   follow_account(app);
-  // The create-room prompt offers the library's scores while it holds any.
-  if (!app.start->draw_library) app.start->draw_library = [&app](platform::shell::Frame& fr) { draw_hub(app, fr); };
-  if (!app.start->library_has_scores) {
-    app.start->library_has_scores = [&app] {
-      const library::LibraryManager* m = manager(app);
-      return m && !m->manifest().scores.empty();
-    };
-    app.start->show_library_scores = [&app] { show(app); };
-  }
+  hook_start_page(app);
   if (!manager(app)) return;
   follow_thumbnails(app);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
@@ -442,16 +429,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   note_opened_document(app);
   follow_pending_page(app, f);
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-  // Once per account, the rooms are asked for, so the recent rooms' tiles know their owners and
-  // scores.
-  if (on_dashboard && account::signed_in(app) && app.account->auth) {
-    const api::Identity* me = account::identity(app);
-    if (me && w.rooms_asked_for != me->email && app.account->auth->room_library.cards.empty() &&
-        !app.account->auth->room_library.loading) {
-      w.rooms_asked_for = me->email;
-      carry_out(app, act::SearchRooms{std::string()});
-    }
-  }
+  if (on_dashboard) ask_for_rooms_once(app);
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it ends the pick.
   w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
@@ -461,14 +439,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
-  // The start page drew the hub earlier in this frame: its answers are carried out now.
-  if (!on_dashboard || !std::exchange(w.hub_drawn, false)) w.layout = {};
-  if (auto room_action = std::exchange(w.hub_room_action, std::nullopt)) {
-    app.start->last_action = room_action;
-    start::apply_start_action(app, *room_action);
-  } else if (auto action = std::exchange(w.hub_action, std::nullopt)) {
-    carry_out(app, *action);
-  }
+  take_hub_answers(app, on_dashboard);
   if (!w.forscore) w.forscore_layout = {};
   if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
   if (w.forscore) {

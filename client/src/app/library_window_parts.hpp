@@ -7,6 +7,10 @@
 
 #include "client/src/app/frame_step.hpp"
 
+namespace client::api {
+struct RoomInfo;
+}
+
 namespace client::app::library_window {
 
 // A toast on the board, when there is one.
@@ -22,5 +26,19 @@ void follow_pending_page(PdfViewerApp& app, platform::shell::Frame& f);
 // The library is one card of the start page, drawn where the page places it (in its column and
 // its scroll area); what it asks for is carried out by the library's step after the page.
 void draw_hub(PdfViewerApp& app, platform::shell::Frame& f);
+// The start page's hooks into the library: the hub's card, and the create-room prompt's offer of
+// the library's scores while it holds any.
+void hook_start_page(PdfViewerApp& app);
+// What the hub asked for when the start page drew it earlier in this frame, carried out now; the
+// hub's layout is cleared when it was not drawn.
+void take_hub_answers(PdfViewerApp& app, bool on_dashboard);
+// Once per account, on the start page, the rooms are asked for, so the recent rooms' tiles know
+// their owners and scores.
+void ask_for_rooms_once(PdfViewerApp& app);
+// The account's side of the library's commands: the room search, a room's details saved, and a
+// person's activity on the start page.
+void search_rooms(PdfViewerApp& app, const std::string& query);
+void save_room_info(PdfViewerApp& app, const std::string& code, const api::RoomInfo& info);
+void show_person(PdfViewerApp& app, const std::string& user);
 
 }  // namespace client::app::library_window
