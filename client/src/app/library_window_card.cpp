@@ -11,7 +11,6 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
@@ -80,28 +79,6 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   w.hub_action = std::move(action);
 }
 
-void hook_start_page(PdfViewerApp& app) {
-  if (!app.start->draw_library) app.start->draw_library = [&app](platform::shell::Frame& fr) { draw_hub(app, fr); };
-  if (!app.start->library_has_scores) {
-    app.start->library_has_scores = [&app] {
-      const library::LibraryManager* m = manager(app);
-      return m && !m->manifest().scores.empty();
-    };
-    app.start->show_library_scores = [&app] { show(app); };
-  }
-}
-
-void take_hub_answers(PdfViewerApp& app, bool on_dashboard) {
-  LibraryWindowState& w = *app.library;
-  if (!on_dashboard || !std::exchange(w.hub_drawn, false)) w.layout = {};
-  if (auto room_action = std::exchange(w.hub_room_action, std::nullopt)) {
-    app.start->last_action = room_action;
-    start::apply_start_action(app, *room_action);
-  } else if (auto action = std::exchange(w.hub_action, std::nullopt)) {
-    carry_out(app, *action);
-  }
-}
-
 void ask_for_rooms_once(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
   if (!account::signed_in(app) || !app.account->auth) return;
@@ -121,10 +98,6 @@ void search_rooms(PdfViewerApp& app, const std::string& query) {
 
 void save_room_info(PdfViewerApp& app, const std::string& code, const api::RoomInfo& info) {
   if (app.account && app.account->auth) app.account->auth->save_room_info(code, info, app.repaint);
-}
-
-void show_person(PdfViewerApp& app, const std::string& user) {
-  start::apply_start_action(app, start_page::act::ShowActivity{user});
 }
 
 }  // namespace client::app::library_window
