@@ -2,10 +2,8 @@
 #include "client/src/app/library_window_parts.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>
-#include <imgui.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,8 +20,6 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/start_page/start_page.hpp"
-#include "client/src/ui/widgets/controls.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/identity.hpp"
 
