@@ -14,7 +14,6 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/library/manager.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/tests/app_documents_support.hpp"
