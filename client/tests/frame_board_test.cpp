@@ -21,6 +21,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -193,10 +194,10 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   h.tap_key(sh::Key::Equals, ctrl);
   h.run_frames_until_idle(*app, 4);
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.2f);
-  EXPECT_FALSE(app->board->pages.channel.has_value()) << "no re-render before the zoom rests";
+  EXPECT_EQ(app->board->pages.channel, nullptr) << "no re-render before the zoom rests";
   h.advance(600ms);
   h.run_frame(*app);
-  ASSERT_TRUE(app->board->pages.channel.has_value());
+  ASSERT_NE(app->board->pages.channel, nullptr);
   EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";

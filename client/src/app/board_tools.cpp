@@ -39,6 +39,11 @@ OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new B
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
+void drop_selection_and_palette(BoardTools& tools) {
+  tools.selection.reset();
+  notation_tools::close_notation_palette(tools.instruments->palette);
+}
+
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();

@@ -6,7 +6,6 @@
 
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/page_response_gui.hpp"

@@ -8,6 +8,7 @@
 
 // The parts of the rooms that rooms.hpp only names.
 #include "client/src/audio/alert_player.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
