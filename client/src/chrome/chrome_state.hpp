@@ -114,7 +114,7 @@ struct StandReading {
 };
 StandReading stand_reading(const app::PdfViewerApp& app);
 // The room's window opens: a signed-in user's hosted workshops and the room's invitations are
-// asked for again (room_share_lists.cpp, the chrome's one file that reaches into the account).
+// asked for again (app/chrome_room_lists.cpp, the chrome's one file that reaches into the account).
 void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_code);
 // The notation toolbar's shown flag and place, read from the settings once (before its first
 // frame, or when the View menu or a key asks first).
