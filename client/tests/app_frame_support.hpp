@@ -19,7 +19,7 @@ inline bool all_pages_arrived(const PdfViewerApp& app) {
   if (t.empty()) return false;
   for (const auto& p : t)
     if (p.placeholder) return false;
-  return !app.board->pages.channel.has_value();
+  return app.board->pages.channel == nullptr;
 }
 
 // The loader is a real worker: frames run until its pages have all arrived (the fake clock moves

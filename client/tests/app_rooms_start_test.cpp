@@ -19,6 +19,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"

@@ -68,7 +68,7 @@ struct Participant {
   }
   bool pages_shown() const {
     return app->board->drawn.page_rects.size() == 3 && !app->board->drawn.visible_pages.empty() &&
-           !app->board->pages.channel.has_value();
+           app->board->pages.channel == nullptr;
   }
   // The point of the current page at the middle of the visible board, 0..1 across the page.
   std::pair<std::size_t, client::theme::Vec2> framing() const {

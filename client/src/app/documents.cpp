@@ -21,6 +21,7 @@
 #include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

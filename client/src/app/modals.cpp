@@ -894,7 +894,7 @@ void draw_owner_erase(PdfViewerApp& app) {
     return;
   }
   BoardTools& t = *app.board->tools;
-  tools::EraseTarget target{*app.annotations->doc, t.written};
+  tools::EraseTarget target{*app.annotations->doc, *t.written};
   target.cache = t.hits.get();
   target.forget_erased = [&t](const tools::SelectedItem& gone) {
     if (t.selection && t.selection->id == gone.id) t.selection.reset();

@@ -168,7 +168,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
                 .count());
   app.rooms->private_comments[code] = std::move(privates);
   app.rooms->private_restored_for = code;
-  cm::mirror_private(app.rooms->private_comments[code], app.board->tools->written);
+  cm::mirror_private(app.rooms->private_comments[code], *app.board->tools->written);
 
   history::HistoryManager& h = *app.history;
   h.track_item_with_name(code, history::ItemType::RemoteRoom, app.document->zoom_factor, h.config.username, name);
