@@ -34,6 +34,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/tools/markup_codec.hpp"
@@ -107,7 +108,7 @@ struct Participant {
     app->account->auth->state = client::auth::state::SignedIn{id};
   }
   bool holds(const std::string& id) { return cm::get_comment(*app->annotations->doc, id).has_value(); }
-  std::uint64_t connects() const { return app->room->link.seen_connects; }
+  std::uint64_t connects() const { return app->room->link->seen_connects; }
 };
 
 template <class Fn>
