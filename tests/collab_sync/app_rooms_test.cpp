@@ -12,9 +12,6 @@
 #include <fstream>
 #include <thread>
 
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
 #include "base/src/uuid.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
@@ -27,6 +24,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
+#include "tests/collab_sync/yjs_peer_output.hpp"
 #include "tests/support/room_server.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -220,12 +218,6 @@ TEST(AppRoomsHosting, ComingBackToOnesOwnRoomHostsItAgainAndStartsALesson) {
   EXPECT_FALSE(std::holds_alternative<client::app::mode::Room>(ann.app->mode));
 }
 
-static std::string hex(const std::vector<std::uint8_t>& b) {
-  std::string out;
-  for (auto v : b) out += fmt::format("{:02x}", v);
-  return out;
-}
-
 // The same through a yjs peer under node: joining after the host's reconnection, it holds the
 // shared comments and none of the private ones, and ours shows what it wrote.
 TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateComment) {
@@ -253,14 +245,14 @@ TEST(AppRoomsPrivateComments, AYjsPeerJoiningAfterAReconnectionHoldsNoPrivateCom
   std::thread peer([&] {
     result = test_support::run_tool(
         {"node", TESSALINE_SOURCE_DIR "/tests/collab_sync/rooms_yjs_peer.js", server.url(), "YJSROOM001", "yan",
-         "c-after", "c-yan", hex(client::tools::view_frame::encode(theirs))},
+         "c-after", "c-yan", ::tests::yjs_peer::hex(client::tools::view_frame::encode(theirs))},
         {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
   });
   const bool arrived = frames_until({&ann}, [&] { return ann.holds("c-yan"); });
   peer.join();
   ASSERT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(arrived);
-  EXPECT_EQ(nlohmann::json::parse(result.out)["comments"], nlohmann::json::array({"c-after", "c-before", "c-yan"}));
+  EXPECT_EQ(::tests::yjs_peer::printed_comments(result.out), (std::vector<std::string>{"c-after", "c-before", "c-yan"}));
   EXPECT_EQ(ann.shown(),
             (std::map<std::string, bool>{
                 {"c-after", false}, {"c-before", false}, {"c-yan", false}, {"p-before", true}, {"p-during", true}}));
