@@ -32,6 +32,7 @@
 #include "client/src/ui/widgets/controls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -486,7 +487,7 @@ void toggle_audition(PdfViewerApp& app) {
 
 // The score may be changed: not while the room lets this user only view it.
 bool may_edit(const PdfViewerApp& app) {
-  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link.read_only);
+  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link->read_only);
 }
 
 bool remove_fix(PdfViewerApp& app, std::string_view id) {

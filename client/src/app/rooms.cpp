@@ -359,7 +359,7 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   room.local_user = app.local_participant_name();
   room.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   if (const auto* r = in_room(app)) {
-    room.link = &app.room->link;
+    room.link = app.room->link.get();
     room.room_code = r->code;
     room.host = r->hosted;
     room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
@@ -634,7 +634,7 @@ void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
   }
   if (in_room(app)) {
     cache_current_room_comments(app);
-    sync::detach(app.room->link);
+    sync::detach(*app.room->link);
     app.document->pdf_bytes.reset();
     app.document->path.reset();
     canvas::reset_page_load(app.board->pages, *app.board->textures);
@@ -657,7 +657,7 @@ void end_guest_lesson(PdfViewerApp& app) {
   st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
                 static_cast<std::int64_t>(counts.audio_pins), true);
   cache_current_room_comments(app);
-  sync::detach(app.room->link);
+  sync::detach(*app.room->link);
   // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
   private_comments_home(app);
   if (!app.document->pdf_bytes) {
