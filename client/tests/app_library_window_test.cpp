@@ -16,6 +16,10 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "tests/support/run_tool.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
