@@ -20,9 +20,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 
 namespace client::app::modals {
@@ -41,9 +39,10 @@ corrections::FixerHost fixer_host(PdfViewerApp& app) {
     host.fingerprint = r.fingerprint ? r.fingerprint->hash : std::string();
   }
   host.confirmed_bars = &app.history->config.audition_confirmed_bars;
-  if (app.annotations->doc)
-    for (const auto& [id, patch] : sidecar::from_doc(*app.annotations->doc).score_patches)
-      host.patches.push_back(patch);
+  // Only the stored fixes are read from the document, not the whole of its marks.
+  if (const platform::crdt::Doc* doc = app.annotations->doc.get())
+    if (auto txn = doc->transact())
+      for (const auto& [id, patch] : sidecar::hairpin::read_patches(*doc, *txn)) host.patches.push_back(patch);
   return host;
 }
 
@@ -116,13 +115,8 @@ void toggle_audition(PdfViewerApp& app) {
   if (bf.session.current) (void)start_audition(app, bf.session.current->bar_number);
 }
 
-// The score may be changed: not while the room lets this user only view it.
-bool may_edit(const PdfViewerApp& app) {
-  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link.read_only);
-}
-
 bool remove_fix(PdfViewerApp& app, std::string_view id) {
-  if (!may_edit(app) || !app.annotations->doc) return false;
+  if (!may_edit_score(app) || !app.annotations->doc) return false;
   if (!corrections::remove_fix(*app.annotations->doc, id)) return false;
   if (app.board->frame) app.board->frame->document_changed = true;
   return true;

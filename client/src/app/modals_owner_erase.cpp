@@ -1,5 +1,6 @@
-// The question before erasing other people's marks, over the eraser's marks waiting for it.
-// Apart from the other dialogs: only it needs the board's tools.
+// The question before erasing other people's marks, over the eraser's marks waiting for it, and
+// what the room lets this user change. Apart from the other dialogs: only these need the board's
+// tools and the room's link.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 
@@ -11,6 +12,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 
 namespace client::app::modals {
 
@@ -61,6 +63,10 @@ void draw_owner_erase(PdfViewerApp& app) {
 void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
   if (app.board && app.board->tools)
     d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
+}
+
+bool may_edit_score(const PdfViewerApp& app) {
+  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link.read_only);
 }
 
 bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }

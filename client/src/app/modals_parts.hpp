@@ -1,9 +1,10 @@
 #pragma once
 // The dialogs' files between themselves. The dialogs are drawn from modals.cpp in the router's
 // order; the bar fixer (modals_bar_fixer.cpp), the score export (modals_score_export.cpp), the
-// lesson recap (modals_recap.cpp) and the question before erasing other people's marks
-// (modals_owner_erase.cpp) each live in a file of their own, so that each includes only the
-// headers its own job needs. Only those files include this one.
+// lesson recap (modals_recap.cpp), the question before erasing other people's marks
+// (modals_owner_erase.cpp), and the comments panel with the verdict card (modals_panels.cpp)
+// each live in a file of their own, so that each includes only the headers its own job needs.
+// Only those files include this one.
 #include <future>
 #include <optional>
 
@@ -40,6 +41,8 @@ void recap_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d);
 void owner_erase_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d);
 // Whether the erase question holds the board.
 bool owner_erase_open(const PdfViewerApp& app);
+// The score may be changed: not while the room lets this user only view it.
+bool may_edit_score(const PdfViewerApp& app);
 
 // The frame's upkeep before the dialogs are drawn: the score reading's worker taken when done,
 // the bar fixer's audition moved on (and the repaints each asks for).
@@ -53,6 +56,8 @@ void draw_recap(PdfViewerApp& app);
 void draw_bar_fixer_card(PdfViewerApp& app);
 void draw_bar_fixer_menu(PdfViewerApp& app);
 void draw_owner_erase(PdfViewerApp& app);
+void draw_verdict_card(PdfViewerApp& app);
+void draw_comments_panel(PdfViewerApp& app, bool fullscreen);
 
 // A bar the score export left out taken up in the bar fixer (the fixer's side of
 // fix_left_out_bar, which also closes the export dialog).
