@@ -18,6 +18,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"

@@ -14,6 +14,7 @@
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::sync {
 
