@@ -322,12 +322,9 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   id.token = "tok-roster";
   id.email = "ann@example.com";
   id.username = "ann";
-  ::client::rooms::StudentController& st = *w.app->rooms->students;
-  // The test hands the roster in itself: a request to the service (which nothing answers here)
-  // would come back at any moment with its error and move the card under the pointer.
-  st.network = false;
   w.app->account->auth->state = auth::state::SignedIn{id};
   w.frames(3);
+  ::client::rooms::StudentController& st = *w.app->rooms->students;
   ::client::rooms::RosterStudent sam;
   sam.id = 41;
   sam.student_name = "Sam Lee";
