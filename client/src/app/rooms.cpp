@@ -19,7 +19,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/app/room_share.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
@@ -61,7 +61,7 @@ void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // th
 RoomsState::~RoomsState() = default;
 
 RoomsState::RoomsState()
-    : share(std::make_unique<RoomShareWindow>()), students(std::make_unique<::client::rooms::StudentController>()) {
+    : share(room_share::make_window()), students(std::make_unique<::client::rooms::StudentController>()) {
   auto [tx, rx] = base::channel<RoomStatuses>();
   room_status_tx = std::move(tx);
   room_status_rx = std::move(rx);
