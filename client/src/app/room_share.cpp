@@ -98,6 +98,8 @@ void reset_form(PdfViewerApp& app) {
 
 }  // namespace
 
+OwnedState<RoomShareWindow> make_window() { return OwnedState<RoomShareWindow>(new RoomShareWindow()); }
+
 std::string new_room_code() {
   // Bytes from the system's cryptographic generator; those at or above the largest multiple of
   // the alphabet's size are drawn again, so every character is equally likely.
@@ -437,3 +439,11 @@ void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) 
 }
 
 }  // namespace client::app::room_share
+
+namespace client::app {
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<RoomShareWindow>;
+}  // namespace client::app

@@ -4,8 +4,10 @@
 // server's refusal to let this version in carried for the update prompt. The link is held behind
 // a pointer so that the files that read the session's other fields need not parse the network
 // thread (client/src/sync/room_link.hpp).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,5 +57,17 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
 // announced first); after the board, the frame's own edits leave in one update.
 void drain_network(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
 void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
+
+// The local name (left out when empty) and the names present, without repeats, in byte order.
+template <class Instant>
+std::vector<std::string> get_connected_users(const std::string& local, const std::map<std::string, Instant>& presence) {
+  std::vector<std::string> out;
+  if (!local.empty()) out.push_back(local);
+  for (const auto& [name, _] : presence)
+    if (name != local) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
 
 }  // namespace client::sync
