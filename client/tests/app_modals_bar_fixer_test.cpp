@@ -8,7 +8,6 @@
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/app/pages.hpp"
-#include "client/src/chrome/menus.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/board_state.hpp"
