@@ -16,6 +16,7 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_audition_verdict_support.hpp"
+#include "client/tests/json_parse_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -29,7 +30,7 @@ namespace bv = shared::bar_verdict;
 nlohmann::json AuditionVerdictTest::last_report() const {
   const auto r = server->requests();
   if (r.empty()) return nullptr;
-  return nlohmann::json::parse(r.back().body.value_or("null"));
+  return ::client::testing::parse_json(r.back().body.value_or("null"));
 }
 
 namespace {
