@@ -15,6 +15,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/history_test_support.hpp"

@@ -537,7 +537,7 @@ TEST_F(AppInstrumentTest, StaffBarsDrawTheirClefsHeadsAndRestsInTheMusicFont) {
   {
     auto txn = app->annotations->doc->transact_mut();
     ASSERT_TRUE(txn);
-    for (const auto& bar : bars) tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+    for (const auto& bar : bars) tools::write_record(*txn, *app->board->tools->written, tools::kinds::staff, bar.id, bar);
   }
   canvas::paint::MarkupInput m;
   m.placement.page_rect = {{0, 0}, {300, 400}};

@@ -12,6 +12,11 @@
 #include "client/src/chrome/menus.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -19,8 +24,6 @@ namespace {
 
 namespace nt = score_reader::notation;
 namespace mr = modal_router;
-
-sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
 
 bool drawn(const PdfViewerApp& app, mr::Step step) {
   const auto& d = app.modals->drawn;

@@ -4,6 +4,10 @@
 // clicked is stored there.
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 #include <imgui.h>
@@ -660,7 +664,7 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
   {
     auto txn = app->annotations->doc->transact_mut();
     ASSERT_TRUE(txn);
-    tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+    tools::write_record(*txn, *app->board->tools->written, tools::kinds::staff, bar.id, bar);
   }
   app->chrome->current_tool = tools::ToolType::Staff;
   const theme::Rect page = app->board->drawn.page_rects.at(0);
@@ -689,7 +693,7 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
       bar.space = 4;
       {
         auto txn = app->annotations->doc->transact_mut();
-        tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+        tools::write_record(*txn, *app->board->tools->written, tools::kinds::staff, bar.id, bar);
       }
       const sh::Vec2 half = on_page(*app, 0, 0.3f + 45.0f * scale / page.width(), 0.5f);
       h.move_pointer(half);
@@ -701,7 +705,7 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
       bar.space = 8;
       {
         auto txn = app->annotations->doc->transact_mut();
-        tools::write_record(*txn, app->board->tools->written, tools::kinds::staff, bar.id, bar);
+        tools::write_record(*txn, *app->board->tools->written, tools::kinds::staff, bar.id, bar);
       }
     }
   }

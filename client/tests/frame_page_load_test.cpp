@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/pdf/loader.hpp"
 
 namespace client::canvas {
 namespace {
@@ -25,7 +26,7 @@ struct FakeLoad {
   explicit FakeLoad(pdf::LoadKind kind, Instant started) {
     auto [tx, rx] = pdf::make_load_channel();
     sender = std::move(tx);
-    load.channel = std::move(rx);
+    load.channel = std::make_unique<pdf::LoadReceiver>(std::move(rx));
     load.kind = kind;
     load.started = started;
   }
@@ -65,7 +66,7 @@ TEST(PageLoad, SizesMakePlaceholdersThenImagesReplaceThem) {
 
   ASSERT_TRUE(f.sender.send(pdf::Done{}));
   drain_page_load(f.load, f.store, t0 + 2s);
-  EXPECT_FALSE(f.load.channel.has_value());
+  EXPECT_EQ(f.load.channel, nullptr);
   EXPECT_EQ(f.load.page_count(), 3u);
 }
 
@@ -78,7 +79,7 @@ TEST(PageLoad, SilenceOfTenSecondsIsNotYetHung) {
     FakeLoad f(pdf::LoadKind::Document, t0);
     const LoadEffects fx = drain_page_load(f.load, f.store, t0 + c.after);
     EXPECT_EQ(fx.crash_report.has_value(), c.hung) << c.after.count();
-    EXPECT_EQ(f.load.channel.has_value(), !c.hung);
+    EXPECT_EQ(f.load.channel != nullptr, !c.hung);
     if (c.hung) {
       EXPECT_EQ(*fx.crash_report, kHungCrashText);
       EXPECT_EQ(*fx.toast, kHungToast);
@@ -107,7 +108,7 @@ TEST(PageLoad, AFailedRerenderKeepsThePagesAndTheBytes) {
       if (end == End::Dies) f.sender = pdf::LoadSender{};
       const LoadEffects fx = drain_page_load(f.load, f.store, at);
       const std::string label = std::string(first ? "first load, " : "re-render, ") + std::to_string(int(end));
-      EXPECT_FALSE(f.load.channel.has_value()) << label;
+      EXPECT_EQ(f.load.channel, nullptr) << label;
       EXPECT_TRUE(fx.toast.has_value()) << label;
       EXPECT_EQ(fx.drop_pdf_bytes, first) << label;
       EXPECT_EQ(fx.crash_report.has_value(), first) << label;
@@ -129,7 +130,7 @@ TEST(PageLoad, ResetReleasesEveryTexture) {
   EXPECT_EQ(f.store.released.size(), 2u);
   EXPECT_EQ(f.load.page_count(), 0u);
   EXPECT_FALSE(f.load.sizes_known);
-  EXPECT_FALSE(f.load.channel.has_value());
+  EXPECT_EQ(f.load.channel, nullptr);
 }
 
 }  // namespace

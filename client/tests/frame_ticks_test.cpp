@@ -16,7 +16,6 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"

@@ -66,6 +66,9 @@ struct OverlaysState;
 struct LibraryWindowState;
 struct TicksState;
 
+// The room connection's state, never empty (app/room_session_state.cpp).
+OwnedState<sync::RoomSession> make_room_session();
+
 // An owning pointer to a subsystem's state, handed in made by std::make_unique. It holds the
 // address alone: a std::unique_ptr member costs every file that includes this header an
 // instantiation of its own for each state, and the object holds about twenty of them. (The
@@ -118,8 +121,9 @@ class PdfViewerApp : public platform::shell::App {
   // The collaborative document of the annotations and its undo manager
   // (client/src/sync/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
-  // The room connection (client/src/sync/room_session.hpp).
-  StatePtr<sync::RoomSession> room;
+  // The room connection (client/src/sync/room_session.hpp), made and freed in
+  // app/room_session_state.cpp, so that the file that makes the object need not parse it.
+  OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/app/tool_styles.hpp).
   StatePtr<ToolStyles> tool_styles;
   // Rails and toolbars (client/src/ui/rails.hpp).

@@ -19,7 +19,6 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -185,7 +184,7 @@ bool commit_active_audio(PdfViewerApp& app) {
   platform::crdt::Doc& doc = *app.annotations->doc;
   auto txn = doc.transact_mut();
   if (!txn) return false;
-  tools::write_record(*txn, app.board->tools->written, tools::kinds::audio, pin.id, pin);
+  tools::write_record(*txn, *app.board->tools->written, tools::kinds::audio, pin.id, pin);
   s.last_saved_pin = pin.id;
   return true;
 }

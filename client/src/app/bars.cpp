@@ -294,7 +294,7 @@ class AppBarServices : public options_bar::BarServices {
                                 s.hairpin_aperture};
     const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, s.hairpin_kind);
     if (!r.changed && !r.kind_picked) return;
-    instrument_tools::StampTarget target{*app_.annotations->doc, app_.board->tools->written,
+    instrument_tools::StampTarget target{*app_.annotations->doc, *app_.board->tools->written,
                                          app_.local_participant_name()};
     std::optional<tools::SelectedItem>& last = app_.board->tools->instruments->last_placed;
     toolbox::HairpinTarget hairpins;
@@ -355,7 +355,7 @@ class AppBarServices : public options_bar::BarServices {
       s.piano_keyboard_color = armed.color;
     }
     if (r.edit_keys && keyboard.last_placed && !keyboard.editor) {
-      instrument_tools::StampTarget target{*app_.annotations->doc, app_.board->tools->written,
+      instrument_tools::StampTarget target{*app_.annotations->doc, *app_.board->tools->written,
                                            app_.local_participant_name()};
       target.may_change = [filter = tools::move_filter(access_of(app_))](std::string_view id, std::string_view author) {
         return filter(id, author);
@@ -409,7 +409,7 @@ class AppBarServices : public options_bar::BarServices {
     auto& doc = *app_.annotations->doc;
     return rewrite(kind, id, change, [&](const typename Kind::Record& r) {
       if (auto txn = doc.transact_mut()) {
-        tools::write_record(*txn, app_.board->tools->written, kind, r.id, r);
+        tools::write_record(*txn, *app_.board->tools->written, kind, r.id, r);
         txn->commit();
       }
     });
@@ -798,7 +798,7 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   // The islands that follow the board's motion fade while it scrolls.
   ctx.scroll_dim = chrome::scroll_dim_or_one(app.chrome->dim);
   ctx.doc = app.annotations->doc.get();
-  ctx.cache = &app.board->tools->written;
+  ctx.cache = app.board->tools->written.get();
   return ctx;
 }
 

@@ -15,13 +15,14 @@
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/modal_router/results.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
 
 namespace client::app {
 
-BoardTools::BoardTools() : instruments(new InstrumentTools()) {}
+BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
 BoardTools::~BoardTools() = default;
 
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
@@ -33,9 +34,15 @@ void StateFree<T>::operator()(T* state) const {
 }
 template struct StateFree<BoardState>;
 template struct StateFree<InstrumentTools>;
+template struct StateFree<sidecar::SidecarState>;
 OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
+
+void drop_selection_and_palette(BoardTools& tools) {
+  tools.selection.reset();
+  notation_tools::close_notation_palette(tools.instruments->palette);
+}
 
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
@@ -94,19 +101,19 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     bool room_changed = false;
     const ToolStyles& styles = *app.tool_styles;
 
-    tools::InkTarget ink{doc, t.written};
+    tools::InkTarget ink{doc, *t.written};
     ink.in_room = in_room;
     ink.local_user = me;
     ink.pen = {styles.pen_color, styles.pen_thickness};
     ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
     ink.doc_changed = &room_changed;
     ink.selection = &t.selection;
-    tools::PinTarget pins{doc, t.written, me, access};
+    tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
-    tools::PlaceTarget place{doc, t.written, in_room, me};
+    tools::PlaceTarget place{doc, *t.written, in_room, me};
     place.ligado.color = styles.ligado_color;
     place.ligado.thickness = styles.ligado_thickness;
-    tools::VoiceTarget voice{doc, t.written, me};
+    tools::VoiceTarget voice{doc, *t.written, me};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     instrument_audition::Ops audition(app);
@@ -122,7 +129,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
         t.hits = std::make_unique<tools::MarkCache>(doc);
         t.hits_doc = &doc;
       }
-      tools::MoverTarget mover{doc, t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
+      tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
@@ -131,8 +138,8 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
         instrument_tools::fill_hit_finders(it.finders);
         it.finders_filled = true;
       }
-      mover.move_other = instrument_tools::instrument_move_other(doc, t.written, mover.page_count);
-      tools::EraseTarget erase{doc, t.written};
+      mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count);
+      tools::EraseTarget erase{doc, *t.written};
       erase.cache = t.hits.get();
       erase.finders = &it.finders;
       erase.forget_erased = [&t](const tools::SelectedItem& gone) {
@@ -160,7 +167,7 @@ bool delete_selected_markup(PdfViewerApp& app) {
   }
   bool removed = false;
   if (auto write = doc.transact_mut()) {
-    tools::remove_markup(doc, *write, t.written, item);
+    tools::remove_markup(doc, *write, *t.written, item);
     removed = true;
   }
   t.selection.reset();

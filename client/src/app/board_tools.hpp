@@ -32,6 +32,9 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
 // diagrams of the instrument tools.
 void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
+// A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
+void drop_selection_and_palette(BoardTools& tools);
+
 // The Delete key on the board: the note picked with the staff tool goes, else the selected mark
 // (when the user may move it). True when something went.
 bool delete_picked_or_selected(PdfViewerApp& app);

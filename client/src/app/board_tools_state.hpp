@@ -6,13 +6,15 @@
 
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/frame_step.hpp"
-#include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/page_response_gui.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/tools/selected_item.hpp"
+
+namespace client::sidecar {
+struct SidecarState;
+}
 
 namespace client::app {
 
@@ -31,8 +33,9 @@ struct BoardTools {
   const platform::crdt::Doc* hits_doc = nullptr;
   std::optional<tools::SelectedItem> selection;
   // The tools keep a state beside the document as they write; the document is what is shown,
-  // saved and shared.
-  sidecar::SidecarState written;
+  // saved and shared. Held apart (sidecar_state.hpp), so that the files that include this one
+  // without writing marks need not parse it. Never empty.
+  OwnedState<sidecar::SidecarState> written;
   // The instrument and notation tools' memory between frames (instrument_step_state.hpp), held
   // apart so that the board's other files need not parse it. Never empty.
   OwnedState<InstrumentTools> instruments;

@@ -27,6 +27,7 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
@@ -160,7 +161,7 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
 notation_tools::NotationContext notation_context(PdfViewerApp& app) {
   InstrumentTools& it = *app.board->tools->instruments;
   const ToolStyles& s = *app.tool_styles;
-  notation_tools::NotationContext c{*app.annotations->doc, app.board->tools->written, app.local_participant_name()};
+  notation_tools::NotationContext c{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
   if (it.notation_recent.empty() && app.history)
@@ -178,7 +179,7 @@ notation_tools::NotationContext notation_context(PdfViewerApp& app) {
 
 instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
-  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  instrument_tools::StampTarget target{*app.annotations->doc, *t.written, app.local_participant_name()};
   const ToolStyles& s = *app.tool_styles;
   target.color = s.zorv_color;
   target.size = s.zorv_size;
@@ -198,7 +199,7 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   it.ruler_arming.color = s.metric_ruler_color;
   it.ruler_arming.size = s.metric_ruler_size;
   if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
-  notation_tools::RulerContext c{*app.annotations->doc, t.written,         app.local_participant_name(),
+  notation_tools::RulerContext c{*app.annotations->doc, *t.written,         app.local_participant_name(),
                                  it.ruler_arming,       it.last_ruler,     it.closed_ruler_editor};
   c.selection = &t.selection;
   c.close_undo_step = undo_step_closer(app);
@@ -209,7 +210,7 @@ notation_tools::TapeContext tape_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = *t.instruments;
   const ToolStyles& s = *app.tool_styles;
-  notation_tools::TapeContext c{*app.annotations->doc, t.written, it.tape_flashes, app.local_participant_name()};
+  notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
   c.in_room = in_room(app);
   if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.is_host = r->hosted;
   c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
@@ -222,7 +223,7 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = *t.instruments;
   it.staff.armed = app.tool_styles->staff_armed;
-  notation_tools::StaffContext staff{*app.annotations->doc, t.written, app.local_participant_name(), it.staff,
+  notation_tools::StaffContext staff{*app.annotations->doc, *t.written, app.local_participant_name(), it.staff,
                                      t.selection};
   staff.output_mode = app.headless_audio ? 1 : 0;
   staff.may_change = change_rule(app);
@@ -599,7 +600,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   it.dials.harmonic.style = s.violin_harmonic_style;
   it.dials.harmonic.color = s.violin_harmonic_color;
-  notation_tools::ChordContext chords{*app.annotations->doc, t.written,       target.local_user, it.chord_arming,
+  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,       target.local_user, it.chord_arming,
                                       t.selection,           it.last_chord, it.edited_chord};
   chords.editor_text = &it.chord_editor_text;
   chords.editor_open = &it.chord_editor_open;
@@ -718,7 +719,7 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
   if (to_room) {
     const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
     if (auto message = cs::room_audition_message(room->code, json))
-      if (const auto& tx = app.room->link.net_tx) tx->send(shared::room_messages::MessagePayload{std::move(*message)});
+      if (const auto& tx = app.room->link->net_tx) tx->send(shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound;
   sound.output_mode = app.headless_audio ? 1 : 0;

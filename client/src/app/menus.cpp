@@ -14,7 +14,6 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"

@@ -12,6 +12,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::modals {
@@ -50,7 +51,7 @@ void draw_owner_erase(PdfViewerApp& app) {
     return;
   }
   BoardTools& t = *app.board->tools;
-  tools::EraseTarget target{*app.annotations->doc, t.written};
+  tools::EraseTarget target{*app.annotations->doc, *t.written};
   target.cache = t.hits.get();
   target.forget_erased = [&t](const tools::SelectedItem& gone) {
     if (t.selection && t.selection->id == gone.id) t.selection.reset();
@@ -66,7 +67,7 @@ void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
 }
 
 bool may_edit_score(const PdfViewerApp& app) {
-  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link.read_only);
+  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link->read_only);
 }
 
 bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }

@@ -30,6 +30,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -107,7 +108,7 @@ namespace {
 bool rewrite_text(PdfViewerApp& app, const std::string& id, const std::string& text) {
   if (!app.annotations->doc) return false;
   platform::crdt::Doc& doc = *app.annotations->doc;
-  sidecar::SidecarState& written = app.board->tools->written;
+  sidecar::SidecarState& written = *app.board->tools->written;
   std::optional<model::TextData> record;
   {
     auto txn = doc.transact();
@@ -296,7 +297,7 @@ bool write_viewer_zoom_span(PdfViewerApp& app) {
   platform::crdt::Doc& doc = *app.annotations->doc;
   if (!canvas::store_viewer_zoom_span(doc, app.local_participant_name(), *o.viewer_span)) return false;
   // Without a connection the write stays in the document and goes out with the next resync.
-  if (!sync::broadcast_crdt_update(app.room->link, doc, room->code)) app.room->link.last_sv = doc.state_vector();
+  if (!sync::broadcast_crdt_update(*app.room->link, doc, room->code)) app.room->link->last_sv = doc.state_vector();
   return true;
 }
 
@@ -581,7 +582,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   const bool in_room = room_of(app) != nullptr;
   const std::string me = app.local_participant_name();
   const ToolStyles& styles = *app.tool_styles;
-  ov::editors::Target target{&doc, &b.tools->written, in_room, nullptr};
+  ov::editors::Target target{&doc, b.tools->written.get(), in_room, nullptr};
 
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
@@ -701,7 +702,7 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, room->code, app.local_participant_name(),
                                     viewport_debug_enabled() ? stdout : nullptr))
-    if (const auto& tx = app.room->link.net_tx) tx->send(rm::MessagePayload{std::move(*message)});
+    if (const auto& tx = app.room->link->net_tx) tx->send(rm::MessagePayload{std::move(*message)});
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
   o.viewfinder.reset();
@@ -908,7 +909,7 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
   // ring or staff note stands under the pointer then (the badge still names the tool).
   const mode::Room* room = room_of(app);
-  const bool writable = !(room && app.room->link.read_only) && !ticks::timeline_locked(app);
+  const bool writable = !(room && app.room->link->read_only) && !ticks::timeline_locked(app);
   // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
   if (tool == tools::ToolType::NotationStamp && area.hovered && app.board->tools) {
     chrome::ArmedGlyphInput g;

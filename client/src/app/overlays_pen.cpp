@@ -99,7 +99,7 @@ ov::dials::RingTool ring_tool(tools::ToolType kind) {
 
 instrument_tools::StampTarget fingering_target(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
-  instrument_tools::StampTarget target{*app.annotations->doc, t.written, app.local_participant_name()};
+  instrument_tools::StampTarget target{*app.annotations->doc, *t.written, app.local_participant_name()};
   target.color = app.tool_styles->zorv_color;
   if (app.tool_styles->zorv_size > 0) target.size = app.tool_styles->zorv_size;
   target.last_placed = &t.instruments->last_placed;
@@ -192,7 +192,7 @@ bool commit_chord_editor(PdfViewerApp& app) {
   if (!app.annotations->doc || !app.board->tools) return false;
   BoardTools& t = *app.board->tools;
   const std::optional<std::string> replaced = e.editing_id;
-  const ov::editors::Target target{app.annotations->doc.get(), &t.written, room_of(app) != nullptr, nullptr};
+  const ov::editors::Target target{app.annotations->doc.get(), t.written.get(), room_of(app) != nullptr, nullptr};
   if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
   // An emptied diagram went from the document: nothing may stay selected of it.
   if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id == *replaced) t.selection.reset();
@@ -308,7 +308,7 @@ void pen_page(PdfViewerApp& app, const canvas::paint::MarkupInput& m) {
   ops.place_ligado = [&](Vec2 end, Vec2 press) -> std::optional<std::string> {
     if (!app.annotations->doc) return std::nullopt;
     const ToolStyles& styles = *app.tool_styles;
-    tools::PlaceTarget place{*app.annotations->doc, b.tools->written, room_of(app) != nullptr,
+    tools::PlaceTarget place{*app.annotations->doc, *b.tools->written, room_of(app) != nullptr,
                              app.local_participant_name()};
     place.ligado.color = styles.ligado_color;
     place.ligado.thickness = styles.ligado_thickness;

@@ -8,6 +8,7 @@
 
 // The parts of the rooms that rooms.hpp only names.
 #include "client/src/audio/alert_player.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
@@ -166,7 +167,7 @@ cm::CommentPlace place_of(PdfViewerApp& app) { return comment_place(app); }
 cm::CommentPlace comment_place(PdfViewerApp& app) {
   cm::PrivateComments* store = nullptr;
   if (const auto* r = in_room(app)) store = &app.rooms->private_comments[r->code];
-  return cm::CommentPlace{*app.annotations->doc, app.board->tools->written, store};
+  return cm::CommentPlace{*app.annotations->doc, *app.board->tools->written, store};
 }
 
 cm::Viewer comment_viewer(const PdfViewerApp& app) {
@@ -331,7 +332,7 @@ void room_document_arrived(PdfViewerApp& app) {
     cm::PrivateComments back = cm::private_from_cache(cached->second, *app.annotations->doc, comment_viewer(app));
     for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
   }
-  cm::mirror_private(store, app.board->tools->written);
+  cm::mirror_private(store, *app.board->tools->written);
   cache_current_room_comments(app);
 }
 
@@ -358,7 +359,7 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   room.local_user = app.local_participant_name();
   room.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   if (const auto* r = in_room(app)) {
-    room.link = &app.room->link;
+    room.link = app.room->link.get();
     room.room_code = r->code;
     room.host = r->hosted;
     room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
@@ -633,7 +634,7 @@ void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
   }
   if (in_room(app)) {
     cache_current_room_comments(app);
-    sync::detach(app.room->link);
+    sync::detach(*app.room->link);
     app.document->pdf_bytes.reset();
     app.document->path.reset();
     canvas::reset_page_load(app.board->pages, *app.board->textures);
@@ -656,7 +657,7 @@ void end_guest_lesson(PdfViewerApp& app) {
   st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
                 static_cast<std::int64_t>(counts.audio_pins), true);
   cache_current_room_comments(app);
-  sync::detach(app.room->link);
+  sync::detach(*app.room->link);
   // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
   private_comments_home(app);
   if (!app.document->pdf_bytes) {
@@ -717,7 +718,7 @@ void private_comments_home(PdfViewerApp& app) {
   if (!r) return;
   auto it = app.rooms->private_comments.find(r->code);
   if (it == app.rooms->private_comments.end()) return;
-  cm::restore_into_local(it->second, *app.annotations->doc, app.board->tools->written);
+  cm::restore_into_local(it->second, *app.annotations->doc, *app.board->tools->written);
 }
 
 }  // namespace rooms

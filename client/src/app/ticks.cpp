@@ -16,7 +16,6 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app {

@@ -1,6 +1,7 @@
 // Page textures in the window's OpenGL context. The GUI's OpenGL renderer takes a texture
 // name as the texture id of an image, so a handle is the GL name itself.
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "platform/src/shell/gl.hpp"
 
 namespace client::canvas {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "client/src/pdf/loader.hpp"
+
 namespace client::canvas {
 
 namespace {
@@ -31,15 +33,21 @@ void failed(PageLoad& load, LoadEffects& fx, std::string_view crash_text, std::s
 
 }  // namespace
 
+PageLoad::PageLoad() = default;
+PageLoad::PageLoad(PageLoad&&) noexcept = default;
+PageLoad& PageLoad::operator=(PageLoad&&) noexcept = default;
+PageLoad::~PageLoad() = default;
+
 std::string page_texture_name(std::size_t page, bool placeholder) {
   return placeholder ? fmt::format("pdf_page_{}_ph", page) : fmt::format("pdf_page_{}", page);
 }
 
-void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, pdf::RepaintFn repaint, float scale,
+void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint, float scale,
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now) {
   const bool send_sizes = kind == pdf::LoadKind::Document || !load.sizes_known;
   load.kind = send_sizes && kind == pdf::LoadKind::ZoomRerender && !load.sizes_known ? pdf::LoadKind::Document : kind;
-  load.channel = pdf::start_pdf_load(std::move(bytes), std::move(repaint), send_sizes, load.current_page, scale, kind);
+  load.channel = std::make_unique<pdf::LoadReceiver>(
+      pdf::start_pdf_load(std::move(bytes), std::move(repaint), send_sizes, load.current_page, scale, kind));
   load.started = now;
   load.start_at_next_drain = !now.has_value();
 }

@@ -3,8 +3,10 @@
 // in, one texture per page (a 1 × 1 white placeholder until the page's image arrives), the page
 // sizes and content bounds, and the zoom's re-render once the zoom has rested. The textures go
 // through a store, so that the same drain runs against the GPU and against a recording fake.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,8 +15,15 @@
 
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/canvas/viewport.hpp"
-#include "client/src/pdf/loader.hpp"
 #include "platform/src/shell/app.hpp"
+
+// The loader's channel and messages are named here only: the files that start, drain or look into
+// a load include client/src/pdf/loader.hpp, the many that only hold the board's pages do not.
+namespace client::pdf {
+struct RgbaImage;
+class LoadReceiver;
+enum class LoadKind : std::uint8_t;
+}  // namespace client::pdf
 
 namespace client::canvas {
 
@@ -46,17 +55,24 @@ inline constexpr std::string_view kHungToast = "Failed to load PDF: thread hung 
 inline constexpr std::string_view kRerenderFailedToast = "Could not render the pages at the new zoom: ";
 
 struct PageLoad {
-  std::optional<pdf::LoadReceiver> channel;
+  // Made and freed in page_load.cpp, where the channel's type is complete.
+  PageLoad();
+  PageLoad(PageLoad&&) noexcept;
+  PageLoad& operator=(PageLoad&&) noexcept;
+  ~PageLoad();
+
+  // The running load's channel; none between loads.
+  std::unique_ptr<pdf::LoadReceiver> channel;
   std::optional<platform::shell::Instant> started;
   // Started outside a frame: the silence counts from the first frame that looks at it.
   bool start_at_next_drain = false;
-  pdf::LoadKind kind = pdf::LoadKind::Document;
+  pdf::LoadKind kind{};  // pdf::LoadKind::Document
   std::vector<PageSize> sizes;
   bool sizes_known = false;
   std::vector<std::optional<NormRect>> content_bounds;
   std::vector<PageTexture> textures;
   // The page the view shows, read by the loader's worker to render the nearest pages first.
-  pdf::CurrentPage current_page = std::make_shared<std::atomic<uint32_t>>(0);
+  std::shared_ptr<std::atomic<uint32_t>> current_page = std::make_shared<std::atomic<uint32_t>>(0);  // pdf::CurrentPage
   ZoomTimers zoom_timers;
 
   std::size_t page_count() const { return textures.size(); }
@@ -72,7 +88,7 @@ struct LoadEffects {
 
 // Starts streaming `bytes` at `scale` pixels per point; a document load reports the page sizes,
 // a re-render reports them only when the first load never did.
-void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, pdf::RepaintFn repaint, float scale,
+void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint, float scale,
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now);
 // Takes every message waiting on the loader channel, without blocking. A re-render that fails,
 // hangs or dies keeps the pages already shown and the document's bytes.

@@ -1,14 +1,11 @@
 // The chrome's members of the application's frame: the chords before the frame, and the chrome
 // step inside it.
-#include "client/src/app/account.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -17,23 +14,19 @@
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/corrections/bar_fixer.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/key.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/document_actions/timeline.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 #include <chrono>
 #include <utility>
-#include <set>
 #include "client/src/ui/rails.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/theme/style.hpp"
@@ -132,8 +125,7 @@ void set_current_tool(ChromeState& s, const CurrentTool& tool) {
 // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
 void clear_for_armed_mark(app::PdfViewerApp& app) {
   if (!app.board || !app.board->tools) return;
-  app.board->tools->selection.reset();
-  notation_tools::close_notation_palette(app.board->tools->instruments->palette);
+  app::drop_selection_and_palette(*app.board->tools);
 }
 
 // The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
@@ -255,11 +247,7 @@ void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at,
   }
   app::room_share::trigger_share_room(app);
   // The window shows the workshops the user hosts and the room's invitations: asked for again.
-  if (app::account::signed_in(app)) {
-    auth::AuthController& account = app::account::controller(app);
-    account.refresh_hosting_workshops(app.repaint);
-    account.refresh_room_invitations(room->code, app.repaint);
-  }
+  refresh_room_share_lists(app, room->code);
 }
 
 // While open, the metronome's bar at the top of the board, under the settings and tip pills.
@@ -498,28 +486,6 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
 
 }  // namespace
 
-StandReading stand_reading(const app::PdfViewerApp& app) {
-  StandReading r;
-  if (!app.modals || !app.documents || !app.board) return r;
-  const auto pages = app::modals::score_reading(app);
-  if (!pages) return r;
-  const std::vector<corrections::BarRef> bars = corrections::numbered_bars(*pages);
-  if (bars.empty()) {
-    r.state = ReadingState::NoNotation;
-    return r;
-  }
-  r.state = ReadingState::Readable;
-  std::set<uint64_t> numbers;
-  const std::size_t page = app.board->canvas.current_page;
-  for (const corrections::BarRef& b : bars) {
-    numbers.insert(b.bar_number);
-    if (b.page == page && (!r.first_on_stand || b.bar_number < *r.first_on_stand))
-      r.first_on_stand = static_cast<uint32_t>(b.bar_number);
-  }
-  r.bars = static_cast<uint32_t>(numbers.size());
-  return r;
-}
-
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config) {
   if (s.notation_seeded) return;
   s.notation.shown = config.show_notation_toolbar;
@@ -724,7 +690,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   // The room's connection is down: a banner says so until it is back.
   if (std::holds_alternative<app::mode::Room>(app.mode)) {
-    const auto& link = app.room->link;
+    const auto& link = *app.room->link;
     if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
       const ImVec2 size = ImGui::GetIO().DisplaySize;
       show_disconnected_banner(s.registry, {size.x, size.y});

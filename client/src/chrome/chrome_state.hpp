@@ -3,6 +3,7 @@
 // the pending generic toast, and the chord actions the window's input of this frame produced.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
@@ -112,6 +113,9 @@ struct StandReading {
   std::optional<uint32_t> first_on_stand;
 };
 StandReading stand_reading(const app::PdfViewerApp& app);
+// The room's window opens: a signed-in user's hosted workshops and the room's invitations are
+// asked for again (app/chrome_room_lists.cpp, the chrome's one file that reaches into the account).
+void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_code);
 // The notation toolbar's shown flag and place, read from the settings once (before its first
 // frame, or when the View menu or a key asks first).
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config);

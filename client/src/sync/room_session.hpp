@@ -1,7 +1,9 @@
 #pragma once
 // The room connection as the application object holds it: the link to the network thread, the
 // address a test session was handed, the status sentence the frame shows for 3 s, and what the
-// server's refusal to let this version in carried for the update prompt.
+// server's refusal to let this version in carried for the update prompt. The link is held behind
+// a pointer so that the files that read the session's other fields need not parse the network
+// thread (client/src/sync/room_link.hpp).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,10 +13,12 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::sync {
+
+struct RoomLink;
 
 struct StatusText {
   std::string text;
@@ -22,7 +26,11 @@ struct StatusText {
 };
 
 struct RoomSession {
-  RoomLink link;
+  RoomSession();
+  ~RoomSession();
+
+  // The network link (client/src/sync/room_link.hpp); first, so that it goes last. Never empty.
+  app::OwnedState<RoomLink> link;
   std::optional<uint64_t> watch;          // the subscription on the annotation document
   std::optional<std::string> server_url;  // a test session's own server, used instead of the default
   std::optional<StatusText> status_text;

@@ -6,7 +6,6 @@
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/rooms/comments.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 

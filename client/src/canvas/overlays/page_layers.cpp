@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "client/src/notation_tools/audition_painters.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::canvas::overlays {

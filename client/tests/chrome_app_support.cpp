@@ -1,0 +1,72 @@
+#include "client/tests/chrome_app_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+
+namespace client::chrome::app_testing {
+
+BlankScore::BlankScore(const std::string& name)
+    : dir(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))), pdf(dir / "score.pdf") {
+  std::filesystem::create_directories(dir);
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+BlankScore::~BlankScore() { std::filesystem::remove_all(dir); }
+
+OpenScore::OpenScore(const std::string& name) : score(name) {
+  holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  app = static_cast<app::PdfViewerApp*>(holder.get());
+  EXPECT_TRUE(app->open_file_path(score.pdf));
+}
+
+void OpenScore::frames(int n) {
+  for (int i = 0; i < n; ++i) h.run_frame(*app);
+}
+
+std::optional<Rect> OpenScore::rect(std::string_view name) const { return rect_of(app->chrome->registry, name); }
+
+bool OpenScore::wait_for_pages() {
+  for (int i = 0; i < 300 && app->board->drawn.page_rects.empty(); ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !app->board->drawn.page_rects.empty();
+}
+
+sh::Vec2 OpenScore::on_page(float x, float y) const {
+  const Rect p = app->board->drawn.page_rects[0];
+  return {p.min.x + x * p.width(), p.min.y + y * p.height()};
+}
+
+void OpenScore::stroke(float y) {
+  h.move_pointer(on_page(0.2f, y));
+  h.press();
+  frames(1);
+  for (int i = 1; i <= 4; ++i) {
+    h.move_pointer(on_page(0.2f + 0.1f * i, y));
+    frames(1);
+  }
+  h.release();
+  frames(6);
+}
+
+void OpenScore::click(std::string_view name) {
+  const auto r = rect(name);
+  ASSERT_TRUE(r) << name;
+  h.click({r->center().x, r->center().y});
+  frames(4);
+}
+
+}  // namespace client::chrome::app_testing
