@@ -1,6 +1,6 @@
 // The question before erasing other people's marks, over the eraser's marks waiting for it, and
 // what the room lets this user change. Apart from the other dialogs: only these need the board's
-// tools and the room's link.
+// tools and the room's session.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 
@@ -12,7 +12,6 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::modals {
@@ -67,7 +66,7 @@ void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
 }
 
 bool may_edit_score(const PdfViewerApp& app) {
-  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && app.room->link->read_only);
+  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room));
 }
 
 bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }

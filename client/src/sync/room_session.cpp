@@ -15,6 +15,8 @@ constexpr const char* kNowhere = "ws://127.0.0.1:9/";
 RoomSession::RoomSession() : link(new RoomLink()) {}
 RoomSession::~RoomSession() = default;
 
+bool read_only(const RoomSession& session) { return session.link->read_only; }
+
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {
   std::string url;
   if (test_session) {

@@ -48,6 +48,10 @@ struct RoomSession {
   std::vector<std::function<bool(const shared::room_messages::MessagePayload&)>> feature_messages;
 };
 
+// The room lets this user only view the score (the link's flag, asked without the network
+// thread's header).
+bool read_only(const RoomSession& session);
+
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
 // taken from the environment, else one where nothing listens.
