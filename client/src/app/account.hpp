@@ -130,6 +130,11 @@ const api::Identity* identity(const PdfViewerApp& app);
 // The signed-in session's token, for the room and invitation requests that need it.
 std::optional<std::string> session_token(const PdfViewerApp& app);
 auth::AuthController& controller(PdfViewerApp& app);
+// The invitations and the recent rooms asked of the service again, and whether the live watch of
+// invitations runs: for the rooms' polls, without the controller's header.
+void refresh_invitations(PdfViewerApp& app);
+void refresh_recent_rooms(PdfViewerApp& app);
+bool invitations_watched(PdfViewerApp& app);
 // The teacher's roster of students: asked for once while signed in (the library's step asks for
 // it on the account's first frames), and asked for again by the next account to sign in.
 void load_roster_once(PdfViewerApp& app);

@@ -21,7 +21,6 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -52,8 +51,8 @@ bool signed_in(const PdfViewerApp& app) { return account::signed_in(app); }
 
 bool on_dashboard(const PdfViewerApp& app) { return std::holds_alternative<mode::Dashboard>(app.mode); }
 
-void fetch_invitations(PdfViewerApp& app, sh::Frame&) { account::controller(app).refresh_invitations(app.repaint); }
-void fetch_recent_rooms(PdfViewerApp& app, sh::Frame&) { account::controller(app).refresh_recent_rooms(app.repaint); }
+void fetch_invitations(PdfViewerApp& app, sh::Frame&) { account::refresh_invitations(app); }
+void fetch_recent_rooms(PdfViewerApp& app, sh::Frame&) { account::refresh_recent_rooms(app); }
 // Steps that belong to later features, each empty until that feature exists.
 void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // the room service client
 
@@ -108,7 +107,7 @@ void seed(PdfViewerApp& app, AppServices& services) {
 void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   // The live watch brings invitations as they come: then the list is only checked every 120 s.
   const sh::Instant now = f.now();
-  const auto period = signed_in(app) && account::controller(app).invitation_watch ? 120s : 20s;
+  const auto period = signed_in(app) && account::invitations_watched(app) ? 120s : 20s;
   if (signed_in(app) && now - app.rooms->invitations_polled >= period) {
     app.rooms->invitations_polled = now;
     fetch_invitations(app, f);
