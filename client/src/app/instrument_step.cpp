@@ -27,7 +27,6 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
@@ -719,7 +718,7 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
   if (to_room) {
     const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
     if (auto message = cs::room_audition_message(room->code, json))
-      if (const auto& tx = app.room->link->net_tx) tx->send(shared::room_messages::MessagePayload{std::move(*message)});
+      sync::send_to_room(*app.room, shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound;
   sound.output_mode = app.headless_audio ? 1 : 0;

@@ -57,7 +57,7 @@ class AppMetronomeHost : public MetronomeHost {
  private:
   template <class M>
   void send_message(const M& m) {
-    if (const auto& tx = app_.room->link->net_tx) tx->send(rm::MessagePayload{m});
+    sync::send_to_room(*app_.room, rm::MessagePayload{m});
   }
   app::PdfViewerApp& app_;
 };

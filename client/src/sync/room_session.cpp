@@ -17,6 +17,10 @@ RoomSession::~RoomSession() = default;
 
 bool read_only(const RoomSession& session) { return session.link->read_only; }
 
+bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message) {
+  return session.link->net_tx && session.link->net_tx->send(std::move(message));
+}
+
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {
   std::string url;
   if (test_session) {

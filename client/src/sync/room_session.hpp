@@ -51,6 +51,9 @@ struct RoomSession {
 // The room lets this user only view the score (the link's flag, asked without the network
 // thread's header).
 bool read_only(const RoomSession& session);
+// Hands a message to the network thread when the link is connected; false when it is not, or the
+// thread has gone.
+bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message);
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
