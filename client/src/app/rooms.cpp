@@ -1,7 +1,6 @@
 #include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
