@@ -3,7 +3,6 @@
 // after a guest lesson. Apart from the rooms' other steps (rooms.cpp), whose comments and board
 // tools these do not need.
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +32,7 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/windows.hpp"
 
 namespace client::app::rooms {
 
@@ -164,8 +164,7 @@ void carry_out_roster_action(PdfViewerApp& app, const ru::RosterAction& action) 
 
 // The card goes into the start page's own window and scroll area, in its column.
 std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
-  ImGuiWindow* page = ImGui::FindWindowByName("##start_page");
-  if (!page || page->LastFrameActive != ImGui::GetFrameCount()) return std::nullopt;
+  if (!theme::window_drawn_this_frame("##start_page")) return std::nullopt;
   std::optional<ru::RosterAction> slot;
   ImGui::Begin("##start_page");
   const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
