@@ -1,11 +1,7 @@
 // The support of the application tests declared in app_documents_support.hpp that needs more
-// than the application's facade: the toolkit's internals for a click by id and a window's place,
-// the chrome's state for the pen, the annotation document for its strokes and the blank PDF maker
+// than the application's facade: the chrome's state for the pen, the annotation document for its strokes and the blank PDF maker
 // for the score.
 #include "client/tests/app_documents_support.hpp"
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,30 +15,6 @@
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
-
-bool click_in(sh::Harness& h, const char* window, const char* label) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  ImGuiWindow* w = ImGui::FindWindowByName(window);
-  const ImGuiID id = w ? w->GetID(label) : 0;
-  ImGui::SetCurrentContext(previous);
-  for (const sh::DrawnItem& item : h.last_items())
-    if (id != 0 && item.id == id) {
-      h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
-      return true;
-    }
-  return false;
-}
-
-std::optional<theme::Rect> window_rect(sh::Harness& h, const char* window) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  const ImGuiWindow* w = ImGui::FindWindowByName(window);
-  std::optional<theme::Rect> r;
-  if (w) r = theme::Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
-  ImGui::SetCurrentContext(previous);
-  return r;
-}
 
 std::string poppler_page(const fs::path& folder, const fs::path& pdf, const std::string& name) {
   const auto r = test_support::run_tool(

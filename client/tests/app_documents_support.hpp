@@ -20,6 +20,7 @@
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/chord_support.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app::documents_test {
@@ -38,12 +39,8 @@ inline sh::Harness& shared_harness() {
   return *h;
 }
 
-// Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
-// draw their labels themselves, so the harness knows them by id only).
-bool click_in(sh::Harness& h, const char* window, const char* label);
-
-// Where the toolkit's window `window` lies on the screen; none when there is no such window.
-std::optional<theme::Rect> window_rect(sh::Harness& h, const char* window);
+using ::client::toolkit_testing::click_in;
+using ::client::toolkit_testing::window_rect;
 
 // Page 1 of a 300 x 400 point PDF as poppler draws it in grey, one byte a point (72 dpi); empty
 // when it could not be drawn.

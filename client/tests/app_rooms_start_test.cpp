@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -29,6 +28,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app {
@@ -273,9 +273,9 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   ASSERT_GT(share.layout.share.width(), 0);
   // A click inside it, where no control stands, keeps it.
   {
-    ImGuiWindow* win = ImGui::FindWindowByName("Room");
+    const std::optional<theme::Rect> win = toolkit_testing::window_rect(w.h, "Room");
     ASSERT_TRUE(win);
-    const float x = win->Pos.x + 4, y = win->Pos.y + win->Size.y / 2;
+    const float x = win->min.x + 4, y = win->min.y + win->height() / 2;
     w.click({{x - 1, y - 1}, {x + 1, y + 1}});
   }
   EXPECT_TRUE(share.open);
@@ -291,10 +291,11 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   ASSERT_GT(share.layout.share.width(), 0);
   const theme::Rect s = share.layout.share;
   // The close button stands at the right of the heading, above the form.
-  ImGuiWindow* win = ImGui::FindWindowByName("Room");
-  ASSERT_TRUE(win);
-  const float close_x = win->Pos.x + win->Size.x - win->WindowPadding.x - 14;
-  const float close_y = win->Pos.y + win->WindowPadding.y + 14;
+  const std::optional<theme::Rect> win = toolkit_testing::window_rect(w.h, "Room");
+  const std::optional<theme::Vec2> padding = toolkit_testing::window_padding(w.h, "Room");
+  ASSERT_TRUE(win && padding);
+  const float close_x = win->max.x - padding->x - 14;
+  const float close_y = win->min.y + padding->y + 14;
   EXPECT_LT(close_y, s.min.y);
   w.click({{close_x - 1, close_y - 1}, {close_x + 1, close_y + 1}});
   EXPECT_FALSE(share.open);

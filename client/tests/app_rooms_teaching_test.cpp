@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -31,6 +30,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 
 namespace client::app {
 namespace {
@@ -284,19 +284,8 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   w.app->modals->comments_panel = false;  // the question's own "Block" is then the only one
   w.frames(2);
   // The question's "Block", found by its id in the question's window.
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(w.h.imgui());
-  ImGuiWindow* question = ImGui::FindWindowByName("moderation_block_question");
-  const ImGuiID block_id = question ? question->GetID("Block") : 0;
-  ImGui::SetCurrentContext(previous);
-  ASSERT_NE(block_id, 0u) << "the block question shows";
-  bool clicked = false;
-  for (const sh::DrawnItem& item : w.h.last_items())
-    if (item.id == block_id && !clicked) {
-      w.h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
-      clicked = true;
-    }
-  ASSERT_TRUE(clicked);
+  ASSERT_TRUE(toolkit_testing::window_rect(w.h, "moderation_block_question")) << "the block question shows";
+  ASSERT_TRUE(toolkit_testing::click_in(w.h, "moderation_block_question", "Block"));
   w.frames(3);
   w.app->modals->comments_panel = true;
   w.frames(3);

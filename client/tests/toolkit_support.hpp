@@ -1,0 +1,22 @@
+#pragma once
+// The toolkit's windows as the application tests find them, by name, in the harness's context.
+// Defined in toolkit_support.cpp, so that only that file parses the toolkit's internal header.
+#include <optional>
+
+#include "client/src/theme/shapes.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::toolkit_testing {
+
+// Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
+// draw their labels themselves, so the harness knows them by id only); false when the window or
+// the widget was not drawn.
+bool click_in(platform::shell::Harness& h, const char* window, const char* label);
+
+// Where the toolkit's window `window` lies on the screen; none when there is no such window.
+std::optional<theme::Rect> window_rect(platform::shell::Harness& h, const char* window);
+
+// The padding between the window's border and its contents; none when there is no such window.
+std::optional<theme::Vec2> window_padding(platform::shell::Harness& h, const char* window);
+
+}  // namespace client::toolkit_testing
