@@ -40,15 +40,8 @@ bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands)
   return true;
 }
 
-namespace fs = std::filesystem;
 namespace sh = platform::shell;
-using frame_testing::all_pages_arrived;
-using frame_testing::drag_in_frames;
-using frame_testing::on_page;
 using frame_testing::run_until_pages;
-using history::testing::spit;
-using history::testing::TempDir;
-using namespace std::chrono_literals;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
 

@@ -27,12 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
-using frame_testing::all_pages_arrived;
-using frame_testing::drag_in_frames;
-using frame_testing::on_page;
 using frame_testing::run_until_pages;
-using history::testing::spit;
-using history::testing::TempDir;
 using namespace std::chrono_literals;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
