@@ -6,17 +6,14 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
 #include <thread>
 
 #include "bench/collab/echo.hpp"
+#include "bench/collab/echo_socket.hpp"
 
 namespace bench::collab {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 struct EchoServer::Impl {
@@ -35,16 +32,9 @@ struct EchoServer::Impl {
   asio::awaitable<void> echo(tcp::socket s) {
     // Over the socket itself and without the compression extension, as the room server's own
     // WebSocket, so that the two sides differ only in what the server does with a frame.
-    websocket::stream<tcp::socket, false> ws(std::move(s));
-    boost::system::error_code ec;
-    co_await ws.async_accept(asio::redirect_error(asio::use_awaitable, ec));
-    beast::flat_buffer b;
-    while (!ec) {
-      co_await ws.async_read(b, asio::redirect_error(asio::use_awaitable, ec));
-      if (ec) break;
-      ws.binary(true);
-      co_await ws.async_write(b.data(), asio::redirect_error(asio::use_awaitable, ec));
-      b.consume(b.size());
+    EchoSocket ws(std::move(s));
+    if (!co_await ws.accept()) co_return;
+    while (co_await ws.read() && co_await ws.write_back()) {
     }
   }
 };

@@ -3,8 +3,6 @@
 // prompt, the banner of a new invitation, the summary of a deleted account, the roster at sign-in.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,16 +17,16 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/test_driver/test_session.hpp"
-#include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_account_support.hpp"
+#include "client/tests/sent_json.hpp"
 #include "tests/support/fake_account_service.hpp"
 
 namespace client::app {
 namespace {
 
-using nlohmann::json;
+using client::testing::json_compact;
+using client::testing::json_field;
 using testing_support::AccountWindow;
 using testing_support::contains;
 
@@ -110,10 +108,10 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::AwaitingVerification>(a.auth->state); }));
   const auto signup = w.service.requests_to("POST", "/api/auth/email/signup");
   ASSERT_EQ(signup.size(), 1u);
-  const json body = json::parse(signup[0].body);
-  EXPECT_EQ(body["email"], "ann@example.com");
-  EXPECT_EQ(body["username"], "ann");
-  EXPECT_EQ(body["password_confirmation"], "hunter2222");
+  const std::string& body = signup[0].body;
+  EXPECT_EQ(json_field(body, "email"), R"("ann@example.com")");
+  EXPECT_EQ(json_field(body, "username"), R"("ann")");
+  EXPECT_EQ(json_field(body, "password_confirmation"), R"("hunter2222")");
 
   w.frames();
   EXPECT_TRUE(contains(a.sign_in_layout.texts,
@@ -132,7 +130,7 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   ASSERT_TRUE(w.frames_until([&] { return account::signed_in(*w.app); }));
   const auto verify = w.service.requests_to("POST", "/api/auth/email/verify");
   ASSERT_EQ(verify.size(), 1u);
-  EXPECT_EQ(json::parse(verify[0].body), (json{{"code", "123456"}, {"email", "ann@example.com"}}));
+  EXPECT_EQ(json_compact(verify[0].body), R"({"code":"123456","email":"ann@example.com"})");
   EXPECT_FALSE(a.sign_in_open) << "signing in closes the screen";
 }
 
@@ -151,8 +149,8 @@ TEST(AppAccountScreens, ARecoveredPasswordAsksForTheCodeAndTellsTheServicesAnswe
   a.form.email = "  ann@example.com ";
   click(w, a.sign_in_layout.send_recovery);
   ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::PasswordReset>(a.auth->state); }));
-  EXPECT_EQ(json::parse(w.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body)["email"],
-            "ann@example.com");
+  EXPECT_EQ(json_field(w.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body, "email"),
+            R"("ann@example.com")");
   w.frames();
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "Reset Your Password"));
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "Enter the 6-digit code sent to ann@example.com and your new password."));
@@ -172,9 +170,9 @@ TEST(AppAccountScreens, ARecoveredPasswordAsksForTheCodeAndTellsTheServicesAnswe
   }));
   w.frames();
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "That code has expired. Send yourself a new one."));
-  const json sent = json::parse(w.service.requests_to("POST", "/api/auth/email/reset-password/code")[0].body);
-  EXPECT_EQ(sent["code"], "654321");
-  EXPECT_EQ(sent["new_password"], "newpass12");
+  const std::string sent = w.service.requests_to("POST", "/api/auth/email/reset-password/code")[0].body;
+  EXPECT_EQ(json_field(sent, "code"), R"("654321")");
+  EXPECT_EQ(json_field(sent, "new_password"), R"("newpass12")");
   click(w, a.sign_in_layout.back);
   EXPECT_TRUE(std::holds_alternative<auth::state::SignedOut>(a.auth->state));
   EXPECT_TRUE(a.form.password.empty() && a.form.code.empty());
@@ -205,7 +203,7 @@ TEST(AppAccountScreens, AnAccountWithoutAUserNameIsAskedForOneOrSignsOut) {
     a.username_typed = "  @Annie ";
     click(w, a.screens_layout.username_save);
     ASSERT_TRUE(w.frames_until([&] { return !a.auth->identity()->needs_username; }));
-    EXPECT_EQ(json::parse(w.service.requests_to("POST", "/api/user/username")[0].body)["username"], "annie");
+    EXPECT_EQ(json_field(w.service.requests_to("POST", "/api/user/username")[0].body, "username"), R"("annie")");
     w.frames();
     EXPECT_FALSE(contains(a.screens_layout.texts, "Choose your name"));
   }
@@ -306,8 +304,8 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   const auto sent = w.service.requests_to("POST", "/api/rooms/INVITE0001/invite");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer sess-2");
-  EXPECT_EQ(json::parse(sent[0].body)["username"], "leo");
-  EXPECT_EQ(json::parse(sent[0].body)["read_only"], false);
+  EXPECT_EQ(json_field(sent[0].body, "username"), R"("leo")");
+  EXPECT_EQ(json_field(sent[0].body, "read_only"), "false");
   EXPECT_TRUE(share.form.invite_text.empty()) << "answered: the picks are cleared";
   EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
   EXPECT_FALSE(share.form.message_is_error);

@@ -2,7 +2,9 @@
 // tests that include the support header need not parse them.
 #include "client/tests/app_account_support.hpp"
 
+#include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::testing_support {
@@ -13,6 +15,8 @@ AccountWindow::AccountWindow() {
   app = static_cast<PdfViewerApp*>(holder.get());
   app->headless = true;
   app->room->server_url = "ws://127.0.0.1:9/";  // nothing listens: a room is never reached
+  // A scripted run stays off the account service; this window's service is the scripted one.
+  app->rooms->students->network = true;
 }
 
 void AccountWindow::sign_in() {

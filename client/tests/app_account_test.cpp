@@ -3,8 +3,6 @@
 // invitations answered on a worker, the account's rooms, deleting a room for everyone.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 #include "client/src/app/account.hpp"
@@ -14,9 +12,9 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_account_support.hpp"
+#include "client/tests/sent_json.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -44,7 +42,7 @@ TEST(AppAccount, SignInShowsTheAccountAndItsRoomsAndSignOutClearsIt) {
   EXPECT_FALSE(contains(w.app->start->layout.texts, std::string(start_page::kRoomsNeedAccount)));
   const auto login = w.service.requests_to("POST", "/api/auth/email/login");
   ASSERT_EQ(login.size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(login[0].body)["email"], "ann@example.com");
+  EXPECT_EQ(client::testing::json_field(login[0].body, "email"), R"("ann@example.com")");
   EXPECT_TRUE(a.form.password.empty()) << "the typed password is not kept once used";
   // The session outlives the window in the store, and the settings take the account's name.
   const auto kept = a.store->load();

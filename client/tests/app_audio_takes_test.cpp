@@ -31,8 +31,6 @@
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
 
 namespace client::app {
 namespace {
@@ -87,7 +85,7 @@ class AppAudioTakesTest : public frame_testing::BlankScoreApp {
   // The theme's buttons draw their labels themselves, so the harness knows them by their ids: a
   // label's id inside the named window, as the toolkit hashes it.
   const sh::DrawnItem* button(const char* window, std::string_view label) const {
-    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(window));
+    const ImGuiID id = frame_testing::label_id(window, label);
     for (const auto& item : h.last_items())
       if (item.id == id) return &item;
     return nullptr;

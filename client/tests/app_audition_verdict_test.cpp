@@ -2,29 +2,21 @@
 // up goes to the reader service at once and is remembered when it arrives; a thumbs down opens
 // the card, whose Send reports what was wrong; failures reach the card or the bar; a bar that
 // cannot be reported sends nothing; the remembered verdicts keep to their limit. What reaches
-// the server is recorded by a fake transport; the bar's picture is drawn from real PDFs.
+// the server is recorded by a fake transport (app_audition_verdict_support.hpp); the bar's
+// picture, drawn from real PDFs, is tested in app_audition_verdict_picture_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <stb/stb_image.h>
 
 #include <deque>
-#include <mutex>
-
-#include <pthread.h>
 
 #include "client/src/app/audition_verdict.hpp"
-#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_audition_verdict_support.hpp"
+#include "client/tests/json_parse_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -33,110 +25,15 @@ namespace mr = modal_router;
 namespace au = notation_tools::audition;
 namespace bv = shared::bar_verdict;
 
-// The reader service as the transport sees it: every request kept, one answer for all.
-class FakeReaderService final : public api::HttpTransport {
- public:
-  base::Result<api::HttpResponse> send(const api::HttpRequest& r, const api::HttpOptions&) const override {
-    char name[16] = {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(r);
-    threads_.emplace_back(name);
-    return api::HttpResponse{status, answer};
-  }
-  base::Result<void> stream(const api::HttpRequest&, const api::HttpOptions&, const api::StreamSink&) const override {
-    return base::err("no streams here");
-  }
-  std::vector<api::HttpRequest> requests() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-  }
-  // The name of the thread each request was made on.
-  std::vector<std::string> threads() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return threads_;
-  }
-  std::uint16_t status = 200;
-  std::string answer = "{}";
+}  // namespace
 
- private:
-  mutable std::mutex mutex_;
-  mutable std::vector<api::HttpRequest> requests_;
-  mutable std::vector<std::string> threads_;
-};
-
-const std::string kSha = "ab" + std::string(62, '0');
-
-au::UnreadableBar doubtful(std::uint32_t staff, std::uint32_t bar, bool fill = true) {
-  au::UnreadableBar b;
-  b.reason = "does_not_fill";
-  if (fill) b.fallback = "partial_notes";
-  b.page = 0;
-  b.staff = staff;
-  b.bar = bar;
-  b.x0 = 0.5f;
-  b.x1 = 0.9f;
-  b.top = 0.1f;
-  b.bottom = 0.15f;
-  b.culprit_x = 0.7f;
-  b.notes = {{65, "F4", "0/1", "1/2", 0, 0.6f, 0.12f}};
-  b.detected = "F4";
-  return b;
+nlohmann::json AuditionVerdictTest::last_report() const {
+  const auto r = server->requests();
+  if (r.empty()) return nullptr;
+  return ::client::testing::parse_json(r.back().body.value_or("null"));
 }
 
-class AuditionVerdictTest : public AppDocumentsTest {
- protected:
-  PdfViewerApp* open(sh::Harness& h) {
-    PdfViewerApp* app = start(h);
-    EXPECT_TRUE(app->open_file_path(score()));
-    EXPECT_TRUE(run_until_pages(h, *app));
-    // The score as read (three pages of nothing) with its identity.
-    ScoreReadingCache& r = app->modals->reading;
-    r.pages = std::make_shared<const document_actions::mx::Pages>(3);
-    auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
-    print->hash = kSha;
-    print->page_count = 3;
-    print->producer = "Tessaline";
-    r.fingerprint = print;
-    r.of = app->documents->generation;
-    // A played passage of page 0 with two doubtful bars numbered alike on two staves, and one
-    // bar that was refused outright.
-    notation_tools::passage::Passage p;
-    p.page = 0;
-    p.rect = {0.1f, 0.05f, 0.95f, 0.3f};
-    p.playable = true;
-    p.unreadable = {doubtful(0, 2), doubtful(1, 2), doubtful(1, 3, false)};
-    passage(*app) = p;
-    app->modals->verdicts.transport = server;
-    app->modals->verdicts.server = "https://reader.test";
-    app->chrome->current_tool = tools::ToolType::PassageAudition;
-    return app;
-  }
-  static std::optional<notation_tools::passage::Passage>& passage(PdfViewerApp& app) {
-    return app.board->tools->instruments->audition_passage->passage;
-  }
-  static std::optional<au::RowsNote>& note(PdfViewerApp& app) {
-    return app.board->tools->instruments->audition_passage->verdict_note;
-  }
-  // Frames until every send has been collected.
-  static bool settle(sh::Harness& h, PdfViewerApp& app) {
-    for (int i = 0; i < 400; ++i) {
-      h.run_frame(app);
-      if (app.modals->verdicts.pending.empty()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  }
-  static void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up) {
-    instrument_audition::Ops(app).verdict_thumb({0, staff, bar, up, {120, 300}});
-  }
-  nlohmann::json last_report() const {
-    const auto r = server->requests();
-    if (r.empty()) return nullptr;
-    return nlohmann::json::parse(r.back().body.value_or("null"));
-  }
-  std::shared_ptr<FakeReaderService> server = std::make_shared<FakeReaderService>();
-};
+namespace {
 
 TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   sh::Harness& h = shared_harness();
@@ -307,8 +204,7 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Failed);
   EXPECT_EQ(app->modals->verdict_card->failure, "this bar cannot be reported");
   // Nor without the score's identity: a thumbs up leaves nothing pending.
-  auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
-  app->modals->reading.fingerprint = print;
+  forget_identity(*app);
   thumb(*app, 0, 2, true);
   EXPECT_TRUE(app->modals->verdicts.pending.empty());
   EXPECT_EQ(server->requests().size(), sent);
@@ -325,39 +221,6 @@ TEST_F(AuditionVerdictTest, TheRememberedVerdictsKeepTheirLimitByDroppingTheSmal
   EXPECT_EQ(remembered.count("0500|0|0|1|0.1.0"), 0u);  // the smallest, not the oldest
   EXPECT_EQ(remembered.count("0999|0|0|1|0.1.0"), 1u);
   EXPECT_EQ(remembered.count(bv::verdict_key_for(kSha, 0, 0, 2)), 1u);
-}
-
-TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
-  const std::string bytes = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /
-                                                    "score_reader/tests/fixtures/lilypond-tune.pdf");
-  ASSERT_FALSE(bytes.empty());
-  const std::vector<std::uint8_t> pdf(bytes.begin(), bytes.end());
-  au::UnreadableBar bar;
-  bar.x0 = 0.2f;
-  bar.x1 = 0.5f;
-  bar.top = 0.1f;
-  bar.bottom = 0.15f;
-  const auto png = audition_verdict::render_bar_crop(pdf, 0, bar);
-  ASSERT_TRUE(png);
-  int w = 0, h = 0, n = 0;
-  ASSERT_TRUE(stbi_info_from_memory(png->data(), int(png->size()), &w, &h, &n));
-  EXPECT_LE(png->size(), 204800u);
-  // The crop (4% of the bar's width, 60% of the staff's height around it) keeps its shape on
-  // the page, its longer side near 512 pixels.
-  EXPECT_NEAR(w, 512, 2);
-  EXPECT_GT(h, 0);
-  EXPECT_LT(h, w);
-  // A speck of a bar, whose full-size picture would ask for a page image hundreds of thousands
-  // of pixels wide, gives a small picture of a page drawn at the board's largest size.
-  bar.x1 = 0.2005f;
-  bar.bottom = 0.1005f;
-  const auto thin = audition_verdict::render_bar_crop(pdf, 0, bar);
-  ASSERT_TRUE(thin);
-  ASSERT_TRUE(stbi_info_from_memory(thin->data(), int(thin->size()), &w, &h, &n));
-  EXPECT_LE(w, 512);
-  EXPECT_LE(h, 512);
-  // No page, no picture.
-  EXPECT_FALSE(audition_verdict::render_bar_crop(pdf, 40, bar));
 }
 
 }  // namespace

@@ -24,6 +24,10 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {

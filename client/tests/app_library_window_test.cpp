@@ -14,9 +14,12 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/library/manager.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "tests/support/run_tool.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {

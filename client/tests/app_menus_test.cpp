@@ -5,6 +5,8 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {

@@ -8,14 +8,16 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/model/marks.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
 namespace mr = modal_router;
-
-sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
 
 bool drawn(const PdfViewerApp& app, mr::Step step) {
   const auto& d = app.modals->drawn;

@@ -1,20 +1,16 @@
-// The score export dialog in the running application: File ▸ Export Score reads the score on a
-// worker, the dialog opens over it, its buttons are clicked, and the written file is held to the
-// MusicXML schema with xmllint.
+// The score export dialog and the update window in the running application: File ▸ Export
+// Score reads the score on a worker, the dialog opens over it, its buttons are clicked, and the
+// written file is held to the MusicXML schema with xmllint; an update found opens its window,
+// and a resting state is checked again after four hours.
 #include <gtest/gtest.h>
 
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/chrome/menus.hpp"
-#include "client/src/rooms/recap_modal.hpp"
-#include "client/src/rooms/student_controller.hpp"
-
-#include <imgui.h>
-#include <imgui_internal.h>
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -23,8 +19,6 @@ namespace {
 
 const fs::path kKeys = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf";
 const fs::path kSchema = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/schemas/musicxml-4.0/musicxml.xsd";
-
-sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
 
 bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
   for (int i = 0; i < 1500 && !done(); ++i) {
@@ -91,12 +85,6 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   EXPECT_FALSE(app->modals->musicxml->has_value());
 }
 
-}  // namespace
-}  // namespace client::app::documents_test
-
-namespace client::app::documents_test {
-namespace {
-
 TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsCheckedAgainAfterFourHours) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -147,112 +135,6 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   EXPECT_NE(m.last_version_check, second);
   ASSERT_TRUE(run_until(h, *app, [&] { return asked->load() == 3; }));
   EXPECT_FALSE(m.windows.show_update_window);
-}
-
-}  // namespace
-}  // namespace client::app::documents_test
-
-namespace client::app::documents_test {
-namespace {
-
-TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ::client::rooms::StudentController& c = *app->rooms->students;
-  ::client::rooms::recap::RecapRoom room;
-  room.in_room = true;
-  room.hosted = true;
-  room.room_code = "ROOM42";
-  room.room_score_title = "Etude";
-  modals::set_recap_room(*app, room);
-
-  // The question asked when a lesson ends: "Send Recap" opens the dialog over the handed room.
-  c.recap_prompt = true;
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
-  ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::EndOfLessonQuestion),
-            app->modals->drawn.end());
-  h.click(middle(modals::recap_buttons(*app).send_recap));
-  h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(c.recap_prompt);
-  ASSERT_TRUE(c.recap.has_value());
-  EXPECT_EQ(c.recap->room_code, "ROOM42");
-  EXPECT_TRUE(c.recap->leave_after_send);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::LessonRecap),
-            app->modals->drawn.end());
-
-  // Escape closes the dialog. (Its buttons lie below an 800 x 600 screen: the dialog's body does
-  // not scroll yet, so they are not clicked here.)
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(c.recap.has_value());
-
-  // "Just Leave" closes the question without a recap.
-  c.recap_prompt = true;
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
-  h.click(middle(modals::recap_buttons(*app).just_leave));
-  h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(c.recap_prompt);
-  EXPECT_FALSE(c.recap.has_value());
-}
-
-}  // namespace
-}  // namespace client::app::documents_test
-
-namespace client::app::documents_test {
-namespace {
-
-TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHidesInFullScreen) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  sidecar::SidecarState marks;
-  marks.comments["c1"] = model::CommentData{"c1", "Ada", 1, {0.5f, 0.5f}, "Breathe here", {255, 0, 0, 255}, {}};
-  sidecar::sync_to_doc(marks, *app->annotations->doc);
-
-  app->modals->comments_panel = true;
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
-            app->modals->drawn.end());
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  ImGuiWindow* w = ImGui::FindWindowByName("Comments Panel");
-  ASSERT_NE(w, nullptr);
-  const float right = w->Pos.x + w->Size.x, top = w->Pos.y;
-  ImGui::SetCurrentContext(previous);
-  EXPECT_FLOAT_EQ(right, 800 - 20);
-  EXPECT_FLOAT_EQ(top, 50);
-  // Its Show takes the board to the comment's page.
-  ASSERT_EQ(app->board->canvas.current_page, 0u);
-  h.click({app->rooms->comments_layout.cards.at("c1").go.center().x, app->rooms->comments_layout.cards.at("c1").go.center().y});
-  h.run_frames_until_idle(*app, 12);
-  for (int i = 0; i < 6; ++i) h.run_frame(*app);
-  EXPECT_EQ(app->board->canvas.current_page, 1u);
-  // A body of the rooms' own takes its place, and closing from it clears the switch.
-  app->modals->comments_body = [&](float width, bool& open) {
-    EXPECT_GT(width, 0.0f);
-    open = false;
-  };
-  h.run_frame(*app);
-  EXPECT_FALSE(app->modals->comments_panel);
-
-  // Full screen hides the panel and keeps its switch.
-  app->modals->comments_body = nullptr;
-  app->modals->comments_panel = true;
-  h.tap_key(sh::Key::F11);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  EXPECT_EQ(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
-            app->modals->drawn.end());
-  EXPECT_TRUE(app->modals->comments_panel);
-  h.tap_key(sh::Key::F11);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
-            app->modals->drawn.end());
-  app->modals->comments_panel = false;
-  // The board's scroll lives in the toolkit context the tests share: leave it at the first page.
-  app->board->canvas.scroll_request = 0;
-  h.run_frames_until_idle(*app, 6);
 }
 
 }  // namespace

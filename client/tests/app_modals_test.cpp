@@ -3,9 +3,6 @@
 // windows drawn at once.
 #include <gtest/gtest.h>
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <cctype>
 
 #include "client/src/app/menus.hpp"
@@ -13,6 +10,9 @@
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 

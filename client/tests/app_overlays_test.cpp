@@ -4,6 +4,10 @@
 // clicked is stored there.
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 #include <imgui.h>

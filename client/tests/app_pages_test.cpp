@@ -17,6 +17,10 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/run_tool.hpp"
 

@@ -3,8 +3,6 @@
 // copying, closing by click and Escape, and deleting the account by code.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -14,6 +12,7 @@
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/tests/app_account_support.hpp"
+#include "client/tests/sent_json.hpp"
 
 namespace client::app {
 namespace {
@@ -110,8 +109,8 @@ TEST(AppSettingsWindow, TheAccountIsDeletedWithTheCodeTheServiceSent) {
   f.frames();
   f.click(f.w().layout.verify_code);
   ASSERT_TRUE(f.frames_until([&] { return f.w().state.code_verified; }));
-  EXPECT_EQ(nlohmann::json::parse(f.service.requests_to("POST", "/api/account/delete/verify")[0].body)["code"],
-            "AB1234");
+  EXPECT_EQ(client::testing::json_field(f.service.requests_to("POST", "/api/account/delete/verify")[0].body, "code"),
+            R"("AB1234")");
   f.frames();
   f.click(f.w().layout.confirm_delete);
   ASSERT_GT(f.w().layout.delete_now.width(), 0) << "deleting asks once more";

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/auth/controller.hpp"
 #include "client/src/auth/sign_in.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/sent_json.hpp"
 
 namespace client::auth {
 namespace {
@@ -225,10 +224,10 @@ TEST(BrowserSignIn, ThroughTheLoopbackCallback) {
   EXPECT_EQ(c.identity()->token, "sess-1");
   auto exchanges = f.service.requests_to("POST", "/api/auth/desktop/exchange");
   ASSERT_EQ(exchanges.size(), 1u);
-  auto body = nlohmann::json::parse(exchanges[0].body);
-  EXPECT_EQ(body["code"], "one-time");
+  const std::string& body = exchanges[0].body;
+  EXPECT_EQ(client::testing::json_field(body, "code"), R"("one-time")");
   // The verifier sent is the one whose S256 challenge went to the browser.
-  EXPECT_EQ(challenge_for(body["verifier"].get<std::string>()), *challenge);
+  EXPECT_EQ(challenge_for(client::testing::json_text(body, "verifier")), *challenge);
   EXPECT_FALSE(exchanges[0].header("Authorization").has_value());
 }
 
@@ -254,8 +253,7 @@ TEST(EmailSignIn, SignsInThroughTheSessionAndAccountRead) {
   EXPECT_EQ(c.identity()->display_name, "Ann");
   auto login = f.service.requests_to("POST", "/api/auth/email/login");
   ASSERT_EQ(login.size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(login[0].body),
-            nlohmann::json({{"email", "ann@example.com"}, {"password", "hunter22"}}));
+  EXPECT_EQ(client::testing::json_compact(login[0].body), R"({"email":"ann@example.com","password":"hunter22"})");
   auto me = f.service.requests_to("GET", "/api/user/me");
   ASSERT_EQ(me.size(), 1u);
   EXPECT_EQ(me[0].header("Authorization"), "Bearer sess-2");

@@ -2,10 +2,9 @@
 // events come back, and what they do while signed out.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/auth/controller.hpp"
 #include "client/tests/auth_test_support.hpp"
+#include "client/tests/sent_json.hpp"
 
 namespace client::auth {
 namespace {
@@ -191,8 +190,8 @@ TEST(Operations, EmailResetFlow) {
   EXPECT_TRUE(std::holds_alternative<state::SignedOut>(c.state));
   ASSERT_TRUE(drain_until(c, [&] { return std::holds_alternative<state::PasswordReset>(c.state); }));
   EXPECT_EQ(std::get<state::PasswordReset>(c.state).email, "ann@example.com");
-  EXPECT_EQ(nlohmann::json::parse(f.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body)["email"],
-            "ann@example.com");
+  EXPECT_EQ(client::testing::json_field(f.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body, "email"),
+            R"("ann@example.com")");
   c.begin_reset_password("ann@example.com", "123456", "newpass12", "newpass12", Repaint{});
   EXPECT_TRUE(std::get<state::PasswordReset>(c.state).submitting);
   ASSERT_TRUE(drain_until(c, [&] { return !std::get<state::PasswordReset>(c.state).submitting; }));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/tests/document_actions_support.hpp"

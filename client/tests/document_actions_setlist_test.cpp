@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/document_actions/session.hpp"
 #include "client/src/document_actions/setlist_controls.hpp"
 
 namespace {

@@ -20,7 +20,6 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/library/stars.hpp"
 #include "client/src/library/thumbnails.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/library/identity.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/paint.hpp"

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "client/src/library/manager.hpp"
+#include "client/src/library/worker.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/library/identity.hpp"

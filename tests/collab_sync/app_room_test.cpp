@@ -20,6 +20,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/room_server.hpp"
@@ -169,7 +170,7 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   const std::filesystem::path file = a.settings.path / "history.json";
   a.app->room->server_url = server.url();
   a.app->start_join("ROOM82");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1 && joined(server, 1); }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1 && joined(server, 1); }));
   Replacements writes(a.settings.path);
   ASSERT_TRUE(writes.watching());
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo"}});
@@ -215,7 +216,7 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
     p->app->start_join("ROOM77");
   }
   ASSERT_TRUE(frames_until(
-      {&a, &b}, [&] { return a.app->room->link.seen_connects == 1 && b.app->room->link.seen_connects == 1; }));
+      {&a, &b}, [&] { return a.app->room->link->seen_connects == 1 && b.app->room->link->seen_connects == 1; }));
   EXPECT_FALSE(a.has("local-only"));
 
   a.write("stroke-1");
@@ -226,7 +227,7 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
   EXPECT_TRUE(b.has("stroke-1")) << "applied on the first frame after it arrived";
 
   server.reset();
-  ASSERT_TRUE(frames_until({&a, &b}, [&] { return !a.app->room->link.net->connected->load(); }));
+  ASSERT_TRUE(frames_until({&a, &b}, [&] { return !a.app->room->link->net->connected->load(); }));
   a.write("stroke-2");  // made while the server is down
   b.write("stroke-3");
   for (int i = 0; i < 20; ++i) {
@@ -253,13 +254,13 @@ TEST(AppRoom, TheDisconnectedBannerShowsWhileTheServerIsAway) {
   EXPECT_FALSE(banner()) << "never in a local session";
   a.app->room->server_url = server->url();
   a.app->start_join("ROOM78");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1; }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1; }));
   a.frame();
   EXPECT_FALSE(banner());
   server.reset();
   ASSERT_TRUE(frames_until({&a}, [&] { return banner(); })) << "the banner shows once the connection is down";
   server = std::make_unique<RoomServer>(port);
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 2; }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 2; }));
   a.frame();
   EXPECT_FALSE(banner()) << "and goes when it is back";
 }
@@ -273,7 +274,7 @@ TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
     p->app->start_join("ROOM79");
   }
   ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.app->room->link.seen_connects == 1 && guest.app->room->link.seen_connects == 1 && joined(server, 2);
+    return host.app->room->link->seen_connects == 1 && guest.app->room->link->seen_connects == 1 && joined(server, 2);
   }));
   std::get<client::app::mode::Room>(host.app->mode).hosted = true;
   auto& ann = client::audio::metronome(*host.app);
@@ -299,7 +300,7 @@ TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRo
     p->app->start_join("ROOM80");
   }
   ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.app->room->link.seen_connects == 1 && guest.app->room->link.seen_connects == 1 && joined(server, 2);
+    return host.app->room->link->seen_connects == 1 && guest.app->room->link->seen_connects == 1 && joined(server, 2);
   }));
   std::get<client::app::mode::Room>(host.app->mode).hosted = true;
   auto& ann = client::audio::metronome(*host.app);
@@ -331,7 +332,7 @@ TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {
     p->app->start_join("ROOM78");
   }
   ASSERT_TRUE(frames_until(
-      {&a, &b}, [&] { return a.app->room->link.seen_connects == 1 && b.app->room->link.seen_connects == 1; }));
+      {&a, &b}, [&] { return a.app->room->link->seen_connects == 1 && b.app->room->link->seen_connects == 1; }));
   ASSERT_TRUE(frames_until({}, [&] { return joined(server, 2) && server.received().size() >= 6; }));
   server.inject("ROOM78", rm::ServerError{"Room closed"}, "ann");
   b.write("after-error");
@@ -350,15 +351,15 @@ TEST(AppRoom, ReadOnlyAndUpdateRequiredFromTheServer) {
   Participant a("ann");
   a.app->room->server_url = server.url();
   a.app->start_join("ROOM79");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1 && joined(server, 1); }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1 && joined(server, 1); }));
   server.inject("ROOM79", rm::ReadOnly{true});
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.read_only; }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->read_only; }));
   server.inject("ROOM79", rm::UpdateRequired{"0.2.0", "https://example.test/dl", "Please update"});
   ASSERT_TRUE(frames_until({&a}, [&] { return !std::holds_alternative<client::app::mode::Room>(a.app->mode); }));
   EXPECT_EQ(a.app->room->status_text->text, "Update Required: Please update");
   ASSERT_TRUE(a.app->room->update_required);
   EXPECT_EQ(a.app->room->update_required->latest_version, "0.2.0");
-  EXPECT_FALSE(a.app->room->link.read_only) << "leaving the room clears the flag";
+  EXPECT_FALSE(a.app->room->link->read_only) << "leaving the room clears the flag";
 }
 
 TEST(AppRoom, ArrivalFlashesFromOthersBecomeAToast) {
@@ -366,7 +367,7 @@ TEST(AppRoom, ArrivalFlashesFromOthersBecomeAToast) {
   Participant a("ann");
   a.app->room->server_url = server.url();
   a.app->start_join("ROOM80");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1 && joined(server, 1); }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1 && joined(server, 1); }));
   server.inject("ROOM80", rm::MarkupArrivalFlash{"ROOM80", "ann", 0, {0.5f, 0.5f}, "Text"});  // its own
   server.inject("ROOM80", rm::MarkupArrivalFlash{"ROOM80", "bob", 4, {2.0f, 0.5f}, "Pen stroke\n"});
   ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->arrival_flash.toast.has_value(); }));
@@ -380,7 +381,7 @@ TEST(AppRoom, TheRoomsNameComesFromItsDocument) {
   Participant a("ann"), b("bob");
   for (Participant* p : {&a, &b}) p->app->room->server_url = server.url();
   a.app->start_join("ROOM81");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link.seen_connects == 1; }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1; }));
   {
     auto& doc = *a.app->annotations->doc;
     auto meta = doc.get_or_insert_map("room_metadata");

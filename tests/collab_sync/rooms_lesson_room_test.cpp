@@ -6,13 +6,11 @@
 #include <filesystem>
 #include <thread>
 
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "tests/collab_sync/yjs_peer_output.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
@@ -91,12 +89,6 @@ TEST(LessonRoom, HostPresentsTheJoinedFollowsAndBothComment) {
   EXPECT_EQ(student.toasts.back(), "Presenter stopped presenting");
 }
 
-std::string hex(const std::vector<std::uint8_t>& b) {
-  std::string out;
-  for (auto v : b) out += fmt::format("{:02x}", v);
-  return out;
-}
-
 TEST(LessonRoom, AYjsPeerPresentsAndCommentsAndOursShowsIt) {
   ASSERT_TRUE(test_support::require_tool("node"));
   RoomServer server;
@@ -114,7 +106,7 @@ TEST(LessonRoom, AYjsPeerPresentsAndCommentsAndOursShowsIt) {
   std::thread peer([&] {
     result = test_support::run_tool(
         {"node", TESSALINE_SOURCE_DIR "/tests/collab_sync/rooms_yjs_peer.js", server.url(), "LESSON01", "yan", "c-ann",
-         "c-yan", hex(client::tools::view_frame::encode(theirs))},
+         "c-yan", ::tests::yjs_peer::hex(client::tools::view_frame::encode(theirs))},
         {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
   });
   const bool shown = run_until({&host}, [&] {
@@ -126,8 +118,7 @@ TEST(LessonRoom, AYjsPeerPresentsAndCommentsAndOursShowsIt) {
   EXPECT_EQ(*comments::get_comment(host.peer.doc, "c-yan"), theirs);
   EXPECT_TRUE(host.presenter.follow.following);
   EXPECT_EQ(host.toasts, std::vector<std::string>{"👑 yan is now the presenter"});
-  auto seen = nlohmann::json::parse(result.out);
-  EXPECT_EQ(seen["comments"], nlohmann::json::array({"c-ann", "c-yan"}));
+  EXPECT_EQ(::tests::yjs_peer::printed_comments(result.out), (std::vector<std::string>{"c-ann", "c-yan"}));
 }
 
 }  // namespace

@@ -178,8 +178,10 @@ class PdfViewerApp : public platform::shell::App {
   // the command-line arguments (without the program's name), else the most recent history item.
   static std::unique_ptr<PdfViewerApp> new_(platform::shell::CreationContext& ctx, const std::vector<std::string>& args,
                                             AppServices services);
-  // Every part with its initial value, from a settings manager.
-  static std::unique_ptr<PdfViewerApp> from_parts(history::HistoryManager history, AppServices services);
+  // Every part with its initial value, from a settings manager; a scripted run's session is in
+  // place before the parts are seeded, since some of them decide on it.
+  static std::unique_ptr<PdfViewerApp> from_parts(history::HistoryManager history, AppServices services,
+                                                  std::shared_ptr<test_driver::TestSession> session = nullptr);
   ~PdfViewerApp() override;
   // A scripted test run: the settings are "history.json" in the session's folder. Without
   // services, the offline ones.

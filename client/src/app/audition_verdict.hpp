@@ -48,6 +48,8 @@ std::optional<shared::bar_verdict::Verdict> verdict_for(const PdfViewerApp& app,
 // left edge and bottom.
 void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y);
 void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y);
+// The card closes, and where it was drawn last is forgotten.
+void close_card(PdfViewerApp& app);
 // True when a report was built, passed its checks and was handed to a worker.
 bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const shared::bar_verdict::VerdictChoice& choice);
 // The open card's Send.
@@ -56,6 +58,12 @@ void send_card(PdfViewerApp& app);
 bool tick(PdfViewerApp& app);
 // The card's side in the modal router and the frame's collecting of sends.
 void seed(PdfViewerApp& app);
+
+// The worker: the picture when asked for (`bar` and `pdf` both there), then the report posted to
+// `base` with the session token if any; its one answer sent back on `tx`.
+void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<notation_tools::audition::UnreadableBar> bar,
+                 std::optional<std::vector<std::uint8_t>> pdf, std::string base, std::optional<std::string> token,
+                 std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>> tx);
 
 // A picture of the bar with a margin around it, the longer side at most 512 pixels, as a PNG
 // of at most 204800 bytes; none when the engine is skipped or fails, or the bar is too narrow

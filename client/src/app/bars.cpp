@@ -9,14 +9,10 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
@@ -24,12 +20,8 @@
 #include "client/src/toolbox/violin_rows.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "shared/src/chord_symbol/layout.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
-#include "client/src/tools/access.hpp"
-#include "client/src/tools/markup_store.hpp"
 
 namespace client::app {
 

@@ -16,8 +16,10 @@ namespace client::app {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager history_manager, AppServices services) {
+std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager history_manager, AppServices services,
+                                                       std::shared_ptr<test_driver::TestSession> session) {
   std::unique_ptr<PdfViewerApp> app(new PdfViewerApp(std::move(services)));
+  app->test_session = std::move(session);
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
   seams::set_crash_user(app->history->config.username);
   app->seed_from_settings();
@@ -73,10 +75,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::with_session(std::shared_ptr<test_dr
   history::HistoryManager manager = history::HistoryManager::at(path);
   // A fresh test session starts as if the first-run instrument picker had been seen.
   if (!existed) manager.config.instrument_onboarding_seen = true;
-  auto app = from_parts(std::move(manager), std::move(services));
+  auto app = from_parts(std::move(manager), std::move(services), std::move(session));
   app->headless_audio = true;
   if (existed) app->restore_toolbars_from_config();
-  app->test_session = std::move(session);
   return app;
 }
 

@@ -6,8 +6,6 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "platform/src/shell/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -20,35 +18,18 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include <cmath>
 #include "client/src/notation_tools/palette_window.hpp"
-#include "client/src/notation_tools/staff_frame.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/tools/access.hpp"
-#include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_palette/recent.hpp"
-#include "client/src/canvas/overlays/editors.hpp"
-#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
-#include "shared/src/chord_symbol/layout.hpp"
-#include "shared/src/chord_symbol/voicing.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
-#include "client/src/notation_tools/audition_painters.hpp"
-#include "client/src/theme/tokens.hpp"
-#include "shared/src/piano_guide/guide_geometry.hpp"
-#include "shared/src/piano_keyboard/keyboard_layout.hpp"
-#include "shared/src/staff_bar/staff_layout.hpp"
-#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
-#include "shared/src/violin_guide/guide_geometry.hpp"
-#include "shared/src/violin_harmonic/harmonic_layout.hpp"
 
 namespace client::app {
 
@@ -738,7 +719,7 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
   if (to_room) {
     const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
     if (auto message = cs::room_audition_message(room->code, json))
-      if (const auto& tx = app.room->link.net_tx) tx->send(shared::room_messages::MessagePayload{std::move(*message)});
+      if (const auto& tx = app.room->link->net_tx) tx->send(shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound;
   sound.output_mode = app.headless_audio ? 1 : 0;

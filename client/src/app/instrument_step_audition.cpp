@@ -11,14 +11,13 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -92,8 +91,7 @@ void start(PdfViewerApp& app, float from) {
 // A new selection or the end of the audition takes the verdict card and the word at a bar away.
 static void drop_verdict_words(PdfViewerApp& app) {
   state(app).verdict_note.reset();
-  app.modals->verdict_card.reset();
-  app.modals->verdict_rect.reset();
+  audition_verdict::close_card(app);
 }
 
 void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {

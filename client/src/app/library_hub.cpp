@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <functional>
 
@@ -238,7 +237,7 @@ struct Hub {
     ImGui::SameLine();
     if (chip("Rooms##face", ui.view == HubView::Rooms, &l.face_rooms) && ui.view != HubView::Rooms) {
       ui.view = HubView::Rooms;
-      action = act::SearchRooms{ui.room_query};
+      da::set_action(action, act::SearchRooms{ui.room_query});
     }
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip(
@@ -252,18 +251,18 @@ struct Hub {
     text(library::library_summary(m, indexing));
     faces();
     if (ui.view != library::HubView::Library) return;
-    if (button("+ Add Score", &l.add_scores)) action = act::AddFiles{};
+    if (button("+ Add Score", &l.add_scores)) da::set_action(action, act::AddFiles{});
     flow("forScore Import");
-    if (button("forScore Import", &l.forscore_import)) action = act::ImportForscore{};
+    if (button("forScore Import", &l.forscore_import)) da::set_action(action, act::ImportForscore{});
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Import a forScore .4sc, .4ss, .4sb or CSV index (Cmd/Ctrl+Shift+I)");
     flow("Open PDF\u2026");
-    if (button("Open PDF\u2026", &l.open_pdf)) action = act::OpenFile{};
+    if (button("Open PDF\u2026", &l.open_pdf)) da::set_action(action, act::OpenFile{});
     flow("Export Library\u2026");
-    if (button("Export Library\u2026", &l.export_library)) action = act::ExportLibrary{};
+    if (button("Export Library\u2026", &l.export_library)) da::set_action(action, act::ExportLibrary{});
     flow("Import Library\u2026");
-    if (button("Import Library\u2026", &l.import_library)) action = act::ImportLibrary{};
+    if (button("Import Library\u2026", &l.import_library)) da::set_action(action, act::ImportLibrary{});
     flow("Sync");
-    if (button("Sync", &l.sync)) action = act::ResyncAll{};
+    if (button("Sync", &l.sync)) da::set_action(action, act::ResyncAll{});
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("Look in your tracked folders for new, moved and annotated scores now");
     flow("Reset Sample Scores\u2026");
@@ -287,7 +286,7 @@ struct Hub {
       const theme::Response cancel =
           theme::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
       l.cancel_room_pick = cancel.rect;
-      if (cancel.clicked) action = act::CancelHostPick{};
+      if (cancel.clicked) da::set_action(action, act::CancelHostPick{});
     });
   }
 
@@ -328,7 +327,7 @@ struct Hub {
     l.new_library_name = last_item();
     ImGui::SameLine();
     if (button("Create##library", &l.create_library) && !trimmed(ui.new_library_name).empty()) {
-      action = act::CreateLibrary{std::exchange(ui.new_library_name, std::string())};
+      da::set_action(action, act::CreateLibrary{std::exchange(ui.new_library_name, std::string())});
       ui.new_library_open = false;
     }
     ImGui::SameLine();
@@ -346,7 +345,7 @@ struct Hub {
         text(fmt::format("Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.",
                          s->title));
         if (danger_chip("Confirm Delete", &l.confirm_delete)) {
-          action = act::RemoveScore{*ui.pending_delete};
+          da::set_action(action, act::RemoveScore{*ui.pending_delete});
           ui.pending_delete.reset();
         }
         ImGui::SameLine();
@@ -359,7 +358,7 @@ struct Hub {
             "Reset the three sample scores? Their markings go back to how they shipped; your own scores are not "
             "touched.");
         if (danger_chip("Reset Sample Scores", &l.confirm_reset)) {
-          action = act::ResetSamples{};
+          da::set_action(action, act::ResetSamples{});
           ui.confirm_reset = false;
         }
         ImGui::SameLine();
@@ -569,11 +568,11 @@ struct Hub {
       if (inside(info))
         ui.inspector = library::InspectorState::new_(s);
       else if (inside(copy))
-        action = act::CopyToRoom{s.id};
+        da::set_action(action, act::CopyToRoom{s.id});
       else if (inside(split_pill))
-        action = act::OpenAndSplit{s.id};
+        da::set_action(action, act::OpenAndSplit{s.id});
       else
-        action = act::OpenScore{s.id};
+        da::set_action(action, act::OpenScore{s.id});
     }
     l.open.emplace_back(s.id, page);
     l.details.emplace_back(s.id, info);
@@ -597,13 +596,12 @@ struct Hub {
       if (r.clicked) ImGui::CloseCurrentPopup();
       return r.clicked;
     };
-    if (entry("Open score")) action = act::OpenScore{s.id};
+    if (entry("Open score")) da::set_action(action, act::OpenScore{s.id});
     if (entry("Info\u2026")) ui.inspector = library::InspectorState::new_(s);
-    if (ui.can_copy_to_room && !s.missing && entry("Copy to Room")) action = act::CopyToRoom{s.id};
+    if (ui.can_copy_to_room && !s.missing && entry("Copy to Room")) da::set_action(action, act::CopyToRoom{s.id});
     if (!m.setlists.empty()) {
       const bool open = theme::begin_submenu("Add to setlist");
-      const ImRect r = GImGui->LastItemData.Rect;
-      l.score_menu.emplace_back("Add to setlist", theme::Rect{{r.Min.x, r.Min.y}, {r.Max.x, r.Max.y}});
+      l.score_menu.emplace_back("Add to setlist", last_item());
       if (open) {
         for (const lib::SetlistRecord& list : m.setlists) {
           ImGui::PushID(list.id.c_str());
@@ -611,15 +609,15 @@ struct Hub {
           ImGui::PopID();
           l.menu_setlists.emplace_back(list.id, row.rect);
           if (row.clicked) {
-            action = act::AddToSetlist{list.id, s.id};
+            da::set_action(action, act::AddToSetlist{list.id, s.id});
             ImGui::CloseCurrentPopup();  // the score's menu closes with its submenu
           }
         }
         theme::end_submenu();
       }
     }
-    if (entry("Reveal in Finder / File Explorer")) action = act::Reveal{s.file_path};
-    if (entry("Export to forScore (CSV)\u2026")) action = act::ExportScoreCsv{s.id};
+    if (entry("Reveal in Finder / File Explorer")) da::set_action(action, act::Reveal{s.file_path});
+    if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportScoreCsv{s.id});
     theme::menu_separator();
     if (entry("Remove from library\u2026")) ui.pending_delete = s.id;
     theme::pop_menu_style();
@@ -646,7 +644,7 @@ struct Hub {
       ImGui::TableNextColumn();
       const std::string title = start_page::elide_to_width(s->title, 260, measure);
       theme::Rect where;
-      if (ImGui::Selectable(title.c_str(), false, ImGuiSelectableFlags_None, {0, 0})) action = act::OpenScore{s->id};
+      if (ImGui::Selectable(title.c_str(), false, ImGuiSelectableFlags_None, {0, 0})) da::set_action(action, act::OpenScore{s->id});
       l.table_titles.emplace_back(s->id, last_item());
       l.texts.push_back(title);
       ImGui::TableNextColumn();
@@ -666,12 +664,12 @@ struct Hub {
       l.details.emplace_back(s->id, where);
       if (ui.can_copy_to_room && !s->missing) {
         ImGui::SameLine();
-        if (button("Copy to Room", &where)) action = act::CopyToRoom{s->id};
+        if (button("Copy to Room", &where)) da::set_action(action, act::CopyToRoom{s->id});
         l.copy_to_room.emplace_back(s->id, where);
       }
       if (ui.offers_split(*s)) {
         ImGui::SameLine();
-        if (button("Split by Instrument", &where)) action = act::OpenAndSplit{s->id};
+        if (button("Split by Instrument", &where)) da::set_action(action, act::OpenAndSplit{s->id});
         l.split.emplace_back(s->id, where);
       }
       ImGui::PopID();
@@ -770,11 +768,7 @@ struct Hub {
     ImGui::PushID(s.id.c_str());
     ImGui::BeginGroup();
     // The well spans the available width: the tile's column ends 143 points on.
-    ImGuiWindow* win = ImGui::GetCurrentWindow();
-    const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
-    const float end = ImGui::GetCursorScreenPos().x + kRecentTileWidth;
-    win->ContentRegionRect.Max.x = std::min(saved_content, end);
-    win->WorkRect.Max.x = std::min(saved_work, end);
+    std::optional<ColumnEnd> column(std::in_place, ImGui::GetCursorScreenPos().x + kRecentTileWidth);
     theme::Rect page;
     const theme::Response r = theme::well_row_grained("library_recent_tile", false, [&] {
       ImGui::Dummy({111, 148});
@@ -790,8 +784,7 @@ struct Hub {
                                 t.text, theme::serif_font(12));
       l.texts.push_back(title);
     });
-    win->ContentRegionRect.Max.x = saved_content;
-    win->WorkRect.Max.x = saved_work;
+    column.reset();
     ImGui::EndGroup();
     l.recent_tiles.emplace_back(s.id, r.rect);
     l.recent_badges.emplace_back(s.id, library::opened_within_a_day(s.last_opened, lib::unix_now()));
@@ -802,7 +795,7 @@ struct Hub {
       ImGui::SetTooltip("%s", composers.empty() ? s.title.c_str()
                                                 : fmt::format("{} \u2014 {}", s.title, composers).c_str());
     }
-    if (r.clicked) action = act::OpenScore{s.id};
+    if (r.clicked) da::set_action(action, act::OpenScore{s.id});
     ImGui::PopID();
   }
 
@@ -810,7 +803,7 @@ struct Hub {
   void rooms(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live) {
     text_field("##room_search", "Search your rooms online\u2026", ui.room_query, 280);
     l.room_search = last_item();
-    if (ImGui::IsItemEdited()) action = act::SearchRooms{ui.room_query};
+    if (ImGui::IsItemEdited()) da::set_action(action, act::SearchRooms{ui.room_query});
     ImGui::SameLine(0, 12);
     ImGui::Dummy({8, 8});
     theme::paint_here({theme::CircleShape{last_item().center(), 3, theme::tokens().success, {}}});
@@ -872,7 +865,7 @@ struct Hub {
         if (info.width() > 0 && at.x >= info.min.x && at.x < info.max.x && at.y >= info.min.y && at.y < info.max.y)
           ui.room_inspector = library::RoomInspectorState::new_(c);
         else
-          action = act::WalkIntoRoom{c.room_code};
+          da::set_action(action, act::WalkIntoRoom{c.room_code});
       }
       l.room_open.emplace_back(c.room_code, card.rect);
       l.room_info.emplace_back(c.room_code, info);
@@ -888,7 +881,7 @@ struct Hub {
         ImGui::PushID(b->bookmark_id.c_str());
         text(fmt::format("{} \u00b7 page {}", b->title, b->start_page + 1));
         ImGui::SameLine();
-        if (button("Open at page")) action = act::OpenAtPage{b->score_id, b->start_page};
+        if (button("Open at page")) da::set_action(action, act::OpenAtPage{b->score_id, b->start_page});
         ImGui::PopID();
       } else if (const auto* s = std::get_if<lib::SetlistHit>(&hit)) {
         ImGui::PushID(s->setlist_id.c_str());
@@ -905,21 +898,21 @@ struct Hub {
   }
 
   void folders() {
-    if (button("Link Folder\u2026")) action = act::LinkFolder{};
+    if (button("Link Folder\u2026")) da::set_action(action, act::LinkFolder{});
     for (const auto& root : m.watched_roots) {
       ImGui::PushID(root.id.c_str());
       text(fmt::format("Tracked: {} ({})", root.display_name, root.root_path));
       ImGui::SameLine();
-      if (button("Resync")) action = act::ResyncRoot{root.id};
+      if (button("Resync")) da::set_action(action, act::ResyncRoot{root.id});
       ImGui::SameLine();
-      if (button("Unlink")) action = act::UnlinkRoot{root.id};
+      if (button("Unlink")) da::set_action(action, act::UnlinkRoot{root.id});
       ImGui::PopID();
     }
     text_field("##new_folder", "New folder", ui.new_folder_name, 200);
     l.new_folder = last_item();
     ImGui::SameLine();
     if (button("Create Folder", &l.create_folder, !trimmed(ui.new_folder_name).empty())) {
-      action = act::AddVirtualFolder{trimmed(ui.new_folder_name)};
+      da::set_action(action, act::AddVirtualFolder{trimmed(ui.new_folder_name)});
       ui.new_folder_name.clear();
     }
     const auto tree = lib::FolderTreeEngine::build_tree_with_virtual(m);
@@ -943,7 +936,7 @@ struct Hub {
             }
             l.folders.emplace_back(n.path, where);
             ImGui::SameLine();
-            if (button("Play", &where)) action = act::PlayFolder{n.path, ui.filter.include_subfolders};
+            if (button("Play", &where)) da::set_action(action, act::PlayFolder{n.path, ui.filter.include_subfolders});
             l.play_folder.emplace_back(n.path, where);
             ImGui::SameLine();
             if (button("Tag\u2026", &where)) ui.batch_tag = std::make_pair(n.path, std::string());
@@ -973,7 +966,7 @@ struct Hub {
     ImGui::SameLine();
     bool close = false;
     if (button("Apply##batch_tag", &l.apply_batch_tag)) {
-      action = act::TagFolder{path, library::batch_tag_pieces(tags)};
+      da::set_action(action, act::TagFolder{path, library::batch_tag_pieces(tags)});
       close = true;
     }
     ImGui::SameLine();
@@ -986,7 +979,7 @@ struct Hub {
     l.new_setlist = last_item();
     ImGui::SameLine();
     if (button("Create Setlist", &l.create_setlist, !trimmed(ui.new_setlist_name).empty())) {
-      action = act::CreateSetlist{trimmed(ui.new_setlist_name)};
+      da::set_action(action, act::CreateSetlist{trimmed(ui.new_setlist_name)});
       ui.new_setlist_name.clear();
     }
     if (m.setlists.empty()) text("No setlists yet. Name one above to start.");
@@ -997,12 +990,12 @@ struct Hub {
         ui.selected_setlist = list.id;
       l.setlists.emplace_back(list.id, where);
       ImGui::SameLine();
-      if (button("Play", &where, !list.items.empty())) action = act::PlaySetlist{list.id};
+      if (button("Play", &where, !list.items.empty())) da::set_action(action, act::PlaySetlist{list.id});
       l.play.emplace_back(list.id, where);
       ImGui::SameLine();
-      if (button("Export .4ss")) action = act::ExportSetlist{list.id};
+      if (button("Export .4ss")) da::set_action(action, act::ExportSetlist{list.id});
       ImGui::SameLine();
-      if (button("Delete")) action = act::DeleteSetlist{list.id};
+      if (button("Delete")) da::set_action(action, act::DeleteSetlist{list.id});
       if (ui.selected_setlist == list.id) {
         for (std::size_t i = 0; i < list.items.size(); ++i) {
           ImGui::PushID(static_cast<int>(i));
@@ -1010,9 +1003,9 @@ struct Hub {
           ImGui::Indent(16);
           text(fmt::format("{}. {}", i + 1, s ? s->title : list.items[i].score_id));
           ImGui::SameLine();
-          if (button("Up", nullptr, i > 0)) action = act::MoveSetlistItem{list.id, i, i - 1};
+          if (button("Up", nullptr, i > 0)) da::set_action(action, act::MoveSetlistItem{list.id, i, i - 1});
           ImGui::SameLine();
-          if (button("Remove")) action = act::RemoveSetlistItem{list.id, i};
+          if (button("Remove")) da::set_action(action, act::RemoveSetlistItem{list.id, i});
           ImGui::Unindent(16);
           ImGui::PopID();
         }
@@ -1030,7 +1023,7 @@ struct Hub {
         text(fmt::format("{} \u00b7 {} \u00b7 page {}", b.title, s.title, b.start_page + 1));
         ImGui::SameLine();
         theme::Rect where;
-        if (button("Open at page", &where)) action = act::OpenAtPage{s.id, b.start_page};
+        if (button("Open at page", &where)) da::set_action(action, act::OpenAtPage{s.id, b.start_page});
         l.bookmarks.emplace_back(b.id, where);
         ImGui::PopID();
       }
@@ -1113,7 +1106,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     ImGui::SameLine();
     if (theme::secondary_compact("Confirm").clicked) {
       e.confidence = lib::MetadataConfidence::UserVerified;
-      action = act::ConfirmMetadata{in.score_id};
+      da::set_action(action, act::ConfirmMetadata{in.score_id});
     }
     l.inspector_confirm = last_item();
   } else {
@@ -1195,7 +1188,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     theme::label({gone, 12, t.danger});
     l.texts.push_back(gone);
   }
-  if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked) action = act::Reveal{e.file_path};
+  if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked) da::set_action(action, act::Reveal{e.file_path});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(180);
   if (ImGui::BeginCombo("Folder##inspector_folder", e.virtual_folder_path.value_or("No folder").c_str())) {
@@ -1241,9 +1234,12 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
       bool member = std::any_of(list.items.begin(), list.items.end(),
                                 [&](const lib::SetlistItem& it) { return it.score_id == in.score_id; });
       ImGui::PushID(list.id.c_str());
-      if (ImGui::Checkbox(list.name.c_str(), &member))
-        action = member ? da::LibraryAction{act::AddToSetlist{list.id, in.score_id}}
-                        : da::LibraryAction{act::RemoveScoreFromSetlist{list.id, in.score_id}};
+      if (ImGui::Checkbox(list.name.c_str(), &member)) {
+        if (member)
+          da::set_action(action, act::AddToSetlist{list.id, in.score_id});
+        else
+          da::set_action(action, act::RemoveScoreFromSetlist{list.id, in.score_id});
+      }
       l.inspector_setlists.emplace_back(list.id, last_item());
       ImGui::PopID();
     }
@@ -1257,7 +1253,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     if (del.clicked) in.confirm_delete = true;
     l.inspector_remove = del.rect;
     ImGui::SameLine();
-    if (theme::secondary_compact("Export to forScore").clicked) action = act::ExportScoreCsv{in.score_id};
+    if (theme::secondary_compact("Export to forScore").clicked) da::set_action(action, act::ExportScoreCsv{in.score_id});
     // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
     const bool can_copy = ui.can_copy_to_room && !stored->missing;
     auto width = [](std::string_view x, float size, float pad) { return theme::measure_text(x, size).x + 2 * pad; };
@@ -1269,10 +1265,16 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.inspector_close = last_item();
     if (can_copy) {
       ImGui::SameLine(0, 8);
-      if (theme::secondary_compact("Copy to Room").clicked) action = act::CopyToRoom{in.score_id}, close = true;
+      if (theme::secondary_compact("Copy to Room").clicked) {
+        da::set_action(action, act::CopyToRoom{in.score_id});
+        close = true;
+      }
     }
     ImGui::SameLine(0, 8);
-    if (theme::primary_small("Open Score").clicked) action = act::OpenScore{in.score_id}, close = true;
+    if (theme::primary_small("Open Score").clicked) {
+      da::set_action(action, act::OpenScore{in.score_id});
+      close = true;
+    }
   } else {
     const std::string question = fmt::format(
         "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.", e.title);
@@ -1280,7 +1282,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.texts.push_back(question);
     const theme::Response yes = theme::add(theme::chip("Confirm Delete", danger_chip_style(theme::active_theme())));
     if (yes.clicked) {
-      action = act::RemoveScore{in.score_id};
+      da::set_action(action, act::RemoveScore{in.score_id});
       in.confirm_delete = false;
       close = true;
     }
@@ -1289,7 +1291,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     if (theme::secondary_compact("Cancel").clicked) in.confirm_delete = false;
   }
   ImGui::End();
-  if (changed && !action) action = act::ReplaceScore{e};
+  if (changed && !action) da::set_action(action, act::ReplaceScore{e});
   if (close || !open) ui.inspector.reset();
   return action;
 }
@@ -1403,7 +1405,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
     ImGui::BeginDisabled(e == in.base);
     if (ImGui::Button("Save##room_info")) {
       in.base = e;
-      action = act::SaveRoomInfo{in.code, e};
+      da::set_action(action, act::SaveRoomInfo{in.code, e});
     }
     l.room_inspector_save = last_item();
     ImGui::EndDisabled();
@@ -1414,7 +1416,9 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
   ImGui::End();
   if (person) {
     ui.room_inspector.reset();
-    return act::ShowPerson{*person};
+    std::optional<da::LibraryAction> show;
+    da::set_action(show, act::ShowPerson{*person});
+    return show;
   }
   if (done || !open) ui.room_inspector.reset();
   return action;

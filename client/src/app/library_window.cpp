@@ -1,10 +1,9 @@
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_parts.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>
-#include <imgui.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,19 +11,15 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/archives/forscore_text.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/start_page/start_page.hpp"
-#include "client/src/ui/widgets/controls.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/identity.hpp"
 
@@ -107,38 +102,6 @@ void follow_forscore_start(PdfViewerApp& app) {
   if (w.forscore && w.forscore->source == fs::path(*source)) return;
   w.forscore =
       library::ForscoreImportState::begin(*source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
-}
-
-// The thumbnails' textures go into the board's texture store, smoothed both ways.
-class BoardTextureSink : public library::TextureSink {
- public:
-  explicit BoardTextureSink(PdfViewerApp& app) : app_(app) {}
-  library::TextureId upload(const std::string& name, const pdf::RgbaImage& image) override {
-    return app_.board->textures->upload(name, image, true);
-  }
-  void release(library::TextureId id) override { app_.board->textures->release(id); }
-
- private:
-  PdfViewerApp& app_;
-};
-
-// The cache of the library that is open now: built on first use and again after a change of user
-// (the old one's textures go with it).
-void follow_thumbnails(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  const std::string& user = w.manager->manifest().user_key;
-  if (w.thumbnails && w.thumbnails_user == user) return;
-  if (!w.thumbnail_sink) w.thumbnail_sink = std::make_unique<BoardTextureSink>(app);
-  w.thumbnails.reset();
-  w.thumbnails = std::make_unique<library::ThumbnailCache>(
-      w.manager->storage().thumbs_dir(user), library::sidecar_embedded_pdf, [repaint = app.repaint] {
-        if (repaint) repaint.request_repaint();
-      });
-  w.thumbnails_user = user;
-}
-
-void toast(PdfViewerApp& app, std::string text) {
-  if (app.board) show_toast(*app.board, std::move(text));
 }
 
 }  // namespace
@@ -224,15 +187,11 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   };
   hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
   hooks.join_room = [&app](const std::string& code) { app.start_join(code); };
-  hooks.search_rooms = [&app](const std::string& query) {
-    if (app.account && app.account->auth) app.account->auth->search_rooms(query, app.repaint);
-  };
+  hooks.search_rooms = [&app](const std::string& query) { search_rooms(app, query); };
   hooks.save_room_info = [&app](const std::string& code, const api::RoomInfo& info) {
-    if (app.account && app.account->auth) app.account->auth->save_room_info(code, info, app.repaint);
+    save_room_info(app, code, info);
   };
-  hooks.show_person = [&app](const std::string& user) {
-    start::apply_start_action(app, start_page::act::ShowActivity{user});
-  };
+  hooks.show_person = [&app](const std::string& user) { show_person(app, user); };
   hooks.unix_now_s = lib::unix_now;
   hooks.launcher = &chrome::system_launcher();
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
@@ -408,94 +367,10 @@ void note_opened_document(PdfViewerApp& app) {
   if (open) da::library_note_opened(*w.port, *open);
 }
 
-// The open score's pages have all been drawn once.
-bool all_pages_in(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
-  if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return true;
-}
-
-void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
-  auto& calls = app.board->deferred_calls;
-  for (auto it = calls.begin(); it != calls.end();) {
-    std::optional<da::LibraryAction> action;
-    if (*it == "import_forscore")
-      action = act::ImportForscore{};
-    else if (*it == "export_library")
-      action = act::ExportLibrary{};
-    else if (*it == "import_library")
-      action = act::ImportLibrary{};
-    else if (*it == "show_library")
-      show(app);
-    else {
-      ++it;
-      continue;
-    }
-    it = calls.erase(it);
-    f.request_repaint();
-    if (action) carry_out(app, *action);
-  }
-}
-
 
 }  // namespace
 
 namespace {
-
-// The library is one card of the start page, drawn where the page places it (in its column and
-// its scroll area); what it asks for is carried out by the library's step after the page.
-void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
-  LibraryWindowState& w = *app.library;
-  if (!w.manager) return;
-  w.hub_drawn = true;
-  if (w.scroll_to_card) {
-    ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
-    w.scroll_to_card = false;
-    f.request_repaint();
-  }
-  RoomsOnline online;
-  std::set<std::string> live;
-  if (app.account && app.account->auth) {
-    online.library = &app.account->auth->room_library;
-    online.signed_in = account::signed_in(app);
-  }
-  for (const auto& [code, names] : app.start->presence)
-    if (!names.empty()) live.insert(code);
-  online.live = &live;
-  online.thumbnails = w.thumbnails.get();
-  // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
-  // the start page's.
-  std::optional<start_page::StartAction> room_action;
-  if (account::identity(app)) {
-    online.recent_rooms = [&] {
-      start_page::RoomsListView v;
-      v.history_items = &app.history->config.items;
-      v.presence = &app.start->presence;
-      if (online.library) v.server_rooms = &online.library->cards;
-      v.now = lib::unix_now();
-      const lib::UserLibraryManifest& m = w.manager->manifest();
-      v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
-        if (!w.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
-        for (const auto& s : m.scores)
-          if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
-        return std::nullopt;
-      };
-      if (auto a = start_page::render_rooms_list(v, app.start->layout)) room_action = std::move(a);
-    };
-  }
-  // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
-  // page scrolls it.
-  std::optional<da::LibraryAction> action;
-  const theme::Response card = theme::card("score_library_hub", [&] {
-    action = render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
-  });
-  w.layout.window = card.rect;
-  if (room_action || action) f.request_repaint();
-  w.hub_room_action = std::move(room_action);
-  w.hub_action = action;
-}
 
 // ---- the library archive's windows ------------------------------------------------------------
 
@@ -541,41 +416,16 @@ void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   LibraryWindowState& w = *app.library;
   follow_account(app);
-  // The create-room prompt offers the library's scores while it holds any.
-  if (!app.start->draw_library) app.start->draw_library = [&app](platform::shell::Frame& fr) { draw_hub(app, fr); };
-  if (!app.start->library_has_scores) {
-    app.start->library_has_scores = [&app] {
-      const library::LibraryManager* m = manager(app);
-      return m && !m->manifest().scores.empty();
-    };
-    app.start->show_library_scores = [&app] { show(app); };
-  }
+  hook_start_page(app);
   if (!manager(app)) return;
   follow_thumbnails(app);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   take_answers(app, f);
   take_menu_choices(app, f);
   note_opened_document(app);
-  if (w.runtime.pending_page && std::holds_alternative<mode::LocalDocument>(app.mode) && all_pages_in(app)) {
-    const std::size_t pages = app.board->pages.page_count();
-    app.board->canvas.scroll_request = std::min<std::size_t>(*w.runtime.pending_page, pages - 1);
-    w.runtime.pending_page.reset();
-    f.request_repaint();
-  } else if (w.runtime.pending_page && std::holds_alternative<mode::Dashboard>(app.mode) &&
-             !app.documents->picture.converting) {
-    w.runtime.pending_page.reset();  // the score did not open
-  }
+  follow_pending_page(app, f);
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-  // Once per account, the rooms are asked for, so the recent rooms' tiles know their owners and
-  // scores.
-  if (on_dashboard && account::signed_in(app) && app.account->auth) {
-    const api::Identity* me = account::identity(app);
-    if (me && w.rooms_asked_for != me->email && app.account->auth->room_library.cards.empty() &&
-        !app.account->auth->room_library.loading) {
-      w.rooms_asked_for = me->email;
-      carry_out(app, act::SearchRooms{std::string()});
-    }
-  }
+  if (on_dashboard) ask_for_rooms_once(app);
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it ends the pick.
   w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
@@ -585,14 +435,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
-  // The start page drew the hub earlier in this frame: its answers are carried out now.
-  if (!on_dashboard || !std::exchange(w.hub_drawn, false)) w.layout = {};
-  if (auto room_action = std::exchange(w.hub_room_action, std::nullopt)) {
-    app.start->last_action = room_action;
-    start::apply_start_action(app, *room_action);
-  } else if (auto action = std::exchange(w.hub_action, std::nullopt)) {
-    carry_out(app, *action);
-  }
+  take_hub_answers(app, on_dashboard);
   if (!w.forscore) w.forscore_layout = {};
   if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
   if (w.forscore) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+struct ImGuiWindow;
+
 namespace client::theme {
 struct Color32;
 struct Rect;
@@ -19,5 +21,19 @@ void text_field(const char* id, const char* hint, std::string& value, float widt
 std::string trimmed(std::string_view s);
 // The colour at this opacity.
 theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha);
+
+// While it lives, the window's content ends at this screen x where that is nearer than its own
+// end, as for a column narrower than the window; the window's end comes back after it.
+class ColumnEnd {
+ public:
+  explicit ColumnEnd(float end);
+  ~ColumnEnd();
+  ColumnEnd(const ColumnEnd&) = delete;
+  ColumnEnd& operator=(const ColumnEnd&) = delete;
+
+ private:
+  ImGuiWindow* window_;
+  float saved_content_, saved_work_;
+};
 
 }  // namespace client::app::library_window

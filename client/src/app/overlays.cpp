@@ -719,7 +719,7 @@ bool write_viewer_zoom_span(PdfViewerApp& app) {
   platform::crdt::Doc& doc = *app.annotations->doc;
   if (!canvas::store_viewer_zoom_span(doc, app.local_participant_name(), *o.viewer_span)) return false;
   // Without a connection the write stays in the document and goes out with the next resync.
-  if (!sync::broadcast_crdt_update(app.room->link, doc, room->code)) app.room->link.last_sv = doc.state_vector();
+  if (!sync::broadcast_crdt_update(*app.room->link, doc, room->code)) app.room->link->last_sv = doc.state_vector();
   return true;
 }
 
@@ -1124,7 +1124,7 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, room->code, app.local_participant_name(),
                                     viewport_debug_enabled() ? stdout : nullptr))
-    if (const auto& tx = app.room->link.net_tx) tx->send(rm::MessagePayload{std::move(*message)});
+    if (const auto& tx = app.room->link->net_tx) tx->send(rm::MessagePayload{std::move(*message)});
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
   o.viewfinder.reset();
@@ -1331,7 +1331,7 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
   // ring or staff note stands under the pointer then (the badge still names the tool).
   const mode::Room* room = room_of(app);
-  const bool writable = !(room && app.room->link.read_only) && !ticks::timeline_locked(app);
+  const bool writable = !(room && app.room->link->read_only) && !ticks::timeline_locked(app);
   // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
   if (tool == tools::ToolType::NotationStamp && area.hovered && app.board->tools) {
     chrome::ArmedGlyphInput g;

@@ -36,6 +36,7 @@
 #include "client/src/rooms/hosting.hpp"
 #include "client/src/rooms/share_actions.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/platform/platform.hpp"
 
@@ -97,6 +98,8 @@ void reset_form(PdfViewerApp& app) {
 
 }  // namespace
 
+OwnedState<RoomShareWindow> make_window() { return OwnedState<RoomShareWindow>(new RoomShareWindow()); }
+
 std::string new_room_code() {
   // Bytes from the system's cryptographic generator; those at or above the largest multiple of
   // the alphabet's size are drawn again, so every character is equally likely.
@@ -142,7 +145,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   const std::vector<std::uint8_t> first_state = ::client::rooms::hosting::shareable_initial_state(score);
 
   sync::RoomSession& session = *app.room;
-  sync::detach(session.link);
+  sync::detach(*session.link);
   if (session.watch) app.annotations->doc->unobserve(*session.watch);
   // The room's document starts from the score's shareable marks alone; the private comments move
   // to this client's store for the room and never enter the document.
@@ -150,14 +153,14 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   crdt::Doc& doc = *app.annotations->doc;
   (void)doc.apply_update_v1(first_state);
   app.clear_annotation_undo();
-  session.watch = sync::watch_local_changes(session.link, doc);
+  session.watch = sync::watch_local_changes(*session.link, doc);
 
   shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
   platform::shell::RepaintHandle wake = app.repaint;
-  sync::attach(session.link, sync::spawn_network_thread(server_address(app), std::move(init), [wake] {
+  sync::attach(*session.link, sync::spawn_network_thread(server_address(app), std::move(init), [wake] {
                  if (wake) wake.request_repaint();
                }));
-  session.link.last_sv = doc.state_vector();
+  session.link->last_sv = doc.state_vector();
 
   std::string name = api::trim_unicode(given_name);
   if (name.empty()) name = default_room_name(app.document->path);
@@ -186,8 +189,8 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
       txn->commit();
     }
   }
-  session.link.last_sv = doc.state_vector();
-  *session.link.local_changes = false;
+  session.link->last_sv = doc.state_vector();
+  *session.link->local_changes = false;
   app::rooms::cache_current_room_comments(app);
 
   RoomShareWindow& w = window_of(app);
@@ -287,7 +290,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     view.following = app.rooms->presenter.follow.following;
     view.shared_with_code = !w.invite_only;
     view.connected = sync::get_connected_users(view.local_name, app.presence->participant_last_seen);
-    for (const auto& [id, name] : app.room->link.presenter_requests) view.presenter_requests.emplace_back(id, name);
+    for (const auto& [id, name] : app.room->link->presenter_requests) view.presenter_requests.emplace_back(id, name);
   }
   view.blocked = app.history->config.blocked_users;
   // Whose room it is: the user's own name when they host it, else the owner the room list gave.
@@ -436,3 +439,11 @@ void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) 
 }
 
 }  // namespace client::app::room_share
+
+namespace client::app {
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<RoomShareWindow>;
+}  // namespace client::app

@@ -20,7 +20,12 @@ struct Confirm;
 
 namespace client::app {
 
+struct RoomShareWindow;
+
 namespace room_share {
+
+// The window's state, closed (client/src/app/room_share_state.hpp).
+OwnedState<RoomShareWindow> make_window();
 
 // Whether the share window is open, and closing it.
 bool window_open(const PdfViewerApp& app);

@@ -6,6 +6,7 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::audio {
@@ -35,7 +36,7 @@ class AppMetronomeHost : public MetronomeHost {
   // Who hosts is told by the collaboration features; until they do, nobody is known to.
   std::optional<std::string> room_host_user() override { return std::nullopt; }
   bool room_connected() override {
-    const auto& link = app_.room->link;
+    const auto& link = *app_.room->link;
     return link.net && link.net->connected->load();
   }
   void send(const rm::MetronomePulse& m) override { send_message(m); }
@@ -56,7 +57,7 @@ class AppMetronomeHost : public MetronomeHost {
  private:
   template <class M>
   void send_message(const M& m) {
-    if (const auto& tx = app_.room->link.net_tx) tx->send(rm::MessagePayload{m});
+    if (const auto& tx = app_.room->link->net_tx) tx->send(rm::MessagePayload{m});
   }
   app::PdfViewerApp& app_;
 };

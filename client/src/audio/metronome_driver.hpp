@@ -16,7 +16,7 @@
 #include "shared/src/metronome/metronome.hpp"
 #include "shared/src/metronome/room_metronome.hpp"
 #include "shared/src/metronome_pulse/pulse_rules.hpp"
-#include "shared/src/room_messages/room_messages.hpp"
+#include "shared/src/room_messages/metronome_messages.hpp"
 
 namespace client::audio {
 

@@ -22,6 +22,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 #include <chrono>
@@ -689,7 +690,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   // The room's connection is down: a banner says so until it is back.
   if (std::holds_alternative<app::mode::Room>(app.mode)) {
-    const auto& link = app.room->link;
+    const auto& link = *app.room->link;
     if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
       const ImVec2 size = ImGui::GetIO().DisplaySize;
       show_disconnected_banner(s.registry, {size.x, size.y});

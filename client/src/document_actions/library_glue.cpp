@@ -6,7 +6,9 @@
 
 #include "base/src/percent.hpp"
 #include "base/src/utf8.hpp"
+#include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/session.hpp"
 #include "shared/src/library/operations.hpp"
 
 namespace client::document_actions {

@@ -8,20 +8,31 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/src/result.hpp"
 #include "client/src/api/room_records.hpp"
-#include "client/src/chrome/launch.hpp"
-#include "client/src/document_actions/session.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/playback.hpp"
 
+namespace client::chrome {
+class Launcher;
+}
+
 namespace client::document_actions {
 
+// The open score and the outside world the commands reach (document_actions/session.hpp): the
+// library's commands take them by reference only.
+struct DocumentSession;
+struct DocumentWorld;
+
+namespace fs = std::filesystem;
 namespace lib = shared::library;
+using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 // What the commands need of the library.
@@ -180,6 +191,11 @@ using LibraryAction =
                  action::RemoveSetlistItem, action::MoveSetlistItem, action::DeleteSetlist, action::PlaySetlist,
                  action::ExportSetlist, action::CopyToRoom, action::WalkIntoRoom, action::SearchRooms,
                  action::SaveRoomInfo, action::ShowPerson, action::AskResetSamples, action::ResetSamples>;
+
+// Puts one action into a screen's answer. Defined once for every action (library_actions.cpp), so
+// that the variant's conversions are worked out there rather than again in every screen.
+template <class A>
+void set_action(std::optional<LibraryAction>& slot, A action);
 
 void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world,
                           LibraryHooks& hooks, const LibraryAction& a);

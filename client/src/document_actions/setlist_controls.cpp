@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "client/src/document_actions/session.hpp"
+
 namespace client::document_actions {
 
 std::optional<SetlistControls> setlist_controls(const LibraryRuntime& r, const DocumentSession& s) {

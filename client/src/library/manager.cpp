@@ -9,6 +9,7 @@
 
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
+#include "client/src/library/worker.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"
@@ -68,6 +69,31 @@ std::string import_folder_name(const std::string& zip_path) {
   return t.empty() ? "Import" : std::string(t);
 }
 
+LibraryManager::LibraryManager(LibraryStorage storage, lib::UserLibraryManifest m, std::optional<std::string> profile,
+                               ManagerServices services)
+    : storage_(std::move(storage)),
+      manifest_(std::move(m)),
+      profile_(std::move(profile)),
+      services_(std::move(services)) {}
+LibraryManager::LibraryManager(LibraryManager&&) noexcept = default;
+LibraryManager& LibraryManager::operator=(LibraryManager&&) noexcept = default;
+LibraryManager::~LibraryManager() = default;
+
+uint64_t LibraryManager::in_flight() const { return sync_ ? sync_->in_flight() : 0; }
+
+template <class J>
+void LibraryManager::submit(J job) {
+  if (!sync_) {
+    auto spawned = SyncController::spawn(services_.wake, services_.first_page);
+    if (!spawned) {
+      pending_errors_.push_back(spawned.error());
+      return;
+    }
+    sync_ = std::make_unique<SyncController>(std::move(*spawned));
+  }
+  sync_->submit(Job(std::move(job)));
+}
+
 LibraryManager LibraryManager::open(fs::path root, const std::optional<std::string>& account,
                                     std::optional<std::string> profile, ManagerServices services) {
   LibraryStorage storage{std::move(root)};
@@ -123,17 +149,6 @@ bool LibraryManager::switch_user(const std::optional<std::string>& account) {
   return true;
 }
 
-void LibraryManager::submit(Job job, PollReport*) {
-  if (!sync_) {
-    auto spawned = SyncController::spawn(services_.wake, services_.first_page);
-    if (!spawned) {
-      pending_errors_.push_back(spawned.error());
-      return;
-    }
-    sync_.emplace(std::move(*spawned));
-  }
-  sync_->submit(std::move(job));
-}
 
 PollReport LibraryManager::poll() {
   PollReport report;

@@ -6,18 +6,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/src/result.hpp"
+#include "client/src/archives/forscore_import.hpp"
+#include "client/src/archives/tspak.hpp"
 #include "client/src/library/pdf_text.hpp"
 #include "client/src/library/samples.hpp"
 #include "client/src/library/storage.hpp"
-#include "client/src/library/worker.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
+#include "shared/src/library/metadata.hpp"
 
 namespace client::library {
+
+class SyncController;
 
 // Answers for the forScore import dialog: an error sentence, or the inspected collection, or
 // what the import added.
@@ -70,6 +76,11 @@ struct ManagerServices {
 
 class LibraryManager {
  public:
+  // Defined in manager.cpp, where the worker is complete.
+  LibraryManager(LibraryManager&&) noexcept;
+  LibraryManager& operator=(LibraryManager&&) noexcept;
+  ~LibraryManager();
+
   static LibraryManager open(std::filesystem::path root, const std::optional<std::string>& account,
                              std::optional<std::string> profile, ManagerServices services = {});
 
@@ -80,7 +91,7 @@ class LibraryManager {
   }
   const LibraryStorage& storage() const { return storage_; }
   bool dirty() const { return dirty_; }
-  uint64_t in_flight() const { return sync_ ? sync_->in_flight() : 0; }
+  uint64_t in_flight() const;
 
   bool switch_user(const std::optional<std::string>& account);
   PollReport poll();
@@ -123,16 +134,16 @@ class LibraryManager {
 
  private:
   LibraryManager(LibraryStorage storage, lib::UserLibraryManifest m, std::optional<std::string> profile,
-                 ManagerServices services)
-      : storage_(std::move(storage)),
-        manifest_(std::move(m)),
-        profile_(std::move(profile)),
-        services_(std::move(services)) {}
-  void submit(Job job, PollReport* errors_to = nullptr);
+                 ManagerServices services);
+  // Hands a job to the worker, started on first use (library/worker.hpp); called in manager.cpp
+  // alone, where the jobs are complete.
+  template <class J>
+  void submit(J job);
   base::Result<std::vector<PlacedSample>> write_samples();
   base::Result<void> save_now();
 
-  std::optional<SyncController> sync_;
+  // The worker, held apart so that the includers of the manager need not parse its jobs.
+  std::unique_ptr<SyncController> sync_;
   LibraryStorage storage_;
   lib::UserLibraryManifest manifest_;
   std::optional<std::string> profile_;

@@ -17,7 +17,7 @@
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
-#include "shared/src/room_messages/room_messages.hpp"
+#include "shared/src/room_messages/chord_audition.hpp"
 
 namespace client::notation_tools {
 

@@ -16,7 +16,7 @@
 
 #include "client/src/sync/markup_flash.hpp"
 #include "platform/src/crdt/doc.hpp"
-#include "shared/src/room_messages/room_messages.hpp"
+#include "shared/src/room_messages/markup_arrival_flash.hpp"
 
 namespace client::sync::markup_flash {
 

@@ -3,7 +3,7 @@ find_package(OpenSSL REQUIRED)
 target_link_libraries(${TESSALINE_LIB} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 
 # Asio and Beast are built in separate-compilation mode: their non-template parts are compiled
-# once, in net_boost_src.cpp, and every file that includes them must be compiled with the same
+# once, in net_boost_src_*.cpp, and every file that includes them must be compiled with the same
 # definitions. Here those are the network thread's files (net_*.cpp); the test room server and the
 # collab benchmark take them by linking tessaline_boost_net.
 add_library(tessaline_boost_net INTERFACE)

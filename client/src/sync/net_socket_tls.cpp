@@ -1,17 +1,13 @@
-// The room connection over TLS: the TLS settings, connecting, the TLS handshake, and the stream's
-// own reading, writing and teardown, compiled once for every WebSocket operation.
-#include "client/src/sync/net_transport.hpp"
+// The room connection over TLS: the TLS settings, connecting and the TLS handshake. The stream's
+// own reading, writing and teardown are in net_socket_tls_stream.cpp.
+#include "client/src/sync/net_socket_tls.hpp"
 
 #include <openssl/ssl.h>
 
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 
 namespace client::sync::net_detail {
@@ -19,46 +15,12 @@ namespace client::sync::net_detail {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 
-struct TlsClient {
-  asio::ssl::context context{asio::ssl::context::tls_client};
-};
-
 std::shared_ptr<TlsClient> make_tls_client() {
   auto tls = std::make_shared<TlsClient>();
   tls->context.set_default_verify_paths();
   tls->context.set_verify_mode(asio::ssl::verify_peer);
   return tls;
 }
-
-namespace {
-
-class TlsStream final : public TransportStream {
- public:
-  TlsStream(const asio::any_io_executor& ex, asio::ssl::context& context) : tls(ex, context) {}
-
-  void read_some(asio::mutable_buffer buffer, IoCompletion done) override {
-    tls.async_read_some(buffer, std::move(done));
-  }
-  void write_some(const WriteBuffers& buffers, IoCompletion done) override {
-    tls.async_write_some(buffers, std::move(done));
-  }
-  void teardown(beast::role_type role, DoneCompletion done) override {
-    using beast::websocket::async_teardown;
-    async_teardown(role, tls, std::move(done));
-  }
-  void lift_time_limit() override { beast::get_lowest_layer(tls).expires_never(); }
-  void cut() override {
-    boost::system::error_code ec;
-    auto& socket = beast::get_lowest_layer(tls).socket();
-    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-    socket.close(ec);
-  }
-  void close_socket() override { beast::get_lowest_layer(tls).close(); }
-
-  beast::ssl_stream<beast::tcp_stream> tls;
-};
-
-}  // namespace
 
 boost::asio::awaitable<std::unique_ptr<Socket>> connect_tls(const Endpoints& endpoints, TlsClient& tls,
                                                             const std::string& host) {

@@ -1,8 +1,8 @@
 #pragma once
 // The byte stream under the room connection's WebSocket, plain TCP or TLS, behind one type. The
 // WebSocket operations are compiled once over it for both kinds, and each kind compiles its own
-// reading, writing and teardown once, in its own file (net_socket_plain.cpp, net_socket_tls.cpp),
-// instead of again inside every WebSocket operation.
+// reading, writing and teardown once, in its own file (net_socket_plain.cpp,
+// net_socket_tls_stream.cpp), instead of again inside every WebSocket operation.
 #include <array>
 #include <cstddef>
 #include <memory>

@@ -8,7 +8,6 @@
 // manager does not track: undo takes back only the user's own edits.
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,17 +76,5 @@ bool absorb_document_message(RoomLink& link, platform::crdt::Doc& doc, const Mes
 
 // Every message waiting in the incoming channel, in arrival order; never waits.
 std::vector<MessagePayload> take_batch(RoomLink& link);
-
-// The local name (left out when empty) and the names present, without repeats, in byte order.
-template <class Instant>
-std::vector<std::string> get_connected_users(const std::string& local, const std::map<std::string, Instant>& presence) {
-  std::vector<std::string> out;
-  if (!local.empty()) out.push_back(local);
-  for (const auto& [name, _] : presence)
-    if (name != local) out.push_back(name);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
 
 }  // namespace client::sync

@@ -1,5 +1,7 @@
 #include "client/src/sync/room_session.hpp"
 
+#include "client/src/sync/room_link.hpp"
+
 #include "shared/src/platform/platform.hpp"
 
 namespace client::sync {
@@ -9,6 +11,9 @@ namespace {
 constexpr const char* kDefaultCollabUrl = "wss://collab.tessaline.app/ws/";
 constexpr const char* kNowhere = "ws://127.0.0.1:9/";
 }  // namespace
+
+RoomSession::RoomSession() : link(new RoomLink()) {}
+RoomSession::~RoomSession() = default;
 
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {
   std::string url;
@@ -23,3 +28,11 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
 }
 
 }  // namespace client::sync
+
+namespace client::app {
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<sync::RoomLink>;
+}  // namespace client::app

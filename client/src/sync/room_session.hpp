@@ -1,9 +1,13 @@
 #pragma once
 // The room connection as the application object holds it: the link to the network thread, the
 // address a test session was handed, the status sentence the frame shows for 3 s, and what the
-// server's refusal to let this version in carried for the update prompt.
+// server's refusal to let this version in carried for the update prompt. The link is held behind
+// a pointer so that the files that read the session's other fields need not parse the network
+// thread (client/src/sync/room_link.hpp).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +15,12 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::sync {
+
+struct RoomLink;
 
 struct StatusText {
   std::string text;
@@ -22,7 +28,11 @@ struct StatusText {
 };
 
 struct RoomSession {
-  RoomLink link;
+  RoomSession();
+  ~RoomSession();
+
+  // The network link (client/src/sync/room_link.hpp); first, so that it goes last. Never empty.
+  app::OwnedState<RoomLink> link;
   std::optional<uint64_t> watch;          // the subscription on the annotation document
   std::optional<std::string> server_url;  // a test session's own server, used instead of the default
   std::optional<StatusText> status_text;
@@ -47,5 +57,17 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
 // announced first); after the board, the frame's own edits leave in one update.
 void drain_network(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
 void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
+
+// The local name (left out when empty) and the names present, without repeats, in byte order.
+template <class Instant>
+std::vector<std::string> get_connected_users(const std::string& local, const std::map<std::string, Instant>& presence) {
+  std::vector<std::string> out;
+  if (!local.empty()) out.push_back(local);
+  for (const auto& [name, _] : presence)
+    if (name != local) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
 
 }  // namespace client::sync

@@ -10,7 +10,7 @@
 #include "base/src/fields.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
-#include "shared/src/room_messages/room_messages.hpp"
+#include "shared/src/room_messages/chord_audition.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 
 namespace shared::chord_symbol {

@@ -4,6 +4,14 @@
 
 namespace shared::pedal {
 
+std::vector<PedalBinding> standard_key_bindings() {
+  return {{key::PageDown{}, PedalAction::NextPage},      {key::ArrowRight{}, PedalAction::NextPage},
+          {key::ArrowDown{}, PedalAction::NextPage},     {key::Enter{}, PedalAction::NextPage},
+          {key::Space{}, PedalAction::NextPage},         {key::PageUp{}, PedalAction::PreviousPage},
+          {key::ArrowLeft{}, PedalAction::PreviousPage}, {key::ArrowUp{}, PedalAction::PreviousPage},
+          {key::Backspace{}, PedalAction::PreviousPage}};
+}
+
 PedalConfig PedalConfig::desktop_default() {
   PedalConfig c;
   c.key_bindings = {{key::PageDown{}, PedalAction::NextPage},     {key::ArrowRight{}, PedalAction::NextPage},

@@ -57,19 +57,18 @@ TESSALINE_ENUM(PedalAction, NextPage, PreviousPage, NextHalfPage, PreviousHalfPa
 
 using PedalBinding = std::pair<StandardPedalKey, PedalAction>;
 
+// Page Down, Right, Down, Enter and Space turn forward; Page Up, Left, Up and Backspace back.
+std::vector<PedalBinding> standard_key_bindings();
+
 struct PedalConfig {
   bool enabled = true;
   std::uint64_t debounce_ms = 450;
   bool suppress_key_repeat = true;
   bool visual_feedback = true;
   bool haptic_feedback = true;
-  // The first binding of a key wins.
-  std::vector<PedalBinding> key_bindings = {
-      {key::PageDown{}, PedalAction::NextPage},      {key::ArrowRight{}, PedalAction::NextPage},
-      {key::ArrowDown{}, PedalAction::NextPage},     {key::Enter{}, PedalAction::NextPage},
-      {key::Space{}, PedalAction::NextPage},         {key::PageUp{}, PedalAction::PreviousPage},
-      {key::ArrowLeft{}, PedalAction::PreviousPage}, {key::ArrowUp{}, PedalAction::PreviousPage},
-      {key::Backspace{}, PedalAction::PreviousPage}};
+  // The first binding of a key wins. The default list is made in pedal_config.cpp: spelled out
+  // here, every file that includes this header would build the variant's constructors for it.
+  std::vector<PedalBinding> key_bindings = standard_key_bindings();
   TESSALINE_RECORD(PedalConfig, enabled, debounce_ms, suppress_key_repeat, visual_feedback, haptic_feedback,
                    key_bindings)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())

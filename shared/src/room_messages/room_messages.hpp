@@ -9,6 +9,9 @@
 //
 // The wire indices have gaps (12, 13 and 23 are not used): the std::variant's own index is the
 // position in the list below, and kWireIndex maps it to the index on the wire.
+//
+// The messages that files outside the room connection make or read on their own are declared in
+// headers of their own, included here, so that those files need not parse every message.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,35 +20,16 @@
 #include <variant>
 #include <vector>
 
-#include "base/src/fields.hpp"
 #include "base/src/result.hpp"
-#include "shared/src/metronome/metronome_audience.hpp"
-#include "shared/src/metronome/metronome_config.hpp"
+#include "shared/src/room_messages/chord_audition.hpp"
+#include "shared/src/room_messages/init_room.hpp"
+#include "shared/src/room_messages/markup_arrival_flash.hpp"
+#include "shared/src/room_messages/metronome_messages.hpp"
+#include "shared/src/room_messages/record.hpp"
+#include "shared/src/room_messages/viewport_update.hpp"
 
 namespace shared::room_messages {
 
-using Bytes = std::vector<uint8_t>;
-
-// A page-normalised position (0 to 1 on both axes), x first.
-struct Point {
-  float x = 0;
-  float y = 0;
-  TESSALINE_RECORD(Point, x, y)
-  bool operator==(const Point&) const = default;
-};
-
-#define TESSALINE_ROOM_MESSAGE(Name, ...) \
-  TESSALINE_RECORD(Name, __VA_ARGS__)     \
-  bool operator==(const Name&) const = default;
-
-struct InitRoom {
-  std::string room_code;
-  Bytes pdf_bytes;
-  Bytes initial_crdt_state;
-  std::optional<std::string> auth_token;
-  std::optional<std::string> client_version;
-  TESSALINE_ROOM_MESSAGE(InitRoom, room_code, pdf_bytes, initial_crdt_state, auth_token, client_version)
-};
 struct JoinRoom {
   std::string room_code;
   std::optional<std::string> auth_token;
@@ -61,19 +45,6 @@ struct SyncUpdate {
   std::string room_code;
   Bytes crdt_delta;
   TESSALINE_ROOM_MESSAGE(SyncUpdate, room_code, crdt_delta)
-};
-struct ViewportUpdate {
-  std::string room_code;
-  std::string user;
-  uint64_t page_index = 0;
-  std::optional<Point> cursor_pos;
-  std::optional<uint64_t> viewport_page;
-  std::optional<Point> viewport_center;
-  std::optional<Point> viewport_span;
-  std::optional<float> client_screen_width;
-  std::optional<float> client_screen_height;
-  TESSALINE_ROOM_MESSAGE(ViewportUpdate, room_code, user, page_index, cursor_pos, viewport_page, viewport_center,
-                         viewport_span, client_screen_width, client_screen_height)
 };
 // The server refuses or ends this client's part in the room; the text follows the index directly.
 struct ServerError {
@@ -146,32 +117,6 @@ struct PageLayout {
   bool two_page_cover = false;
   TESSALINE_ROOM_MESSAGE(PageLayout, room_code, user, two_page_supported, is_two_page, two_page_cover)
 };
-struct MarkupArrivalFlash {
-  std::string room_code;
-  std::string user;
-  uint16_t page_index = 0;
-  Point pos;
-  std::string kind;
-  TESSALINE_ROOM_MESSAGE(MarkupArrivalFlash, room_code, user, page_index, pos, kind)
-};
-struct MetronomeState {
-  std::string room_code;
-  std::string user;
-  bool running = false;
-  uint16_t bpm = 0;
-  uint8_t beats = 0;
-  metronome::MetronomeSound sound = metronome::MetronomeSound::Woodblock;
-  bool accent = false;
-  metronome::MetronomeAudience audience = metronome::MetronomeAudience::JustMe;
-  uint64_t beat_index = 0;
-  TESSALINE_ROOM_MESSAGE(MetronomeState, room_code, user, running, bpm, beats, sound, accent, audience, beat_index)
-};
-struct MetronomeMute {
-  std::string room_code;
-  std::string user;
-  bool muted = false;
-  TESSALINE_ROOM_MESSAGE(MetronomeMute, room_code, user, muted)
-};
 struct PageLayoutBook {
   std::string room_code;
   std::string user;
@@ -196,20 +141,6 @@ struct AuditionMute {
   bool muted = false;
   TESSALINE_ROOM_MESSAGE(AuditionMute, room_code, user, muted)
 };
-struct MetronomePulse {
-  std::string room_code;
-  std::string user;
-  std::string pulse_json;
-  TESSALINE_ROOM_MESSAGE(MetronomePulse, room_code, user, pulse_json)
-};
-struct ChordAudition {
-  std::string room_code;
-  std::string sender;
-  std::string chord_json;
-  TESSALINE_ROOM_MESSAGE(ChordAudition, room_code, sender, chord_json)
-};
-
-#undef TESSALINE_ROOM_MESSAGE
 
 using MessagePayload =
     std::variant<InitRoom, JoinRoom, RoomState, SyncUpdate, ViewportUpdate, ServerError, UpdateRequired, CrashReport,

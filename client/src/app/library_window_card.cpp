@@ -1,0 +1,103 @@
+// The score library's card on the start page: the hub over the library that is open, with the
+// rooms found online and the start page's recent rooms in its Recent face.
+#include "client/src/app/library_window_parts.hpp"
+
+#include <imgui.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/library_window_view.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/library/thumbnails.hpp"
+#include "client/src/start_page/start_page.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "shared/src/library/identity.hpp"
+
+namespace client::app::library_window {
+
+namespace da = document_actions;
+namespace act = document_actions::action;
+namespace lib = shared::library;
+
+void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
+  LibraryWindowState& w = *app.library;
+  if (!w.manager) return;
+  w.hub_drawn = true;
+  if (w.scroll_to_card) {
+    ImGui::SetScrollY(ImGui::GetCursorPosY() - ImGui::GetStyle().WindowPadding.y);
+    w.scroll_to_card = false;
+    f.request_repaint();
+  }
+  RoomsOnline online;
+  std::set<std::string> live;
+  if (app.account && app.account->auth) {
+    online.library = &app.account->auth->room_library;
+    online.signed_in = account::signed_in(app);
+  }
+  for (const auto& [code, names] : app.start->presence)
+    if (!names.empty()) live.insert(code);
+  online.live = &live;
+  online.thumbnails = w.thumbnails.get();
+  // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
+  // the start page's.
+  std::optional<start_page::StartAction> room_action;
+  if (account::identity(app)) {
+    online.recent_rooms = [&] {
+      start_page::RoomsListView v;
+      v.history_items = &app.history->config.items;
+      v.presence = &app.start->presence;
+      if (online.library) v.server_rooms = &online.library->cards;
+      v.now = lib::unix_now();
+      const lib::UserLibraryManifest& m = w.manager->manifest();
+      v.score_page = [&](const api::RoomCard& c) -> std::optional<library::Thumbnail> {
+        if (!w.thumbnails || !c.info.score_sha256 || c.info.score_sha256->empty()) return std::nullopt;
+        for (const auto& s : m.scores)
+          if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
+        return std::nullopt;
+      };
+      if (auto a = start_page::render_rooms_list(v, app.start->layout)) room_action = std::move(a);
+    };
+  }
+  // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
+  // page scrolls it.
+  std::optional<da::LibraryAction> action;
+  const theme::Response card = theme::card("score_library_hub", [&] {
+    action = render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
+  });
+  w.layout.window = card.rect;
+  if (room_action || action) f.request_repaint();
+  w.hub_room_action = std::move(room_action);
+  w.hub_action = std::move(action);
+}
+
+void ask_for_rooms_once(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  if (!account::signed_in(app) || !app.account->auth) return;
+  const api::Identity* me = account::identity(app);
+  if (me && w.rooms_asked_for != me->email && app.account->auth->room_library.cards.empty() &&
+      !app.account->auth->room_library.loading) {
+    w.rooms_asked_for = me->email;
+    std::optional<da::LibraryAction> search;
+    da::set_action(search, act::SearchRooms{std::string()});
+    carry_out(app, *search);
+  }
+}
+
+void search_rooms(PdfViewerApp& app, const std::string& query) {
+  if (app.account && app.account->auth) app.account->auth->search_rooms(query, app.repaint);
+}
+
+void save_room_info(PdfViewerApp& app, const std::string& code, const api::RoomInfo& info) {
+  if (app.account && app.account->auth) app.account->auth->save_room_info(code, info, app.repaint);
+}
+
+}  // namespace client::app::library_window

@@ -1,0 +1,25 @@
+// The library window's narrowed column: the toolkit's window record is reached here alone, so that
+// the screens need not parse the toolkit's internal header.
+#include "client/src/app/library_window_widgets.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace client::app::library_window {
+
+ColumnEnd::ColumnEnd(float end)
+    : window_(ImGui::GetCurrentWindow()),
+      saved_content_(window_->ContentRegionRect.Max.x),
+      saved_work_(window_->WorkRect.Max.x) {
+  window_->ContentRegionRect.Max.x = std::min(saved_content_, end);
+  window_->WorkRect.Max.x = std::min(saved_work_, end);
+}
+
+ColumnEnd::~ColumnEnd() {
+  window_->ContentRegionRect.Max.x = saved_content_;
+  window_->WorkRect.Max.x = saved_work_;
+}
+
+}  // namespace client::app::library_window

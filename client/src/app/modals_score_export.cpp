@@ -1,0 +1,248 @@
+// The score export over the reading of the score in view: the reading made on a worker, the
+// export dialog and its answers. Apart from the other dialogs: it is the part of them that needs
+// the score reader and the export session.
+#include "client/src/app/modals_parts.hpp"
+#include "client/src/app/modals_state.hpp"
+
+#include <fmt/format.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/corrections/score_pages.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/history/history.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+
+namespace client::app::modals {
+
+namespace {
+
+namespace da = document_actions;
+namespace mx = document_actions::mx;
+
+// The dialog's own model and the score reader's request name the same choices apart.
+chrome::ExportFormat to_dialog(mx::ExportFormat f) {
+  switch (f) {
+    case mx::ExportFormat::MusicXml: return chrome::ExportFormat::MusicXml;
+    case mx::ExportFormat::Midi: return chrome::ExportFormat::Midi;
+    case mx::ExportFormat::Mxl: break;
+  }
+  return chrome::ExportFormat::Mxl;
+}
+mx::ExportFormat to_reader(chrome::ExportFormat f) {
+  switch (f) {
+    case chrome::ExportFormat::MusicXml: return mx::ExportFormat::MusicXml;
+    case chrome::ExportFormat::Midi: return mx::ExportFormat::Midi;
+    case chrome::ExportFormat::Mxl: break;
+  }
+  return mx::ExportFormat::Mxl;
+}
+
+chrome::ExportRequest to_dialog(const mx::DialogRequest& r) {
+  chrome::ExportRequest out;
+  out.format = to_dialog(r.format);
+  out.split_movements = r.split_movements;
+  out.source = r.source_layer == mx::ExportSourceLayer::RawEngine ? 1 : 0;
+  out.pages = r.pages_text;
+  out.precision_percent = r.precision_percent;
+  out.mode = static_cast<std::uint8_t>(r.mode);
+  if (r.movement) out.movement_index = static_cast<std::uint32_t>(*r.movement);
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
+  mx::DialogRequest out;
+  out.format = to_reader(r.format);
+  out.split_movements = r.split_movements;
+  out.source_layer = r.source == 1 ? mx::ExportSourceLayer::RawEngine : mx::ExportSourceLayer::WithManualEdits;
+  out.pages_text = r.pages;
+  out.precision_percent = r.precision_percent;
+  out.mode = r.mode == 2   ? mx::ExportMode::FeelLucky
+             : r.mode == 1 ? mx::ExportMode::FlagAndAnnotate
+                           : mx::ExportMode::StrictReject;
+  if (r.movement_index) out.movement = *r.movement_index;
+  out.movement_name = r.movement_name;
+  out.tempo_bpm = r.tempo_bpm;
+  return out;
+}
+
+std::vector<chrome::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
+  std::vector<chrome::LeftOutBar> out;
+  for (const auto& r : rows)
+    out.push_back({static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text});
+  return out;
+}
+
+chrome::ExportView to_dialog(const mx::DialogView& v) {
+  chrome::ExportView out;
+  out.scanned = v.scanned;
+  out.can_export = v.can_export;
+  out.offers_split = v.can_split_movements;
+  out.precision_applies = v.precision_applies;
+  out.movement_names = v.movements;
+  out.button_label = v.export_label.empty() ? std::string("Export") : v.export_label;
+  out.summary = v.summary;
+  out.page_error = v.pages_error;
+  out.warning = v.warning;
+  out.left_out = to_dialog(v.left_out);
+  out.flagged = to_dialog(v.flagged);
+  out.bars_written = static_cast<std::uint32_t>(v.qualifying);
+  out.bars_total = static_cast<std::uint32_t>(v.bars);
+  return out;
+}
+
+// Reads the score from its bytes with the overrides the settings keep for it; a file the reader
+// cannot load gives a reading without pages.
+da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes,
+                                  const std::map<std::string, std::string>& kept_by_score) {
+  auto kept = kept_by_score.find(corrections::score_key(bytes));
+  auto read = corrections::read_score(bytes, kept == kept_by_score.end() ? corrections::KeptOverrides{}
+                                                                         : corrections::KeptOverrides::from_json(kept->second));
+  da::ScoreReading r;
+  r.pages = std::move(read.pages);
+  r.fingerprint = std::move(read.fingerprint);
+  return r;
+}
+
+// Starts reading the score in view unless it is read or being read.
+void start_reading(PdfViewerApp& app) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return;
+  ScoreReadingCache& r = app.modals->reading;
+  const std::uint64_t of = app.documents->generation;
+  if ((r.pages && r.of == of) || (r.job->valid() && r.job_of == of)) return;
+  *r.job = std::async(std::launch::async, [copy = *bytes, kept = app.history->config.score_overrides] {
+    return read_score_bytes(copy, kept);
+  });
+  r.job_of = of;
+}
+
+void open_musicxml_dialog(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  std::optional<da::ScoreReading> reading;
+  if (m.reading.pages && m.reading.of == app.documents->generation) {
+    reading.emplace();
+    reading->pages = m.reading.pages;
+    reading->fingerprint = m.reading.fingerprint;
+    // The bars the user confirmed in the bar fixer go into the export as they are.
+    const auto& keys = app.history->config.audition_confirmed_bars;
+    reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
+                                                  std::vector<std::string>(keys.begin(), keys.end()));
+  }
+  const mx::ExportFormat stored = app.history->config.export_format;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::request_export_musicxml(s, *m.musicxml, reading, stored);
+  });
+  if (!*m.musicxml) return;
+  m.musicxml_view.request = to_dialog((*m.musicxml)->request);
+  m.musicxml_view.view = to_dialog((*m.musicxml)->session->view((*m.musicxml)->request));
+}
+
+}  // namespace
+
+// The reading's worker: started for the document in view, taken when done.
+void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
+  ScoreReadingCache& r = app.modals->reading;
+  if (!r.job->valid()) return;
+  if (r.job->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    f.request_repaint_after(std::chrono::milliseconds(100));
+    return;
+  }
+  da::ScoreReading done = r.job->get();
+  if (r.job_of != app.documents->generation) return;
+  r.pages = std::move(done.pages);
+  r.fingerprint = std::move(done.fingerprint);
+  r.of = r.job_of;
+  if (r.open_when_read) {
+    r.open_when_read = false;
+    open_musicxml_dialog(app);
+  }
+  f.request_repaint();
+}
+
+void draw_musicxml(PdfViewerApp& app) {
+  ModalsState& m = *app.modals;
+  if (!*m.musicxml) return;
+  auto session = (*m.musicxml)->session;
+  const auto choice = chrome::render_musicxml_export_dialog(
+      m.musicxml_view, [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
+      &m.musicxml_buttons);
+  (*m.musicxml)->request = to_reader(m.musicxml_view.request);
+  if (!choice) return;
+  if (std::holds_alternative<chrome::MusicXmlCancel>(*choice)) {
+    m.musicxml->reset();
+    return;
+  }
+  if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
+    // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
+    // bar is not in the reading.
+    if (!fix_left_out_bar(app, fix->row))
+      show_toast(*app.board, fmt::format("Bar {} is not in the reading.", fix->row.bar));
+    return;
+  }
+  if (!m.musicxml_view.view.can_export) return;
+  mx::ExportFormat stored = app.history->config.export_format;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
+  });
+  // A format used for the first time is remembered; the same one again writes no settings.
+  if (stored != app.history->config.export_format) {
+    app.history->config.export_format = stored;
+    app.history->save();
+  }
+}
+
+void export_musicxml(PdfViewerApp& app) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return;
+  ScoreReadingCache& r = app.modals->reading;
+  const std::uint64_t of = app.documents->generation;
+  if (r.pages && r.of == of) {
+    open_musicxml_dialog(app);
+    return;
+  }
+  start_reading(app);
+  r.open_when_read = true;
+  show_toast(*app.board, "The score is still being read.");
+}
+
+void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
+
+std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  if (!r.pages || r.of != app.documents->generation) return nullptr;
+  return r.pages;
+}
+
+bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
+  if (!take_up_left_out_bar(app, row)) return false;
+  app.modals->musicxml->reset();
+  return true;
+}
+
+void score_export_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d) {
+  d.musicxml_export = app.modals->musicxml->has_value();
+}
+
+OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml() {
+  return OwnedState<std::optional<document_actions::MusicXmlDialog>>(new std::optional<document_actions::MusicXmlDialog>());
+}
+OwnedState<std::future<document_actions::ScoreReading>> make_reading_job() {
+  return OwnedState<std::future<document_actions::ScoreReading>>(new std::future<document_actions::ScoreReading>());
+}
+
+}  // namespace client::app::modals
+
+namespace client::app {
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
+template struct StateFree<std::future<document_actions::ScoreReading>>;
+}  // namespace client::app

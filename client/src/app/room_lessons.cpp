@@ -1,0 +1,313 @@
+// A teacher's lessons and a student's: the recap around leaving a hosted lesson, the roster card
+// and window, joining and ending a guest lesson, the join links handed over and the claim window
+// after a guest lesson. Apart from the rooms' other steps (rooms.cpp), whose comments and board
+// tools these do not need.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/document_actions/timeline.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/src/pdf_export/annotated_export.hpp"
+#include "client/src/rooms/claim_window.hpp"
+#include "client/src/rooms/guest_lesson.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/owned_rooms.hpp"
+#include "client/src/rooms/roster_card.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::app::rooms {
+
+namespace {
+
+namespace recap = ::client::rooms::recap;
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+::client::rooms::Repaint repaint_of(PdfViewerApp& app) {
+  platform::shell::RepaintHandle wake = app.repaint;
+  return [wake] {
+    if (wake) wake.request_repaint();
+  };
+}
+
+// Marks of the room's document made since the lesson began (the dated marks of the rehearsal
+// timeline).
+std::uint64_t marks_this_lesson(PdfViewerApp& app) {
+  std::vector<std::uint64_t> times;
+  {
+    const platform::crdt::Doc& doc = *app.annotations->doc;
+    auto txn = doc.transact();
+    if (txn) {
+      for (const auto& e : document_actions::timeline_index(doc, *txn).entries) times.push_back(e.at_ms);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  return recap::lesson_activity(app.rooms->students->lesson_started_ms, times);
+}
+
+// The snapshot for the recap: the score with the room's marks; masking tape only while the last
+// PDF export asked for it (each export request starts without it).
+recap::SnapshotWriter snapshot_writer(PdfViewerApp& app) {
+  return [&app](const std::filesystem::path& file) -> base::Result<void> {
+    if (!app.document->pdf_bytes) return base::err(std::string(recap::kNoScore));
+    sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
+    if (!app.documents->export_state.include_masking_tape) marks.masks.clear();
+    return pdf_export::export_pdf_with_audio_qr(*app.document->pdf_bytes, marks, file, {},
+                                                pdf_export::default_qr_options(), 1.0f);
+  };
+}
+
+recap::RecapEffects recap_effects(PdfViewerApp& app) {
+  recap::RecapEffects fx;
+  fx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  fx.copy_text = [](std::string text) {
+    if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
+  };
+  fx.save_path = [&app](std::string suggested) -> std::optional<std::filesystem::path> {
+    if (!app.documents->dialogs) return std::nullopt;  // no window to ask in
+    return app.documents->dialogs->save_file("Save the PDF snapshot", "PDF", {"pdf"}, suggested);
+  };
+  fx.leave_room = [&app] { app.leave_room(); };
+  return fx;
+}
+
+}  // namespace
+
+recap::RecapRoom recap_room(PdfViewerApp& app) {
+  recap::RecapRoom room;
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+    room.in_room = true;
+    room.hosted = r->hosted;
+    room.room_code = r->code;
+    room.room_score_title = r->name.value_or("");
+  }
+  if (app.document->path) room.document_path = *app.document->path;
+  room.signed_in = account::signed_in(app);
+  room.token = account::session_token(app);
+  if (const api::Identity* id = account::identity(app)) room.display_name = id->display_name;
+  for (const auto& [id, audio] : sidecar::from_doc(*app.annotations->doc).audios)
+    room.pins.push_back({id, std::nullopt, audio.page_index});
+  const auto& students = *app.rooms->students;
+  room.guest_lesson = students.guest && room.in_room && students.guest->room_code == room.room_code;
+  room.now_ms = wall_ms();
+  return room;
+}
+
+void close_room(PdfViewerApp& app) {
+  const recap::RecapRoom room = recap_room(app);
+  switch (recap::on_close_button(*app.rooms->students, room, room.in_room ? marks_this_lesson(app) : 0)) {
+    case recap::Leave::EndGuestLesson:
+      end_guest_lesson(app);
+      break;
+    case recap::Leave::LeaveNow:
+      app.leave_room();
+      break;
+    case recap::Leave::Prompt:
+      break;  // the end-of-lesson question is shown
+  }
+}
+
+void answer_recap_prompt(PdfViewerApp& app, bool send_recap) {
+  ::client::rooms::StudentController& c = *app.rooms->students;
+  c.recap_prompt = false;
+  if (send_recap)
+    recap::open_lesson_recap(c, recap_room(app), true, repaint_of(app));
+  else
+    app.leave_room();
+}
+
+void open_recap(PdfViewerApp& app) {
+  recap::open_lesson_recap(*app.rooms->students, recap_room(app), false, repaint_of(app));
+}
+
+bool recap_before_dialog(PdfViewerApp& app) { return recap::before_dialog(*app.rooms->students, recap_effects(app)); }
+
+void recap_action(PdfViewerApp& app, const recap::RecapAction& action) {
+  recap::apply_action(*app.rooms->students, recap_room(app), action, app.document->pdf_bytes.has_value(),
+                      snapshot_writer(app), recap_effects(app), repaint_of(app));
+}
+
+namespace {
+
+namespace ru = ::client::rooms::roster_ui;
+
+void carry_out_roster_action(PdfViewerApp& app, const ru::RosterAction& action) {
+  ru::RosterEffects fx;
+  fx.copy_text = [](std::string text) {
+    if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
+  };
+  fx.join_room = [&app](std::string code) { app.start_join(code); };
+  ru::apply_roster_action(*app.rooms->students, action, account::session_token(app), fx, repaint_of(app));
+}
+
+// The card goes into the start page's own window and scroll area, in its column.
+std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
+  ImGuiWindow* page = ImGui::FindWindowByName("##start_page");
+  if (!page || page->LastFrameActive != ImGui::GetFrameCount()) return std::nullopt;
+  std::optional<ru::RosterAction> slot;
+  ImGui::Begin("##start_page");
+  const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
+  ImGui::BeginChild("start_page", {0, 0}, false);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::PushID("students_roster");
+  ImGui::SetCursorScreenPos({top.x + 16, top.y + 16});
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(col.column - 32);
+  ru::roster_card_stretched(app.rooms->students->roster, slot, 4, &app.rooms->roster_card_layout);
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
+  ImGui::PopID();
+  const ImVec2 bottom{top.x + col.column, ImGui::GetItemRectMax().y + 16};
+  const theme::Tokens t = theme::tokens();
+  dl->ChannelsSetCurrent(0);
+  dl->AddRectFilled(top, bottom, IM_COL32(t.surface.r, t.surface.g, t.surface.b, t.surface.a), 12);
+  dl->AddRect(top, bottom, IM_COL32(t.border.r, t.border.g, t.border.b, t.border.a), 12);
+  dl->ChannelsMerge();
+  ImGui::SetCursorScreenPos({top.x, bottom.y});
+  ImGui::Dummy({col.column, 24});
+  ImGui::EndChild();
+  ImGui::End();
+  return slot;
+}
+
+}  // namespace
+
+void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  if (!f.imgui()) return;
+  if (!account::session_token(app)) {
+    // The roster is the signed-in teacher's: signed out, neither the card nor the window shows.
+    st.roster.open = false;
+    app.rooms->roster_card_layout = {};
+    app.rooms->roster_layout = {};
+    return;
+  }
+  std::optional<ru::RosterAction> action;
+  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.start->activity.page)
+    action = draw_roster_card(app);
+  else
+    app.rooms->roster_card_layout = {};
+  if (st.roster.open) {
+    const auto owned = ru::owned_rooms(app.history->config.items);
+    app.rooms->roster_layout = {};
+    if (auto a = ru::roster_window(st.roster, ru::as_owned(owned), &app.rooms->roster_layout, &owned)) action = a;
+  }
+  if (!action) return;
+  f.request_repaint();
+  carry_out_roster_action(app, *action);
+}
+
+void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  if (account::signed_in(app)) {
+    app.start_join(guest.room_code);
+    return;
+  }
+  if (std::get_if<mode::Room>(&app.mode)) {
+    cache_current_room_comments(app);
+    sync::detach(*app.room->link);
+    app.document->pdf_bytes.reset();
+    app.document->path.reset();
+    canvas::reset_page_load(app.board->pages, *app.board->textures);
+  }
+  st.claim.reset();
+  st.guest = guest;
+  app.start_join(guest.room_code);
+  st.log_lesson("", 0, 0, false);
+}
+
+void end_guest_lesson(PdfViewerApp& app) {
+  ::client::rooms::StudentController& st = *app.rooms->students;
+  const auto* r = std::get_if<mode::Room>(&app.mode);
+  if (!st.guest || !r) return;
+  const ::client::rooms::GuestJoin guest = *st.guest;
+  const std::string code = r->code;
+  const std::string room_title = r->name.value_or("");
+  const auto counts = ::client::rooms::lesson_mark_counts(*app.annotations->doc);
+  const std::filesystem::path current = app.document->path.value_or(std::filesystem::path{});
+  st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
+                static_cast<std::int64_t>(counts.audio_pins), true);
+  cache_current_room_comments(app);
+  sync::detach(*app.room->link);
+  // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
+  private_comments_home(app);
+  if (!app.document->pdf_bytes) {
+    app.mode = mode::Dashboard{};
+  } else {
+    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(app.history->path), guest.teacher_name,
+                                             code, *app.document->pdf_bytes);
+    if (kept) {
+      sidecar::SidecarState state = sidecar::from_doc(*app.annotations->doc);
+      state.embedded_pdf = *app.document->pdf_bytes;
+      if (auto saved = sidecar::save_to_disk(state, *kept); !saved)
+        show_toast(*app.board, "The lesson's marks could not be saved: " + saved.error());
+      app.document->path = *kept;
+      app.history->track_item_with_name(kept->string(), history::ItemType::LocalPdf, app.document->zoom_factor,
+                                        std::nullopt, std::nullopt);
+      app.mode = mode::LocalDocument{*kept};
+    } else {
+      show_toast(*app.board, kept.error());
+      app.document->path.reset();
+      app.mode = mode::LocalDocument{};
+    }
+  }
+  if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
+}
+
+void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
+  if (!services.open_queue) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  for (const auto& link : services.open_queue->drain_join_links())
+    app.rooms->students->resolve(link, [wake] {
+      if (wake) wake.request_repaint();
+    });
+}
+
+void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  auto outcome = app.rooms->students->drain();
+  if (!outcome) return;
+  f.request_repaint();
+  if (auto* guest = std::get_if<::client::rooms::GuestJoin>(&*outcome))
+    join_as_guest(app, *guest);
+  else
+    app.start_join(std::get<::client::rooms::RoomOutcome>(*outcome).room_code);
+}
+
+void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.rooms->students->claim || !f.imgui()) return;
+  platform::shell::RepaintHandle wake = app.repaint;
+  ::client::rooms::render_claim_student_pass_modal(
+      *app.rooms->students,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      &app.rooms->claim_layout);
+}
+
+}  // namespace client::app::rooms

@@ -1,0 +1,24 @@
+#pragma once
+// The played passage of the passage audition and the word shown at one of its bars, reached
+// through the board's tools in app_audition_passage_access.cpp: the one file of the verdict tests
+// that parses the instrument tools' state.
+#include <optional>
+
+namespace client::notation_tools::passage {
+struct Passage;
+}
+namespace client::notation_tools::audition {
+struct RowsNote;
+}
+
+namespace client::app {
+
+class PdfViewerApp;
+
+namespace documents_test {
+
+std::optional<notation_tools::passage::Passage>& played_passage(PdfViewerApp& app);
+std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app);
+
+}  // namespace documents_test
+}  // namespace client::app

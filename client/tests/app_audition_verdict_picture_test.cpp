@@ -1,0 +1,55 @@
+// The picture of a doubtful bar that goes with a verdict: cut from a real PDF's page with its
+// margins, its longer side near 512 pixels, small for a speck of a bar, none without the page.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/src/app/audition_verdict.hpp"
+#include "client/tests/history_test_support.hpp"
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace au = notation_tools::audition;
+
+TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
+  const std::string bytes = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /
+                                                    "score_reader/tests/fixtures/lilypond-tune.pdf");
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::uint8_t> pdf(bytes.begin(), bytes.end());
+  au::UnreadableBar bar;
+  bar.x0 = 0.2f;
+  bar.x1 = 0.5f;
+  bar.top = 0.1f;
+  bar.bottom = 0.15f;
+  const auto png = audition_verdict::render_bar_crop(pdf, 0, bar);
+  ASSERT_TRUE(png);
+  int w = 0, h = 0, n = 0;
+  ASSERT_TRUE(stbi_info_from_memory(png->data(), int(png->size()), &w, &h, &n));
+  EXPECT_LE(png->size(), 204800u);
+  // The crop (4% of the bar's width, 60% of the staff's height around it) keeps its shape on
+  // the page, its longer side near 512 pixels.
+  EXPECT_NEAR(w, 512, 2);
+  EXPECT_GT(h, 0);
+  EXPECT_LT(h, w);
+  // A speck of a bar, whose full-size picture would ask for a page image hundreds of thousands
+  // of pixels wide, gives a small picture of a page drawn at the board's largest size.
+  bar.x1 = 0.2005f;
+  bar.bottom = 0.1005f;
+  const auto thin = audition_verdict::render_bar_crop(pdf, 0, bar);
+  ASSERT_TRUE(thin);
+  ASSERT_TRUE(stbi_info_from_memory(thin->data(), int(thin->size()), &w, &h, &n));
+  EXPECT_LE(w, 512);
+  EXPECT_LE(h, 512);
+  // No page, no picture.
+  EXPECT_FALSE(audition_verdict::render_bar_crop(pdf, 40, bar));
+}
+
+}  // namespace
+}  // namespace client::app

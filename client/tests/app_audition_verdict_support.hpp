@@ -1,0 +1,62 @@
+#pragma once
+// What the tests of the verdicts on an auditioned passage's doubtful bars share: a fake reader
+// service that keeps every request, and an application whose read score has a played passage
+// with doubtful bars. The passage lives deep in the instrument tools' state: it is reached only
+// in app_audition_passage_access.cpp, so that the tests need not parse that state.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "client/src/api/http.hpp"
+#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/tests/app_documents_support.hpp"
+
+namespace client::app::documents_test {
+
+// The reader service as the transport sees it: every request kept, one answer for all.
+class FakeReaderService final : public api::HttpTransport {
+ public:
+  base::Result<api::HttpResponse> send(const api::HttpRequest& r, const api::HttpOptions&) const override;
+  base::Result<void> stream(const api::HttpRequest&, const api::HttpOptions&, const api::StreamSink&) const override;
+  std::vector<api::HttpRequest> requests() const;
+  // The name of the thread each request was made on.
+  std::vector<std::string> threads() const;
+  std::uint16_t status = 200;
+  std::string answer = "{}";
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<api::HttpRequest> requests_;
+  mutable std::vector<std::string> threads_;
+};
+
+// The identity of the read score.
+inline const std::string kSha = "ab" + std::string(62, '0');
+
+class AuditionVerdictTest : public AppDocumentsTest {
+ protected:
+  // The score opened and read (three pages of nothing) with its identity; a played passage of
+  // page 0 with two doubtful bars numbered alike on two staves, and one bar that was refused
+  // outright; the verdicts sent to the fake service; the passage audition the tool.
+  PdfViewerApp* open(sh::Harness& h);
+  // The word shown at a bar of the passage.
+  static std::optional<notation_tools::audition::RowsNote>& note(PdfViewerApp& app);
+  // Frames until every send has been collected.
+  static bool settle(sh::Harness& h, PdfViewerApp& app);
+  // A thumb clicked at (120, 300).
+  static void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up);
+  // The read score's identity replaced by an empty one.
+  static void forget_identity(PdfViewerApp& app);
+  // The body of the last request, parsed; null when there was none.
+  // (Defined in app_audition_verdict_test.cpp, the one file that reads the reports.)
+  nlohmann::json last_report() const;
+
+  std::shared_ptr<FakeReaderService> server = std::make_shared<FakeReaderService>();
+};
+
+}  // namespace client::app::documents_test

@@ -1,0 +1,74 @@
+// The bar fixer tests' readings and fixes, declared in app_bar_fixer_support.hpp: the one file of
+// those tests that parses the score reader's session and the annotation document's records.
+#include "client/tests/app_bar_fixer_support.hpp"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "base/src/codec_templates.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+
+namespace client::app::documents_test {
+
+namespace nt = score_reader::notation;
+
+namespace {
+
+nt::Measure measure(float x0, nt::Music music) {
+  nt::Measure m;
+  m.x0 = x0;
+  m.x1 = x0 + 100;
+  m.music = std::move(music);
+  return m;
+}
+
+}  // namespace
+
+// The score's first page as the reader would have read it: bars 1 and 3 read, 2 refused.
+void put_reading(PdfViewerApp& app) {
+  nt::PageNotation page;
+  page.size_pts = {300, 400};
+  page.staves.push_back(nt::Staff{100, 140, 0, 300, 0, std::nullopt});
+  page.measures = {measure(0, nt::Ok{}), measure(100, nt::Err{nt::Unplayable::DoesNotFill}), measure(200, nt::Ok{})};
+  page.measures[1].partial = nt::MeasureMusic{};
+  ScoreReadingCache& r = app.modals->reading;
+  r.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
+      document_actions::mx::ScoreFingerprint{"f00d", false});
+  r.of = app.documents->generation;
+}
+
+// The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
+void put_reading_with_notes(PdfViewerApp& app) {
+  put_reading(app);
+  auto pages = *app.modals->reading.pages;
+  nt::MeasureMusic part, third;
+  part.notes = {{60, {0, 1}, {1, 4}, 0}};
+  third.notes = {{67, {0, 1}, {1, 4}, 0}, {69, {1, 4}, {1, 4}, 0}};
+  pages[0].measures[1].partial = part;
+  pages[0].measures[2].music = nt::Ok{third};
+  app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
+}
+
+void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
+  shared::score_patch::ScorePatch p;
+  p.patch_id = id;
+  p.bar_number = bar;
+  p.operation = shared::score_patch::WhiteoutErase{};
+  auto& doc = *app.annotations->doc;
+  auto map = doc.get_or_insert_map("score_patches_map");
+  auto txn = doc.transact_mut();
+  map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(p)));
+}
+
+std::size_t fixes_in(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).score_patches.size(); }
+
+
+}  // namespace client::app::documents_test

@@ -1,0 +1,416 @@
+// The rooms of a teacher through the application object in the headless window: a found update
+// stops hosting and joining, leaving a lesson offers the recap, a library score hosted, the
+// comments panel, the roster card and window, and the dwell signs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/account.hpp"
+#include "client/src/app/library_window.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+namespace act = start_page::act;
+namespace ap = ::client::rooms::activity_page;
+namespace ua = ::client::ui::activity;
+using rooms_start_support::BlankScore;
+using rooms_start_support::room_item;
+using rooms_start_support::Window;
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A newer version found and not yet installed keeps rooms from starting, hosted or joined: the
+// update window opens and the user is told; every other update state lets them go on.
+TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
+  namespace up = modal_router::update;
+  struct Case {
+    const char* name;
+    modal_router::UpdateStatus status;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {"idle", up::Idle{}, false},
+      {"checking", up::Checking{}, false},
+      {"up to date", up::UpToDate{"0.2.0"}, false},
+      {"failed", up::Failed{"offline"}, false},
+      {"available", up::Available{"0.3.0", "https://tessaline.app/d", ""}, true},
+      {"downloading", up::Downloading{"", 40}, true},
+      {"ready", up::ReadyToInstall{}, true},
+      {"finishing", up::FinishInstall{"restart"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BlankScore score("app_rooms_update_");
+    Window w;
+    w.app->modals->windows.update_status = c.status;
+    ASSERT_TRUE(w.app->open_file_path(score.pdf));
+    room_share::share_room_with_code(*w.app, "UPDATE0001", "Gate");
+    EXPECT_EQ(std::holds_alternative<mode::Room>(w.app->mode), !c.blocks);
+    EXPECT_EQ(w.app->modals->windows.show_update_window, c.blocks);
+    const auto& items = w.app->history->config.items;
+    EXPECT_EQ(std::any_of(items.begin(), items.end(), [](const auto& i) { return i.id == "UPDATE0001"; }), !c.blocks)
+        << "a refused room is not remembered";
+    if (c.blocks) {
+      ASSERT_FALSE(w.app->board->toasts.empty());
+      EXPECT_EQ(w.app->board->toasts.back(), "An update is required to share or join collaborative rooms.");
+    }
+    Window joiner;
+    joiner.app->modals->windows.update_status = c.status;
+    joiner.app->start_join("UPDATE0002");
+    EXPECT_EQ(std::holds_alternative<mode::Room>(joiner.app->mode), !c.blocks);
+    EXPECT_EQ(joiner.app->modals->windows.show_update_window, c.blocks);
+    if (c.blocks) {
+      ASSERT_TRUE(joiner.app->room->status_text);
+      EXPECT_EQ(joiner.app->room->status_text->text, "An update is required to join collaborative rooms.");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Leaving a hosted lesson: with marks made during it and an account, the close button first asks
+// whether to send a recap (once); "Send Recap" opens the dialog over the room, which leaves once
+// it is closed after sending, and closing it keeps the room; without marks it leaves at once.
+TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "no marks");
+    const BlankScore score("app_rooms_recap_");
+    Window w;
+    api::Identity id;
+    id.token = "tok-recap";
+    id.email = "ann@example.com";
+    id.username = "ann";
+    id.display_name = "Ann Lee";
+    w.app->account->auth->state = auth::state::SignedIn{id};
+    ASSERT_TRUE(w.app->open_file_path(score.pdf));
+    room_share::share_room_with_code(*w.app, "RECAP00001", "Minuet lesson");
+    ASSERT_TRUE(w.app->rooms->students->lesson_started_ms.has_value()) << "hosting starts the lesson";
+    if (marked) {
+      model::CommentData c;
+      c.id = base::uuid_v7();
+      c.author = "ann";
+      c.text = "Bar 12: breathe";
+      c.timestamp = 1766000000000;
+      rooms::write_comment(*w.app, c, false);
+    }
+    rooms::close_room(*w.app);
+    ::client::rooms::StudentController& st = *w.app->rooms->students;
+    if (!marked) {
+      EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "nothing to recap: the room is left";
+      EXPECT_FALSE(st.recap_prompt);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<mode::Room>(w.app->mode)) << "the question comes first";
+    EXPECT_TRUE(st.recap_prompt);
+    rooms::answer_recap_prompt(*w.app, true);
+    EXPECT_FALSE(st.recap_prompt);
+    ASSERT_TRUE(st.recap.has_value()) << "the recap dialog opened";
+    EXPECT_TRUE(st.recap->leave_after_send);
+    EXPECT_EQ(st.recap->room_code, "RECAP00001");
+    EXPECT_EQ(st.recap->score_title, "Minuet lesson");
+    EXPECT_TRUE(rooms::recap_before_dialog(*w.app));
+    ::client::rooms::recap::RecapAction close;
+    close.kind = ::client::rooms::recap::RecapAction::Kind::Close;
+    rooms::recap_action(*w.app, close);
+    EXPECT_FALSE(st.recap.has_value());
+    EXPECT_TRUE(std::holds_alternative<mode::Room>(w.app->mode)) << "closing the dialog unsent stays in the room";
+    // The question is asked once per lesson: the next close leaves.
+    rooms::close_room(*w.app);
+    EXPECT_FALSE(st.recap_prompt);
+    EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode));
+  }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The prompt's library pick, offered once the library says it holds a score: it shows the
+// library's scores and hosts the one opened from there.
+TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
+  const BlankScore score("app_rooms_library_");
+  Window w;
+  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.frames();
+  EXPECT_FALSE(w.app->start->prompt_layout.library_enabled) << "without a library only browsing is offered";
+  int shown = 0;
+  w.app->start->library_has_scores = [] { return true; };
+  w.app->start->show_library_scores = [&] {
+    ++shown;
+    library_window::show(*w.app);  // the pick lasts while the library's scores are shown
+  };
+  w.frames();
+  ASSERT_TRUE(w.app->start->prompt_layout.library_enabled);
+  w.click(w.app->start->prompt_layout.library);
+  EXPECT_FALSE(w.app->start->create_prompt_open);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(w.app->start->hosting_armed, 1);
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  start::host_if_armed(*w.app, score.pdf);
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The comments panel in the application: the visible comments as cards, newest first; only the
+// author's own cards offer Edit and Delete; Delete asks once more; read cards can be hidden; an
+// edit saved with Enter rewrites the comment; a private comment carries its tag; a card's click
+// closes the panel and takes the board to the comment.
+TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
+  const BlankScore score("app_rooms_panel_");
+  Window w;
+  w.app->history->config.username = "ann";
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  auto comment = [&](const std::string& id, const std::string& author, std::int64_t at, bool is_private) {
+    model::CommentData c;
+    c.id = id;
+    c.author = author;
+    c.text = "Text of " + id;
+    c.timestamp = at;
+    rooms::write_comment(*w.app, c, is_private);
+  };
+  comment("c-old", "ann", 1766000000000, false);
+  comment("c-bo", "bo", 1766000500000, false);
+  comment("c-private", "ann", 1766000900000, true);
+  comment("c-bo-private", "bo", 1766001000000, true);  // another's private note is never listed
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  const auto& layout = w.app->rooms->comments_layout;
+  ASSERT_EQ(layout.order, (std::vector<std::string>{"c-private", "c-bo", "c-old"})) << "newest first";
+  EXPECT_GT(layout.cards.at("c-old").edit.width(), 0);
+  EXPECT_EQ(layout.cards.at("c-bo").edit.width(), 0) << "another's comment offers no Edit";
+  EXPECT_EQ(layout.cards.at("c-bo").remove.width(), 0) << "nor Delete";
+  EXPECT_EQ(layout.cards.at("c-old").report.width(), 0) << "one's own comment offers no Report";
+
+  // Another's comment is reported as a comment; Block asks first, and once answered the
+  // comments of the blocked author leave the panel.
+  auto& moderation = *w.app->rooms->moderation;
+  w.click(layout.cards.at("c-bo").report);
+  ASSERT_TRUE(moderation.state.report.has_value());
+  EXPECT_EQ(moderation.state.report->target,
+            ::client::sync::moderation::ReportTarget::comment("bo", "c-bo", "Text of c-bo", ""));
+  w.h.tap_key(sh::Key::Escape);
+  w.frames(2);
+  EXPECT_FALSE(moderation.state.report.has_value()) << "Escape closes the report window";
+
+  // Delete, then Confirm?, removes the comment (the list scrolled to bring it in).
+  w.h.move_pointer({layout.cards.at("c-bo").card.center().x, layout.cards.at("c-bo").card.center().y});
+  w.h.scroll({0, -10});
+  w.frames(3);
+  w.click(layout.cards.at("c-old").remove);
+  EXPECT_EQ(w.app->rooms->comments_panel.confirm_delete, std::optional<std::string>("c-old"));
+  EXPECT_TRUE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  w.click(w.app->rooms->comments_layout.cards.at("c-old").remove);
+  EXPECT_FALSE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  w.frames();
+  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private", "c-bo"}));
+
+  // Mark Read, then Hide Read leaves the read card out.
+  w.click(w.app->rooms->comments_layout.cards.at("c-bo").read);
+  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-bo"));
+  w.click(w.app->rooms->comments_layout.hide_read);
+  w.frames();
+  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private"}));
+
+  // Edit with Enter: the private comment keeps its privacy and takes the new text, trimmed.
+  w.click(w.app->rooms->comments_layout.cards.at("c-private").edit);
+  ASSERT_EQ(w.app->rooms->comments_panel.editing, std::optional<std::string>("c-private"));
+  EXPECT_TRUE(w.app->rooms->comments_panel.edit_private);
+  w.app->rooms->comments_panel.edit_buffer = "  Slower here  ";
+  w.h.tap_key(sh::Key::Enter);
+  w.frames(3);
+  EXPECT_FALSE(w.app->rooms->comments_panel.editing);
+  const auto shown = rooms::shown_comments(*w.app);
+  const auto edited = std::find_if(shown.begin(), shown.end(), [](const auto& s) { return s.comment.id == "c-private"; });
+  ASSERT_NE(edited, shown.end());
+  EXPECT_EQ(edited->comment.text, "Slower here");
+  EXPECT_TRUE(edited->is_private);
+
+  // A click on the card closes the panel and asks the board for the comment's page.
+  w.click(w.app->rooms->comments_layout.cards.at("c-private").card);
+  EXPECT_FALSE(w.app->modals->comments_panel);
+  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-private"));
+
+  // Blocking bo: the question, its answer, and bo's comment is no longer listed.
+  w.app->rooms->comments_panel.hide_read = false;
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  w.click(w.app->rooms->comments_layout.cards.at("c-bo").block);
+  ASSERT_EQ(moderation.state.block_prompt, std::optional<std::string>("bo"));
+  w.app->modals->comments_panel = false;  // the question's own "Block" is then the only one
+  w.frames(2);
+  // The question's "Block", found by its id in the question's window.
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(w.h.imgui());
+  ImGuiWindow* question = ImGui::FindWindowByName("moderation_block_question");
+  const ImGuiID block_id = question ? question->GetID("Block") : 0;
+  ImGui::SetCurrentContext(previous);
+  ASSERT_NE(block_id, 0u) << "the block question shows";
+  bool clicked = false;
+  for (const sh::DrawnItem& item : w.h.last_items())
+    if (item.id == block_id && !clicked) {
+      w.h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
+      clicked = true;
+    }
+  ASSERT_TRUE(clicked);
+  w.frames(3);
+  w.app->modals->comments_panel = true;
+  w.frames(3);
+  EXPECT_FALSE(moderation.state.block_prompt);
+  EXPECT_EQ(w.app->history->config.blocked_users, std::vector<std::string>{"bo"});
+  EXPECT_EQ(w.app->rooms->comments_layout.order, std::vector<std::string>{"c-private"});
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Signed in, the start page carries the roster card with a chip for each student; "View roster"
+// opens the roster window, whose "Resume Lesson with …" joins the student's room. Signed out,
+// neither shows.
+TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson) {
+  Window w;
+  w.frames();
+  EXPECT_EQ(w.app->rooms->roster_card_layout.chips, 0) << "signed out: no roster card";
+  api::Identity id;
+  id.token = "tok-roster";
+  id.email = "ann@example.com";
+  id.username = "ann";
+  w.app->account->auth->state = auth::state::SignedIn{id};
+  w.frames(3);
+  ::client::rooms::StudentController& st = *w.app->rooms->students;
+  ::client::rooms::RosterStudent sam;
+  sam.id = 41;
+  sam.student_name = "Sam Lee";
+  sam.slug = "sam-lee-4k2";
+  sam.join_url = "http://localhost:3000/join/sam-lee-4k2";
+  sam.room_code = "SAMROOM001";
+  ::client::rooms::RosterStudent kim = sam;
+  kim.id = 42;
+  kim.student_name = "Kim";
+  kim.room_code = "KIMROOM001";
+  st.roster.students = std::vector<::client::rooms::RosterStudent>{sam, kim};
+  st.roster.status.reset();
+  w.frames(3);
+  const auto& card = w.app->rooms->roster_card_layout;
+  EXPECT_EQ(card.chips, 2);
+  ASSERT_TRUE(card.view_roster_shown);
+  // The card sits in the start page's column, below what an 800 x 600 screen shows at first.
+  w.h.move_pointer({400, 300});
+  for (int i = 0; i < 40 && card.view_roster.max.y > 590; ++i) {
+    w.h.scroll({0, -1});
+    w.frames(2);
+  }
+  ASSERT_LT(card.view_roster.max.y, 600) << "scrolled into view";
+  ASSERT_GT(card.view_roster.min.y, 0);
+  w.click(card.view_roster);
+  ASSERT_TRUE(st.roster.open) << "View roster opens the window";
+  w.frames(3);
+  const auto& window = w.app->rooms->roster_layout;
+  ASSERT_GT(window.first_resume.width(), 0);
+  w.click(window.first_resume);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room) << "the lesson's room is joined";
+  EXPECT_EQ(room->code, "SAMROOM001");
+  EXPECT_FALSE(room->hosted);
+  EXPECT_FALSE(st.roster.open);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// Another user's "Don't rush" sign on a page: turning forward before its time is told with the
+// time still to wait; turning back, waiting it out, one's own sign and a jump to a comment are not.
+TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
+  namespace cs = ::shared::comment_sign;
+  Window w;
+  w.app->history->config.username = "ann";
+  ASSERT_TRUE(w.app->open_file_path(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
+  for (int i = 0; i < 300 && w.app->board->drawn.visible_pages.empty(); ++i) {
+    w.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(w.app->board->pages.page_count(), 8u);
+  auto signed_comment = [&](const std::string& id, const std::string& author, std::uint16_t page) {
+    model::CommentData c;
+    c.id = id;
+    c.author = author;
+    c.page_index = page;
+    c.text = "Hold it";
+    rooms::write_comment(*w.app, c, false, cs::CommentSignSpec::make(cs::kDontRush, true, 3000));
+  };
+  signed_comment("c-bo", "bo", 0);
+  signed_comment("c-ann", "ann", 1);
+  auto rush_toasts = [&] {
+    return std::count_if(w.app->board->toasts.begin(), w.app->board->toasts.end(),
+                         [](const std::string& t) { return t.rfind("Don't rush! Hold here ", 0) == 0; });
+  };
+  auto turn_to = [&](std::size_t page) {
+    w.app->board->canvas.scroll_request = page;
+    for (int i = 0; i < 60 && w.app->board->canvas.current_page != page; ++i) w.frames(1);
+    ASSERT_EQ(w.app->board->canvas.current_page, page);
+    w.frames(2);
+  };
+  w.frames(3);
+  w.h.advance(std::chrono::milliseconds(1000));
+  turn_to(1);
+  ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
+  EXPECT_EQ(w.app->board->toasts.back().substr(0, 22), "Don't rush! Hold here ");
+  turn_to(0);  // back: never told
+  w.h.advance(std::chrono::milliseconds(3500));
+  turn_to(1);  // the sign's time has passed
+  turn_to(2);  // leaving ann's own sign at once
+  EXPECT_EQ(rush_toasts(), 1);
+}
+
+}  // namespace
+}  // namespace client::app
