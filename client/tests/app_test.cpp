@@ -11,7 +11,6 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/platform_services.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -454,36 +453,6 @@ TEST_F(AppTest, SandboxedObjects) {
   EXPECT_FALSE(again->history->config.instrument_onboarding_seen);
   EXPECT_TRUE(again->rails->shown[1]);
   EXPECT_FALSE(again->rails->shown[0]);
-}
-
-TEST(AppFrame, RoomStatusUrl) {
-  auto env = [](std::map<std::string, std::string> m) {
-    return [m](const char* n) -> std::optional<std::string> {
-      auto it = m.find(n);
-      return it == m.end() ? std::nullopt : std::optional<std::string>(it->second);
-    };
-  };
-  EXPECT_EQ(room_status_url(env({}), true), "http://127.0.0.1:9/status");
-  EXPECT_EQ(room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), true), "http://s/x");
-  EXPECT_EQ(room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), false), "http://s/x");
-  EXPECT_EQ(room_status_url(env({{"CRDT_SERVER_URL", "wss://host/ws/"}}), false), "http://host:8082/status");
-  EXPECT_EQ(room_status_url(env({{"CRDT_SERVER_URL", "ws://host:8080/"}}), false), "http://host:8082/status");
-  EXPECT_EQ(room_status_url(env({}), false), "https://tessaline.app/api/rooms/status");
-}
-
-TEST(AppFrame, NewlyArrivedInvitations) {
-  struct Inv {
-    std::uint64_t id;
-  };
-  std::set<std::uint64_t> seen;
-  EXPECT_TRUE(newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}}, true).empty());
-  auto fresh = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);
-  ASSERT_EQ(fresh.size(), 1u);
-  EXPECT_EQ(fresh[0].id, 4u);
-  EXPECT_TRUE(newly_arrived(seen, std::vector<Inv>{{1}, {3}, {4}}, false).empty());
-  auto back = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);  // withdrawn, sent again
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0].id, 2u);
 }
 
 TEST(AppFrame, ViewportDebugSwitch) {

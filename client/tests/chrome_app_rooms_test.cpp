@@ -5,14 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <thread>
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
@@ -21,7 +20,6 @@
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

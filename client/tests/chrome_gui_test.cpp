@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"

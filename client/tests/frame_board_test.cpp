@@ -1,5 +1,5 @@
-// The board's frame with marks on the pages: drawn, stored, saved, undone, erased, deleted and
-// kept across the autosave and the return to the dashboard.
+// The board's frame with stored marks on the pages: shown when the score opens, kept across the
+// autosave and the return to the dashboard, and undone by the shortcuts.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,14 +12,13 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -28,27 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
-using frame_testing::all_pages_arrived;
-using frame_testing::drag_in_frames;
-using frame_testing::on_page;
 using frame_testing::run_until_pages;
-using history::testing::spit;
-using history::testing::TempDir;
 using namespace std::chrono_literals;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
-
-sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id) {
-  sidecar::SidecarState s;
-  model::StrokeData stroke;
-  stroke.id = id;
-  stroke.author = "ada";
-  stroke.page_index = page;
-  stroke.points = {{0.2f, 0.2f}, {0.5f, 0.3f}, {0.7f, 0.6f}};
-  stroke.thickness = 3;
-  s.strokes[id] = stroke;
-  return s;
-}
+using frame_testing::stroke_on;
 
 TEST_F(BoardFrameTest, OpenScoreShowsItsPagesInAColumnWithTheirMarks) {
   sh::Harness& h = shared_harness();
@@ -103,134 +86,6 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   const auto written = fs::last_write_time(docs / "score.zorv");
   app->autosave_annotations();
   EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
-}
-
-TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneErasedAndSaved) {
-  {
-    sh::Harness& h = shared_harness();
-    PdfViewerApp* app = start(h, {score().string()});
-    ASSERT_TRUE(run_until_pages(h, *app));
-    h.run_frame(*app);
-    h.tap_key(sh::Key::P);  // the pen's key
-    h.run_frames_until_idle(*app, 4);
-    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
-    auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
-
-    // Pressed and moved, not yet released: the stroke is painted but not stored.
-    // Below the options bar and the tip pill under it.
-    h.move_pointer(on_page(*app, 0, 0.2f, 0.4f));
-    h.press();
-    h.run_frame(*app);
-    for (int i = 1; i <= 4; ++i) {
-      h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, 0.4f + 0.075f * i));
-      h.run_frame(*app);
-    }
-    EXPECT_TRUE(strokes().empty());
-    EXPECT_GT(app->board->drawn.marks_shapes, 0u) << "the stroke being drawn is painted";
-    h.release();
-    h.run_frames_until_idle(*app, 8);
-    auto stored = strokes();
-    ASSERT_EQ(stored.size(), 1u);
-    const model::StrokeData& s = stored.begin()->second;
-    EXPECT_EQ(s.page_index, 0);
-    EXPECT_EQ(s.author, app->local_participant_name());
-    ASSERT_GE(s.points.size(), 3u);
-    EXPECT_NEAR(s.points.front()[0], 0.2f, 0.01f);
-    EXPECT_NEAR(s.points.front()[1], 0.4f, 0.01f);
-    EXPECT_NEAR(s.points.back()[0], 0.6f, 0.01f);
-    EXPECT_NEAR(s.points.back()[1], 0.7f, 0.01f);
-
-    // One undo takes the whole stroke away, one redo brings it back.
-    sh::Modifiers ctrl;
-    ctrl.ctrl = true;
-    ctrl.command = true;
-    h.tap_key(sh::Key::Z, ctrl);
-    h.run_frames_until_idle(*app, 4);
-    EXPECT_TRUE(strokes().empty());
-    sh::Modifiers ctrl_shift = ctrl;
-    ctrl_shift.shift = true;
-    h.tap_key(sh::Key::Z, ctrl_shift);
-    h.run_frames_until_idle(*app, 4);
-    EXPECT_EQ(strokes().size(), 1u);
-
-    // A click with the pen on page 1 leaves a dot there.
-    h.click(on_page(*app, 1, 0.5f, 0.1f));
-    h.run_frames_until_idle(*app, 6);
-    std::size_t on_page_1 = 0;
-    for (const auto& [id, st] : strokes()) on_page_1 += st.page_index == 1;
-    EXPECT_EQ(on_page_1, 1u);
-
-    // The eraser dragged across the first stroke removes it and nothing else.
-    h.tap_key(sh::Key::E);
-    h.run_frames_until_idle(*app, 4);
-    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
-    drag_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.35f), on_page(*app, 0, 0.4f, 0.75f), 20);
-    stored = strokes();
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored.begin()->second.page_index, 1);
-
-    // The autosave writes what is left beside the PDF.
-    h.advance(31s);
-    h.run_frame(*app);
-    ASSERT_TRUE(fs::exists(docs / "score.zorv"));
-    holder.reset();
-  }
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  const auto loaded = sidecar::from_doc(*app->annotations->doc).strokes;
-  ASSERT_EQ(loaded.size(), 1u);
-  EXPECT_EQ(loaded.begin()->second.page_index, 1);
-}
-
-TEST_F(BoardFrameTest, SaveWritesTheMarksAndDeleteRemovesTheSelectedOne) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frame(*app);
-  h.tap_key(sh::Key::P);
-  h.run_frames_until_idle(*app, 4);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.7f, 0.3f), 10);
-  auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
-  ASSERT_EQ(strokes().size(), 1u);
-
-  sh::Modifiers ctrl;
-  ctrl.ctrl = true;
-  ctrl.command = true;
-  h.tap_key(sh::Key::S, ctrl);
-  h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(fs::exists(docs / "score.zorv"));
-  ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back(), "Saved annotations (.zorv)");
-
-  // The Mover selects the stroke with a click on it; Delete removes it.
-  h.tap_key(sh::Key::V);
-  h.run_frames_until_idle(*app, 4);
-  h.click(on_page(*app, 0, 0.45f, 0.3f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(app->board->tools->selection.has_value());
-  h.tap_key(sh::Key::Delete);
-  h.run_frames_until_idle(*app, 4);
-  EXPECT_TRUE(strokes().empty());
-  EXPECT_FALSE(app->board->tools->selection.has_value());
-  // Nothing selected: Delete does nothing.
-  h.tap_key(sh::Key::Delete);
-  h.run_frames_until_idle(*app, 4);
-  EXPECT_TRUE(strokes().empty());
-}
-
-TEST_F(BoardFrameTest, ABlockedAuthorsMarksAreNeitherShownNorDeleted) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  sidecar::sync_to_doc(stroke_on(0, "theirs"), *app->annotations->doc);  // by "ada"
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frame(*app);
-  EXPECT_GT(app->board->drawn.marks_shapes, 0u);
-  app->history->config.blocked_users = {"ada"};
-  h.run_frame(*app);
-  EXPECT_EQ(app->board->drawn.marks_shapes, 0u) << "a blocked author's stroke is not painted";
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "theirs"};
-  EXPECT_FALSE(delete_selected_markup(*app));
-  EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.count("theirs"), 1u);
 }
 
 TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {

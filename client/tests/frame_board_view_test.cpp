@@ -1,7 +1,6 @@
 // The board's frame laid out: the page column and its clearance, the zoom and its re-render, the
-// loader's failure, the part view, the crop and quarter turns, the pedal, crash reports and the
+// loader's failure, the crop and quarter turns, the pedal, crash reports and the
 // order of the frame's steps.
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -14,47 +13,22 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
-#include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/document_actions/score_map.hpp"
-#include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
 namespace {
 
-// Stores a score map of three pages, each with one system from 0.1 down to `bottom` holding the
-// given bands, in the open document, as a map the analysis would have written.
-bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands) {
-  std::string pages;
-  for (int p = 0; p < 3; ++p)
-    pages += fmt::format(R"({}{{"index":{},"systems":[{{"bounds":{{"left":0,"top":0.1,"right":1,"bottom":{}}},)"
-                         R"("markings":[],"bands":[{}]}}]}})",
-                         p ? "," : "", p, bottom, bands);
-  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
-  auto root = sidecar::score_map::root(*app.annotations->doc);
-  auto txn = app.annotations->doc->transact_mut();
-  if (!txn) return false;
-  root.insert(*txn, "map", platform::crdt::Value(map));
-  return true;
-}
-
-namespace fs = std::filesystem;
 namespace sh = platform::shell;
-using frame_testing::all_pages_arrived;
-using frame_testing::drag_in_frames;
-using frame_testing::on_page;
 using frame_testing::run_until_pages;
 using history::testing::spit;
-using history::testing::TempDir;
 using namespace std::chrono_literals;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
@@ -177,85 +151,6 @@ TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
   }
   // The woodwork and the glyph set stay last, after everything is drawn.
   EXPECT_EQ(names.back(), "full glyph set");
-}
-
-// With a part chosen from the score map the board shows that part's bands alone, one under the
-// other at the page width, each page's rectangle the union of its bands; a go-to-page request is
-// taken once; with no part chosen the pages come back.
-TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_score_map(*app, 0.5, R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5})"));
-  app->ticks->score_map.parts = {2};
-  h.run_frame(*app);
-  h.run_frame(*app);
-  const auto& bands = app->board->drawn.bands;
-  ASSERT_EQ(bands.size(), 3u);
-  const float width = 300 * app->document->zoom_factor;
-  for (std::size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(bands[i].page, i);
-    EXPECT_FLOAT_EQ(bands[i].band.width(), width);
-    // The crop keeps its proportions: 0.2 of a page 400 high and 300 wide.
-    EXPECT_NEAR(bands[i].band.height(), width * 0.2f * 400 / 300, 0.01f);
-    if (i > 0) {
-      EXPECT_FLOAT_EQ(bands[i].band.min.y, bands[i - 1].band.max.y);
-    }
-    EXPECT_EQ(app->board->drawn.page_rects.at(i), bands[i].slot);
-    // The page's normalised points land where the band shows them: its top edge at 0.3.
-    EXPECT_NEAR(bands[i].full_page.min.y + 0.3f * bands[i].full_page.height(), bands[i].band.min.y, 0.01f);
-  }
-  app->board->canvas.scroll_request = 2;
-  h.run_frame(*app);
-  EXPECT_FALSE(app->board->canvas.scroll_request) << "the request is taken at once";
-  app->ticks->score_map.parts.clear();
-  h.run_frame(*app);
-  h.run_frame(*app);
-  EXPECT_TRUE(app->board->drawn.bands.empty());
-  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * app->document->zoom_factor);
-}
-
-// In the part view the presenter's framing brings the band that shows its point to the middle of
-// the board: the point is turned from the displayed page to the page, and its page's band nearest
-// to it is followed.
-TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_score_map(*app, 0.9,
-                              R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
-                              R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})"));
-  // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at zoom 3 the strip is far taller than
-  // the board.
-  app->ticks->score_map.parts = {2};
-  app->document->zoom_factor = 3.0f;
-  // A presenter's framing is known in a room only.
-  const AppMode before = app->mode;
-  app->mode = mode::Room{"PARTS01", std::nullopt, false};
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->board->drawn.bands.size(), 6u);
-  namespace vs = canvas::overlays::viewport_share;
-  auto& room = overlays::state(*app).room_view;
-  const struct {
-    std::uint64_t page;
-    float y;  // on the displayed page
-    std::size_t band;
-  } cases[] = {{1, 0.55f, 2} /* between the two: the nearer */, {1, 0.8f, 3}, {1, 0.35f, 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.band);
-    room.presenter_viewport = vs::PendingFraming{c.page, {0.5f, c.y}, std::nullopt};
-    for (int i = 0; i < 3; ++i) h.run_frame(*app);
-    EXPECT_FALSE(room.presenter_viewport) << "the framing is taken";
-    const theme::Rect band = app->board->drawn.bands.at(c.band).band;
-    const theme::Rect visible = *app->board->canvas.viewport;
-    EXPECT_NEAR(band.center().y, visible.center().y, 1.0f);
-    EXPECT_EQ(app->board->canvas.current_page, c.page);
-  }
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 3.0f) << "no span given: the zoom stays";
-  app->mode = before;
-  app->ticks->score_map.parts.clear();
-  h.run_frame(*app);
 }
 
 TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreIt) {

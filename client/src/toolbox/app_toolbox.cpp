@@ -9,7 +9,6 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::toolbox {

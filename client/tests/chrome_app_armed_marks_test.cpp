@@ -1,0 +1,171 @@
+// The chrome inside the whole application with the notation toolbar's armed marks and the
+// part view: an armed mark stamped once and following the pointer, and the View menu's parts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/chrome_app_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::chrome {
+namespace {
+
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
+
+// A mark armed from the notation toolbar (by a click on it or by its digit) is stamped by one
+// click on the score, and the tool out before comes back; Escape gives it back at once.
+TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
+  OpenScore o("chrome_nt_stamp_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  auto stamps = [&] { return sidecar::from_doc(*o.app->annotations->doc).notation_stamps; };
+
+  o.h.tap_key(sh::Key::Num2);  // Staccato, Natural, Sharp, Flat: the second is the natural
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::NotationStamp);
+  EXPECT_EQ(o.app->chrome->notation.armed, NotationSymbol::Natural);
+  o.h.click(o.on_page(0.5f, 0.4f));
+  o.frames(4);
+  const auto placed = stamps();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed.begin()->second.symbol, NotationSymbol::Natural);
+  EXPECT_NEAR(placed.begin()->second.pos[0], 0.5f, 0.01f);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back after one stamp";
+  EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  EXPECT_FALSE(o.app->board->tools->instruments->palette.open()) << "no palette opened";
+
+  // A click on the toolbar's own mark arms it too; Escape hands the pen back without stamping.
+  o.click("notation_toolbar:item:Flat");
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::NotationStamp);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "not put away: given back";
+  EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  EXPECT_EQ(stamps().size(), 1u);
+
+  // A digit past the marks on the bar does nothing; in full screen the digits arm nothing.
+  o.h.tap_key(sh::Key::Num7);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  o.h.tap_key(sh::Key::F11);
+  o.frames(3);
+  o.h.tap_key(sh::Key::Num1);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+}
+
+// A part map kept with the document gives the View menu its parts: choosing one shows its bands
+// alone, "All (Full Score)" the whole score again, and the part-lines entry flips the lines.
+TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
+  OpenScore o("chrome_score_map_");
+  ASSERT_TRUE(o.wait_for_pages());
+  const std::string map =
+      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
+      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto& doc = *o.app->annotations->doc;
+    auto m = doc.get_or_insert_map("score_map_map");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    m.insert(*txn, "map", platform::crdt::Value(map));
+    txn->commit();
+  }
+  o.frames(2);
+  ASSERT_TRUE(o.app->menus->map_parts);
+  EXPECT_EQ(o.app->menus->map_parts->playable, (std::vector<uint16_t>{0, 1}));
+  // The Part pill stands at the board's top right.
+  o.frames(1);
+  const auto pill = o.rect("part_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_FLOAT_EQ(pill->max.x, ImGui::GetIO().DisplaySize.x - 12);
+  MenuBarInput bar;
+  app::menus::fill_view_menus(*o.app, bar, false);
+  EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
+  EXPECT_TRUE(bar.score_map.part_lines);
+  EXPECT_EQ(bar.score_map.check, SplitCheck::Unavailable);
+
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::TogglePart, 1};
+  o.frames(3);
+  EXPECT_EQ(o.app->ticks->score_map.parts, std::vector<uint16_t>{1});
+  EXPECT_TRUE(o.app->board->part_plan) << "the board shows the chosen part's bands";
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::FullScore, 0};
+  o.frames(3);
+  EXPECT_TRUE(o.app->ticks->score_map.parts.empty());
+  EXPECT_FALSE(o.app->board->part_plan);
+
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::PartLines, 0};
+  o.frames(1);
+  EXPECT_FALSE(o.app->overlays->show_part_lines);
+  // The map taken out of the document takes its entries with it.
+  {
+    auto& doc = *o.app->annotations->doc;
+    auto m = doc.get_or_insert_map("score_map_map");
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    m.remove(*txn, "map");
+    txn->commit();
+  }
+  o.frames(2);
+  EXPECT_FALSE(o.app->menus->map_parts);
+  EXPECT_FALSE(o.app->ticks->score_map.map);
+  EXPECT_FALSE(o.rect("part_pill"));
+}
+
+// A mark armed from the notation toolbar follows the pointer over the page, in place of the
+// tool's badge, until it is stamped or given back.
+TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
+  OpenScore o("chrome_armed_glyph_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(2);
+  o.h.move_pointer(o.on_page(0.5f, 0.6f));
+  o.frames(2);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  o.h.tap_key(sh::Key::Num3);  // Staccato, Natural, Sharp, Flat: the third is the sharp
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->notation.armed, NotationSymbol::Sharp);
+  const sh::Vec2 at = o.on_page(0.55f, 0.65f);
+  o.h.move_pointer(at);
+  o.frames(2);
+  const auto& glyph = app::overlays::state(*o.app).armed_glyph;
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->text, shared::notation_stamp::glyph(NotationSymbol::Sharp));
+  // At the pointer, which the window reports in whole points.
+  EXPECT_NEAR(glyph->pos.x, at.x, 1);
+  EXPECT_NEAR(glyph->pos.y, at.y, 1);
+  // Off the page there is none; Escape gives the pen back and the glyph goes.
+  o.h.move_pointer({5, 590});
+  o.frames(2);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  o.h.move_pointer(at);
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(3);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+}
+
+}  // namespace
+}  // namespace client::chrome

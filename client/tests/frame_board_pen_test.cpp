@@ -1,0 +1,113 @@
+// The board's frame with the pen and the eraser in hand: a stroke drawn, shown while drawn, stored,
+// undone, erased and saved.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_frame_support.hpp"
+#include "client/tests/frame_board_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
+using namespace std::chrono_literals;
+using frame_testing::BoardFrameTest;
+using frame_testing::shared_harness;
+
+TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneErasedAndSaved) {
+  {
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    h.tap_key(sh::Key::P);  // the pen's key
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+    auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
+
+    // Pressed and moved, not yet released: the stroke is painted but not stored.
+    // Below the options bar and the tip pill under it.
+    h.move_pointer(on_page(*app, 0, 0.2f, 0.4f));
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, 0.4f + 0.075f * i));
+      h.run_frame(*app);
+    }
+    EXPECT_TRUE(strokes().empty());
+    EXPECT_GT(app->board->drawn.marks_shapes, 0u) << "the stroke being drawn is painted";
+    h.release();
+    h.run_frames_until_idle(*app, 8);
+    auto stored = strokes();
+    ASSERT_EQ(stored.size(), 1u);
+    const model::StrokeData& s = stored.begin()->second;
+    EXPECT_EQ(s.page_index, 0);
+    EXPECT_EQ(s.author, app->local_participant_name());
+    ASSERT_GE(s.points.size(), 3u);
+    EXPECT_NEAR(s.points.front()[0], 0.2f, 0.01f);
+    EXPECT_NEAR(s.points.front()[1], 0.4f, 0.01f);
+    EXPECT_NEAR(s.points.back()[0], 0.6f, 0.01f);
+    EXPECT_NEAR(s.points.back()[1], 0.7f, 0.01f);
+
+    // One undo takes the whole stroke away, one redo brings it back.
+    sh::Modifiers ctrl;
+    ctrl.ctrl = true;
+    ctrl.command = true;
+    h.tap_key(sh::Key::Z, ctrl);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_TRUE(strokes().empty());
+    sh::Modifiers ctrl_shift = ctrl;
+    ctrl_shift.shift = true;
+    h.tap_key(sh::Key::Z, ctrl_shift);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_EQ(strokes().size(), 1u);
+
+    // A click with the pen on page 1 leaves a dot there.
+    h.click(on_page(*app, 1, 0.5f, 0.1f));
+    h.run_frames_until_idle(*app, 6);
+    std::size_t on_page_1 = 0;
+    for (const auto& [id, st] : strokes()) on_page_1 += st.page_index == 1;
+    EXPECT_EQ(on_page_1, 1u);
+
+    // The eraser dragged across the first stroke removes it and nothing else.
+    h.tap_key(sh::Key::E);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.35f), on_page(*app, 0, 0.4f, 0.75f), 20);
+    stored = strokes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.begin()->second.page_index, 1);
+
+    // The autosave writes what is left beside the PDF.
+    h.advance(31s);
+    h.run_frame(*app);
+    ASSERT_TRUE(fs::exists(docs / "score.zorv"));
+    holder.reset();
+  }
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  const auto loaded = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded.begin()->second.page_index, 1);
+}
+
+}  // namespace
+}  // namespace client::app
