@@ -30,7 +30,6 @@
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -394,7 +393,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.viewfinder_pad = overlays::viewfinder_pad(app);
   // The floating bars over the board's top keep the first page clear of them.
   canvas::ClearanceInput clearance;
-  clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && app.room->link->read_only;
+  clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   clearance.scrubbing_timeline = ticks::timeline_locked(app);
   clearance.tool_settings_shown = app.history->config.show_tool_settings;
   clearance.full_screen = f.fullscreen();

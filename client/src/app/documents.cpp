@@ -26,7 +26,6 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app {
@@ -91,7 +90,7 @@ class Lend {
       s_.mode = da::Mode::Room;
       s_.room_code = room->code;
       s_.is_host = room->hosted;
-      s_.read_only = app.room->link->read_only;
+      s_.read_only = sync::read_only(*app.room);
     } else if (std::holds_alternative<mode::LocalDocument>(app.mode)) {
       s_.mode = da::Mode::LocalDocument;
     } else {
