@@ -13,7 +13,6 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -32,18 +31,9 @@ class BlankScoreApp : public ::testing::Test {
   BlankScoreApp(sh::Harness& harness, std::size_t pages) : h(harness), pages_(pages) {}
 
   void SetUp() override {
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
-    ::unsetenv("ZORV_PROFILE");
-    ::unsetenv("XDG_CONFIG_HOME");
-    pdf::BlankPdfSpec spec;
-    spec.page_count = static_cast<std::uint32_t>(pages_);
-    spec.page_width = 300;
-    spec.page_height = 400;
-    auto bytes = pdf::generate_blank_pdf(spec);
-    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
-    history::testing::spit(docs / "score.pdf", std::string(b.begin(), b.end()));
+    use_own_folders(home.path(), settings.path());
+    write_blank_score(docs / "score.pdf", pages_);
+    ASSERT_FALSE(HasFatalFailure());
     holder = h.create([&](sh::CreationContext& ctx) {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
     });

@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -31,18 +30,8 @@ std::size_t strokes_in(const PdfViewerApp& app) {
 }
 
 void AppDocumentsTest::SetUp() {
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
-  ::unsetenv("ZORV_PROFILE");
-  ::unsetenv("XDG_CONFIG_HOME");
-  pdf::BlankPdfSpec spec;
-  spec.page_count = 3;
-  spec.page_width = 300;
-  spec.page_height = 400;
-  auto bytes = pdf::generate_blank_pdf(spec);
-  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-  const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
-  history::testing::spit(score(), std::string(b.begin(), b.end()));
+  frame_testing::use_own_folders(home.path(), settings.path());
+  frame_testing::write_blank_score(score(), 3);
 }
 
 void AppDocumentsTest::draw_line(sh::Harness& h, PdfViewerApp& app, float y) {

@@ -6,11 +6,17 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/tests/history_test_support.hpp"
 
 namespace client::app::frame_testing {
 
@@ -69,6 +75,24 @@ void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 t
   }
   h.release();
   h.run_frames_until_idle(app, 8);
+}
+
+void use_own_folders(const std::filesystem::path& home, const std::filesystem::path& settings) {
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("ZORV_HISTORY_DIR", settings.c_str(), 1);
+  ::unsetenv("ZORV_PROFILE");
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+void write_blank_score(const std::filesystem::path& pdf, std::size_t pages) {
+  pdf::BlankPdfSpec spec;
+  spec.page_count = static_cast<std::uint32_t>(pages);
+  spec.page_width = 300;
+  spec.page_height = 400;
+  auto bytes = pdf::generate_blank_pdf(spec);
+  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
+  const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
+  history::testing::spit(pdf, std::string(b.begin(), b.end()));
 }
 
 }  // namespace client::app::frame_testing

@@ -3,6 +3,7 @@
 // pages, a point on a drawn page, and a pointer drag spread over frames. Defined in
 // app_frame_support.cpp, which alone parses the board's state they read.
 #include <cstddef>
+#include <filesystem>
 #include <string_view>
 
 #include <imgui.h>
@@ -40,5 +41,11 @@ ImGuiID label_id(const char* window, std::string_view label);
 
 // A press at `from`, a frame at each of `steps` points on the way to `to`, and the release.
 void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps);
+
+// The application the test starts keeps its home and settings in these folders of the test's own.
+void use_own_folders(const std::filesystem::path& home, const std::filesystem::path& settings);
+
+// A blank score of `pages` pages of 300 x 400 points written at `pdf`.
+void write_blank_score(const std::filesystem::path& pdf, std::size_t pages);
 
 }  // namespace client::app::frame_testing

@@ -59,8 +59,6 @@ bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& d
   return done();
 }
 
-sh::Vec2 middle(const theme::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
-
 // A second score of four grey pages of the score's size, written beside it.
 fs::path grey_source(const fs::path& folder) {
   pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};

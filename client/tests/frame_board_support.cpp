@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "client/src/app/board_state.hpp"
-#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/app_frame_support.hpp"
 
 namespace client::app::frame_testing {
 
@@ -28,18 +28,8 @@ sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id) {
 }
 
 void BoardFrameTest::SetUp() {
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("ZORV_HISTORY_DIR", settings.path().c_str(), 1);
-  ::unsetenv("ZORV_PROFILE");
-  ::unsetenv("XDG_CONFIG_HOME");
-  pdf::BlankPdfSpec spec;
-  spec.page_count = 3;
-  spec.page_width = 300;
-  spec.page_height = 400;
-  auto bytes = pdf::generate_blank_pdf(spec);
-  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-  const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
-  history::testing::spit(score(), std::string(b.begin(), b.end()));
+  frame_testing::use_own_folders(home.path(), settings.path());
+  frame_testing::write_blank_score(score(), 3);
 }
 
 PdfViewerApp* BoardFrameTest::start(platform::shell::Harness& h, std::vector<std::string> args) {
