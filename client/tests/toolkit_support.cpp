@@ -7,12 +7,23 @@ namespace client::toolkit_testing {
 
 namespace sh = platform::shell;
 
-bool click_in(platform::shell::Harness& h, const char* window, const char* label) {
+namespace {
+
+// `read` of the window named `window` in the harness's toolkit context (null when there is none),
+// the caller's context put back after.
+template <class Read>
+auto read_window(platform::shell::Harness& h, const char* window, Read read) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(h.imgui());
-  ImGuiWindow* w = ImGui::FindWindowByName(window);
-  const ImGuiID id = w ? w->GetID(label) : 0;
+  auto out = read(ImGui::FindWindowByName(window));
   ImGui::SetCurrentContext(previous);
+  return out;
+}
+
+}  // namespace
+
+bool click_in(platform::shell::Harness& h, const char* window, const char* label) {
+  const ImGuiID id = read_window(h, window, [&](ImGuiWindow* w) { return w ? w->GetID(label) : ImGuiID{0}; });
   for (const sh::DrawnItem& item : h.last_items())
     if (id != 0 && item.id == id) {
       h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
@@ -22,23 +33,17 @@ bool click_in(platform::shell::Harness& h, const char* window, const char* label
 }
 
 std::optional<theme::Rect> window_rect(platform::shell::Harness& h, const char* window) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  const ImGuiWindow* w = ImGui::FindWindowByName(window);
-  std::optional<theme::Rect> r;
-  if (w) r = theme::Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
-  ImGui::SetCurrentContext(previous);
-  return r;
+  return read_window(h, window, [](const ImGuiWindow* w) -> std::optional<theme::Rect> {
+    if (!w) return std::nullopt;
+    return theme::Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  });
 }
 
 std::optional<theme::Vec2> window_padding(platform::shell::Harness& h, const char* window) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(h.imgui());
-  const ImGuiWindow* w = ImGui::FindWindowByName(window);
-  std::optional<theme::Vec2> r;
-  if (w) r = theme::Vec2{w->WindowPadding.x, w->WindowPadding.y};
-  ImGui::SetCurrentContext(previous);
-  return r;
+  return read_window(h, window, [](const ImGuiWindow* w) -> std::optional<theme::Vec2> {
+    if (!w) return std::nullopt;
+    return theme::Vec2{w->WindowPadding.x, w->WindowPadding.y};
+  });
 }
 
 }  // namespace client::toolkit_testing

@@ -33,16 +33,10 @@
 #include "client/src/rooms/frame_writes.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_steps.hpp"
 #include "client/src/test_driver/app_test_driver.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
-
-// The room connection's two steps, declared with its state in client/src/sync/room_session.hpp,
-// which this file does not otherwise need (the state is made in app/room_session_state.cpp).
-namespace client::sync {
-void drain_network(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
-void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
-}  // namespace client::sync
 
 namespace client::app {
 

@@ -15,6 +15,7 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
+#include "client/src/sync/room_steps.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
@@ -59,11 +60,6 @@ bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayl
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
 // taken from the environment, else one where nothing listens.
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session);
-
-// Frame steps: before the board, every message from the room is applied (a new connection
-// announced first); after the board, the frame's own edits leave in one update.
-void drain_network(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
-void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame& frame, app::AppServices& services);
 
 // The local name (left out when empty) and the names present, without repeats, in byte order.
 template <class Instant>
