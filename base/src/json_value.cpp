@@ -128,10 +128,18 @@ Tape tape_of(const nlohmann::json& v) {
 
 }  // namespace detail
 
-nlohmann::json parse_written(const std::string& text) {
-  // Parsed as a string_view, as rewrite_last_key_wins parses, so that nlohmann's parser is built
-  // for one kind of input only.
-  return nlohmann::json::parse(std::string_view(text), nullptr, /*allow_exceptions=*/false);
+nlohmann::json parse_written(const std::string& text) { return parse_value(text); }
+
+// Every text is parsed as a string_view, so that nlohmann's parser is built for one kind of input.
+nlohmann::json parse_value(std::string_view text) {
+  return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
+nlohmann::json parse_value_or_throw(std::string_view text) { return nlohmann::json::parse(text); }
+
+std::string dump_value(const nlohmann::json& v, int indent, bool replace_invalid_utf8) {
+  return v.dump(indent, ' ', false,
+                replace_invalid_utf8 ? nlohmann::json::error_handler_t::replace : nlohmann::json::error_handler_t::strict);
 }
 
 std::string write_value(const nlohmann::json& v, bool pretty) {
@@ -141,7 +149,7 @@ std::string write_value(const nlohmann::json& v, bool pretty) {
 }
 
 std::optional<std::string> rewrite_last_key_wins(std::string_view text) {
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json value = parse_value(text);
   if (value.is_discarded()) return std::nullopt;
   return write_value(value);
 }

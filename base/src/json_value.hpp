@@ -20,6 +20,16 @@ std::optional<std::string> rewrite_last_key_wins(std::string_view text);
 // Parses a JSON text the record writer produced (never fails on such a text).
 nlohmann::json parse_written(const std::string& text);
 
+// nlohmann's own reader and writer, built once here: a file that only walks or builds values
+// then compiles neither the parser nor the serializer (most of what the library costs a file).
+// The value `text` holds; a value that is_discarded() when it is not JSON.
+nlohmann::json parse_value(std::string_view text);
+// The same, throwing nlohmann::json::parse_error when `text` is not JSON.
+nlohmann::json parse_value_or_throw(std::string_view text);
+// nlohmann's text of `v`: compact for indent -1, else pretty by `indent` spaces; invalid UTF-8
+// in a string throws nlohmann::json::type_error, or is replaced by U+FFFD when asked.
+std::string dump_value(const nlohmann::json& v, int indent = -1, bool replace_invalid_utf8 = false);
+
 namespace detail {
 // The tape of a value already parsed.
 Tape tape_of(const nlohmann::json& v);

@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
+
 namespace client::testing {
 
-nlohmann::json parse_json(const std::string& text) { return nlohmann::json::parse(text); }
+nlohmann::json parse_json(const std::string& text) { return base::json::parse_value_or_throw(text); }
 
 }  // namespace client::testing

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/src/atomic_file.hpp"
+#include "base/src/json_value.hpp"
 
 namespace platform::shell {
 
@@ -32,7 +33,7 @@ ShellState load_state(const std::filesystem::path& file) {
   if (!in) return state;
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  nlohmann::json doc = base::json::parse_value(text.str());
   if (!doc.is_object()) return state;
 
   if (auto w = doc.find("window"); w != doc.end() && w->is_object()) {
@@ -78,7 +79,7 @@ base::Result<void> save_state(const std::filesystem::path& file, const ShellStat
   for (const auto& [key, value] : state.storage.entries()) storage[key] = value;
   doc["storage"] = std::move(storage);
   // Invalid UTF-8 in a stored value is replaced rather than failing the whole save.
-  std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string text = base::json::dump_value(doc, 2, /*replace_invalid_utf8=*/true) + "\n";
 
   std::error_code ec;
   if (file.has_parent_path()) {

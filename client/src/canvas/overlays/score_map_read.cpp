@@ -1,11 +1,12 @@
 // The two readers of a score map's JSON text: the part view's plan of bands and a page's part
-// lines. They share this file so that the JSON library is compiled once for both.
+// lines. They share this file, and the JSON library's parser is compiled in base.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/overlays/part_view.hpp"
 
@@ -15,7 +16,7 @@ namespace part_view {
 
 std::optional<Plan> plan_from_score_map(std::string_view text, const std::vector<std::uint16_t>& parts) {
   using nlohmann::json;
-  const json map = json::parse(text, nullptr, false);
+  const json map = base::json::parse_value(text);
   if (!map.is_object()) return std::nullopt;
   if (const auto v = map.find("version"); v == map.end() || !v->is_number_unsigned() || v->get<std::uint64_t>() >= 2)
     return std::nullopt;
@@ -87,7 +88,7 @@ std::optional<Plan> plan_from_score_map(std::string_view text, const std::vector
 
 std::vector<PartLine> score_map_part_lines(std::string_view json, std::uint32_t page) {
   std::vector<PartLine> out;
-  const nlohmann::json map = nlohmann::json::parse(json, nullptr, false);
+  const nlohmann::json map = base::json::parse_value(json);
   if (!map.is_object()) return out;
   // Maps are made at version 1; a later format is not read.
   if (const auto v = map.find("version"); v == map.end() || !v->is_number_unsigned() || v->get<std::uint64_t>() >= 2)
