@@ -69,11 +69,41 @@ option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessalin
 if(TESSALINE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND TESSALINE_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
+# The header is made once for every target of one kind and loaded by all of them: the libraries
+# (position-independent code), the test programs, and the other programs (the benchmarks) each
+# share one, made by a holder that links only what the header needs. A header is valid only where
+# every macro defined when it was made is defined the same way, so the holder defines the least
+# (the formatting library's macro, and the test framework's for tests.hpp); the targets that load
+# it define more, which these outside headers never read. A target whose flags make it invalid
+# fails to build (-Winvalid-pch with -Werror), it never silently parses the headers again.
 function(tessaline_precompile target header)
-  if(TESSALINE_PCH)
-    target_precompile_headers(${target} PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_ROOT}/cmake/pch/${header}>")
+  if(NOT TESSALINE_PCH)
+    return()
   endif()
+  get_target_property(kind ${target} TYPE)
+  string(REPLACE ".hpp" "" stem ${header})
+  if(kind STREQUAL "EXECUTABLE")
+    set(holder tessaline_pch_${stem}_programs)
+  else()
+    set(holder tessaline_pch_${stem}_libraries)
+  endif()
+  if(NOT TARGET ${holder})
+    if(kind STREQUAL "EXECUTABLE")
+      add_executable(${holder} ${TESSALINE_ROOT}/cmake/pch/holder.cpp)
+    else()
+      add_library(${holder} OBJECT ${TESSALINE_ROOT}/cmake/pch/holder.cpp)
+    endif()
+    target_include_directories(${holder} PRIVATE ${TESSALINE_ROOT})
+    target_link_libraries(${holder} PRIVATE fmt::fmt Threads::Threads)
+    if(header STREQUAL "tests.hpp")
+      target_link_libraries(${holder} PRIVATE GTest::gtest)
+      target_compile_options(${holder} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
+    else()
+      target_compile_options(${holder} PRIVATE ${TESSALINE_WARNINGS})
+    endif()
+    target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_ROOT}/cmake/pch/${header}>")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()
 
 # What every library's tests share: the runner of outside tools (tests/support/run_tool.hpp).
