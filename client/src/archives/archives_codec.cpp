@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_codec.hpp"
+#include "base/src/json_value.hpp"
 
 TESSALINE_JSON_CODEC(client::archives::TspakHeader)
 
@@ -15,7 +16,8 @@ std::string write_header(const TspakHeader& header) { return base::json::write(h
 base::Result<TspakHeader> read_header(std::string_view text) { return base::json::read<TspakHeader>(text); }
 
 LibraryText library_text_kind(std::string_view text) {
-  const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  // A text that is not JSON comes back discarded.
+  const nlohmann::json value = base::json::parse_written(std::string(text));
   if (value.is_discarded()) return LibraryText::NotJson;
   if (value.is_object() && value.contains("version")) {
     const auto& v = value["version"];
