@@ -141,12 +141,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
   // The pages are written on several threads; the faces, the document and the caches are
   // reached by one of them at a time.
   std::optional<FallbackText> shape(std::string_view utf8) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto key = std::string(utf8);
-    if (auto it = fallback_shaped_.find(key); it != fallback_shaped_.end()) return it->second;
-    auto shaped = fallback_uncached(utf8);
-    fallback_shaped_.emplace(std::move(key), shaped);
-    return shaped;
+    return cached(fallback_shaped_, std::string(utf8), [&] { return fallback_uncached(utf8); });
   }
 
   std::optional<FallbackText> fallback_uncached(std::string_view utf8) {
@@ -178,12 +173,8 @@ class EmbeddedFallback final : public EmbeddedFaces {
 
   // A page of marks repeats the same few labels: each is shaped once per export.
   std::optional<FaceText> shape_in(pdf_export::Face which, std::string_view utf8) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto key = std::pair<int, std::string>(static_cast<int>(which), std::string(utf8));
-    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
-    auto shaped = shape_uncached(which, utf8);
-    shaped_.emplace(std::move(key), shaped);
-    return shaped;
+    return cached(shaped_, std::pair<int, std::string>(static_cast<int>(which), std::string(utf8)),
+                  [&] { return shape_uncached(which, utf8); });
   }
 
   std::optional<FaceText> shape_uncached(pdf_export::Face which, std::string_view utf8) {
@@ -215,12 +206,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
   }
 
   std::optional<float> times_italic_advance(std::string_view utf8) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto key = std::string(utf8);
-    if (auto it = italic_.find(key); it != italic_.end()) return it->second;
-    auto advance = italic_uncached(utf8);
-    italic_.emplace(std::move(key), advance);
-    return advance;
+    return cached(italic_, std::string(utf8), [&] { return italic_uncached(utf8); });
   }
 
   std::optional<float> italic_uncached(std::string_view utf8) {
@@ -250,6 +236,16 @@ class EmbeddedFallback final : public EmbeddedFaces {
   }
 
  private:
+  // The cache's answer for the key, made (under the lock) the first time it is asked for.
+  template <class Cache, class Make>
+  typename Cache::mapped_type cached(Cache& cache, typename Cache::key_type key, Make make) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto made = make();
+    cache.emplace(std::move(key), made);
+    return made;
+  }
+
   struct Face {
     std::span<const uint8_t> bytes;
     uint32_t index = 0;
