@@ -15,6 +15,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::app {
 

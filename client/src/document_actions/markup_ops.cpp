@@ -15,25 +15,25 @@ using tools::SelKind;
 namespace vf = tools::view_frame;
 using sidecar::SidecarState;
 
-template <class R>
-std::optional<R> read(const crdt::Doc& doc, std::string_view map_name, const std::string& id) {
+// The stored bytes of one item and their replacement: the same for every kind of record, so
+// compiled once rather than for each.
+std::optional<std::vector<std::uint8_t>> read_bytes(const crdt::Doc& doc, std::string_view map_name,
+                                                    const std::string& id) {
   auto map = doc.get_map(map_name);
   if (!map) return std::nullopt;
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
   const auto* v = map->get(*txn, id);
   if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = vf::decode<R>(v->as_bytes());
-  if (!r) return std::nullopt;
-  return std::move(*r);
+  const auto b = v->as_bytes();
+  return std::vector<std::uint8_t>(b.begin(), b.end());
 }
 
-template <class R>
-bool write(crdt::Doc& doc, std::string_view map_name, const std::string& id, const R& r) {
+bool write_bytes(crdt::Doc& doc, std::string_view map_name, const std::string& id, std::span<const std::uint8_t> bytes) {
   auto map = doc.get_or_insert_map(map_name);
   auto txn = doc.transact_mut();
   if (!txn) return false;
-  map.insert(*txn, id, crdt::Value::bytes(vf::encode(r)));
+  map.insert(*txn, id, crdt::Value::bytes(bytes));
   txn->commit();
   return true;
 }
@@ -44,10 +44,12 @@ template <class R, class Set>
 bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> SidecarState::*member, const std::string& id,
              Set set) {
   vf::TurnScope stored_frame(canvas::Rotation::from_degrees(0));
-  auto r = read<R>(*s.doc, map, id);
+  const auto bytes = read_bytes(*s.doc, map, id);
+  if (!bytes) return false;
+  auto r = vf::decode<R>(*bytes);
   if (!r) return false;
   set(*r);
-  if (!write(*s.doc, map, id, *r)) return false;
+  if (!write_bytes(*s.doc, map, id, vf::encode(*r))) return false;
   ((*s.sidecar).*member).insert_or_assign(id, vf::store(*r));
   return true;
 }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "base/src/json_value.hpp"
+
 namespace client::document_actions {
 
 namespace {
 
 bool has_content(const std::string& text) {
-  auto v = nlohmann::json::parse(text, nullptr, false);
+  auto v = base::json::parse_written(text);
   if (v.is_discarded() || !v.is_object()) return false;
   for (const auto& [key, member] : v.items()) {
     (void)key;
@@ -46,7 +48,7 @@ SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<Re
 }
 
 nlohmann::json overrides_body(const LocalOverrides& local) {
-  auto v = local.json.empty() ? nlohmann::json::object() : nlohmann::json::parse(local.json, nullptr, false);
+  auto v = local.json.empty() ? nlohmann::json::object() : base::json::parse_written(local.json);
   if (v.is_discarded() || !v.is_object()) v = nlohmann::json::object();
   return nlohmann::json{{"overrides", v}, {"changed_at_ms", local.changed_at_ms}};
 }

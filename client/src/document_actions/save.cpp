@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include "base/src/json_value.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
@@ -262,7 +263,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
-    auto json = nlohmann::json::parse(body, nullptr, false);
+    auto json = base::json::parse_written(body);
     auto minted = client::api::mint_audio_qr_links_at(access.transport, access.base_url, *access.token, json);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));

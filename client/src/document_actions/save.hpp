@@ -12,8 +12,11 @@
 #include "client/src/document_actions/session.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/theme/app_theme.hpp"
+
+namespace client::sidecar {
+struct SidecarState;
+}
 
 namespace client::document_actions {
 

@@ -24,46 +24,62 @@ namespace {
 
 using namespace bridge_maps;
 
-// One stored record; the two kinds whose last field came later accept items written before it.
+// One stored record read into `out`; false when the bytes do not hold one. Bytes after the
+// record are ignored. The two kinds whose last field came later accept items written before it.
 template <class T>
-base::Result<T> decode_item(std::span<const std::uint8_t> bytes) {
+bool decode_item(std::span<const std::uint8_t> bytes, T& out) {
+  auto take = [&](auto r) {
+    if (r) out = std::move(*r);
+    return bool(r);
+  };
   if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {
-    return shared::violin_fingerboard::decode_fingerboard(bytes);
+    return take(shared::violin_fingerboard::decode_fingerboard(bytes));
   } else if constexpr (std::is_same_v<T, shared::staff_bar::StaffBarData>) {
-    return shared::staff_bar::decode_staff_bar(bytes);
+    return take(shared::staff_bar::decode_staff_bar(bytes));
   } else {
-    return base::decode_lenient<T>(bytes);
+    base::codec_detail::Reader reader{bytes.data(), bytes.data() + bytes.size()};
+    return base::codec_detail::get(reader, out);
   }
 }
 
-// Fills `out` from the byte-buffer items of the named root map: records decoded, byte maps copied.
+// Adds one item's bytes to a table (a ById<V>) under its key; false when they hold no record.
+using AddItem = bool (*)(void* table, std::string_view key, std::span<const std::uint8_t> bytes);
+
 template <class V>
-void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out,
-              BridgeReport* report) {
+bool add_item(void* table, std::string_view key, std::span<const std::uint8_t> bytes) {
+  auto& out = *static_cast<ById<V>*>(table);
+  if constexpr (std::is_same_v<V, Bytes>) {
+    out.insert_or_assign(std::string(key), Bytes(bytes.begin(), bytes.end()));
+    return true;
+  } else {
+    // Decoded in place: the keys of a root map are distinct and the table starts empty.
+    const auto [at, added] = out.try_emplace(std::string(key));
+    if (decode_item(bytes, at->second)) return true;
+    out.erase(at);
+    return false;
+  }
+}
+
+// Fills a table from the byte-buffer items of the named root map: records decoded, byte maps
+// copied. One loop serves every table; only adding an item depends on the record.
+void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, void* table, AddItem add,
+                BridgeReport* report) {
   auto map = doc.get_map(name);
   if (!map) return;
   std::uint32_t values = 0;
   map->for_each(txn, [&](std::string_view key, const crdt::Value& value) {
     ++values;
-    if (!value.is_bytes()) {
-      if (report) ++report->skipped;
-      return;
-    }
-    if constexpr (std::is_same_v<V, Bytes>) {
-      const auto b = value.as_bytes();
-      out.insert_or_assign(std::string(key), Bytes(b.begin(), b.end()));
-    } else {
-      auto r = decode_item<V>(value.as_bytes());
-      if (!r) {
-        if (report) ++report->skipped;
-        return;
-      }
-      out.insert_or_assign(std::string(key), std::move(*r));
-    }
+    if ((!value.is_bytes() || !add(table, key, value.as_bytes())) && report) ++report->skipped;
   });
   // Nested shared types are no values at all; they are left out too.
   const std::uint32_t all = map->len(txn);
   if (report && all > values) report->skipped += all - values;
+}
+
+template <class V>
+void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out,
+              BridgeReport* report) {
+  read_items(doc, txn, name, &out, &add_item<V>, report);
 }
 
 template <class V>

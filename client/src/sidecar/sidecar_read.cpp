@@ -62,16 +62,16 @@ struct FieldReader {
   std::size_t at = 0;
   std::string error;
 
+  // Reads the next field into `out`, which is still empty; on a failure the caller drops the
+  // whole state, so a half-read field never escapes.
   template <class T>
   bool next(T& out) {
-    std::size_t used = 0;
-    auto r = base::decode_prefix<T>(bytes.subspan(at), used);
-    if (!r) {
-      error = r.error();
+    base::codec_detail::Reader r{bytes.data() + at, bytes.data() + bytes.size()};
+    if (!base::codec_detail::get(r, out)) {
+      error = base::codec_detail::failure_text(r.failure, r.detail, r.count);
       return false;
     }
-    out = std::move(*r);
-    at += used;
+    at = static_cast<std::size_t>(r.p - bytes.data());
     return true;
   }
 };

@@ -1,0 +1,297 @@
+#include "client/src/pdf_export/embedded_fonts.hpp"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/fonts.hpp"
+
+namespace client::pdf_export {
+namespace {
+
+int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index, fz_font** out) {
+  int failed = 0;
+  fz_try(ctx) { *out = fz_new_font_from_memory(ctx, nullptr, data, static_cast<int>(len), index, 0); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+// A face's file deflated, made once per process: the faces are the same in every export, and
+// deflating them again at each save would cost more than writing all the marks.
+const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
+  static std::mutex lock;
+  // Never destroyed: documents read the bytes in place until they are saved.
+  static auto& made = *new std::map<const uint8_t*, std::vector<uint8_t>>;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(bytes.data());
+  if (it != made.end()) return it->second;
+  std::vector<uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
+  uLongf size = static_cast<uLongf>(out.size());
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    size = 0;
+  out.resize(size);
+  return made.emplace(bytes.data(), std::move(out)).first->second;
+}
+
+// Gives the face its digest (the document looks faces up by it) from a table made once per
+// process: reckoning it reads the whole face, a megabyte for the music faces, at every export.
+void prime_digest(fz_font* font, std::span<const uint8_t> bytes) {
+  if (font->has_digest) return;
+  static std::mutex lock;
+  static auto& made = *new std::map<const uint8_t*, std::array<unsigned char, 16>>;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(bytes.data());
+  if (it == made.end()) {
+    fz_md5 state;
+    fz_md5_init(&state);
+    fz_md5_update(&state, bytes.data(), bytes.size());
+    std::array<unsigned char, 16> digest{};
+    fz_md5_final(&state, digest.data());
+    it = made.emplace(bytes.data(), digest).first;
+  }
+  std::memcpy(font->digest, it->second.data(), it->second.size());
+  font->has_digest = 1;
+}
+
+// The embedded face's file stream, found through the font's descendant and its descriptor.
+pdf_obj* face_file(fz_context* ctx, pdf_obj* font) {
+  pdf_obj* descendant = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
+  pdf_obj* descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
+  for (pdf_obj* key : {PDF_NAME(FontFile2), PDF_NAME(FontFile3), PDF_NAME(FontFile)}) {
+    pdf_obj* file = pdf_dict_get(ctx, descriptor, key);
+    if (pdf_is_stream(ctx, file)) return file;
+  }
+  return nullptr;
+}
+
+// Embeds the face; its file goes in already deflated when it is the given bytes unchanged.
+int embed_font(fz_context* ctx, pdf_document* doc, fz_font* font, std::span<const uint8_t> bytes,
+               const std::vector<uint8_t>* deflated, pdf_obj** out) {
+  fz_buffer* volatile packed = nullptr;
+  int failed = 0;
+  prime_digest(font, bytes);
+  fz_try(ctx) {
+    *out = pdf_add_cid_font(ctx, doc, font);
+    pdf_obj* file = deflated && !deflated->empty() ? face_file(ctx, *out) : nullptr;
+    const int plain = file ? pdf_dict_get_int(ctx, file, PDF_NAME(Length1)) : 0;
+    if (file && !pdf_dict_get(ctx, file, PDF_NAME(Filter)) && (plain == 0 || plain == static_cast<int>(bytes.size()))) {
+      // The deflated faces live as long as the process: the document reads them in place.
+      packed = fz_new_buffer_from_shared_data(ctx, deflated->data(), deflated->size());
+      pdf_update_stream(ctx, doc, file, packed, 1);
+      pdf_dict_put(ctx, file, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+    }
+  }
+  fz_always(ctx) { fz_drop_buffer(ctx, packed); }
+  fz_catch(ctx) { failed = 1; }
+  return failed;
+}
+
+int glyph_of(fz_context* ctx, fz_font* font, int unicode) {
+  volatile int gid = 0;
+  fz_try(ctx) { gid = fz_encode_character(ctx, font, unicode); }
+  fz_catch(ctx) { gid = 0; }
+  return gid;
+}
+
+// Text that Helvetica cannot show goes into the first compiled-in face (then the system's CJK
+// faces) that has all its characters, right-to-left scripts shaped and in display order first.
+// Faces are opened on first need and embedded once per export.
+class EmbeddedFallback final : public EmbeddedFaces {
+ public:
+  EmbeddedFallback(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {
+    for (const char* name :
+         {"UbuntuLight", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic", "EBGaramond"}) {
+      auto bytes = theme::compiled_font(name);
+      if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
+    }
+    for (const auto& f : theme::system_fallbacks()) faces_.push_back(Face{f.bytes, f.index});
+    // The faces labels ask for by name: the music faces come after every text face.
+    named_[2] = theme::compiled_font("UbuntuLight").empty() ? -1 : 0;
+    for (auto [slot, name] : {std::pair<int, const char*>{0, "NotoMusic"}, {1, "Bravura"}}) {
+      auto bytes = theme::compiled_font(name);
+      named_[static_cast<std::size_t>(slot)] = bytes.empty() ? -1 : static_cast<int>(faces_.size());
+      if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
+    }
+  }
+  ~EmbeddedFallback() override {
+    for (auto& f : faces_) {
+      if (f.font) fz_drop_font(ctx_, f.font);
+      if (f.object) pdf_drop_obj(ctx_, f.object);
+    }
+    if (times_) fz_drop_font(ctx_, times_);
+  }
+  EmbeddedFallback(const EmbeddedFallback&) = delete;
+  EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
+
+  // The pages are written on several threads; the faces, the document and the caches are
+  // reached by one of them at a time.
+  std::optional<FallbackText> shape(std::string_view utf8) override {
+    return cached(fallback_shaped_, std::string(utf8), [&] { return fallback_uncached(utf8); });
+  }
+
+  std::optional<FallbackText> fallback_uncached(std::string_view utf8) {
+    const std::string shown = bidi::bidi_reshape(utf8);
+    std::vector<int> chars;
+    for (std::size_t i = 0; i < shown.size();) chars.push_back(static_cast<int>(next_char(shown, i)));
+    for (std::size_t k = 0; k < faces_.size(); ++k) {
+      Face& f = faces_[k];
+      if (!f.font && !f.failed) {
+        f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
+      }
+      if (!f.font) continue;
+      std::string hex;
+      bool all = true;
+      for (int c : chars) {
+        const int gid = glyph_of(ctx_, f.font, c);
+        if (gid == 0 && c != ' ') {
+          all = false;
+          break;
+        }
+        hex += fmt::format("{:04X}", gid);
+      }
+      if (!all) continue;
+      f.used = true;
+      return FallbackText{fmt::format("TslF{}", k), std::move(hex)};
+    }
+    return std::nullopt;
+  }
+
+  // A page of marks repeats the same few labels: each is shaped once per export.
+  std::optional<FaceText> shape_in(pdf_export::Face which, std::string_view utf8) override {
+    return cached(shaped_, std::pair<int, std::string>(static_cast<int>(which), std::string(utf8)),
+                  [&] { return shape_uncached(which, utf8); });
+  }
+
+  std::optional<FaceText> shape_uncached(pdf_export::Face which, std::string_view utf8) {
+    const int k = named_[static_cast<std::size_t>(which)];
+    if (k < 0) return std::nullopt;
+    Face& f = faces_[static_cast<std::size_t>(k)];
+    if (!f.font && !f.failed)
+      f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
+    if (!f.font) return std::nullopt;
+    const std::string text(utf8);
+    std::string hex;
+    float advance = 0;
+    fz_rect ink = fz_empty_rect;
+    for (std::size_t i = 0; i < text.size();) {
+      const int c = static_cast<int>(next_char(text, i));
+      const int gid = glyph_of(ctx_, f.font, c);
+      if (gid == 0 && c != ' ') return std::nullopt;
+      hex += fmt::format("{:04X}", gid);
+      ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
+      advance += advance_of(f.font, gid);
+    }
+    f.used = true;
+    const bool inked = !fz_is_empty_rect(ink);
+    return FaceText{FallbackText{fmt::format("TslF{}", k), std::move(hex)},
+                    advance,
+                    fz_font_ascender(ctx_, f.font),
+                    fz_font_descender(ctx_, f.font),
+                    {inked ? ink.x0 : 0, inked ? ink.y0 : 0, inked ? ink.x1 : 0, inked ? ink.y1 : 0}};
+  }
+
+  std::optional<float> times_italic_advance(std::string_view utf8) override {
+    return cached(italic_, std::string(utf8), [&] { return italic_uncached(utf8); });
+  }
+
+  std::optional<float> italic_uncached(std::string_view utf8) {
+    if (!times_ && !times_failed_) {
+      fz_try(ctx_) { times_ = fz_new_base14_font(ctx_, "Times-Italic"); }
+      fz_catch(ctx_) { times_failed_ = true; }
+    }
+    if (!times_) return std::nullopt;
+    const std::string text(utf8);
+    float advance = 0;
+    for (std::size_t i = 0; i < text.size();)
+      advance += advance_of(times_, glyph_of(ctx_, times_, static_cast<int>(next_char(text, i))));
+    return advance;
+  }
+
+  // Embeds the faces the pages use, in the order they are listed, so that the file is the same
+  // however the pages were shared among the threads. 0 on success.
+  int embed_used() override {
+    for (auto& f : faces_)
+      if (f.used && !f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) return 1;
+    return 0;
+  }
+
+  pdf_obj* object_of(const std::string& resource) const override {
+    const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
+    return k < faces_.size() ? faces_[k].object : nullptr;
+  }
+
+ private:
+  // The cache's answer for the key, made (under the lock) the first time it is asked for.
+  template <class Cache, class Make>
+  typename Cache::mapped_type cached(Cache& cache, typename Cache::key_type key, Make make) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto made = make();
+    cache.emplace(std::move(key), made);
+    return made;
+  }
+
+  struct Face {
+    std::span<const uint8_t> bytes;
+    uint32_t index = 0;
+    fz_font* font = nullptr;
+    pdf_obj* object = nullptr;
+    bool failed = false;
+    bool used = false;  // some page shows text in it: it is embedded after the pages are written
+  };
+  static char32_t next_char(const std::string& s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(len);
+    return c;
+  }
+  // A glyph's ink at one point of size, moved right by x, y up.
+  fz_rect bound_of(fz_font* font, int gid, float x) {
+    fz_rect r = fz_empty_rect;
+    fz_try(ctx_) { r = fz_bound_glyph(ctx_, font, gid, fz_translate(x, 0)); }
+    fz_catch(ctx_) { r = fz_empty_rect; }
+    return r;
+  }
+  float advance_of(fz_font* font, int gid) {
+    volatile float a = 0;
+    fz_try(ctx_) { a = fz_advance_glyph(ctx_, font, gid, 0); }
+    fz_catch(ctx_) { a = 0; }
+    return a;
+  }
+  std::mutex lock_;
+  fz_context* ctx_;
+  pdf_document* doc_;
+  std::vector<Face> faces_;
+  std::array<int, 3> named_{-1, -1, -1};  // Music, Bravura, Text: indexes into faces_
+  fz_font* times_ = nullptr;
+  bool times_failed_ = false;
+  std::map<std::pair<int, std::string>, std::optional<FaceText>> shaped_;
+  std::map<std::string, std::optional<float>> italic_;
+  std::map<std::string, std::optional<FallbackText>> fallback_shaped_;
+};
+
+}  // namespace
+
+std::unique_ptr<EmbeddedFaces> embedded_faces(fz_context* ctx, pdf_document* doc) {
+  return std::make_unique<EmbeddedFallback>(ctx, doc);
+}
+
+}  // namespace client::pdf_export

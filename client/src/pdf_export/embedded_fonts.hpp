@@ -1,0 +1,28 @@
+#pragma once
+// The faces an annotated export embeds for text that Helvetica cannot show and for labels set in
+// a named face: opened on first need, each text shaped once per export, and the faces the pages
+// used embedded after the pages are written.
+#include <memory>
+#include <string>
+
+#include "client/src/pdf_export/page_content.hpp"
+
+struct fz_context;
+struct pdf_document;
+struct pdf_obj;
+
+namespace client::pdf_export {
+
+class EmbeddedFaces : public TextFallback {
+ public:
+  // Embeds the faces the pages use, in the order they are listed, so that the file is the same
+  // however the pages were shared among the threads. 0 on success.
+  virtual int embed_used() = 0;
+  // The embedded face of a resource name the shaping gave ("TslF<n>"); null before it is embedded.
+  virtual pdf_obj* object_of(const std::string& resource) const = 0;
+};
+
+// The faces of one export, on the document's context; they live no longer than the document.
+std::unique_ptr<EmbeddedFaces> embedded_faces(fz_context* ctx, pdf_document* doc);
+
+}  // namespace client::pdf_export
