@@ -30,7 +30,8 @@ namespace {
 struct Room;
 
 struct Session : std::enable_shared_from_this<Session> {
-  explicit Session(tcp::socket socket) : ws(std::move(socket)) {}
+  explicit Session(tcp::socket socket) : executor(socket.get_executor()), ws(std::move(socket)) {}
+  asio::any_io_executor executor;
   RoomSocket ws;
   std::deque<std::shared_ptr<rm::Bytes>> queue;
   bool writing = false;
@@ -41,24 +42,23 @@ struct Session : std::enable_shared_from_this<Session> {
   void send(std::shared_ptr<rm::Bytes> bytes) {
     if (closed) return;
     queue.push_back(std::move(bytes));
-    if (!writing) write_next();
-  }
-  void write_next() {
-    if (queue.empty() || closed) {
-      writing = false;
-      return;
+    if (!writing) {
+      writing = true;
+      asio::co_spawn(executor, write_queue(shared_from_this()), asio::detached);
     }
-    writing = true;
-    auto self = shared_from_this();
-    ws.write(queue.front(), [self](bool ok) {
-      if (!ok) {
+  }
+  // Writes the queue out one frame at a time, until it is empty or the connection failed.
+  static asio::awaitable<void> write_queue(std::shared_ptr<Session> self) {
+    while (!self->queue.empty() && !self->closed) {
+      const std::shared_ptr<rm::Bytes> bytes = self->queue.front();
+      if (!co_await self->ws.write(*bytes)) {
         self->writing = false;
         self->close();
-        return;
+        co_return;
       }
       self->queue.pop_front();
-      self->write_next();
-    });
+    }
+    self->writing = false;
   }
   void close() {
     if (closed) return;
