@@ -1,8 +1,8 @@
 #pragma once
 // One accepted connection of the test room server: the upgrade request, then WebSocket frames.
-// The room logic in room_server.cpp sees only this, and so does the echo server of the collab
-// benchmark, so that the two run the same WebSocket; its operations are instantiated once, in
-// room_server_socket/*.cpp, a few to a file.
+// The room server's connections (room_server_socket/connections.cpp) see only this, and so does
+// the echo server of the collab benchmark, so that the two run the same WebSocket; its operations
+// are instantiated once, in the other files of room_server_socket/, a few to a file.
 #include <cstdint>
 #include <memory>
 #include <optional>
