@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "bench/collab/echo.hpp"
-#include "bench/collab/echo_socket.hpp"
+#include "tests/support/room_server_socket.hpp"
 
 namespace bench::collab {
 
@@ -30,12 +30,12 @@ struct EchoServer::Impl {
     }
   }
   asio::awaitable<void> echo(tcp::socket s) {
-    // Over the socket itself and without the compression extension, as the room server's own
-    // WebSocket, so that the two sides differ only in what the server does with a frame.
-    EchoSocket ws(std::move(s));
-    if (!co_await ws.accept()) co_return;
-    while (co_await ws.read() && co_await ws.write_back()) {
-    }
+    // The room server's own WebSocket, so that the two sides differ only in what the server does
+    // with a frame.
+    tests::support::RoomSocket ws(std::move(s));
+    if (!co_await ws.read_request() || !co_await ws.accept()) co_return;
+    while (const auto frame = co_await ws.read())
+      if (!co_await ws.write(*frame)) co_return;
   }
 };
 

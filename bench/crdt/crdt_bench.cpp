@@ -20,11 +20,11 @@
 #include <ctime>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "base/src/json_codec.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
 #include "platform/src/crdt/doc.hpp"
 
@@ -55,6 +55,17 @@ uint32_t checksum(const std::vector<uint8_t>& u) {
   for (uint8_t b : u) h = h * 31 + b;
   return h;
 }
+
+// What node answers to a command, one flat JSON object; each command fills only some of these
+// (the others, and keys not named here, are left out).
+struct YjsReply {
+  std::optional<double> ms;
+  std::optional<double> cpu_ms;
+  std::optional<uint64_t> bytes;
+  std::optional<uint32_t> sum;
+  std::optional<double> bytes_per_entry;
+  TESSALINE_RECORD(YjsReply, ms, cpu_ms, bytes, sum, bytes_per_entry)
+};
 
 // The yjs side: one node process, spoken to a line at a time.
 class Reference {
@@ -99,15 +110,16 @@ class Reference {
   }
   bool ok() const { return in_ && out_; }
 
-  nlohmann::json ask(const std::string& line) {
-    if (!ok()) return nlohmann::json::object();
+  // The reply to one command; empty when node is not there or the reply is not such an object.
+  YjsReply ask(const std::string& line) {
+    if (!ok()) return {};
     std::fputs((line + "\n").c_str(), in_);
     std::fflush(in_);
     std::string reply;
     int c;
     while ((c = std::fgetc(out_)) != EOF && c != '\n') reply.push_back(static_cast<char>(c));
-    auto j = nlohmann::json::parse(reply, nullptr, false);
-    return j.is_discarded() ? nlohmann::json::object() : j;
+    auto r = base::json::read<YjsReply>(reply);
+    return r ? *r : YjsReply{};
   }
 
  private:
@@ -156,9 +168,9 @@ void alternate(benchmark::State& state, const std::string& yjs_case, const std::
     state.SetIterationTime(ms / 1000);
     if (ref.ok()) {
       auto r = ref.ask("run " + yjs_case);
-      if (r.contains("cpu_ms")) {
-        theirs.push_back(r["cpu_ms"].get<double>());
-        theirs_wall.push_back(r["ms"].get<double>());
+      if (r.cpu_ms && r.ms) {
+        theirs.push_back(*r.cpu_ms);
+        theirs_wall.push_back(*r.ms);
       }
     }
   }
@@ -177,9 +189,7 @@ void alternate(benchmark::State& state, const std::string& yjs_case, const std::
   }
 }
 
-nlohmann::json setup(const std::string& what) {
-  return yjs().ok() ? yjs().ask("setup " + what) : nlohmann::json::object();
-}
+YjsReply setup(const std::string& what) { return yjs().ask("setup " + what); }
 
 crdt::Doc build() {
   crdt::Doc doc(1);
@@ -212,9 +222,8 @@ crdt::Doc build_many(int clients) {
   return doc;
 }
 
-void same_input(benchmark::State& state, const nlohmann::json& info, const std::vector<uint8_t>& ours) {
-  if (info.contains("sum"))
-    state.counters["same_input"] = info["sum"].get<uint32_t>() == checksum(ours) && info["bytes"] == ours.size();
+void same_input(benchmark::State& state, const YjsReply& info, const std::vector<uint8_t>& ours) {
+  if (info.sum) state.counters["same_input"] = *info.sum == checksum(ours) && info.bytes == ours.size();
 }
 
 void BM_Set20000Buffers(benchmark::State& state) {
@@ -229,8 +238,8 @@ void BM_Set20000Buffers(benchmark::State& state) {
     size_t after = mallinfo2().uordblks;
     state.counters["bytes_per_entry"] = static_cast<double>(after - before) / kEntries;
   }
-  auto mem = yjs().ok() ? yjs().ask("memory") : nlohmann::json::object();
-  if (mem.contains("bytes_per_entry")) state.counters["yjs_bytes_per_entry"] = mem["bytes_per_entry"].get<double>();
+  const YjsReply mem = yjs().ask("memory");
+  if (mem.bytes_per_entry) state.counters["yjs_bytes_per_entry"] = *mem.bytes_per_entry;
 }
 BENCHMARK(BM_Set20000Buffers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 

@@ -1,15 +1,14 @@
 #pragma once
 // One accepted connection of the test room server: the upgrade request, then WebSocket frames.
-// The room logic in room_server.cpp sees only this; the WebSocket operations are instantiated in
-// room_server_socket/*.cpp, a few to a file.
+// The room server's connections (room_server_socket/connections.cpp) see only this, and so does
+// the echo server of the collab benchmark, so that the two run the same WebSocket; its operations
+// are instantiated once, in the other files of room_server_socket/, a few to a file.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
-#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -29,8 +28,9 @@ class RoomSocket {
   boost::asio::awaitable<bool> accept();
   // The next frame's bytes, valid until the next read; none when the connection ended.
   boost::asio::awaitable<std::optional<std::span<const uint8_t>>> read();
-  // Sends one binary frame; `done` is told whether it went out. One write at a time.
-  void write(std::shared_ptr<const std::vector<uint8_t>> frame, std::function<void(bool)> done);
+  // Sends the bytes as one binary frame, which stay untouched until it went out; false when it
+  // failed. One write at a time, alongside at most one read.
+  boost::asio::awaitable<bool> write(std::span<const uint8_t> bytes);
   // Shuts the connection down at once, without a closing handshake.
   void cut();
 

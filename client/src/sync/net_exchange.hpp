@@ -1,36 +1,16 @@
 #pragma once
-// What the network thread's parts share: the thread's ends and settings, and the exchange of
-// messages over one open connection.
+// The exchange of messages over one open connection, for the network thread's connection loop.
 #include <deque>
-#include <functional>
-#include <memory>
-#include <string>
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "client/src/sync/net_thread.hpp"
+#include "client/src/sync/net_shared.hpp"
 
 namespace client::sync::net_detail {
 
 class Socket;
-
-// The thread's own copy of its settings and of its ends of the UI's channels.
-struct Shared {
-  std::string address;
-  MessagePayload first;
-  std::function<void()> repaint;
-  NetTiming timing;
-  NetHandle handle;
-  base::Receiver<MessagePayload> out_rx;
-  base::Sender<MessagePayload> in_tx;
-  std::shared_ptr<Waker> waker;
-};
-
-inline void repaint(const Shared& s) {
-  if (s.repaint) s.repaint();
-}
 
 // Runs the reader and the writer of one open connection side by side, until either ends: what
 // arrives goes to the UI, and what the UI queued (after what `unsent` kept from a failed send) goes

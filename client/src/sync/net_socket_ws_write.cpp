@@ -1,4 +1,4 @@
-// The WebSocket of the room connection: writing frames and pings, and the closing handshake.
+// The WebSocket of the room connection: writing frames and pings.
 #include "client/src/sync/net_socket_ws.hpp"
 
 #include <boost/asio/redirect_error.hpp>
@@ -17,12 +17,6 @@ boost::asio::awaitable<bool> WsSocket::ping() {
   boost::system::error_code ec;
   co_await ws_.async_ping({}, boost::asio::redirect_error(boost::asio::use_awaitable, ec));
   co_return !ec;
-}
-
-boost::asio::awaitable<void> WsSocket::close() {
-  boost::system::error_code ec;
-  co_await ws_.async_close(boost::beast::websocket::close_code::normal,
-                           boost::asio::redirect_error(boost::asio::use_awaitable, ec));
 }
 
 }  // namespace client::sync::net_detail

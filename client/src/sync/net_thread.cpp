@@ -1,28 +1,20 @@
-// The network thread's connection loop. The exchange of messages over a connection is compiled in
-// net_exchange.cpp, and the WebSocket operations in net_socket_*.cpp.
+// The network thread: reading addresses, starting the thread and ending it. What runs on it, the
+// connection loop, is compiled in net_connection.cpp, the exchange of messages over a connection
+// in net_exchange.cpp, and the WebSocket operations in net_socket_*.cpp.
 #include "client/src/sync/net_thread.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <thread>
 
-#include "client/src/sync/net_exchange.hpp"
-#include "client/src/sync/net_socket.hpp"
+#include "client/src/sync/net_shared.hpp"
 #include "shared/src/platform/platform.hpp"
 
 namespace client::sync {
 
 namespace asio = boost::asio;
 namespace rm = shared::room_messages;
-using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 std::optional<WsTarget> parse_ws_address(std::string_view address) {
@@ -78,84 +70,6 @@ bool may_carry_token(std::string_view address) {
 
 namespace {
 
-using net_detail::Shared;
-using net_detail::repaint;
-
-// Connects, sends the first message and runs the exchange; false when the connection failed.
-asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::Bytes& first, asio::steady_timer& wake,
-                                      std::deque<rm::MessagePayload>& unsent, net_detail::TlsClient* tls) {
-  auto ex = co_await asio::this_coro::executor;
-  error_code ec;
-  tcp::resolver resolver(ex);
-  auto endpoints = co_await resolver.async_resolve(t.host, t.port, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return false;
-  const std::string host_header =
-      t.host.find(':') != std::string::npos ? "[" + t.host + "]:" + t.port : t.host + ":" + t.port;
-  std::unique_ptr<net_detail::Socket> ws;
-  if (t.tls)
-    ws = co_await net_detail::connect_tls(endpoints, *tls, t.host);
-  else
-    ws = co_await net_detail::connect_plain(endpoints);
-  if (!ws) co_return false;
-  if (!co_await ws->upgrade(host_header, t.target)) co_return false;
-  (void)co_await ws->write(first);  // outcome ignored
-  s.handle.connected->store(true);
-  s.handle.connects->fetch_add(1);
-  s.waker->exchanging(true);
-  repaint(s);
-  co_await net_detail::exchange(*ws, s, wake, unsent);
-  s.waker->exchanging(false);
-  s.handle.connected->store(false);
-  repaint(s);
-  co_return true;
-}
-
-bool reconnects(const rm::MessagePayload& first) {
-  return std::holds_alternative<rm::InitRoom>(first) || std::holds_alternative<rm::JoinRoom>(first);
-}
-
-asio::awaitable<void> connection_loop(Shared& s, asio::steady_timer& wake) {
-  auto ex = co_await asio::this_coro::executor;
-  const bool again = reconnects(s.first);
-  const rm::Bytes first = rm::encode_message(s.first);
-  const std::optional<WsTarget> target = parse_ws_address(s.address);
-  std::shared_ptr<net_detail::TlsClient> tls;
-  if (target && target->tls) tls = net_detail::make_tls_client();
-  std::deque<rm::MessagePayload> unsent;
-  auto wait = s.timing.first_wait;
-  asio::steady_timer backoff(ex);
-  while (true) {
-    if (s.handle.shutdown->load()) co_return;
-    bool came_up = false;
-    if (target) came_up = co_await connect_and_run(s, *target, first, wake, unsent, tls.get());
-    if (came_up) wait = s.timing.first_wait;
-    if (!again || !s.in_tx.connected() || s.handle.shutdown->load()) co_return;
-    backoff.expires_after(wait);
-    error_code ec;
-    co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-    wait = std::min(wait * 2, s.timing.longest_wait);
-  }
-}
-
-void thread_body(std::shared_ptr<Shared> s) {
-  asio::io_context ioc(1);
-  asio::steady_timer wake(ioc);
-  {
-    std::lock_guard<std::mutex> lock(s->waker->mutex);
-    s->waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
-    s->waker->stop_fn = [&ioc] { ioc.stop(); };
-  }
-  asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
-  ioc.run();
-  {
-    std::lock_guard<std::mutex> lock(s->waker->mutex);
-    s->waker->wake_fn = nullptr;
-    s->waker->stop_fn = nullptr;
-    s->waker->ended = true;
-  }
-  s->waker->ended_cv.notify_all();
-}
-
 // A token over plain ws:// to another machine could be read on the way: it is left out.
 rm::MessagePayload without_exposed_token(rm::MessagePayload first, const std::string& address) {
   if (may_carry_token(address)) return first;
@@ -190,7 +104,7 @@ NetThread spawn_network_thread(std::string address, MessagePayload first, std::f
   if (std::holds_alternative<rm::JoinRoom>(first)) address = shared::platform::request_deferred_markups(address);
   auto [out_tx, out_rx] = base::channel<MessagePayload>();
   auto [in_tx, in_rx] = base::channel<MessagePayload>();
-  auto s = std::make_shared<Shared>();
+  auto s = std::make_shared<net_detail::Shared>();
   s->first = without_exposed_token(std::move(first), address);
   s->address = std::move(address);
   s->repaint = std::move(repaint_fn);
@@ -202,7 +116,7 @@ NetThread spawn_network_thread(std::string address, MessagePayload first, std::f
   auto shutdown = s->handle.shutdown;
   NetThread result{nullptr, NetSender(std::move(out_tx), s->waker), std::move(in_rx), s->handle};
   try {
-    result.running = std::make_unique<net_detail::Running>(std::thread(thread_body, std::move(s)), std::move(waker),
+    result.running = std::make_unique<net_detail::Running>(std::thread(net_detail::run_thread, std::move(s)), std::move(waker),
                                                            std::move(shutdown));
   } catch (const std::system_error&) {
     std::fputs("failed to spawn thread\n", stderr);

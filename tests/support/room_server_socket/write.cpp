@@ -3,10 +3,12 @@
 
 namespace tests::support {
 
-void RoomSocket::write(std::shared_ptr<const std::vector<uint8_t>> frame, std::function<void(bool)> done) {
-  const auto bytes = boost::asio::buffer(*frame);
-  impl_->ws.async_write(bytes, [frame = std::move(frame), done = std::move(done)](boost::system::error_code ec,
-                                                                                   std::size_t) { done(!ec); });
+namespace asio = boost::asio;
+
+asio::awaitable<bool> RoomSocket::write(std::span<const uint8_t> bytes) {
+  boost::system::error_code ec;
+  co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), asio::redirect_error(asio::use_awaitable, ec));
+  co_return !ec;
 }
 
 }  // namespace tests::support
