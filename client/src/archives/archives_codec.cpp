@@ -17,7 +17,7 @@ base::Result<TspakHeader> read_header(std::string_view text) { return base::json
 
 LibraryText library_text_kind(std::string_view text) {
   // A text that is not JSON comes back discarded.
-  const nlohmann::json value = base::json::parse_written(std::string(text));
+  const nlohmann::json value = base::json::parse_value(text);
   if (value.is_discarded()) return LibraryText::NotJson;
   if (value.is_object() && value.contains("version")) {
     const auto& v = value["version"];

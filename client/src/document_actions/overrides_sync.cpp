@@ -11,7 +11,7 @@ namespace client::document_actions {
 namespace {
 
 bool has_content(const std::string& text) {
-  auto v = base::json::parse_written(text);
+  auto v = base::json::parse_value(text);
   if (v.is_discarded() || !v.is_object()) return false;
   for (const auto& [key, member] : v.items()) {
     (void)key;
@@ -48,7 +48,7 @@ SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<Re
 }
 
 nlohmann::json overrides_body(const LocalOverrides& local) {
-  auto v = local.json.empty() ? nlohmann::json::object() : base::json::parse_written(local.json);
+  auto v = local.json.empty() ? nlohmann::json::object() : base::json::parse_value(local.json);
   if (v.is_discarded() || !v.is_object()) v = nlohmann::json::object();
   return nlohmann::json{{"overrides", v}, {"changed_at_ms", local.changed_at_ms}};
 }

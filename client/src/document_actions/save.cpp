@@ -263,7 +263,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
-    auto json = base::json::parse_written(body);
+    auto json = base::json::parse_value(body);
     auto minted = client::api::mint_audio_qr_links_at(access.transport, access.base_url, *access.token, json);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));
