@@ -23,7 +23,6 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 
