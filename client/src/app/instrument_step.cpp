@@ -5,10 +5,10 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -22,7 +22,6 @@
 #include <cmath>
 #include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/tools/record_io.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
@@ -35,8 +34,6 @@ namespace client::app {
 namespace {
 
 using tools::ToolType;
-
-bool in_room(const PdfViewerApp& app) { return std::holds_alternative<mode::Room>(app.mode); }
 
 void mark_changed(PdfViewerApp& app) {
   if (app.board->frame) app.board->frame->document_changed = true;
@@ -205,19 +202,6 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   return c;
 }
 
-notation_tools::TapeContext tape_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  InstrumentTools& it = *t.instruments;
-  const ToolStyles& s = *app.tool_styles;
-  notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
-  c.in_room = in_room(app);
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) c.is_host = r->hosted;
-  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
-  c.last_placed = &it.last_tape;
-  c.local_peeks = &it.local_peeks;
-  return c;
-}
-
 notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = *t.instruments;
@@ -240,8 +224,7 @@ std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerA
   if (!app.annotations->doc) return std::nullopt;
   auto txn = app.annotations->doc->transact();
   if (!txn) return std::nullopt;
-  return tools::read_record<shared::hairpin_guide::HairpinGuideData>(*app.annotations->doc, *txn,
-                                                                     tools::kinds::hairpin.map, id);
+  return instrument_records::hairpin(*app.annotations->doc, *txn, id);
 }
 
 namespace {
@@ -509,7 +492,7 @@ bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, 
   const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
                                          tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
   if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
-  const auto stamp = tools::read_record<shared::notation_stamp::NotationStampData>(doc, *txn, tools::kinds::notation.map, hit->id);
+  const auto stamp = instrument_records::notation_stamp(doc, *txn, hit->id);
   if (!stamp) return false;
   notation_tools::open_notation_palette_on(app.board->tools->instruments->palette, *stamp);
   mark_repaint(app);
@@ -548,24 +531,6 @@ bool instrument_tool(ToolType tool) {
     case ToolType::HandDistributionGuide: return true;
     default: return false;
   }
-}
-
-void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
-  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
-    notation_tools::RulerContext c = ruler_context(app);
-    notation_tools::place_metric_ruler(c, page, end, start, w);
-    return true;
-  };
-  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
-                                      float h) {
-    notation_tools::TapeContext c = tape_context(app);
-    return notation_tools::place_masking_tape(c, page, end, start, w, h);
-  };
-  actions.tape_badge_press = [&app](const std::string& id) {
-    if (instrument_audition::tape_notes(app, id).empty()) return false;
-    instrument_audition::toggle_tape_playback(app, id);
-    return true;
-  };
 }
 
 bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
@@ -608,13 +573,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   // A chord lands above the staff it is put on, as the score's reading finds the staves; the
   // reading starts as soon as the tool is in hand.
   if (tool == ToolType::Chords) modals::read_score_in_view(app);
-  chords.staff_boxes = [&app](std::uint16_t page) {
-    std::vector<shared::chord_symbol::StaffBox> boxes;
-    const auto pages = modals::score_reading(app);
-    if (!pages || page >= pages->size()) return boxes;
-    for (const auto& s : (*pages)[page].staves) boxes.push_back({s.x0, s.top, s.x1, s.bottom});
-    return boxes;
-  };
+  chords.staff_boxes = [&app](std::uint16_t page) { return instrument_audition::staff_boxes(app, page); };
 
   instrument_tools::StampOps ops;
   ops.staff = &staff;
@@ -645,27 +604,6 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
   return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
-}
-
-bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  namespace mt = shared::masking_tape;
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  if (!room || room->hosted || !app.annotations->doc) return false;
-  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
-  const auto press = in.press_point();
-  if (!press || in.scale <= 0) return false;
-  const tools::Vec2 uv = in.normalise(*press);
-  notation_tools::TapeContext c = tape_context(app);
-  std::vector<mt::MaskingTapeData> tapes;
-  {
-    auto txn = c.doc.transact();
-    if (!txn) return false;
-    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
-  }
-  mt::paint_order(tapes);
-  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
-  if (!hit) return false;
-  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
 }
 
 bool delete_picked_staff_note(PdfViewerApp& app) {
@@ -706,7 +644,7 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
   {
     auto txn = app.annotations->doc->transact();
     if (!txn) return false;
-    stamp = tools::read_record<cs::ChordStampData>(*app.annotations->doc, *txn, tools::kinds::chord.map, id);
+    stamp = instrument_records::chord_stamp(*app.annotations->doc, *txn, id);
   }
   if (!stamp) return false;
   const history::HistoryConfig& c = app.history->config;
@@ -758,8 +696,7 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {
     auto txn = app.annotations->doc->transact();
     if (txn)
-      if (const auto stamp = tools::read_record<ns::NotationStampData>(*app.annotations->doc, *txn,
-                                                                        tools::kinds::notation.map, *it.palette.stamp))
+      if (const auto stamp = instrument_records::notation_stamp(*app.annotations->doc, *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
   const auto theme_choice = app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt;
@@ -800,74 +737,8 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
 }  // namespace
 
 
-namespace {
-
-namespace paint = canvas::paint;
-
-// Each stored record of a kind on this page that the user may see, read from the document into
-// the frame of the page as it is shown (turned by the view's turn).
-template <class Kind, class F>
-void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
-  if (!ctx.doc || !ctx.txn) return;
-  const auto map = ctx.doc->get_map(kind.map);
-  if (!map) return;
-  const tools::view_frame::TurnScope shown_turn(ctx.turn);
-  map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& value) {
-    if (!value.is_bytes()) return;
-    auto r = tools::view_frame::decode<typename Kind::Record>(value.as_bytes());
-    if (!r || r->page_index != ctx.frame.placement.page_index) return;
-    if (!ctx.seams.shows_markup(r->id, r->author)) return;
-    paint_one(*r);
-  });
-}
-
-// A record drawn from its laid-out guide, in page points from the page's corner.
-template <class Kind, class Layout>
-paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
-  return [kind, layout_of](paint::LayerContext& ctx) {
-    const auto pages = ctx.frame.page_points();
-    each_shown(ctx, kind, [&](const auto& r) {
-      paint::paint_guide_layout(ctx.out.shapes, layout_of(r, pages.x, pages.y), r.color,
-                                ctx.frame.placement.page_rect.min, ctx.frame.scale());
-    });
-  };
-}
-
-// A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
-// flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
-void staff_layer(paint::LayerContext& ctx) {
-  const auto pages = ctx.frame.page_points();
-  each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
-    const auto l = shared::staff_bar::layout(bar);
-    const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
-    const theme::Color32 color = paint::record_color(bar.color);
-    const float scale = ctx.frame.scale();
-    for (const auto* lines : {&l.staff_lines, &l.marks})
-      for (const auto& seg : *lines)
-        ctx.out.shapes.push_back(theme::LineShape{
-            ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
-            ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
-            {std::max(seg.width * scale, 1.0f), color}});
-    for (const auto& g : l.glyphs) {
-      if (g.text.empty() || g.size <= 0) continue;
-      theme::TextShape text;
-      text.pos = ctx.frame.page_point(origin + theme::Vec2{g.x, g.y});
-      text.anchor = {0.5f, g.top_anchored ? 0.0f : 1.0f};
-      text.text = g.text;
-      text.size = g.size * scale;
-      text.family = theme::Family::Smufl;
-      text.color = color;
-      text.ink_aligned = true;
-      ctx.out.shapes.push_back(std::move(text));
-    }
-  });
-}
-
-
-}  // namespace
-
 void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
-  namespace k = tools::kinds;
+  namespace paint = canvas::paint;
   // A room guest's own peeks show on this screen alone: the tapes the guest lifted are drawn as
   // lifted, whatever the room's state says.
   if (app.board->tools && !app.board->tools->instruments->local_peeks.empty() && app.annotations->doc) {
@@ -883,25 +754,7 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
       canvas::overlays::paint_tapes(ctx.out.shapes, ctx.frame, tapes);
     };
   }
-  in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
-    return shared::violin_guide::layout(g, w, h);
-  });
-  in.hooks[13] = guide_layer(k::piano_guide, [](const auto& g, float w, float h) {
-    return shared::piano_guide::layout(g, {w, h});
-  });
-  in.hooks[15] = guide_layer(k::chord, [](const auto& r, float w, float h) {
-    return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
-  });
-  in.hooks[16] = staff_layer;
-  in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
-    return shared::violin_fingerboard::layout(d, w, h);
-  });
-  in.hooks[18] = guide_layer(k::keyboard, [](const auto& d, float w, float h) {
-    return shared::piano_keyboard::layout(d, {w, h});
-  });
-  in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
-    return shared::violin_harmonic::layout(d, w, h);
-  });
+  instrument_records::install_record_layers(in);
   in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
 }
 

@@ -15,6 +15,7 @@
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -22,7 +23,6 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 
@@ -245,6 +245,14 @@ bool tape_frame(PassageAudition& a) {
 
 }  // namespace
 
+std::vector<std::array<float, 4>> staff_boxes(const PdfViewerApp& app, std::uint16_t page) {
+  std::vector<std::array<float, 4>> boxes;
+  const auto pages = modals::score_reading(app);
+  if (!pages || page >= pages->size()) return boxes;
+  for (const auto& s : (*pages)[page].staves) boxes.push_back({s.x0, s.top, s.x1, s.bottom});
+  return boxes;
+}
+
 std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
   if (!app.history) return {};
   return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
@@ -409,6 +417,63 @@ void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
     t.page.audition.drag.reset();
     overlays::ask_pen_repaint(app);
   }
+}
+
+// The tapes' operations live beside the playing of the notes they hide, the one file of the step
+// that reads the tape tool's declarations.
+notation_tools::TapeContext tape_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = *t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+    c.in_room = true;
+    c.is_host = r->hosted;
+  }
+  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
+  c.last_placed = &it.last_tape;
+  c.local_peeks = &it.local_peeks;
+  return c;
+}
+
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
+  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
+    notation_tools::RulerContext c = ruler_context(app);
+    notation_tools::place_metric_ruler(c, page, end, start, w);
+    return true;
+  };
+  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
+                                      float h) {
+    notation_tools::TapeContext c = tape_context(app);
+    return notation_tools::place_masking_tape(c, page, end, start, w, h);
+  };
+  actions.tape_badge_press = [&app](const std::string& id) {
+    if (instrument_audition::tape_notes(app, id).empty()) return false;
+    instrument_audition::toggle_tape_playback(app, id);
+    return true;
+  };
+}
+
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+  namespace mt = shared::masking_tape;
+  using tools::ToolType;
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room || room->hosted || !app.annotations->doc) return false;
+  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
+  const auto press = in.press_point();
+  if (!press || in.scale <= 0) return false;
+  const tools::Vec2 uv = in.normalise(*press);
+  notation_tools::TapeContext c = tape_context(app);
+  std::vector<mt::MaskingTapeData> tapes;
+  {
+    auto txn = c.doc.transact();
+    if (!txn) return false;
+    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
+  }
+  mt::paint_order(tapes);
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
+  if (!hit) return false;
+  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
 }
 
 }  // namespace client::app

@@ -3,6 +3,7 @@
 // passage of the score's reading (the reading is started when it is not there yet, and the
 // passage is built once it arrives), played through the score player with the dial following
 // the notes; a tap on a note plays from it. The passage and its player live here.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::
 // or stops them when that tape is the one sounding; another tape's notes or the passage stop.
 // False when nothing plays afterwards.
 bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id);
+
+// The staves of the score's reading on a page, as boxes (none while there is no reading), for
+// the chord symbols to sit above.
+std::vector<std::array<float, 4>> staff_boxes(const PdfViewerApp& app, std::uint16_t page);
 
 // The tape whose hidden notes are sounding, if any.
 std::optional<std::string> playing_tape(const PdfViewerApp& app);

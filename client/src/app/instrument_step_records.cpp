@@ -1,0 +1,124 @@
+#include "client/src/app/instrument_step_records.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "shared/src/chord_symbol/layout.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
+#include "shared/src/violin_harmonic/harmonic_layout.hpp"
+
+namespace client::app::instrument_records {
+
+namespace paint = canvas::paint;
+
+std::optional<shared::hairpin_guide::HairpinGuideData> hairpin(const platform::crdt::Doc& doc,
+                                                               const platform::crdt::ReadTxn& txn, std::string_view id) {
+  return tools::read_record<shared::hairpin_guide::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
+}
+
+std::optional<shared::notation_stamp::NotationStampData> notation_stamp(const platform::crdt::Doc& doc,
+                                                                        const platform::crdt::ReadTxn& txn,
+                                                                        std::string_view id) {
+  return tools::read_record<shared::notation_stamp::NotationStampData>(doc, txn, tools::kinds::notation.map, id);
+}
+
+std::optional<shared::chord_symbol::ChordStampData> chord_stamp(const platform::crdt::Doc& doc,
+                                                                const platform::crdt::ReadTxn& txn, std::string_view id) {
+  return tools::read_record<shared::chord_symbol::ChordStampData>(doc, txn, tools::kinds::chord.map, id);
+}
+
+namespace {
+
+// Each stored record of a kind on this page that the user may see, read from the document into
+// the frame of the page as it is shown (turned by the view's turn).
+template <class Kind, class F>
+void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
+  if (!ctx.doc || !ctx.txn) return;
+  const auto map = ctx.doc->get_map(kind.map);
+  if (!map) return;
+  const tools::view_frame::TurnScope shown_turn(ctx.turn);
+  map->for_each(*ctx.txn, [&](std::string_view, const platform::crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    auto r = tools::view_frame::decode<typename Kind::Record>(value.as_bytes());
+    if (!r || r->page_index != ctx.frame.placement.page_index) return;
+    if (!ctx.seams.shows_markup(r->id, r->author)) return;
+    paint_one(*r);
+  });
+}
+
+// A record drawn from its laid-out guide, in page points from the page's corner.
+template <class Kind, class Layout>
+paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
+  return [kind, layout_of](paint::LayerContext& ctx) {
+    const auto pages = ctx.frame.page_points();
+    each_shown(ctx, kind, [&](const auto& r) {
+      paint::paint_guide_layout(ctx.out.shapes, layout_of(r, pages.x, pages.y), r.color,
+                                ctx.frame.placement.page_rect.min, ctx.frame.scale());
+    });
+  };
+}
+
+// A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
+// flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
+void staff_layer(paint::LayerContext& ctx) {
+  const auto pages = ctx.frame.page_points();
+  each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
+    const auto l = shared::staff_bar::layout(bar);
+    const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
+    const theme::Color32 color = paint::record_color(bar.color);
+    const float scale = ctx.frame.scale();
+    for (const auto* lines : {&l.staff_lines, &l.marks})
+      for (const auto& seg : *lines)
+        ctx.out.shapes.push_back(theme::LineShape{
+            ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
+            ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
+            {std::max(seg.width * scale, 1.0f), color}});
+    for (const auto& g : l.glyphs) {
+      if (g.text.empty() || g.size <= 0) continue;
+      theme::TextShape text;
+      text.pos = ctx.frame.page_point(origin + theme::Vec2{g.x, g.y});
+      text.anchor = {0.5f, g.top_anchored ? 0.0f : 1.0f};
+      text.text = g.text;
+      text.size = g.size * scale;
+      text.family = theme::Family::Smufl;
+      text.color = color;
+      text.ink_aligned = true;
+      ctx.out.shapes.push_back(std::move(text));
+    }
+  });
+}
+
+
+}  // namespace
+
+void install_record_layers(canvas::paint::MarkupInput& in) {
+  namespace k = tools::kinds;
+  in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
+    return shared::violin_guide::layout(g, w, h);
+  });
+  in.hooks[13] = guide_layer(k::piano_guide, [](const auto& g, float w, float h) {
+    return shared::piano_guide::layout(g, {w, h});
+  });
+  in.hooks[15] = guide_layer(k::chord, [](const auto& r, float w, float h) {
+    return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
+  });
+  in.hooks[16] = staff_layer;
+  in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
+    return shared::violin_fingerboard::layout(d, w, h);
+  });
+  in.hooks[18] = guide_layer(k::keyboard, [](const auto& d, float w, float h) {
+    return shared::piano_keyboard::layout(d, {w, h});
+  });
+  in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
+    return shared::violin_harmonic::layout(d, w, h);
+  });
+}
+
+}  // namespace client::app::instrument_records

@@ -1,0 +1,42 @@
+#pragma once
+// The instrument step's reads of the records it stores (hairpins, notation stamps, chord
+// symbols) and the page layers painted from the stored guides, chord symbols, staff bars,
+// fingerboards, keyboards and harmonics. They read the record kinds' maps and nothing of the
+// application, so they are kept apart from the step's frame, which never names a kind's table.
+#include <optional>
+#include <string_view>
+
+namespace platform::crdt {
+class Doc;
+class ReadTxn;
+}  // namespace platform::crdt
+namespace shared::chord_symbol {
+struct ChordStampData;
+}
+namespace shared::hairpin_guide {
+struct HairpinGuideData;
+}
+namespace shared::notation_stamp {
+struct NotationStampData;
+}
+namespace client::canvas::paint {
+struct MarkupInput;
+}
+
+namespace client::app::instrument_records {
+
+// A stored record read back in the frame of the page as shown; none when it is not there or
+// does not decode.
+std::optional<shared::hairpin_guide::HairpinGuideData> hairpin(const platform::crdt::Doc& doc,
+                                                               const platform::crdt::ReadTxn& txn, std::string_view id);
+std::optional<shared::notation_stamp::NotationStampData> notation_stamp(const platform::crdt::Doc& doc,
+                                                                        const platform::crdt::ReadTxn& txn,
+                                                                        std::string_view id);
+std::optional<shared::chord_symbol::ChordStampData> chord_stamp(const platform::crdt::Doc& doc,
+                                                                const platform::crdt::ReadTxn& txn, std::string_view id);
+
+// The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
+// harmonics, painted from their laid-out shapes.
+void install_record_layers(canvas::paint::MarkupInput& in);
+
+}  // namespace client::app::instrument_records
