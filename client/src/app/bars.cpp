@@ -1,5 +1,6 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
+#include "client/src/app/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/menus.hpp"
@@ -387,7 +388,7 @@ class AppBarServices : public options_bar::BarServices {
     v.doubtful_sound = c.play_doubtful_bars;
     if (const auto* r = std::get_if<mode::Room>(&app_.mode)) v.room_host = r->hosted;
     audition_row_state(app_, v);
-    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &app_.bars->audition_tempo);
+    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &app_.bars->options->audition_tempo);
     apply_audition_row(app_, r);
     bool changed = false;
     if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
@@ -407,7 +408,7 @@ class AppBarServices : public options_bar::BarServices {
   PdfViewerApp& app_;
   double now_ = 0;
   AppTips tips_{app_};
-  options_bar::PeekHold& peek_hold_ = app_.bars->peek_hold;
+  options_bar::PeekHold& peek_hold_ = app_.bars->options->peek_hold;
 };
 
 options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -448,7 +449,7 @@ void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!on_board(app) || !f.imgui() || !app.annotations->doc) return;
   options_bar::BarContext ctx = context_of(app, f);
   AppBarServices services(app, f.time());
-  options_bar::render_options_bar(ctx, app.bars->bar, services);
+  options_bar::render_options_bar(ctx, app.bars->options->bar, services);
   if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
   if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;
 }
@@ -480,7 +481,11 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (a.share) b.deferred_calls.emplace_back("trigger_share_room");
 }
 
-OwnedState<BarsState> make_state() { return OwnedState<BarsState>(new BarsState()); }
+OwnedState<BarsState> make_state() {
+  OwnedState<BarsState> state(new BarsState());
+  state->options = OwnedState<OptionsBarsState>(new OptionsBarsState());
+  return state;
+}
 
 }  // namespace bars
 
@@ -489,5 +494,6 @@ void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 template struct StateFree<BarsState>;
+template struct StateFree<OptionsBarsState>;
 
 }  // namespace client::app
