@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
@@ -175,9 +176,9 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
                 pill->min.y >= rail->max.y)
         << "the pill stands clear of the rail";
   }
-  const uint32_t index = o.app->bars->bar.tips.index;
+  const uint32_t index = o.app->bars->options->bar.tips.index;
   o.click("tip_next");
-  EXPECT_NE(o.app->bars->bar.tips.index, index);
+  EXPECT_NE(o.app->bars->options->bar.tips.index, index);
   o.click("tip_close");
   EXPECT_FALSE(o.rect("tip_pill"));
   EXPECT_FALSE(app::menus::tip_bar_open_here(*o.app));

@@ -29,7 +29,6 @@
 #include "client/src/history/history_config.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/ui/rails.hpp"
 
 namespace client::app {

@@ -1,18 +1,19 @@
 #pragma once
-// What the bars around the board keep between frames: the toolbox strip's, the options bar's,
-// the peek's hold and the audition's tempo field.
-#include "client/src/options_bar/bar_gui.hpp"
+// What the bars around the board keep between frames: the toolbox strip's, and the options
+// bar's share (app/bars_options_state.hpp), held apart so that the files that reach only the
+// strip's state (the camera page turner, the listener, the preferences flag) do not parse the
+// options bar.
+#include "client/src/app/frame_step.hpp"
 #include "client/src/toolbox/app_toolbox.hpp"
 
 namespace client::app {
 
+struct OptionsBarsState;
+
 struct BarsState {
   toolbox::ToolboxState toolbox;
-  options_bar::OptionsBarState bar;
-  // "Peek All" held down.
-  options_bar::PeekHold peek_hold;
-  // The audition row's tempo field while it is typed in or dragged.
-  options_bar::TempoFieldState audition_tempo;
+  // Made with the bars' state (bars::make_state), never empty.
+  OwnedState<OptionsBarsState> options;
 };
 
 }  // namespace client::app

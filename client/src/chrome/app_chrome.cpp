@@ -10,7 +10,6 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <tuple>
 
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 

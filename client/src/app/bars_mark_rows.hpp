@@ -1,0 +1,30 @@
+#pragma once
+// The options bar's rows that restyle a stored mark: the chords', the notation stamps', and the
+// violin's and the piano's stamps, guides and diagrams. Each row's values are the armed ones of
+// the tool styles; what the user changes becomes the armed value, is handed to the settings
+// writer, and reaches the mark in hand (the selected one when the row is shown for a selection,
+// else the one the tool placed last) when the mark guard lets it through. Kept out of the bars'
+// file, which then parses neither the record codecs nor these rows' templates.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/app/frame_step.hpp"
+
+namespace client::options_bar {
+struct BarContext;
+struct Row;
+enum class ToolRow : uint8_t;
+}  // namespace client::options_bar
+namespace client::toolbox {
+struct MarkGuard;
+}
+
+namespace client::app::bars {
+
+// The row `which` shown and carried out; false when it is not one of these rows.
+bool mark_row(PdfViewerApp& app, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+              const std::optional<std::string>& selected, options_bar::BarContext& ctx,
+              const toolbox::MarkGuard& guard);
+
+}  // namespace client::app::bars

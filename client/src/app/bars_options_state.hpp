@@ -1,0 +1,16 @@
+#pragma once
+// What the options bar keeps between frames: its own state, the peek's hold and the audition
+// row's tempo field.
+#include "client/src/options_bar/bar_gui.hpp"
+
+namespace client::app {
+
+struct OptionsBarsState {
+  options_bar::OptionsBarState bar;
+  // "Peek All" held down.
+  options_bar::PeekHold peek_hold;
+  // The audition row's tempo field while it is typed in or dragged.
+  options_bar::TempoFieldState audition_tempo;
+};
+
+}  // namespace client::app
