@@ -42,6 +42,9 @@ bool OpenScore::wait_for_pages() {
     frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The frames after the pages arrive place the toolbars beside them (the notation toolbar moves
+  // about 11 points): a test reads a control's place only once it has settled.
+  frames(2);
   return !app->board->drawn.page_rects.empty();
 }
 
