@@ -306,6 +306,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
+bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->live; }
 void close_window(PdfViewerApp& app) {
   if (app.rooms && app.rooms->share) app.rooms->share->open = false;
 }

@@ -29,6 +29,8 @@ OwnedState<RoomShareWindow> make_window();
 
 // Whether the share window is open, and closing it.
 bool window_open(const PdfViewerApp& app);
+// Whether the window shows the running room's live panel rather than the set-up form.
+bool live_panel_shown(const PdfViewerApp& app);
 void close_window(PdfViewerApp& app);
 // The service's answer to the invitations sent from the form: success clears the picks, a
 // failure keeps them for a retry and shows why.
