@@ -10,23 +10,16 @@
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/api/service_data.hpp"
-#include "tests/support/fake_account_service.hpp"
+#include "client/tests/api_service_fixture.hpp"
 
 namespace client::api {
 namespace {
 
+using ServiceFixture = testing::DirectService;
+using testing::unreachable_client;
 using tests::support::json_answer;
 using tests::support::RecordedRequest;
 using tests::support::text_answer;
-
-// The fake account service and a client for its address.
-struct ServiceFixture {
-  tests::support::FakeAccountService service;
-  Client client() const { return client_for(curl_transport(), service.base_url()); }
-};
-
-// A client for an address where nothing listens.
-Client unreachable_client() { return client_for(curl_transport(), "http://127.0.0.1:9"); }
 
 nlohmann::json body_json(const RecordedRequest& r) { return nlohmann::json::parse(r.body); }
 
