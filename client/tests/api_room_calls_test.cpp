@@ -10,12 +10,13 @@
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/api/service_data.hpp"
-#include "client/tests/auth_test_support.hpp"
+#include "client/tests/api_service_fixture.hpp"
 
 namespace client::api {
 namespace {
 
-using auth::testing::ServiceFixture;
+using ServiceFixture = testing::DirectService;
+using testing::unreachable_client;
 using tests::support::json_answer;
 using tests::support::RecordedRequest;
 using tests::support::text_answer;
@@ -289,11 +290,11 @@ TEST(Invitations, Refusals) {
   EXPECT_EQ(revoke_invitation(c, "tok", 2).error(), "No such invitation.");
   f.service.answer_json("POST", "/api/invitations/2/decline", 500, "");
   EXPECT_EQ(decline_invitation(c, "tok", 2).error(), "Could not decline that invitation.");
-  auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
-  EXPECT_EQ(
-      invite_user(client(), "tok", "R", std::nullopt, "bo", false).error().rfind("Could not reach the service: ", 0),
-      0u);
-  EXPECT_FALSE(revoke_invitation(client(), "tok", 1));
+  EXPECT_EQ(invite_user(unreachable_client(), "tok", "R", std::nullopt, "bo", false)
+                .error()
+                .rfind("Could not reach the service: ", 0),
+            0u);
+  EXPECT_FALSE(revoke_invitation(unreachable_client(), "tok", 1));
 }
 
 TEST(AccountChanges, UsernameWireAndRefusals) {
@@ -376,8 +377,8 @@ TEST(ProfileHandoff, AcceptsSecureAddressesOnly) {
   f.service.answer_json("POST", "/api/auth/handoff/create", 500, R"({"profile_url":"https://x"})");
   EXPECT_EQ(create_profile_handoff_url(f.client(), "tok").error(), "Could not open your profile just now. Try again.");
   EXPECT_EQ(only(f.service, "POST", "/api/auth/handoff/create").body, "{}");
-  auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", "http://127.0.0.1:9"}};
-  EXPECT_EQ(create_profile_handoff_url(client(), "tok").error().rfind("Could not reach 127.0.0.1: ", 0), 0u);
+  EXPECT_EQ(create_profile_handoff_url(unreachable_client(), "tok").error().rfind("Could not reach 127.0.0.1: ", 0),
+            0u);
 }
 
 TEST(Moderation, CallsAndOutcomes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_session.hpp"
 
@@ -47,5 +48,10 @@ void Window::click(const theme::Rect& r) {
   h.click({r.center().x, r.center().y});
   frames(3);
 }
+
+void Window::set_update_status(const modal_router::UpdateStatus& status) { app->modals->windows.update_status = status; }
+bool Window::update_window_shown() const { return app->modals->windows.show_update_window; }
+void Window::show_comments_panel(bool open) { app->modals->comments_panel = open; }
+bool Window::comments_panel_shown() const { return app->modals->comments_panel; }
 
 }  // namespace client::app::rooms_start_support

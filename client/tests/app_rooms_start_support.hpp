@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/src/history/history_item.hpp"
+#include "client/src/modal_router/update_about.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -34,6 +35,12 @@ struct Window {
   Window();
   void frames(int n = 2);
   void click(const theme::Rect& r);
+  // The update check's state as the update window keeps it, and whether that window shows.
+  void set_update_status(const modal_router::UpdateStatus& status);
+  bool update_window_shown() const;
+  // The comments panel opened or closed as its key does, and whether it is open.
+  void show_comments_panel(bool open);
+  bool comments_panel_shown() const;
 };
 
 }  // namespace client::app::rooms_start_support

@@ -22,7 +22,6 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/app/modals_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
@@ -72,11 +71,11 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
     SCOPED_TRACE(c.name);
     const BlankScore score("app_rooms_update_");
     Window w;
-    w.app->modals->windows.update_status = c.status;
+    w.set_update_status(c.status);
     ASSERT_TRUE(w.app->open_file_path(score.pdf));
     room_share::share_room_with_code(*w.app, "UPDATE0001", "Gate");
     EXPECT_EQ(std::holds_alternative<mode::Room>(w.app->mode), !c.blocks);
-    EXPECT_EQ(w.app->modals->windows.show_update_window, c.blocks);
+    EXPECT_EQ(w.update_window_shown(), c.blocks);
     const auto& items = w.app->history->config.items;
     EXPECT_EQ(std::any_of(items.begin(), items.end(), [](const auto& i) { return i.id == "UPDATE0001"; }), !c.blocks)
         << "a refused room is not remembered";
@@ -85,10 +84,10 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
       EXPECT_EQ(w.app->board->toasts.back(), "An update is required to share or join collaborative rooms.");
     }
     Window joiner;
-    joiner.app->modals->windows.update_status = c.status;
+    joiner.set_update_status(c.status);
     joiner.app->start_join("UPDATE0002");
     EXPECT_EQ(std::holds_alternative<mode::Room>(joiner.app->mode), !c.blocks);
-    EXPECT_EQ(joiner.app->modals->windows.show_update_window, c.blocks);
+    EXPECT_EQ(joiner.update_window_shown(), c.blocks);
     if (c.blocks) {
       ASSERT_TRUE(joiner.app->room->status_text);
       EXPECT_EQ(joiner.app->room->status_text->text, "An update is required to join collaborative rooms.");
@@ -217,7 +216,7 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   comment("c-bo", "bo", 1766000500000, false);
   comment("c-private", "ann", 1766000900000, true);
   comment("c-bo-private", "bo", 1766001000000, true);  // another's private note is never listed
-  w.app->modals->comments_panel = true;
+  w.show_comments_panel(true);
   w.frames(3);
   const auto& layout = w.app->rooms->comments_layout;
   ASSERT_EQ(layout.order, (std::vector<std::string>{"c-private", "c-bo", "c-old"})) << "newest first";
@@ -272,22 +271,22 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
 
   // A click on the card closes the panel and asks the board for the comment's page.
   w.click(w.app->rooms->comments_layout.cards.at("c-private").card);
-  EXPECT_FALSE(w.app->modals->comments_panel);
+  EXPECT_FALSE(w.comments_panel_shown());
   EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-private"));
 
   // Blocking bo: the question, its answer, and bo's comment is no longer listed.
   w.app->rooms->comments_panel.hide_read = false;
-  w.app->modals->comments_panel = true;
+  w.show_comments_panel(true);
   w.frames(3);
   w.click(w.app->rooms->comments_layout.cards.at("c-bo").block);
   ASSERT_EQ(moderation.state.block_prompt, std::optional<std::string>("bo"));
-  w.app->modals->comments_panel = false;  // the question's own "Block" is then the only one
+  w.show_comments_panel(false);  // the question's own "Block" is then the only one
   w.frames(2);
   // The question's "Block", found by its id in the question's window.
   ASSERT_TRUE(toolkit_testing::window_rect(w.h, "moderation_block_question")) << "the block question shows";
   ASSERT_TRUE(toolkit_testing::click_in(w.h, "moderation_block_question", "Block"));
   w.frames(3);
-  w.app->modals->comments_panel = true;
+  w.show_comments_panel(true);
   w.frames(3);
   EXPECT_FALSE(moderation.state.block_prompt);
   EXPECT_EQ(w.app->history->config.blocked_users, std::vector<std::string>{"bo"});

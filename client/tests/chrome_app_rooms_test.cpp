@@ -15,7 +15,6 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -188,10 +187,10 @@ TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
   o.frames(2);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
   app::room_share::trigger_share_room(*o.app);
-  ASSERT_TRUE(o.app->rooms->share->open);
+  ASSERT_TRUE(app::room_share::window_open(*o.app));
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);
-  EXPECT_FALSE(o.app->rooms->share->open);
+  EXPECT_FALSE(app::room_share::window_open(*o.app));
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the tool stays";
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);
@@ -234,10 +233,10 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   EXPECT_FALSE(o.app->chrome->room_pulse_start) << "over after 1.8 s";
   o.click("room_info");
   ASSERT_TRUE(o.app->rooms->share);
-  EXPECT_TRUE(o.app->rooms->share->open) << "the room key opens the room's window";
-  EXPECT_TRUE(o.app->rooms->share->live);
+  EXPECT_TRUE(app::room_share::window_open(*o.app)) << "the room key opens the room's window";
+  EXPECT_TRUE(app::room_share::live_panel_shown(*o.app));
   o.click("room_info");
-  EXPECT_FALSE(o.app->rooms->share->open) << "and closes it";
+  EXPECT_FALSE(app::room_share::window_open(*o.app)) << "and closes it";
   EXPECT_TRUE(room_participants(*o.app, {"Ana", "Me"}, 2.0));
   EXPECT_EQ(o.app->chrome->participant->title, "Ben left the stand");
   o.app->mode = app::mode::LocalDocument{};

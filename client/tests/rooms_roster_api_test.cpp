@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/rooms/roster_api.hpp"
-#include "client/tests/auth_test_support.hpp"
+#include "client/tests/api_service_fixture.hpp"
 
 namespace client::rooms::roster {
 namespace {
 
-using auth::testing::ServiceFixture;
+using ServiceFixture = api::testing::DirectService;
 using tests::support::json_answer;
 using tests::support::RecordedRequest;
 using tests::support::text_answer;
@@ -225,8 +225,7 @@ TEST(RosterRequests, RecapWritesEveryMemberInOrderAndNamesItsRecipients) {
 }
 
 TEST(RosterRequests, UnreachableServiceGivesEachCallsSentence) {
-  auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", std::string("http://127.0.0.1:9")}};
-  auto c = api::client();
+  auto c = api::testing::unreachable_client();
   auto recap = send_lesson_recap(c, "tok", SendRecapRequest{});
   ASSERT_FALSE(recap);
   EXPECT_EQ(recap.error(), kRecapUnreachable);

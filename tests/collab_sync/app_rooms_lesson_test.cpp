@@ -10,22 +10,20 @@
 #include <set>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
+#include "base/src/fields.hpp"
+#include "base/src/json_codec.hpp"
+#include "base/src/json_value.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/toast.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -36,6 +34,31 @@ namespace cm = client::rooms::comments;
 using tests::support::RoomServer;
 using namespace tests::app_rooms;
 using namespace std::chrono_literals;
+
+namespace tests::app_rooms {
+
+// The members of the recap the teacher sends that the lesson checks (the service reads more).
+struct SentRecap {
+  std::int64_t student_profile_id = 0;
+  std::string recipient_email, room_code, score_title;
+  bool send_to_room = false;
+  std::string join_url, pdf_snapshot_base64;
+  TESSALINE_RECORD(SentRecap, student_profile_id, recipient_email, room_code, score_title, send_to_room, join_url,
+                   pdf_snapshot_base64)
+};
+
+// The members of a guest lesson's log, at its start and at its end, that the lesson checks.
+struct GuestSessionLog {
+  bool ended = false;
+  std::int64_t annotations_count = 0;
+  std::string slug, guest_token, room_code;
+  TESSALINE_RECORD(GuestSessionLog, ended, annotations_count, slug, guest_token, room_code)
+};
+
+}  // namespace tests::app_rooms
+
+TESSALINE_JSON_CODEC(tests::app_rooms::SentRecap)
+TESSALINE_JSON_CODEC(tests::app_rooms::GuestSessionLog)
 
 // A guest lesson kept on the student's computer: the score and its marks (the private note marked
 // so) under "lessons" beside the settings, a second lesson of the same room beside the first.
@@ -61,7 +84,7 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
     EXPECT_EQ(sam.app->document_path(), kept);
     EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.app->mode));
     EXPECT_TRUE(sam.app->rooms->students->claim.has_value()) << "the claim window opens";
-    auto marks = client::sidecar::load_sidecar(client::sidecar::sidecar_path(kept));
+    auto marks = kept_marks(kept);
     ASSERT_TRUE(marks) << marks.error();
     EXPECT_TRUE(marks->comments.count(std::string("c-") + name));
     EXPECT_TRUE(marks->comments.count(std::string("p-") + name));
@@ -95,24 +118,24 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   }));
   // The host crowns itself first; the guest's own try, refused, comes in the frame that also
   // brings the host's change, which must still reach the guest's window as news.
-  ann.app->board->deferred_calls.push_back("crown_presenter");
+  ann.defer("crown_presenter");
   ASSERT_TRUE(frames_until({&ann}, [&] {
     const auto doc = server.document("PRESENT001");
     return doc && contains(*doc, "active_presenter_id") && contains(*doc, "ann");
   }));
   std::this_thread::sleep_for(300ms);  // the server's copy on its way to the guest
-  bo.app->board->deferred_calls.push_back("crown_presenter");
+  bo.defer("crown_presenter");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
   const auto bo_room = client::app::rooms::presenter_room(*bo.app);
   EXPECT_EQ(bo.app->rooms->presenter.active(bo_room), "ann") << "only the host crowns";
-  EXPECT_NE(std::find(bo.app->board->toasts.begin(), bo.app->board->toasts.end(), "👑 ann is now the presenter"),
-            bo.app->board->toasts.end());
-  EXPECT_EQ(std::count(ann.app->board->toasts.begin(), ann.app->board->toasts.end(), "👑 ann is now the presenter"), 1)
+  EXPECT_NE(std::find(bo.toasts().begin(), bo.toasts().end(), "👑 ann is now the presenter"),
+            bo.toasts().end());
+  EXPECT_EQ(std::count(ann.toasts().begin(), ann.toasts().end(), "👑 ann is now the presenter"), 1)
       << "the host is told once, by its own crowning, not again when its frame sees the change";
   EXPECT_FALSE(ann.app->rooms->presenter.follow.following);
-  ann.app->board->deferred_calls.push_back("stand_down_as_presenter");
+  ann.defer("stand_down_as_presenter");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.app->rooms->presenter.follow.following; }));
-  EXPECT_EQ(bo.app->board->toasts.back(), "Presenter stopped presenting");
+  EXPECT_EQ(bo.toasts().back(), "Presenter stopped presenting");
 }
 
 namespace {
@@ -167,8 +190,8 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   const std::string link = *form.created_link;
   const auto added = service.requests_to("POST", "/api/teacher/students");
   ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(added[0].body),
-            (nlohmann::json{{"student_name", "Sam Lee"}, {"note", ""}, {"room_code", "DONEROOM01"}}));
+  EXPECT_EQ(base::json::rewrite_last_key_wins(added[0].body),
+            std::optional<std::string>(R"({"note":"","room_code":"DONEROOM01","student_name":"Sam Lee"})"));
   EXPECT_EQ(added[0].header("Authorization"), std::optional<std::string>("Bearer tok-ann-lesson"));
 
   // The student opens the link as the desktop hands it over: a guest lesson in the teacher's room.
@@ -187,16 +210,16 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   // The teacher presents; the student's window follows and is told.
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.app->presence->participant_last_seen.count("Sam Lee"); }));
   // Each is told who is there: the teacher that the student came, the student where it is.
-  ASSERT_TRUE(ann.app->chrome->participant.has_value());
-  EXPECT_EQ(ann.app->chrome->participant->title, "Sam Lee joined the stand");
-  EXPECT_EQ(ann.app->chrome->participant->detail, std::optional<std::string>("Live sync active"));
-  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->chrome->participant.has_value(); }));
-  EXPECT_EQ(sam.app->chrome->participant->title, "Connected to Etude lesson");
-  ann.app->board->deferred_calls.push_back("crown_presenter");
+  ASSERT_TRUE(ann.participant_toast());
+  EXPECT_EQ(ann.participant_toast()->title, "Sam Lee joined the stand");
+  EXPECT_EQ(ann.participant_toast()->detail, std::optional<std::string>("Live sync active"));
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.participant_toast(); }));
+  EXPECT_EQ(sam.participant_toast()->title, "Connected to Etude lesson");
+  ann.defer("crown_presenter");
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->rooms->presenter.follow.following; }));
   EXPECT_EQ(sam.app->rooms->presenter.active(client::app::rooms::presenter_room(*sam.app)), "ann");
-  EXPECT_NE(std::find(sam.app->board->toasts.begin(), sam.app->board->toasts.end(), "👑 ann is now the presenter"),
-            sam.app->board->toasts.end());
+  EXPECT_NE(std::find(sam.toasts().begin(), sam.toasts().end(), "👑 ann is now the presenter"),
+            sam.toasts().end());
 
   // Both comment; then every connection drops, and both comment again once back. A mark's id
   // tells when it was made: the teacher's comment is one of this lesson.
@@ -248,24 +271,22 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   ASSERT_FALSE(teacher.recap && teacher.recap->error) << *teacher.recap->error;
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return !std::holds_alternative<client::app::mode::Room>(ann.app->mode); }))
       << "the teacher leaves once the recap is sent";
-  EXPECT_NE(std::find(ann.app->board->toasts.begin(), ann.app->board->toasts.end(),
+  EXPECT_NE(std::find(ann.toasts().begin(), ann.toasts().end(),
                       "✔ Rehearsal recap sent to sam.parent@example.com"),
-            ann.app->board->toasts.end());
+            ann.toasts().end());
   const auto recaps = service.requests_to("POST", "/api/teacher/lesson-recap/send");
   ASSERT_EQ(recaps.size(), 1u);
   EXPECT_EQ(recaps[0].header("Authorization"), std::optional<std::string>("Bearer tok-ann-lesson"));
-  const auto sent_recap = nlohmann::json::parse(recaps[0].body);
-  EXPECT_EQ(sent_recap["student_profile_id"], 41);
-  EXPECT_EQ(sent_recap["recipient_email"], "sam.parent@example.com");
-  EXPECT_EQ(sent_recap["room_code"], "DONEROOM01");
-  EXPECT_EQ(sent_recap["score_title"], "Etude lesson");
-  EXPECT_EQ(sent_recap["send_to_room"], false);
-  EXPECT_EQ(sent_recap["join_url"].get<std::string>().rfind("http://localhost:3000/join/sam-lee-4k2?from=", 0), 0u)
-      << sent_recap["join_url"];
-  ASSERT_TRUE(sent_recap["pdf_snapshot_base64"].is_string());
+  const auto sent_recap = base::json::read<SentRecap>(recaps[0].body);
+  ASSERT_TRUE(sent_recap) << sent_recap.error() << "\n" << recaps[0].body;
+  EXPECT_EQ(sent_recap->student_profile_id, 41);
+  EXPECT_EQ(sent_recap->recipient_email, "sam.parent@example.com");
+  EXPECT_EQ(sent_recap->room_code, "DONEROOM01");
+  EXPECT_EQ(sent_recap->score_title, "Etude lesson");
+  EXPECT_FALSE(sent_recap->send_to_room);
+  EXPECT_EQ(sent_recap->join_url.rfind("http://localhost:3000/join/sam-lee-4k2?from=", 0), 0u) << sent_recap->join_url;
   const auto pdf_file = scores.path / "recap-sent.pdf", plain_file = scores.path / "recap-plain.pdf";
-  const auto decoded =
-      test_support::run_tool({"base64", "-d"}, {.input = sent_recap["pdf_snapshot_base64"].get<std::string>()});
+  const auto decoded = test_support::run_tool({"base64", "-d"}, {.input = sent_recap->pdf_snapshot_base64});
   ASSERT_EQ(decoded.status, 0) << decoded.err;
   ASSERT_EQ(decoded.out.rfind("%PDF-", 0), 0u) << "the snapshot is a PDF";
   std::ofstream(pdf_file, std::ios::binary) << decoded.out;
@@ -283,7 +304,7 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   EXPECT_EQ(sam.app->document_path(), kept);
   EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.app->mode));
   EXPECT_TRUE(sam.app->rooms->students->claim.has_value());
-  auto marks = client::sidecar::load_sidecar(client::sidecar::sidecar_path(kept));
+  auto marks = kept_marks(kept);
   ASSERT_TRUE(marks) << marks.error();
   for (const std::string& id :
        std::vector<std::string>{"a-shared-before", a_shared_room, "a-shared-after", "s-shared", "s-shared-after", "s-private"})
@@ -291,17 +312,18 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   EXPECT_EQ(marks->private_comments, (std::set<std::string>{"s-private"}));
   ASSERT_TRUE(service.wait_for("POST", "/api/join/session", 2));
   const auto logs = service.requests_to("POST", "/api/join/session");
-  std::map<bool, nlohmann::json> log_of;
+  std::map<bool, GuestSessionLog> log_of;
   for (const auto& r : logs) {
-    auto j = nlohmann::json::parse(r.body);
-    log_of[j["ended"].get<bool>()] = j;
+    auto log = base::json::read<GuestSessionLog>(r.body);
+    ASSERT_TRUE(log) << log.error() << "\n" << r.body;
+    log_of[log->ended] = *log;
   }
   ASSERT_EQ(log_of.size(), 2u) << "the start and the end of the guest lesson are logged";
-  EXPECT_EQ(log_of[false]["annotations_count"], 0);
-  EXPECT_EQ(log_of[true]["slug"], "sam-lee-4k2");
-  EXPECT_EQ(log_of[true]["guest_token"], "guest-tok-9");
-  EXPECT_EQ(log_of[true]["room_code"], "DONEROOM01");
-  EXPECT_GE(log_of[true]["annotations_count"].get<int>(), 5);
+  EXPECT_EQ(log_of[false].annotations_count, 0);
+  EXPECT_EQ(log_of[true].slug, "sam-lee-4k2");
+  EXPECT_EQ(log_of[true].guest_token, "guest-tok-9");
+  EXPECT_EQ(log_of[true].room_code, "DONEROOM01");
+  EXPECT_GE(log_of[true].annotations_count, 5);
 
   // Nothing private left either author: not the room server, not the account service, not the
   // recap's snapshot, not the other participant.

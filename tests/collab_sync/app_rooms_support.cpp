@@ -6,8 +6,10 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -47,6 +49,14 @@ Participant::Participant(const std::string& name, const support::RoomServer& ser
 }
 
 void Participant::frame() { harness().run_frame(*app); }
+
+const std::vector<std::string>& Participant::toasts() const { return app->board->toasts; }
+
+void Participant::defer(const std::string& call) { app->board->deferred_calls.push_back(call); }
+
+const client::chrome::ParticipantToast* Participant::participant_toast() const {
+  return app->chrome->participant ? &*app->chrome->participant : nullptr;
+}
 
 void Participant::comment(const std::string& id, const std::string& text, bool is_private) {
   cm::CommentData c;

@@ -8,15 +8,20 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/src/result.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app {
 class PdfViewerApp;
+}
+namespace client::chrome {
+struct ParticipantToast;
 }
 namespace platform::shell {
 class Harness;
@@ -49,6 +54,12 @@ struct Participant {
   // Signed in as the account with this session token (the account service itself is not reached).
   void signed_in_with(const std::string& token);
   bool holds(const std::string& id);
+  // The board's toasts, oldest first.
+  const std::vector<std::string>& toasts() const;
+  // A board call for the next frame, as a shortcut or a menu asks for it.
+  void defer(const std::string& call);
+  // The toast telling who joined or left the room, if one shows.
+  const client::chrome::ParticipantToast* participant_toast() const;
   std::uint64_t connects() const;
 };
 
@@ -71,5 +82,11 @@ std::vector<std::vector<std::uint8_t>> everything_sent(const support::RoomServer
 std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, std::string_view text);
 
 std::filesystem::path copy_score(const TempDir& dir);
+
+// The marks kept beside a score, as the ids of its comments and of those of them marked private.
+struct KeptMarks {
+  std::set<std::string> comments, private_comments;
+};
+base::Result<KeptMarks> kept_marks(const std::filesystem::path& pdf);
 
 }  // namespace tests::app_rooms

@@ -5,20 +5,13 @@
 
 #include <algorithm>
 #include <utility>
-#include <chrono>
-#include <cstdlib>
-#include <cstdio>
 
 #include <fmt/format.h>
-#include <openssl/rand.h>
 
 #include "base/src/ascii.hpp"
-#include "base/src/utf8.hpp"
-#include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -30,35 +23,16 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
-#include "client/src/rooms/comments.hpp"
-#include "client/src/rooms/hosting.hpp"
 #include "client/src/rooms/share_actions.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "shared/src/platform/platform.hpp"
 
 namespace client::app::room_share {
 
-namespace crdt = platform::crdt;
 namespace share = ::client::rooms::share;
-namespace cm = ::client::rooms::comments;
 
 namespace {
 
-constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::string_view kUpdateRequired = "An update is required to share or join collaborative rooms.";
 constexpr std::string_view kInviteOnly = "Room created. Only people you invite can join.";
-
-std::string server_address(const PdfViewerApp& app) {
-  if (app.room->server_url) return shared::platform::tag_ws_url(*app.room->server_url, shared::platform::kClientVersion);
-  return sync::crdt_server_url(
-      [](const char* k) -> std::optional<std::string> {
-        const char* v = std::getenv(k);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-      },
-      app.test_session != nullptr);
-}
 
 void copy_to_clipboard(const std::string& text) {
   if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
@@ -98,99 +72,7 @@ void reset_form(PdfViewerApp& app) {
 
 OwnedState<RoomShareWindow> make_window() { return OwnedState<RoomShareWindow>(new RoomShareWindow()); }
 
-std::string new_room_code() {
-  // Bytes from the system's cryptographic generator; those at or above the largest multiple of
-  // the alphabet's size are drawn again, so every character is equally likely.
-  constexpr unsigned kLimit = 256 - 256 % kCodeAlphabet.size();
-  std::string code;
-  while (code.size() < 10) {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-      std::fputs("the system's random generator failed\n", stderr);
-      std::abort();
-    }
-    for (unsigned char b : bytes)
-      if (b < kLimit && code.size() < 10) code.push_back(kCodeAlphabet[b % kCodeAlphabet.size()]);
-  }
-  return code;
-}
-
-std::string default_room_name(const std::optional<std::filesystem::path>& path) {
-  if (path) {
-    // A file name need not be UTF-8: bytes that are not become U+FFFD.
-    std::string stem = api::trim_unicode(base::utf8_lossy(path->stem().string()));
-    if (!stem.empty()) return stem;
-  }
-  return "Shared document";
-}
-
-void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
-  const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
-  if (!local) return;
-  if (app::rooms::update_blocks_rooms(app)) {
-    show_toast(*app.board, std::string(kUpdateRequired));
-    return;
-  }
-  auto pdf = ::client::rooms::hosting::room_pdf_bytes(app.document->pdf_bytes, local->path);
-  if (!pdf) {
-    show_toast(*app.board, pdf.error());
-    return;
-  }
-  // The score's own marks are written beside it first: the room works on a copy from here on.
-  app.autosave_annotations();
-  const crdt::Doc& score = *app.annotations->doc;
-  cm::PrivateComments privates = cm::private_comments_of(score);
-  const std::vector<std::uint8_t> first_state = ::client::rooms::hosting::shareable_initial_state(score);
-
-  sync::RoomSession& session = *app.room;
-  sync::detach(*session.link);
-  if (session.watch) app.annotations->doc->unobserve(*session.watch);
-  // The room's document starts from the score's shareable marks alone; the private comments move
-  // to this client's store for the room and never enter the document.
-  sync::seed_annotations(app, app.services);
-  crdt::Doc& doc = *app.annotations->doc;
-  (void)doc.apply_update_v1(first_state);
-  app.clear_annotation_undo();
-  session.watch = sync::watch_local_changes(*session.link, doc);
-
-  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
-  platform::shell::RepaintHandle wake = app.repaint;
-  sync::attach(*session.link, sync::spawn_network_thread(server_address(app), std::move(init), [wake] {
-                 if (wake) wake.request_repaint();
-               }));
-  session.link->last_sv = doc.state_vector();
-
-  std::string name = api::trim_unicode(given_name);
-  if (name.empty()) name = default_room_name(app.document->path);
-  app.mode = mode::Room{code, name, true};
-  // The lesson starts now: the recap counts what is marked from here on.
-  app.rooms->students->room_joined(
-      true, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count());
-  app.rooms->private_comments[code] = std::move(privates);
-  app.rooms->private_restored_for = code;
-  cm::mirror_private(app.rooms->private_comments[code], *app.board->tools->written);
-
-  history::HistoryManager& h = *app.history;
-  h.track_item_with_name(code, history::ItemType::RemoteRoom, app.document->zoom_factor, h.config.username, name);
-  bool marked = false;
-  for (auto& item : h.config.items)
-    if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
-  if (marked) h.save();
-
-  // The room's name goes into its document; the first connection's resync carries it.
-  {
-    auto meta = doc.get_or_insert_map("room_metadata");
-    auto txn = doc.transact_mut();
-    if (txn) {
-      meta.insert(*txn, "room_name", crdt::Value(std::string_view(name)));
-      txn->commit();
-    }
-  }
-  session.link->last_sv = doc.state_vector();
-  *session.link->local_changes = false;
-  app::rooms::cache_current_room_comments(app);
-
+void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& name) {
   RoomShareWindow& w = window_of(app);
   if (!w.invite_only) {
     copy_to_clipboard(code);
@@ -288,7 +170,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     view.following = app.rooms->presenter.follow.following;
     view.shared_with_code = !w.invite_only;
     view.connected = sync::get_connected_users(view.local_name, app.presence->participant_last_seen);
-    for (const auto& [id, name] : app.room->link->presenter_requests) view.presenter_requests.emplace_back(id, name);
+    view.presenter_requests = sync::presenter_requests(*app.room);
   }
   view.blocked = app.history->config.blocked_users;
   // Whose room it is: the user's own name when they host it, else the owner the room list gave.
@@ -424,6 +306,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
+bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->live; }
 void close_window(PdfViewerApp& app) {
   if (app.rooms && app.rooms->share) app.rooms->share->open = false;
 }

@@ -29,6 +29,8 @@ OwnedState<RoomShareWindow> make_window();
 
 // Whether the share window is open, and closing it.
 bool window_open(const PdfViewerApp& app);
+// Whether the window shows the running room's live panel rather than the set-up form.
+bool live_panel_shown(const PdfViewerApp& app);
 void close_window(PdfViewerApp& app);
 // The service's answer to the invitations sent from the form: success clears the picks, a
 // failure keeps them for a retry and shows why.
@@ -49,6 +51,9 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path);
 // history, the room's name in its document and the window's live panel. Does nothing outside a
 // local document; a score that cannot be read is told and hosts nothing.
 void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& name);
+// The window's part of a room just hosted: the code copied (or the room told invite-only), the
+// live panel open, and the people picked in the set-up form invited.
+void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& name);
 // The set-up form confirmed: the choices are kept and a room with a new code is hosted.
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices);
 // Opens the window: the set-up form over a local document, the live panel in a room.

@@ -308,6 +308,12 @@ void cache_current_room_comments(PdfViewerApp& app) {
   app.history->cache_room_comments(r->code, std::move(list));
 }
 
+void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates) {
+  cm::PrivateComments& store = app.rooms->private_comments[code] = std::move(privates);
+  app.rooms->private_restored_for = code;
+  cm::mirror_private(store, *app.board->tools->written);
+}
+
 void room_document_arrived(PdfViewerApp& app) {
   const auto* r = in_room(app);
   if (!r || app.rooms->private_restored_for == r->code) return;

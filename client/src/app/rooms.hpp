@@ -165,6 +165,9 @@ void blocked_people_section(PdfViewerApp& app);
 // In a room: the room's visible comments into the cache (memory and settings), written only when
 // the list changed.
 void cache_current_room_comments(PdfViewerApp& app);
+// The private comments of the room `code`, hosted from a score that had them: they go to this
+// client's store for the room, not into its document, and show on the board.
+void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates);
 // The room's document arrived: once per join, the private comments the cache kept come back.
 void room_document_arrived(PdfViewerApp& app);
 // The room's score arrived with its state: it becomes the open document's PDF and its pages load.

@@ -17,8 +17,29 @@ RoomSession::~RoomSession() = default;
 
 bool read_only(const RoomSession& session) { return session.link->read_only; }
 
+std::vector<std::pair<std::string, std::string>> presenter_requests(const RoomSession& session) {
+  const auto& asked = session.link->presenter_requests;
+  return {asked.begin(), asked.end()};
+}
+
 bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message) {
   return session.link->net_tx && session.link->net_tx->send(std::move(message));
+}
+
+void disconnect(RoomSession& session) { detach(*session.link); }
+
+void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc) {
+  session.watch = watch_local_changes(*session.link, doc);
+}
+
+void connect(RoomSession& session, std::string address, shared::room_messages::MessagePayload first,
+             std::function<void()> wake) {
+  attach(*session.link, spawn_network_thread(std::move(address), std::move(first), std::move(wake)));
+}
+
+void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc) {
+  session.link->last_sv = doc.state_vector();
+  *session.link->local_changes = false;
 }
 
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {

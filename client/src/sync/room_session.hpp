@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
@@ -18,6 +19,10 @@
 #include "client/src/sync/room_steps.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
+
+namespace platform::crdt {
+class Doc;
+}
 
 namespace client::sync {
 
@@ -52,9 +57,22 @@ struct RoomSession {
 // The room lets this user only view the score (the link's flag, asked without the network
 // thread's header).
 bool read_only(const RoomSession& session);
+// The participants asking the host to present, as (id, name), oldest first.
+std::vector<std::pair<std::string, std::string>> presenter_requests(const RoomSession& session);
 // Hands a message to the network thread when the link is connected; false when it is not, or the
 // thread has gone.
 bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message);
+
+// The network side of a room, for the files that start one without the network thread's header:
+// the earlier connection let go, the document's own edits watched (the subscription kept in
+// `watch`), a new connection to `address` whose first message is `first` (`wake` is called from
+// the network thread when the frame has news), and the document as it is now counted as sent,
+// so that only later edits go out.
+void disconnect(RoomSession& session);
+void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc);
+void connect(RoomSession& session, std::string address, shared::room_messages::MessagePayload first,
+             std::function<void()> wake);
+void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is

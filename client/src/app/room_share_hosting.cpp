@@ -1,0 +1,142 @@
+// Hosting the open score as a room: its code, its name, and the room's first state on a new
+// connection. The window's own part of it (room_hosted) is in room_share.cpp.
+#include "client/src/app/room_share.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include <openssl/rand.h>
+
+#include "base/src/utf8.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/app/account.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/hosting.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "shared/src/platform/platform.hpp"
+
+namespace client::app::room_share {
+
+namespace crdt = platform::crdt;
+namespace cm = ::client::rooms::comments;
+
+namespace {
+
+constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kUpdateRequired = "An update is required to share or join collaborative rooms.";
+
+std::string server_address(const PdfViewerApp& app) {
+  if (app.room->server_url) return shared::platform::tag_ws_url(*app.room->server_url, shared::platform::kClientVersion);
+  return sync::crdt_server_url(
+      [](const char* k) -> std::optional<std::string> {
+        const char* v = std::getenv(k);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+      },
+      app.test_session != nullptr);
+}
+
+}  // namespace
+
+std::string new_room_code() {
+  // Bytes from the system's cryptographic generator; those at or above the largest multiple of
+  // the alphabet's size are drawn again, so every character is equally likely.
+  constexpr unsigned kLimit = 256 - 256 % kCodeAlphabet.size();
+  std::string code;
+  while (code.size() < 10) {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+      std::fputs("the system's random generator failed\n", stderr);
+      std::abort();
+    }
+    for (unsigned char b : bytes)
+      if (b < kLimit && code.size() < 10) code.push_back(kCodeAlphabet[b % kCodeAlphabet.size()]);
+  }
+  return code;
+}
+
+std::string default_room_name(const std::optional<std::filesystem::path>& path) {
+  if (path) {
+    // A file name need not be UTF-8: bytes that are not become U+FFFD.
+    std::string stem = api::trim_unicode(base::utf8_lossy(path->stem().string()));
+    if (!stem.empty()) return stem;
+  }
+  return "Shared document";
+}
+
+void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
+  const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
+  if (!local) return;
+  if (app::rooms::update_blocks_rooms(app)) {
+    show_toast(*app.board, std::string(kUpdateRequired));
+    return;
+  }
+  auto pdf = ::client::rooms::hosting::room_pdf_bytes(app.document->pdf_bytes, local->path);
+  if (!pdf) {
+    show_toast(*app.board, pdf.error());
+    return;
+  }
+  // The score's own marks are written beside it first: the room works on a copy from here on.
+  app.autosave_annotations();
+  const crdt::Doc& score = *app.annotations->doc;
+  cm::PrivateComments privates = cm::private_comments_of(score);
+  const std::vector<std::uint8_t> first_state = ::client::rooms::hosting::shareable_initial_state(score);
+
+  sync::RoomSession& session = *app.room;
+  sync::disconnect(session);
+  if (session.watch) app.annotations->doc->unobserve(*session.watch);
+  // The room's document starts from the score's shareable marks alone; the private comments move
+  // to this client's store for the room and never enter the document.
+  sync::seed_annotations(app, app.services);
+  crdt::Doc& doc = *app.annotations->doc;
+  (void)doc.apply_update_v1(first_state);
+  app.clear_annotation_undo();
+  sync::watch_local_changes(session, doc);
+
+  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
+  platform::shell::RepaintHandle wake = app.repaint;
+  sync::connect(session, server_address(app), std::move(init), [wake] {
+    if (wake) wake.request_repaint();
+  });
+  sync::sent_up_to(session, doc);
+
+  std::string name = api::trim_unicode(given_name);
+  if (name.empty()) name = default_room_name(app.document->path);
+  app.mode = mode::Room{code, name, true};
+  // The lesson starts now: the recap counts what is marked from here on.
+  app.rooms->students->room_joined(
+      true, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+  app::rooms::take_private_comments(app, code, std::move(privates));
+
+  history::HistoryManager& h = *app.history;
+  h.track_item_with_name(code, history::ItemType::RemoteRoom, app.document->zoom_factor, h.config.username, name);
+  bool marked = false;
+  for (auto& item : h.config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
+  if (marked) h.save();
+
+  // The room's name goes into its document; the first connection's resync carries it.
+  {
+    auto meta = doc.get_or_insert_map("room_metadata");
+    auto txn = doc.transact_mut();
+    if (txn) {
+      meta.insert(*txn, "room_name", crdt::Value(std::string_view(name)));
+      txn->commit();
+    }
+  }
+  sync::sent_up_to(session, doc);
+  app::rooms::cache_current_room_comments(app);
+
+  room_hosted(app, code, name);
+}
+
+}  // namespace client::app::room_share
