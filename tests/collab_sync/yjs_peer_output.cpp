@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
+
 namespace tests::yjs_peer {
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
@@ -12,7 +14,7 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<std::vector<std::string>> printed_comments(const std::string& output) {
-  const auto seen = nlohmann::json::parse(output, nullptr, false);
+  const auto seen = base::json::parse_value(output);
   if (!seen.is_object() || !seen.contains("comments") || !seen["comments"].is_array()) return std::nullopt;
   std::vector<std::string> ids;
   for (const auto& id : seen["comments"]) {

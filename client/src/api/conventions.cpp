@@ -251,7 +251,7 @@ Client client_for(std::shared_ptr<const HttpTransport> transport, std::string_vi
 Result<nlohmann::json> parse_json(std::string_view body) {
   auto tape = base::json::detail::parse(body);
   if (!tape) return base::err(fmt::format("error decoding response body: {}", tape.error()));
-  nlohmann::json v = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json v = base::json::parse_value(body);
   if (v.is_discarded()) return base::err("error decoding response body");
   return v;
 }

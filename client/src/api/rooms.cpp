@@ -310,7 +310,7 @@ Result<void> SseReader::line(std::string text, bool& keep_going) {
     if (data_.empty()) return base::ok();
     std::string data = std::move(data_);
     data_.clear();
-    nlohmann::json v = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json v = base::json::parse_value(data);
     if (v.is_discarded()) return base::ok();
     keep_going = on_event_(v);
     return base::ok();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
+
 namespace client::chrome {
 
 namespace {
@@ -31,7 +33,7 @@ MenuRow plain(std::string label, bool enabled = true) {
 
 std::optional<MapParts> read_map_parts(std::string_view text) {
   using nlohmann::json;
-  const json map = json::parse(text, nullptr, false);
+  const json map = base::json::parse_value(text);
   const std::optional<uint16_t> version = u16_at(map, "version");
   if (!version || *version >= 2) return std::nullopt;
   const auto instruments = map.find("instruments");
