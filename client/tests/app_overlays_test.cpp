@@ -3,7 +3,6 @@
 // window at its badge, on an upright and on a turned page; a text typed where the Text tool
 // clicked is stored there.
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/history/history.hpp"
@@ -15,7 +14,6 @@
 #include <cmath>
 #include <functional>
 
-#include "client/src/app/audio_step.hpp"
 #include "client/src/app/audio_step_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -24,15 +22,10 @@
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "client/src/tools/mark_kinds.hpp"
-#include "client/src/canvas/overlays/editors.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/canvas/geometry/geometry.hpp"
-#include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/audio_test_support.hpp"

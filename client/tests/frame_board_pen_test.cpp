@@ -1,8 +1,6 @@
 // The board's frame with the pen and the eraser in hand: a stroke drawn, shown while drawn, stored,
 // undone, erased and saved.
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,6 @@
 // The board's frame with the Mover's selection: a selected mark deleted once saved, and a blocked
 // author's marks neither shown nor deleted.
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>

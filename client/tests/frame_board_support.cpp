@@ -1,5 +1,8 @@
 #include "client/tests/frame_board_support.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
@@ -25,6 +28,16 @@ sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id) {
   stroke.thickness = 3;
   s.strokes[id] = stroke;
   return s;
+}
+
+std::optional<std::vector<DrawnVertex>> board_vertices(platform::shell::Harness& h) {
+  ImGui::SetCurrentContext(h.imgui());
+  const ImGuiWindow* board = ImGui::FindWindowByName("##board");
+  if (board == nullptr) return std::nullopt;
+  std::vector<DrawnVertex> out;
+  out.reserve(static_cast<std::size_t>(board->DrawList->VtxBuffer.Size));
+  for (const ImDrawVert& v : board->DrawList->VtxBuffer) out.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}});
+  return out;
 }
 
 void BoardFrameTest::SetUp() {

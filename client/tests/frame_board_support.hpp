@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -28,6 +30,15 @@ platform::shell::Harness& shared_harness();
 
 // A state holding one stroke by "ada" across the given page, under the given id.
 sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id);
+
+// The board window's draw list as the last frame left it in the harness's context: each vertex's
+// place on screen and its texture coordinates. None when the board window was not drawn. Read
+// here so that the tests need not parse the toolkit's internal header.
+struct DrawnVertex {
+  theme::Vec2 pos;
+  theme::Vec2 uv;
+};
+std::optional<std::vector<DrawnVertex>> board_vertices(platform::shell::Harness& h);
 
 class BoardFrameTest : public ::testing::Test {
  protected:

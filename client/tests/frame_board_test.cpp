@@ -1,8 +1,6 @@
 // The board's frame with stored marks on the pages: shown when the score opens, kept across the
 // autosave and the return to the dashboard, and undone by the shortcuts.
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>

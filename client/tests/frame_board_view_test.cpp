@@ -2,8 +2,6 @@
 // loader's failure, the crop and quarter turns, the pedal, crash reports and the
 // order of the frame's steps.
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -173,12 +171,11 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   // And its image turns with it: turned clockwise, the page's bottom-left corner shows at the
   // top-left of its place on the board, its top-left corner at the top-right.
   {
-    ImGui::SetCurrentContext(h.imgui());
-    const ImGuiWindow* board = ImGui::FindWindowByName("##board");
-    ASSERT_NE(board, nullptr);
+    const std::optional<std::vector<frame_testing::DrawnVertex>> board = frame_testing::board_vertices(h);
+    ASSERT_TRUE(board.has_value()) << "the board window is drawn";
     const theme::Rect r = app->board->drawn.page_rects.at(0);
-    const auto uv_at = [&](float x, float y) -> std::optional<ImVec2> {
-      for (const ImDrawVert& v : board->DrawList->VtxBuffer)
+    const auto uv_at = [&](float x, float y) -> std::optional<theme::Vec2> {
+      for (const frame_testing::DrawnVertex& v : *board)
         if (v.pos.x == x && v.pos.y == y) return v.uv;
       return std::nullopt;
     };

@@ -16,16 +16,11 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/canvas/board.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/rooms/comments.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/room_server.hpp"
@@ -157,7 +152,8 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
 
   // Only the presenter points: a flash in a follower's name is not shown by the presenter (the
   // comment written after it is the sign it arrived).
-  bo.app->room->link->net_tx->send(rm::MessagePayload{rm::PresenterFlash{"VIEWROOM01", "bo", 0, {0.5f, 0.5f}, 30}});
+  ASSERT_TRUE(client::sync::send_to_room(*bo.app->room,
+                                         rm::MessagePayload{rm::PresenterFlash{"VIEWROOM01", "bo", 0, {0.5f, 0.5f}, 30}}));
   client::rooms::comments::CommentData c;
   c.id = "c-after-flash";
   c.author = "bo";

@@ -25,18 +25,13 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
-#include "client/src/theme/tokens.hpp"
-#include "client/src/theme/wood.hpp"
-#include "client/src/tools/access.hpp"
 #include "client/src/tools/markup_codec.hpp"
-#include "client/src/tools/markup_store.hpp"
 
 namespace client::app {
 

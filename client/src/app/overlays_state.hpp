@@ -18,7 +18,6 @@
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/tools/page_input.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 
