@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/sidecar/sidecar_types.hpp"
-#include "client/src/notation_tools/passage.hpp"
+#include "client/src/notation_tools/passage_pages.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"

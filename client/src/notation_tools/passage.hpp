@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/notation_tools/passage_pages.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 
 namespace client::notation_tools::passage {
 
-using Pages = std::vector<score_reader::notation::PageNotation>;
 using score_reader::Frac;
 
 // One played note where it is printed (page-normalised), in whole notes from the passage's
