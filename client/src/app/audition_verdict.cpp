@@ -15,13 +15,12 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "score_reader/src/musicxml/session.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -43,12 +42,6 @@ PassageAudition* audition(const PdfViewerApp& app) {
 const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
   const PassageAudition* a = audition(app);
   return a && a->passage ? &*a->passage : nullptr;
-}
-// The read score's identity, while the reading is of the document shown.
-const score_reader::musicxml::ScoreFingerprint* fingerprint(const PdfViewerApp& app) {
-  const ScoreReadingCache& r = app.modals->reading;
-  if (!r.pages || !r.fingerprint || r.of != app.documents->generation) return nullptr;
-  return r.fingerprint.get();
 }
 const au::UnreadableBar* bar_of(const notation_tools::passage::Passage& p, std::uint32_t staff, std::uint32_t bar) {
   const auto it = std::find_if(p.unreadable.begin(), p.unreadable.end(),
@@ -132,10 +125,11 @@ std::optional<bv::ReportPassage> report_passage(const PdfViewerApp& app) {
 
 std::optional<bv::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar) {
   const notation_tools::passage::Passage* p = passage(app);
-  const auto* fp = fingerprint(app);
-  if (!p || !fp || fp->hash.empty() || !app.history) return std::nullopt;
+  if (!p || !app.history) return std::nullopt;
+  const auto score = modals::reading_identity(app);
+  if (!score || score->sha256.empty()) return std::nullopt;
   const auto& remembered = app.history->config.audition_verdicts;
-  const auto it = remembered.find(bv::verdict_key_for(fp->hash, p->page, staff, bar));
+  const auto it = remembered.find(bv::verdict_key_for(score->sha256, p->page, staff, bar));
   if (it == remembered.end()) return std::nullopt;
   return it->second;
 }
@@ -168,9 +162,9 @@ void close_card(PdfViewerApp& app) {
 
 bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::VerdictChoice& choice) {
   const notation_tools::passage::Passage* p = passage(app);
-  const auto* fp = fingerprint(app);
-  if (!p || !fp || !app.history || fp->hash.empty()) return false;
-  const std::string key = bv::verdict_key_for(fp->hash, p->page, staff, bar);
+  const auto score = modals::reading_identity(app);
+  if (!p || !score || !app.history || score->sha256.empty()) return false;
+  const std::string key = bv::verdict_key_for(score->sha256, p->page, staff, bar);
   history::HistoryConfig& config = app.history->config;
   if (!bv::parses_as_uuid(config.reader_feedback_reporter_id)) {
     config.reader_feedback_reporter_id = base::uuid_v7();
@@ -178,8 +172,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
   }
   const bv::VerdictContext context{config.reader_feedback_reporter_id, "desktop", std::string(api::kVersionHeader)};
   const auto passage_report = report_passage(app);
-  const bv::ReportScore score{fp->hash, fp->page_count, fp->producer, fp->font_names};
-  auto report = bv::build_report(score, *passage_report, staff, bar, choice, context);
+  auto report = bv::build_report(*score, *passage_report, staff, bar, choice, context);
   if (!report || !bv::validate(*report)) return false;
   std::optional<au::UnreadableBar> picture_bar;
   std::optional<std::vector<std::uint8_t>> pdf;

@@ -219,6 +219,13 @@ std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewer
   return r.pages;
 }
 
+std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  if (!r.pages || !r.fingerprint || r.of != app.documents->generation) return std::nullopt;
+  const score_reader::musicxml::ScoreFingerprint& fp = *r.fingerprint;
+  return shared::bar_verdict::ReportScore{fp.hash, fp.page_count, fp.producer, fp.font_names};
+}
+
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
   if (!take_up_left_out_bar(app, row)) return false;
   app.modals->musicxml->reset();
