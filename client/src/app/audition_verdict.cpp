@@ -107,6 +107,8 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
 
 }  // namespace
 
+AuditionVerdicts& state(PdfViewerApp& app) { return app.modals->verdicts; }
+
 std::optional<bv::ReportPassage> report_passage(const PdfViewerApp& app) {
   const notation_tools::passage::Passage* p = passage(app);
   if (!p) return std::nullopt;
@@ -142,8 +144,8 @@ void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float 
   card.x = x;
   card.y = y;
   card.picture = app.history ? app.history->config.audition_verdict_picture : true;
-  app.modals->verdict_card = std::move(card);
-  app.modals->verdict_rect.reset();
+  app.modals->verdicts.verdict_card = std::move(card);
+  app.modals->verdicts.verdict_rect.reset();
 }
 
 void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
@@ -156,8 +158,8 @@ void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, f
 }
 
 void close_card(PdfViewerApp& app) {
-  app.modals->verdict_card.reset();
-  app.modals->verdict_rect.reset();
+  app.modals->verdicts.verdict_card.reset();
+  app.modals->verdicts.verdict_rect.reset();
 }
 
 bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::VerdictChoice& choice) {
@@ -209,7 +211,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
 }
 
 void send_card(PdfViewerApp& app) {
-  auto& card = app.modals->verdict_card;
+  auto& card = app.modals->verdicts.verdict_card;
   if (!card || card->issues.empty() || card->status == mr::VerdictCardStatus::Sending) return;
   bv::VerdictChoice choice;
   for (std::uint8_t i : card->issues)
@@ -247,7 +249,7 @@ bool tick(PdfViewerApp& app) {
   }
   for (Outcome& o : outcomes) {
     app.repaint.request_repaint();
-    auto& card = app.modals->verdict_card;
+    auto& card = app.modals->verdicts.verdict_card;
     const bool card_open = card && card->bar_a == o.staff && card->bar_b == o.bar;
     if (o.result) {
       if (app.history) {
@@ -272,7 +274,7 @@ bool tick(PdfViewerApp& app) {
 
 void seed(PdfViewerApp& app) {
   app.ticks->hooks.tick_audition_verdicts = [](PdfViewerApp& a) { return tick(a); };
-  mr::VerdictCardHooks& hooks = app.modals->verdict;
+  mr::VerdictCardHooks& hooks = app.modals->verdicts.verdict;
   PdfViewerApp* self = &app;
   hooks.passage_has_bar = [self](std::uint32_t staff, std::uint32_t bar) {
     const auto* p = passage(*self);

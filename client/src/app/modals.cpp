@@ -36,7 +36,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.comments_panel = m.comments_panel;
   d.fullscreen = m.fullscreen;
   bar_fixer_dialogs(app, d);
-  d.verdict_card = m.verdict_card.has_value();
+  d.verdict_card = m.verdicts.verdict_card.has_value();
   owner_erase_dialogs(app, d);
   if (app.adding_pages) {
     d.merge = app.adding_pages->merge.has_value();
