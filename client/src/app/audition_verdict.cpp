@@ -17,7 +17,6 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -107,8 +106,6 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
 
 }  // namespace
 
-AuditionVerdicts& state(PdfViewerApp& app) { return app.modals->verdicts; }
-
 std::optional<bv::ReportPassage> report_passage(const PdfViewerApp& app) {
   const notation_tools::passage::Passage* p = passage(app);
   if (!p) return std::nullopt;
@@ -144,8 +141,8 @@ void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float 
   card.x = x;
   card.y = y;
   card.picture = app.history ? app.history->config.audition_verdict_picture : true;
-  app.modals->verdicts.verdict_card = std::move(card);
-  app.modals->verdicts.verdict_rect.reset();
+  state(app).verdict_card = std::move(card);
+  state(app).verdict_rect.reset();
 }
 
 void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
@@ -158,8 +155,8 @@ void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, f
 }
 
 void close_card(PdfViewerApp& app) {
-  app.modals->verdicts.verdict_card.reset();
-  app.modals->verdicts.verdict_rect.reset();
+  state(app).verdict_card.reset();
+  state(app).verdict_rect.reset();
 }
 
 bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::VerdictChoice& choice) {
@@ -182,7 +179,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
     if (const au::UnreadableBar* b = bar_of(*p, staff, bar)) picture_bar = *b;
     if (app.document && app.document->pdf_bytes) pdf = *app.document->pdf_bytes;
   }
-  AuditionVerdicts& v = app.modals->verdicts;
+  AuditionVerdicts& v = state(app);
   const std::string base = v.server ? *v.server : api::auth_base_url();
   auto [tx, rx] = base::slot_channel<base::Result<void>>();
   try {
@@ -199,7 +196,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
     };
     auto job = std::make_shared<Job>(Job{std::move(*report), std::move(picture_bar), std::move(pdf), base,
                                          account::session_token(app), v.transport, std::move(tx)});
-    app.modals->workers.spawn([job] {
+    modals::spawn_worker(app, [job] {
       send_report(std::move(job->report), std::move(job->bar), std::move(job->pdf), std::move(job->base),
                   std::move(job->token), std::move(job->transport), std::move(job->tx));
     });
@@ -211,7 +208,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
 }
 
 void send_card(PdfViewerApp& app) {
-  auto& card = app.modals->verdicts.verdict_card;
+  auto& card = state(app).verdict_card;
   if (!card || card->issues.empty() || card->status == mr::VerdictCardStatus::Sending) return;
   bv::VerdictChoice choice;
   for (std::uint8_t i : card->issues)
@@ -229,7 +226,7 @@ void send_card(PdfViewerApp& app) {
 }
 
 bool tick(PdfViewerApp& app) {
-  AuditionVerdicts& v = app.modals->verdicts;
+  AuditionVerdicts& v = state(app);
   struct Outcome {
     base::Result<void> result;
     std::string key;
@@ -249,7 +246,7 @@ bool tick(PdfViewerApp& app) {
   }
   for (Outcome& o : outcomes) {
     app.repaint.request_repaint();
-    auto& card = app.modals->verdicts.verdict_card;
+    auto& card = state(app).verdict_card;
     const bool card_open = card && card->bar_a == o.staff && card->bar_b == o.bar;
     if (o.result) {
       if (app.history) {
@@ -274,7 +271,7 @@ bool tick(PdfViewerApp& app) {
 
 void seed(PdfViewerApp& app) {
   app.ticks->hooks.tick_audition_verdicts = [](PdfViewerApp& a) { return tick(a); };
-  mr::VerdictCardHooks& hooks = app.modals->verdicts.verdict;
+  mr::VerdictCardHooks& hooks = state(app).verdict;
   PdfViewerApp* self = &app;
   hooks.passage_has_bar = [self](std::uint32_t staff, std::uint32_t bar) {
     const auto* p = passage(*self);

@@ -245,6 +245,8 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
 
 OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new ModalsState()); }
 
+void spawn_worker(PdfViewerApp& app, std::function<void()> job) { app.modals->workers.spawn(std::move(job)); }
+
 void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body) {
   if (app.modals) app.modals->comments_body = std::move(body);
 }
@@ -260,6 +262,8 @@ bool update_pending_shows_window(PdfViewerApp& app) {
 }
 
 }  // namespace modals
+
+AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
 
 ModalsState::ModalsState()
     : musicxml(modals::make_musicxml()),

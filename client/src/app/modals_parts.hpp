@@ -5,6 +5,7 @@
 // (modals_owner_erase.cpp), and the comments panel with the verdict card (modals_panels.cpp)
 // each live in a file of their own, so that each includes only the headers its own job needs.
 // Only those files and the verdicts (audition_verdict.cpp) include this one.
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -62,6 +63,10 @@ void draw_bar_fixer_menu(PdfViewerApp& app);
 void draw_owner_erase(PdfViewerApp& app);
 void draw_verdict_card(PdfViewerApp& app);
 void draw_comments_panel(PdfViewerApp& app, bool fullscreen);
+
+// Starts `job` on the dialogs' own workers, which the application waits for when it closes
+// (std::system_error when no thread can be had).
+void spawn_worker(PdfViewerApp& app, std::function<void()> job);
 
 // The read score's identity as a verdict's report names it (its SHA-256, pages, producer and
 // fonts), while the reading is of the document shown; none before. The verdicts ask it here, where
