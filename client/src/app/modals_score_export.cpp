@@ -12,9 +12,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
-#include "score_reader/src/page_reading/read_score.hpp"
 
 namespace client::app::modals {
 
