@@ -10,13 +10,9 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/modal_router/results.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::app {
