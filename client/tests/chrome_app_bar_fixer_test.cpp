@@ -23,7 +23,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/chrome_app_support.hpp"
-#include "platform/src/shell/harness.hpp"
+//#include "platform/src/shell/harness.hpp"
 
 namespace client::chrome {
 namespace {

@@ -13,11 +13,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
@@ -34,25 +30,6 @@ namespace {
 
 constexpr const char* kNotSent = "the report was not sent";
 constexpr std::size_t kRememberedLimit = 500;
-
-PassageAudition* audition(const PdfViewerApp& app) {
-  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
-}
-const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
-  const PassageAudition* a = audition(app);
-  return a && a->passage ? &*a->passage : nullptr;
-}
-const au::UnreadableBar* bar_of(const notation_tools::passage::Passage& p, std::uint32_t staff, std::uint32_t bar) {
-  const auto it = std::find_if(p.unreadable.begin(), p.unreadable.end(),
-                               [&](const au::UnreadableBar& b) { return b.staff == staff && b.bar == bar; });
-  return it == p.unreadable.end() ? nullptr : &*it;
-}
-
-void set_note(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, std::string text) {
-  PassageAudition* a = audition(app);
-  if (!a || !a->passage) return;
-  a->verdict_note = au::RowsNote{a->passage->page, bar, std::move(text), staff};
-}
 
 mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, const mr::VerdictCard& card,
                                 bool picture_setting) {
@@ -106,35 +83,19 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
 
 }  // namespace
 
-std::optional<bv::ReportPassage> report_passage(const PdfViewerApp& app) {
-  const notation_tools::passage::Passage* p = passage(app);
-  if (!p) return std::nullopt;
-  bv::ReportPassage r;
-  r.page = p->page;
-  r.rect = p->rect;
-  r.playable = p->playable;
-  r.has_unreadable = p->playable && !p->unreadable.empty();
-  r.instrument = p->instrument;
-  r.solfege = p->solfege;
-  for (const au::UnreadableBar& b : p->unreadable)
-    r.unreadable.push_back({b.staff, b.bar, b.x0, b.x1, b.top, b.bottom, b.culprit_x, b.reason, b.fallback, b.notes,
-                            b.detected});
-  return r;
-}
-
 std::optional<bv::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar) {
-  const notation_tools::passage::Passage* p = passage(app);
-  if (!p || !app.history) return std::nullopt;
+  const auto page = passage_page(app);
+  if (!page || !app.history) return std::nullopt;
   const auto score = modals::reading_identity(app);
   if (!score || score->sha256.empty()) return std::nullopt;
   const auto& remembered = app.history->config.audition_verdicts;
-  const auto it = remembered.find(bv::verdict_key_for(score->sha256, p->page, staff, bar));
+  const auto it = remembered.find(bv::verdict_key_for(score->sha256, *page, staff, bar));
   if (it == remembered.end()) return std::nullopt;
   return it->second;
 }
 
 void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y) {
-  if (PassageAudition* a = audition(app)) a->verdict_note.reset();
+  forget_note(app);
   mr::VerdictCard card;
   card.bar_a = staff;
   card.bar_b = bar;
@@ -160,10 +121,10 @@ void close_card(PdfViewerApp& app) {
 }
 
 bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::VerdictChoice& choice) {
-  const notation_tools::passage::Passage* p = passage(app);
+  const auto page = passage_page(app);
   const auto score = modals::reading_identity(app);
-  if (!p || !score || !app.history || score->sha256.empty()) return false;
-  const std::string key = bv::verdict_key_for(score->sha256, p->page, staff, bar);
+  if (!page || !score || !app.history || score->sha256.empty()) return false;
+  const std::string key = bv::verdict_key_for(score->sha256, *page, staff, bar);
   history::HistoryConfig& config = app.history->config;
   if (!bv::parses_as_uuid(config.reader_feedback_reporter_id)) {
     config.reader_feedback_reporter_id = base::uuid_v7();
@@ -176,7 +137,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
   std::optional<au::UnreadableBar> picture_bar;
   std::optional<std::vector<std::uint8_t>> pdf;
   if (config.audition_verdict_picture) {
-    if (const au::UnreadableBar* b = bar_of(*p, staff, bar)) picture_bar = *b;
+    picture_bar = passage_bar(app, staff, bar);
     if (app.document && app.document->pdf_bytes) pdf = *app.document->pdf_bytes;
   }
   AuditionVerdicts& v = state(app);
@@ -274,12 +235,10 @@ void seed(PdfViewerApp& app) {
   mr::VerdictCardHooks& hooks = state(app).verdict;
   PdfViewerApp* self = &app;
   hooks.passage_has_bar = [self](std::uint32_t staff, std::uint32_t bar) {
-    const auto* p = passage(*self);
-    return p && bar_of(*p, staff, bar) != nullptr;
+    return passage_bar(*self, staff, bar).has_value();
   };
   hooks.bar_label = [self](std::uint32_t staff, std::uint32_t bar) {
-    const auto* p = passage(*self);
-    const au::UnreadableBar* b = p ? bar_of(*p, staff, bar) : nullptr;
+    const auto b = passage_bar(*self, staff, bar);
     return b ? b->detected : std::string();
   };
   hooks.body = [self](const std::string& heard, const mr::VerdictCard& card, bool picture) {

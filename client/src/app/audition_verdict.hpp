@@ -75,6 +75,15 @@ void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<not
                  std::optional<std::vector<std::uint8_t>> pdf, std::string base, std::optional<std::string> token,
                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>> tx);
 
+// The passage audition as the verdicts see it (audition_verdict_passage.cpp, the one file of the
+// verdicts that parses the instrument tools' state): the page of the selected passage, one of its
+// doubtful bars, and the word shown at a bar after a verdict (set only while there is a passage).
+std::optional<std::uint16_t> passage_page(const PdfViewerApp& app);
+std::optional<notation_tools::audition::UnreadableBar> passage_bar(const PdfViewerApp& app, std::uint32_t staff,
+                                                                   std::uint32_t bar);
+void set_note(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, std::string text);
+void forget_note(PdfViewerApp& app);
+
 // A picture of the bar with a margin around it, the longer side at most 512 pixels, as a PNG
 // of at most 204800 bytes; none when the engine is skipped or fails, or the bar is too narrow
 // to shrink under that size. Runs on the worker.
