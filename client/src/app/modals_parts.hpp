@@ -4,8 +4,7 @@
 // lesson recap (modals_recap.cpp), the question before erasing other people's marks
 // (modals_owner_erase.cpp), and the comments panel with the verdict card (modals_panels.cpp)
 // each live in a file of their own, so that each includes only the headers its own job needs.
-// Only those files and the verdicts (audition_verdict.cpp) include this one.
-#include <functional>
+// Only those files include this one.
 #include <future>
 #include <optional>
 
@@ -21,10 +20,6 @@ namespace client::document_actions {
 struct MusicXmlDialog;
 struct ScoreReading;
 }  // namespace client::document_actions
-
-namespace shared::bar_verdict {
-struct ReportScore;
-}
 
 namespace client::app {
 
@@ -63,15 +58,6 @@ void draw_bar_fixer_menu(PdfViewerApp& app);
 void draw_owner_erase(PdfViewerApp& app);
 void draw_verdict_card(PdfViewerApp& app);
 void draw_comments_panel(PdfViewerApp& app, bool fullscreen);
-
-// Starts `job` on the dialogs' own workers, which the application waits for when it closes
-// (std::system_error when no thread can be had).
-void spawn_worker(PdfViewerApp& app, std::function<void()> job);
-
-// The read score's identity as a verdict's report names it (its SHA-256, pages, producer and
-// fonts), while the reading is of the document shown; none before. The verdicts ask it here, where
-// the reading is kept, so that they need not parse the score reader's session.
-std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app);
 
 // A bar the score export left out taken up in the bar fixer (the fixer's side of
 // fix_left_out_bar, which also closes the export dialog).
