@@ -13,7 +13,6 @@
 
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/modals_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_audition_verdict_support.hpp"
 #include "client/tests/json_parse_support.hpp"
@@ -42,7 +41,7 @@ TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   app->history->config.audition_verdict_picture = true;
 
   thumb(*app, 1, 2, true);
-  ASSERT_EQ(app->modals->verdicts.pending.size(), 1u);
+  ASSERT_EQ(audition_verdict::state(*app).pending.size(), 1u);
   ASSERT_TRUE(settle(h, *app));
 
   const auto requests = server->requests();
@@ -90,8 +89,8 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
   PdfViewerApp* app = open(h);
   note(*app) = au::RowsNote{0, 2, "Thanks \u2014 noted", 0};
   thumb(*app, 1, 2, false);
-  ASSERT_TRUE(app->modals->verdict_card);
-  const mr::VerdictCard& card = *app->modals->verdict_card;
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  const mr::VerdictCard& card = *audition_verdict::state(*app).verdict_card;
   EXPECT_EQ(card.bar_a, 1u);
   EXPECT_EQ(card.bar_b, 2u);
   EXPECT_FLOAT_EQ(card.x, 120);
@@ -102,7 +101,7 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
   // The card's own body draws (its first frame measures it, the second shows it).
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_TRUE(app->modals->verdict_rect);
+  EXPECT_TRUE(audition_verdict::state(*app).verdict_rect);
 
   // Send without an issue does nothing; with two issues (one clicked twice over) and a note the
   // report names them once each, in their order.
@@ -110,21 +109,21 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
                                                {false, false, false, std::uint8_t{5}, "  the low F\tis missing "},
                                                {false, false, false, std::uint8_t{0}, "  the low F\tis missing "},
                                                {false, true, false, std::nullopt, "  the low F\tis missing "}};
-  app->modals->verdict.body = [&](const std::string&, const mr::VerdictCard& c, bool) {
+  audition_verdict::state(*app).verdict.body = [&](const std::string&, const mr::VerdictCard& c, bool) {
     if (answers.empty()) return mr::VerdictCardAnswer{false, false, false, std::nullopt, c.note};
     auto a = answers.front();
     answers.pop_front();
     return a;
   };
   h.run_frame(*app);
-  EXPECT_TRUE(app->modals->verdicts.pending.empty());
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Idle);
+  EXPECT_TRUE(audition_verdict::state(*app).pending.empty());
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Idle);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(app->modals->verdict_card);
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Sending);
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sending);
   ASSERT_TRUE(settle(h, *app));
-  ASSERT_TRUE(app->modals->verdict_card);
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Sent);
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sent);
   const nlohmann::json report = last_report();
   EXPECT_EQ(report["verdict"], "down");
   EXPECT_EQ(report["issues"], (nlohmann::json{"missing_notes", "other"}));
@@ -134,12 +133,12 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
 
   // A thumbs up closes the card; a new selection takes card and word away.
   thumb(*app, 0, 2, true);
-  EXPECT_FALSE(app->modals->verdict_card);
+  EXPECT_FALSE(audition_verdict::state(*app).verdict_card);
   ASSERT_TRUE(settle(h, *app));
   ASSERT_TRUE(note(*app));
   thumb(*app, 0, 2, false);
   instrument_audition::Ops(*app).select_audition({0.1f, 0.1f}, {0.2f, 0.2f}, 0);
-  EXPECT_FALSE(app->modals->verdict_card);
+  EXPECT_FALSE(audition_verdict::state(*app).verdict_card);
   EXPECT_FALSE(note(*app));
 }
 
@@ -157,19 +156,19 @@ TEST_F(AuditionVerdictTest, TheCardsOwnChipsAndButtonsSendTheVerdict) {
   };
   // Send waits for an issue.
   ASSERT_TRUE(press("Send"));
-  EXPECT_TRUE(app->modals->verdicts.pending.empty());
+  EXPECT_TRUE(audition_verdict::state(*app).pending.empty());
   ASSERT_TRUE(press("Wrong rhythm"));
-  ASSERT_TRUE(app->modals->verdict_card);
-  EXPECT_EQ(app->modals->verdict_card->issues, std::vector<std::uint8_t>{2});
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->issues, std::vector<std::uint8_t>{2});
   ASSERT_TRUE(press("Send"));
   ASSERT_TRUE(settle(h, *app));
   h.run_frame(*app);
-  ASSERT_TRUE(app->modals->verdict_card);
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Sent);
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sent);
   EXPECT_EQ(last_report()["issues"], (nlohmann::json{"wrong_rhythm"}));
   // Sent, the card says thanks and closes on its Close.
   ASSERT_TRUE(press("Close"));
-  EXPECT_FALSE(app->modals->verdict_card);
+  EXPECT_FALSE(audition_verdict::state(*app).verdict_card);
 }
 
 TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) {
@@ -180,17 +179,17 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
 
   // From the card: its line says why.
   audition_verdict::open_card(*app, 0, 2, 100, 100);
-  app->modals->verdict_card->issues = {1};
+  audition_verdict::state(*app).verdict_card->issues = {1};
   audition_verdict::send_card(*app);
   ASSERT_TRUE(settle(h, *app));
-  ASSERT_TRUE(app->modals->verdict_card);
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Failed);
-  EXPECT_EQ(app->modals->verdict_card->failure, "the reader service is resting");
+  ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->failure, "the reader service is resting");
 
   // The card closed while its send travels: the bar says it.
   audition_verdict::send_card(*app);
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Sending);
-  app->modals->verdict_card.reset();
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sending);
+  audition_verdict::state(*app).verdict_card.reset();
   ASSERT_TRUE(settle(h, *app));
   ASSERT_TRUE(note(*app));
   EXPECT_EQ(note(*app)->text, "Couldn't send \u2014 try again");
@@ -199,14 +198,14 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   // A bar the audition played nothing for cannot be reported: nothing travels.
   const std::size_t sent = server->requests().size();
   audition_verdict::open_card(*app, 1, 3, 100, 100);
-  app->modals->verdict_card->issues = {0};
+  audition_verdict::state(*app).verdict_card->issues = {0};
   audition_verdict::send_card(*app);
-  EXPECT_EQ(app->modals->verdict_card->status, mr::VerdictCardStatus::Failed);
-  EXPECT_EQ(app->modals->verdict_card->failure, "this bar cannot be reported");
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);
+  EXPECT_EQ(audition_verdict::state(*app).verdict_card->failure, "this bar cannot be reported");
   // Nor without the score's identity: a thumbs up leaves nothing pending.
   forget_identity(*app);
   thumb(*app, 0, 2, true);
-  EXPECT_TRUE(app->modals->verdicts.pending.empty());
+  EXPECT_TRUE(audition_verdict::state(*app).pending.empty());
   EXPECT_EQ(server->requests().size(), sent);
 }
 

@@ -6,7 +6,6 @@
 
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -132,13 +131,13 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   // The reading is there: the dialog opens at once. Its row of the refused bar names bar 2 on
   // page 1.
   modals::export_musicxml(*app);
-  ASSERT_TRUE(app->modals->musicxml->has_value());
+  ASSERT_TRUE(modals::open_dialogs(*app).musicxml_export);
   const std::vector<chrome::LeftOutBar> left_out = {{2, 1, "does not fill"}};
 
   EXPECT_FALSE(modals::fix_left_out_bar(*app, chrome::LeftOutBar{9, 1, ""}));
-  EXPECT_TRUE(app->modals->musicxml->has_value());
+  EXPECT_TRUE(modals::open_dialogs(*app).musicxml_export);
   ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
-  EXPECT_FALSE(app->modals->musicxml->has_value());
+  EXPECT_FALSE(modals::open_dialogs(*app).musicxml_export);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
   ASSERT_TRUE(app->modals->bar_fixer->session.current.has_value());
   EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 2u);

@@ -8,7 +8,6 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/chrome/menus.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"

@@ -32,7 +32,7 @@ TEST_F(AppDocumentsTest, TheVerdictCardCarriesOutItsBodysAnswersWhileThePassageH
   std::deque<mr::VerdictCardAnswer> answers;
   std::vector<std::string> labels;
   std::vector<mr::VerdictCard> sent;
-  mr::VerdictCardHooks& hooks = app->modals->verdict;
+  mr::VerdictCardHooks& hooks = app->modals->verdicts.verdict;
   hooks.passage_has_bar = [&](std::uint32_t a, std::uint32_t b) { return in_passage && a == 3 && b == 7; };
   hooks.bar_label = [](std::uint32_t a, std::uint32_t) { return "Bar " + std::to_string(a); };
   hooks.body = [&](const std::string& label, const mr::VerdictCard& card, bool) {
@@ -50,14 +50,14 @@ TEST_F(AppDocumentsTest, TheVerdictCardCarriesOutItsBodysAnswersWhileThePassageH
   card.bar_b = 7;
   card.x = 400;
   card.y = 500;
-  app->modals->verdict_card = card;
+  app->modals->verdicts.verdict_card = card;
   // (A window's first frame only measures it; it shows from the second.)
   h.run_frame(*app);
   h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::VerdictCard));
-  ASSERT_TRUE(app->modals->verdict_rect);
-  EXPECT_FLOAT_EQ(app->modals->verdict_rect->x0, 388);
-  EXPECT_FLOAT_EQ(app->modals->verdict_rect->y1, 472);
+  ASSERT_TRUE(app->modals->verdicts.verdict_rect);
+  EXPECT_FLOAT_EQ(app->modals->verdicts.verdict_rect->x0, 388);
+  EXPECT_FLOAT_EQ(app->modals->verdicts.verdict_rect->y1, 472);
   EXPECT_EQ(labels.back(), "Bar 3");
 
   // A 600-character note keeps 500; the same issue twice leaves none; the picture off is saved.
@@ -67,9 +67,9 @@ TEST_F(AppDocumentsTest, TheVerdictCardCarriesOutItsBodysAnswersWhileThePassageH
       {false, true, false, std::uint8_t{5}, std::string(600, 'n')},
   };
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(app->modals->verdict_card);
-  EXPECT_EQ(app->modals->verdict_card->note, std::string(500, 'n'));
-  EXPECT_EQ(app->modals->verdict_card->issues, std::vector<std::uint8_t>{5});
+  ASSERT_TRUE(app->modals->verdicts.verdict_card);
+  EXPECT_EQ(app->modals->verdicts.verdict_card->note, std::string(500, 'n'));
+  EXPECT_EQ(app->modals->verdicts.verdict_card->issues, std::vector<std::uint8_t>{5});
   EXPECT_FALSE(app->history->config.audition_verdict_picture);
   ASSERT_TRUE(app->history->flush_saves());
   EXPECT_FALSE(history::HistoryManager::at(app->history->path).config.audition_verdict_picture);
@@ -79,18 +79,18 @@ TEST_F(AppDocumentsTest, TheVerdictCardCarriesOutItsBodysAnswersWhileThePassageH
   // Close drops the card.
   answers = {{true, false, false, std::nullopt, ""}};
   h.run_frame(*app);
-  EXPECT_FALSE(app->modals->verdict_card);
+  EXPECT_FALSE(app->modals->verdicts.verdict_card);
 
   // High on the screen it hangs below its point; it goes once its bar leaves the passage.
   card.y = 100;
-  app->modals->verdict_card = card;
+  app->modals->verdicts.verdict_card = card;
   h.run_frame(*app);
   h.run_frame(*app);
-  ASSERT_TRUE(app->modals->verdict_rect);
-  EXPECT_FLOAT_EQ(app->modals->verdict_rect->y0, 108);
+  ASSERT_TRUE(app->modals->verdicts.verdict_rect);
+  EXPECT_FLOAT_EQ(app->modals->verdicts.verdict_rect->y0, 108);
   in_passage = false;
   h.run_frame(*app);
-  EXPECT_FALSE(app->modals->verdict_card);
+  EXPECT_FALSE(app->modals->verdicts.verdict_card);
   EXPECT_EQ(sent.size(), 1u);
 }
 

@@ -15,7 +15,6 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -24,6 +23,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::chrome {
 namespace {
@@ -77,7 +77,8 @@ void give_reading(app::PdfViewerApp& app, std::size_t bars) {
     m.music = nt::Ok{};
     page.measures.push_back(std::move(m));
   }
-  app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  using Pages = std::vector<nt::PageNotation>;
+  app.modals->reading.pages = std::make_shared<const Pages>(Pages{page});
   app.modals->reading.of = app.documents->generation;
 }
 

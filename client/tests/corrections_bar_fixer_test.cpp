@@ -8,6 +8,7 @@
 #include <set>
 
 #include "client/src/corrections/bar_fixer.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "score_reader/src/musicxml/session.hpp"
 
 namespace client::corrections {

@@ -13,15 +13,9 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "score_reader/src/musicxml/session.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -36,31 +30,6 @@ namespace {
 
 constexpr const char* kNotSent = "the report was not sent";
 constexpr std::size_t kRememberedLimit = 500;
-
-PassageAudition* audition(const PdfViewerApp& app) {
-  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
-}
-const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
-  const PassageAudition* a = audition(app);
-  return a && a->passage ? &*a->passage : nullptr;
-}
-// The read score's identity, while the reading is of the document shown.
-const score_reader::musicxml::ScoreFingerprint* fingerprint(const PdfViewerApp& app) {
-  const ScoreReadingCache& r = app.modals->reading;
-  if (!r.pages || !r.fingerprint || r.of != app.documents->generation) return nullptr;
-  return r.fingerprint.get();
-}
-const au::UnreadableBar* bar_of(const notation_tools::passage::Passage& p, std::uint32_t staff, std::uint32_t bar) {
-  const auto it = std::find_if(p.unreadable.begin(), p.unreadable.end(),
-                               [&](const au::UnreadableBar& b) { return b.staff == staff && b.bar == bar; });
-  return it == p.unreadable.end() ? nullptr : &*it;
-}
-
-void set_note(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, std::string text) {
-  PassageAudition* a = audition(app);
-  if (!a || !a->passage) return;
-  a->verdict_note = au::RowsNote{a->passage->page, bar, std::move(text), staff};
-}
 
 mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, const mr::VerdictCard& card,
                                 bool picture_setting) {
@@ -114,42 +83,27 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
 
 }  // namespace
 
-std::optional<bv::ReportPassage> report_passage(const PdfViewerApp& app) {
-  const notation_tools::passage::Passage* p = passage(app);
-  if (!p) return std::nullopt;
-  bv::ReportPassage r;
-  r.page = p->page;
-  r.rect = p->rect;
-  r.playable = p->playable;
-  r.has_unreadable = p->playable && !p->unreadable.empty();
-  r.instrument = p->instrument;
-  r.solfege = p->solfege;
-  for (const au::UnreadableBar& b : p->unreadable)
-    r.unreadable.push_back({b.staff, b.bar, b.x0, b.x1, b.top, b.bottom, b.culprit_x, b.reason, b.fallback, b.notes,
-                            b.detected});
-  return r;
-}
-
 std::optional<bv::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar) {
-  const notation_tools::passage::Passage* p = passage(app);
-  const auto* fp = fingerprint(app);
-  if (!p || !fp || fp->hash.empty() || !app.history) return std::nullopt;
+  const auto page = passage_page(app);
+  if (!page || !app.history) return std::nullopt;
+  const auto score = modals::reading_identity(app);
+  if (!score || score->sha256.empty()) return std::nullopt;
   const auto& remembered = app.history->config.audition_verdicts;
-  const auto it = remembered.find(bv::verdict_key_for(fp->hash, p->page, staff, bar));
+  const auto it = remembered.find(bv::verdict_key_for(score->sha256, *page, staff, bar));
   if (it == remembered.end()) return std::nullopt;
   return it->second;
 }
 
 void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y) {
-  if (PassageAudition* a = audition(app)) a->verdict_note.reset();
+  forget_note(app);
   mr::VerdictCard card;
   card.bar_a = staff;
   card.bar_b = bar;
   card.x = x;
   card.y = y;
   card.picture = app.history ? app.history->config.audition_verdict_picture : true;
-  app.modals->verdict_card = std::move(card);
-  app.modals->verdict_rect.reset();
+  state(app).verdict_card = std::move(card);
+  state(app).verdict_rect.reset();
 }
 
 void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
@@ -162,15 +116,15 @@ void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, f
 }
 
 void close_card(PdfViewerApp& app) {
-  app.modals->verdict_card.reset();
-  app.modals->verdict_rect.reset();
+  state(app).verdict_card.reset();
+  state(app).verdict_rect.reset();
 }
 
 bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::VerdictChoice& choice) {
-  const notation_tools::passage::Passage* p = passage(app);
-  const auto* fp = fingerprint(app);
-  if (!p || !fp || !app.history || fp->hash.empty()) return false;
-  const std::string key = bv::verdict_key_for(fp->hash, p->page, staff, bar);
+  const auto page = passage_page(app);
+  const auto score = modals::reading_identity(app);
+  if (!page || !score || !app.history || score->sha256.empty()) return false;
+  const std::string key = bv::verdict_key_for(score->sha256, *page, staff, bar);
   history::HistoryConfig& config = app.history->config;
   if (!bv::parses_as_uuid(config.reader_feedback_reporter_id)) {
     config.reader_feedback_reporter_id = base::uuid_v7();
@@ -178,16 +132,15 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
   }
   const bv::VerdictContext context{config.reader_feedback_reporter_id, "desktop", std::string(api::kVersionHeader)};
   const auto passage_report = report_passage(app);
-  const bv::ReportScore score{fp->hash, fp->page_count, fp->producer, fp->font_names};
-  auto report = bv::build_report(score, *passage_report, staff, bar, choice, context);
+  auto report = bv::build_report(*score, *passage_report, staff, bar, choice, context);
   if (!report || !bv::validate(*report)) return false;
   std::optional<au::UnreadableBar> picture_bar;
   std::optional<std::vector<std::uint8_t>> pdf;
   if (config.audition_verdict_picture) {
-    if (const au::UnreadableBar* b = bar_of(*p, staff, bar)) picture_bar = *b;
+    picture_bar = passage_bar(app, staff, bar);
     if (app.document && app.document->pdf_bytes) pdf = *app.document->pdf_bytes;
   }
-  AuditionVerdicts& v = app.modals->verdicts;
+  AuditionVerdicts& v = state(app);
   const std::string base = v.server ? *v.server : api::auth_base_url();
   auto [tx, rx] = base::slot_channel<base::Result<void>>();
   try {
@@ -204,7 +157,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
     };
     auto job = std::make_shared<Job>(Job{std::move(*report), std::move(picture_bar), std::move(pdf), base,
                                          account::session_token(app), v.transport, std::move(tx)});
-    app.modals->workers.spawn([job] {
+    modals::spawn_worker(app, [job] {
       send_report(std::move(job->report), std::move(job->bar), std::move(job->pdf), std::move(job->base),
                   std::move(job->token), std::move(job->transport), std::move(job->tx));
     });
@@ -216,7 +169,7 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
 }
 
 void send_card(PdfViewerApp& app) {
-  auto& card = app.modals->verdict_card;
+  auto& card = state(app).verdict_card;
   if (!card || card->issues.empty() || card->status == mr::VerdictCardStatus::Sending) return;
   bv::VerdictChoice choice;
   for (std::uint8_t i : card->issues)
@@ -234,7 +187,7 @@ void send_card(PdfViewerApp& app) {
 }
 
 bool tick(PdfViewerApp& app) {
-  AuditionVerdicts& v = app.modals->verdicts;
+  AuditionVerdicts& v = state(app);
   struct Outcome {
     base::Result<void> result;
     std::string key;
@@ -254,7 +207,7 @@ bool tick(PdfViewerApp& app) {
   }
   for (Outcome& o : outcomes) {
     app.repaint.request_repaint();
-    auto& card = app.modals->verdict_card;
+    auto& card = state(app).verdict_card;
     const bool card_open = card && card->bar_a == o.staff && card->bar_b == o.bar;
     if (o.result) {
       if (app.history) {
@@ -279,15 +232,13 @@ bool tick(PdfViewerApp& app) {
 
 void seed(PdfViewerApp& app) {
   app.ticks->hooks.tick_audition_verdicts = [](PdfViewerApp& a) { return tick(a); };
-  mr::VerdictCardHooks& hooks = app.modals->verdict;
+  mr::VerdictCardHooks& hooks = state(app).verdict;
   PdfViewerApp* self = &app;
   hooks.passage_has_bar = [self](std::uint32_t staff, std::uint32_t bar) {
-    const auto* p = passage(*self);
-    return p && bar_of(*p, staff, bar) != nullptr;
+    return passage_bar(*self, staff, bar).has_value();
   };
   hooks.bar_label = [self](std::uint32_t staff, std::uint32_t bar) {
-    const auto* p = passage(*self);
-    const au::UnreadableBar* b = p ? bar_of(*p, staff, bar) : nullptr;
+    const auto b = passage_bar(*self, staff, bar);
     return b ? b->detected : std::string();
   };
   hooks.body = [self](const std::string& heard, const mr::VerdictCard& card, bool picture) {

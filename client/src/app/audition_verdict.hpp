@@ -15,6 +15,8 @@
 #include "base/src/channel.hpp"
 #include "base/src/result.hpp"
 #include "client/src/api/http.hpp"
+#include "client/src/modal_router/router.hpp"
+#include "client/src/modal_router/verdict_card.hpp"
 #include "client/src/notation_tools/audition_painters.hpp"
 #include "shared/src/bar_verdict/report.hpp"
 
@@ -31,8 +33,13 @@ struct PendingVerdict {
   shared::bar_verdict::Verdict verdict = shared::bar_verdict::Verdict::up;
 };
 
-// What outlives a document: the sends under way, where verdicts go and how they travel.
+// The verdicts' part of the dialogs' state: the verdict card of an auditioned bar while open, the
+// audition's side of it and where the card was drawn last; and what outlives a document: the sends
+// under way, where verdicts go and how they travel.
 struct AuditionVerdicts {
+  std::optional<modal_router::VerdictCard> verdict_card;
+  modal_router::VerdictCardHooks verdict;
+  std::optional<modal_router::ScreenRect> verdict_rect;
   std::vector<PendingVerdict> pending;
   // A base URL that replaces the account service's for verdicts; none unless set.
   std::optional<std::string> server;
@@ -40,6 +47,9 @@ struct AuditionVerdicts {
 };
 
 namespace audition_verdict {
+
+// The verdicts' state in the dialogs' state, for the files that need no other dialog.
+AuditionVerdicts& state(PdfViewerApp& app);
 
 // The verdict remembered for a bar of the passage's page; none without a passage or a read score.
 std::optional<shared::bar_verdict::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff,
@@ -64,6 +74,15 @@ void seed(PdfViewerApp& app);
 void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<notation_tools::audition::UnreadableBar> bar,
                  std::optional<std::vector<std::uint8_t>> pdf, std::string base, std::optional<std::string> token,
                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>> tx);
+
+// The passage audition as the verdicts see it (audition_verdict_passage.cpp, the one file of the
+// verdicts that parses the instrument tools' state): the page of the selected passage, one of its
+// doubtful bars, and the word shown at a bar after a verdict (set only while there is a passage).
+std::optional<std::uint16_t> passage_page(const PdfViewerApp& app);
+std::optional<notation_tools::audition::UnreadableBar> passage_bar(const PdfViewerApp& app, std::uint32_t staff,
+                                                                   std::uint32_t bar);
+void set_note(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, std::string text);
+void forget_note(PdfViewerApp& app);
 
 // A picture of the bar with a margin around it, the longer side at most 512 pixels, as a PNG
 // of at most 204800 bytes; none when the engine is skipped or fails, or the bar is too narrow

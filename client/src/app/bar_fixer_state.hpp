@@ -8,11 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "client/src/app/modals_state.hpp"
-#include "client/src/audio/score_player.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "client/src/corrections/card.hpp"
 #include "client/src/modal_router/frame.hpp"
+#include "client/src/modal_router/results.hpp"
+
+namespace client::audio {
+// Made, played and freed in the fixer's own file (modals_bar_fixer.cpp).
+class ScorePlayer;
+}
 
 namespace client::app {
 

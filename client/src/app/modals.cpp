@@ -10,13 +10,9 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/modal_router/results.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::app {
@@ -36,7 +32,7 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
   d.comments_panel = m.comments_panel;
   d.fullscreen = m.fullscreen;
   bar_fixer_dialogs(app, d);
-  d.verdict_card = m.verdict_card.has_value();
+  d.verdict_card = m.verdicts.verdict_card.has_value();
   owner_erase_dialogs(app, d);
   if (app.adding_pages) {
     d.merge = app.adding_pages->merge.has_value();
@@ -245,6 +241,8 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
 
 OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new ModalsState()); }
 
+void spawn_worker(PdfViewerApp& app, std::function<void()> job) { app.modals->workers.spawn(std::move(job)); }
+
 void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body) {
   if (app.modals) app.modals->comments_body = std::move(body);
 }
@@ -260,6 +258,8 @@ bool update_pending_shows_window(PdfViewerApp& app) {
 }
 
 }  // namespace modals
+
+AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
 
 ModalsState::ModalsState()
     : musicxml(modals::make_musicxml()),

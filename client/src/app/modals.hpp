@@ -35,6 +35,9 @@ struct Vec2;
 namespace client::corrections {
 struct FixerHost;
 }
+namespace shared::bar_verdict {
+struct ReportScore;
+}
 
 namespace client::app {
 
@@ -105,6 +108,15 @@ std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_r
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id);
 // Whether the bar fixer's audition is playing.
 bool bar_fixer_is_playing(const PdfViewerApp& app);
+
+// Starts `job` on the dialogs' own workers, which the application waits for when it closes
+// (std::system_error when no thread can be had).
+void spawn_worker(PdfViewerApp& app, std::function<void()> job);
+
+// The read score's identity as a verdict's report names it (its SHA-256, pages, producer and
+// fonts), while the reading is of the document shown; none before. The verdicts ask it of the
+// dialogs, which keep the reading, so that they need not parse the score reader's session.
+std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app);
 
 // The bar fixer's view of the score in view (for tests that check the session against it).
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app);

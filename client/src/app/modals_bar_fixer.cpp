@@ -14,6 +14,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/corrections/score_pages.hpp"

@@ -80,11 +80,11 @@ void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
 // It goes when the passage it belongs to no longer has its bar.
 void draw_verdict_card(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
-  mr::VerdictCard& card = *m.verdict_card;
-  const mr::VerdictCardHooks& hooks = m.verdict;
+  mr::VerdictCard& card = *m.verdicts.verdict_card;
+  const mr::VerdictCardHooks& hooks = m.verdicts.verdict;
   if (!hooks.passage_has_bar || !hooks.passage_has_bar(card.bar_a, card.bar_b)) {
-    m.verdict_card.reset();
-    m.verdict_rect.reset();
+    m.verdicts.verdict_card.reset();
+    m.verdicts.verdict_rect.reset();
     return;
   }
   auto& config = app.history->config;
@@ -109,13 +109,13 @@ void draw_verdict_card(PdfViewerApp& app) {
   // A new window's first frame only measures it (hidden, where it would first go).
   if (!ImGui::GetCurrentWindow()->Hidden) {
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    m.verdict_rect = mr::ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+    m.verdicts.verdict_rect = mr::ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
   }
   ImGui::End();
   const mr::VerdictCardEffect e = mr::apply_verdict_answer(card, answer, config.audition_verdict_picture);
   if (e.close) {
-    m.verdict_card.reset();
-    m.verdict_rect.reset();
+    m.verdicts.verdict_card.reset();
+    m.verdicts.verdict_rect.reset();
     return;
   }
   if (e.save_picture) {

@@ -12,9 +12,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
-#include "score_reader/src/page_reading/read_score.hpp"
 
 namespace client::app::modals {
 
@@ -217,6 +215,13 @@ std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewer
   const ScoreReadingCache& r = app.modals->reading;
   if (!r.pages || r.of != app.documents->generation) return nullptr;
   return r.pages;
+}
+
+std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  if (!r.pages || !r.fingerprint || r.of != app.documents->generation) return std::nullopt;
+  const score_reader::musicxml::ScoreFingerprint& fp = *r.fingerprint;
+  return shared::bar_verdict::ReportScore{fp.hash, fp.page_count, fp.producer, fp.font_names};
 }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {

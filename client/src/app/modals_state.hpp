@@ -24,7 +24,6 @@
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/updater.hpp"
-#include "client/src/modal_router/verdict_card.hpp"
 
 #include "client/src/app/modals.hpp"
 
@@ -86,12 +85,8 @@ struct ModalsState {
   chrome::MusicXmlLayout musicxml_buttons;
   ScoreReadingCache reading;
   OwnedState<BarFixerState> bar_fixer;
-  // The verdict card of an auditioned bar while open, the audition's side of it, and where the
-  // card was drawn last.
-  std::optional<modal_router::VerdictCard> verdict_card;
-  modal_router::VerdictCardHooks verdict;
-  std::optional<modal_router::ScreenRect> verdict_rect;
-  // The verdicts being sent, kept from one document to the next.
+  // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
+  // document to the next).
   AuditionVerdicts verdicts;
   // The comments panel's switch (Ctrl+M), and the body its window draws: by default the score's
   // comments page by page (the rooms' comment thread may put its own in; it clears `open` to

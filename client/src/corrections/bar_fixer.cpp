@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/src/crdt/doc.hpp"
 #include "score_reader/src/assembly/numbers.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::corrections {
 

@@ -12,10 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/src/crdt/doc.hpp"
-#include "score_reader/src/notation/page.hpp"
 #include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
+
+// The reading and the annotation document are only named here: the fixer's state includes this
+// header without parsing the score's notation.
+namespace score_reader::notation {
+struct PageNotation;
+}
+namespace platform::crdt {
+class Doc;
+}
 
 namespace client::corrections {
 
