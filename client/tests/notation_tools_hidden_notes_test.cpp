@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::notation_tools {
 namespace {
