@@ -11,8 +11,9 @@
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
-namespace {
 
+// One class for both test files (not file-local): a test suite spread over two files must use
+// the same fixture.
 
 class AppOverlaysTest : public AppDocumentsTest {
  protected:
@@ -42,5 +43,4 @@ class AppOverlaysTest : public AppDocumentsTest {
   }
 };
 
-}  // namespace
 }  // namespace client::app::documents_test
