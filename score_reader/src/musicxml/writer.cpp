@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <iterator>
 
 namespace score_reader::musicxml {
 
@@ -118,9 +117,11 @@ void put(std::string& out, std::string_view text) {
   out.push_back('\n');
 }
 
+// Formatted by the formatting library's own compiled function: formatting into `out` in place
+// would compile the library's whole formatter (integers, floats, padding) into this file.
 template <class... Args>
 void putf(std::string& out, fmt::format_string<Args...> f, Args&&... args) {
-  fmt::format_to(std::back_inserter(out), f, std::forward<Args>(args)...);
+  out += fmt::vformat(f, fmt::make_format_args(args...));
   out.push_back('\n');
 }
 

@@ -62,4 +62,10 @@ struct BarMusicInput {
 // The bar's music; `alternatives_found` gets the readings an ambiguous bar allows.
 notation::Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found);
 
+// What a refused bar keeps: the items of a bar that did not fill or fit several ways, the readings
+// it allows, its partial reading and the heads that reading leaves out. Whether the bar is then
+// read by eye.
+bool keep_of_refused(notation::Measure& m, const BarMusicInput& input, const std::vector<Reading>& alternatives_found,
+                     bool was_short, float reference_size);
+
 }  // namespace score_reader::staff_reading

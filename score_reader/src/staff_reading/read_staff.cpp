@@ -402,16 +402,17 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     }
 
     std::vector<Reading> alternatives_found;
+    const BarMusicInput bmi{in,          glyphs,    items,      in_bar, alternatives, chord_beams, times,
+                            spanning,    repeat_dots, bar_items, bar_graces, bp,   orn_of_head, pos,
+                            meter,       E,         upbeat_flag, last_bar, bar,   left,        right,
+                            upbeat,      tally,     waiting,    chain,  out.pending};
     Music music = notation::refusal(Unplayable::Empty);
     if (bp.no_pitch || orn_fail) {
       music = notation::refusal(Unplayable::NoClef);
     } else if (bp.ambiguous) {
       music = notation::refusal(Unplayable::Ambiguous);
     } else if (!bar_items.empty()) {
-      music = bar_music(BarMusicInput{in, glyphs, items, in_bar, alternatives, chord_beams, times, spanning, repeat_dots,
-                                      bar_items, bar_graces, bp, orn_of_head, pos, meter, E, upbeat_flag, last_bar, bar,
-                                      left, right, upbeat, tally, waiting, chain, out.pending},
-                        alternatives_found);
+      music = bar_music(bmi, alternatives_found);
     }
 
     // The upbeat record.
@@ -452,51 +453,9 @@ StaffRead read_staff(const StaffInput& in, std::optional<Frac>& upbeat, Tally& t
     many_bars(m.music, rests, left, right, E);
 
     // What a refused bar keeps.
-    if (m.music.index() == 1) {
-      Unplayable why = std::get<1>(m.music).reason;
-      if (why == Unplayable::DoesNotFill || why == Unplayable::Ambiguous) m.items = read_items(bar_items, bp.midi);
-      if (why == Unplayable::Ambiguous)
-        for (const Reading& r : alternatives_found) m.readings.push_back(finish(r, pos, bp.step));
-      bool D = why == Unplayable::DoesNotFill || was_short;
-      if (D && E) {
-        m.partial = salvage(bar_items, *E, bp.midi, sp, pos, bp.step);
-      } else if (D || !E) {
-        m.partial.reset();
-      } else if (m.partial) {
-        m.partial = clip(*m.partial, E);
-      }
-      bool beyond = false;
-      if (why != Unplayable::Harmonic) {
-        auto lo = left_out_heads(bar_items, bar_graces, m.partial ? &*m.partial : nullptr, pos,
-                                 0.75f * sp / in.page_scale, &beyond);
-        for (const auto& p : lo)
-          if (std::none_of(m.left_out.begin(), m.left_out.end(), [&](const notation::Point& q) { return q == p; }))
-            m.left_out.push_back(p);
-      }
-      bool partial_notes = m.partial && !m.partial->notes.empty();
-      if (partial_notes && E && !m.left_out.empty() && !beyond) {
-        std::vector<std::size_t> cands;
-        for (std::size_t i = 0; i < glyphs.size(); ++i)
-          if (is_head_glyph(glyphs[i]) && inside(centre_x(glyphs[i]))) cands.push_back(i);
-        std::stable_sort(cands.begin(), cands.end(),
-                         [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
-        std::vector<LeftOutHead> lo;
-        for (std::size_t i : cands) {
-          auto p = bp.midi.find(i);
-          if (p == bp.midi.end()) continue;
-          notation::Point at = pos(i);
-          bool listed = std::find(m.left_out.begin(), m.left_out.end(), at) != m.left_out.end();
-          bool placed = std::find(m.partial->heads.begin(), m.partial->heads.end(), at) != m.partial->heads.end();
-          if (!listed || placed) continue;
-          lo.push_back(LeftOutHead{p->second, at, glyphs[i].height < 0.8f * il.reference_size});
-        }
-        m.left_out_notes = left_out_notes(lo, *m.partial, *E, 0.75f * sp / in.page_scale);
-      }
-      bool eye = (why == Unplayable::Empty || why == Unplayable::Unpitched) ? beyond : (!partial_notes || beyond);
-      if (eye && !unpitched) {
-        read_by_eye();
-      }
-    }
+    if (m.music.index() == 1 && keep_of_refused(m, bmi, alternatives_found, was_short, il.reference_size) &&
+        !unpitched)
+      read_by_eye();
     finish_bar();
   }
   if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);
