@@ -98,14 +98,6 @@ struct Sounding {
   std::optional<Chord> chord;
   std::vector<WedgeMark> wedges;
   std::vector<LyricMark> lyrics;
-  // Defined in model.cpp, as for the other lists of a part below: the files that copy, move or
-  // destroy them do not each compile that code for every list inside.
-  Sounding();
-  Sounding(const Sounding&);
-  Sounding(Sounding&&) noexcept;
-  Sounding& operator=(const Sounding&);
-  Sounding& operator=(Sounding&&) noexcept;
-  ~Sounding();
 };
 
 struct Event {
@@ -119,12 +111,6 @@ struct Event {
   Frac duration;
   bool measure_rest = false;
   TupletBracket tuplet_bracket = TupletBracket::None;
-  Event();
-  Event(const Event&);
-  Event(Event&&) noexcept;
-  Event& operator=(const Event&);
-  Event& operator=(Event&&) noexcept;
-  ~Event();
 };
 
 using Voice = std::vector<Event>;
@@ -183,12 +169,6 @@ struct PartBar {
   std::optional<Frac> padded_from;
   std::vector<std::string> doubts;
   std::vector<Voice> voices;
-  PartBar();
-  PartBar(const PartBar&);
-  PartBar(PartBar&&) noexcept;
-  PartBar& operator=(const PartBar&);
-  PartBar& operator=(PartBar&&) noexcept;
-  ~PartBar();
 };
 
 // Diatonic steps, chromatic steps and octave change from the written to the sounding pitch.
@@ -206,12 +186,6 @@ struct Part {
   // Bar indices in played order (repeats, endings, jumps and movement starts played out, the same
   // for every part); empty: the order the bars' own signs give.
   std::vector<std::size_t> played;
-  Part();
-  Part(const Part&);
-  Part(Part&&) noexcept;
-  Part& operator=(const Part&);
-  Part& operator=(Part&&) noexcept;
-  ~Part();
 
   // Whether any note of the part is a drum head (a sound named by its head, not its pitch).
   bool has_drum_heads() const {
@@ -237,12 +211,6 @@ struct Model {
   std::optional<std::string> movement_title;
   uint32_t divisions = 1;
   bool lucky = false;
-  Model();
-  Model(const Model&);
-  Model(Model&&) noexcept;
-  Model& operator=(const Model&);
-  Model& operator=(Model&&) noexcept;
-  ~Model();
 };
 
 // A part's bars in played order: the order the assembly recorded, else the bars' own repeat,
