@@ -126,6 +126,14 @@ struct PagePrimitives {
   uint32_t image_count = 0;
   bool read_unknown_shapes = false;
   bool blind = false;
+  // Defined in primitives.cpp: a page's drawing holds some thirty lists, and a file that copies,
+  // moves or destroys one would otherwise compile that code for each of them.
+  PagePrimitives();
+  PagePrimitives(const PagePrimitives&);
+  PagePrimitives(PagePrimitives&&) noexcept;
+  PagePrimitives& operator=(const PagePrimitives&);
+  PagePrimitives& operator=(PagePrimitives&&) noexcept;
+  ~PagePrimitives();
 };
 
 }  // namespace score_reader::primitives

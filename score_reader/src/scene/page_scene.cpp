@@ -45,6 +45,13 @@ std::optional<Beam> beam_of(const primitives::Quad& quad, float w, float h) {
   return Beam{left, (p[0].second + p[1].second) / 2, right, (p[2].second + p[3].second) / 2, thickness};
 }
 
+PageScene::PageScene() = default;
+PageScene::PageScene(const PageScene&) = default;
+PageScene::PageScene(PageScene&&) noexcept = default;
+PageScene& PageScene::operator=(const PageScene&) = default;
+PageScene& PageScene::operator=(PageScene&&) noexcept = default;
+PageScene::~PageScene() = default;
+
 PageScene PageScene::build(const primitives::PagePrimitives& prims) {
   PageScene scene;
   scene.prims = &prims;

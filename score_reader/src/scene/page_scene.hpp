@@ -101,6 +101,14 @@ class PageScene {
  public:
   // Builds the scene; never fails. `prims` must outlive the scene.
   static PageScene build(const primitives::PagePrimitives& prims);
+  // Defined in page_scene.cpp, so that the files that copy or destroy a scene do not each compile
+  // that code for its lists.
+  PageScene();
+  PageScene(const PageScene&);
+  PageScene(PageScene&&) noexcept;
+  PageScene& operator=(const PageScene&);
+  PageScene& operator=(PageScene&&) noexcept;
+  ~PageScene();
 
   std::vector<StaffPt> staves;
   std::vector<StaffPt> tab_sets;
