@@ -2,20 +2,11 @@
 
 #include "score_reader/src/play_order/play_order.hpp"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <iterator>
-#include <type_traits>
-
-// The formatting library's shared object holds its formatter into a character buffer, which every
-// line below goes through: declared here as instantiated there, so that this file calls it instead
-// of compiling a copy of it (integers, floats, padding).
-extern template void fmt::detail::vformat_to<char>(fmt::detail::buffer<char>&, fmt::string_view,
-                                                   fmt::basic_format_args<fmt::buffer_context<char>>,
-                                                   fmt::detail::locale_ref);
 
 namespace score_reader::musicxml {
 
@@ -126,24 +117,12 @@ void put(std::string& out, std::string_view text) {
   out.push_back('\n');
 }
 
+// Formatted by the formatting library's own compiled function: formatting into `out` in place
+// would compile the library's whole formatter (integers, floats, padding) into this file.
 template <class... Args>
 void putf(std::string& out, fmt::format_string<Args...> f, Args&&... args) {
-  fmt::format_to(std::back_inserter(out), f, std::forward<Args>(args)...);
+  out += fmt::vformat(f, fmt::make_format_args(args...));
   out.push_back('\n');
-}
-
-// The items written one after another with `sep` between them.
-template <class T>
-std::string joined(const std::vector<T>& items, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out.append(sep);
-    if constexpr (std::is_convertible_v<const T&, std::string_view>)
-      out.append(items[i]);
-    else
-      fmt::format_to(std::back_inserter(out), "{}", items[i]);
-  }
-  return out;
 }
 
 std::string trimmed(std::string_view t) {
@@ -497,7 +476,7 @@ void ending_line(std::string& out, std::string_view text, std::string_view type)
       flush();
   }
   flush();
-  std::string number = joined(numbers, ", ");
+  std::string number = fmt::format("{}", fmt::join(numbers, ", "));
   if (number == text)
     putf(out, "        <ending number=\"{}\" type=\"{}\"/>", number, type);
   else
@@ -939,10 +918,10 @@ std::string lucky_note(const Model& model) {
     const Group& g = groups[i];
     std::string head =
         g.first == g.last ? fmt::format("bar {}", g.first) : fmt::format("bars {}\u2013{}", g.first, g.last);
-    items.push_back(fmt::format("{} ({})", head, joined(*g.doubts, "; ")));
+    items.push_back(fmt::format("{} ({})", head, fmt::join(*g.doubts, "; ")));
   }
   if (groups.size() > 40) items.push_back(fmt::format("and {} more", groups.size() - 40));
-  return fmt::format("Tessaline, I Feel Lucky. In doubt: {}", joined(items, "; "));
+  return fmt::format("Tessaline, I Feel Lucky. In doubt: {}", fmt::join(items, "; "));
 }
 
 base::Result<std::string> write(const Model& model, const MusicXmlExportOptions& options,
@@ -977,7 +956,7 @@ base::Result<std::string> write(const Model& model, const MusicXmlExportOptions&
   if (!withheld.empty()) {
     put(out, "    <miscellaneous>");
     putf(out, "      <miscellaneous-field name=\"tessaline-withheld-bars\">{}</miscellaneous-field>",
-         joined(withheld, " "));
+         fmt::join(withheld, " "));
     put(out, "    </miscellaneous>");
   }
   put(out, "  </identification>");
