@@ -213,11 +213,7 @@ TEST_F(AppMagicPenTest, TheDialsChordDiagramOpensItsEditorAtTheHoldPointAndStore
   for (const std::uint16_t degrees : {0, 90}) {
     SCOPED_TRACE(degrees);
     sh::Harness h;
-    const auto done = [this] { holder.reset(); };
-    struct Finally {
-      std::function<void()> f;
-      ~Finally() { f(); }
-    } finally{done};
+    const ReleaseApp release{this};
     PdfViewerApp* app = open_score(h, {"fretboard"});
     ASSERT_TRUE(app);
     sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});

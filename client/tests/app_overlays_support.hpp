@@ -17,6 +17,11 @@ namespace client::app::documents_test {
 
 class AppOverlaysTest : public AppDocumentsTest {
  protected:
+  // Frees the application when a case's turn of a loop ends, before that turn's harness goes.
+  struct ReleaseApp {
+    AppOverlaysTest* test;
+    ~ReleaseApp() { test->holder.reset(); }
+  };
   // A press and a release in frames of their own, as a hand clicks.
   // `shown`: frames follow until what the click opened is drawn.
   static void click_at(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at, bool shown = false) {

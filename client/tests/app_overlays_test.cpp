@@ -39,11 +39,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     SCOPED_TRACE(degrees);
     // A toolkit context of its own: no focus or window of another case is left in it.
     sh::Harness h;
-    const auto done = [this] { holder.reset(); };
-    struct Finally {
-      std::function<void()> f;
-      ~Finally() { f(); }
-    } finally{done};
+    const ReleaseApp release{this};
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
@@ -95,11 +91,7 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     SCOPED_TRACE(degrees);
     // A toolkit context of its own: no focus or window of another case is left in it.
     sh::Harness h;
-    const auto done = [this] { holder.reset(); };
-    struct Finally {
-      std::function<void()> f;
-      ~Finally() { f(); }
-    } finally{done};
+    const ReleaseApp release{this};
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
