@@ -38,12 +38,23 @@ void put_reading(PdfViewerApp& app) {
   page.staves.push_back(nt::Staff{100, 140, 0, 300, 0, std::nullopt});
   page.measures = {measure(0, nt::Ok{}), measure(100, nt::Err{nt::Unplayable::DoesNotFill}), measure(200, nt::Ok{})};
   page.measures[1].partial = nt::MeasureMusic{};
+  put_pages(app, {page});
+}
+
+void put_pages(PdfViewerApp& app, std::vector<nt::PageNotation> pages) {
   ScoreReadingCache& r = app.modals->reading;
-  r.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
+  r.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
   r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
       document_actions::mx::ScoreFingerprint{"f00d", false});
   r.of = app.documents->generation;
 }
+
+std::vector<nt::PageNotation> read_pages(const PdfViewerApp& app) {
+  const auto& pages = app.modals->reading.pages;
+  return pages ? *pages : std::vector<nt::PageNotation>{};
+}
+
+BarFixerState& bar_fixer(PdfViewerApp& app) { return *app.modals->bar_fixer; }
 
 // The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
 void put_reading_with_notes(PdfViewerApp& app) {

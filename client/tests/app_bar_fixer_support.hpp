@@ -6,10 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace score_reader::notation {
+struct PageNotation;
+}  // namespace score_reader::notation
 
 namespace client::app {
 
 class PdfViewerApp;
+struct BarFixerState;
 
 namespace documents_test {
 
@@ -17,6 +23,12 @@ namespace documents_test {
 void put_reading(PdfViewerApp& app);
 // The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
 void put_reading_with_notes(PdfViewerApp& app);
+// The pages given, in place of the worker's reading of the open document (fingerprint "f00d").
+void put_pages(PdfViewerApp& app, std::vector<score_reader::notation::PageNotation> pages);
+// The pages of the reading in place (none before one is).
+std::vector<score_reader::notation::PageNotation> read_pages(const PdfViewerApp& app);
+// The bar fixer's state, which the dialogs hold.
+BarFixerState& bar_fixer(PdfViewerApp& app);
 // A fix that whites out bar `bar`, stored under `id`.
 void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar);
 // How many fixes the annotation document holds.

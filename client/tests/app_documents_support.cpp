@@ -29,6 +29,10 @@ std::size_t strokes_in(const PdfViewerApp& app) {
   return sidecar::from_doc(*app.annotations->doc).strokes.size();
 }
 
+std::map<std::string, shared::chord_symbol::ChordStampData> chord_stamps_in(const PdfViewerApp& app) {
+  return sidecar::from_doc(*app.annotations->doc).chord_stamps;
+}
+
 void AppDocumentsTest::SetUp() {
   frame_testing::use_own_folders(home.path(), settings.path());
   frame_testing::write_blank_score(score(), 3);

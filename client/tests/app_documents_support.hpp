@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "platform/src/shell/harness.hpp"
+
+namespace shared::chord_symbol {
+struct ChordStampData;
+}  // namespace shared::chord_symbol
 
 namespace client::app::documents_test {
 
@@ -58,6 +63,8 @@ inline int changed_near(const std::string& a, const std::string& b, int x, int y
 
 // How many strokes the application's annotation document holds.
 std::size_t strokes_in(const PdfViewerApp& app);
+// The chord stamps in the document, by id.
+std::map<std::string, shared::chord_symbol::ChordStampData> chord_stamps_in(const PdfViewerApp& app);
 
 class AppDocumentsTest : public ::testing::Test {
  protected:

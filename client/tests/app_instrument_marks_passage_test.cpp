@@ -13,17 +13,15 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals_state.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "score_reader/src/notation/page.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "shared/src/chord_symbol/chord.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -38,7 +36,7 @@ namespace nt = score_reader::notation;
 PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 
 // The first page read as one staff of two 4/4 bars: C4 and E4 halves, then a whole G4.
-void put_reading(PdfViewerApp& app) {
+void put_two_bar_reading(PdfViewerApp& app) {
   nt::PageNotation page;
   page.size_pts = {300, 400};
   page.staves.push_back(nt::Staff{0.40f, 0.45f, 0.1f, 0.9f, 0, std::nullopt});
@@ -57,11 +55,7 @@ void put_reading(PdfViewerApp& app) {
   };
   page.measures = {bar(0.1f, {{60, score_reader::Frac::make(0, 1), 0.2f}, {64, score_reader::Frac::make(1, 2), 0.35f}}),
                    bar(0.5f, {{67, score_reader::Frac::make(0, 1), 0.6f}})};
-  ScoreReadingCache& r = app.modals->reading;
-  r.pages = std::make_shared<const document_actions::mx::Pages>(document_actions::mx::Pages{page});
-  r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
-      document_actions::mx::ScoreFingerprint{"f00d", false});
-  r.of = app.documents->generation;
+  put_pages(app, {page});
 }
 
 // Frames until `done`, for at most `secs` seconds of the real clock the synthetic output runs on.
@@ -104,7 +98,7 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   EXPECT_FALSE(audition(*app).passage.has_value());
 
   // Over a reading of two bars at 360 a minute (one and a third seconds).
-  put_reading(*app);
+  put_two_bar_reading(*app);
   app->history->config.audition_bpm = 240;
   app->history->config.audition_speed = 1.5f;
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
@@ -165,15 +159,15 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading(*app);
+  put_two_bar_reading(*app);
   // The second bar does not fill its length, and doubtful bars are not played.
   {
-    auto pages = *app->modals->reading.pages;
+    auto pages = read_pages(*app);
     nt::Measure& m = pages[0].measures[1];
     m.partial = std::get<nt::Ok>(m.music).music;
     m.music = nt::refusal(nt::Unplayable::DoesNotFill);
     m.expected = score_reader::Frac::make(1, 1);
-    app->modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
+    put_pages(*app, std::move(pages));
   }
   using Kind = tools::AuditionInput::ShownChip::Kind;
   const auto& chips = app->board->tools->page.audition.chips;
@@ -222,14 +216,14 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  const auto& current = app->modals->bar_fixer->session.current;
+  const auto& current = bar_fixer(*app).session.current;
   ASSERT_TRUE(current.has_value());
   EXPECT_EQ(current->page, 0u);
   EXPECT_EQ(current->measure, 1u);
   ASSERT_TRUE(app->board->tools->page.audition.fixer_return.has_value());
 
   // The fixer done, the audition is back with its selection and passage.
-  app->modals->bar_fixer->card_body = [](const corrections::CardView&, corrections::CardLayout*) {
+  bar_fixer(*app).card_body = [](const corrections::CardView&, corrections::CardLayout*) {
     corrections::CardRequests r;
     r.finish = true;
     return r;
@@ -249,7 +243,7 @@ TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading(*app);
+  put_two_bar_reading(*app);
   app->chrome->current_tool = tools::ToolType::Chords;
   h.run_frames_until_idle(*app, 3);
   const float size = app->tool_styles->chord_size;
@@ -267,10 +261,10 @@ TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before = sidecar::from_doc(*app->annotations->doc).chord_stamps;
+    const auto before = chord_stamps_in(*app);
     h.click(on_page(*app, 0, c.u, c.v));
     h.run_frames_until_idle(*app, 4);
-    const auto after = sidecar::from_doc(*app->annotations->doc).chord_stamps;
+    const auto after = chord_stamps_in(*app);
     ASSERT_EQ(after.size(), before.size() + 1);
     for (const auto& [id, stamp] : after) {
       if (before.count(id)) continue;
@@ -285,7 +279,7 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading(*app);
+  put_two_bar_reading(*app);
   app->headless_audio = true;
   app->history->config.hidden_bar_notes_limit = shared::score_audio::PlayNotesLimit::Full;
   // Two tapes: one over the staff's first bar, one over bare paper.
