@@ -128,8 +128,6 @@ Tape tape_of(const nlohmann::json& v) {
 
 }  // namespace detail
 
-nlohmann::json parse_written(const std::string& text) { return parse_value(text); }
-
 // Every text is parsed as a string_view, so that nlohmann's parser is built for one kind of input.
 nlohmann::json parse_value(std::string_view text) {
   return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -17,9 +17,6 @@ std::string write_value(const nlohmann::json& v, bool pretty = false);
 // back compact in the record writer's layout (so without repeats); nothing when it is not JSON.
 std::optional<std::string> rewrite_last_key_wins(std::string_view text);
 
-// Parses a JSON text the record writer produced (never fails on such a text).
-nlohmann::json parse_written(const std::string& text);
-
 // nlohmann's own reader and writer, built once here: a file that only walks or builds values
 // then compiles neither the parser nor the serializer (most of what the library costs a file).
 // The value `text` holds; a value that is_discarded() when it is not JSON.
@@ -39,7 +36,7 @@ Tape tape_of(const nlohmann::json& v);
 // (Include <nlohmann/json.hpp> to call it.)
 template <class T, class Json = nlohmann::json>
 Json to_value(const T& v) {
-  return parse_written(write(v));
+  return parse_value(write(v));
 }
 
 // Reads one T from a value already parsed (a repeated key cannot be seen there).

@@ -34,16 +34,6 @@ namespace {
 constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::string_view kUpdateRequired = "An update is required to share or join collaborative rooms.";
 
-std::string server_address(const PdfViewerApp& app) {
-  if (app.room->server_url) return shared::platform::tag_ws_url(*app.room->server_url, shared::platform::kClientVersion);
-  return sync::crdt_server_url(
-      [](const char* k) -> std::optional<std::string> {
-        const char* v = std::getenv(k);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-      },
-      app.test_session != nullptr);
-}
-
 }  // namespace
 
 std::string new_room_code() {
@@ -103,7 +93,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
 
   shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
   platform::shell::RepaintHandle wake = app.repaint;
-  sync::connect(session, server_address(app), std::move(init), [wake] {
+  sync::connect(session, sync::server_address(session, app.test_session != nullptr), std::move(init), [wake] {
     if (wake) wake.request_repaint();
   });
   sync::sent_up_to(session, doc);

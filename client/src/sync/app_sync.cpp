@@ -233,14 +233,7 @@ void PdfViewerApp::start_join(const std::string& code) {
 void PdfViewerApp::join_connection(const std::string& code) {
   sync::RoomSession& session = *room;
   sync::detach(*session.link);
-  const std::string url = session.server_url
-                              ? shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion)
-                              : sync::crdt_server_url(
-                                    [](const char* k) -> std::optional<std::string> {
-                                      const char* v = std::getenv(k);
-                                      return v ? std::optional<std::string>(v) : std::nullopt;
-                                    },
-                                    test_session != nullptr);
+  const std::string url = sync::server_address(session, test_session != nullptr);
   platform::shell::RepaintHandle wake = repaint;
   // The session's token goes with the join when signed in; the network thread leaves it out over
   // a connection others could read.

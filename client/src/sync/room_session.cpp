@@ -1,5 +1,7 @@
 #include "client/src/sync/room_session.hpp"
 
+#include <cstdlib>
+
 #include "client/src/sync/room_link.hpp"
 
 #include "shared/src/platform/platform.hpp"
@@ -52,6 +54,16 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
     url = env("CRDT_SERVER_URL").value_or(kDefaultCollabUrl);
   }
   return shared::platform::tag_ws_url(url, shared::platform::kClientVersion);
+}
+
+std::string server_address(const RoomSession& session, bool test_session) {
+  if (session.server_url) return shared::platform::tag_ws_url(*session.server_url, shared::platform::kClientVersion);
+  return crdt_server_url(
+      [](const char* k) -> std::optional<std::string> {
+        const char* v = std::getenv(k);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+      },
+      test_session);
 }
 
 }  // namespace client::sync

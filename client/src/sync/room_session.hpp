@@ -78,6 +78,9 @@ void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
 // taken from the environment, else one where nothing listens.
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session);
+// The address this session's connections go to: its own server when a test set one (tagged as
+// above), else crdt_server_url from the process's environment.
+std::string server_address(const RoomSession& session, bool test_session);
 
 // The local name (left out when empty) and the names present, without repeats, in byte order.
 template <class Instant>
