@@ -236,8 +236,14 @@ TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
   while (!engine_lock_held() && !first_done.load() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
   auto [tx2, rx2] = make_load_channel();
+  // The first job sends its end while it still holds the engine, so the end is in its channel
+  // before the second job can render. Its thread marks first_done only after the engine is free,
+  // so that flag could still be false, on a loaded machine, when the second job's pages arrive.
+  bool first_ended = false;
   RepaintFn repaint = [&] {
-    if (!first_done.load()) second_rendered_before_first_done = true;
+    while (auto m = rx1.try_recv())
+      if (std::holds_alternative<Done>(*m)) first_ended = true;
+    if (!first_ended) second_rendered_before_first_done = true;
   };
   ASSERT_TRUE(load_pdf_streaming(read_file(fixture("etude.pdf")), tx2, repaint, false, page_cell(0), 0.3f));
   a.join();
