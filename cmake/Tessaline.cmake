@@ -46,11 +46,13 @@ if(NOT TESSALINE_SANITIZE STREQUAL "")
   set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
 endif()
 
-# Test programs are compiled at -O1 in a release build. They spend their time in the libraries
+# Test programs are compiled at -Og in a release build. They spend their time in the libraries
 # under test, which keep the release build's optimisation, while the test bodies themselves (one
-# function per case, full of assertion templates) are most of the build's compile time; -O1 cuts
-# that by about a fifth. The benchmarks are not tests: they keep the release flags.
-set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-O1>)
+# function per case, full of assertion templates) are most of the build's compile time. -Og runs
+# the few passes that keep code readable in a debugger and skips the rest of -O1's, which compiles
+# test files up to a quarter faster; it still defines __OPTIMIZE__, as the precompiled header made
+# for the test programs requires. The benchmarks are not tests: they keep the release flags.
+set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-Og>)
 
 # Each library and each test program precompiles the standard library and the outside headers
 # most of its files include (cmake/pch), once, instead of every file parsing them again. The
