@@ -6,20 +6,25 @@
 // them again. Include after the codec's templates.
 #include "client/src/sidecar/sidecar_state.hpp"
 
-// The records of the client's own marks.
-#define CLIENT_SIDECAR_MODEL_TABLES(X)  \
-  X(client::model::StrokeData)          \
-  X(client::model::TextData)            \
-  X(client::model::BarreData)           \
-  X(client::model::CommentData)         \
-  X(client::model::AudioData)           \
-  X(client::model::ZorvStampData)       \
-  X(client::model::LhStampData)         \
-  X(client::model::StringStampData)     \
-  X(client::model::LigadoData)          \
-  X(client::model::AccidentalStampData) \
-  X(client::model::VoiceHighlightData)  \
+// The records of the client's own marks, in two parts whose JSON readers are made in two files
+// (sidecar_json_model.cpp, sidecar_json_stamps.cpp).
+#define CLIENT_SIDECAR_MODEL_MARK_TABLES(X) \
+  X(client::model::StrokeData)              \
+  X(client::model::TextData)                \
+  X(client::model::BarreData)               \
+  X(client::model::CommentData)             \
+  X(client::model::AudioData)               \
+  X(client::model::LigadoData)              \
+  X(client::model::VoiceHighlightData)
+#define CLIENT_SIDECAR_MODEL_STAMP_TABLES(X) \
+  X(client::model::ZorvStampData)            \
+  X(client::model::LhStampData)              \
+  X(client::model::StringStampData)          \
+  X(client::model::AccidentalStampData)      \
   X(client::model::FretboardDiagramData)
+#define CLIENT_SIDECAR_MODEL_TABLES(X) \
+  CLIENT_SIDECAR_MODEL_MARK_TABLES(X)  \
+  CLIENT_SIDECAR_MODEL_STAMP_TABLES(X)
 
 // The shared records of the instrument tools.
 #define CLIENT_SIDECAR_INSTRUMENT_TABLES(X)            \
