@@ -245,7 +245,8 @@ TEST(ForscorePlist, AsIntReadsIntegersRealsAndDecimalText) {
 
 TEST_F(ForscoreRead, ScoreFilesGiveTheirMetadataAndBookmarks) {
   const json pdf = {{"$data", "%PDF-1.4 /Type /Page /Type /Pages /Type\n/Page"}};
-  json full = base::json::parse_value_or_throw(R"J({"Evening Song.pdf|Title": "  Evening Song ", "Evening Song.pdf|COMPOSER": "Ortega",
+  json full = base::json::parse_value_or_throw(
+      R"J({"Evening Song.pdf|Title": "  Evening Song ", "Evening Song.pdf|COMPOSER": "Ortega",
       "Evening Song.pdf|genre": 5, "Evening Song.pdf|key": "D minor",
       "Evening Song.pdf|tags": "Baroque; Cello, ,Suite", "Evening Song.pdf|rating": 7,
       "Evening Song.pdf|difficulty": 3.9, "Evening Song.pdf|time": "1:15",

@@ -42,8 +42,7 @@ inline void python_zips(const std::vector<ZipArchive>& archives) {
   std::string input;
   for (const auto& a : archives) {
     input += "A " + hex(a.path.string()) + "\n";
-    for (const auto& e : a.entries)
-      input += "E " + hex(e.name) + " " + hex(e.content) + (e.deflate ? " 1\n" : " 0\n");
+    for (const auto& e : a.entries) input += "E " + hex(e.name) + " " + hex(e.content) + (e.deflate ? " 1\n" : " 0\n");
   }
   static constexpr const char* kScript =
       "import sys, zipfile\n"
