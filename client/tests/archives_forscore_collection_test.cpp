@@ -8,18 +8,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
 #include "client/src/archives/forscore_export.hpp"
 #include "client/src/archives/forscore_import.hpp"
 #include "client/src/archives/forscore_manifest.hpp"
+#include "client/tests/archives_test_support.hpp"
 #include "shared/src/library/identity.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client::archives;
 namespace fs = std::filesystem;
 namespace lib = shared::library;
-using json = nlohmann::json;
 
 namespace {
 
@@ -43,18 +41,10 @@ class ForscoreCollection : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << content;
   }
   fs::path zip(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
-    json e = json::array();
-    for (const auto& [n, c] : entries) e.push_back({n, c});
-    test_support::ToolOptions options;
-    options.input = json{(root / name).string(), e}.dump();
-    auto r = test_support::run_tool({"python3", "-c",
-                                     "import sys, json, zipfile\n"
-                                     "path, entries = json.load(sys.stdin)\n"
-                                     "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                                     "    for n, c in entries: z.writestr(n, c.encode())\n"},
-                                    options);
-    EXPECT_TRUE(r.ok()) << r.err;
-    return root / name;
+    archives_test::ZipArchive a{root / name, {}};
+    for (const auto& [n, c] : entries) a.entries.push_back({n, c});
+    archives_test::python_zips({a});
+    return a.path;
   }
   ForscoreCollectionManifest inspect(const fs::path& p) {
     auto r = inspect_path(p, root / "staging");
@@ -248,15 +238,19 @@ TEST_F(ForscoreCollection, ExportsReadBackByPythonAndByTheImport) {
       << csv;
   test_support::ToolOptions options;
   options.input = csv;
-  auto py = test_support::run_tool(
-      {"python3", "-c", "import sys, csv, json\nprint(json.dumps(list(csv.reader(sys.stdin.read().splitlines()))))"},
-      options);
+  // Python's rows, one a line, their cells joined by "|" (no cell holds one).
+  auto py = test_support::run_tool({"python3", "-c",
+                                    "import sys, csv\n"
+                                    "for row in csv.reader(sys.stdin.read().splitlines()):\n"
+                                    "    sys.stdout.buffer.write(('|'.join(row) + '\\n').encode())\n"},
+                                   options);
   ASSERT_TRUE(py.ok()) << py.err;
-  EXPECT_EQ(json::parse(py.out), json::parse(R"J([
-    ["Title","Composer","Genre","Tags","Rating","Difficulty","Time","Key","Page","Reference"],
-    ["Song, \"live\"","Ortega; Novák","","jazz, swing","","","59:59","","1","Song.pdf"],
-    ["Coda & <Out>","Ortega; Novák","","jazz, swing","","","","","3","Song.pdf"],
-    ["Other","","","","3","","1:00:00","","1","Song.pdf"]])J"));
+  EXPECT_EQ(py.out_lines(), (std::vector<std::string>{
+                                "Title|Composer|Genre|Tags|Rating|Difficulty|Time|Key|Page|Reference",
+                                "Song, \"live\"|Ortega; Novák||jazz, swing|||59:59||1|Song.pdf",
+                                "Coda & <Out>|Ortega; Novák||jazz, swing|||||3|Song.pdf",
+                                "Other||||3||1:00:00||1|Song.pdf",
+                            }));
 
   lib::SetlistRecord set;
   set.name = "Tom & Jerry's \"Set\"";
@@ -269,15 +263,17 @@ TEST_F(ForscoreCollection, ExportsReadBackByPythonAndByTheImport) {
   write(root / "out.4ss", std::string(bytes->begin(), bytes->end()));
   auto listing = test_support::run_tool(
       {"python3", "-c",
-       "import sys, zipfile, json\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-       "print(json.dumps([[i.filename, i.compress_type, i.date_time[0], len(z.read(i))] for i in z.infolist()]))",
+       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+       "for i in z.infolist(): print(i.filename, i.compress_type, i.date_time[0], len(z.read(i)), sep='|')",
        (root / "out.4ss").string()});
   ASSERT_TRUE(listing.ok()) << listing.err;
-  EXPECT_EQ(json::parse(listing.out)[0][0], "manifest.xml");
-  EXPECT_EQ(json::parse(listing.out)[1][0], "index.csv");
+  const auto entries = listing.out_lines();
+  ASSERT_GE(entries.size(), 4u) << listing.out;
+  EXPECT_TRUE(entries[0].starts_with("manifest.xml|")) << entries[0];
+  EXPECT_TRUE(entries[1].starts_with("index.csv|")) << entries[1];
   // The setlist's stored order names the files: b's Song.pdf first.
-  EXPECT_EQ(json::parse(listing.out)[2], json({"Song.pdf", 0, 1980, pdf(2, "b").size()}));
-  EXPECT_EQ(json::parse(listing.out)[3], json({"Song (2).pdf", 0, 1980, pdf(4, "a").size()}));
+  EXPECT_EQ(entries[2], "Song.pdf|0|1980|" + std::to_string(pdf(2, "b").size()));
+  EXPECT_EQ(entries[3], "Song (2).pdf|0|1980|" + std::to_string(pdf(4, "a").size()));
 
   auto back = inspect(root / "out.4ss");
   EXPECT_EQ(back.title, set.name);

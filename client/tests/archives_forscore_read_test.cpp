@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/archives/forscore_index.hpp"
 #include "client/src/archives/forscore_plist.hpp"
 #include "client/src/archives/forscore_text.hpp"
@@ -57,7 +58,7 @@ class ForscoreRead : public ::testing::Test {
       spec.push_back({paths.back().string(), files[i].first, files[i].second});
     }
     test_support::ToolOptions options;
-    options.input = spec.dump();
+    options.input = base::json::dump_value(spec);
     auto r = test_support::run_tool({"python3", "-c", kWriter}, options);
     EXPECT_TRUE(r.ok()) << r.err;
     std::vector<std::vector<uint8_t>> out;
@@ -139,7 +140,7 @@ std::vector<uint8_t> bplist(const std::vector<std::vector<uint8_t>>& objects, ui
 }
 
 TEST_F(ForscoreRead, PropertyListsWrittenByPythonReadBackEqual) {
-  const json value = json::parse(R"({"ints": [0, 1, -1, 255, 256, 65535, -129, 4294967296,
+  const json value = base::json::parse_value_or_throw(R"({"ints": [0, 1, -1, 255, 256, 65535, -129, 4294967296,
       -9223372036854775808, 9223372036854775807], "reals": [0.5, -2.25, 1e300],
       "texts": ["plain", "caf\u00e9", "\u00c9lan \u2014 \ud834\udd1e", ""], "flags": [true, false],
       "data": {"$data": "\u0001\u00ff pdf"}, "nested": [{"a": [1, [2, [3]]]}, {}, []]})");
@@ -244,7 +245,8 @@ TEST(ForscorePlist, AsIntReadsIntegersRealsAndDecimalText) {
 
 TEST_F(ForscoreRead, ScoreFilesGiveTheirMetadataAndBookmarks) {
   const json pdf = {{"$data", "%PDF-1.4 /Type /Page /Type /Pages /Type\n/Page"}};
-  json full = json::parse(R"J({"Evening Song.pdf|Title": "  Evening Song ", "Evening Song.pdf|COMPOSER": "Ortega",
+  json full = base::json::parse_value_or_throw(
+      R"J({"Evening Song.pdf|Title": "  Evening Song ", "Evening Song.pdf|COMPOSER": "Ortega",
       "Evening Song.pdf|genre": 5, "Evening Song.pdf|key": "D minor",
       "Evening Song.pdf|tags": "Baroque; Cello, ,Suite", "Evening Song.pdf|rating": 7,
       "Evening Song.pdf|difficulty": 3.9, "Evening Song.pdf|time": "1:15",
@@ -322,7 +324,7 @@ TEST(ForscoreCsv, RecordsAgreeWithPythonsReader) {
   json spec = json::array();
   for (const auto& [t, d] : texts) spec.push_back({t, std::string(1, d)});
   test_support::ToolOptions options;
-  options.input = spec.dump();
+  options.input = base::json::dump_value(spec);
   auto r = test_support::run_tool(
       {"python3", "-c",
        "import sys, json, csv, io\n"
@@ -330,7 +332,7 @@ TEST(ForscoreCsv, RecordsAgreeWithPythonsReader) {
        "json.load(sys.stdin)]))\n"},
       options);
   ASSERT_TRUE(r.ok()) << r.err;
-  auto expected = json::parse(r.out);
+  auto expected = base::json::parse_value_or_throw(r.out);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     json ours = json::array();
     for (const auto& rec : csv_records(texts[i].first, texts[i].second)) {

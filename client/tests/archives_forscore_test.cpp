@@ -9,8 +9,8 @@
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/archives/read_limits.hpp"
 #include "shared/src/library/archive_import.hpp"
-#include <nlohmann/json.hpp>
 
+#include "client/tests/archives_test_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client::archives;
@@ -37,23 +37,15 @@ class ForscoreFiles : public ::testing::Test {
   // ZIPs made by Python's zipfile in one run, deflated; an entry's content "#n" stands for n
   // spaces.
   std::vector<fs::path> zips(const std::vector<std::pair<std::string, Entries>>& archives) {
-    nlohmann::json spec = nlohmann::json::array();
+    std::vector<archives_test::ZipArchive> specs;
     std::vector<fs::path> out;
     for (const auto& [name, entries] : archives) {
       out.push_back(root / name);
-      nlohmann::json e = nlohmann::json::array();
-      for (const auto& [n, c] : entries) e.push_back({n, c});
-      spec.push_back({out.back().string(), e});
+      specs.push_back({out.back(), {}});
+      for (const auto& [n, c] : entries)
+        specs.back().entries.push_back({n, c.starts_with('#') ? std::string(std::stoul(c.substr(1)), ' ') : c});
     }
-    std::string script = "import sys, json, zipfile\n"
-                         "for path, entries in json.load(sys.stdin):\n"
-                         "    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                         "        for n, c in entries:\n"
-                         "            z.writestr(n, b' ' * int(c[1:]) if c.startswith('#') else c.encode())\n";
-    test_support::ToolOptions options;
-    options.input = spec.dump();
-    auto r = test_support::run_tool({"python3", "-c", script}, options);
-    EXPECT_TRUE(r.ok()) << r.err;
+    archives_test::python_zips(specs);
     return out;
   }
   fs::path zip(const std::string& name, const Entries& entries) { return zips({{name, entries}})[0]; }

@@ -10,8 +10,8 @@
 #include "client/src/archives/tspak.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/manifest.hpp"
-#include <nlohmann/json.hpp>
 
+#include "client/tests/archives_test_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client::archives;
@@ -99,23 +99,14 @@ class TspakTest : public ::testing::Test {
   using Entries = std::vector<std::tuple<std::string, std::string, bool>>;
   // Builds ZIPs with Python's zipfile, in one run: each from (name, content, deflate) triples.
   std::vector<fs::path> python_zips(const std::vector<std::pair<std::string, Entries>>& archives) {
-    nlohmann::json spec = nlohmann::json::array();
+    std::vector<archives_test::ZipArchive> zips;
     std::vector<fs::path> out;
     for (const auto& [name, entries] : archives) {
       out.push_back(root / name);
-      nlohmann::json e = nlohmann::json::array();
-      for (const auto& [n, c, d] : entries) e.push_back({n, c, d});
-      spec.push_back({out.back().string(), e});
+      zips.push_back({out.back(), {}});
+      for (const auto& [n, c, d] : entries) zips.back().entries.push_back({n, c, d});
     }
-    std::string script = "import sys, json, zipfile\n"
-                         "for path, entries in json.load(sys.stdin):\n"
-                         "    with zipfile.ZipFile(path, 'w') as z:\n"
-                         "        for n, c, d in entries:\n"
-                         "            z.writestr(n, c.encode(), zipfile.ZIP_DEFLATED if d else zipfile.ZIP_STORED)\n";
-    test_support::ToolOptions options;
-    options.input = spec.dump();
-    auto r = test_support::run_tool({"python3", "-c", script}, options);
-    EXPECT_TRUE(r.ok()) << r.err;
+    archives_test::python_zips(zips);
     return out;
   }
   fs::path python_zip(const std::string& name, const Entries& entries) { return python_zips({{name, entries}})[0]; }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/document_actions/overrides_sync.hpp"
 
 namespace {
@@ -32,7 +33,8 @@ TEST(OverridesPlan, Table) {
 }
 
 TEST(OverridesBody, AlwaysAnObject) {
-  EXPECT_EQ(overrides_body({kSet, 7, true}), (nlohmann::json{{"overrides", nlohmann::json::parse(kSet)}, {"changed_at_ms", 7}}));
+  EXPECT_EQ(overrides_body({kSet, 7, true}),
+            (nlohmann::json{{"overrides", base::json::parse_value_or_throw(kSet)}, {"changed_at_ms", 7}}));
   EXPECT_EQ(overrides_body({"[1,2]", 7, true})["overrides"], nlohmann::json::object());
   EXPECT_EQ(overrides_body({"not json", 7, true})["overrides"], nlohmann::json::object());
   EXPECT_EQ((RemoteOverridesCopy{nlohmann::json::object(), 1}.json()), "");
@@ -65,9 +67,9 @@ TEST(OverridesPoll, FetchThenUploadAndFailuresWaitThirtySeconds) {
   take_overrides_reply(o, s, OverridesReply{FavoritesReply::Kind::Fetched, {nullptr, 0}, "ana@x.org", false}, t0);
   ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(31)),
             FavoritesRequest::Upload);
-  take_overrides_reply(o, s,
-                       OverridesReply{FavoritesReply::Kind::Saved, {nlohmann::json::parse(kSet), 5}, "ana@x.org", true},
-                       t0);
+  take_overrides_reply(
+      o, s, OverridesReply{FavoritesReply::Kind::Saved, {base::json::parse_value_or_throw(kSet), 5}, "ana@x.org", true},
+      t0);
   EXPECT_FALSE(local_overrides_of(s, "ana@x.org").dirty);
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(32)),
             FavoritesRequest::None);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "base/src/json_value.hpp"
 #include "client/src/api/http.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
@@ -43,7 +44,7 @@ TEST(FavoritesService, UploadedOnOneProfileAndAdoptedOnTheOther) {
   auto puts = service.requests_to("PUT", "/api/user/favorite-tools");
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].header("Authorization").value_or(""), "Bearer tok-1");
-  const auto body = nlohmann::json::parse(puts[0].body);
+  const auto body = base::json::parse_value_or_throw(puts[0].body);
   EXPECT_EQ(body, (nlohmann::json{{"tools", {"staff", "pen"}}, {"changed_at_ms", 1700000000123}}));
   EXPECT_FALSE(first.local.dirty);
   EXPECT_EQ(first.local.account, "ana@example.org");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "tests/support/run_tool.hpp"
@@ -60,7 +61,7 @@ TEST(AudioQrLinks, Base64AgainstCoreutils) {
 }
 
 TEST(AudioQrLinks, RepliesAndPins) {
-  const auto reply = nlohmann::json::parse(R"({"tokens": [
+  const auto reply = base::json::parse_value_or_throw(R"({"tokens": [
       {"audio_id": "a", "url": "https://x.test/1"},
       {"audio_id": "b", "url": 7},
       {"audio_id": "a", "url": "https://x.test/2"},
@@ -68,8 +69,8 @@ TEST(AudioQrLinks, RepliesAndPins) {
       {"url": "https://x.test/3"}], "other": 1})");
   const auto urls = minted_urls(reply);
   EXPECT_EQ(urls, (std::map<std::string, std::string>{{"a", "https://x.test/2"}}));
-  EXPECT_TRUE(minted_urls(nlohmann::json::parse(R"({"tokens": {}})")).empty());
-  EXPECT_TRUE(minted_urls(nlohmann::json::parse("[]")).empty());
+  EXPECT_TRUE(minted_urls(base::json::parse_value_or_throw(R"({"tokens": {}})")).empty());
+  EXPECT_TRUE(minted_urls(base::json::parse_value_or_throw("[]")).empty());
   const std::vector<AudioClip> clips{{"b", {}, std::nullopt, 0.1f, 0.2f, 0}, {"a", {}, 3.0f, 0.3f, 0.4f, 1}};
   const auto pins = pins_for(clips, urls);
   ASSERT_EQ(pins.size(), 1u);

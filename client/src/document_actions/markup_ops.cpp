@@ -3,20 +3,13 @@
 #include <algorithm>
 
 #include "client/src/document_actions/crop.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/document_actions/markup_restyle.hpp"
 #include "client/src/tools/markup_store.hpp"
 
 namespace client::document_actions {
 
-namespace {
+namespace markup_restyle {
 
-using tools::SelKind;
-namespace vf = tools::view_frame;
-using sidecar::SidecarState;
-
-// The stored bytes of one item and their replacement: the same for every kind of record, so
-// compiled once rather than for each.
 std::optional<std::vector<std::uint8_t>> read_bytes(const crdt::Doc& doc, std::string_view map_name,
                                                     const std::string& id) {
   auto map = doc.get_map(map_name);
@@ -38,21 +31,13 @@ bool write_bytes(crdt::Doc& doc, std::string_view map_name, const std::string& i
   return true;
 }
 
-// Only style fields change, so the record is read and written in the stored frame: turning it
-// into the view and back could move a point by a rounding step.
-template <class R, class Set>
-bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> SidecarState::*member, const std::string& id,
-             Set set) {
-  vf::TurnScope stored_frame(canvas::Rotation::from_degrees(0));
-  const auto bytes = read_bytes(*s.doc, map, id);
-  if (!bytes) return false;
-  auto r = vf::decode<R>(*bytes);
-  if (!r) return false;
-  set(*r);
-  if (!write_bytes(*s.doc, map, id, vf::encode(*r))) return false;
-  ((*s.sidecar).*member).insert_or_assign(id, vf::store(*r));
-  return true;
-}
+}  // namespace markup_restyle
+
+namespace {
+
+using markup_restyle::restyle;
+using sidecar::SidecarState;
+using tools::SelKind;
 
 }  // namespace
 
@@ -76,7 +61,6 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
     r.color = color;
     r.thickness = size;
   };
-  auto colour = [&](auto& r) { r.color = color; };
   switch (item.kind) {
     case SelKind::Stroke: return restyle(s, "strokes_map", &SidecarState::strokes, id, thick);
     case SelKind::Text: return restyle(s, "texts_map", &SidecarState::texts, id, both);
@@ -102,33 +86,7 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
       tools.fretboard_color = color;
       tools.fretboard_size = size;
       return restyle_fretboard(s, tools, id);
-    case SelKind::NotationStamp: return restyle(s, "notation_stamps_map", &SidecarState::notation_stamps, id, both);
-    case SelKind::MetricRuler:
-    case SelKind::MetricRulerStart:
-    case SelKind::MetricRulerEnd: return restyle(s, "metric_rulers_map", &SidecarState::metric_rulers, id, both);
-    case SelKind::ViolinStamp: return restyle(s, "violin_stamps_map", &SidecarState::violin_stamps, id, both);
-    case SelKind::ViolinGuide:
-    case SelKind::ViolinGuideStart:
-    case SelKind::ViolinGuideEnd: return restyle(s, "violin_guides_map", &SidecarState::violin_guides, id, colour);
-    case SelKind::ViolinFingerboard:
-      return restyle(s, "violin_fingerboards_map", &SidecarState::violin_fingerboards, id, colour);
-    case SelKind::ViolinHarmonic:
-      return restyle(s, "violin_harmonics_map", &SidecarState::violin_harmonics, id, colour);
-    case SelKind::ChordStamp: return restyle(s, "chord_stamps_map", &SidecarState::chord_stamps, id, colour);
-    case SelKind::StaffBar: return restyle(s, "staff_bars_map", &SidecarState::staff_bars, id, colour);
-    case SelKind::PianoStamp: return restyle(s, "piano_stamps_map", &SidecarState::piano_stamps, id, both);
-    case SelKind::HairpinGuide:
-    case SelKind::HairpinGuideStart:
-    case SelKind::HairpinGuideEnd:
-    case SelKind::HairpinGuideAperture:
-      return restyle(s, "hairpin_guides_map", &SidecarState::hairpin_guides, id, colour);
-    case SelKind::PianoGuide:
-    case SelKind::PianoGuideStart:
-    case SelKind::PianoGuideEnd:
-    case SelKind::PianoGuideNotch: return restyle(s, "piano_guides_map", &SidecarState::piano_guides, id, colour);
-    case SelKind::PianoMark: return restyle(s, "piano_marks_map", &SidecarState::piano_marks, id, both);
-    case SelKind::PianoKeyboard: return restyle(s, "piano_keyboards_map", &SidecarState::piano_keyboards, id, colour);
-    default: return false;  // comments, audio notes, voice highlights, masking tape
+    default: return markup_restyle::restyle_shared_record(s, item, color, size);
   }
 }
 

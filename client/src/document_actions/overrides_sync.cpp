@@ -33,7 +33,7 @@ void set_json(OverridesSettings& s, const std::string& account, const std::strin
 
 std::string RemoteOverridesCopy::json() const {
   if (overrides.is_null() || (overrides.is_object() && overrides.empty())) return {};
-  return overrides.dump();
+  return base::json::dump_value(overrides);
 }
 
 SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote) {

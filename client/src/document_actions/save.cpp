@@ -1,7 +1,5 @@
 #include "client/src/document_actions/save.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -10,9 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "base/src/json_value.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/api/rooms.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -263,8 +259,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
-    auto json = base::json::parse_value(body);
-    auto minted = client::api::mint_audio_qr_links_at(access.transport, access.base_url, *access.token, json);
+    auto minted = pdf_export::mint_links(access.transport, access.base_url, *access.token, body);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));
     else

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <nlohmann/json.hpp>
-
-#include "base/src/json_value.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::pdf_export {
@@ -53,33 +50,6 @@ std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, co
     return a.audio_id < b.audio_id;
   });
   return clips;
-}
-
-std::string mint_request_body(const std::string& room_code, const std::string& score_title,
-                              const std::vector<AudioClip>& clips) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& c : clips) {
-    list.push_back({{"audio_base64", base64(c.wav)},
-                    {"audio_id", c.audio_id},
-                    {"measure_label", timestamp_label(c.page, c.duration_secs)}});
-  }
-  nlohmann::json body{{"clips", std::move(list)}, {"room_code", room_code}, {"score_title", score_title}};
-  return base::json::write_value(body);
-}
-
-std::map<std::string, std::string> minted_urls(const nlohmann::json& reply) {
-  std::map<std::string, std::string> out;
-  if (!reply.is_object()) return out;
-  auto tokens = reply.find("tokens");
-  if (tokens == reply.end() || !tokens->is_array()) return out;
-  for (const auto& t : *tokens) {
-    if (!t.is_object()) continue;
-    auto id = t.find("audio_id");
-    auto url = t.find("url");
-    if (id == t.end() || url == t.end() || !id->is_string() || !url->is_string()) continue;
-    out[id->get<std::string>()] = url->get<std::string>();
-  }
-  return out;
 }
 
 std::vector<QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls) {

@@ -5,15 +5,22 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/src/result.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
+
+namespace client::api {
+class HttpTransport;
+}  // namespace client::api
 
 namespace client::pdf_export {
 
@@ -35,6 +42,11 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
                               const std::vector<AudioClip>& clips);
 // The reply's "tokens": audio id → url; elements without both strings are skipped.
 std::map<std::string, std::string> minted_urls(const nlohmann::json& reply);
+// Asks the service for the links of a request made by mint_request_body (the service call that
+// takes the request as a JSON value, made here so that its callers need not build one).
+base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
+                                                            std::string_view base_url, std::string_view token,
+                                                            std::string_view body);
 std::vector<QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls);
 
 // Standard Base64 with padding.

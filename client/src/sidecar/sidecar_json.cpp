@@ -1,6 +1,6 @@
 // The JSON form of the state, read as the last trial of the lenient pass. Its reader is
-// instantiated here, once for the module; the tables' readers are made in sidecar_json_model.cpp,
-// sidecar_json_instruments.cpp and sidecar_json_notation.cpp.
+// instantiated here, once for the module; the tables' readers are made in the other
+// sidecar_json_*.cpp files.
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/state_tables.hpp"

@@ -1,5 +1,6 @@
-// The JSON readers of the tables of the shared records of the notation tools (see state_tables.hpp).
+// The JSON readers of the tables of the notation tools' stamps and metric rulers (see
+// state_tables.hpp).
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
-CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_JSON_TABLE)
+CLIENT_SIDECAR_NOTATION_RULER_TABLES(CLIENT_SIDECAR_JSON_TABLE)

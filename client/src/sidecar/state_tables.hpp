@@ -6,20 +6,25 @@
 // them again. Include after the codec's templates.
 #include "client/src/sidecar/sidecar_state.hpp"
 
-// The records of the client's own marks.
-#define CLIENT_SIDECAR_MODEL_TABLES(X)  \
-  X(client::model::StrokeData)          \
-  X(client::model::TextData)            \
-  X(client::model::BarreData)           \
-  X(client::model::CommentData)         \
-  X(client::model::AudioData)           \
-  X(client::model::ZorvStampData)       \
-  X(client::model::LhStampData)         \
-  X(client::model::StringStampData)     \
-  X(client::model::LigadoData)          \
-  X(client::model::AccidentalStampData) \
-  X(client::model::VoiceHighlightData)  \
+// The records of the client's own marks, in two parts whose JSON readers are made in two files
+// (sidecar_json_model.cpp, sidecar_json_stamps.cpp).
+#define CLIENT_SIDECAR_MODEL_MARK_TABLES(X) \
+  X(client::model::StrokeData)              \
+  X(client::model::TextData)                \
+  X(client::model::BarreData)               \
+  X(client::model::CommentData)             \
+  X(client::model::AudioData)               \
+  X(client::model::LigadoData)              \
+  X(client::model::VoiceHighlightData)
+#define CLIENT_SIDECAR_MODEL_STAMP_TABLES(X) \
+  X(client::model::ZorvStampData)            \
+  X(client::model::LhStampData)              \
+  X(client::model::StringStampData)          \
+  X(client::model::AccidentalStampData)      \
   X(client::model::FretboardDiagramData)
+#define CLIENT_SIDECAR_MODEL_TABLES(X) \
+  CLIENT_SIDECAR_MODEL_MARK_TABLES(X)  \
+  CLIENT_SIDECAR_MODEL_STAMP_TABLES(X)
 
 // The shared records of the instrument tools.
 #define CLIENT_SIDECAR_INSTRUMENT_TABLES(X)            \
@@ -32,17 +37,25 @@
   X(shared::piano_keyboard::PianoMarkData)             \
   X(shared::piano_keyboard::PianoKeyboardData)
 
-// The shared records of the notation tools.
-#define CLIENT_SIDECAR_NOTATION_TABLES(X)      \
-  X(shared::notation_stamp::NotationStampData) \
-  X(shared::metric_ruler::MetricRulerData)     \
-  X(shared::masking_tape::MaskingTapeData)     \
-  X(shared::metric_ruler::CustomRhythm)        \
-  X(shared::metric_ruler::BeamOverrides)       \
-  X(shared::hairpin_guide::HairpinGuideData)   \
-  X(shared::score_patch::ScorePatch)           \
-  X(shared::chord_symbol::ChordStampData)      \
+// The shared records of the notation tools, in three parts: their JSON readers cost the most
+// to compile, so each part's are made in a file of its own (sidecar_json_notation.cpp,
+// sidecar_json_patches.cpp, sidecar_json_symbols.cpp).
+#define CLIENT_SIDECAR_NOTATION_RULER_TABLES(X) \
+  X(shared::notation_stamp::NotationStampData)  \
+  X(shared::metric_ruler::MetricRulerData)      \
+  X(shared::metric_ruler::CustomRhythm)         \
+  X(shared::metric_ruler::BeamOverrides)
+#define CLIENT_SIDECAR_NOTATION_PATCH_TABLES(X) \
+  X(shared::masking_tape::MaskingTapeData)      \
+  X(shared::hairpin_guide::HairpinGuideData)    \
+  X(shared::score_patch::ScorePatch)
+#define CLIENT_SIDECAR_NOTATION_SYMBOL_TABLES(X) \
+  X(shared::chord_symbol::ChordStampData)        \
   X(shared::staff_bar::StaffBarData)
+#define CLIENT_SIDECAR_NOTATION_TABLES(X) \
+  CLIENT_SIDECAR_NOTATION_RULER_TABLES(X) \
+  CLIENT_SIDECAR_NOTATION_PATCH_TABLES(X) \
+  CLIENT_SIDECAR_NOTATION_SYMBOL_TABLES(X)
 
 // The binary reader of one table and of its record, made in this file or declared as made in
 // another one.

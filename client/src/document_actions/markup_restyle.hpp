@@ -1,0 +1,45 @@
+#pragma once
+// Restyling one placed record, in the collaborative document and in the annotation state: the
+// template that markup_ops.cpp (the client's own marks) and markup_restyle_shared.cpp (the
+// instrument and notation tools' records) each instantiate for their own records, so that
+// neither file compiles all of them.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/document_actions/markup_ops.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/markup_codec.hpp"
+
+namespace client::document_actions::markup_restyle {
+
+// The stored bytes of one item and their replacement: the same for every kind of record, so
+// compiled once rather than for each.
+std::optional<std::vector<std::uint8_t>> read_bytes(const crdt::Doc& doc, std::string_view map_name,
+                                                    const std::string& id);
+bool write_bytes(crdt::Doc& doc, std::string_view map_name, const std::string& id, std::span<const std::uint8_t> bytes);
+
+// Only style fields change, so the record is read and written in the stored frame: turning it
+// into the view and back could move a point by a rounding step.
+template <class R, class Set>
+bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> sidecar::SidecarState::*member,
+             const std::string& id, Set set) {
+  tools::view_frame::TurnScope stored_frame(canvas::Rotation::from_degrees(0));
+  const auto bytes = read_bytes(*s.doc, map, id);
+  if (!bytes) return false;
+  auto r = tools::view_frame::decode<R>(*bytes);
+  if (!r) return false;
+  set(*r);
+  if (!write_bytes(*s.doc, map, id, tools::view_frame::encode(*r))) return false;
+  ((*s.sidecar).*member).insert_or_assign(id, tools::view_frame::store(*r));
+  return true;
+}
+
+// The colour and size of a placed record of the instrument or notation tools; false for any other
+// kind.
+bool restyle_shared_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
+
+}  // namespace client::document_actions::markup_restyle

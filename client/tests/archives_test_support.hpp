@@ -1,0 +1,65 @@
+#pragma once
+// ZIP archives written by Python's zipfile, so that the archive readers are tried on files that
+// another writer made. The archives are handed to Python as lines of hex text (no quoting to get
+// wrong): "A <path>" opens an archive, "E <name> <content> <1 deflated | 0 stored>" adds an entry
+// to the one opened last.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_tool.hpp"
+
+namespace archives_test {
+
+struct ZipEntry {
+  std::string name;
+  std::string content;
+  bool deflate = true;
+};
+
+struct ZipArchive {
+  std::filesystem::path path;
+  std::vector<ZipEntry> entries;
+};
+
+inline std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+  return out;
+}
+
+// Writes every archive in one run of Python; a failure of the run fails the calling test.
+inline void python_zips(const std::vector<ZipArchive>& archives) {
+  std::string input;
+  for (const auto& a : archives) {
+    input += "A " + hex(a.path.string()) + "\n";
+    for (const auto& e : a.entries) input += "E " + hex(e.name) + " " + hex(e.content) + (e.deflate ? " 1\n" : " 0\n");
+  }
+  static constexpr const char* kScript =
+      "import sys, zipfile\n"
+      "z = None\n"
+      "for line in sys.stdin.read().splitlines():\n"
+      "    f = line.split(' ')\n"
+      "    if f[0] == 'A':\n"
+      "        if z: z.close()\n"
+      "        z = zipfile.ZipFile(bytes.fromhex(f[1]).decode(), 'w')\n"
+      "    else:\n"
+      "        z.writestr(bytes.fromhex(f[1]).decode(), bytes.fromhex(f[2]),\n"
+      "                   zipfile.ZIP_DEFLATED if f[3] == '1' else zipfile.ZIP_STORED)\n"
+      "if z: z.close()\n";
+  test_support::ToolOptions options;
+  options.input = std::move(input);
+  auto r = test_support::run_tool({"python3", "-c", kScript}, options);
+  EXPECT_TRUE(r.ok()) << r.err;
+}
+
+}  // namespace archives_test
