@@ -1,7 +1,7 @@
-// The one file that instantiates the record codec for the room messages.
+// The room messages' decoding, which instantiates the record codec's readers for every kind;
+// their writers are instantiated in room_messages_encode.cpp.
 #include "shared/src/room_messages/room_messages.hpp"
 #include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 
 #include <fmt/format.h>
 
@@ -34,20 +34,6 @@ constexpr std::array<Decoder, 29> make_decoders(std::index_sequence<I...>) {
 constexpr auto kDecoders = make_decoders(std::make_index_sequence<std::variant_size_v<MessagePayload>>{});
 
 }  // namespace
-
-uint32_t wire_index(const MessagePayload& message) { return kWireIndex[message.index()]; }
-
-Bytes encode_message(const MessagePayload& message) {
-  Bytes out;
-  std::visit(
-      [&](const auto& m) {
-        out.reserve(4 + static_cast<std::size_t>(base::encoded_size(m)));
-        base::encode_append(wire_index(message), out);
-        base::encode_append(m, out);
-      },
-      message);
-  return out;
-}
 
 base::Result<MessagePayload> decode_message(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4) return base::err("The data ended before the value was complete.");
