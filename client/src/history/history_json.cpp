@@ -2,7 +2,7 @@
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
 // up to 128 levels, and a map key given twice rejects the file). The readers and writers of the
 // larger member types are instantiated in history_json_styles.cpp and history_json_lists.cpp,
-// the rest here.
+// the writer of the settings themselves in history_json_write.cpp, and their reader here.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -103,8 +103,6 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
 
 std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
-std::string write_history_json(const HistoryConfig& config) { return base::json::write_pretty(config); }
-
 base::Result<HistoryConfig> read_history_json(std::string_view text) {
   // Only white space may stand before the value; the JSON parser would skip a byte-order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return base::err("The settings text begins with a byte-order mark.");
@@ -115,4 +113,5 @@ static_assert(base::field_count<HistoryConfig>() == 126);
 
 }  // namespace client::history
 
-TESSALINE_JSON_CODEC(client::history::HistoryConfig)
+template base::Result<client::history::HistoryConfig> base::json::read<client::history::HistoryConfig>(
+    std::string_view, const base::json::ReadOptions&);
