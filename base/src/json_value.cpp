@@ -1,5 +1,6 @@
 // Records and nlohmann::json values: a parsed value walked into the reader's tape, and written by
-// the record writer's layout. Apart from the reader so that only this file builds nlohmann's values.
+// the record writer's layout. Apart from the reader so that only this file builds nlohmann's values;
+// their parser is built in json_value_parse.cpp.
 #include "base/src/json_value.hpp"
 
 #include <optional>
@@ -128,13 +129,6 @@ Tape tape_of(const nlohmann::json& v) {
 
 }  // namespace detail
 
-// Every text is parsed as a string_view, so that nlohmann's parser is built for one kind of input.
-nlohmann::json parse_value(std::string_view text) {
-  return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-}
-
-nlohmann::json parse_value_or_throw(std::string_view text) { return nlohmann::json::parse(text); }
-
 std::string dump_value(const nlohmann::json& v, int indent, bool replace_invalid_utf8) {
   return v.dump(indent, ' ', false,
                 replace_invalid_utf8 ? nlohmann::json::error_handler_t::replace : nlohmann::json::error_handler_t::strict);
@@ -144,12 +138,6 @@ std::string write_value(const nlohmann::json& v, bool pretty) {
   detail::Writer w(pretty);
   detail::put_value(w, v);
   return std::move(w.out);
-}
-
-std::optional<std::string> rewrite_last_key_wins(std::string_view text) {
-  nlohmann::json value = parse_value(text);
-  if (value.is_discarded()) return std::nullopt;
-  return write_value(value);
 }
 
 }  // namespace base::json
