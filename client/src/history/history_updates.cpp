@@ -1,0 +1,212 @@
+// The history manager's changes to what it keeps beside the recent files: the account's rooms,
+// the tools' last styles, the notation recents, the rooms' cached comments and the people met
+// in rooms. Loading, saving and the recent files are in history.cpp.
+#include "client/src/history/history.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "base/src/text_space.hpp"
+#include "shared/src/notation_palette/recent.hpp"
+
+namespace client::history {
+
+namespace {
+
+std::string ascii_upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+constexpr std::size_t kConnectedUsers = 20;
+
+}  // namespace
+
+bool HistoryManager::adopt_rooms_for(std::string_view account) {
+  bool keep = !config.rooms_account || equal_ignoring_ascii_case(*config.rooms_account, account);
+  if (!keep) {
+    auto& items = config.items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const HistoryItem& i) { return i.item_type == ItemType::RemoteRoom; }),
+                items.end());
+  }
+  config.rooms_account = std::string(account);
+  save();
+  return keep;
+}
+
+void HistoryManager::forget_account_rooms() {
+  auto& items = config.items;
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [](const HistoryItem& i) { return i.item_type == ItemType::RemoteRoom; }),
+              items.end());
+  config.rooms_account.reset();
+  save();
+}
+
+std::vector<RemoteRecentRoom> HistoryManager::remote_rooms() const {
+  std::vector<RemoteRecentRoom> out;
+  for (const auto& item : config.items)
+    if (item.item_type == ItemType::RemoteRoom) out.push_back(RemoteRecentRoom::from_item(item));
+  return out;
+}
+
+HistoryItem RemoteRecentRoom::to_item() const {
+  HistoryItem item;
+  item.id = room_code;
+  item.item_type = ItemType::RemoteRoom;
+  item.last_accessed = last_joined_ms < 0 ? 0 : static_cast<std::uint64_t>(last_joined_ms / 1000);
+  if (!joined_as.empty()) item.owner = joined_as;
+  if (room_name && !base::is_blank(*room_name)) item.name = room_name;
+  item.hosted = hosted;
+  item.archived = archived;
+  item.members = members;
+  item.owner_name = owner_name;
+  item.created_ms = created_ms;
+  return item;
+}
+
+RemoteRecentRoom RemoteRecentRoom::from_item(const HistoryItem& item) {
+  RemoteRecentRoom r;
+  r.room_code = item.id;
+  r.joined_as = item.owner.value_or("");
+  r.room_name = item.name;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  r.last_joined_ms = item.last_accessed > kMax / 1000 ? std::numeric_limits<std::int64_t>::max()
+                                                      : static_cast<std::int64_t>(item.last_accessed * 1000);
+  r.hosted = item.hosted;
+  r.archived = item.archived;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Remembered styles and room memory
+
+std::string trim_white_space(std::string_view s) { return std::string(base::trim_unicode_space(s)); }
+
+std::string normalize_fraction(std::string_view fraction) {
+  std::string t = trim_white_space(fraction);
+  return (t == "\u00bd" || t == "\u2153" || t == "\u2154") ? t : std::string();
+}
+
+std::string normalize_prefix(std::string_view prefix) {
+  std::string t = ascii_upper(trim_white_space(prefix));
+  return (t == "C" || t == "B") ? t : std::string("C");
+}
+
+std::string normalize_articulation(std::string_view articulation) {
+  std::string t = ascii_upper(trim_white_space(articulation));
+  return (t.empty() || t == "H" || t == "P" || t == "S") ? t : std::string();
+}
+
+std::uint8_t clamp_frets(std::uint8_t frets) { return frets >= 5 ? 5 : 4; }
+
+void HistoryManager::update_barre_style(Rgba color, float thickness, std::string_view fraction,
+                                        std::string_view prefix) {
+  config.last_barre_color = color;
+  config.last_barre_thickness = thickness;
+  config.last_barre_fraction = normalize_fraction(fraction);
+  config.last_barre_prefix = normalize_prefix(prefix);
+  save();
+}
+
+void HistoryManager::update_chord_arming(const shared::chord_symbol::Chord& chord,
+                                         shared::chord_symbol::NotationStyle style, Rgba color, float size) {
+  config.last_chord = chord;
+  config.last_chord_style = style;
+  config.last_chord_color = color;
+  config.last_chord_size = (std::isfinite(size) && size > 0.0f) ? size : 20.0f;
+  save();
+}
+
+void HistoryManager::update_ligado_style(Rgba color, float thickness, float text_size, std::string_view articulation) {
+  config.last_ligado_color = color;
+  config.last_ligado_thickness = thickness;
+  config.last_ligado_text_size = text_size;
+  config.last_ligado_articulation = normalize_articulation(articulation);
+  save();
+}
+
+void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std::vector<std::string> tuning,
+                                            float size) {
+  config.last_fretboard_color = color;
+  if (!std::isnan(size)) size = std::min(std::max(size, 24.0f), 160.0f);
+  config.last_fretboard_size = size;
+  config.last_fretboard_frets = clamp_frets(frets);
+  config.last_fretboard_tuning = std::move(tuning);
+  save();
+}
+
+void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol symbol) {
+  namespace np = shared::notation_palette;
+  config.notation_recent =
+      np::recent_to_string(np::recent_push(np::recent_from_string(config.notation_recent), symbol));
+  save();
+}
+
+void HistoryManager::cache_room_comments(std::string_view room_code, std::vector<model::CommentData> comments) {
+  std::string code = trim_white_space(room_code);
+  if (code.empty()) return;
+  config.room_comments_cache[code] = std::move(comments);
+  save();
+}
+
+void HistoryManager::record_user_interaction(std::string_view username, std::string_view room_code) {
+  std::string name = trim_white_space(username);
+  if (name.empty()) return;
+  if (equal_ignoring_ascii_case(name, config.username)) return;
+  const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
+  auto& users = config.connected_users;
+  // Viewport messages call this many times a second: the file is written only when a person or a
+  // room is new or the order changes; a fresher time alone waits for the next save.
+  const std::vector<activity_feed::ConnectedUserRecord> before = users;
+  auto it = std::find_if(users.begin(), users.end(), [&](const activity_feed::ConnectedUserRecord& u) {
+    return equal_ignoring_ascii_case(u.username, name);
+  });
+  if (it != users.end()) {
+    it->last_connected = now;
+    if (!room_code.empty() && std::none_of(it->shared_rooms.begin(), it->shared_rooms.end(), [&](const std::string& r) {
+          return equal_ignoring_ascii_case(r, room_code);
+        }))
+      it->shared_rooms.emplace_back(room_code);
+  } else {
+    activity_feed::ConnectedUserRecord rec;
+    rec.username = name;
+    rec.last_connected = now;
+    if (!room_code.empty()) rec.shared_rooms.emplace_back(room_code);
+    users.push_back(std::move(rec));
+  }
+  std::stable_sort(users.begin(), users.end(),
+                   [](const auto& a, const auto& b) { return a.last_connected > b.last_connected; });
+  if (users.size() > kConnectedUsers) users.resize(kConnectedUsers);
+  const bool same_people = before.size() == users.size() &&
+                           std::equal(before.begin(), before.end(), users.begin(), [](const auto& a, const auto& b) {
+                             return a.username == b.username && a.shared_rooms == b.shared_rooms;
+                           });
+  if (!same_people) save();
+}
+
+void HistoryManager::mark_blank_origin(std::string_view path, Rgb color) {
+  auto& items = config.items;
+  auto it = std::find_if(items.begin(), items.end(),
+                         [&](const HistoryItem& i) { return i.id == path && i.item_type != ItemType::RemoteRoom; });
+  if (it == items.end()) return;
+  it->blank_color = color;
+  save();
+}
+
+}  // namespace client::history
