@@ -11,6 +11,7 @@ target_link_libraries(${TESSALINE_LIB} PRIVATE PkgConfig::TESSALINE_LIBSECRET)
 add_executable(tessaline_keychain_check ${TESSALINE_ROOT}/platform/tests/os_keychain_secret_service.cc)
 target_link_libraries(tessaline_keychain_check PRIVATE ${TESSALINE_LIB} GTest::gtest GTest::gtest_main)
 target_compile_options(tessaline_keychain_check PRIVATE ${TESSALINE_WARNINGS})
+tessaline_precompile(tessaline_keychain_check library.hpp)
 add_test(NAME Keychain.SecretService
   COMMAND sh ${TESSALINE_ROOT}/platform/tests/support/with_secret_service.sh
           $<TARGET_FILE:tessaline_keychain_check>)

@@ -60,6 +60,7 @@ tessaline_embed(${TESSALINE_LIB} app_icon_png ${CMAKE_CURRENT_LIST_DIR}/assets/t
 add_executable(tessaline_shell_smoke ${TESSALINE_ROOT}/platform/tests/shell_window_smoke.cc)
 target_link_libraries(tessaline_shell_smoke PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_shell_smoke PRIVATE ${TESSALINE_WARNINGS})
+tessaline_precompile(tessaline_shell_smoke library.hpp)
 add_test(NAME ShellWindow.SmokeUnderXvfb COMMAND tessaline_shell_smoke)
 set_tests_properties(ShellWindow.SmokeUnderXvfb PROPERTIES TIMEOUT 120
   RESOURCE_LOCK xvfb)
