@@ -4,6 +4,7 @@
 add_executable(tessaline_canvas_multiply_screen ${TESSALINE_ROOT}/client/tests/canvas_multiply_screen.cc)
 target_link_libraries(tessaline_canvas_multiply_screen PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_canvas_multiply_screen PRIVATE ${TESSALINE_WARNINGS})
+tessaline_precompile(tessaline_canvas_multiply_screen library.hpp)
 add_test(NAME CanvasHighlighter.MultiplyUnderXvfb COMMAND tessaline_canvas_multiply_screen)
 set_tests_properties(CanvasHighlighter.MultiplyUnderXvfb PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb)
 
@@ -12,6 +13,7 @@ set_tests_properties(CanvasHighlighter.MultiplyUnderXvfb PROPERTIES TIMEOUT 120 
 add_executable(tessaline_measure_glyph_ratios ${CMAKE_CURRENT_LIST_DIR}/glyph_ratios/measure_glyph_ratios.cc)
 target_link_libraries(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_WARNINGS})
+tessaline_precompile(tessaline_measure_glyph_ratios library.hpp)
 # `ninja glyph_ratios` measures again into the committed table.
 add_custom_target(glyph_ratios
   COMMAND tessaline_measure_glyph_ratios ${TESSALINE_ROOT}/shared/src/stamp_ink/measured_ratios.inc
