@@ -1,5 +1,6 @@
-// The bridge's reading half: the document's items decoded into a state.
-#include "client/src/sidecar/doc_bridge.hpp"
+// The bridge's reading half: the document's items decoded into a state (the second half of its
+// tables in doc_bridge_read_tables.cpp).
+#include "client/src/sidecar/doc_bridge_read_items.hpp"
 #include "base/src/codec_templates.hpp"
 
 #include <string_view>
@@ -20,48 +21,8 @@ CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 
 namespace client::sidecar {
 
-namespace {
+namespace bridge_read {
 
-using namespace bridge_maps;
-
-// One stored record read into `out`; false when the bytes do not hold one. Bytes after the
-// record are ignored. The two kinds whose last field came later accept items written before it.
-template <class T>
-bool decode_item(std::span<const std::uint8_t> bytes, T& out) {
-  auto take = [&](auto r) {
-    if (r) out = std::move(*r);
-    return bool(r);
-  };
-  if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {
-    return take(shared::violin_fingerboard::decode_fingerboard(bytes));
-  } else if constexpr (std::is_same_v<T, shared::staff_bar::StaffBarData>) {
-    return take(shared::staff_bar::decode_staff_bar(bytes));
-  } else {
-    base::codec_detail::Reader reader{bytes.data(), bytes.data() + bytes.size()};
-    return base::codec_detail::get(reader, out);
-  }
-}
-
-// Adds one item's bytes to a table (a ById<V>) under its key; false when they hold no record.
-using AddItem = bool (*)(void* table, std::string_view key, std::span<const std::uint8_t> bytes);
-
-template <class V>
-bool add_item(void* table, std::string_view key, std::span<const std::uint8_t> bytes) {
-  auto& out = *static_cast<ById<V>*>(table);
-  if constexpr (std::is_same_v<V, Bytes>) {
-    out.insert_or_assign(std::string(key), Bytes(bytes.begin(), bytes.end()));
-    return true;
-  } else {
-    // Decoded in place: the keys of a root map are distinct and the table starts empty.
-    const auto [at, added] = out.try_emplace(std::string(key));
-    if (decode_item(bytes, at->second)) return true;
-    out.erase(at);
-    return false;
-  }
-}
-
-// Fills a table from the byte-buffer items of the named root map: records decoded, byte maps
-// copied. One loop serves every table; only adding an item depends on the record.
 void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, void* table, AddItem add,
                 BridgeReport* report) {
   auto map = doc.get_map(name);
@@ -76,29 +37,15 @@ void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view
   if (report && all > values) report->skipped += all - values;
 }
 
-template <class V>
-void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out,
-              BridgeReport* report) {
-  read_items(doc, txn, name, &out, &add_item<V>, report);
+void read_first_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report) {
+  read_fields<0>(doc, txn, s, report, std::make_index_sequence<kHalf>{});
 }
 
-template <class V>
-ById<V> read_one(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, BridgeReport* report) {
-  ById<V> out;
-  read_map(doc, txn, name, out, report);
-  return out;
-}
+}  // namespace bridge_read
 
-template <std::size_t... I>
-void read_all(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report,
-              std::index_sequence<I...>) {
-  auto tie = base::field_tie(s);
-  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-    using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
-    if constexpr (is_by_id<F>::value) read_map(doc, txn, kRootMaps[K], std::get<K>(tie), report);
-  };
-  (one(std::integral_constant<std::size_t, I>{}), ...);
-}
+namespace {
+
+using namespace bridge_maps;
 
 bool is_full_page(const canvas::DocumentCrop& c) { return c == canvas::DocumentCrop{}; }
 
@@ -113,7 +60,8 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
     if (report) *report = local;
     return state;
   }
-  read_all(doc, *txn, state, &local, std::make_index_sequence<kFieldCount>{});
+  bridge_read::read_first_tables(doc, *txn, state, &local);
+  bridge_read::read_last_tables(doc, *txn, state, &local);
   // Privacy is the key alone, whatever the value.
   state.private_comments.clear();
   if (auto m = doc.get_map("private_comments_map"))
@@ -127,25 +75,6 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
   if (report) *report = local;
   return state;
 }
-
-namespace hairpin {
-ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                       BridgeReport* report) {
-  return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map", report);
-}
-ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                          BridgeReport* report) {
-  return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map", report);
-}
-ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                  BridgeReport* report) {
-  return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
-}
-ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                   BridgeReport* report) {
-  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
-}
-}  // namespace hairpin
 
 std::optional<canvas::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
   auto map = doc.get_map(kCropMap);
