@@ -26,16 +26,21 @@
   CLIENT_SIDECAR_MODEL_MARK_TABLES(X)  \
   CLIENT_SIDECAR_MODEL_STAMP_TABLES(X)
 
-// The shared records of the instrument tools.
-#define CLIENT_SIDECAR_INSTRUMENT_TABLES(X)            \
+// The shared records of the instrument tools, in two parts whose JSON readers are made in files
+// of their own (sidecar_json_instruments.cpp, sidecar_json_piano.cpp).
+#define CLIENT_SIDECAR_VIOLIN_TABLES(X)                \
   X(shared::violin_stamp::ViolinStampData)             \
   X(shared::violin_guide::ViolinGuideData)             \
   X(shared::violin_fingerboard::ViolinFingerboardData) \
-  X(shared::violin_harmonic::ViolinHarmonicData)       \
-  X(shared::piano_stamp::PianoStampData)               \
-  X(shared::piano_guide::PianoGuideData)               \
-  X(shared::piano_keyboard::PianoMarkData)             \
+  X(shared::violin_harmonic::ViolinHarmonicData)
+#define CLIENT_SIDECAR_PIANO_TABLES(X)     \
+  X(shared::piano_stamp::PianoStampData)   \
+  X(shared::piano_guide::PianoGuideData)   \
+  X(shared::piano_keyboard::PianoMarkData) \
   X(shared::piano_keyboard::PianoKeyboardData)
+#define CLIENT_SIDECAR_INSTRUMENT_TABLES(X) \
+  CLIENT_SIDECAR_VIOLIN_TABLES(X)           \
+  CLIENT_SIDECAR_PIANO_TABLES(X)
 
 // The shared records of the notation tools, in three parts: their JSON readers cost the most
 // to compile, so each part's are made in a file of its own (sidecar_json_notation.cpp,
