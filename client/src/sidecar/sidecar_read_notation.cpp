@@ -1,5 +1,6 @@
-// The binary readers of the tables of the shared records of the notation tools (see state_tables.hpp).
+// The binary readers of the tables of the notation tools' stamps and rulers (see state_tables.hpp);
+// those of their patches and symbols are made in sidecar_read_patches.cpp.
 #include "base/src/codec_templates.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
-CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER)
+CLIENT_SIDECAR_NOTATION_RULER_TABLES(CLIENT_SIDECAR_BINARY_READER)
