@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "base/src/json_value.hpp"
@@ -44,8 +43,9 @@ TEST(FavoritesService, UploadedOnOneProfileAndAdoptedOnTheOther) {
   auto puts = service.requests_to("PUT", "/api/user/favorite-tools");
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].header("Authorization").value_or(""), "Bearer tok-1");
-  const auto body = base::json::parse_value_or_throw(puts[0].body);
-  EXPECT_EQ(body, (nlohmann::json{{"tools", {"staff", "pen"}}, {"changed_at_ms", 1700000000123}}));
+  // The body as a value, written back with its keys in order.
+  EXPECT_EQ(base::json::rewrite_last_key_wins(puts[0].body),
+            std::optional<std::string>(R"({"changed_at_ms":1700000000123,"tools":["staff","pen"]})"));
   EXPECT_FALSE(first.local.dirty);
   EXPECT_EQ(first.local.account, "ana@example.org");
 
