@@ -41,7 +41,7 @@ std::string describe(const Tape& t) {
 }
 
 std::string via_nlohmann(const std::string& text) {
-  return describe(base::json::detail::tape_of(nlohmann::json::parse(text)));
+  return describe(base::json::detail::tape_of(base::json::parse_value_or_throw(text)));
 }
 
 TEST(JsonTape, AgreesWithNlohmannOnEveryShape) {
