@@ -33,10 +33,11 @@ TEST(OverridesPlan, Table) {
 }
 
 TEST(OverridesBody, AlwaysAnObject) {
-  EXPECT_EQ(overrides_body({kSet, 7, true}),
-            (nlohmann::json{{"overrides", base::json::parse_value_or_throw(kSet)}, {"changed_at_ms", 7}}));
-  EXPECT_EQ(overrides_body({"[1,2]", 7, true})["overrides"], nlohmann::json::object());
-  EXPECT_EQ(overrides_body({"not json", 7, true})["overrides"], nlohmann::json::object());
+  // The bodies written back with their keys in order.
+  EXPECT_EQ(base::json::write_value(overrides_body({kSet, 7, true})),
+            R"({"changed_at_ms":7,"overrides":{"fonts":{},"glyphs":[{"font":"Opus","target":"notehead"}],"systems":{}}})");
+  EXPECT_EQ(base::json::write_value(overrides_body({"[1,2]", 7, true})), R"({"changed_at_ms":7,"overrides":{}})");
+  EXPECT_EQ(base::json::write_value(overrides_body({"not json", 7, true})), R"({"changed_at_ms":7,"overrides":{}})");
   EXPECT_EQ((RemoteOverridesCopy{nlohmann::json::object(), 1}.json()), "");
 }
 
@@ -74,7 +75,7 @@ TEST(OverridesPoll, FetchThenUploadAndFailuresWaitThirtySeconds) {
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(32)),
             FavoritesRequest::None);
   // A newer copy in the answer is taken.
-  finish_overrides_save(s, "ana@x.org", RemoteOverridesCopy{nlohmann::json{{"fonts", {{"Opus", "music"}}}}, 99});
+  finish_overrides_save(s, "ana@x.org", RemoteOverridesCopy{base::json::parse_value_or_throw(R"({"fonts":{"Opus":"music"}})"), 99});
   EXPECT_EQ(s.score_overrides.at("ana@x.org"), R"({"fonts":{"Opus":"music"}})");
   EXPECT_EQ(local_overrides_of(s, "ana@x.org").changed_at_ms, 99);
 }
