@@ -8,15 +8,10 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/modals.hpp"
 #include "client/src/app/platform_services.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -96,11 +91,6 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
   }
 }
 
-std::int64_t unix_now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
@@ -117,18 +107,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   std::optional<Vec2> hover;
   if (o.pointer.pos && page_area(o, page_index).hovered && full.width() > 0 && full.height() > 0)
     hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
-  o.layers.tapes = [&o, &app, seams, hover](std::uint16_t p) {
-    ov::TapeLayerInput in;
-    if (app.annotations->doc) in.tapes = ov::tapes_on_page(*app.annotations->doc, p, o.tapes, o.now_ms, *seams);
-    in.hover = hover;
-    if (app.board->tools) in.playing_id = instrument_audition::playing_tape(app);
-    in.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
-      const auto reading = modals::score_reading(app);
-      if (!reading) modals::read_score_in_view(app);
-      return !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
-    };
-    return in;
-  };
+  tape_layer(app, seams, hover);
   ov::install_page_layers(m, o.layers);
 
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
@@ -177,26 +156,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
       hand_pen_back(app, tools::ToolType::Text, placed);
     }
   };
-  ov::CommentContext ccx;
-  ccx.author = me;
-  ccx.color = styles.comment_color;
-  ccx.now_ms = unix_now_ms();
-  ccx.target = target;
-  ccx.new_id = [] { return base::uuid_v7(); };
-  // Comments go through the rooms' entry points, which keep a room's private ones off its document.
-  ccx.write_new = [&app](const model::CommentData& c, bool is_private, const ov::CommentContext::Sign& sign) {
-    rooms::write_comment(app, tools::view_frame::store(c), is_private, sign);
-    return true;
-  };
-  ccx.write_edit = [&app](const std::string& id, std::string_view text, bool is_private,
-                          const ov::CommentContext::Sign& sign) {
-    return rooms::edit_comment(app, id, text, is_private, sign);
-  };
-  ccx.find = [&app](std::string_view id) -> std::optional<model::CommentData> {
-    for (const auto& shown : rooms::shown_comments(app))
-      if (shown.comment.id == id) return tools::view_frame::load(shown.comment);
-    return std::nullopt;
-  };
+  ov::CommentContext ccx = comment_context(app, target);
   steps[4] = [&] {
     const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
     if (r.document_changed) mark_changed(app);
@@ -211,19 +171,6 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed(app);
   };
   ov::editors::page_overlays(steps, page_area(o, page_index).dragged);
-}
-
-bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
-  if (!app.annotations->doc) return false;
-  OverlaysState& o = state(app);
-  const notation_tools::TapeContext shared_context = tape_context(app);
-  notation_tools::TapeContext c{shared_context.doc, shared_context.state, o.tapes, shared_context.local_user};
-  c.in_room = shared_context.in_room;
-  c.is_host = shared_context.is_host;
-  c.clock_ms = [&o] { return o.now_ms; };
-  if (!notation_tools::flash_masking_tape(c, id, length_ms)) return false;
-  mark_changed(app);
-  return true;
 }
 
 }  // namespace client::app::overlays

@@ -1,15 +1,19 @@
 #pragma once
 // The overlays' files between themselves. Each job of the overlays lives in a file of its own, so
-// that each includes only the headers its own job needs: the state and the small entry points
-// (overlays.cpp), the room's shared viewports (overlays_room.cpp, what this board reports and the
-// arrivals after the board in overlays_room_report.cpp), the layers'
-// inputs made before the board (overlays_layers.cpp), the inputs in place on a page
-// (overlays_page.cpp), the open comment's window (overlays_comment_window.cpp), the magic pen
-// (overlays_pen.cpp, its stamps and palette in overlays_pen_stamps.cpp), the barre dial
-// (overlays_barre_dial.cpp), the chord-diagram editor (overlays_chord.cpp), the step just before a
-// page's tools (overlays_page_tools.cpp), and the cursors over a page (overlays_cursors.cpp, the
-// marks drawn in place of the pointer in overlays_armed_mark.cpp and overlays_staff_cursor.cpp). Only those files
-// include this one.
+// that each includes only the headers its own job needs:
+// - the state and the small entry points (overlays.cpp);
+// - the room's shared viewports (overlays_room.cpp), and what this board reports and the arrivals
+//   after the board (overlays_room_report.cpp);
+// - the layers' inputs made before the board (overlays_layers.cpp);
+// - the inputs in place on a page (overlays_page.cpp), what the comment inputs write through
+//   (overlays_comment_inputs.cpp), the masking tapes' layer and flash (overlays_tapes.cpp), the
+//   open comment's window (overlays_comment_window.cpp);
+// - the magic pen (overlays_pen.cpp) with its stamps and palette (overlays_pen_stamps.cpp), the
+//   barre dial (overlays_barre_dial.cpp), the chord-diagram editor (overlays_chord.cpp);
+// - the step just before a page's tools (overlays_page_tools.cpp);
+// - the cursors over a page (overlays_cursors.cpp), with the marks drawn in place of the pointer
+//   (overlays_armed_mark.cpp, overlays_staff_cursor.cpp).
+// Only those files include this one.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,7 +26,11 @@
 #include "client/src/app/overlays_frame_state.hpp"
 
 namespace client::canvas::paint {
+struct MarkupSeams;
 struct PagePlacement;
+}  // namespace client::canvas::paint
+namespace client::canvas::overlays {
+struct CommentContext;
 }
 namespace client::canvas::overlays::editors {
 struct Target;
@@ -66,6 +74,14 @@ void follow_zoom(PdfViewerApp& app, platform::shell::Frame& f);
 // The share of the current page's displayed width and height the board shows at its zoom
 // (overlays_room.cpp).
 std::optional<theme::Vec2> own_span(const PdfViewerApp& app);
+
+// The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the
+// pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.
+void tape_layer(PdfViewerApp& app, const canvas::paint::MarkupSeams* seams, std::optional<theme::Vec2> hover);
+
+// What the comment composer and editor in place write through on a page: the rooms' entry points,
+// which keep a room's private comments off its document (overlays_comment_inputs.cpp).
+canvas::overlays::CommentContext comment_context(PdfViewerApp& app, const canvas::overlays::editors::Target& target);
 
 // The open comment's window over its badge at `at` (overlays_comment_window.cpp).
 void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at);
