@@ -29,6 +29,7 @@ enum class ToolType : std::uint8_t;
 
 namespace client::app {
 
+struct OverlaysFrameState;
 struct OverlaysState;
 
 namespace overlays {
@@ -36,6 +37,9 @@ namespace overlays {
 OwnedState<OverlaysState> make_state();
 // The application object's overlay state.
 OverlaysState& state(PdfViewerApp& app);
+// Its part the pages' pen, dial, editor and cursor steps keep (app/overlays_frame_state.hpp), for
+// the files that read no other part of it.
+OverlaysFrameState& frame_state(PdfViewerApp& app);
 
 // The View menu's "Show Part Lines", read and switched.
 bool part_lines_shown(const PdfViewerApp& app);

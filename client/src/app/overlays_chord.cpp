@@ -1,0 +1,104 @@
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_parts.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "base/src/uuid.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/canvas/overlays/diagram_editor.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/draw.hpp"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+
+namespace client::app::overlays {
+
+namespace ov = canvas::overlays;
+using theme::Rect;
+using theme::Vec2;
+using namespace parts;
+
+void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at) {
+  OverlaysFrameState& o = frame_state(app);
+  commit_chord_editor(app);
+  const ToolStyles& s = *app.tool_styles;
+  ov::editors::ChordTool tool;
+  tool.color = s.fretboard_color;
+  tool.size = s.fretboard_size;
+  tool.frets = s.fretboard_frets;
+  tool.tuning = s.fretboard_tuning;
+  o.chord_editor =
+      ov::editors::new_chord_editor(base::uuid_v7(), app.local_participant_name(), page, {at[0], at[1]}, tool);
+}
+
+bool commit_chord_editor(PdfViewerApp& app) {
+  OverlaysFrameState& o = frame_state(app);
+  if (!o.chord_editor) return false;
+  model::FretboardEditor e = std::move(*o.chord_editor);
+  o.chord_editor.reset();
+  if (!app.annotations->doc || !app.board->tools) return false;
+  BoardTools& t = *app.board->tools;
+  const std::optional<std::string> replaced = e.editing_id;
+  const ov::editors::Target target{app.annotations->doc.get(), t.written.get(), room_of(app) != nullptr, nullptr};
+  if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
+  // An emptied diagram went from the document: nothing may stay selected of it.
+  if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id == *replaced) t.selection.reset();
+  mark_changed(app);
+  return true;
+}
+
+namespace parts {
+
+// The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
+// muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
+void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& full, const Rect& visible) {
+  namespace fb = shared::guitar_fretboard;
+  OverlaysFrameState& o = frame_state(app);
+  if (!o.chord_editor || o.chord_editor->page != page_index) return;
+  model::FretboardEditor& e = *o.chord_editor;
+  const float scale = ov::editors::chord_editor_scale(e.diagram.size);
+  const auto box = fb::diagram_box(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, scale);
+  ov::DiagramArea area;
+  area.anchor = {full.min.x + e.diagram.pos[0] * full.width(), full.min.y + e.diagram.pos[1] * full.height()};
+  area.size = ov::editors::chord_editor_size({box[0], box[1]}, scale);
+  area.visible = visible;
+  ov::ChordGrid grid;
+  grid.box = {box[0], box[1]};
+  grid.nearest_cell = [&e](Vec2 p, Vec2 origin, float s) {
+    using Cell = ov::editors::Cell;
+    const auto c = fb::nearest_cell(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, p.x, p.y, origin.x,
+                                    origin.y, s);
+    if (!c) return Cell{};
+    if (c->second == model::kOpenMuteRow) return Cell{Cell::Kind::OpenMute, c->first, 0};
+    return Cell{Cell::Kind::Fret, c->first, c->second};
+  };
+  grid.paint = [](const model::FretboardDiagramData& d, Vec2 origin, float s) {
+    theme::Shapes shapes;
+    canvas::paint::paint_fretboard_diagram(shapes, d, origin, s);
+    theme::paint(ImGui::GetWindowDrawList(), shapes);
+  };
+  const bool closes =
+      ov::show_diagram_editor(area, e.shown, [&](const Rect& r) { return ov::chord_editor_body(e, r, scale, grid); });
+  o.pen_repaint = true;
+  if (!closes) return;
+  // The press that closed the editor opens no other one when it is released over the page.
+  o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
+  // The Escape that closed the editor leaves the tool in hand.
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
+  commit_chord_editor(app);
+  std::optional<tools::SelectedItem> placed;
+  if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};
+  hand_pen_back(app, tools::ToolType::FretboardDiagram, placed);
+}
+
+}  // namespace parts
+
+}  // namespace client::app::overlays

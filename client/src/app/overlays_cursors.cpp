@@ -1,0 +1,91 @@
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_parts.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/canvas/painter/dials.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/tools/tool_cursor.hpp"
+
+namespace client::app::overlays {
+
+namespace ov = canvas::overlays;
+namespace mp = notation_tools::magic_pen;
+using theme::Rect;
+using theme::Vec2;
+using namespace parts;
+
+void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                  ImDrawList* dl) {
+  OverlaysFrameState& o = frame_state(app);
+  if (dl == nullptr || !o.pointer.pos) return;
+  const Vec2 p = *o.pointer.pos;
+  const Rect visible = placement.visible;
+  const Rect page{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
+                  {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
+  if (!page.contains(p)) return;
+  // The pointer must be over the page's own area (or dragging on it).
+  const OverlaysFrameState::PageArea area = page_area(o, placement.page_index);
+  if (!area.hovered && !area.dragged) return;
+  // A window of the chrome over the pointer keeps the system's pointer; so does a cursor shape
+  // another part of the frame already chose.
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
+  if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
+  const tools::ToolType tool = app.chrome->current_tool;
+  const ToolStyles& styles = *app.tool_styles;
+  // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
+  // ring or staff note stands under the pointer then (the badge still names the tool).
+  const mode::Room* room = room_of(app);
+  const bool writable = !(room && sync::read_only(*app.room)) && !ticks::timeline_locked(app);
+  // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
+  if (tool == tools::ToolType::NotationStamp && area.hovered && app.board->tools) {
+    if (armed_mark_cursor(app, placement, p, writable)) return;
+  }
+  // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
+  // pointer, as large as the bar's staff, in place of the badge.
+  if (tool == tools::ToolType::Staff && writable && area.hovered && app.board->tools && app.annotations->doc &&
+      !o.staff_cursor_drawn) {
+    if (staff_note_cursor(app, placement, p)) return;
+  }
+  std::optional<float> ring;
+  const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
+  const bool ink = writable && (tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                                (tool == tools::ToolType::MagicPen && pen_idle));
+  if (ink) {
+    const bool highlighter = tool == tools::ToolType::Highlighter;
+    const ov::dials::InkTool kind = highlighter                    ? ov::dials::InkTool::Highlighter
+                                    : tool == tools::ToolType::Pen ? ov::dials::InkTool::Pen
+                                                                   : ov::dials::InkTool::MagicPen;
+    const float width = highlighter ? styles.highlighter_thickness : styles.pen_thickness;
+    const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;
+    const float r = ov::dials::ink_cursor_radius(kind, width, placement.scale);
+    ring = r;
+    dl->PushClipRect(ImVec2(page.min.x, page.min.y), ImVec2(page.max.x, page.max.y), true);
+    theme::paint(dl, ov::dials::ink_cursor_shapes(p, r, theme::Color32{c[0], c[1], c[2], c[3]}));
+    dl->PopClipRect();
+    ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  }
+  // The tool's badge beside the pointer, once a frame however many pages are shown.
+  if (!app.history->config.tool_cursor || o.badge_drawn || o.staff_cursor_drawn) return;
+  const tools::CursorFace face = tools::cursor_face(tool);
+  if (face.kind == tools::FaceKind::None) return;
+  const Rect box = ov::dials::tool_badge_box(p, {face.hot_x, face.hot_y}, face.kind == tools::FaceKind::Badge, ring);
+  theme::Shapes shapes;
+  tools::paint_face(shapes, face, box, p);
+  theme::paint(ImGui::GetForegroundDrawList(), shapes);
+  ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  o.badge_drawn = true;
+}
+
+}  // namespace client::app::overlays

@@ -1,0 +1,176 @@
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_state.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+#include "base/src/uuid.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/platform_services.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::app::overlays {
+
+namespace ov = canvas::overlays;
+namespace vs = canvas::overlays::viewport_share;
+using theme::Rect;
+using theme::Vec2;
+using namespace parts;
+
+namespace {
+
+// A text being edited, rewritten (or removed when emptied).
+bool rewrite_text(PdfViewerApp& app, const std::string& id, const std::string& text) {
+  if (!app.annotations->doc) return false;
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  sidecar::SidecarState& written = *app.board->tools->written;
+  std::optional<model::TextData> record;
+  {
+    auto txn = doc.transact();
+    if (!txn) return false;
+    record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id);
+  }
+  if (!record) return false;
+  auto txn = doc.transact_mut();
+  if (!txn) return false;
+  if (text.empty()) {
+    txn->get_or_insert_map(tools::kinds::text.map).remove(*txn, id);
+    written.texts.erase(id);
+    return true;
+  }
+  if (record->text == text) return false;
+  record->text = text;
+  tools::write_record(*txn, written, tools::kinds::text, id, *record);
+  return true;
+}
+
+// What the page tools opened this frame on the page becomes an input in place.
+void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t page) {
+  if (pins.text_entry && pins.text_entry->first == page) {
+    o.text = {};
+    o.text.open = true;
+    o.text.page = page;
+    o.text.anchor = {pins.text_entry->second[0], pins.text_entry->second[1]};
+    o.text.focus_request = true;
+    pins.text_entry.reset();
+  }
+  if (pins.text_editing && pins.text_placement && pins.text_placement->first == page) {
+    o.text = {};
+    o.text.open = true;
+    o.text.page = page;
+    o.text.anchor = {pins.text_placement->second[0], pins.text_placement->second[1]};
+    o.text.buffer = pins.text_buffer;
+    o.text.editing_id = pins.text_editing;
+    o.text.focus_request = true;
+    pins.text_editing.reset();
+    pins.text_placement.reset();
+  }
+  if (pins.comment_entry && pins.comment_entry->first == page) {
+    o.composer.open = true;
+    o.composer.editing_id.reset();
+    o.composer.page = page;
+    o.composer.anchor = {pins.comment_entry->second[0], pins.comment_entry->second[1]};
+    o.composer.buffer.clear();
+    o.composer.private_flag = false;
+    o.composer.sign = {};
+    pins.comment_entry.reset();
+  }
+  if (pins.comment_editing) {
+    o.composer.open = false;
+    o.composer.editing_id = pins.comment_editing;
+    o.composer.buffer = pins.comment_buffer;
+    o.composer.private_flag = pins.comment_private;
+    o.composer.sign = {};
+    pins.comment_editing.reset();
+  }
+}
+
+}  // namespace
+
+void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
+  OverlaysState& o = state(app);
+  BoardState& b = *app.board;
+  const std::uint16_t page_index = m.placement.page_index;
+  const Rect full = m.placement.page_rect;
+  const Rect visible = m.placement.visible;
+  // The inputs read and write records in the view frame of this page.
+  const tools::view_frame::TurnScope turn(m.turn);
+
+  const canvas::paint::MarkupSeams* seams = &m.seams;
+  // The pointer over the page's own area, page-normalised: the tape under it is the hovered one.
+  std::optional<Vec2> hover;
+  if (o.pointer.pos && page_area(o, page_index).hovered && full.width() > 0 && full.height() > 0)
+    hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
+  tape_layer(app, seams, hover);
+  ov::install_page_layers(m, o.layers);
+
+  // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
+  // is under way, which would move the board from under it).
+  if (!b.canvas.scroll_request) {
+    const canvas::NormRect c = b.crop.rect();
+    const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
+                     {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
+    const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
+    if (auto d = vs::follow_scroll(o.room_view, page_index, shown, visible); d && visible.height() > 0) {
+      b.canvas.pending_scroll += d->y / visible.height();
+      if (framing && viewport_debug_enabled())
+        std::printf("%s\n",
+                    vs::follow_line(page_index, framing->centre, shown, visible, app.document->zoom_factor).c_str());
+    }
+  }
+
+  if (!app.annotations->doc) return;
+  pen_page(app, m.placement);
+  take_tool_requests(o, b.tools->page.pins, page_index);
+  platform::crdt::Doc& doc = *app.annotations->doc;
+  const bool in_room = room_of(app) != nullptr;
+  const std::string me = app.local_participant_name();
+  const ToolStyles& styles = *app.tool_styles;
+  ov::editors::Target target{&doc, b.tools->written.get(), in_room, nullptr};
+
+  ov::editors::OverlaySteps steps{};
+  if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
+  steps[0] = [&] { chord_editor_page(app, page_index, full, visible); };
+  steps[3] = [&] {
+    ov::TextInputContext cx;
+    cx.tool = tools::tool_name(app.chrome->current_tool);
+    cx.author = me;
+    cx.color = styles.text_color;
+    if (styles.text_size > 0) cx.size = styles.text_size;
+    cx.target = target;
+    cx.new_id = [] { return base::uuid_v7(); };
+    const std::optional<std::string> editing = o.text.editing_id;
+    cx.commit_edit = [&app, editing](const std::string& text) { return editing && rewrite_text(app, *editing, text); };
+    const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
+    if (r.document_changed) mark_changed(app);
+    // A text the magic pen lent its Text tool for hands the pen back once the input closes.
+    if (r.outcome != ov::editors::Outcome::Stay) {
+      std::optional<tools::SelectedItem> placed;
+      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Text, r.placed->id};
+      hand_pen_back(app, tools::ToolType::Text, placed);
+    }
+  };
+  ov::CommentContext ccx = comment_context(app, target);
+  steps[4] = [&] {
+    const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
+    if (r.document_changed) mark_changed(app);
+    if (r.outcome != ov::editors::Outcome::Stay) {
+      std::optional<tools::SelectedItem> placed;
+      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Comment, r.placed->id};
+      hand_pen_back(app, tools::ToolType::Comment, placed);
+    }
+  };
+  steps[5] = [&] { barre_dial_page(app, m.placement, target); };
+  steps[8] = [&] {
+    if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed(app);
+  };
+  ov::editors::page_overlays(steps, page_area(o, page_index).dragged);
+}
+
+}  // namespace client::app::overlays

@@ -1,0 +1,196 @@
+// The barre dial and the pointer's look over a page, through the whole application object in the
+// headless harness: a barre line drawn opens the dial, a click in a sector stores its label, and
+// the dial steps aside while its page is dragged; the ink tools' ring, the tool's badge and the
+// staff tool's armed note under the pointer.
+#include "client/tests/app_overlays_support.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_frame_state.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/tests/record_write_support.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLabel) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Barre;
+  const sh::Vec2 from = on_screen(*app, 0, 0.3f, 0.5f), to = on_screen(*app, 0, 0.6f, 0.5f);
+  drag_in_frames(h, *app, from, to, 6);
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial) << "the drawn line opens the dial at its start";
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).barres.empty()) << "nothing is stored before the pick";
+  // On the fourth spoke (72° clockwise from straight up), well outside the dead zone.
+  const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
+  const auto fret = barre_label::fret_from_vector({offset.x, offset.y});
+  ASSERT_TRUE(fret);
+  click_at(h, *app, {from.x + offset.x, from.y + offset.y});
+  EXPECT_FALSE(overlays::frame_state(*app).barre_dial);
+  const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+  ASSERT_EQ(barres.size(), 1u);
+  const auto& barre = barres.begin()->second;
+  EXPECT_EQ(barre.label, barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix, *fret));
+  EXPECT_NEAR(barre.start[0], 0.3f, 0.01f);
+  EXPECT_NEAR(barre.end[0], 0.6f, 0.01f);
+  EXPECT_FLOAT_EQ(barre.end[1], barre.start[1]) << "a new barre is level";
+}
+
+// The inputs in place step aside while their page is dragged: the barre dial is not drawn during
+// a drag on its page, comes back unchanged when the drag ends (a drag is no click, so it stays
+// open), and still takes its click.
+TEST_F(AppOverlaysTest, TheBarreDialHidesWhileItsPageIsDraggedAndComesBackUnchanged) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->chrome->current_tool = tools::ToolType::Barre;
+  const sh::Vec2 from = on_screen(*app, 0, 0.3f, 0.5f), to = on_screen(*app, 0, 0.6f, 0.5f);
+  drag_in_frames(h, *app, from, to, 6);
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial);
+  const auto dial_before = *overlays::frame_state(*app).barre_dial;
+
+  const sh::Vec2 a = on_screen(*app, 0, 0.4f, 0.8f), b = on_screen(*app, 0, 0.7f, 0.85f);
+  h.move_pointer(a);
+  h.run_frame(*app);
+  const std::size_t shown = h.run_frame(*app).vertices;
+  h.press();
+  h.run_frame(*app);
+  std::size_t during = 0;
+  for (int i = 1; i <= 6; ++i) {
+    h.move_pointer({a.x + (b.x - a.x) * float(i) / 6, a.y + (b.y - a.y) * float(i) / 6});
+    during = h.run_frame(*app).vertices;
+  }
+  EXPECT_LT(during + 150, shown) << "the dial's face, spokes and labels are not drawn while the page is dragged";
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  ASSERT_TRUE(overlays::frame_state(*app).barre_dial) << "the drag's release is no click: the dial stays open";
+  EXPECT_EQ(overlays::frame_state(*app).barre_dial->anchor.x, dial_before.anchor.x);
+  EXPECT_EQ(overlays::frame_state(*app).barre_dial->end_x, dial_before.end_x);
+  EXPECT_GT(h.run_frame(*app).vertices + 150, shown) << "drawn again once the drag has ended";
+  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).barres.empty()) << "the drag drew no barre";
+
+  const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
+  click_at(h, *app, {from.x + offset.x, from.y + offset.y});
+  EXPECT_FALSE(overlays::frame_state(*app).barre_dial);
+  EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).barres.size(), 1u) << "the dial still takes its click";
+}
+
+// The pointer's look over a page: the ink tools hide it under their ring, the other tools with a
+// face show their badge beside it while the Tool Cursor setting is on, and without either the
+// system pointer stays.
+TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    tools::ToolType tool;
+    bool setting;
+    ImGuiMouseCursor cursor;
+    bool badge;
+  };
+  for (const Case& c : {Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true},
+                        Case{tools::ToolType::Pen, false, ImGuiMouseCursor_None, false},
+                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_None, false},
+                        Case{tools::ToolType::Text, true, ImGuiMouseCursor_None, true},
+                        Case{tools::ToolType::Text, false, ImGuiMouseCursor_Arrow, false},
+                        Case{tools::ToolType::None, true, ImGuiMouseCursor_Arrow, false}}) {
+    SCOPED_TRACE(testing::Message() << tools::tool_name(c.tool) << " " << c.setting);
+    app->chrome->current_tool = c.tool;
+    app->history->config.tool_cursor = c.setting;
+    h.move_pointer(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
+    EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
+  }
+  // While the timeline shows a past moment nothing is written: no ring hides the pointer (the
+  // badge still names the tool).
+  app->ticks->timeline.scrubber.cutoff = 1;
+  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_Arrow, false},
+                        Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true}}) {
+    SCOPED_TRACE(testing::Message() << "timeline " << c.setting);
+    app->chrome->current_tool = c.tool;
+    app->history->config.tool_cursor = c.setting;
+    h.move_pointer(on_page(*app, 0, 0.5f, 0.45f));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
+    EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
+  }
+  app->ticks->timeline.scrubber.cutoff.reset();
+}
+
+// The staff tool over a bar's free place shows the armed note under the hidden pointer, in the
+// tool's colour and at the bar's size, and no badge; away from a bar the badge; nothing of it
+// while the timeline shows a past moment.
+TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ann";
+  app->history->config.tool_cursor = true;
+  shared::staff_bar::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "ann";
+  bar.page_index = 0;
+  bar.pos = {0.3f, 0.5f};
+  bar.length = 180;
+  bar.space = 8;
+  bar.clef = shared::staff_bar::Clef::None;
+  bar.color = {200, 0, 0, 255};
+  ASSERT_TRUE(::client::record_testing::write_staff_bar(*app, bar));
+  app->chrome->current_tool = tools::ToolType::Staff;
+  const theme::Rect page = app->board->drawn.page_rects.at(0);
+  const float scale = page.width() > 0 ? page.width() / app->board->pages.sizes.at(0).width : 1;
+  // Above the middle line, in the bar's free writing area.
+  const sh::Vec2 over = on_page(*app, 0, 0.3f + 90.0f * scale / page.width(), 0.5f);
+  struct Case {
+    sh::Vec2 at;
+    bool locked;
+    bool staff;
+    bool badge;
+  };
+  for (const Case& c : {Case{over, false, true, false}, Case{on_page(*app, 0, 0.5f, 0.85f), false, false, true},
+                        Case{over, true, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " locked " << c.locked);
+    if (c.locked) app->ticks->timeline.scrubber.cutoff = 1;
+    h.move_pointer(c.at);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    EXPECT_EQ(overlays::frame_state(*app).staff_cursor_drawn, c.staff);
+    EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
+    if (c.staff) {
+      const theme::Rect ink = overlays::frame_state(*app).staff_cursor_rect;
+      EXPECT_TRUE(ink.contains({c.at.x, c.at.y})) << "the note's ink is centred on the pointer";
+      // At half the bar's line spacing the note is drawn half as large.
+      bar.space = 4;
+      ::client::record_testing::write_staff_bar(*app, bar);
+      const sh::Vec2 half = on_page(*app, 0, 0.3f + 45.0f * scale / page.width(), 0.5f);
+      h.move_pointer(half);
+      h.run_frame(*app);
+      h.run_frame(*app);
+      ASSERT_TRUE(overlays::frame_state(*app).staff_cursor_drawn);
+      EXPECT_NEAR(overlays::frame_state(*app).staff_cursor_rect.height(), ink.height() / 2, 1.0f)
+          << "drawn at four spaces of the bar";
+      bar.space = 8;
+      ::client::record_testing::write_staff_bar(*app, bar);
+    }
+  }
+  app->ticks->timeline.scrubber.cutoff.reset();
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
