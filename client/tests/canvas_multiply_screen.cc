@@ -19,7 +19,7 @@
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
-#include "tests/support/run_tool.hpp"
+#include "tests/support/tool_process.hpp"
 
 namespace shell = platform::shell;
 namespace fs = std::filesystem;

@@ -2,7 +2,6 @@
 
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "imgui_internal.h"
 
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/tools/mark_kinds.hpp"

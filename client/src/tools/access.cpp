@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "client/src/sync/moderation.hpp"
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {

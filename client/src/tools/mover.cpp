@@ -1,6 +1,7 @@
 #include "client/src/tools/mover.hpp"
 
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/mover_records.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::tools {
@@ -18,40 +19,7 @@ std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count,
   return {page, y};
 }
 
-namespace {
-
-// Page following for one reference y; with `both`, the shift is added to the record's other y.
-void follow(uint16_t& page_index, uint16_t page_count, float& ref_y, float* other_y) {
-  const float old = ref_y;
-  const auto [page, y] = adjust_page_and_y(page_index, page_count, ref_y);
-  page_index = page;
-  ref_y = y;
-  if (other_y) *other_y += y - old;
-}
-
-template <class R>
-void follow_points(R& r, uint16_t page_count) {
-  if (r.points.empty()) return;
-  float sum = 0;
-  for (const auto& p : r.points) sum += p[1];
-  const float mean = sum / static_cast<float>(r.points.size());
-  const auto [page, y] = adjust_page_and_y(r.page_index, page_count, mean);
-  if (page == r.page_index) return;
-  r.page_index = page;
-  for (auto& p : r.points) p[1] += y - mean;
-}
-
-template <class Kind, class F>
-bool rewrite(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
-             const std::string& id, F&& change) {
-  auto r = read_record<typename Kind::Record>(doc, txn, kind.map, id);
-  if (!r) return false;
-  change(*r);
-  write_record(txn, state, kind, id, *r);
-  return true;
-}
-
-}  // namespace
+using namespace mover_records;
 
 bool tape_covered(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
   const auto map = doc.get_map("mask_states_map");
@@ -81,11 +49,6 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   auto& txn = *opened;
   const uint16_t pc = t.page_count;
   const std::string& id = item.id;
-  auto at_pos = [&](auto& r) {
-    r.pos[0] += du;
-    r.pos[1] += dv;
-    follow(r.page_index, pc, r.pos[1], nullptr);
-  };
   auto& s = t.state;
   auto& d = t.doc;
   bool moved = false;
@@ -102,7 +65,6 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
         follow_points(r, pc);
       });
       break;
-    case SelKind::Text: moved = rewrite(d, txn, s, kinds::text, id, at_pos); break;
     case SelKind::BarreStart:
       moved = rewrite(d, txn, s, kinds::barre, id, [&](auto& r) {
         r.start[0] += du;
@@ -136,14 +98,6 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
         follow(r.page_index, pc, r.start[1], &r.end[1]);
       });
       break;
-    case SelKind::Comment: moved = rewrite(d, txn, s, kinds::comment, id, at_pos); break;
-    case SelKind::Audio: moved = rewrite(d, txn, s, kinds::audio, id, at_pos); break;
-    case SelKind::ZorvStamp: moved = rewrite(d, txn, s, kinds::zorv, id, at_pos); break;
-    case SelKind::LhStamp: moved = rewrite(d, txn, s, kinds::lh, id, at_pos); break;
-    case SelKind::StringStamp: moved = rewrite(d, txn, s, kinds::string_stamp, id, at_pos); break;
-    case SelKind::AccidentalStamp: moved = rewrite(d, txn, s, kinds::accidental, id, at_pos); break;
-    case SelKind::FretboardDiagram: moved = rewrite(d, txn, s, kinds::fretboard, id, at_pos); break;
-    case SelKind::NotationStamp: moved = rewrite(d, txn, s, kinds::notation, id, at_pos); break;
     case SelKind::MetricRulerStart:
     case SelKind::MetricRulerEnd:
     case SelKind::MetricRuler:
@@ -166,7 +120,9 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
       });
       break;
     default:
-      if (t.move_other) {
+      if (const auto placed = move_point_record(item.kind, d, txn, s, id, du, dv, pc)) {
+        moved = *placed;
+      } else if (t.move_other) {
         t.move_other(txn, item, du, dv, in);
         moved = true;
       }

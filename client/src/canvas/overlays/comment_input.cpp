@@ -5,7 +5,7 @@
 
 #include "client/src/markdown/render.hpp"
 #include "client/src/text_edit/widget.hpp"
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/view_frame.hpp"
 
 namespace client::canvas::overlays {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/src/notation_tools/audition_painters.hpp"
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/view_frame.hpp"
 
 namespace client::canvas::overlays {
 

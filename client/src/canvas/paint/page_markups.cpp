@@ -1,11 +1,11 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 
 #include "base/src/codec.hpp"
-#include "base/src/codec_templates.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
@@ -87,7 +87,7 @@ void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string
   if (!map) return;
   map->for_each(txn, [&](std::string_view, const crdt::Value& value) {
     if (!value.is_bytes()) return;
-    auto rec = base::decode_lenient<T>(value.as_bytes());
+    auto rec = tools::view_frame::decode_canonical<T>(value.as_bytes());
     if (!rec) {
       ++unreadable;
       return;
@@ -100,7 +100,7 @@ void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string
 }
 
 // A record kept beside another under its id ("metric_ruler_rhythms_map" and the like); none when
-// absent or unreadable.
+// absent or unreadable. The companions' codec is compiled with the notation tools' codec.
 template <class T>
 std::optional<T> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
                            std::string_view id) {

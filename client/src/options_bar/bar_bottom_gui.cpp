@@ -1,0 +1,129 @@
+// The bottom bar: the page pill (page keys, the page field, the page view key and the setlist's
+// controls) and the room pill with its mutes.
+#include <algorithm>
+#include <string>
+
+#include "imgui.h"
+
+#include "client/src/chrome/gui.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/bar_gui_parts.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+
+namespace client::options_bar {
+
+using chrome::Pivot;
+using theme::Vec2;
+using namespace bar_parts;
+
+BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
+  BottomBarActions act;
+  const BottomBarPlan plan = bottom_bar_plan(view.input);
+  const AppTheme th = theme::active_theme();
+  const Vec2 corner{ctx.board.max.x - 12, ctx.board.max.y - 12};
+  static chrome::ChromeRegistry scratch;
+  chrome::ChromeRegistry& reg = ctx.registry ? *ctx.registry : scratch;
+  auto mutes = [&] {
+    Row row;
+    if (plan.metronome_mute) {
+      row.place();
+      if (theme::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
+        act.toggle_metronome_mute = true;
+    }
+    if (plan.audition_mute) {
+      row.place();
+      if (theme::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
+        act.toggle_audition_mute = true;
+    }
+  };
+  if (plan.corner_only) {
+    if (plan.room_pill == RoomPill::Frameless)
+      bare_island(ctx.registry, "room_pill", Pivot::RightBottom, corner, 1, mutes);
+    return act;
+  }
+  if (plan.page_pill) {
+    island(
+        ctx.registry, "page_pill", Pivot::LeftBottom, {ctx.board.min.x + 12, ctx.board.max.y - 12}, ctx.scroll_dim,
+        [&] {
+          ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+          if (plan.page_keys) {
+            if (chrome::show_key(reg, {{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30},
+                                 th)
+                    .clicked)
+              act.previous_page = true;
+            ImGui::SameLine();
+            int page = int(view.page_index) + 1;
+            ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, std::max(0.0f, (22 - ImGui::GetFontSize()) / 2)));
+            ImGui::SetNextItemWidth(theme::measure_text(std::to_string(view.input.page_count), 12).x + 16);
+            if (ImGui::DragInt("##page_field", &page, 0.25f, 1, int(view.input.page_count), "%d",
+                               ImGuiSliderFlags_AlwaysClamp))
+              if (auto idx = page_index_for(page, view.input.page_count); idx && *idx != view.page_index)
+                act.jump_to_page = idx;
+            ImGui::PopStyleVar();
+            ImGui::PopFont();
+            ImGui::SameLine();
+            theme::label({"/ " + std::to_string(view.input.page_count), 12, theme::tokens().text_muted});
+            ImGui::SameLine();
+            if (chrome::show_key(reg, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
+              act.next_page = true;
+            ImGui::SameLine();
+            ImGui::Dummy(ImVec2(chrome::kPillDividerWidth, 30));
+            ImGui::SameLine();
+            const PageViewKey k = page_view_key(view.page_view);
+            chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
+                            "page_view",
+                            std::string(k.label),
+                            "",
+                            std::string(k.tooltip),
+                            30,
+                            k.facing,
+                            k.enabled};
+            if (chrome::show_key(reg, key, th).clicked && k.enabled) act.toggle_page_view = true;
+          }
+          if (plan.setlist_controls && view.setlist_controls) {
+            if (plan.page_keys) ImGui::SameLine(0, 6);
+            view.setlist_controls();
+          }
+          ImGui::PopStyleVar();
+        });
+  }
+  if (plan.room_pill == RoomPill::Local) {
+    island(ctx.registry, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
+      ImGui::Dummy(ImVec2(4, 30));
+      ImGui::SameLine();
+      const Vec2 p = vv(ImGui::GetCursorScreenPos());
+      ImGui::Dummy(ImVec2(14, 30));
+      theme::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);
+      ImGui::SameLine();
+      theme::label({"Local", 12.5f, theme::tokens().text_muted})
+          .fancy_tooltip("This score is on this computer only. Nobody else can see it.");
+      ImGui::SameLine();
+      if (chrome::show_key(
+              reg,
+              {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30}, th)
+              .clicked)
+        act.share = true;
+      ImGui::SameLine();
+      ImGui::Dummy(ImVec2(2, 30));
+      ImGui::PopStyleVar();
+    });
+  } else if (plan.room_pill == RoomPill::Frameless) {
+    bare_island(ctx.registry, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+      mutes();
+      if (plan.metronome_mute || plan.audition_mute) ImGui::SameLine();
+      if (plan.stop_presenting) {
+        if (theme::secondary_compact("Stop Presenting").clicked) act.stop_presenting = true;
+      } else if (plan.start_presenting) {
+        if (theme::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) act.crown_self = true;
+      }
+    });
+  }
+  return act;
+}
+
+}  // namespace client::options_bar

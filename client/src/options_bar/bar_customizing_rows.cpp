@@ -1,0 +1,84 @@
+// The customizing rows of the records that have a colour and a size: texts and the glyph stamps.
+#include <string>
+
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/bar_gui_parts.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::options_bar::bar_parts {
+
+namespace {
+
+// One customizing row over a record with a colour and a size: colour choice, then the size
+// slider; a change rewrites the record (when the user may move it) and the armed style.
+template <class Kind, class Record>
+bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kind, const SelectedItem& sel,
+               std::string_view badge, std::string_view slider, float lo, float hi, const StyleKeys& keys,
+               Rgba8& armed_colour, float& armed_size, bool with_badge = true) {
+  if (!ctx.cache) return false;
+  auto& table = kind.table(*ctx.cache);
+  auto it = table.find(sel.id);
+  if (it == table.end()) return false;
+  Record rec = tools::view_frame::load(it->second);
+  if (with_badge) {
+    draw_badge(row, badge, kBadgeGold, true);
+    draw_separator(row);
+  }
+  const float saved = row.spacing;
+  row.spacing = 6;
+  draw_caption(row, "Color");
+  Rgba8 colour = bytes(rec.color);
+  const bool colour_changed = draw_color_choice_rgba(row, ink_palette(), colour);
+  row.space(6);
+  float size = rec.size;
+  const bool size_changed = draw_slider_sized(row, slider, size, lo, hi, 76);
+  row.spacing = saved;
+  if (!colour_changed && !size_changed) return true;
+  rec.color = array_of(colour);
+  rec.size = size;
+  armed_colour = colour;
+  armed_size = size;
+  if (ctx.doc && services.may_move(sel)) {
+    if (auto txn = ctx.doc->transact_mut()) {
+      tools::write_record(*txn, *ctx.cache, kind, sel.id, rec);
+      txn->commit();
+      ctx.document_changed = true;
+    }
+  }
+  for (std::string_view k : keys.colour) services.set_setting(k);
+  for (std::string_view k : keys.size) services.set_setting(k);
+  save(ctx, services);
+  return true;
+}
+
+}  // namespace
+
+bool customizing_row(CustomizedKind which, BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel,
+                     std::string_view badge, std::string_view slider, float lo, float hi, const StyleKeys& keys,
+                     Rgba8& armed_colour, float& armed_size, bool with_badge) {
+  namespace k = tools::kinds;
+  switch (which) {
+    case CustomizedKind::Text:
+      return customize<decltype(k::text), model::TextData>(ctx, row, services, k::text, sel, badge, slider, lo, hi,
+                                                           keys, armed_colour, armed_size, with_badge);
+    case CustomizedKind::Zorv:
+      return customize<decltype(k::zorv), model::ZorvStampData>(ctx, row, services, k::zorv, sel, badge, slider, lo, hi,
+                                                                keys, armed_colour, armed_size, with_badge);
+    case CustomizedKind::Lh:
+      return customize<decltype(k::lh), model::LhStampData>(ctx, row, services, k::lh, sel, badge, slider, lo, hi, keys,
+                                                            armed_colour, armed_size, with_badge);
+    case CustomizedKind::StringStamp:
+      return customize<decltype(k::string_stamp), model::StringStampData>(
+          ctx, row, services, k::string_stamp, sel, badge, slider, lo, hi, keys, armed_colour, armed_size, with_badge);
+    case CustomizedKind::Accidental:
+      return customize<decltype(k::accidental), model::AccidentalStampData>(
+          ctx, row, services, k::accidental, sel, badge, slider, lo, hi, keys, armed_colour, armed_size, with_badge);
+    case CustomizedKind::Notation:
+      return customize<decltype(k::notation), shared::notation_stamp::NotationStampData>(
+          ctx, row, services, k::notation, sel, badge, slider, lo, hi, keys, armed_colour, armed_size, with_badge);
+  }
+  return false;
+}
+
+}  // namespace client::options_bar::bar_parts

@@ -1,0 +1,50 @@
+#pragma once
+// What the files of the options bar's drawing share: the islands the bar is drawn in, the
+// settings save, the metric ruler's rows (drawn for the tool and for a selected ruler) and small
+// conversions between the toolkit's types and the records'. The bar itself is drawn in
+// bar_gui.cpp, the Mover selection's customizing rows in bar_selection_rows.cpp and
+// bar_customizing_rows.cpp, the tip pill in bar_tip_pill.cpp and the bottom bar in
+// bar_bottom_gui.cpp.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "imgui.h"
+
+#include "client/src/options_bar/bar_gui.hpp"
+
+namespace client::options_bar::bar_parts {
+
+inline ImVec2 iv(theme::Vec2 v) { return {v.x, v.y}; }
+inline theme::Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+
+inline Rgba8 bytes(const std::array<uint8_t, 4>& c) { return {c[0], c[1], c[2], c[3]}; }
+inline std::array<uint8_t, 4> array_of(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+
+inline void badge_and_rule(Row& row, std::string_view text, Color32 accent, bool active) {
+  draw_badge(row, text, accent, active);
+  draw_separator(row);
+}
+
+// A frameless island: the content alone, its rectangle recorded like every island's.
+Rect bare_island(chrome::ChromeRegistry* reg, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
+                 const std::function<void()>& content);
+// A framed island of the chrome; without a registry its rectangle goes to a scratch one.
+Rect island(chrome::ChromeRegistry* reg, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
+            const std::function<void()>& content);
+
+// Saves the settings; a failed save is shown once as the status message.
+void save(BarContext& ctx, BarServices& services);
+
+// The metric ruler's options and its audio options over the armed ruler style.
+void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services);
+
+// One customizing row over a record with a colour and a size: colour choice, then the size
+// slider; a change rewrites the record (when the user may move it) and the armed style.
+enum class CustomizedKind { Text, Zorv, Lh, StringStamp, Accidental, Notation };
+bool customizing_row(CustomizedKind which, BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel,
+                     std::string_view badge, std::string_view slider, float lo, float hi, const StyleKeys& keys,
+                     Rgba8& armed_colour, float& armed_size, bool with_badge = true);
+
+}  // namespace client::options_bar::bar_parts

@@ -1,0 +1,293 @@
+// The customizing rows of the Mover's selection: each reads the selected record from the
+// document's records, shows its look, and writes a change back to the record and to the armed
+// style of its tool.
+#include <string>
+#include <tuple>
+
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/bar_gui_parts.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::options_bar {
+
+using namespace bar_parts;
+
+namespace {
+
+bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->strokes.find(sel.id);
+  if (it == ctx.cache->strokes.end()) return false;
+  model::StrokeData rec = tools::view_frame::load(it->second);
+  badge_and_rule(row, "Customizing Stroke", kBadgeGold, true);
+  const float saved = row.spacing;
+  row.spacing = 6;
+  draw_caption(row, "Color");
+  Rgba8 colour = bytes(rec.color);
+  bool changed = draw_color_choice_rgba(row, ink_palette(), colour);
+  float thickness = rec.thickness;
+  changed |= draw_slider_sized(row, "Thickness", thickness, 1, 40, 76);
+  if (changed) {
+    rec.color = array_of(colour);
+    rec.thickness = thickness;
+    if (ctx.doc && services.may_move(sel))
+      if (auto txn = ctx.doc->transact_mut()) {
+        tools::write_record(*txn, *ctx.cache, tools::kinds::stroke, sel.id, rec);
+        txn->commit();
+        ctx.document_changed = true;
+      }
+    // Only the pen or highlighter in hand takes the stroke's look; the Mover changes neither.
+    if (tool == ToolType::Pen) {
+      ctx.styles.pen_color = colour;
+      ctx.styles.pen_thickness = thickness;
+      services.set_setting("last_pen_color");
+      services.set_setting("last_pen_thickness");
+      save(ctx, services);
+    } else if (tool == ToolType::Highlighter) {
+      ctx.styles.highlighter_color = colour;
+      ctx.styles.highlighter_thickness = thickness;
+      services.set_setting("last_highlighter_color");
+      services.set_setting("last_highlighter_thickness");
+      save(ctx, services);
+    }
+  }
+  if (tool == ToolType::Pen || tool == ToolType::Highlighter) {
+    row.space(6);
+    bool& straight = tool == ToolType::Pen ? ctx.styles.pen_straight : ctx.styles.highlighter_straight;
+    if (draw_check_segment(row, "Straight Line", straight).clicked) straight = !straight;
+  }
+  row.spacing = saved;
+  return true;
+}
+
+bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->ligados.find(sel.id);
+  if (it == ctx.cache->ligados.end()) return false;
+  model::LigadoData rec = tools::view_frame::load(it->second);
+  badge_and_rule(row, "\u2312 Customizing Ligado", kBadgeGold, true);
+  draw_caption(row, "Color");
+  Rgba8 colour = bytes(rec.color);
+  bool changed = draw_color_choice_rgba(row, ink_palette(), colour);
+  float thickness = rec.thickness, letter = rec.text_size;
+  changed |= draw_slider_sized(row, "Thickness", thickness, 1, 20, 76);
+  changed |= draw_slider_sized(row, "Letter", letter, 8, 40, 76);
+  if (auto a = draw_articulations(row, rec.articulation)) {
+    rec.articulation = std::string(*a);
+    changed = true;
+  }
+  if (!changed) return true;
+  rec.color = array_of(colour);
+  rec.thickness = thickness;
+  rec.text_size = letter;
+  services.set_setting("last_ligado_articulation");
+  save(ctx, services);
+  if (ctx.doc && services.may_move(sel))
+    if (auto txn = ctx.doc->transact_mut()) {
+      tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id, rec);
+      txn->commit();
+      ctx.document_changed = true;
+    }
+  return true;
+}
+
+bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->fretboard_diagrams.find(sel.id);
+  if (it == ctx.cache->fretboard_diagrams.end()) return false;
+  model::FretboardDiagramData rec = tools::view_frame::load(it->second);
+  ToolStyles& st = ctx.styles;
+  // The row first takes the diagram's look into the tool, so that the controls show it.
+  st.fretboard_color = bytes(rec.color);
+  st.fretboard_size = rec.size;
+  st.fretboard_frets = rec.num_frets;
+  st.fretboard_tuning = rec.tuning;
+  badge_and_rule(row, "Customizing Fretboard", kBadgeGold, true);
+  draw_caption(row, "Color");
+  bool changed = draw_color_choice_rgba(row, ink_palette(), st.fretboard_color);
+  changed |= draw_slider_sized(row, "Size", st.fretboard_size, 24, 160, 76);
+  draw_caption(row, "Frets");
+  for (uint8_t n : {uint8_t(4), uint8_t(5)})
+    if (draw_segment(row, std::to_string(n), st.fretboard_frets == n).clicked) {
+      st.fretboard_frets = n;
+      changed = true;
+    }
+  row.space(2);
+  draw_caption(row, "Tuning");
+  const auto current = tuning_preset_of(st.fretboard_tuning);
+  for (const TuningPreset& p : tuning_presets())
+    if (draw_segment(row, p.name, current == p.name).clicked) {
+      st.fretboard_tuning.clear();
+      if (p.name != "Standard")
+        for (std::string_view s : p.strings) st.fretboard_tuning.emplace_back(s);
+      changed = true;
+    }
+  row.space(2);
+  row.place();
+  theme::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
+  if (!changed) return true;
+  services.set_setting("last_fretboard_style");
+  save(ctx, services);
+  rec.color = array_of(st.fretboard_color);
+  rec.size = st.fretboard_size;
+  rec.num_frets = st.fretboard_frets;
+  rec.tuning = st.fretboard_tuning;
+  if (ctx.doc && services.may_move(sel))
+    if (auto txn = ctx.doc->transact_mut()) {
+      tools::write_record(*txn, *ctx.cache, tools::kinds::fretboard, sel.id, rec);
+      txn->commit();
+      ctx.document_changed = true;
+    }
+  return true;
+}
+
+bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
+  if (!ctx.cache) return false;
+  auto it = ctx.cache->audios.find(sel.id);
+  if (it == ctx.cache->audios.end()) return false;
+  badge_and_rule(row, voice_note_badge(sel.id), kBadgeGold, true);
+  const float saved = row.spacing;
+  row.spacing = 8;
+  if (draw_segment(row, "\u25b6 Play Voice Note", false).clicked) {
+    const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
+    if (auto error = services.play_voice_note(bytes)) ctx.audio_status = "\u26a0\ufe0f " + *error;
+  }
+  row.place();
+  theme::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
+  row.spacing = saved;
+  return true;
+}
+
+}  // namespace
+
+const std::array<TuningPreset, 4>& tuning_presets() {
+  static const std::array<TuningPreset, 4> k = {{{"Standard", {"E", "B", "G", "D", "A", "E"}},
+                                                 {"Drop D", {"E", "B", "G", "D", "A", "D"}},
+                                                 {"Lute", {"E", "B", "F\u266f", "D", "A", "E"}},
+                                                 {"Double Drop D", {"D", "B", "G", "D", "A", "D"}}}};
+  return k;
+}
+
+std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning) {
+  if (tuning.empty()) return std::string_view("Standard");
+  for (const TuningPreset& p : tuning_presets())
+    if (tuning.size() == 6 && std::equal(tuning.begin(), tuning.end(), p.strings.begin())) return p.name;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, ToolType tool, const SelectedItem& sel) {
+  using R = SelectionRow;
+  const R route = selection_row(sel.kind, tool);
+  ToolStyles& st = ctx.styles;
+  auto hand_off = [&](ToolRow r, uint8_t kind) {
+    services.tool_row(row, r, kind, sel.id, ctx);
+    return true;
+  };
+  switch (route) {
+    case R::Declined: return false;
+    case R::Stroke: return stroke_row(ctx, row, services, tool, sel);
+    case R::Text:
+      return customizing_row(CustomizedKind::Text, ctx, row, services, sel, "Customizing Text", "Font Size", 8, 72,
+                             customizing_keys(route), st.text_color, st.text_size);
+    case R::ZorvStamp: {
+      if (!ctx.cache || !ctx.cache->zorv_stamps.count(sel.id)) return false;
+      const std::string b = zorv_badge(uint8_t(ctx.cache->zorv_stamps.at(sel.id).finger));
+      return customizing_row(CustomizedKind::Zorv, ctx, row, services, sel, b, "Size", 10, 120, customizing_keys(route),
+                             st.stamp_color, st.stamp_size);
+    }
+    case R::LhStamp: {
+      if (!ctx.cache || !ctx.cache->lh_stamps.count(sel.id)) return false;
+      const std::string b = lh_badge(uint8_t(ctx.cache->lh_stamps.at(sel.id).finger));
+      return customizing_row(CustomizedKind::Lh, ctx, row, services, sel, b, "Size", 10, 120, customizing_keys(route),
+                             st.stamp_color, st.stamp_size);
+    }
+    case R::StringStamp: {
+      if (!ctx.cache || !ctx.cache->string_stamps.count(sel.id)) return false;
+      const std::string b = string_stamp_badge(uint8_t(ctx.cache->string_stamps.at(sel.id).number));
+      return customizing_row(CustomizedKind::StringStamp, ctx, row, services, sel, b, "Size", 10, 120,
+                             customizing_keys(route), st.stamp_color, st.stamp_size);
+    }
+    case R::AccidentalStamp: {
+      if (!ctx.cache || !ctx.cache->accidental_stamps.count(sel.id)) return false;
+      const std::string b = accidental_badge(uint8_t(ctx.cache->accidental_stamps.at(sel.id).accidental));
+      return customizing_row(CustomizedKind::Accidental, ctx, row, services, sel, b, "Size", 10, 120,
+                             customizing_keys(route), st.stamp_color, st.stamp_size);
+    }
+    case R::Ligado: return ligado_row(ctx, row, services, sel);
+    case R::MetricRuler: {
+      if (!ctx.cache || !ctx.cache->metric_rulers.count(sel.id)) return false;
+      badge_and_rule(row, "\u2669 Customizing Metric Ruler", kBadgeGold, true);
+      // The row shows the selected ruler; its edits become the tool's armed settings and are
+      // applied to the ruler.
+      auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
+      st.ruler = rec.config;
+      st.ruler_color = bytes(rec.color);
+      st.ruler_size = rec.size;
+      const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
+      metric_ruler_rows(ctx, row, services);
+      if (before != std::make_tuple(st.ruler, st.ruler_color, st.ruler_size) && ctx.doc && services.may_move(sel)) {
+        rec.config = st.ruler.sanitized();
+        rec.color = array_of(st.ruler_color);
+        rec.size = st.ruler_size;
+        if (auto txn = ctx.doc->transact_mut()) {
+          tools::write_record(*txn, *ctx.cache, tools::kinds::ruler, sel.id, rec);
+          txn->commit();
+          ctx.document_changed = true;
+        }
+      }
+      return true;
+    }
+    case R::Fretboard: return fretboard_row(ctx, row, services, sel);
+    case R::Notation: {
+      if (!ctx.cache || !ctx.cache->notation_stamps.count(sel.id)) return false;
+      const auto symbol = ctx.cache->notation_stamps.at(sel.id).symbol;
+      const std::string badge = "\U0001d110 " + std::string(shared::notation_stamp::label(symbol));
+      if (tool == ToolType::NotationStamp) {
+        draw_badge(row, badge, kBadgeGold, true);
+        const float saved = row.spacing;
+        row.spacing = 2;
+        draw_caption(row, "Recent");
+        const auto held = services.notation_held();
+        for (auto s : services.notation_recents())
+          if (draw_segment(row, shared::notation_stamp::label(s), held == s).clicked) {
+            services.pick_notation_symbol(s);
+            row.spacing = saved;
+            return true;  // the mark is armed; nothing else this frame
+          }
+        row.spacing = saved;
+        draw_separator(row);
+        return customizing_row(CustomizedKind::Notation, ctx, row, services, sel, "", "Size", 10, 120,
+                               customizing_keys(route), st.stamp_color, st.stamp_size, false);
+      }
+      return customizing_row(CustomizedKind::Notation, ctx, row, services, sel, badge, "Size", 10, 120,
+                             customizing_keys(route), st.stamp_color, st.stamp_size);
+    }
+    case R::VoiceNote: return voice_note_row(ctx, row, services, sel);
+    case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);
+    case R::Hairpin: return hand_off(ToolRow::Hairpin, 0);
+    case R::ViolinStamp: {
+      if (!ctx.cache || !ctx.cache->violin_stamps.count(sel.id)) return false;
+      return hand_off(ToolRow::ViolinStamp, violin_stamp_kind(uint8_t(ctx.cache->violin_stamps.at(sel.id).symbol)));
+    }
+    case R::ViolinGuide: return hand_off(ToolRow::ViolinGuide, 0);
+    case R::ViolinFingerboard: return hand_off(ToolRow::ViolinFingerboard, 0);
+    case R::ViolinHarmonic: return hand_off(ToolRow::ViolinHarmonic, 0);
+    case R::Chord: return hand_off(ToolRow::Chords, 0);
+    case R::Staff: return hand_off(ToolRow::Staff, 0);
+    case R::PianoStamp: {
+      if (!ctx.cache || !ctx.cache->piano_stamps.count(sel.id)) return false;
+      return hand_off(ToolRow::PianoStamp,
+                      piano_stamp_is_pedal(uint8_t(ctx.cache->piano_stamps.at(sel.id).symbol)) ? 1 : 0);
+    }
+    case R::PianoGuide: return hand_off(ToolRow::PianoGuide, 0);
+    case R::PianoMark: return hand_off(ToolRow::PianoMark, 0);
+    case R::PianoKeyboard: return hand_off(ToolRow::PianoKeyboard, 0);
+  }
+  return false;
+}
+
+}  // namespace client::options_bar

@@ -1,0 +1,97 @@
+// The hit tests of marks drawn between handles: masking tapes, barres, metric rulers and ligados.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/tools/hit_search.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+
+namespace client::tools::hit_search {
+
+std::optional<SelectedItem> Search::tapes() {
+  using shared::masking_tape::MaskingTapeData;
+  std::vector<MaskingTapeData> page_tapes;
+  each<MaskingTapeData>("masks_map", [&](const std::string& id, const MaskingTapeData& t) {
+    page_tapes.push_back(t);
+    page_tapes.back().id = id;
+    return false;
+  });
+  shared::masking_tape::paint_order(page_tapes);
+  for (auto it = page_tapes.rbegin(); it != page_tapes.rend(); ++it) {
+    if (!filter_(it->id, it->author)) continue;
+    const auto part = shared::masking_tape::hit_part(*it, {at_.x, at_.y}, PW_, PH_, 25.0f / at_.scale);
+    if (!part) continue;
+    const SelKind k = *part == shared::masking_tape::MaskPart::Start ? SelKind::MaskingTapeStart
+                      : *part == shared::masking_tape::MaskPart::End ? SelKind::MaskingTapeEnd
+                                                                     : SelKind::MaskingTape;
+    return SelectedItem{k, it->id};
+  }
+  return std::nullopt;
+}
+
+std::optional<SelectedItem> Search::barres() {
+  std::optional<SelectedItem> hit;
+  each<model::BarreData>("barres_map", [&](const std::string& id, const model::BarreData& b) {
+    if (!filter_(id, b.author)) return false;
+    const Vec2 S = screen(b.start), E = screen(b.end);
+    if (dist(P_, S) < 25)
+      hit = SelectedItem{SelKind::BarreStart, id};
+    else if (dist(P_, E) < 25)
+      hit = SelectedItem{SelKind::BarreEnd, id};
+    else if (segment_distance(P_, S, E) < 15)
+      hit = SelectedItem{SelKind::Barre, id};
+    return hit.has_value();
+  });
+  return hit;
+}
+
+std::optional<SelectedItem> Search::rulers() {
+  if (!f_.ruler_part) return std::nullopt;
+  std::optional<SelectedItem> hit;
+  using shared::metric_ruler::MetricRulerData;
+  each<MetricRulerData>("metric_rulers_map", [&](const std::string& id, const MetricRulerData& r) {
+    if (!filter_(id, r.author)) return false;
+    const auto part = f_.ruler_part(r, doc_, txn_, at_);
+    if (!part) return false;
+    hit = SelectedItem{*part == 0   ? SelKind::MetricRulerStart
+                       : *part == 1 ? SelKind::MetricRulerEnd
+                                    : SelKind::MetricRuler,
+                       id};
+    return true;
+  });
+  return hit;
+}
+
+std::optional<SelectedItem> Search::ligados() {
+  std::optional<SelectedItem> hit;
+  each<model::LigadoData>("ligados_map", [&](const std::string& id, const model::LigadoData& l) {
+    if (!filter_(id, l.author)) return false;
+    const Vec2 S = screen(l.start), E = screen(l.end);
+    const Vec2 M = {(S[0] + E[0]) / 2, (S[1] + E[1]) / 2};
+    const Vec2 A = {M[0], M[1] + l.bow * at_.H};
+    const Vec2 C = {M[0], M[1] + 2 * l.bow * at_.H};
+    if (dist(P_, A) < 25)
+      hit = SelectedItem{SelKind::LigadoBow, id};
+    else if (dist(P_, S) < 25)
+      hit = SelectedItem{SelKind::LigadoStart, id};
+    else if (dist(P_, E) < 25)
+      hit = SelectedItem{SelKind::LigadoEnd, id};
+    else {
+      float best = INFINITY;
+      Vec2 prev = S;
+      for (int i = 1; i <= 24; ++i) {
+        const float t = static_cast<float>(i) / 24.0f, u = 1 - t;
+        const Vec2 B = {u * u * S[0] + 2 * u * t * C[0] + t * t * E[0], u * u * S[1] + 2 * u * t * C[1] + t * t * E[1]};
+        best = std::min(best, segment_distance(P_, prev, B));
+        prev = B;
+      }
+      if (best < 15) hit = SelectedItem{SelKind::Ligado, id};
+    }
+    return hit.has_value();
+  });
+  return hit;
+}
+
+}  // namespace client::tools::hit_search

@@ -1,0 +1,67 @@
+// The hit tests of stamps: the nearest glyph under the pointer wins.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/tools/hit_search.hpp"
+
+namespace client::tools::hit_search {
+
+Vec2 Search::half_ratio(std::string_view key) const {
+  return f_.stamp_half_ratio ? f_.stamp_half_ratio(key) : Vec2{0.5f, 0.5f};
+}
+
+template <class R, class Name>
+void Search::glyph_stamps(std::string_view map_name, std::string_view family, SelKind kind, Name&& symbol_name,
+                          std::vector<StampCandidate>& out) {
+  each<R>(map_name, [&](const std::string& id, const R& r) {
+    const Vec2 pos = screen(r.pos);
+    const float size = r.size * at_.scale;
+    const std::string key = std::string(family) + ":" + std::string(symbol_name(r));
+    const Vec2 ratio = half_ratio(key);
+    if (std::fabs(P_[0] - pos[0]) <= size * ratio[0] && std::fabs(P_[1] - pos[1]) <= size * ratio[1] &&
+        filter_(id, r.author))
+      out.push_back({SelectedItem{kind, id}, r.author, pos});
+    return false;
+  });
+}
+
+std::optional<SelectedItem> Search::stamps() {
+  std::vector<StampCandidate> c;
+  auto enum_name = [](auto value) {
+    const auto names = tessaline_enum_names(decltype(value){});
+    const auto i = static_cast<std::size_t>(value);
+    return i < names.size() ? names[i] : std::string_view("?");
+  };
+  glyph_stamps<model::ZorvStampData>(
+      "zorv_stamps_map", "zorv", SelKind::ZorvStamp, [&](const auto& r) { return enum_name(r.finger); }, c);
+  glyph_stamps<model::LhStampData>(
+      "lh_stamps_map", "lh", SelKind::LhStamp, [&](const auto& r) { return enum_name(r.finger); }, c);
+  glyph_stamps<model::StringStampData>(
+      "string_stamps_map", "string", SelKind::StringStamp, [&](const auto& r) { return enum_name(r.number); }, c);
+  glyph_stamps<model::AccidentalStampData>(
+      "accidental_stamps_map", "accidental", SelKind::AccidentalStamp,
+      [&](const auto& r) { return enum_name(r.accidental); }, c);
+  glyph_stamps<shared::notation_stamp::NotationStampData>(
+      "notation_stamps_map", "notation", SelKind::NotationStamp, [&](const auto& r) { return enum_name(r.symbol); }, c);
+  for (const auto* finder : {&f_.violin_stamps_at, &f_.piano_stamps_at, &f_.piano_marks_at}) {
+    if (!*finder) continue;
+    for (auto& s : (*finder)(doc_, txn_, page_, at_))
+      if (filter_(s.item.id, s.author)) c.push_back(std::move(s));
+  }
+  if (c.empty()) return std::nullopt;
+  std::size_t best = 0;
+  float best_d = INFINITY;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const float dx = c[i].pos[0] - P_[0], dy = c[i].pos[1] - P_[1];
+    const float d = dx * dx + dy * dy;
+    if (d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  return std::move(c[best].item);
+}
+
+}  // namespace client::tools::hit_search

@@ -1,0 +1,30 @@
+#pragma once
+// How far the page as shown is turned from the stored page, per thread. The board drawing sets it
+// for the span of one frame's drawing and puts the earlier value back afterwards; the record codec
+// reads it to turn marks between the two frames.
+#include <cstdint>
+
+#include "client/src/canvas/geometry/geometry.hpp"
+
+namespace client::tools::view_frame {
+
+// The current thread's view turn (0 on every thread until set).
+canvas::Rotation turn();
+void set_turn(canvas::Rotation r);
+
+// Sets the turn for a scope and restores the earlier value when it ends.
+class TurnScope {
+ public:
+  explicit TurnScope(canvas::Rotation r) : saved_(turn()) { set_turn(r); }
+  ~TurnScope() { set_turn(saved_); }
+  TurnScope(const TurnScope&) = delete;
+  TurnScope& operator=(const TurnScope&) = delete;
+
+ private:
+  canvas::Rotation saved_;
+};
+
+// The turn of a crop's rotation: 90 → 1, 180 → 2, 270 → 3, anything else → 0.
+canvas::Rotation turn_for_degrees(int64_t degrees);
+
+}  // namespace client::tools::view_frame

@@ -1,0 +1,264 @@
+// The overlay layers in the page painting that show the score's reading: the bar fixer's bar and
+// the bars in doubt, score playback and the audition, the listening follower and the score map's
+// part lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/tests/canvas_overlays_page_layers_support.hpp"
+
+namespace client::canvas::overlays {
+namespace {
+
+namespace crdt = platform::crdt;
+
+std::vector<theme::RectShape> outlines_of(const theme::Shapes& shapes, Color32 color) {
+  std::vector<theme::RectShape> out;
+  for (const auto& s : shapes)
+    if (const auto* r = std::get_if<theme::RectShape>(&s); r && r->stroke.color == color && r->fill.a == 0)
+      out.push_back(*r);
+  return out;
+}
+
+// The bar fixer's bar is outlined in the accent colour and its place reported, on an upright and
+// a turned page; bars in doubt on the page are washed and tagged, and the outline then waits for
+// the session to show its bar as printed.
+TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
+  const crdt::Doc doc;
+  const Color32 accent = theme::rgb(0x94, 0x55, 0x17);
+  BarFixerPage fixer;
+  fixer.session_bands = {{0.1f, 0.2f, 0.3f, 0.25f}};
+  fixer.accent = accent;
+  PageLayers layers;
+  std::vector<Rect> drawn;
+  layers.bar_fixer = [&](std::uint16_t page) -> std::optional<BarFixerPage> {
+    if (page != 0) return std::nullopt;
+    return fixer;
+  };
+  layers.bar_band_drawn = [&](const Rect& r) { drawn.push_back(r); };
+  struct Case {
+    Rotation turn;
+    Rect band;  // on the 400 × 600 page as shown
+  };
+  for (const Case& c : {Case{Rotation{0}, {{40, 120}, {120, 150}}}, Case{Rotation{1}, {{300, 60}, {320, 180}}}}) {
+    SCOPED_TRACE(c.turn.quarter_turns);
+    drawn.clear();
+    paint::MarkupInput in = page_input(doc, 0, c.turn);
+    install_page_layers(in, layers);
+    const paint::PagePaint p = paint::paint_page_markups(in);
+    const auto outlines = outlines_of(p.shapes, accent);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_NEAR(outlines[0].rect.min.x, c.band.min.x, 1e-3);
+    EXPECT_NEAR(outlines[0].rect.min.y, c.band.min.y, 1e-3);
+    EXPECT_NEAR(outlines[0].rect.max.x, c.band.max.x, 1e-3);
+    EXPECT_NEAR(outlines[0].rect.max.y, c.band.max.y, 1e-3);
+    EXPECT_FLOAT_EQ(outlines[0].stroke.width, 1.5f);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], outlines[0].rect);
+  }
+
+  fixer.doubts = {FixerDoubt{{0.5f, 0.2f, 0.7f, 0.25f}, 7, "does_not_fill", false}};
+  drawn.clear();
+  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  install_page_layers(in, layers);
+  const paint::PagePaint doubtful = paint::paint_page_markups(in);
+  EXPECT_TRUE(outlines_of(doubtful.shapes, accent).empty()) << "the page holds a bar in doubt";
+  EXPECT_EQ(drawn.size(), 1u) << "the session's bar is still placed for the card";
+  bool tagged = false;
+  for (const auto& s : doubtful.shapes)
+    if (const auto* t = std::get_if<theme::TextShape>(&s); t && t->text.starts_with("Bar 7")) tagged = true;
+  EXPECT_TRUE(tagged);
+  fixer.original = true;
+  paint::MarkupInput printed = page_input(doc, 0, Rotation{0});
+  install_page_layers(printed, layers);
+  EXPECT_EQ(outlines_of(paint::paint_page_markups(printed).shapes, accent).size(), 1u);
+  paint::MarkupInput other = page_input(doc, 1, Rotation{0});
+  install_page_layers(other, layers);
+  EXPECT_TRUE(outlines_of(paint::paint_page_markups(other).shapes, accent).empty());
+}
+
+// One layer painted on its own, as the page painting hands it its context.
+struct OneLayer {
+  explicit OneLayer(const paint::PagePlacement& p) : frame(p) {}
+  paint::PageFrame frame;
+  theme::Shapes shapes;
+  paint::HighlighterLists highlighter;
+  paint::MarkupSeams seams = paint::MarkupSeams::stand_in();
+  paint::LayerContext ctx{frame, {shapes, highlighter}, nullptr, nullptr, Rotation{0}, seams};
+};
+
+std::vector<std::string> texts_of(const theme::Shapes& shapes) {
+  std::vector<std::string> out;
+  for (const auto& s : shapes)
+    if (const auto* t = std::get_if<theme::TextShape>(&s)) out.push_back(t->text);
+  return out;
+}
+
+std::vector<theme::RectShape> rects_of(const theme::Shapes& shapes) {
+  std::vector<theme::RectShape> out;
+  for (const auto& s : shapes)
+    if (const auto* r = std::get_if<theme::RectShape>(&s)) out.push_back(*r);
+  return out;
+}
+
+// Score playback and the audition over a page: each of layers 42 to 45 paints only its own
+// record, the doubtful bars only of this page, and the playhead's rectangle is noted.
+TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
+  namespace au = notation_tools::audition;
+  crdt::Doc doc;
+  const au::DialRecord dial{"C4 E4", 0.5f, 0.4f, 0.35f, 0.45f, 0, 0};
+  const au::NotePreview preview{"G4", 10.0, 1.0, 0.25f, 0.5f};
+  const au::Playhead head{{"A4"}, 0.75f, 0.6f, 0.55f, 0.65f, 0, 0};
+  const std::vector<au::DoubtfulBar> doubtful = {{0, {0.1f, 0.1f, 0.3f, 0.2f}}, {1, {0.1f, 0.5f, 0.3f, 0.6f}}};
+  struct Case {
+    const char* what;
+    int layer;
+    std::function<void(PlaybackPage&)> fill;
+    std::vector<std::string> texts;  // the names it labels
+  };
+  const Case cases[] = {
+      {"room dial", kAuditionDialLayer, [&](PlaybackPage& p) { p.remote_dial = dial; }, {"C4 E4"}},
+      {"note preview", kNotePreviewLayer, [&](PlaybackPage& p) { p.note_preview = preview; }, {"G4"}},
+      {"doubtful bars of this page", kDoubtfulBarsLayer, [&](PlaybackPage& p) { p.doubtful = doubtful; }, {}},
+      {"playhead", kPlayheadLayer, [&](PlaybackPage& p) { p.playhead = head; }, {"A4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaybackPage pb;
+    pb.now_s = 10.5;
+    pb.accent = theme::rgb(200, 120, 40);
+    c.fill(pb);
+    std::vector<Rect> noted;
+    PageLayers layers;
+    layers.playback = [&](std::uint16_t page) { return page == 0 ? std::optional<PlaybackPage>(pb) : std::nullopt; };
+    layers.playhead_drawn = [&](const Rect& r) { noted.push_back(r); };
+    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    install_page_layers(in, layers);
+    const auto painted = paint::paint_page_markups(in);
+    EXPECT_FALSE(rects_of(painted.shapes).empty());
+    EXPECT_EQ(texts_of(painted.shapes), c.texts);
+    for (int other : {kAuditionDialLayer, kNotePreviewLayer, kDoubtfulBarsLayer, kPlayheadLayer}) {
+      OneLayer one(in.placement);
+      paint_playback(one.ctx, other, pb, {});
+      EXPECT_EQ(one.shapes.empty(), other != c.layer) << other;
+    }
+    EXPECT_EQ(noted.size(), c.layer == kPlayheadLayer ? 1u : 0u);
+    if (!noted.empty()) {
+      EXPECT_NEAR(noted[0].center().x, 300, 0.01f) << "at the playhead's x on the page";
+    }
+    // Nothing of it on another page.
+    paint::MarkupInput other = page_input(doc, 1, Rotation{0});
+    install_page_layers(other, layers);
+    EXPECT_TRUE(paint::paint_page_markups(other).shapes.empty());
+  }
+  // The room dial's wash pulses with |sin 4t|: brightest at a quarter turn of the pulse.
+  const auto wash_alpha = [&](double t) {
+    PlaybackPage pb;
+    pb.remote_dial = dial;
+    pb.accent = theme::rgb(200, 120, 40);
+    pb.now_s = t;
+    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    OneLayer one(in.placement);
+    paint_playback(one.ctx, kAuditionDialLayer, pb, {});
+    return rects_of(one.shapes).at(0).fill.a;
+  };
+  EXPECT_GT(wash_alpha(3.14159265 / 8), wash_alpha(0));
+}
+
+// The passage audition: the passage being dragged out as a dashed box; a selected passage
+// labelled "Reading the score…" until its reading is ready, then by the reading; no label while
+// an edge is being dragged.
+TEST(CanvasOverlaysPageLayers, ThePassageAuditionLayer) {
+  crdt::Doc doc;
+  const auto paint_with = [&](const PassagePage& pp) {
+    PageLayers layers;
+    layers.passage = [&](std::uint16_t) { return std::optional<PassagePage>(pp); };
+    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    install_page_layers(in, layers);
+    return paint::paint_page_markups(in).shapes;
+  };
+  PassagePage drag;
+  drag.drag = std::array<float, 4>{0.5f, 0.5f, 0.25f, 0.25f};
+  const theme::Shapes dashes = paint_with(drag);
+  EXPECT_GT(dashes.size(), 8u) << "a dashed box";
+  EXPECT_TRUE(texts_of(dashes).empty());
+
+  PassagePage selected;
+  selected.selection = PassageSelection{};
+  selected.selection->rect = {0.2f, 0.3f, 0.8f, 0.5f};
+  EXPECT_EQ(texts_of(paint_with(selected)), std::vector<std::string>{"Reading the score\u2026"});
+  selected.selection->label = std::string("Bars 3\u20136");
+  selected.selection->display_mode = 1;
+  EXPECT_EQ(texts_of(paint_with(selected)), std::vector<std::string>{"Bars 3\u20136"});
+  selected.selection->adjusting = true;
+  EXPECT_TRUE(paint_with(selected).empty()) << "nothing of the selection while an edge is dragged";
+}
+
+// Following the player by listening: the followed bar washed and outlined, grown 2 sideways and
+// 8 up and down; system following washes the system, with the bar left of it.
+TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
+  crdt::Doc doc;
+  const Color32 green = theme::rgb(40, 160, 80);
+  const auto paint_with = [&](const ListenerPage& lp) {
+    PageLayers layers;
+    layers.listener = [&](std::uint16_t) { return std::optional<ListenerPage>(lp); };
+    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    install_page_layers(in, layers);
+    return rects_of(paint::paint_page_markups(in).shapes);
+  };
+  ListenerPage bar;
+  bar.bar_following = true;
+  bar.positive = green;
+  bar.followed = ListenerFollowed{{0.25f, 0.5f, 0.5f, 0.6f}, false, 0.9f};
+  const auto followed = paint_with(bar);
+  ASSERT_EQ(followed.size(), 1u);
+  EXPECT_EQ(followed[0].rect, (Rect{{98, 292}, {202, 368}}));
+  EXPECT_EQ(followed[0].fill, theme::scale_linear(green, 0.16f));
+  EXPECT_EQ(followed[0].stroke.color, green);
+
+  ListenerPage system;
+  system.positive = green;
+  system.system = std::array<float, 4>{0.1f, 0.2f, 0.9f, 0.4f};
+  const auto washed = paint_with(system);
+  ASSERT_EQ(washed.size(), 2u);
+  EXPECT_EQ(washed[0].rect, (Rect{{34, 112}, {366, 248}}));
+  EXPECT_EQ(washed[0].fill, theme::scale_linear(green, 0.12f));
+  EXPECT_EQ(washed[1].rect, (Rect{{29, 112}, {32, 248}}));
+  EXPECT_EQ(washed[1].fill, green);
+  system.bar_following = true;
+  EXPECT_TRUE(paint_with(system).empty()) << "bar following shows no system";
+}
+
+// The part lines of a score map's page: a system of bands A, A, B has lines at A's top, at the
+// second A's bottom and at B's bottom, across the system's bounds; maps of a later version, texts
+// that are no map and pages the map does not hold have none.
+TEST(CanvasOverlaysPageLayers, ScoreMapPartLines) {
+  const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
+    {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.5},"markings":[],
+      "needs_review":false,"bands":[{"instrument_id":1,"top":0.2,"bottom":0.3},
+      {"instrument_id":1,"top":0.3,"bottom":0.4},{"instrument_id":2,"top":0.4,"bottom":0.5}]},
+      {"bounds":{"left":0.1,"top":0.6,"right":0.8,"bottom":0.7},"bands":[]}]},
+    {"index":0,"systems":[]}]})";
+  const auto lines = score_map_part_lines(map, 1);
+  ASSERT_EQ(lines.size(), 3u);
+  const float ys[] = {0.2f, 0.4f, 0.5f};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(lines[i].y, ys[i]) << i;
+    EXPECT_FLOAT_EQ(lines[i].x1, 0.1f);
+    EXPECT_FLOAT_EQ(lines[i].x2, 0.9f);
+  }
+  struct Case {
+    const char* what;
+    std::string json;
+    std::uint32_t page;
+  };
+  std::string later = map;
+  later.replace(later.find("\"version\":1"), 11, "\"version\":2");
+  for (const Case& c : {Case{"a page without systems", map, 0}, Case{"a page the map lacks", map, 5},
+                        Case{"a later version", later, 1}, Case{"no JSON", "{not json", 1}, Case{"no map", "[1,2]", 1}})
+    EXPECT_TRUE(score_map_part_lines(c.json, c.page).empty()) << c.what;
+}
+
+}  // namespace
+}  // namespace client::canvas::overlays

@@ -1,0 +1,86 @@
+// The toolbox window picture's scene: the strip's content and every tool's row below it, one row
+// a line.
+#include "client/tests/toolbox_screens_scene.hpp"
+
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/src/toolbox/violin_rows.hpp"
+#include "imgui.h"
+
+namespace toolbox_screens {
+
+using namespace client::toolbox;
+using client::chrome::Rect;
+using client::theme::AppTheme;
+
+namespace {
+
+// One row a line, 36 points apart, below the strip.
+template <class F>
+void line(int index, F&& body) {
+  ImGui::SetCursorScreenPos({10.0f, 40.0f + 36.0f * float(index)});
+  client::options_bar::Row row;
+  body(row);
+}
+
+}  // namespace
+
+void draw_scene(client::chrome::ChromeRegistry& reg, StripState& strip, AppTheme th) {
+  ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+  client::chrome::begin_frame(reg);
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
+  ImGui::Begin("toolbox_screens", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+  strip.theme = th;
+  StripInput in;
+  in.state = &strip;
+  in.menus.menu.mode = client::chrome::AppMode::LocalDocument;
+  in.menus.menu.document_open = true;
+  show_toolbox_content(reg, in, Rect{{10, 3}, {float(kWidth) - 10, 23}}, th);
+  int n = 0;
+  InkValues ink;
+  ink.color = {0x1c, 0x42, 0x96, 255};
+  line(n++, [&](auto& row) { show_ink_row(row, client::tools::ToolType::Pen, ink); });
+  line(n++, [&](auto& row) { show_stamp_row(row, client::tools::ToolType::ZorvStamp, {{0xc4, 0x28, 0x28, 255}, 30}); });
+  line(n++, [&](auto& row) { show_fretboard_row(row, {}); });
+  line(n++, [&](auto& row) { show_piano_mark_row(row, true, 3, {{0xc8, 0x78, 0x00, 255}, 24}); });
+  line(n++, [&](auto& row) { show_piano_keyboard_row(row, {}, false, true); });
+  HarmonicCopy harmonic;
+  line(n++, [&](auto& row) { show_violin_harmonic_row(row, harmonic, th); });
+  FingerboardArmed board;
+  line(n++, [&](auto& row) { show_violin_fingerboard_row(row, board, false, true); });
+  StaffShown staff;
+  line(n++, [&](auto& row) { show_staff_row(row, staff); });
+  ChordRowValues chord;
+  chord.chord_label = "Cmaj7";
+  line(n++, [&](auto& row) { show_chords_row(row, chord); });
+  AuditionValues audition;
+  audition.can_play = true;
+  line(n++, [&](auto& row) { show_audition_row(row, audition, th); });
+  PianoGuideValues guide;
+  line(n++, [&](auto& row) { show_piano_guide_row(row, PianoGuideKind::PedalLine, guide); });
+  line(n++, [&](auto& row) { show_piano_stamp_row(row, false, true, {0x1b, 0x8a, 0x3a, 255}, {}); });
+  TapeControls tape;
+  client::options_bar::PeekHold hold;
+  line(n++, [&](auto& row) {
+    show_masking_tape_row(row, tape, true, hold, 0, HiddenPlayback{"t", false, PlaybackInstrument::Piano},
+                          PlayNotesLimit::Full, shared::score_audio::choice::Auto{});
+  });
+  ViolinGuideValues violin_guide;
+  line(n++, [&](auto& row) { show_violin_guide_row(row, ViolinGuideKind::BowRuler, violin_guide); });
+  line(n++, [&](auto& row) {
+    show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::UpBow, {{0x3a, 0x3a, 0x3c, 255}, 20});
+  });
+  HairpinArmed hairpin;
+  line(n++, [&](auto& row) { show_hairpin_row(row, hairpin, hairpin.kind); });
+  ImGui::End();
+}
+
+}  // namespace toolbox_screens
