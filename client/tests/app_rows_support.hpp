@@ -1,0 +1,22 @@
+#pragma once
+// Clicks on the options bar's controls for the tests of its rows, by the labels the last frame drew.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+class PdfViewerApp;
+}
+
+namespace client::app::frame_testing {
+
+// Clicks the options bar's control whose label `match` takes, as the last frame drew it (the
+// latest drawn first); false when none was drawn.
+bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
+                   const std::function<bool(const std::string&)>& match);
+// The same for the control labelled `label`.
+bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label);
+
+}  // namespace client::app::frame_testing
