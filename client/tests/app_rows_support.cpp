@@ -1,6 +1,8 @@
 #include "client/tests/app_rows_support.hpp"
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 
 namespace client::app::frame_testing {
@@ -22,5 +24,9 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
 bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label) {
   return click_control(h, app, [label](const std::string& l) { return l == label; });
 }
+
+const InstrumentTools& instruments_of(const PdfViewerApp& app) { return *app.board->tools->instruments; }
+
+void drop_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
 
 }  // namespace client::app::frame_testing

@@ -1,5 +1,6 @@
 #pragma once
-// Clicks on the options bar's controls for the tests of its rows, by the labels the last frame drew.
+// Clicks on the options bar's controls for the tests of its rows, by the labels the last frame drew,
+// and the board's instrument tools those rows arm.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@
 
 namespace client::app {
 class PdfViewerApp;
-}
+struct InstrumentTools;
+}  // namespace client::app
 
 namespace client::app::frame_testing {
 
@@ -18,5 +20,9 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
                    const std::function<bool(const std::string&)>& match);
 // The same for the control labelled `label`.
 bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label);
+
+// The board's instrument tools, and the board's selection dropped.
+const InstrumentTools& instruments_of(const PdfViewerApp& app);
+void drop_selection(PdfViewerApp& app);
 
 }  // namespace client::app::frame_testing

@@ -7,8 +7,6 @@
 #include <iterator>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -75,25 +73,25 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
        [](const PdfViewerApp& a, const S& s) {
          EXPECT_EQ(a.tool_styles->violin_harmonic_style.harmonic_type, vh::HarmonicType::Artificial);
          EXPECT_EQ(a.history->config.last_violin_harmonic_style.harmonic_type, vh::HarmonicType::Artificial);
-         EXPECT_EQ(a.board->tools->instruments->dials.harmonic.style.harmonic_type, vh::HarmonicType::Artificial);
+         EXPECT_EQ(frame_testing::instruments_of(a).dials.harmonic.style.harmonic_type, vh::HarmonicType::Artificial);
          EXPECT_EQ(only(s.violin_harmonics).harmonic_type, vh::HarmonicType::Artificial);
        }},
       {"bow stamp", ToolType::BowStamp, Lay::Click, [](const S& s) { return s.violin_stamps.size(); },
        std::string(vs::chip_label(vs::ViolinSymbol::UpBow)),
        [](const PdfViewerApp& a, const S& s) {
-         EXPECT_EQ(a.board->tools->instruments->dials.violin.symbol[0], vs::ViolinSymbol::UpBow);
+         EXPECT_EQ(frame_testing::instruments_of(a).dials.violin.symbol[0], vs::ViolinSymbol::UpBow);
          EXPECT_EQ(only(s.violin_stamps).symbol, vs::ViolinSymbol::UpBow);
        }},
       {"piano fingering", ToolType::PianoFingeringStamp, Lay::DialRight,
        [](const S& s) { return s.piano_stamps.size(); }, "( )",
        [](const PdfViewerApp& a, const S& s) {
-         EXPECT_TRUE(a.board->tools->instruments->dials.piano.editorial);
+         EXPECT_TRUE(frame_testing::instruments_of(a).dials.piano.editorial);
          EXPECT_TRUE(only(s.piano_stamps).editorial);
        }},
       {"harmony mark", ToolType::PianoHarmonicVoicing, Lay::DialRight, [](const S& s) { return s.piano_marks.size(); },
        "Voice –",
        [](const PdfViewerApp& a, const S& s) {
-         EXPECT_EQ(a.board->tools->instruments->dials.marks.harmony.voice, pk::VoiceBalance::Soprano);
+         EXPECT_EQ(frame_testing::instruments_of(a).dials.marks.harmony.voice, pk::VoiceBalance::Soprano);
          const auto* h = std::get_if<pk::Harmony>(&only(s.piano_marks).mark);
          ASSERT_NE(h, nullptr);
          EXPECT_EQ(h->mark.voice, pk::VoiceBalance::Soprano);
@@ -138,7 +136,7 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.name);
     v += 0.05f;
-    app->board->tools->selection.reset();
+    frame_testing::drop_selection(*app);
     pick(c.tool);
     const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
     const std::size_t before = c.count ? c.count(stored()) : 0;
