@@ -6,17 +6,20 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
-#include <regex>
 
-#include "imgui_internal.h"
+#include <imgui.h>
 
 #include "client/src/modal_router/search_bar.hpp"
+#include "client/tests/modal_router_search_support.hpp"
 #include "client/tests/pdf_test_support.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::modal_router {
 namespace {
+
+using search_testing::poppler_words;
+using search_testing::PopplerWord;
 
 std::vector<pdf::SearchMatch> matches(std::size_t n) {
   std::vector<pdf::SearchMatch> out;
@@ -191,26 +194,6 @@ TEST(ModalRouterSearch, TheRealSearchOfABlankQueryFindsNothing) {
   EXPECT_TRUE(r->empty());
 }
 
-struct PopplerWord {
-  float x0, y0, x1, y1;
-  std::string text;
-};
-
-// pdftotext's word boxes of the first page, in points from the top-left corner.
-std::vector<PopplerWord> poppler_words(const std::filesystem::path& pdf, float& w, float& h) {
-  auto r = test_support::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
-  std::vector<PopplerWord> out;
-  std::smatch m;
-  if (std::regex_search(r.out, m, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"))) {
-    w = std::stof(m[1]);
-    h = std::stof(m[2]);
-  }
-  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word); it != std::sregex_iterator(); ++it)
-    out.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]), (*it)[5]});
-  return out;
-}
-
 TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
   ASSERT_TRUE(test_support::require_tool("pdftotext"));
   const auto path = pdf_test::fixture("etude.pdf");
@@ -328,8 +311,7 @@ TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
   CountingWork work;
   for (bool fullscreen : {true, false}) {
     h.frame([&] { render_search_bar(bar, fullscreen, 0, kPdf, work.work(), held.starter()); });
-    ImGuiWindow* w = ImGui::FindWindowByName("Search PDF");
-    const bool shown = w != nullptr && w->Active;
+    const bool shown = search_testing::window_shown("Search PDF");
     EXPECT_EQ(shown, !fullscreen);
   }
 }

@@ -1,5 +1,6 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
+#include "client/src/app/bars_tool_rows.hpp"
 #include "client/src/app/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -12,16 +13,12 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/toolbox/chord_hairpin_rows.hpp"
-#include "client/src/toolbox/piano_rows.hpp"
-#include "client/src/toolbox/staff_guide_rows.hpp"
-#include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/mark_guard.hpp"
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/instrument_tools/hairpin_tool.hpp"
 
 namespace client::app {
 
@@ -191,11 +188,11 @@ class AppBarServices : public options_bar::BarServices {
         break;
       }
       case R::VoiceNote: toolbox::show_audio_row(row); break;
-      case R::MetricRuler: metric_ruler_row(row, ctx); break;
-      case R::MaskingTape: masking_tape_row(row, ctx); break;
-      case R::Hairpin: hairpin_row(row, ctx); break;
-      case R::PianoKeyboard: piano_keyboard_row(row); break;
-      case R::Staff: staff_row(row, ctx); break;
+      case R::MetricRuler: bars::metric_ruler_row(app_, row, ctx); break;
+      case R::MaskingTape: bars::masking_tape_row(app_, row, ctx, peek_hold_); break;
+      case R::Hairpin: bars::hairpin_row(app_, row, ctx); break;
+      case R::PianoKeyboard: bars::piano_keyboard_row(app_, row); break;
+      case R::Staff: bars::staff_row(app_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
       case R::Audition: audition_row(row); break;
       default: bars::mark_row(app_, row, which, kind, selected, ctx, guard()); break;
@@ -204,156 +201,6 @@ class AppBarServices : public options_bar::BarServices {
 
  private:
   toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(app_))}; }
-
-  void metric_ruler_row(options_bar::Row& row, options_bar::BarContext& ctx) {
-    ToolStyles& s = *app_.tool_styles;
-    InstrumentTools& it = *app_.board->tools->instruments;
-    toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
-                               s.metric_ruler_size,   s.metric_ruler_bpm,     0};
-    const toolbox::RulerReport r = toolbox::show_ruler_row(row, armed, it.ruler_playback.running());
-    toolbox::RowHooks hooks;
-    // The armed values reach the styles before the ruler in hand takes them.
-    auto store = [&] {
-      s.metric_ruler_config = armed.config;
-      s.metric_ruler_color = armed.color;
-      s.metric_ruler_size = armed.size;
-      s.metric_ruler_bpm = armed.bpm;
-      it.ruler_arming.custom = armed.custom_rhythm;
-    };
-    hooks.apply_metric_ruler_arming = [&] {
-      store();
-      notation_tools::RulerContext c = ruler_context(app_);
-      return notation_tools::apply_metric_ruler_arming(c);
-    };
-    hooks.toggle_metric_ruler_playback = [&] {
-      store();
-      toggle_ruler_playback(app_);
-    };
-    if (toolbox::apply_ruler_report(armed, r, *app_.history, hooks)) ctx.document_changed = true;
-    store();
-  }
-
-  void masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx) {
-    ToolStyles& s = *app_.tool_styles;
-    toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
-    toolbox::TapeControls shown = armed;
-    notation_tools::TapeContext c = tape_context(app_);
-    const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
-    // A selected tape with notes under it offers to play them.
-    std::optional<toolbox::HiddenPlayback> hidden;
-    const auto& sel = app_.board->tools->selection;
-    if (sel && sel->kind == tools::SelKind::MaskingTape && !instrument_audition::tape_notes(app_, sel->id).empty()) {
-      const history::HistoryConfig& config = app_.history->config;
-      const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar,
-                                      config.show_violin_toolbar, config.show_piano_toolbar,
-                                      config.show_favorites_toolbar};
-      const std::optional<std::string> playing = instrument_audition::playing_tape(app_);
-      hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
-                                       toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
-    }
-    const toolbox::TapeRowReport r =
-        toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold_, now_ms, hidden,
-                                       app_.history->config.hidden_bar_notes_limit,
-                                       app_.history->config.hidden_bar_instrument);
-    if (r.limit && *r.limit != app_.history->config.hidden_bar_notes_limit) {
-      app_.history->config.hidden_bar_notes_limit = *r.limit;
-      app_.history->save();
-    }
-    if (r.instrument && !(*r.instrument == app_.history->config.hidden_bar_instrument)) {
-      app_.history->config.hidden_bar_instrument = *r.instrument;
-      app_.history->save();
-    }
-    if (r.play_hidden && hidden) instrument_audition::toggle_tape_playback(app_, hidden->tape_id);
-    if (r.controls.changed) {
-      std::optional<shared::masking_tape::MaskingTapeData> in_hand;
-      if (c.last_placed && *c.last_placed) in_hand = notation_tools::masking_tape(c, **c.last_placed);
-      const bool wrote = toolbox::apply_tape_controls(
-          armed, shown, *app_.history, in_hand, guard(),
-          [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
-      if (wrote) ctx.document_changed = true;
-      s.mask_shape = armed.shape;
-      s.mask_style = armed.style;
-      s.mask_flash_ms = armed.flash_ms;
-    }
-    if (r.controls.mask_all && notation_tools::mask_all_masks(c)) ctx.document_changed = true;
-    if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
-  }
-
-  void hairpin_row(options_bar::Row& row, options_bar::BarContext& ctx) {
-    ToolStyles& s = *app_.tool_styles;
-    toolbox::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
-                                s.hairpin_aperture};
-    const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, s.hairpin_kind);
-    if (!r.changed && !r.kind_picked) return;
-    instrument_tools::StampTarget target{*app_.annotations->doc, *app_.board->tools->written,
-                                         app_.local_participant_name()};
-    std::optional<tools::SelectedItem>& last = app_.board->tools->instruments->last_placed;
-    toolbox::HairpinTarget hairpins;
-    if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(app_, last->id);
-    const auto& sel = app_.board->tools->selection;
-    if (sel && sel->kind == tools::SelKind::HairpinGuide) hairpins.selected = stored_hairpin(app_, sel->id);
-    const bool wrote = toolbox::apply_hairpin_result(
-        armed, r, hairpins, last, *app_.history, guard(),
-        [&target](const shared::hairpin_guide::HairpinGuideData& g) { instrument_tools::write_hairpin_guide(target, g); });
-    if (wrote) ctx.document_changed = true;
-    if (r.kind_picked) armed.kind = *r.kind_picked;
-    s.hairpin_kind = armed.kind;
-    s.hairpin_style.dashed = armed.dashed;
-    s.hairpin_color = armed.color;
-    s.hairpin_width = armed.width;
-    s.hairpin_aperture = armed.aperture;
-  }
-
-  void staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {
-    ToolStyles& s = *app_.tool_styles;
-    notation_tools::StaffContext c = staff_context(app_);
-    toolbox::StaffShown shown;
-    shown.values = s.staff_armed;
-    shown.given_bar = c.staff.focused;
-    const toolbox::StaffReport r = toolbox::show_staff_row(row, shown);
-    shared::staff_bar::StaffArmed armed = s.staff_armed;
-    if (r.clef) armed.clef = *r.clef;
-    if (r.value) armed.value = *r.value;
-    if (r.dot) armed.dotted = !armed.dotted;
-    if (r.rest) armed.rest = !armed.rest;
-    if (r.chord) armed.chord = !armed.chord;
-    if (r.accidental) armed.accidental = *r.accidental;
-    if (r.color) armed.color = *r.color;
-    if (!(armed == s.staff_armed) && c.save_settings) c.save_settings(armed);
-    if (r.time) {
-      c.staff.armed = s.staff_armed;
-      if (notation_tools::set_staff_time(c, *r.time)) ctx.document_changed = true;
-      if (!(c.staff.armed == s.staff_armed) && c.save_settings) c.save_settings(c.staff.armed);
-    }
-    if (r.play && c.staff.focused) notation_tools::play_staff(c, *c.staff.focused);
-  }
-
-  void piano_keyboard_row(options_bar::Row& row) {
-    ToolStyles& s = *app_.tool_styles;
-    auto& keyboard = app_.board->tools->instruments->dials.keyboard;
-    toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
-                                  s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
-    const toolbox::KeyboardReport r =
-        toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard.last_placed.has_value());
-    if (r.octaves || r.labels || r.hand || r.style) {
-      armed = r.values;
-      toolbox::save_keyboard_arming(armed, *app_.history);
-      s.piano_keyboard_preset = armed.preset;
-      s.piano_keyboard_octaves = armed.octaves;
-      s.piano_keyboard_labels = armed.labels;
-      s.piano_keyboard_hand = armed.hand;
-      s.piano_keyboard_scale = armed.scale;
-      s.piano_keyboard_color = armed.color;
-    }
-    if (r.edit_keys && keyboard.last_placed && !keyboard.editor) {
-      instrument_tools::StampTarget target{*app_.annotations->doc, *app_.board->tools->written,
-                                           app_.local_participant_name()};
-      target.may_change = [filter = tools::move_filter(access_of(app_))](std::string_view id, std::string_view author) {
-        return filter(id, author);
-      };
-      instrument_tools::edit_piano_keyboard(target, keyboard, *keyboard.last_placed);
-    }
-  }
 
   void save() { app_.history->save_soon(); }
   InstrumentTools& instruments() { return *app_.board->tools->instruments; }
@@ -379,8 +226,8 @@ class AppBarServices : public options_bar::BarServices {
     history::HistoryConfig& c = app_.history->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
-    toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
-                              c.show_piano_toolbar, c.show_favorites_toolbar};
+    toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
+                              c.show_favorites_toolbar};
     v.in_use = toolbox::instrument_in_use(c.audition_instrument, rails);
     v.speed = c.audition_speed;
     v.base_bpm = c.audition_bpm;
@@ -396,15 +243,12 @@ class AppBarServices : public options_bar::BarServices {
     if (r.tempo) changed = true, c.audition_bpm = *r.tempo;
     if (r.note_names) {
       changed = true;
-      c.audition_note_format = v.solfege ? shared::note_name::NoteNameFormat::Scientific
-                                         : shared::note_name::NoteNameFormat::Solfege;
+      c.audition_note_format =
+          v.solfege ? shared::note_name::NoteNameFormat::Scientific : shared::note_name::NoteNameFormat::Solfege;
     }
     if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
     if (changed) save();
   }
-
-
-
   PdfViewerApp& app_;
   double now_ = 0;
   AppTips tips_{app_};

@@ -1,37 +1,20 @@
 #include "client/src/app/board.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/menus.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/shortcuts.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/tool_keys.hpp"
-#include "client/src/audio/app_audio.hpp"
-#include "client/src/audio/audio_state.hpp"
-#include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/theme/wood.hpp"
 
 namespace client::app {
 
@@ -62,19 +45,7 @@ std::string scrub(std::string text) {
   return out;
 }
 
-bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
-
-// The room as the page view sees it. Who presents comes with the presenter functions; until
-// then nobody does, so the user's own layout holds in a room too.
-page_view::RoomView room_view(const PdfViewerApp& app) {
-  page_view::RoomView r;
-  r.in_room = std::holds_alternative<mode::Room>(app.mode);
-  r.me = app.local_participant_name();
-  return r;
-}
-
 }  // namespace
-
 
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
@@ -103,7 +74,7 @@ void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
 
 void PdfViewerApp::autosave_annotations() {
   autosave::AutosaveInput in;
-  in.local_document = in_local_document(*this);
+  in.local_document = board::in_local_document(*this);
   in.path = document->path;
   in.pdf_bytes = &document->pdf_bytes;
   in.doc = annotations->doc.get();
@@ -114,6 +85,17 @@ void PdfViewerApp::autosave_annotations() {
 }
 
 namespace board {
+
+bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
+
+// The room as the page view sees it. Who presents comes with the presenter functions; until
+// then nobody does, so the user's own layout holds in a room too.
+page_view::RoomView room_view(const PdfViewerApp& app) {
+  page_view::RoomView r;
+  r.in_room = std::holds_alternative<mode::Room>(app.mode);
+  r.me = app.local_participant_name();
+  return r;
+}
 
 void defer_call(PdfViewerApp& app, std::string name) { app.board->deferred_calls.push_back(std::move(name)); }
 
@@ -226,101 +208,6 @@ void end_of_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   b.turn_before_frame.reset();
 }
 
-void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardState& b = *app.board;
-  if (!b.frame) return;
-  shortcuts::Gate gate;
-  gate.text_entry_active = app.text_entry_active(f.imgui());
-  gate.local_document = in_local_document(app);
-  gate.in_room = std::holds_alternative<mode::Room>(app.mode);
-  gate.modal_open = modals::any_open(app);
-  gate.timeline_locked = ticks::timeline_locked(app);
-  gate.notation_read = ticks::notation_read(app);
-  const std::vector<shortcuts::Action> actions = shortcuts::read_shortcuts(b.keys, gate);
-  const std::size_t pages = b.pages.page_count();
-  for (const shortcuts::Action a : actions) {
-    switch (a) {
-      case shortcuts::Action::Undo:
-      case shortcuts::Action::Redo: {
-        // Through the document commands: a guest's undo keeps the crop.
-        if (menus::undo_or_walk(app, a == shortcuts::Action::Undo)) {
-          b.frame->document_changed = true;
-          f.request_repaint();
-        }
-        break;
-      }
-      case shortcuts::Action::NextPage:
-      case shortcuts::Action::PreviousPage:
-        if (pages > 0) {
-          b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a == shortcuts::Action::NextPage, pages,
-                                                        b.view.mode, b.view.cover);
-          f.request_repaint();
-        }
-        break;
-      case shortcuts::Action::TogglePageView:
-        if (page_view::toggle_page_view_mode(b.page_view, room_view(app))) {
-          app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(b.page_view.own);
-          app.history->save();
-        }
-        f.request_repaint();
-        break;
-      case shortcuts::Action::Fullscreen:
-        f.set_fullscreen(!f.fullscreen());
-        f.request_repaint();
-        break;
-      case shortcuts::Action::Escape:
-        if (f.fullscreen()) f.set_fullscreen(false);
-        f.request_repaint();
-        break;
-      case shortcuts::Action::Save:
-        // The marks are written beside the PDF now, and the user is told how it went.
-        documents::save(app, false);
-        break;
-      case shortcuts::Action::SaveAs: documents::save(app, true); break;
-      case shortcuts::Action::ToggleTimeline:
-        ticks::toggle_rehearsal_timeline(app);
-        f.request_repaint();
-        break;
-      case shortcuts::Action::Transposition:
-        ticks::toggle_transposition(app);
-        f.request_repaint();
-        break;
-      case shortcuts::Action::ShareRoom: b.deferred_calls.emplace_back("trigger_share_room"); break;
-      case shortcuts::Action::RequestPresent: b.deferred_calls.emplace_back("trigger_request_present"); break;
-      case shortcuts::Action::CrownPresenter: b.deferred_calls.emplace_back("crown_presenter"); break;
-      case shortcuts::Action::StandDown: b.deferred_calls.emplace_back("stand_down_as_presenter"); break;
-    }
-  }
-  // The tool keys, over the presses the shortcuts left.
-  if (std::holds_alternative<mode::Dashboard>(app.mode)) return;
-  tool_keys::Gate tools_gate;
-  tools_gate.text_entry_active = gate.text_entry_active;
-  tools_gate.has_pages = pages > 0;
-  tools_gate.timeline_shown = app.chrome->timeline_open;
-  tools_gate.metronome_bar_open =
-      app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !f.fullscreen();
-  tools_gate.experimental_audition = app.history->config.enable_experimental_audition;
-  const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);
-  if (keyed.changed) {
-    app.chrome->current_tool = keyed.tool;
-    f.request_repaint();
-  }
-  if (keyed.toggle_metronome) {
-    audio::metronome(app).toggle_metronome();
-    f.request_repaint();
-  }
-  if (keyed.toggle_audition_playback && b.tools) {
-    instrument_audition::Ops(app).toggle_playback();
-    f.request_repaint();
-  }
-  if (keyed.toggle_ruler_playback) b.deferred_calls.emplace_back("toggle_metric_ruler_playback");
-  if (keyed.put_staff_down) b.deferred_calls.emplace_back("put_staff_down");
-  if (keyed.delete_selected && delete_picked_or_selected(app)) {
-    b.frame->document_changed = true;
-    f.request_repaint();
-  }
-}
-
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.frame) return;
@@ -362,71 +249,6 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   canvas::start_page_load(
       b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
       plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
-}
-
-void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardState& b = *app.board;
-  b.drawn = {};
-  if (!b.frame || !f.imgui()) return;
-  if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
-  // Marks are shown as the access rules of the moment allow.
-  const tools::AccessContext access = access_of(app);
-  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
-  seams.shows_markup = [access](std::string_view id, std::string_view author) {
-    return tools::shows_markup(access, id, author);
-  };
-  canvas::BoardDrawInput in;
-  in.load = &b.pages;
-  in.view = b.view;
-  in.crop = b.crop;
-  in.zoom = app.document->zoom_factor;
-  in.doc = app.annotations->doc.get();
-  in.seams = &seams;
-  in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
-  // The toolbox strip runs across the top outside full screen; the board starts below it.
-  in.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
-  in.viewfinder_pad = overlays::viewfinder_pad(app);
-  // The floating bars over the board's top keep the first page clear of them.
-  canvas::ClearanceInput clearance;
-  clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
-  clearance.scrubbing_timeline = ticks::timeline_locked(app);
-  clearance.tool_settings_shown = app.history->config.show_tool_settings;
-  clearance.full_screen = f.fullscreen();
-  clearance.tip_bar_open = menus::tip_bar_open_here(app);
-  in.top_clearance = canvas::top_clearance(clearance);
-  in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                         canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
-  in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
-    overlays::page(app, markup);
-    install_tool_layers(app, markup);
-  };
-  in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
-    overlays::page_cursors(app, placement, shown, dl);
-  };
-  // With parts chosen from the score map the board shows their bands alone.
-  const std::vector<std::uint16_t>& parts = app.ticks->score_map.parts;
-  std::optional<std::string> map_json;
-  if (!parts.empty() && app.annotations->doc) map_json = document_actions::stored_json(*app.annotations->doc);
-  if (map_json) {
-    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->map_json != *map_json) {
-      canvas::overlays::part_view::Plan plan = canvas::overlays::part_view::plan_from_score_map(*map_json, parts)
-                                                   .value_or(canvas::overlays::part_view::Plan{});
-      b.part_plan = PartPlanCache{parts, std::move(*map_json), std::move(plan)};
-    }
-    in.part_plan = &b.part_plan->plan;
-  } else {
-    b.part_plan.reset();
-  }
-  // The page tools and inputs read and write marks in the frame of the page as it is shown.
-  const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
-  const std::optional<float> clearance_before = b.canvas.clearance;
-  b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
-  // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
-  // take the next two positions of the board for scrolling, and the frame is drawn again settled.
-  if (clearance_before && std::abs(*clearance_before - in.top_clearance) > 0.5f) {
-    if (app.chrome) app.chrome->motion.settle = 2;
-    f.request_repaint();
-  }
 }
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and

@@ -39,6 +39,8 @@ OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new B
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
+BoardTools& board_tools(PdfViewerApp& app) { return *app.board->tools; }
+
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
   notation_tools::close_notation_palette(tools.instruments->palette);

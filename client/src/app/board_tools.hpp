@@ -32,6 +32,9 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
 // diagrams of the instrument tools.
 void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
+// The board's tools, for the files that reach into them without the rest of the board's state.
+BoardTools& board_tools(PdfViewerApp& app);
+
 // A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
 void drop_selection_and_palette(BoardTools& tools);
 

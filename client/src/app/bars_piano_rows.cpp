@@ -1,0 +1,127 @@
+#include "client/src/app/bars_mark_rows_parts.hpp"
+
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
+
+namespace client::app::bars {
+
+namespace {
+
+class PianoRows : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+
+  bool show(options_bar::Row& row, options_bar::ToolRow which, uint8_t kind, const std::optional<std::string>& selected,
+            options_bar::BarContext& ctx) {
+    using R = options_bar::ToolRow;
+    switch (which) {
+      case R::PianoStamp: piano_stamp_row(row, kind, selected, ctx); break;
+      case R::PianoGuide: piano_guide_row(row, selected, ctx); break;
+      case R::PianoMark: piano_mark_row(row, selected, ctx); break;
+      default: return false;
+    }
+    return true;
+  }
+
+ private:
+  void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                       options_bar::BarContext& ctx) {
+    namespace ps = shared::piano_stamp;
+    ToolStyles& s = *app_.tool_styles;
+    auto& remembered = instruments().dials.piano;
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoStamp);
+    const auto stamp = stored(tools::kinds::piano_stamp, id);
+    toolbox::PianoStampArmed armed{{s.zorv_color, s.zorv_size}, remembered.editorial};
+    Rgba shown_colour = s.zorv_color;
+    bool shown_editorial = remembered.editorial;
+    if (stamp && selected) {
+      shown_colour = toolbox::adopt_given_piano_stamp(armed, *stamp);
+      shown_editorial = stamp->editorial;
+    }
+    const toolbox::PianoStampReport r =
+        toolbox::show_piano_stamp_row(row, kind == 1, shown_editorial, shown_colour, armed.style);
+    if (r.editorial_clicked) {
+      instrument_tools::StampTarget t = stamp_target(app_);
+      if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(), [&](const ps::PianoStampData& d) {
+            instrument_tools::write_piano_stamp(t, d);
+          }))
+        ctx.document_changed = true;
+      remembered.editorial = armed.editorial;
+    }
+    if (r.style_changed && stamp_style(r.style, item(tools::SelKind::PianoStamp, id))) ctx.document_changed = true;
+  }
+
+  void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                       options_bar::BarContext& ctx) {
+    namespace pg = shared::piano_guide;
+    ToolStyles& s = *app_.tool_styles;
+    std::optional<std::string> id = selected;
+    if (selected && ctx.mover_selection)
+      if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
+    id = in_hand(id, tools::SelKind::PianoGuide);
+    const auto guide = stored(tools::kinds::piano_guide, id);
+    toolbox::PianoGuideKind k = toolbox::PianoGuideKind::PedalLine;
+    const pg::PianoGuideKind tool_kind =
+        ctx.tool == tools::ToolType::PianoSubstitutionGuide  ? pg::PianoGuideKind::Substitution
+        : ctx.tool == tools::ToolType::HandDistributionGuide ? pg::PianoGuideKind::HandDistribution
+                                                             : pg::PianoGuideKind::PedalLine;
+    const pg::PianoGuideKind shown_kind = guide ? guide->kind : tool_kind;
+    k = static_cast<toolbox::PianoGuideKind>(shown_kind);
+    toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
+                                s.piano_guide_width, false};
+    toolbox::show_piano_guide_row(row, k, v);
+    if (!v.changed) return;
+    s.piano_guide_style.half_pedal = v.half_pedal;
+    s.piano_guide_style.dashed = v.dashed;
+    s.piano_guide_color = v.color;
+    s.piano_guide_width = clamp_finite(v.width, 0.5f, 6.0f, 1.5f);
+    history::HistoryConfig& c = app_.history->config;
+    c.last_piano_guide_style = s.piano_guide_style;
+    c.last_piano_guide_color = s.piano_guide_color;
+    c.last_piano_guide_width = s.piano_guide_width;
+    save();
+    instrument_tools::StampTarget t = stamp_target(app_);
+    if (rewrite(
+            tools::kinds::piano_guide, id,
+            [&](pg::PianoGuideData& g) {
+              g.style = toolbox::restyled_guide_style(static_cast<toolbox::PianoGuideKind>(g.kind), g.style, v);
+              g.color = s.piano_guide_color;
+              g.width = s.piano_guide_width;
+            },
+            [&](const pg::PianoGuideData& g) { instrument_tools::write_piano_guide(t, g); }))
+      ctx.document_changed = true;
+  }
+
+  void piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    namespace pk = shared::piano_keyboard;
+    ToolStyles& s = *app_.tool_styles;
+    auto& marks = instruments().dials.marks;
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoMark);
+    const auto mark = stored(tools::kinds::piano_mark, id);
+    const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
+    std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
+    const std::uint8_t shown = toolbox::shown_harmony(selected ? mark : std::nullopt, armed_voice);
+    const toolbox::PianoMarkReport r =
+        toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
+    if (r.voice_clicked) {
+      instrument_tools::StampTarget t = stamp_target(app_);
+      if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),
+                                     [&](const pk::PianoMarkData& d) { instrument_tools::write_piano_mark(t, d); }))
+        ctx.document_changed = true;
+      marks.harmony.voice = static_cast<pk::VoiceBalance>(armed_voice);
+    }
+    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::PianoMark, id)))
+      ctx.document_changed = true;
+  }
+};
+
+}  // namespace
+
+bool piano_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  return PianoRows(app, guard).show(row, which, kind, selected, ctx);
+}
+
+}  // namespace client::app::bars

@@ -1,0 +1,27 @@
+#pragma once
+// The options bar's rows of the notation and instrument tools that place their own records: the
+// metric ruler, the masking tape, the hairpin guide, the staff and the piano keyboard. Each row's
+// values are the armed ones of the tool styles; a change is saved with the settings and reaches
+// the mark in hand through the mark guard. Kept out of the bars' file, which then parses neither
+// these rows nor the tools' states.
+namespace client::options_bar {
+struct BarContext;
+struct Row;
+struct PeekHold;
+}  // namespace client::options_bar
+
+namespace client::app {
+class PdfViewerApp;
+}
+
+namespace client::app::bars {
+
+void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
+// `peek_hold` is the tape row's press held on Peek All between frames.
+void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx,
+                      options_bar::PeekHold& peek_hold);
+void hairpin_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
+void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
+void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row);
+
+}  // namespace client::app::bars

@@ -1,0 +1,477 @@
+// The chrome's rail with its favourites and the notation toolbar, the metronome's and the room's
+// keys and the metronome bar, the part pill, and the page-turn overlays, as the chrome's frame
+// draws them (app_chrome.cpp).
+#include "client/src/chrome/app_chrome_parts.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include "imgui.h"
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/bars_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/audio/metronome_bar.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/rails.hpp"
+
+namespace client::chrome {
+
+namespace {
+
+bool documents_undo(app::PdfViewerApp& app, bool undo) { return app::menus::undo_or_walk(app, undo); }
+
+std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
+  if (!app.rails) return std::nullopt;
+  for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
+    if (app.rails->shown[i]) return i;
+  return std::nullopt;
+}
+
+// A change of the favourites list: stamped, marked for upload and saved.
+void favorites_changed(app::PdfViewerApp& app, const FavoriteTools& list) {
+  history::HistoryConfig& config = app.history->config;
+  config.favorite_tools = list.ids;
+  config.favorite_tools_changed_at_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  config.favorite_tools_dirty = true;
+  app.history->save();
+}
+
+void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list, const RailOutput& out, AppTheme th) {
+  const bool shown = app.rails && app.rails->shown[4];
+  if (!shown) {
+    s.favorites.picker_open = false;
+    return;
+  }
+  const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
+  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) favorites_changed(app, list);
+  if (out.favorites.toggle_arranging) s.favorites.arranging = !s.favorites.arranging;
+  if (list.visible(known).empty()) s.favorites.arranging = false;
+  if (out.favorites.toggle_picker) s.favorites.picker_open = !s.favorites.picker_open;
+  const auto add = rect_of(s.registry, "favorites:add");
+  if (!add) {
+    s.favorites.picker_open = false;
+    return;
+  }
+  const auto rail = rect_of(s.registry, "tool_rail");
+  const Vec2 anchor{rail ? rail->max.x + 6 : add->max.x + 6, rail ? rail->min.y : add->min.y};
+  if (!s.favorites.picker_open) {
+    if (list.visible(known).empty()) show_favorites_hint(s.registry, {anchor.x, add->min.y - 4}, th);
+    return;
+  }
+  const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
+  if (auto t = show_favorites_picker(s.registry, anchor, limit,
+                                     favorites_offered(list, app.history->config.enable_experimental_audition), th))
+    if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(app, list);
+  const auto picker = rect_of(s.registry, "favorites_picker");
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
+  const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  s.favorites.picker_open = picker_stays_open(true, outside, escape);
+}
+
+// Annotating is locked while the rehearsal timeline shows a past moment.
+bool annotating_locked(const ChromeState& s) { return s.timeline_past; }
+
+}  // namespace
+
+CurrentTool current_tool_name(const ChromeState& s) {
+  if (s.current_tool == tools::ToolType::None) return std::nullopt;
+  return std::string(tools::tool_name(s.current_tool));
+}
+
+void set_current_tool(ChromeState& s, const CurrentTool& tool) {
+  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
+}
+
+namespace {
+
+// A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
+void clear_for_armed_mark(app::PdfViewerApp& app) {
+  if (!app.board || !app.board->tools) return;
+  app::drop_selection_and_palette(*app.board->tools);
+}
+
+}  // namespace
+
+// The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
+// full screen, where the toolbar is not drawn).
+void apply_notation_keys(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const NotationKeys k = std::exchange(s.notation_keys, NotationKeys{});
+  if (!k.give_back && !k.digit) return;
+  CurrentTool tool = current_tool_name(s);
+  if (k.give_back) disarm(s.notation, tool);
+  bool armed = false;
+  if (k.digit && !f.fullscreen() && app.history) {
+    const NotationToolbarItems items = NotationToolbarItems::decode(app.history->config.notation_toolbar_items);
+    armed = arm_by_digit(s.notation, items, tool, *k.digit, annotating_locked(s));
+  }
+  set_current_tool(s, tool);
+  if (armed) clear_for_armed_mark(app);
+  f.request_repaint();
+}
+
+namespace {
+
+void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f, AppTheme th) {
+  history::HistoryConfig& config = app.history->config;
+  NotationToolbarState& n = s.notation;
+  seed_notation_toolbar(s, config);
+  if (!n.shown) {
+    n.picker_open = false;
+    return;
+  }
+  NotationToolbarItems items = NotationToolbarItems::decode(config.notation_toolbar_items);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect fa{{0, 0}, {display.x, display.y}};
+  const Vec2 docked =
+      docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width, s.settings_pill_rect, s.tip_pill_rect,
+                      rect_of(s.registry, "metronome_key"), s.notation_height, s.page_pill_rect);
+  const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
+  const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, ImGui::GetTime(), s.notation_row, th);
+  if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
+  const auto drawn = rect_of(s.registry, "notation_toolbar");
+  if (drawn) {
+    s.notation_width = drawn->width();
+    s.notation_height = drawn->height();
+  }
+  CurrentTool tool = current_tool_name(s);
+  const std::string before = items.encode();
+  const NotationEffects fx =
+      apply_report(n, items, tool, r, drawn ? drawn->min : at, annotating_locked(s), config.notation_toolbar_pos);
+  set_current_tool(s, tool);
+  if (fx.clear_selection) clear_for_armed_mark(app);
+  bool changed = fx.items_changed && items.encode() != before;
+  if (!n.shown) config.show_notation_toolbar = false;
+  // The picker beside the toolbar: a cell takes its mark off the bar or puts it on.
+  if (n.picker_open && drawn) {
+    const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, drawn->min.y);
+    if (const auto toggled = show_notation_picker(s.registry, items, {drawn->max.x + 6, drawn->min.y}, limit, th)) {
+      if (items.contains(*toggled)) {
+        items.remove(*toggled);
+        if (n.armed_now() && n.armed == *toggled) disarm(n, tool);
+        set_current_tool(s, tool);
+      } else {
+        items.add(*toggled);
+      }
+      changed = true;
+    }
+    const auto picker = rect_of(s.registry, "notation_toolbar_picker");
+    const auto add = rect_of(s.registry, "notation_toolbar:add");
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
+    const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+    if (!r.add_clicked && (outside || escape)) n.picker_open = false;
+  }
+  if (changed) config.notation_toolbar_items = items.encode();
+  if (fx.save_settings || changed) app.history->save();
+}
+
+}  // namespace
+
+// The window below the toolbox strip (all of it in full screen, where the strip is hidden).
+Rect board_area(platform::shell::Frame& f) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  return {{0, f.fullscreen() ? 0.0f : options_bar::kStripHeight}, {display.x, display.y}};
+}
+
+namespace {
+
+// The metronome's key: lit while it plays or its bar is open; a click opens or closes the bar.
+void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size, AppTheme th) {
+  const bool playing = driver.player() != nullptr;
+  bool clicked = false;
+  show_island(s.registry, "metronome_key", pivot, at, 1.0f, th, [&] {
+    clicked = show_key(s.registry,
+                       Key{{"", theme::icon_metronome},
+                           "metronome",
+                           "Metronome",
+                           "",
+                           std::string(audio::metronome_key_tooltip(playing)),
+                           size,
+                           playing || driver.bar_open,
+                           true},
+                       th)
+                  .clicked;
+  });
+  if (clicked) driver.bar_open = !driver.bar_open;
+}
+
+// The room key: the room's name, lit while the room's window is open; a click closes the window
+// or opens the room's live panel.
+void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
+  const auto* room = std::get_if<app::mode::Room>(&app.mode);
+  if (!room) return;
+  const bool open = app::room_share::window_open(app);
+  std::optional<double> pulse_age;
+  if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
+  const RoomKeyResult key = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, pulse_age, th);
+  if (key.pulsing)
+    theme::request_repaint();
+  else
+    s.room_pulse_start.reset();
+  s.room_key_rect = rect_of(s.registry, "room_info");
+  if (!key.clicked) return;
+  if (open) {
+    app::room_share::close_window(app);
+    return;
+  }
+  app::room_share::trigger_share_room(app);
+  // The window shows the workshops the user hosts and the room's invitations: asked for again.
+  refresh_room_share_lists(app, room->code);
+}
+
+// While open, the metronome's bar at the top of the board, under the settings and tip pills.
+void draw_metronome_bar(app::PdfViewerApp& app, ChromeState& s, Rect free, AppTheme th) {
+  if (!app.audio || !app.audio->metronome || !app.audio->metronome->bar_open) return;
+  if (!app.history->config.show_metronome) return;
+  audio::MetronomeDriver& driver = *app.audio->metronome;
+  float top = free.min.y + 12;
+  for (const auto& r : {s.settings_pill_rect, s.tip_pill_rect})
+    if (r) top = std::max(top, r->max.y + 6);
+  show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
+              [&] { audio::render_metronome_bar(driver, *app.audio->host, th); });
+}
+
+// The rail's companions beside the full rail: the room key under it, and the metronome key under
+// the room key or the rail (beside it when the screen ends too soon).
+void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, float key_size, Rect free,
+                          bool fullscreen, double now, AppTheme th) {
+  const auto rail = rect_of(s.registry, "tool_rail");
+  if (in_room && rail) draw_room_key(app, s, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
+  if (!app.history->config.show_metronome || fullscreen) return;
+  const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
+  if (!anchor) return;
+  show_metronome_key(s, audio::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free), key_size,
+                     th);
+}
+
+// Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
+void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRail rail, bool in_room, Rect free,
+                             bool fullscreen, double now, AppTheme th) {
+  const history::HistoryConfig& config = app.history->config;
+  const ReducedPlaces at = reduced_places(free);
+  if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
+    show_island(s.registry, "viewer_audition", Pivot::LeftCenter, at.audition, 1.0f, th, [&] {
+      const tools::ToolType t = tools::ToolType::PassageAudition;
+      const RailFace& face = rail_face(t);
+      const Key key{face.face,
+                    tool_key_name(t),
+                    std::string(face.label),
+                    std::string(face.key_letter),
+                    std::string(face.hint),
+                    kReducedKeySize,
+                    s.current_tool == t,
+                    true};
+      if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
+    });
+  }
+  if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
+  if (!config.show_metronome || fullscreen) return;
+  if (!in_room) {
+    show_metronome_key(s, audio::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+  } else if (const auto room_key = rect_of(s.registry, "room_key")) {
+    show_metronome_key(s, audio::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+                       kReducedKeySize, th);
+  }
+}
+
+// The hubs remember the tool in hand whenever it is one of theirs.
+void remember_hub_tools(ChromeState& s, const std::vector<RailHub>& hubs) {
+  const std::string_view current = tools::tool_name(s.current_tool);
+  if (s.current_tool == tools::ToolType::None) return;
+  if (s.remembered.size() < hubs.size()) s.remembered.resize(hubs.size(), tools::ToolType::None);
+  for (std::size_t i = 0; i < hubs.size(); ++i)
+    if (std::find(hubs[i].tools.begin(), hubs[i].tools.end(), current) != hubs[i].tools.end())
+      s.remembered[i] = s.current_tool;
+  const RailHub ef = erase_and_fix_hub();
+  if (std::find(ef.tools.begin(), ef.tools.end(), current) != ef.tools.end()) s.erase_fix_remembered = s.current_tool;
+}
+
+}  // namespace
+
+// The Part pill while the document holds a part map and has pages: choosing parts from it shows
+// their bands alone on the board.
+void draw_part_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!app.menus || !app.ticks || !app.menus->map_parts || app.board->pages.page_count() == 0) return;
+  const Rect area = board_area(f);
+  const std::optional<ScoreMapPick> pick =
+      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim), *app.menus->map_parts,
+                     app.ticks->score_map.parts, theme::active_theme());
+  if (pick) app::menus::carry_out_score_map(app, f, *pick);
+}
+
+void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  history::HistoryConfig& config = app.history->config;
+  const AppTheme th = theme::active_theme();
+  const Rect screen = board_area(f);
+  RailInput in;
+  in.screen = screen;
+  in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
+  in.rail = selected_rail(app);
+  const bool joined = std::holds_alternative<app::mode::Room>(app.mode);
+  in.in_room = joined && !f.fullscreen();
+  if (!in.in_room) s.room_key_rect.reset();
+  in.experimental = config.enable_experimental_audition;
+  in.profile = config.instrument_profile;
+  const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
+  remember_hub_tools(s, hubs);
+
+  if (rail_reduced(f.fullscreen(), annotating_locked(s))) {
+    s.open_flyout.reset();
+    s.favorites.picker_open = false;
+    s.notation.picker_open = false;
+    draw_reduced_companions(app, s, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
+    if (!f.fullscreen()) draw_metronome_bar(app, s, in.free_area, th);
+    return;
+  }
+
+  in.current = s.current_tool;
+  in.remembered = s.remembered;
+  in.erase_fix_remembered = s.erase_fix_remembered;
+  in.open_flyout = s.open_flyout;
+  in.positions = &config.rail_positions;
+  in.last_size = s.rail_size;
+  FavoriteTools favorites{config.favorite_tools};
+  in.favorites = &favorites;
+  in.favorites_state = s.favorites;
+  const RailOutput out = show_tool_rail(s.registry, in, th);
+  if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
+  draw_full_companions(app, s, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
+  draw_metronome_bar(app, s, in.free_area, th);
+  apply_favorites(app, s, favorites, out, th);
+  s.rail_size = out.rail.max - out.rail.min;
+  s.rail_rect = out.rail;
+  if (out.chosen) s.current_tool = *out.chosen;
+  // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
+  // Fixer's while it is in hand.
+  if ((out.undo || out.redo) && documents_undo(app, out.undo) && app.board->frame)
+    app.board->frame->document_changed = true;
+
+  const std::string name(rail_name(in.rail));
+  if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);
+  if (out.grip.drag_stopped && rail_grip_stopped(config.rail_positions, name)) app.history->save();
+  if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) app.history->save();
+
+  FlyoutInput fi;
+  fi.stored = s.open_flyout;
+  fi.hub_count = hubs.size();
+  fi.toggles = out.toggles;
+  fi.hub_rects = out.hub_rects;
+  const auto shown = flyout_after(fi);
+  std::optional<tools::ToolType> picked;
+  if (shown && *shown < out.hub_rects.size()) {
+    const RailHub hub = *shown < hubs.size() ? hubs[*shown] : erase_and_fix_hub();
+    picked = show_flyout(s.registry, hub, flyout_anchor(rect_of(s.registry, "tool_rail"), out.hub_rects[*shown]),
+                         s.current_tool, th);
+    if (picked) s.current_tool = *picked;
+  }
+  remember_hub_tools(s, hubs);
+  fi.picked = picked.has_value();
+  fi.escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  fi.flyout_rect = rect_of(s.registry, "rail_flyout");
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  s.open_flyout = flyout_after(fi);
+  draw_notation_toolbar(app, s, f, th);
+}
+
+// The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
+// toggle; the acoustic page turn's status pill; the count-in's badge while it runs. The camera's
+// and the listener's states are the ones the toolbox strip reads.
+void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!app.bars) return;
+  toolbox::ToolboxState& turners = app.bars->toolbox;
+  const acoustic_turn::AcousticTurnPrefs& prefs = app.history->config.acoustic_turn;
+  const AppTheme th = theme::active_theme();
+  const ImVec2 d = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {d.x, d.y}};
+  const Rect free = board_area(f);
+  const double now = f.time();
+  const bool hands_free_on = turners.strip.hands_free_enabled;
+  if (const auto& notice = turners.hands_free.notice()) {
+    const double age = now - notice->at;
+    if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {d.x, d.y}, th);
+  }
+  if (f.fullscreen() && hands_free_on && show_hands_free_toggle(s.registry, turners.hands_free.paused(), {d.x, d.y})) {
+    turners.hands_free.toggle_pause(hands_free_on, now);
+    f.request_repaint();
+  }
+  const StandReading stand = stand_reading(app);
+  const bool pill_shown = prefs.config.enabled && prefs.show_status && app.annotations && app.annotations->doc &&
+                          !(s.cued && s.following_started);
+  if (pill_shown) {
+    PillInputs in;
+    in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
+    const toolbox::ListenerHub::Snapshot hub = turners.hub.snapshot();
+    in.paused = hub.paused;
+    if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
+    in.min_confidence = prefs.config.min_confidence;
+    const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
+    if (show_acoustic_pill(s.registry, pill_state(in), corner, th)) {
+      turners.hub.set_paused(!hub.paused);
+      f.request_repaint();
+    }
+  }
+  // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
+  if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
+    const uint64_t generation = app.documents ? app.documents->generation : 0;
+    if (s.count_in_bar_of != generation) {
+      s.count_in_bar.reset();  // a new reading starts from bar 1 again
+      s.count_in_bar_of = generation;
+    }
+    const CountInReport r = show_count_in(s.registry, count_in_corner(free, hands_free_on, pill_shown),
+                                          s.count_in || s.cued, s.page_turn->microphone_running(),
+                                          s.count_in_bar.value_or(1), stand.first_on_stand, prefs.count_in_bpm, th);
+    using K = CountInReport::Kind;
+    switch (r.kind) {
+      case K::None: break;
+      case K::Start:
+        if (auto started = s.page_turn->start_count_in(); !started) app::show_toast(*app.board, started.error());
+        break;
+      case K::Stop:
+        s.count_in.reset();
+        s.page_turn->stop_count_in();
+        s.cued = false;
+        s.following_started = false;
+        break;
+      case K::StartBar: s.count_in_bar = clamp_start_bar(r.value, stand.bars); break;
+      case K::Tempo: {
+        const uint16_t bpm = clamp_count_in_bpm(r.value);
+        if (bpm != prefs.count_in_bpm) {
+          app.history->config.acoustic_turn.count_in_bpm = bpm;
+          app.history->save();
+        }
+        break;
+      }
+    }
+    if (r.kind != K::None) f.request_repaint();
+  }
+  if (s.count_in) {
+    if (const auto badge = count_badge(now, s.count_in->start, s.count_in->beat)) {
+      show_count_badge(*badge, free.center(), th);
+      f.request_repaint();
+    } else if (now >= s.count_in->start) {
+      s.count_in.reset();
+    }
+  }
+}
+
+namespace {}  // namespace
+
+}  // namespace client::chrome

@@ -1,0 +1,32 @@
+#include "client/tests/app_rows_support.hpp"
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+
+namespace client::app::frame_testing {
+
+bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
+                   const std::function<bool(const std::string&)>& match) {
+  const auto& items = options_bar::trace();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!match(it->label)) continue;
+    const auto c = it->rect.center();
+    h.move_pointer({c.x, c.y});
+    h.run_frame(app);
+    h.click({c.x, c.y});
+    h.run_frames_until_idle(app, 6);
+    return true;
+  }
+  return false;
+}
+bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label) {
+  return click_control(h, app, [label](const std::string& l) { return l == label; });
+}
+
+const InstrumentTools& instruments_of(const PdfViewerApp& app) { return *app.board->tools->instruments; }
+
+void drop_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
+
+}  // namespace client::app::frame_testing

@@ -1,0 +1,28 @@
+#pragma once
+// Clicks on the options bar's controls for the tests of its rows, by the labels the last frame drew,
+// and the board's instrument tools those rows arm.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+class PdfViewerApp;
+struct InstrumentTools;
+}  // namespace client::app
+
+namespace client::app::frame_testing {
+
+// Clicks the options bar's control whose label `match` takes, as the last frame drew it (the
+// latest drawn first); false when none was drawn.
+bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
+                   const std::function<bool(const std::string&)>& match);
+// The same for the control labelled `label`.
+bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label);
+
+// The board's instrument tools, and the board's selection dropped.
+const InstrumentTools& instruments_of(const PdfViewerApp& app);
+void drop_selection(PdfViewerApp& app);
+
+}  // namespace client::app::frame_testing

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/platform_services.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/tips.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "client/src/ui/rails.hpp"
+#include "client/tests/app_own_settings_fixture.hpp"
+#include "client/tests/app_settings_support.hpp"
+#include "client/tests/history_test_support.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "platform/src/os/notifications.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using app_testing::AppTest;
+using history::testing::slurp;
+using history::testing::spit;
+using history::testing::TempDir;
+
+TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
+  PdfViewerApp* app = start_bare({});
+  for (theme::AppTheme th : {theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
+    theme::testing::Harness h(th);
+    h.frame([] {});
+    ImGui::NewFrame();
+    theme::begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("woodwork step");
+    ImGui::Button("Toolkit button", ImVec2(160, 30));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::End();
+    const int before = dl->VtxBuffer.Size;
+    sh::FrameRequests requests;
+    auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+    sh::Frame frame(h.context(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
+    board::paint_woodwork(*app, frame, services);
+    const int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (th == theme::AppTheme::Spruce)
+      EXPECT_GT(after, before);  // the grain was painted over the button
+    else
+      EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(AppTest, WindowTitles) {
+  auto app = PdfViewerApp::new_sandboxed();
+  EXPECT_EQ(app->current_window_title(), "Tessaline");
+  app->mode = mode::LocalDocument{"/scores/Bach.pdf"};
+  EXPECT_EQ(app->current_window_title(), "Bach.pdf - Tessaline");
+  app->mode = mode::LocalDocument{"/scores/bad\xff.pdf"};
+  EXPECT_EQ(app->current_window_title(), "Tessaline");
+  app->mode = mode::Room{"ABC123", std::string(""), false};
+  EXPECT_EQ(app->current_window_title(), "Room ABC123 - Tessaline");
+  app->document->path = "/scores/Bach.pdf";
+  EXPECT_EQ(app->current_window_title(), "Bach.pdf - Tessaline");
+  app->mode = mode::Room{"ABC123", std::string("Lesson"), true};
+  EXPECT_EQ(app->current_window_title(), "Lesson - Tessaline");
+}
+
+TEST_F(AppTest, ToolStylesAreClampedFromTheSettings) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  history::HistoryConfig c;
+  c.last_fretboard_frets = 3;
+  c.last_barre_prefix = " b ";
+  c.last_barre_fraction = " \u2153 ";
+  c.last_ligado_articulation = "h";
+  c.last_metric_ruler_bpm = 20;
+  c.last_mask_flash_ms = 1500;
+  c.last_hairpin_guide_aperture = 3;
+  c.last_hairpin_guide_width = nan;
+  c.last_violin_fingerboard_scale = 2;
+  c.last_voice = 4;
+  c.last_piano_keyboard_octaves = 7;
+  c.last_metric_ruler_size = std::numeric_limits<float>::infinity();
+  c.last_fretboard_size = nan;
+  c.last_violin_guide_style.start_finger = 5;
+  c.last_violin_harmonic_style.stopped_pitch = 120;
+  c.last_metric_ruler_config.num_beats = 0;
+  ToolStyles s = seed_tool_styles(c);
+  EXPECT_EQ(s.fretboard_frets, 4);
+  EXPECT_EQ(s.barre_prefix, "B");
+  EXPECT_EQ(s.barre_fraction, "\u2153");
+  EXPECT_EQ(s.ligado_articulation, "H");
+  EXPECT_EQ(s.metric_ruler_bpm, 40);
+  EXPECT_EQ(s.mask_flash_ms, 0u);
+  EXPECT_EQ(s.hairpin_aperture, 6.0f);
+  EXPECT_EQ(s.hairpin_width, 1.5f);
+  EXPECT_EQ(s.violin_fingerboard_scale, 1.5f);
+  EXPECT_EQ(s.voice, 1);
+  EXPECT_EQ(s.piano_keyboard_octaves, 3);
+  EXPECT_EQ(s.metric_ruler_size, 12.0f);
+  EXPECT_TRUE(std::isnan(s.fretboard_size));  // stays as it is
+  EXPECT_FALSE(s.violin_guide_style.start_finger.has_value());
+  EXPECT_EQ(s.violin_harmonic_style.stopped_pitch, 96);
+  EXPECT_EQ(s.metric_ruler_config.num_beats, 1);
+  c.last_fretboard_frets = 9;
+  c.last_barre_prefix = "X";
+  c.last_ligado_articulation = "HP";
+  c.last_metric_ruler_bpm = 300;
+  c.last_hairpin_guide_aperture = 40;
+  c.last_mask_flash_ms = 2000;
+  s = seed_tool_styles(c);
+  EXPECT_EQ(s.fretboard_frets, 5);
+  EXPECT_EQ(s.barre_prefix, "C");
+  EXPECT_EQ(s.ligado_articulation, "");
+  EXPECT_EQ(s.metric_ruler_bpm, 240);
+  EXPECT_EQ(s.hairpin_aperture, 32.0f);
+  EXPECT_EQ(s.mask_flash_ms, 2000u);
+  EXPECT_EQ(seed_tool_styles(history::HistoryConfig{}).pen_color, (history::Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(AppTest, SecondaryRails) {
+  auto app = PdfViewerApp::new_sandboxed();
+  ASSERT_TRUE(app->set_secondary_toolbar(2, true));
+  EXPECT_EQ(app->rails->shown, (std::array<bool, 5>{false, false, true, false, false}));
+  EXPECT_TRUE(app->history->config.show_violin_toolbar);
+  EXPECT_FALSE(app->history->config.show_guitar_toolbar);
+  auto disk = history::read_history_json(slurp(app->history->path));
+  ASSERT_TRUE(disk);
+  EXPECT_TRUE(disk->show_violin_toolbar);
+  ASSERT_TRUE(app->set_secondary_toolbar(2, false));
+  EXPECT_EQ(app->rails->shown, (std::array<bool, 5>{}));
+  EXPECT_FALSE(app->set_secondary_toolbar(5, true));
+}
+
+TEST_F(AppTest, SandboxedObjects) {
+  auto app = PdfViewerApp::new_sandboxed();
+  ASSERT_TRUE(app->annotations->doc && app->annotations->undo);
+  EXPECT_EQ(app->annotations->doc->root_names().size(), 34u);  // the tracked maps exist
+  ASSERT_TRUE(app->test_session);
+  EXPECT_EQ(app->history->path, app->test_session->dir() / "history.json");
+  EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
+  EXPECT_TRUE(app->headless_audio);
+  EXPECT_FALSE(app->history->config.show_music_toolbar);
+  // A session whose settings exist keeps them, rails included.
+  auto session = test_driver::TestSession::new_();
+  history::HistoryConfig c;
+  c.show_music_toolbar = true;
+  c.show_guitar_toolbar = false;
+  spit(session->dir() / "history.json", history::write_history_json(c));
+  auto again = PdfViewerApp::with_session(session);
+  EXPECT_FALSE(again->history->config.instrument_onboarding_seen);
+  EXPECT_TRUE(again->rails->shown[1]);
+  EXPECT_FALSE(again->rails->shown[0]);
+}
+
+TEST(AppFrame, ViewportDebugSwitch) {
+  EXPECT_FALSE(viewport_debug_value(std::nullopt));
+  EXPECT_FALSE(viewport_debug_value(std::string("0")));
+  for (const char* on : {"", "1", "false", "00"}) EXPECT_TRUE(viewport_debug_value(std::string(on))) << on;
+}
+
+class RecordingNotifications : public platform::os::NotificationService {
+ public:
+  std::optional<std::string> bundle;
+  std::vector<std::string> claimed;
+  std::vector<std::string> shown;
+  std::mutex mutex;
+  std::optional<std::string> bundle_identifier() override { return bundle; }
+  std::string default_identity() override { return "tessaline"; }
+  base::Result<void> claim_identity(const std::string& identity) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    claimed.push_back(identity);
+    return base::ok();
+  }
+  base::Result<void> show(const std::string& title, const std::string& body, const std::string& app) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    shown.push_back(title + "|" + body + "|" + app);
+    return base::ok();
+  }
+};
+
+TEST(AppNotifications, IdentityAndInvitationNotice) {
+  RecordingNotifications service;
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/usr/bin/tessaline"), service), "tessaline");
+  EXPECT_EQ(platform::os::notification_identity(std::nullopt, service), "tessaline");
+  service.bundle = "app.tessaline.desktop";
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service),
+            "app.tessaline.desktop");
+  service.bundle.reset();
+  EXPECT_EQ(platform::os::notification_identity(fs::path("/Apps/Tessaline.app/Contents/MacOS/tessaline"), service),
+            "tessaline");
+
+  auto fake = std::make_shared<RecordingNotifications>();
+  AppServices services = AppServices::offline();
+  services.notifier = std::make_shared<platform::os::Notifier>(fake, std::nullopt);
+  raise_invitation_notification(services, "Bo invited you to Lesson");
+  raise_invitation_notification(services, "Cy invited you too");
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(fake->mutex);
+      if (fake->shown.size() == 2) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::lock_guard<std::mutex> lock(fake->mutex);
+  EXPECT_EQ(fake->claimed.size(), 1u);  // once per notifier
+  ASSERT_EQ(fake->shown.size(), 2u);
+  EXPECT_NE(std::find(fake->shown.begin(), fake->shown.end(), "Tessaline|Bo invited you to Lesson|Tessaline"),
+            fake->shown.end());
+}
+
+// The tip ledger's one-time migration at start, on settings written before the ledger existed
+// (no "tip_ledger_migrated" key): a tip bar switched off marks every tip of every rail seen and is
+// switched on again; one left on only records that the migration ran. Either way the file is
+// written at once, and a file that records the migration is left as it is.
+TEST_F(AppTest, TipLedgerMigrationRunsOnceAtStart) {
+  struct Case {
+    bool key_present;
+    bool tip_bar_on;
+    bool expect_seeded;
+    bool expect_tip_bar;
+  };
+  const Case cases[] = {
+      {false, false, true, true},
+      {false, true, false, true},
+      {true, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << k.key_present << ", tip bar " << k.tip_bar_on);
+    history::HistoryConfig c;
+    c.show_tip_bar = k.tip_bar_on;
+    c.tip_ledger_migrated = true;
+    const auto drop = k.key_present ? std::nullopt : std::optional<std::string>("tip_ledger_migrated");
+    spit(history_file(), app_testing::reindented(history::write_history_json(c), drop));
+
+    PdfViewerApp* app = start_bare({});
+    const history::HistoryConfig& now = app->history->config;
+    EXPECT_TRUE(now.tip_ledger_migrated);
+    EXPECT_EQ(now.show_tip_bar, k.expect_tip_bar);
+    EXPECT_EQ(app->rails->tip_bar_shown, k.expect_tip_bar);
+    if (k.expect_seeded) {
+      for (std::string_view rail : document_actions::tip_rails()) {
+        ASSERT_TRUE(now.tip_ledger.contains(std::string(rail))) << rail;
+        EXPECT_FALSE(now.tip_ledger.at(std::string(rail)).open) << rail;
+        const auto tips = document_actions::set_tips(rail, now.favorite_tools);
+        EXPECT_TRUE(document_actions::new_tips(now.tip_ledger, rail, tips).empty()) << rail;
+      }
+    } else {
+      EXPECT_TRUE(now.tip_ledger.empty());
+    }
+    const auto on_disk = history::read_history_json(slurp(history_file()));
+    ASSERT_TRUE(on_disk);
+    EXPECT_TRUE(on_disk->tip_ledger_migrated);
+    EXPECT_EQ(on_disk->show_tip_bar, k.expect_tip_bar);
+    EXPECT_EQ(on_disk->tip_ledger, now.tip_ledger);
+
+    // The next start finds the migration done and changes nothing.
+    holder.reset();
+    const std::string after = slurp(history_file());
+    app = start_bare({});
+    EXPECT_EQ(app->history->config.tip_ledger, on_disk->tip_ledger);
+    holder.reset();
+    EXPECT_EQ(slurp(history_file()), after);
+  }
+}
+
+}  // namespace
+}  // namespace client::app

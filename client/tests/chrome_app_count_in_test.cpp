@@ -1,0 +1,97 @@
+// The count-in island of bar following, through the View menu and its steppers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/tests/chrome_app_support.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "score_reader/src/notation/page.hpp"
+
+namespace client::chrome {
+namespace {
+
+// The opened score, its harness and the Command chord (chrome_app_support.hpp).
+using namespace app_testing;
+
+// A reading of the open score with four bars on its first page, as the reading worker leaves it.
+void give_reading(app::PdfViewerApp& app, std::size_t bars) {
+  namespace nt = score_reader::notation;
+  nt::PageNotation page;
+  page.size_pts = {612, 792};
+  page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
+  for (std::size_t i = 0; i < bars; ++i) {
+    nt::Measure m;
+    m.x0 = 100.0f * static_cast<float>(i);
+    m.x1 = m.x0 + 100;
+    m.music = nt::Ok{};
+    page.measures.push_back(std::move(m));
+  }
+  using Pages = std::vector<nt::PageNotation>;
+  app.modals->reading.pages = std::make_shared<const Pages>(Pages{page});
+  app.modals->reading.of = app.documents->generation;
+}
+
+// Bar following: the View menu's switch shows the count-in island while the score has bars; its
+// steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
+// cannot start without a listening microphone; the switch turned off hides the island.
+TEST(ChromeInApp, CountInIslandInBarFollowing) {
+  OpenScore o("chrome_count_in_");
+  o.frames(3);
+  auto row = [&] {
+    ViewRow r;
+    r.action = ViewAction::HighlightBar;
+    r.row.enabled = true;
+    o.app->menus->picked_view = r;
+    o.frames(2);
+  };
+  row();
+  EXPECT_FALSE(o.rect("count_in")) << "no reading yet";
+  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::NotYet);
+  give_reading(*o.app, 4);
+  o.frames(2);
+  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);
+  ASSERT_TRUE(o.rect("count_in"));
+  const Rect board{{0, options_bar::kStripHeight}, {800, 600}};
+  EXPECT_NEAR(o.rect("count_in")->max.x, board.max.x - 12, 0.5f);
+  EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12, 0.5f);
+
+  const StandReading stand = stand_reading(*o.app);
+  EXPECT_EQ(stand.bars, 4u);
+  EXPECT_EQ(stand.first_on_stand.value_or(0), 1u);
+
+  auto press = [&](const char* name, int times) {
+    for (int i = 0; i < times; ++i) o.click(name);
+  };
+  press("count_in:bar+", 6);
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 4u) << "no further than the last bar";
+  press("count_in:bar-", 5);
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 1u);
+  o.app->history->config.acoustic_turn.count_in_bpm = 236;
+  press("count_in:bpm+", 3);
+  EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 240);
+  o.app->history->config.acoustic_turn.count_in_bpm = 33;
+  press("count_in:bpm-", 2);
+  EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 30);
+  o.click("count_in:start");
+  EXPECT_FALSE(o.app->chrome->count_in) << "without the microphone the count-in stays off";
+
+  row();
+  EXPECT_FALSE(o.app->chrome->highlight_bar);
+  EXPECT_FALSE(o.rect("count_in"));
+}
+
+}  // namespace
+}  // namespace client::chrome

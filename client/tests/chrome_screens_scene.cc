@@ -1,0 +1,43 @@
+#include "client/tests/chrome_screens_scene.hpp"
+
+#include <vector>
+
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "imgui.h"
+
+namespace chrome_screens {
+
+using namespace client::chrome;
+
+struct Scene {
+  ChromeRegistry reg;
+  RailPositions positions;
+  TimelineIndexView index = [] {
+    std::vector<TimelineEntry> e;
+    for (int i = 0; i < 12; ++i) e.push_back({"Pen stroke", 1'700'000'000'000 + i * 60'000});
+    return TimelineIndexView::of(std::move(e));
+  }();
+};
+
+std::shared_ptr<Scene> make_scene() { return std::make_shared<Scene>(); }
+
+void draw_scene(Scene& scene, client::theme::AppTheme th, int width, int height) {
+  ChromeRegistry& reg = scene.reg;
+  ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+  begin_frame(reg);
+  const Rect screen{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
+  RailInput in;
+  in.screen = screen;
+  in.free_area = screen;
+  in.rail = 0;
+  in.current = client::tools::ToolType::Chords;
+  in.positions = &scene.positions;
+  in.open_flyout = 0;
+  const RailOutput out = show_tool_rail(reg, in, th);
+  const auto hubs = rail_hubs(0, false, false, {});
+  show_flyout(reg, hubs[0], flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[0]), in.current, th);
+  show_timeline_bar(reg, {screen, &scene.index, scene.index.moments[7], false, 1}, th);
+}
+
+}  // namespace chrome_screens

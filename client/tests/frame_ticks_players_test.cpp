@@ -1,0 +1,80 @@
+// The players the instrument rows keep while they sound, and a recap link's replay that finds
+// nothing, as the frame's timed features carry them on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "client/src/app/app.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
+#include "client/tests/frame_ticks_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+using namespace frame_testing;
+using namespace std::chrono_literals;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class FrameTimedPlayersTest : public frame_testing::BlankScoreApp {
+ protected:
+  FrameTimedPlayersTest() : BlankScoreApp(shared_harness(), 2) {}
+};
+
+TEST_F(FrameTimedPlayersTest, TheStaffBarsPlaybackIsKeptWhileItPlaysAndDroppedWithItsLabelAtItsEnd) {
+  const auto error = hold_paused_staff_player(*app, "bar-1");
+  ASSERT_FALSE(error) << *error;
+  // Paused, it never reaches its end: the frames keep it and its label.
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(staff_player(*app).player);
+  EXPECT_EQ(staff_player(*app).label, std::optional<std::string>("bar-1"));
+
+  resume_staff_player(*app);
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (staff_player(*app).player && std::chrono::steady_clock::now() < until) h.run_frame(*app);
+  EXPECT_FALSE(staff_player(*app).player);
+  EXPECT_FALSE(staff_player(*app).label);
+  EXPECT_FALSE(staff_player(*app).copy);
+}
+
+TEST_F(FrameTimedPlayersTest, TheChordsRowsChordIsKeptWhileItSoundsAndForgottenAtItsEnd) {
+  const auto error = hold_paused_chord_player(*app, "chord-1");
+  ASSERT_FALSE(error) << *error;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(chord_player(*app).player);
+  EXPECT_EQ(chord_player(*app).label, std::optional<std::string>("chord-1"));
+
+  resume_chord_player(*app);
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (chord_player(*app).player && std::chrono::steady_clock::now() < until) h.run_frame(*app);
+  EXPECT_FALSE(chord_player(*app).player);
+  EXPECT_FALSE(chord_player(*app).label) << "the row's button reads Play again";
+}
+
+TEST_F(FrameTimedPlayersTest, ARecapReplayFindingNothingGivesUpAfterTenSecondsWithItsSentence) {
+  ASSERT_TRUE(has_students(*app));
+  ask_replay(*app, 1, 2);
+  const AppMode before = app->mode;
+  app->mode = mode::Room{"ABC123", std::nullopt, false};
+  const std::size_t toasts = board_toasts(*app).size();
+  h.run_frame(*app);
+  h.advance(9s);
+  h.run_frame(*app);
+  EXPECT_EQ(board_toasts(*app).size(), toasts) << "still waiting for the room's marks";
+  h.advance(2s);
+  h.run_frame(*app);
+  ASSERT_EQ(board_toasts(*app).size(), toasts + 1);
+  EXPECT_EQ(board_toasts(*app).back(), "Nothing was marked in that rehearsal to replay.");
+  EXPECT_FALSE(replay_asked(*app));
+  app->mode = before;
+}
+
+}  // namespace
+}  // namespace client::app

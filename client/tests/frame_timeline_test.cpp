@@ -1,0 +1,101 @@
+// The rehearsal timeline as the frame carries it: its shortcut, the view of the past it holds
+// (the tool put away, undo blocked), its play with the clock, and its end with the document.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
+#include "client/tests/app_frame_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using tools::ToolType;
+using namespace std::chrono_literals;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+sh::Modifiers ctrl(bool shift = false) {
+  sh::Modifiers m;
+  m.ctrl = true;
+  m.shift = shift;
+  return m;
+}
+
+class FrameTimelineTest : public frame_testing::BlankScoreApp {
+ protected:
+  FrameTimelineTest() : BlankScoreApp(shared_harness(), 2) {}
+};
+
+TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlocksUndo) {
+  pick(ToolType::Pen);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);
+  // Far enough apart to be two undo steps.
+  h.advance(2s);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.6f, 0.7f), 8);
+  ASSERT_EQ(stored().strokes.size(), 2u);
+
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  TicksState& t = *app->ticks;
+  ASSERT_TRUE(t.timeline.open);
+  ASSERT_EQ(t.timeline.index.entries.size(), 2u);
+
+  // Back to the first stroke: the past is shown, the pen goes out of hand and undo waits.
+  t.timeline.scrubber.scrub_to(t.timeline.index, 0);
+  h.run_frame(*app);
+  EXPECT_TRUE(ticks::timeline_locked(*app));
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None);
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frame(*app);
+  EXPECT_EQ(stored().strokes.size(), 2u) << "undo is blocked while the timeline holds the view";
+
+  // Closing it brings the pen back and undo works again.
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frame(*app);
+  EXPECT_FALSE(t.timeline.open);
+  EXPECT_FALSE(ticks::timeline_locked(*app));
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Pen);
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frame(*app);
+  EXPECT_LT(stored().strokes.size(), 2u) << "undo acts again once the present is shown";
+}
+
+TEST_F(FrameTimelineTest, APlayingTimelineMovesOnWithTheClockAndClosesForAnotherDocument) {
+  pick(ToolType::Pen);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);
+  h.advance(1s);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.6f, 0.7f), 8);
+  ticks::toggle_rehearsal_timeline(*app);
+  TicksState& t = *app->ticks;
+  ASSERT_TRUE(t.timeline.open);
+  t.timeline.scrubber.to_start(t.timeline.index);
+  const auto start = t.timeline.scrubber.cutoff;
+  t.timeline.scrubber.toggle_play(t.timeline.index);
+  ASSERT_TRUE(t.timeline.scrubber.playing);
+  for (int i = 0; i < 40 && t.timeline.scrubber.playing; ++i) {
+    h.advance(100ms);
+    h.run_frame(*app);
+  }
+  EXPECT_NE(t.timeline.scrubber.cutoff, start) << "four seconds of play reach the next moment";
+
+  // Without the score on the board the timeline has nothing to show and closes.
+  documents::close(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(t.timeline.open);
+}
+
+}  // namespace
+}  // namespace client::app
