@@ -10,6 +10,12 @@
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
 #include "client/tests/theme_pictures.hpp"
 
+#include <unistd.h>
+
+#include <stb_image_write.h>
+
+#include "tests/support/tool_process.hpp"
+
 #include "client/src/history/history_item.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"

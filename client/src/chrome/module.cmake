@@ -4,5 +4,3 @@ tessaline_window_pictures(tessaline_chrome_screens chrome_screens.cc ChromeScree
                           ${TESSALINE_ROOT}/client/tests/fixtures/chrome_screens)
 # The scene it draws is compiled apart from the window harness the program's own file holds.
 target_sources(tessaline_chrome_screens PRIVATE ${TESSALINE_ROOT}/client/tests/chrome_screens_scene.cc)
-# A test program: compiled as the unit tests are (its pictures do not depend on the optimisation).
-target_compile_options(tessaline_chrome_screens PRIVATE ${TESSALINE_TEST_OPTIMISE})
