@@ -412,12 +412,12 @@ std::map<std::string, std::string> minted_urls(const nlohmann::json& answer) {
 
 Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
                                                                   std::string_view base_url, std::string_view token,
-                                                                  const nlohmann::json& body) {
+                                                                  std::string_view body) {
   HttpOptions options;
   options.total_timeout = std::chrono::seconds(120);
   options.no_proxy = is_loopback_url(base_url);
   Client c(std::move(transport), std::string(base_url), options);
-  auto r = c.send("POST", std::string(base_url) + "/api/export/qr-tokens", token, compact(body));
+  auto r = c.send("POST", std::string(base_url) + "/api/export/qr-tokens", token, std::string(body));
   if (!r) return base::err(fmt::format("could not reach the service ({})", r.error()));
   auto v = json_or_null(r->body);
   if (is_success(r->status)) return minted_urls(v);
