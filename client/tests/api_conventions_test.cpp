@@ -2,8 +2,9 @@
 // formed (checked on the wire against the fake service).
 #include <gtest/gtest.h>
 
+#include "client/src/api/account.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/tests/auth_test_support.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 
 namespace client::api {
 namespace {

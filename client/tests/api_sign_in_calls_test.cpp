@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/api/account.hpp"
-#include "client/tests/auth_test_support.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 
 namespace client::api {
 namespace {

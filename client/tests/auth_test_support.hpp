@@ -1,58 +1,20 @@
 #pragma once
-// Shared pieces of the account tests: environment variables set for one test, a fake service
-// that AUTH_SERVER_URL points at, and waiting (bounded) for the controller's workers.
+// Shared pieces of the account tests: the fake service and environment of
+// auth_service_fixture.hpp, waiting (bounded) for the controller's workers, and a browser that
+// records what it is asked to open.
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/src/auth/controller.hpp"
-#include "tests/support/fake_account_service.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 
 namespace client::auth::testing {
-
-// Sets (or unsets, with nullopt) variables for its lifetime and puts the old values back.
-class ScopedEnv {
- public:
-  ScopedEnv() = default;
-  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> vars) {
-    for (const auto& [k, v] : vars) set(k, v);
-  }
-  ~ScopedEnv() {
-    for (const auto& [k, v] : saved_) {
-      if (v)
-        ::setenv(k.c_str(), v->c_str(), 1);
-      else
-        ::unsetenv(k.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
-// A fake service with AUTH_SERVER_URL pointing at it for the test's lifetime.
-struct ServiceFixture {
-  tests::support::FakeAccountService service;
-  ScopedEnv env{{"AUTH_SERVER_URL", service.base_url()}};
-  api::Client client() const { return api::client(); }
-};
 
 // Drains until `done` holds (at most 10 s); collects the frame events and the change flag.
 template <class Pred>
@@ -100,8 +62,5 @@ class RecordingBrowser {
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
-
-inline const char* kAccountMe =
-    R"({"authenticated":true,"email":"ann@example.com","username":"ann","display_name":"Ann"})";
 
 }  // namespace client::auth::testing

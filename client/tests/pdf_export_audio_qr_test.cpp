@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
+#include "client/src/api/rooms.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "tests/support/run_tool.hpp"
@@ -67,10 +68,10 @@ TEST(AudioQrLinks, RepliesAndPins) {
       {"audio_id": "a", "url": "https://x.test/2"},
       "junk",
       {"url": "https://x.test/3"}], "other": 1})");
-  const auto urls = minted_urls(reply);
+  const auto urls = api::minted_urls(reply);
   EXPECT_EQ(urls, (std::map<std::string, std::string>{{"a", "https://x.test/2"}}));
-  EXPECT_TRUE(minted_urls(base::json::parse_value_or_throw(R"({"tokens": {}})")).empty());
-  EXPECT_TRUE(minted_urls(base::json::parse_value_or_throw("[]")).empty());
+  EXPECT_TRUE(api::minted_urls(base::json::parse_value_or_throw(R"({"tokens": {}})")).empty());
+  EXPECT_TRUE(api::minted_urls(base::json::parse_value_or_throw("[]")).empty());
   const std::vector<AudioClip> clips{{"b", {}, std::nullopt, 0.1f, 0.2f, 0}, {"a", {}, 3.0f, 0.3f, 0.4f, 1}};
   const auto pins = pins_for(clips, urls);
   ASSERT_EQ(pins.size(), 1u);

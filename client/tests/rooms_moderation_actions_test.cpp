@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/rooms/moderation_actions.hpp"
-#include "client/tests/auth_test_support.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "tests/support/eventually.hpp"
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/rooms/student_controller.hpp"
-#include "client/tests/auth_test_support.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 #include "tests/support/eventually.hpp"
 
 namespace client::rooms {

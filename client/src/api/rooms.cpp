@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 #include "base/src/codec_templates.hpp"
-#include "base/src/json_codec.hpp"
 
 #include <algorithm>
 
@@ -13,7 +12,6 @@
 #include "base/src/json_reader.hpp"
 #include "base/src/json_value.hpp"
 #include "base/src/percent.hpp"
-#include "base/src/utf8.hpp"
 
 namespace client::api {
 
@@ -280,102 +278,6 @@ Result<void> decline_invitation(const Client& c, std::string_view token, std::in
                          "Could not decline that invitation.");
 }
 
-// --- the invitation stream -------------------------------------------------------------------
-
-Result<void> SseReader::feed(std::string_view bytes, bool& keep_going) {
-  keep_going = true;
-  pending_.append(bytes);
-  std::size_t start = 0;
-  while (true) {
-    auto nl = pending_.find('\n', start);
-    if (nl == std::string::npos) break;
-    std::string text = pending_.substr(start, nl + 1 - start);
-    start = nl + 1;
-    if (stop_requested && stop_requested()) {
-      keep_going = false;
-      break;
-    }
-    auto r = line(std::move(text), keep_going);
-    if (!r) return r;
-    if (!keep_going) break;
-  }
-  pending_.erase(0, start);
-  return base::ok();
-}
-
-Result<void> SseReader::line(std::string text, bool& keep_going) {
-  if (!base::utf8_valid(text)) return base::err("stream did not contain valid UTF-8");
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty()) {
-    if (data_.empty()) return base::ok();
-    std::string data = std::move(data_);
-    data_.clear();
-    nlohmann::json v = base::json::parse_value(data);
-    if (v.is_discarded()) return base::ok();
-    keep_going = on_event_(v);
-    return base::ok();
-  }
-  if (text.size() >= 5 && text.compare(0, 5, "data:") == 0) {
-    std::string_view rest(text);
-    rest.remove_prefix(5);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    data_.append(rest);
-  }
-  return base::ok();
-}
-
-Client stream_client(std::shared_ptr<const HttpTransport> transport) {
-  std::string base = auth_base_url();
-  HttpOptions options;
-  options.total_timeout.reset();
-  options.no_proxy = is_loopback_url(base);
-  options.keepalive_idle = std::chrono::seconds(30);
-  return Client(std::move(transport), base, options);
-}
-
-StreamEnd stream_invitations(const Client& c, std::string_view token, const std::atomic<bool>& stop,
-                             const std::function<void(std::vector<PendingInvitation>)>& deliver) {
-  std::optional<StreamEnd> end;
-  SseReader reader([&](const nlohmann::json& v) {
-    if (stop.load()) return false;
-    deliver(invitations_of(v));
-    return true;
-  });
-  reader.stop_requested = [&] { return stop.load(); };
-  StreamSink sink;
-  sink.on_status = [&](std::uint16_t status) {
-    if (status == 404)
-      end = StreamEnd{StreamEnd::Kind::NotOffered, ""};
-    else if (status == 401)
-      end = StreamEnd{StreamEnd::Kind::Unauthorized, ""};
-    else if (!is_success(status))
-      end = StreamEnd{StreamEnd::Kind::Failed, fmt::format("stream: HTTP {}", status_text(status))};
-    if (!end && stop.load()) end = StreamEnd{StreamEnd::Kind::Closed, ""};
-    return !end.has_value();
-  };
-  sink.on_data = [&](std::string_view chunk) {
-    bool keep_going = true;
-    auto r = reader.feed(chunk, keep_going);
-    if (!r) {
-      end = StreamEnd{StreamEnd::Kind::Failed, r.error()};
-      return false;
-    }
-    if (!keep_going) end = StreamEnd{StreamEnd::Kind::Closed, ""};
-    return keep_going;
-  };
-  auto r = c.stream(c.base_url() + "/api/invitations/stream", token, sink);
-  if (end) return *end;
-  if (!r) return StreamEnd{StreamEnd::Kind::Failed, r.error()};
-  return StreamEnd{StreamEnd::Kind::Closed, ""};
-}
-
-std::chrono::milliseconds next_backoff(std::uint32_t attempt, std::mt19937_64& rng) {
-  std::uint64_t ceiling = std::min<std::uint64_t>(500ull << std::min<std::uint32_t>(attempt, 6), 5000);
-  if (ceiling <= 500) return std::chrono::milliseconds(500);
-  std::uniform_int_distribution<std::uint64_t> pick(500, ceiling);
-  return std::chrono::milliseconds(pick(rng));
-}
-
 // --- profile hand-off and audio links --------------------------------------------------------
 
 Result<std::string> profile_url_from_handoff(const nlohmann::json& answer, std::string_view base_url) {
@@ -412,65 +314,17 @@ std::map<std::string, std::string> minted_urls(const nlohmann::json& answer) {
 
 Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
                                                                   std::string_view base_url, std::string_view token,
-                                                                  const nlohmann::json& body) {
+                                                                  std::string_view body) {
   HttpOptions options;
   options.total_timeout = std::chrono::seconds(120);
   options.no_proxy = is_loopback_url(base_url);
   Client c(std::move(transport), std::string(base_url), options);
-  auto r = c.send("POST", std::string(base_url) + "/api/export/qr-tokens", token, compact(body));
+  auto r = c.send("POST", std::string(base_url) + "/api/export/qr-tokens", token, std::string(body));
   if (!r) return base::err(fmt::format("could not reach the service ({})", r.error()));
   auto v = json_or_null(r->body);
   if (is_success(r->status)) return minted_urls(v);
   if (r->status == 404) return base::err(std::string(kAccountsOutOfDate));
   return base::err(string_member(v, "message").value_or("the service refused them"));
 }
-
-// --- records ---------------------------------------------------------------------------------
-
-namespace {
-
-std::vector<WorkshopParticipant> participants_of(const nlohmann::json& v, std::string_view key) {
-  std::vector<WorkshopParticipant> out;
-  if (const auto* list = array_member(v, key))
-    for (const auto& e : *list) {
-      auto id = string_member(e, "user_id");
-      if (!id) continue;
-      WorkshopParticipant p;
-      p.user_id = *id;
-      if (auto u = string_member(e, "username"); u && !trim_unicode(*u).empty()) p.username = *u;
-      p.display_name = string_member(e, "display_name");
-      out.push_back(std::move(p));
-    }
-  return out;
-}
-
-}  // namespace
-
-std::optional<HostingWorkshop> parse_hosting_workshop(const nlohmann::json& v) {
-  auto id = string_member(v, "id");
-  if (!id) return std::nullopt;
-  HostingWorkshop w;
-  w.id = *id;
-  w.code = string_member(v, "code").value_or("");
-  w.title = string_member(v, "title").value_or("");
-  w.instrument = string_member(v, "instrument").value_or("");
-  w.starts_at = string_member(v, "starts_at");
-  w.current = string_member(v, "status") == std::optional<std::string>("current");
-  w.participants = participants_of(v, "participants");
-  w.waitlisted = participants_of(v, "waitlisted");
-  return w;
-}
-
-std::optional<SentInvite> sent_invite_from_json(const nlohmann::json& v) {
-  auto id = i64_member(v, "id");
-  auto username = string_member(v, "username");
-  auto status = string_member(v, "status");
-  if (!id || !username || !status) return std::nullopt;
-  return SentInvite{*id, *username, *status};
-}
-
-base::Result<RoomCard> room_card_from_json(const nlohmann::json& v) { return base::json::read_value<RoomCard>(v); }
-
-base::Result<RoomInfo> room_info_from_text(std::string_view text) { return base::json::read<RoomInfo>(text); }
 
 }  // namespace client::api

@@ -1,7 +1,7 @@
-// A teacher's lessons and a student's: the recap around leaving a hosted lesson, the roster card
-// and window, joining and ending a guest lesson, the join links handed over and the claim window
-// after a guest lesson. Apart from the rooms' other steps (rooms.cpp), whose comments and board
-// tools these do not need.
+// A teacher's lessons and a student's: the recap around leaving a hosted lesson, and joining and
+// ending a guest lesson. Apart from the rooms' other steps (rooms.cpp), whose comments and board
+// tools these do not need, and from the roster and the claim window (room_lessons_roster.cpp),
+// which need neither the document's marks nor the export.
 #include <imgui.h>
 
 #include <algorithm>
@@ -12,27 +12,19 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
-#include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
-#include "client/src/rooms/owned_rooms.hpp"
-#include "client/src/rooms/roster_card.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/start_page/logic.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/theme/style.hpp"
-#include "client/src/theme/windows.hpp"
 
 namespace client::app::rooms {
 
@@ -149,79 +141,6 @@ void recap_action(PdfViewerApp& app, const recap::RecapAction& action) {
                       snapshot_writer(app), recap_effects(app), repaint_of(app));
 }
 
-namespace {
-
-namespace ru = ::client::rooms::roster_ui;
-
-void carry_out_roster_action(PdfViewerApp& app, const ru::RosterAction& action) {
-  ru::RosterEffects fx;
-  fx.copy_text = [](std::string text) {
-    if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
-  };
-  fx.join_room = [&app](std::string code) { app.start_join(code); };
-  ru::apply_roster_action(*app.rooms->students, action, account::session_token(app), fx, repaint_of(app));
-}
-
-// The card goes into the start page's own window and scroll area, in its column.
-std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
-  if (!theme::window_drawn_this_frame("##start_page")) return std::nullopt;
-  std::optional<ru::RosterAction> slot;
-  ImGui::Begin("##start_page");
-  const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
-  ImGui::BeginChild("start_page", {0, 0}, false);
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->ChannelsSplit(2);
-  dl->ChannelsSetCurrent(1);
-  const ImVec2 top = ImGui::GetCursorScreenPos();
-  ImGui::PushID("students_roster");
-  ImGui::SetCursorScreenPos({top.x + 16, top.y + 16});
-  ImGui::BeginGroup();
-  ImGui::PushItemWidth(col.column - 32);
-  ru::roster_card_stretched(app.rooms->students->roster, slot, 4, &app.rooms->roster_card_layout);
-  ImGui::PopItemWidth();
-  ImGui::EndGroup();
-  ImGui::PopID();
-  const ImVec2 bottom{top.x + col.column, ImGui::GetItemRectMax().y + 16};
-  const theme::Tokens t = theme::tokens();
-  dl->ChannelsSetCurrent(0);
-  dl->AddRectFilled(top, bottom, IM_COL32(t.surface.r, t.surface.g, t.surface.b, t.surface.a), 12);
-  dl->AddRect(top, bottom, IM_COL32(t.border.r, t.border.g, t.border.b, t.border.a), 12);
-  dl->ChannelsMerge();
-  ImGui::SetCursorScreenPos({top.x, bottom.y});
-  ImGui::Dummy({col.column, 24});
-  ImGui::EndChild();
-  ImGui::End();
-  return slot;
-}
-
-}  // namespace
-
-void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  ::client::rooms::StudentController& st = *app.rooms->students;
-  if (!f.imgui()) return;
-  if (!account::session_token(app)) {
-    // The roster is the signed-in teacher's: signed out, neither the card nor the window shows.
-    st.roster.open = false;
-    app.rooms->roster_card_layout = {};
-    app.rooms->roster_layout = {};
-    return;
-  }
-  std::optional<ru::RosterAction> action;
-  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.start->activity.page)
-    action = draw_roster_card(app);
-  else
-    app.rooms->roster_card_layout = {};
-  if (st.roster.open) {
-    const auto owned = ru::owned_rooms(app.history->config.items);
-    app.rooms->roster_layout = {};
-    if (auto a = ru::roster_window(st.roster, ru::as_owned(owned), &app.rooms->roster_layout, &owned)) action = a;
-  }
-  if (!action) return;
-  f.request_repaint();
-  carry_out_roster_action(app, *action);
-}
-
 void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
   ::client::rooms::StudentController& st = *app.rooms->students;
   if (account::signed_in(app)) {
@@ -279,15 +198,6 @@ void end_guest_lesson(PdfViewerApp& app) {
   if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
 }
 
-void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
-  if (!services.open_queue) return;
-  platform::shell::RepaintHandle wake = app.repaint;
-  for (const auto& link : services.open_queue->drain_join_links())
-    app.rooms->students->resolve(link, [wake] {
-      if (wake) wake.request_repaint();
-    });
-}
-
 void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   auto outcome = app.rooms->students->drain();
   if (!outcome) return;
@@ -296,17 +206,6 @@ void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) 
     join_as_guest(app, *guest);
   else
     app.start_join(std::get<::client::rooms::RoomOutcome>(*outcome).room_code);
-}
-
-void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.rooms->students->claim || !f.imgui()) return;
-  platform::shell::RepaintHandle wake = app.repaint;
-  ::client::rooms::render_claim_student_pass_modal(
-      *app.rooms->students,
-      [wake] {
-        if (wake) wake.request_repaint();
-      },
-      &app.rooms->claim_layout);
 }
 
 }  // namespace client::app::rooms

@@ -14,8 +14,8 @@ void AuthController::set_username(std::string name, Repaint repaint) {
   username_error.reset();
   spawn(repaint, [token = *t, name = std::move(name)](const api::Client& c) -> std::vector<AuthEvent> {
     auto kept = api::set_username(c, token, name);
-    if (!kept) return {event::UsernameFailed{kept.error()}};
-    return {event::UsernameSet{std::move(*kept)}};
+    if (!kept) return one_event(event::UsernameFailed{kept.error()});
+    return one_event(event::UsernameSet{std::move(*kept)});
   });
 }
 
@@ -26,8 +26,8 @@ void AuthController::request_deletion_code(Repaint repaint) {
   notice.reset();
   spawn(repaint, [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
     auto m = api::request_deletion_code(c, token);
-    if (!m) return {event::AccountActionFailed{m.error()}};
-    return {event::DeletionCodeRequested{std::move(*m)}};
+    if (!m) return one_event(event::AccountActionFailed{m.error()});
+    return one_event(event::DeletionCodeRequested{std::move(*m)});
   });
 }
 
@@ -38,8 +38,8 @@ void AuthController::verify_deletion_code(std::string code, Repaint repaint) {
   notice.reset();
   spawn(repaint, [token = *t, code = std::move(code)](const api::Client& c) -> std::vector<AuthEvent> {
     auto r = api::verify_deletion_code(c, token, code);
-    if (!r) return {event::AccountActionFailed{r.error()}};
-    return {event::DeletionCodeVerified{}};
+    if (!r) return one_event(event::AccountActionFailed{r.error()});
+    return one_event(event::DeletionCodeVerified{});
   });
 }
 
@@ -50,8 +50,8 @@ void AuthController::delete_account(api::DeletionConfirmation confirmation, Repa
   notice.reset();
   spawn(repaint, [token = *t, confirmation = std::move(confirmation)](const api::Client& c) -> std::vector<AuthEvent> {
     auto rows = api::delete_account(c, token, confirmation);
-    if (!rows) return {event::AccountActionFailed{rows.error()}};
-    return {event::AccountDeleted{std::move(*rows)}};
+    if (!rows) return one_event(event::AccountActionFailed{rows.error()});
+    return one_event(event::AccountDeleted{std::move(*rows)});
   });
 }
 
@@ -73,7 +73,7 @@ void AuthController::refresh_invitations(Repaint repaint) {
       [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
         auto list = api::fetch_invitations(c, token);
         if (!list) return {};
-        return {event::InvitationsLoaded{std::move(*list)}};
+        return one_event(event::InvitationsLoaded{std::move(*list)});
       },
       false);
 }

@@ -13,17 +13,16 @@ namespace client::auth {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 // The stream thread looks at its stop flag after the sleep, so a plain sleep is enough.
 void plain_sleep(std::chrono::milliseconds d, const std::atomic<bool>&) { std::this_thread::sleep_for(d); }
 
 }  // namespace
+
+std::vector<AuthEvent> one_event(AuthEvent e) {
+  std::vector<AuthEvent> out;
+  out.push_back(std::move(e));
+  return out;
+}
 
 AuthServices AuthServices::system() {
   AuthServices s;
@@ -79,7 +78,7 @@ void AuthController::spawn(Repaint repaint, std::function<std::vector<AuthEvent>
   }
 }
 
-// --- drain -----------------------------------------------------------------------------------
+// --- the watch and the signed-out state ------------------------------------------------------
 
 AuthController::~AuthController() {
   if (workers_) stop_watch();
@@ -99,161 +98,6 @@ void AuthController::apply_signed_out() {
   recent_rooms_synced = false;
   room_library = api::RoomLibrary{};
   stop_watch();
-}
-
-void AuthController::apply(AuthEvent ev, DrainResult& out) {
-  const Instant now = services_.now();
-  std::visit(Overloaded{
-                 [&](event::SignedIn& e) {
-                   state = state::SignedIn{std::move(e.identity)};
-                   out.changed = true;
-                 },
-                 [&](event::SignInFailed& e) { state = state::Failed{std::move(e.sentence)}; },
-                 [&](event::VerificationRequired& e) {
-                   state = state::AwaitingVerification{std::move(e.email), 60};
-                   verification_sent_at = now;
-                 },
-                 [&](event::VerificationResent&) { verification_sent_at = now; },
-                 [&](event::ResetCodeSent& e) {
-                   state = state::PasswordReset{std::move(e.email), std::nullopt, 60, false};
-                   reset_code_sent_at = now;
-                 },
-                 [&](event::ResetCodeResent&) {
-                   reset_code_sent_at = now;
-                   if (auto* r = std::get_if<state::PasswordReset>(&state)) r->error.reset();
-                 },
-                 [&](event::ResetFailed& e) {
-                   if (auto* r = std::get_if<state::PasswordReset>(&state)) {
-                     r->error = std::move(e.sentence);
-                     r->submitting = false;
-                   }
-                 },
-                 [&](event::SignedOut&) { apply_signed_out(); },
-                 [&](event::IdentityRefreshed& e) {
-                   // A refresh started before a sign-out (or before another account signed in)
-                   // answers for a session that is over; it must not bring that session back.
-                   const auto* s = std::get_if<state::SignedIn>(&state);
-                   if (!s || s->identity.token != e.for_token) return;
-                   state = state::SignedIn{std::move(e.identity)};
-                 },
-                 [&](event::ProfileEditorOpened&) {
-                   busy = false;
-                   notice = "Your profile editor is open in your browser.";
-                   notice_is_error = false;
-                 },
-                 [&](event::ProfileEditorFailed& e) {
-                   busy = false;
-                   notice = std::move(e.sentence);
-                   notice_is_error = true;
-                 },
-                 [&](event::ProvidersLoaded& e) { providers = e.providers; },
-                 [&](event::InvitationsLoaded& e) {
-                   invitations = std::move(e.invitations);
-                   ++invitation_loads;
-                 },
-                 [&](event::InvitationWatchEnded&) {
-                   invitation_stream_supported = false;
-                   stop_watch();
-                 },
-                 [&](event::InvitesSent& e) { out.frame_events.emplace_back(std::move(e)); },
-                 [&](event::RoomInvitationsLoaded& e) { out.frame_events.emplace_back(std::move(e)); },
-                 [&](event::RoomAccessFailed& e) { out.frame_events.emplace_back(std::move(e)); },
-                 [&](event::WorkshopsLoaded& e) {
-                   if (!e.error) hosting_workshops = std::move(e.workshops);
-                   hosting_workshops_error = std::move(e.error);
-                   ++workshops_answers;
-                 },
-                 [&](event::RecentRoomsLoaded& e) { recent_rooms = std::move(e.rooms); },
-                 [&](event::RecentRoomsUnsupported&) { server_syncs_rooms = false; },
-                 [&](event::DeletionCodeRequested& e) {
-                   busy = false;
-                   notice.reset();
-                   if (std::holds_alternative<api::DeletionByCode>(e.method)) deletion_code_sent_at = now;
-                   deletion_method = std::move(e.method);
-                 },
-                 [&](event::DeletionCodeVerified&) {
-                   busy = false;
-                   notice.reset();
-                   deletion_verified = true;
-                 },
-                 [&](event::AccountDeleted& e) {
-                   busy = false;
-                   notice.reset();
-                   deletion_summary = std::move(e.summary);
-                   account_deleted = true;
-                 },
-                 [&](event::UsernameSet& e) {
-                   username_busy = false;
-                   username_error.reset();
-                   if (auto* s = std::get_if<state::SignedIn>(&state)) {
-                     s->identity.username = std::move(e.username);
-                     s->identity.needs_username = false;
-                   }
-                   out.changed = true;
-                 },
-                 [&](event::UsernameFailed& e) {
-                   username_busy = false;
-                   username_error = std::move(e.sentence);
-                 },
-                 [&](event::AccountActionFailed& e) {
-                   busy = false;
-                   notice = std::move(e.sentence);
-                   notice_is_error = true;
-                 },
-                 [&](event::RoomLibraryLoaded& e) { adopt_room_library(e.seq, std::move(e.outcome)); },
-                 [&](event::RoomInfoSaved& e) { adopt_room_info(e.room_code, std::move(e.outcome)); },
-             },
-             ev);
-}
-
-DrainResult AuthController::drain() {
-  DrainResult out;
-  while (true) {
-    auto received = events_rx_.try_recv();
-    if (!received) break;
-    apply(std::move(*received), out);
-  }
-  return out;
-}
-
-std::vector<FrameEvent> AuthController::take_late_events(const Repaint& repaint) {
-  std::vector<AuthEvent> back;
-  DrainResult applied;
-  while (true) {
-    auto received = events_rx_.try_recv();
-    if (!received) break;
-    AuthEvent& e = *received;
-    if (std::holds_alternative<event::InvitationsLoaded>(e) || std::holds_alternative<event::WorkshopsLoaded>(e) ||
-        std::holds_alternative<event::RecentRoomsLoaded>(e) || std::holds_alternative<event::InvitesSent>(e) ||
-        std::holds_alternative<event::RoomInvitationsLoaded>(e) || std::holds_alternative<event::RoomAccessFailed>(e)) {
-      apply(std::move(e), applied);
-    } else {
-      back.push_back(std::move(e));
-    }
-  }
-  for (auto& e : back) events_tx_.send(std::move(e));
-  if (!back.empty()) repaint.request_repaint();
-  return std::move(applied.frame_events);
-}
-
-void AuthController::tick() {
-  const Instant now = services_.now();
-  if (const auto* s = std::get_if<state::SigningIn>(&state)) {
-    if (now - s->started >= std::chrono::seconds(300)) {
-      state = state::Failed{"That took too long. Try signing in again."};
-      return;
-    }
-  }
-  auto remaining = [&](const std::optional<Instant>& sent) -> std::uint64_t {
-    if (!sent) return 0;
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(now - *sent).count();
-    return secs >= 60 ? 0 : static_cast<std::uint64_t>(60 - std::max<std::int64_t>(secs, 0));
-  };
-  if (auto* a = std::get_if<state::AwaitingVerification>(&state)) {
-    a->resend_after_secs = remaining(verification_sent_at);
-  } else if (auto* r = std::get_if<state::PasswordReset>(&state)) {
-    r->resend_after_secs = remaining(reset_code_sent_at);
-  }
 }
 
 // --- session ---------------------------------------------------------------------------------
@@ -296,8 +140,8 @@ void AuthController::refresh(Repaint repaint) {
       repaint,
       [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
         auto id = api::fetch_identity(c, token);
-        if (id) return {event::IdentityRefreshed{std::move(*id), token}};
-        if (id.error() == api::kSignedOut) return {event::SignedOut{}};
+        if (id) return one_event(event::IdentityRefreshed{std::move(*id), token});
+        if (id.error() == api::kSignedOut) return one_event(event::SignedOut{});
         return {};
       },
       false);

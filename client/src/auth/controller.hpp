@@ -160,6 +160,10 @@ using AuthEvent =
                  event::DeletionCodeVerified, event::AccountDeleted, event::UsernameSet, event::UsernameFailed,
                  event::AccountActionFailed, event::RoomLibraryLoaded, event::RoomInfoSaved>;
 
+// A list of the one event, for the workers' answers: built here once, so that the files of the
+// requests do not each compile the copying of every kind of event that a braced list would bring.
+std::vector<AuthEvent> one_event(AuthEvent e);
+
 // The events that belong to the frame (the room-share window), handed over by `drain`.
 using FrameEvent = std::variant<event::InvitesSent, event::RoomInvitationsLoaded, event::RoomAccessFailed>;
 

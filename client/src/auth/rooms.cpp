@@ -13,8 +13,8 @@ using RoomsResult = Result<std::vector<api::RemoteRecentRoom>>;
 
 // The three outcomes of every recent-room request: a list, "does not sync", or nothing at all.
 std::vector<AuthEvent> recent_rooms_events(RoomsResult r) {
-  if (r) return {event::RecentRoomsLoaded{std::move(*r)}};
-  if (r.error() == api::kRoomsOutOfDate) return {event::RecentRoomsUnsupported{}};
+  if (r) return one_event(event::RecentRoomsLoaded{std::move(*r)});
+  if (r.error() == api::kRoomsOutOfDate) return one_event(event::RecentRoomsUnsupported{});
   return {};
 }
 
@@ -75,7 +75,7 @@ void AuthController::search_rooms(std::string query, Repaint repaint) {
   const std::uint64_t seq = ++room_library_seq;
   room_library.loading = true;
   spawn(repaint, [token = *t, query = std::move(query), seq](const api::Client& c) -> std::vector<AuthEvent> {
-    return {event::RoomLibraryLoaded{api::fetch_room_library(c, token, query), seq}};
+    return one_event(event::RoomLibraryLoaded{api::fetch_room_library(c, token, query), seq});
   });
 }
 
@@ -84,7 +84,7 @@ void AuthController::save_room_info(std::string code, api::RoomInfo info, Repain
   if (!t) return;
   spawn(repaint,
         [token = *t, code = std::move(code), info = std::move(info)](const api::Client& c) -> std::vector<AuthEvent> {
-          return {event::RoomInfoSaved{code, api::save_room_info(c, token, code, info)}};
+          return one_event(event::RoomInfoSaved{code, api::save_room_info(c, token, code, info)});
         });
 }
 
@@ -96,7 +96,7 @@ void AuthController::copy_room_info_from_score(std::string code, api::ScoreField
       [token = *t, code = std::move(code), fields = std::move(fields)](const api::Client& c) -> std::vector<AuthEvent> {
         auto info = api::copy_room_info_from_score(c, token, code, fields);
         if (!info) return {};
-        return {event::RoomInfoSaved{code, std::move(*info)}};
+        return one_event(event::RoomInfoSaved{code, std::move(*info)});
       },
       false);
 }
@@ -132,8 +132,8 @@ void AuthController::refresh_hosting_workshops(Repaint repaint) {
       repaint,
       [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
         auto list = api::fetch_hosting_workshops(c, token);
-        if (!list) return {event::WorkshopsLoaded{{}, list.error()}};
-        return {event::WorkshopsLoaded{std::move(*list), std::nullopt}};
+        if (!list) return one_event(event::WorkshopsLoaded{{}, list.error()});
+        return one_event(event::WorkshopsLoaded{std::move(*list), std::nullopt});
       },
       false);
 }
@@ -155,7 +155,7 @@ void AuthController::invite_many(std::string code, std::optional<std::string> ro
     };
     for (const auto& n : annotators) invite(n, false);
     for (const auto& n : viewers) invite(n, true);
-    std::vector<AuthEvent> events{event::InvitesSent{std::move(result)}};
+    auto events = one_event(event::InvitesSent{std::move(result)});
     if (auto list = api::fetch_room_invitations(c, token, code))
       events.push_back(event::RoomInvitationsLoaded{std::move(*list)});
     return events;
@@ -170,7 +170,7 @@ void AuthController::refresh_room_invitations(std::string code, Repaint repaint)
       [token = *t, code = std::move(code)](const api::Client& c) -> std::vector<AuthEvent> {
         auto list = api::fetch_room_invitations(c, token, code);
         if (!list) return {};
-        return {event::RoomInvitationsLoaded{std::move(*list)}};
+        return one_event(event::RoomInvitationsLoaded{std::move(*list)});
       },
       false);
 }
@@ -183,7 +183,7 @@ void AuthController::revoke_invitation(std::string code, std::int64_t id, Repain
     (void)api::revoke_invitation(c, token, id);
     auto list = api::fetch_room_invitations(c, token, code);
     if (!list) return {};
-    return {event::RoomInvitationsLoaded{std::move(*list)}};
+    return one_event(event::RoomInvitationsLoaded{std::move(*list)});
   });
 }
 
@@ -197,7 +197,7 @@ void AuthController::set_room_access(std::string code, bool invite_only, bool re
        room_name = std::move(room_name)](const api::Client& c) -> std::vector<AuthEvent> {
         auto r = api::set_room_access(c, token, code, invite_only, read_only_code, room_name);
         if (r) return {};
-        return {event::RoomAccessFailed{r.error()}};
+        return one_event(event::RoomAccessFailed{r.error()});
       },
       false);
 }

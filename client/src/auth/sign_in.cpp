@@ -284,14 +284,16 @@ void AuthController::begin_sign_in(std::string provider, Repaint repaint) {
           std::string st = new_state();
           auto listener = LoopbackListener::bind(st);
           if (!listener)
-            return {event::SignInFailed{fmt::format("Could not open a local port for sign-in: {}", listener.error())}};
+            return one_event(
+                event::SignInFailed{fmt::format("Could not open a local port for sign-in: {}", listener.error())});
           auto opened = open(start_url(c.base_url(), provider, listener->port(), challenge, st));
-          if (!opened) return {event::SignInFailed{fmt::format("Could not open your browser: {}", opened.error())}};
+          if (!opened)
+            return one_event(event::SignInFailed{fmt::format("Could not open your browser: {}", opened.error())});
           auto code = std::move(*listener).wait_for_code(timeout);
-          if (!code) return {event::SignInFailed{code.error()}};
+          if (!code) return one_event(event::SignInFailed{code.error()});
           auto id = api::exchange(c, *code, verifier);
-          if (!id) return {event::SignInFailed{id.error()}};
-          return {event::SignedIn{std::move(*id)}};
+          if (!id) return one_event(event::SignInFailed{id.error()});
+          return one_event(event::SignedIn{std::move(*id)});
         });
 }
 
@@ -302,7 +304,7 @@ void AuthController::reopen_sign_in(Repaint repaint) {
 
 void AuthController::fetch_providers(Repaint repaint) {
   spawn(repaint, [](const api::Client& c) -> std::vector<AuthEvent> {
-    return {event::ProvidersLoaded{api::fetch_providers(c)}};
+    return one_event(event::ProvidersLoaded{api::fetch_providers(c)});
   });
 }
 
@@ -310,17 +312,17 @@ void AuthController::begin_dev_sign_in(std::string persona, Repaint repaint) {
   state = state::SigningIn{services_.now()};
   spawn(repaint, [persona = std::move(persona)](const api::Client& c) -> std::vector<AuthEvent> {
     auto id = api::dev_persona_login(c, persona);
-    if (!id) return {event::SignInFailed{id.error()}};
-    return {event::SignedIn{std::move(*id)}};
+    if (!id) return one_event(event::SignInFailed{id.error()});
+    return one_event(event::SignedIn{std::move(*id)});
   });
 }
 
 namespace {
 
 std::vector<AuthEvent> email_events(Result<api::EmailOutcome> r) {
-  if (!r) return {event::SignInFailed{r.error()}};
-  if (auto* id = std::get_if<Identity>(&*r)) return {event::SignedIn{std::move(*id)}};
-  return {event::VerificationRequired{std::get<api::VerificationRequired>(*r).email}};
+  if (!r) return one_event(event::SignInFailed{r.error()});
+  if (auto* id = std::get_if<Identity>(&*r)) return one_event(event::SignedIn{std::move(*id)});
+  return one_event(event::VerificationRequired{std::get<api::VerificationRequired>(*r).email});
 }
 
 }  // namespace
@@ -345,16 +347,16 @@ void AuthController::begin_email_verification(std::string email, std::string cod
   state = state::SigningIn{services_.now()};
   spawn(repaint, [email = std::move(email), code = std::move(code)](const api::Client& c) -> std::vector<AuthEvent> {
     auto id = api::verify_email_code(c, email, code);
-    if (!id) return {event::SignInFailed{id.error()}};
-    return {event::SignedIn{std::move(*id)}};
+    if (!id) return one_event(event::SignInFailed{id.error()});
+    return one_event(event::SignedIn{std::move(*id)});
   });
 }
 
 void AuthController::begin_resend_verification(std::string email, Repaint repaint) {
   spawn(repaint, [email = std::move(email)](const api::Client& c) -> std::vector<AuthEvent> {
     auto r = api::resend_verification(c, email);
-    if (!r) return {event::SignInFailed{r.error()}};
-    return {event::VerificationResent{}};
+    if (!r) return one_event(event::SignInFailed{r.error()});
+    return one_event(event::VerificationResent{});
   });
 }
 
@@ -365,16 +367,16 @@ void AuthController::begin_forgot_password(std::string email, Repaint repaint) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   spawn(repaint, [normal = std::move(normal)](const api::Client& c) -> std::vector<AuthEvent> {
     auto r = api::request_forgot_password(c, normal);
-    if (!r) return {event::SignInFailed{r.error()}};
-    return {event::ResetCodeSent{normal}};
+    if (!r) return one_event(event::SignInFailed{r.error()});
+    return one_event(event::ResetCodeSent{normal});
   });
 }
 
 void AuthController::begin_resend_password_reset(std::string email, Repaint repaint) {
   spawn(repaint, [email = std::move(email)](const api::Client& c) -> std::vector<AuthEvent> {
     auto r = api::request_forgot_password(c, email);
-    if (!r) return {event::ResetFailed{r.error()}};
-    return {event::ResetCodeResent{}};
+    if (!r) return one_event(event::ResetFailed{r.error()});
+    return one_event(event::ResetCodeResent{});
   });
 }
 
@@ -388,8 +390,8 @@ void AuthController::begin_reset_password(std::string email, std::string code, s
         [email = std::move(email), code = std::move(code), pw = std::move(new_password),
          confirmation = std::move(confirmation)](const api::Client& c) -> std::vector<AuthEvent> {
           auto id = api::reset_password_with_code(c, email, code, pw, confirmation);
-          if (!id) return {event::ResetFailed{id.error()}};
-          return {event::SignedIn{std::move(*id)}};
+          if (!id) return one_event(event::ResetFailed{id.error()});
+          return one_event(event::SignedIn{std::move(*id)});
         });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data side of minting links for the audio notes of an export: the notes as an ordered list of
-// clips, the JSON body of the request, the links read out of the reply, and the pins the export
-// prints, one per clip that received a link.
+// clips, the JSON body of the request, the call that sends it, and the pins the export prints, one
+// per clip that received a link.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "base/src/result.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
@@ -40,10 +38,8 @@ std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, co
 // {"clips": [{"audio_base64", "audio_id", "measure_label"}…], "room_code", "score_title"}.
 std::string mint_request_body(const std::string& room_code, const std::string& score_title,
                               const std::vector<AudioClip>& clips);
-// The reply's "tokens": audio id → url; elements without both strings are skipped.
-std::map<std::string, std::string> minted_urls(const nlohmann::json& reply);
-// Asks the service for the links of a request made by mint_request_body (the service call that
-// takes the request as a JSON value, made here so that its callers need not build one).
+// Asks the service for the links of a request made by mint_request_body (the reply's links are
+// read by api::minted_urls).
 base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
                                                             std::string_view base_url, std::string_view token,
                                                             std::string_view body);

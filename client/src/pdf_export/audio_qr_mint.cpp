@@ -1,6 +1,7 @@
 // The exchange with the service that mints the audio notes' links: the request's JSON text and
-// the reply's links. Apart from the clips' side (audio_qr.cpp), which reads the sidecar's state,
-// so that neither file parses both that state and the JSON library.
+// the call that sends it (api::minted_urls reads the reply). Apart from the clips' side
+// (audio_qr.cpp), which reads the sidecar's state, so that neither file parses both that state and
+// the JSON library.
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
@@ -21,25 +22,10 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
   return base::json::write_value(body);
 }
 
-std::map<std::string, std::string> minted_urls(const nlohmann::json& reply) {
-  std::map<std::string, std::string> out;
-  if (!reply.is_object()) return out;
-  auto tokens = reply.find("tokens");
-  if (tokens == reply.end() || !tokens->is_array()) return out;
-  for (const auto& t : *tokens) {
-    if (!t.is_object()) continue;
-    auto id = t.find("audio_id");
-    auto url = t.find("url");
-    if (id == t.end() || url == t.end() || !id->is_string() || !url->is_string()) continue;
-    out[id->get<std::string>()] = url->get<std::string>();
-  }
-  return out;
-}
-
 base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
                                                             std::string_view base_url, std::string_view token,
                                                             std::string_view body) {
-  return api::mint_audio_qr_links_at(std::move(transport), base_url, token, base::json::parse_value(body));
+  return api::mint_audio_qr_links_at(std::move(transport), base_url, token, body);
 }
 
 }  // namespace client::pdf_export

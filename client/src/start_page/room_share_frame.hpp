@@ -1,0 +1,94 @@
+#pragma once
+// What the room-share window's sections share while they are drawn: the frame that carries the
+// view, the state, the layout and the action chosen, and the few measures and helpers they all
+// use. Only the window's files include it (room_share.cpp and room_share_workshops.cpp).
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/src/start_page/room_share.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+
+namespace client::start_page::share_frame {
+
+namespace th = ::client::theme;
+
+inline constexpr float kFieldWidth = 420;
+
+inline theme::Rect last_rect() {
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {{a.x, a.y}, {b.x, b.y}};
+}
+
+inline const th::Tokens& tok() { return th::tokens_for(th::active_theme()); }
+
+inline void space(float h) { ImGui::Dummy({0, h}); }
+
+inline float text_width(std::string_view s, float size, th::Family family = th::Family::Proportional) {
+  return th::measure_text(s, size, family).x;
+}
+
+// How far the current line can reach, in the window's local coordinates.
+inline float right_edge_local() { return ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x; }
+
+struct Frame {
+  const RoomShareView& view;
+  RoomShareState& state;
+  QrTextures* qr;
+  RoomShareLayout& layout;
+  std::optional<ShareAction> action;
+
+  th::Response text(const std::string& s, float size, th::Color32 colour, th::Family family = th::Family::Proportional) {
+    layout.texts.push_back(s);
+    return th::label(th::StyledText{s, size, colour, family});
+  }
+  void eyebrow(const std::string& s) {
+    layout.texts.push_back(s);
+    th::eyebrow(s);
+  }
+  // A text button without a frame.
+  bool text_button(const std::string& label, float size, th::Color32 colour, theme::Rect& where,
+                   th::Vec2 padding = {2, 2}) {
+    th::ButtonSpec b{th::StyledText{label, size, colour}, th::kTransparent, th::kTransparent, 0, 0};
+    b.padding = padding;
+    th::Response r = th::add(b);
+    where = r.rect;
+    layout.texts.push_back(label);
+    return r.clicked;
+  }
+  bool compact(const std::string& label, theme::Rect& where, bool enabled = true) {
+    ImGui::BeginDisabled(!enabled);
+    th::Response r = th::secondary_compact(label);
+    ImGui::EndDisabled();
+    where = r.rect;
+    layout.texts.push_back(label);
+    return r.clicked && enabled;
+  }
+  th::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
+    const float width = std::min(kFieldWidth, std::max(ImGui::GetContentRegionAvail().x, 120.0f));
+    th::Response r = th::sized_field(id, value, hint, 13, th::Family::Proportional, th::style_fields, width, 32, 12);
+    where = r.rect;
+    return r;
+  }
+  void qr_code(const std::string& text, float size, std::optional<theme::Rect>& where) {
+    if (!qr) return;
+    auto tex = qr->use(text);
+    if (!tex) return;
+    // The code fitted to its square with rounded corners.
+    ImGui::Dummy({size, size});
+    where = last_rect();
+    ImGui::GetWindowDrawList()->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*tex)),
+                                                {where->min.x, where->min.y}, {where->max.x, where->max.y}, {0, 0},
+                                                {1, 1}, IM_COL32_WHITE, 6);
+  }
+};
+
+// The hosted workshops' cards, whose groups and students can be picked for invitations.
+void workshops_block(Frame& f);
+
+}  // namespace client::start_page::share_frame
