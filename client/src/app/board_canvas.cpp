@@ -22,7 +22,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
-#include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/view_turn.hpp"
 
 namespace client::app::board {
 
