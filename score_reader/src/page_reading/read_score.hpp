@@ -70,6 +70,8 @@ std::vector<std::size_t> bars_to_drop(std::span<const std::pair<std::size_t, std
                                       std::span<const std::pair<std::size_t, std::size_t>> incipits,
                                       std::span<const uint64_t> system_of_staff);
 
+// The name printed before each staff of the scene, where its primitives show one.
+std::vector<std::optional<std::string>> staff_names(const page::PageScene& scene);
 // Reads every staff of the scene in turn. `scale` divides x and y into the units of the bars
 // (the page size for page fractions, 1 for points). A digit standing where one of `fingerings`
 // was found (boxes in page fractions) is a finger's, not a tuplet's number.

@@ -1,5 +1,7 @@
 #include "score_reader/src/staff_reading/separation.hpp"
 
+#include "score_reader/src/staff_reading/separation_steps.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,20 +11,7 @@
 
 namespace score_reader::staff_reading {
 
-namespace {
-
-struct Entry {
-  float x = 0;
-  Frac on;
-};
-
 bool by_x(const Item* a, const Item* b) { return float_less(a->x, b->x); }
-
-std::vector<const Item*> sorted_copy(Items items) {
-  std::vector<const Item*> v(items.begin(), items.end());
-  std::stable_sort(v.begin(), v.end(), by_x);
-  return v;
-}
 
 // Onset of every item of one voice (sorted by x): an item within `tol` of its column's first item
 // shares the column's onset; a whole-bar rest lasts `whole_len` when that is known.
@@ -58,22 +47,14 @@ bool shift_by(std::vector<Entry>& entries, std::vector<Timed>& notes, Frac d) {
   return true;
 }
 
-bool same_events(const std::vector<Timed>& a, const std::vector<Timed>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Timed& p, const Timed& q) {
-           return p.ev.midi == q.ev.midi && p.ev.onset == q.ev.onset && p.ev.dur == q.ev.dur;
-         });
-}
+namespace {
 
 bool same_notes(const std::vector<Timed>& a, const std::vector<Timed>& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](const Timed& p, const Timed& q) { return p.ev == q.ev; });
 }
 
-void add_unique(std::vector<Reading>& out, Reading r) {
-  for (const Reading& o : out)
-    if (o.length == r.length && same_notes(o.notes, r.notes)) return;
-  out.push_back(std::move(r));
-}
+}  // namespace
 
 bool coincides(const Entry& e, std::span<const Entry> others, float tol) {
   return std::any_of(others.begin(), others.end(),
@@ -97,6 +78,8 @@ std::vector<uint8_t> pitches_of(const Item& it, const PitchMap& pitch) {
   return v;
 }
 
+namespace {
+
 Accept length_test(std::optional<Frac> expected, bool short_bars) {
   return [expected, short_bars](Frac t) {
     if (!expected || t == *expected) return true;
@@ -104,8 +87,24 @@ Accept length_test(std::optional<Frac> expected, bool short_bars) {
   };
 }
 
-Accept exact_test(std::optional<Frac> expected) {
-  return [expected](Frac t) { return !expected || t == *expected; };
+}  // namespace
+
+std::vector<const Item*> sorted_copy(Items items) {
+  std::vector<const Item*> v(items.begin(), items.end());
+  std::stable_sort(v.begin(), v.end(), by_x);
+  return v;
+}
+
+bool same_events(const std::vector<Timed>& a, const std::vector<Timed>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Timed& p, const Timed& q) {
+           return p.ev.midi == q.ev.midi && p.ev.onset == q.ev.onset && p.ev.dur == q.ev.dur;
+         });
+}
+
+void add_unique(std::vector<Reading>& out, Reading r) {
+  for (const Reading& o : out)
+    if (o.length == r.length && same_notes(o.notes, r.notes)) return;
+  out.push_back(std::move(r));
 }
 
 std::vector<std::size_t> unstemmed_of(Items items) {
@@ -114,13 +113,6 @@ std::vector<std::size_t> unstemmed_of(Items items) {
     if (!items[i]->is_chord() || !items[i]->up) u.push_back(i);
   return u;
 }
-
-std::optional<Reading> only(std::vector<Reading> found) {
-  if (found.size() != 1) return std::nullopt;
-  return std::move(found[0]);
-}
-
-}  // namespace
 
 std::optional<Reading> column_voice(Items sorted, uint8_t voice, std::optional<Frac> override_len,
                                     std::optional<Frac> whole_len, const PitchMap& pitch, float tol) {
@@ -296,173 +288,6 @@ std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstem
     r.notes.insert(r.notes.end(), b->notes.begin(), b->notes.end());
     sort_notes(r.notes);
     add_unique(out, std::move(r));
-  }
-  return out;
-}
-
-std::vector<Reading> three_voices(Items items, std::optional<Frac> expected, const Accept& accept,
-                                  const PitchMap& pitch, uint8_t variant, bool columns, float tol, bool option) {
-  std::vector<Reading> out;
-  auto stem_up_chord = [](const Item* it) { return it->is_chord() && it->up && *it->up; };
-  std::vector<std::size_t> A, B;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Item* it = items[i];
-    if (!it->is_chord()) {
-      B.push_back(i);
-      continue;
-    }
-    if (stem_up_chord(it)) continue;
-    bool take = columns || variant == 2;
-    if (!take && variant == 1 && option) {
-      auto mine = pitches_of(*it, pitch);
-      for (const Item* o : items)
-        if (stem_up_chord(o) && std::fabs(o->x - it->x) < tol && o->dur < it->dur && pitches_of(*o, pitch) == mine)
-          take = true;
-    }
-    if (!take)
-      for (std::size_t j = 0; j < items.size(); ++j) {
-        const Item* o = items[j];
-        if (j == i || stem_up_chord(o)) continue;
-        float dx = o->x - it->x;
-        if ((std::fabs(dx) < tol || (dx > 0 && dx < 3 * tol)) && !(o->dur == it->dur)) take = true;
-      }
-    if (take) A.push_back(i);
-  }
-  bool any_up = std::any_of(items.begin(), items.end(), [](const Item* it) { return it->up && *it->up; });
-  if (A.empty() || A.size() > 6 || B.size() > 8 || !any_up) return out;
-  std::vector<uint8_t> options(B.size(), 3);
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  for (std::size_t i = 0; i < B.size(); ++i) {
-    bool alone = true;
-    for (std::size_t j = 0; j < B.size(); ++j)
-      if (j != i && std::fabs(items[B[i]]->x - items[B[j]]->x) < tol) alone = false;
-    if (columns && alone) options[i] = 4;
-    for (std::size_t j = i + 1; j < B.size(); ++j)
-      if (std::fabs(items[B[i]]->x - items[B[j]]->x) < tol) pairs.emplace_back(i, j);
-  }
-  std::vector<int> group(items.size(), -1);  // 2 for chords of the third voice, else -1
-  std::vector<uint8_t> choice(B.size(), 0);
-  for (uint32_t mask = 1; mask < (1u << A.size()); ++mask) {
-    std::fill(group.begin(), group.end(), -1);
-    for (std::size_t j = 0; j < A.size(); ++j)
-      if ((mask >> j) & 1) group[A[j]] = 2;
-    std::fill(choice.begin(), choice.end(), 0);
-    while (true) {
-      bool ok = true;
-      if (columns)
-        for (auto [i, j] : pairs)
-          if (choice[i] == choice[j] || choice[i] == 3 || choice[j] == 3) ok = false;
-      std::vector<const Item*> v[3];
-      std::vector<const Item*> shared;
-      if (ok) {
-        std::size_t r = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-          const Item* it = items[i];
-          if (!it->is_chord()) {
-            uint8_t o = choice[r++];
-            if (o == 3) {
-              v[0].push_back(it), v[1].push_back(it), shared.push_back(it);
-            } else {
-              v[o].push_back(it);
-            }
-          } else if (group[i] == 2) {
-            v[2].push_back(it);
-          } else {
-            v[stem_up_chord(it) ? 0 : 1].push_back(it);
-          }
-        }
-        ok = !v[0].empty() && !v[1].empty() && !v[2].empty();
-      }
-      for (const Item* s : shared) {
-        for (int k = 0; k < 2 && ok; ++k)
-          ok = std::any_of(v[k].begin(), v[k].end(), [&](const Item* c) { return c->is_chord() && c->x < s->x - tol; });
-      }
-      std::optional<Reading> rd[3];
-      std::optional<std::vector<Entry>> en[3];
-      if (ok)
-        for (uint8_t k = 0; k < 3 && ok; ++k) {
-          std::stable_sort(v[k].begin(), v[k].end(), by_x);
-          rd[k] = column_voice(v[k], k, std::nullopt, expected, pitch, tol);
-          en[k] = entries_of(v[k], expected, tol);
-          ok = rd[k] && en[k];
-        }
-      if (ok) {
-        Frac T0 = rd[0]->length, T1 = rd[1]->length, T2 = rd[2]->length;
-        bool shifted = false;
-        if (variant == 0) {
-          ok = T1 == T0;
-        } else if (variant == 1) {
-          if (T1 < T0 && T2 == T0) {
-            ok = shift_by(*en[1], rd[1]->notes, T0 - T1);
-            shifted = true;
-          } else {
-            ok = T1 == T0;
-          }
-        } else {
-          ok = !v[1][0]->is_chord() &&
-               std::any_of(v[1].begin(), v[1].end(), [](const Item* it) { return it->is_chord(); });
-          const Entry* E = nullptr;
-          if (ok) {
-            const Entry& first = (*en[1])[0];
-            for (const Entry& e : *en[0])
-              if (!E && std::fabs(e.x - first.x) < tol) E = &e;
-            if (!E)
-              for (const Entry& e : *en[2])
-                if (!E && std::fabs(e.x - first.x) < tol) E = &e;
-            ok = E != nullptr;
-            Frac D;
-            if (ok && !(E->on == Frac{})) {
-              ok = std::any_of(en[2]->begin(), en[2]->end(),
-                               [&](const Entry& e) { return std::fabs(e.x - first.x) < tol && e.on == E->on; });
-              D = E->on;
-            }
-            if (ok) {
-              auto end = Frac::checked_add(T1, D);
-              ok = end && !(*end > T0) && !(*end < T0 && a_dot_short(v[1], v[1].size(), *end, T0));
-              ok = ok && shift_by(*en[1], rd[1]->notes, D);
-            }
-          }
-        }
-        ok = ok && accept(T0) && !(T2 > T0) && !(T2 < T0 && a_dot_short(v[2], v[2].size(), T2, T0));
-        for (int p = 0; p < 3 && ok; ++p)
-          for (int q = p + 1; q < 3 && ok; ++q) ok = columns_agree(v[p], *en[p], v[q], *en[q], tol, false);
-        if (ok)
-          for (const Entry& e : *en[2]) {
-            bool held = false;
-            for (int k = 0; k < 2; ++k)
-              for (const Entry& f : *en[k])
-                held |= f.on == e.on && (std::fabs(f.x - e.x) < tol || (f.x > e.x && f.x - e.x < 3 * tol));
-            if (!held) ok = false;
-          }
-        if (ok && variant == 2)
-          for (int k : {0, 2})
-            for (const Entry& e : *en[k])
-              for (const Entry& f : *en[1])
-                if (f.x - e.x >= tol && (f.on < e.on || (f.on == e.on && f.x - e.x > 3.2f * tol))) ok = false;
-        if (ok && variant == 1 && shifted) {
-          const Entry& first = (*en[1])[0];
-          ok = coincides(first, *en[0], tol) || coincides(first, *en[2], tol);
-        }
-        if (ok && columns) {
-          auto below = [&](int hi, int lo) {
-            for (const Timed& a : rd[hi]->notes)
-              for (const Timed& b : rd[lo]->notes)
-                if (a.ev.onset == b.ev.onset && a.ev.midi < b.ev.midi) return true;
-            return false;
-          };
-          ok = !below(1, 2) && !below(0, 1);
-        }
-        if (ok) {
-          Reading r{T0, rd[0]->notes};
-          for (int k : {1, 2}) r.notes.insert(r.notes.end(), rd[k]->notes.begin(), rd[k]->notes.end());
-          sort_notes(r.notes);
-          add_unique(out, std::move(r));
-        }
-      }
-      std::size_t d = 0;
-      while (d < B.size() && ++choice[d] == options[d]) choice[d++] = 0;
-      if (d == B.size()) break;
-    }
   }
   return out;
 }
@@ -665,186 +490,6 @@ VoiceResult separate(const CascadeInput& in) {
   res.refusal = Unplayable::Ambiguous;
   res.alternatives = std::move(found);
   return res;
-}
-
-namespace {
-
-std::optional<Reading> narrow(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp,
-                              std::size_t most, uint8_t mode, const HeadAt* heads) {
-  auto unstemmed = unstemmed_of(items);
-  if (unstemmed.size() > most) return std::nullopt;
-  bool up = false, down = false;
-  for (const Item* it : items)
-    if (it->is_chord() && it->up) (*it->up ? up : down) = true;
-  if (!up || !down) return std::nullopt;
-  return only(two_voices(items, unstemmed, expected, exact_test(expected), sp * 0.5f, pitch, mode, heads));
-}
-
-}  // namespace
-
-std::optional<Reading> early_stop(Items items, std::optional<Frac> expected, const PitchMap& pitch, const HeadAt& heads,
-                                  float sp) {
-  return narrow(items, expected, pitch, sp, 10, 5, &heads);
-}
-std::optional<Reading> late_entry(Items items, std::optional<Frac> expected, const PitchMap& pitch, const HeadAt& heads,
-                                  float sp) {
-  return narrow(items, expected, pitch, sp, 10, 4, &heads);
-}
-std::optional<Reading> sharing_rests(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp) {
-  return narrow(items, expected, pitch, sp, 6, 3, nullptr);
-}
-
-std::optional<Reading> silent_layer(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp) {
-  float tol = sp * 0.5f;
-  std::vector<Reading> common;
-  for (std::size_t r = 0; r < items.size(); ++r) {
-    const Item* rest = items[r];
-    if (rest->is_chord() || rest->whole_rest()) continue;
-    bool up = false, down = false;
-    for (const Item* it : items)
-      if (it->is_chord() && it->up && std::fabs(it->x - rest->x) < tol) (*it->up ? up : down) = true;
-    if (!up || !down) continue;
-    std::vector<const Item*> rest_of;
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (i != r) rest_of.push_back(items[i]);
-    auto unstemmed = unstemmed_of(rest_of);
-    // Every free item doubles the assignments: beyond the cap there is no reading.
-    if (unstemmed.size() > silent_layer_most) return std::nullopt;
-    for (Reading& c : two_voices(rest_of, unstemmed, expected, exact_test(expected), tol, pitch, 0))
-      add_unique(common, std::move(c));
-  }
-  return only(std::move(common));
-}
-
-std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float tol) {
-  std::vector<Reading> out;
-  if (items.empty() || items.size() > 48) return out;
-  auto sorted = sorted_copy(items);
-  std::vector<std::vector<const Item*>> columns;
-  for (const Item* it : sorted) {
-    if (!columns.empty() && it->x - columns.back()[0]->x < tol)
-      columns.back().push_back(it);
-    else
-      columns.push_back({it});
-  }
-  for (std::size_t c = 1; c < columns.size(); ++c)
-    for (const Item* it : columns[c])
-      if (it->whole_rest()) return out;
-  auto twins = [](const Item* a, const Item* b) {
-    return a->is_chord() == b->is_chord() && a->dur == b->dur && a->up == b->up;
-  };
-  std::vector<std::size_t> gaps;
-  for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
-    float right = columns[c][0]->x;
-    for (const Item* it : columns[c]) right = std::max(right, it->x);
-    bool twin = false;
-    for (const Item* a : columns[c])
-      for (const Item* b : columns[c + 1]) twin |= twins(a, b);
-    if (columns[c + 1][0]->x - right < 3.2f * tol && !twin) gaps.push_back(c);
-  }
-  if (gaps.size() > 8) return out;
-  for (uint32_t mask = 0; mask < (1u << gaps.size()); ++mask) {
-    std::vector<std::vector<const Item*>> groups;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      auto g = std::find(gaps.begin(), gaps.end(), c - 1);
-      bool join = c > 0 && g != gaps.end() && ((mask >> (g - gaps.begin())) & 1);
-      if (join)
-        groups.back().insert(groups.back().end(), columns[c].begin(), columns[c].end());
-      else
-        groups.push_back(columns[c]);
-    }
-    std::vector<Frac> ends, onsets;
-    bool ok = true;
-    for (std::size_t g = 0; g < groups.size() && ok; ++g) {
-      Frac on;
-      if (g > 0) {
-        std::optional<Frac> next;
-        for (Frac e : ends)
-          if (e > onsets.back() && (!next || e < *next)) next = e;
-        if (!next) {
-          ok = false;
-          break;
-        }
-        on = *next;
-      }
-      onsets.push_back(on);
-      for (const Item* it : groups[g]) {
-        auto e = it->whole_rest() ? std::optional<Frac>(L) : Frac::checked_add(on, it->dur);
-        if (!e)
-          ok = false;
-        else
-          ends.push_back(*e);
-      }
-    }
-    if (!ok) continue;
-    Frac latest;
-    for (Frac e : ends) latest = std::max(latest, e, FracLess{});
-    if (!(latest == L)) continue;
-    for (Frac e : ends)
-      if (!(e == L) && std::find(onsets.begin(), onsets.end(), e) == onsets.end()) ok = false;
-    if (!ok) continue;
-    struct Slot {
-      Frac dur;
-      std::optional<bool> up;
-      std::vector<const Item*> items;
-    };
-    std::vector<std::pair<Frac, std::optional<bool>>> voices;
-    Reading r{L, {}};
-    for (std::size_t g = 0; g < groups.size() && ok; ++g) {
-      std::vector<Slot> slots;
-      for (const Item* it : groups[g]) {
-        Slot* joined = nullptr;
-        if (it->is_chord() && it->up)
-          for (Slot& s : slots)
-            if (s.up == it->up && s.dur == it->dur && !s.items.empty() && s.items[0]->is_chord()) joined = &s;
-        if (joined)
-          joined->items.push_back(it);
-        else
-          slots.push_back({it->whole_rest() ? L : it->dur, it->is_chord() ? it->up : std::nullopt, {it}});
-      }
-      std::vector<bool> used(voices.size(), false);
-      for (const Slot& s : slots) {
-        std::optional<std::size_t> pick;
-        for (int pass = 0; pass < 2 && !pick; ++pass)
-          for (std::size_t v = 0; v < voices.size() && !pick; ++v) {
-            if (used[v] || !(voices[v].first == onsets[g])) continue;
-            if (pass == 0 && voices[v].second && s.up && *voices[v].second != *s.up) continue;
-            pick = v;
-          }
-        if (!pick) {
-          voices.push_back({onsets[g], std::nullopt});
-          used.push_back(false);
-          pick = voices.size() - 1;
-        }
-        if (*pick > 255) {
-          ok = false;
-          break;
-        }
-        used[*pick] = true;
-        auto e = Frac::checked_add(onsets[g], s.dur);
-        if (!e) {
-          ok = false;
-          break;
-        }
-        voices[*pick].first = *e;
-        if (!voices[*pick].second) voices[*pick].second = s.up;
-        for (const Item* it : s.items)
-          for (std::size_t h : it->heads()) {
-            auto p = pitch.find(h);
-            if (p == pitch.end()) {
-              ok = false;
-              break;
-            }
-            r.notes.push_back(Timed{NoteEvent{p->second, onsets[g], s.dur, uint8_t(*pick)}, h});
-          }
-      }
-    }
-    if (!ok) continue;
-    sort_notes(r.notes);
-    if (std::none_of(out.begin(), out.end(), [&](const Reading& o) { return same_events(o.notes, r.notes); }))
-      out.push_back(std::move(r));
-  }
-  return out;
 }
 
 }  // namespace score_reader::staff_reading

@@ -1,0 +1,39 @@
+#include "score_reader/src/assembly/run.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "score_reader/src/assembly/transpose.hpp"
+
+namespace score_reader::assembly::stages {
+
+void transpositions(Run& run) {
+  std::vector<std::optional<int32_t>> keys;
+  for (const musicxml::Part& p : run.parts) {
+    std::optional<int32_t> key;
+    for (const musicxml::PartBar& b : p.bars)
+      if (b.key) {
+        key = b.key;
+        break;
+      }
+    keys.push_back(key);
+  }
+  auto decisions = decide(
+      run.names.size() >= run.parts.size()
+          ? std::vector<std::optional<std::string>>(run.names.begin(), run.names.begin() + long(run.parts.size()))
+          : run.names,
+      keys);
+  auto engraver = run.pages.empty() ? notation::SlurEngraver::Other : run.pages[0].slur_engraver;
+  bool trusted = engraver == notation::SlurEngraver::MuseScore || engraver == notation::SlurEngraver::Finale ||
+                 engraver == notation::SlurEngraver::Sibelius;
+  for (std::size_t i = 0; i < decisions.size() && i < run.parts.size(); ++i) {
+    Decision d = decisions[i];
+    if (d.kind == Named::Kind::Shifted && !trusted) d = Named::undetermined();
+    if (d.kind == Named::Kind::Shifted)
+      run.parts[i].transposition = musicxml::Transposition{d.shift.diatonic, d.shift.chromatic, d.shift.octave};
+    run.parts[i].transposition_unknown = d.kind == Named::Kind::Undetermined;
+  }
+}
+
+}  // namespace score_reader::assembly::stages

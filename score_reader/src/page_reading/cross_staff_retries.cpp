@@ -1,0 +1,96 @@
+#include "score_reader/src/page_reading/cross_staff_retries.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace score_reader::page_reading {
+
+using notation::Measure;
+using staff_reading::StaffInput;
+using staff_reading::StaffRead;
+
+namespace {
+
+bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// Reads the staff again with extra symbols and takes, for each bar refused as not filling that
+// holds a member of the group, the new reading's bar at the same place when it fills.
+void read_with(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read, const std::vector<notation::G>& extra,
+               const CrossGroup& g, float scale) {
+  if (extra.empty()) return;
+  StaffInput copy = in;
+  copy.glyphs.insert(copy.glyphs.end(), extra.begin(), extra.end());
+  staff_reading::Tally scratch;
+  StaffRead again = staff_reading::read_staff(copy, upbeat, scratch);
+  for (Measure& m : read.measures) {
+    if (!notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) continue;
+    bool holds = std::any_of(g.members.begin(), g.members.end(), [&](const Member& mm) {
+      float c = (mm.note.x + mm.note.width / 2) / scale;
+      return c >= m.x0 && c < m.x1;
+    });
+    if (!holds) continue;
+    for (const Measure& n : again.measures) {
+      if (std::fabs(n.x0 - m.x0) >= 0.0001f || std::fabs(n.x1 - m.x1) >= 0.0001f) continue;
+      const auto* r = notation::reading_of(n.music);
+      if (r && n.expected && r->length == *n.expected) m = n;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read,
+                         const std::vector<CrossGroup>& groups, const std::vector<Measure>& page,
+                         const std::vector<layout::StaffPt>& staves, std::pair<float, float> scale) {
+  const std::size_t k = in.staff;
+  auto takes = [&](const CrossGroup& g) {
+    if (g.own_place(k).empty()) return false;
+    Frac sum;
+    for (const Member& m : g.members) sum = sum + m.value;
+    if (!power_of_two(sum.num) || !power_of_two(sum.den)) return false;
+    return std::any_of(read.measures.begin(), read.measures.end(), [&](const Measure& m) {
+      if (!notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) return false;
+      return std::any_of(g.members.begin(), g.members.end(), [&](const Member& mm) {
+        float c = (mm.note.x + mm.note.width / 2) / scale.first;
+        return c >= m.x0 && c < m.x1;
+      });
+    });
+  };
+  for (const CrossGroup& g : groups)
+    if (takes(g)) read_with(in, upbeat, read, guests(g, k), g, scale.first);
+  for (const CrossGroup& g : groups) {
+    if (!takes(g)) continue;
+    std::size_t lo = g.members.front().staff;
+    for (const Member& m : g.members) lo = std::min(lo, m.staff);
+    if (k != lo + 1) continue;
+    auto upper = g.own_place(lo);
+    if (upper.empty()) continue;
+    const float c = upper[0]->note.x + upper[0]->note.width / 2;
+    const Measure* bar = nullptr;
+    for (const Measure& m : page)
+      if (m.staff == lo && c / scale.first >= m.x0 && c / scale.first < m.x1) bar = &m;
+    const auto* r = bar ? notation::reading_of(bar->music) : nullptr;
+    if (!r || !bar->expected) continue;
+    const float sp = staves[lo].space;
+    std::optional<Frac> at;
+    for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j)
+      if (std::fabs(r->heads[j].first * scale.first - c) <= 0.3f * sp &&
+          (!at || Frac::compare(r->notes[j].onset, *at) < 0))
+        at = r->notes[j].onset;
+    if (!at) continue;
+    Frac before;
+    for (const Member& m : g.members) {
+      if (&m == upper[0]) break;
+      before = before + m.value;
+    }
+    Frac onset = Frac::compare(*at, before) > 0 ? *at - before : Frac{};
+    auto extra = around(g, k, onset, *bar->expected, bar->x0 * scale.first, bar->x1 * scale.first);
+    if (!extra) continue;
+    auto more = guests(g, k);
+    extra->insert(extra->end(), more.begin(), more.end());
+    read_with(in, upbeat, read, *extra, g, scale.first);
+  }
+}
+
+}  // namespace score_reader::page_reading

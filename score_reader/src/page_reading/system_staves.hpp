@@ -1,0 +1,39 @@
+#pragma once
+// Steps of reading a page's staves one after another, each compiled apart from the loop that
+// calls them: marking solo staves, bar lines drawn between staves, a meter carried in by mistake,
+// and the one-bar repeat signs at a line's start.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/scene/layout.hpp"
+
+namespace score_reader::page_reading {
+
+// A solo part: a page in an Opus or Helsinki music font whose staves each stand alone.
+void mark_solo_staves(const page::PageScene& scene, std::vector<staff_reading::StaffInput>& inputs);
+// Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides:
+// they are given to the staves' inputs, and the staves that have them are marked.
+std::vector<bool> gap_bar_lines(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs,
+                                const std::vector<std::vector<notation::G>>& symbols,
+                                std::vector<staff_reading::StaffInput>& inputs);
+// A fully named system after one whose staves were all unnamed may carry a meter that is not
+// its own: when the bars do not fill, read again without one, and when the bars then read
+// one length, read with that length as the meter.
+void reread_without_carried_meter(const staff_reading::StaffInput& in,
+                                  const std::vector<std::optional<std::string>>& system_names, const Carry& into,
+                                  std::optional<Frac> upbeat_in, staff_reading::Tally& tally,
+                                  staff_reading::StaffRead& read, std::optional<Frac>& upbeat);
+// Line start: one-bar repeat signs play the bar before them (for the first bar, the staff's
+// last bar of the line before), then the bar the previous line left open is completed by
+// this line's first bar.
+void line_start_repeats(staff_reading::StaffRead& read, const staff_reading::StaffInput& in, const Carry& into,
+                        const std::vector<std::optional<std::string>>& system_names, std::size_t place,
+                        const layout::StaffPt& st, const std::vector<std::array<std::pair<float, float>, 4>>& slashes,
+                        float scale);
+
+}  // namespace score_reader::page_reading

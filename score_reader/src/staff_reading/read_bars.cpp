@@ -1,0 +1,313 @@
+#include "score_reader/src/staff_reading/staff_content.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "score_reader/src/staff_reading/bar_music.hpp"
+#include "score_reader/src/staff_reading/graces.hpp"
+#include "score_reader/src/staff_reading/items.hpp"
+#include "score_reader/src/staff_reading/marks.hpp"
+#include "score_reader/src/staff_reading/salvage.hpp"
+
+namespace score_reader::staff_reading {
+
+using notation::Measure;
+using notation::MeasureMusic;
+using notation::Music;
+
+namespace {
+
+uint8_t clef_line(symbols::Clef c) {
+  switch (c) {
+    case symbols::Clef::F:
+    case symbols::Clef::F8vb:
+    case symbols::Clef::F8va: return 4;
+    case symbols::Clef::C:
+    case symbols::Clef::Percussion:
+    case symbols::Clef::PercussionOneLine: return 3;
+    default: return 2;
+  }
+}
+
+bool spans_staff(const Stroke& s, const Frame& f) {
+  return s.top <= f.top + 0.3f * f.sp && s.bottom >= f.bottom - 0.3f * f.sp;
+}
+
+// A bar that was read short before a repeat sign gives up its reading when the bar after the
+// sign does not complete it: refused as not filling, its reading kept clipped as its partial.
+void refuse_keeping_reading(Measure& m) {
+  if (const MeasureMusic* r = notation::reading_of(m.music)) m.partial = clip(*r, m.expected);
+  m.music = notation::refusal(Unplayable::DoesNotFill);
+}
+
+}  // namespace
+
+void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>& upbeat, Tally& tally, StaffRead& out) {
+  const Frame& f = in.frame;
+  const float sp = f.sp;
+  const Switches& sw = in.sw;
+  auto& glyphs = content.glyphs;
+  auto& strokes = content.strokes;
+  auto& unpitched = content.unpitched;
+  auto& drums_read = content.drums_read;
+  auto& drum_heads = content.drum_heads;
+  auto& used = content.used;
+  auto& clefs = content.clefs;
+  auto& times = content.times;
+  auto& il = content.il;
+  auto& items = content.items;
+  auto& graces = content.graces;
+  auto& chord_beams = content.chord_beams;
+  auto& alternatives = content.alternatives;
+  auto& orn_signs = content.orn_signs;
+  auto& acc = content.acc;
+  auto& faults = content.faults;
+  auto& rests = content.rests;
+  auto& ornaments = content.ornaments;
+
+  HeadPos pos = [&](std::size_t h) {
+    return notation::Point{centre_x(glyphs[h]) / in.page_scale, glyphs[h].y / in.second_scale};
+  };
+  PitchContext pc{glyphs, &f, clefs, acc.keys, in.ottavas, &acc, unpitched};
+
+  // Lines spanning the staff that are not bar lines (the thin line of a double bar, a repeat
+  // sign's thick line), and the dots of repeat signs.
+  std::vector<float> spanning;
+  for (const Stroke& s : strokes)
+    if (s.top <= f.top + 0.3f * sp && s.bottom >= f.bottom - 0.3f * sp) spanning.push_back(s.x);
+  std::vector<float> repeat_dots;  // centres
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i].symbol.is(SymbolKind::RepeatDot) ||
+        (glyphs[i].symbol.is(SymbolKind::Dot) && repeat_dot(glyphs, i, f, in.bar_lines, strokes)))
+      repeat_dots.push_back(centre_x(glyphs[i]));
+  }
+  std::optional<Waiting> waiting;
+  std::optional<Chain> chain;
+
+  // The bar loop.
+  float left = f.left;
+  bool meter_change = false;
+  for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
+    float right = in.bar_lines[bar];
+    bool last_bar = bar + 1 == in.bar_lines.size();
+    Measure m;
+    m.staff = in.staff;
+    m.x0 = left / in.page_scale;
+    m.x1 = right / in.page_scale;
+    auto inside = [&](float x) { return x >= left && x < right; };
+    std::vector<bool> in_bar(items.size(), false);
+    std::vector<Item> bar_items, bar_graces;
+    for (std::size_t n = 0; n < items.size(); ++n)
+      if (inside(items[n].x)) {
+        bar_items.push_back(items[n]);
+        in_bar[n] = true;
+      }
+    for (const Item& it : graces)
+      if (inside(it.x)) bar_graces.push_back(it);
+    bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
+
+    // Clef in force.
+    std::optional<symbols::Clef> clef;
+    for (const ClefAt& c : clefs)
+      if (c.x < left + 0.01f) clef = c.clef;
+    if (!clef)
+      for (const ClefAt& c : clefs)
+        if (inside(c.x) && c.clef) {
+          clef = c.clef;
+          break;
+        }
+    m.clef = clef;
+    // A clef printed inside a bar that began without one rules the whole bar.
+    std::vector<ClefAt> bar_clefs(clefs.begin(), clefs.end());
+    if (clef && !clef_before(clefs, left + 0.01f))
+      bar_clefs.insert(bar_clefs.begin(), ClefAt{std::numeric_limits<float>::lowest(), clef});
+    PitchContext bpc = pc;
+    bpc.clefs = bar_clefs;
+
+    // Meter in force.
+    std::optional<Meter> meter = in.meter_in;
+    for (const TimeAt& t : times)
+      if (t.x < right) meter = t.meter;
+    std::optional<Frac> E;
+    if (meter) E = meter->length;
+    m.expected = E;
+    bool first_time_here = false;
+    for (const TimeAt& t : times) {
+      if (!inside(t.x)) continue;
+      if (&t == &times.front()) first_time_here = true;
+      bool stroke_before = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+        return spans_staff(s, f) && s.x < left - 0.4f * sp && s.x > left - 1.5f * sp;
+      });
+      if (stroke_before) {
+        meter_change = true;
+      } else if (left <= f.left + sp) {
+        // At the staff's start a signature marks a change only after an empty bar closed by a
+        // double line, or when it differs from the meter carried in.
+        bool stroke_before_end = std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+          return spans_staff(s, f) && s.x < right - 0.4f * sp && s.x > right - 1.5f * sp;
+        });
+        if (bar_items.empty() && stroke_before_end) meter_change = true;
+        if (in.meter_in && !(in.meter_in->length == t.meter.length)) meter_change = true;
+      }
+    }
+    bool upbeat_flag = meter_change || (sw.first_page && first_time_here);
+    {
+      bool clef_seen = false, time_seen = false;
+      float first_item = std::numeric_limits<float>::max();
+      for (const Item& it : bar_items) first_item = std::min(first_item, it.x);
+      for (const ClefAt& c : clefs) clef_seen |= c.x >= left && c.x < first_item;
+      for (const TimeAt& t : times) time_seen |= t.x >= left && t.x < first_item;
+      out.clef_and_time.push_back(clef_seen && time_seen);
+    }
+
+    std::vector<Fault> bar_faults;
+    for (const Fault& ft : faults)
+      if (inside(ft.x)) bar_faults.push_back(ft);
+    bool hard = std::any_of(bar_faults.begin(), bar_faults.end(), [](const Fault& ft) { return !is_soft(ft.reason); });
+    bool x_here = std::any_of(glyphs.begin(), glyphs.end(),
+                              [&](const G& g) { return g.symbol.is(SymbolKind::XHead) && inside(centre_x(g)); });
+
+    auto finish_bar = [&] {
+      bool few = false;
+      if (notation::is_refusal(m.music, Unplayable::UnreadNote)) {
+        std::size_t plain = 0, other = 0;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+          const G& g = glyphs[i];
+          if ((i < used.size() && used[i]) || !g.symbol.is(SymbolKind::Head) || !inside(centre_x(g))) continue;
+          const auto h = g.symbol.head_kind();
+          ++(h == symbols::Head::Black || h == symbols::Head::Whole ? plain : other);
+        }
+        few = plain >= 1 && plain <= 4 && other == 0;
+      }
+      out.few_unread.push_back(few);
+      // A short bar the bar after it did not complete gives up its reading.
+      if (waiting && waiting->bar < bar) {
+        refuse_keeping_reading(out.measures[waiting->bar]);
+        waiting.reset();
+      }
+      out.measures.push_back(std::move(m));
+      left = right;
+    };
+    // By eye the heads are taken left to right with an accidental memory of their own.
+    auto read_by_eye = [&] {
+      EyePitch ep;
+      ep.step = [&](std::size_t h) -> std::optional<int32_t> {
+        auto c = clef_before(bar_clefs, glyphs[h].x);
+        if (!c) return std::nullopt;
+        return head_step(glyphs[h].y, f, *c);
+      };
+      ep.key = [&](int32_t step, float x) { return key_at(acc.keys, x)[std::size_t(degree_of(step))]; };
+      ep.ottava = [&](float x) { return ottava_at(in.ottavas, x); };
+      ep.alterations = &acc.heads;
+      std::vector<std::size_t> eye_heads;
+      for (const Item& it : bar_items)
+        for (std::size_t h : it.heads()) eye_heads.push_back(h);
+      std::map<std::size_t, std::optional<uint8_t>> eye_pitch;
+      for (const auto& [h, p] : in_x_order(eye_heads, glyphs, ep)) eye_pitch[h] = p;
+      m.by_eye = by_eye(bar_items, eye_pitch, sp, pos);
+    };
+    if (unpitched && (holds_chord || x_here)) {
+      m.music = notation::refusal(Unplayable::Unpitched);
+      finish_bar();
+      continue;
+    }
+    if (hard) {
+      m.music = notation::refusal(bar_faults[0].reason);
+      m.culprit_x = bar_faults[0].x / in.page_scale;
+      if (!unpitched) read_by_eye();
+      finish_bar();
+      continue;
+    }
+    if (bar_faults.empty() && !clef && holds_chord) {
+      m.music = notation::refusal(Unplayable::NoClef);
+      finish_bar();
+      continue;
+    }
+    Tally saved_tally = tally;
+    std::size_t saved_pending = out.pending.size();
+    std::optional<Chain> saved_chain = chain;
+
+    // Pitches.
+    std::vector<std::vector<std::size_t>> chords;
+    for (const Item& it : bar_items)
+      if (it.is_chord()) chords.push_back(it.heads());
+    for (const Item& it : bar_graces) chords.push_back(it.heads());
+    BarPitches bp = bar_pitches(bpc, chords);
+    std::map<std::size_t, notation::Ornamentation> orn_of_head;
+    bool orn_fail = false;
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      auto a = ornaments.find(n);
+      if (a == ornaments.end() || !in_bar[n]) continue;
+      auto s = bp.step.find(a->second.head);
+      if (s == bp.step.end()) continue;
+      auto o = auxiliary(a->second, s->second, items[n].x, orn_signs, bp.memory, acc.keys, in.ottavas);
+      if (!o)
+        orn_fail = true;
+      else
+        orn_of_head[a->second.head] = *o;
+    }
+
+    std::vector<Reading> alternatives_found;
+    const BarMusicInput bmi{in,       glyphs,      items,       in_bar,     alternatives, chord_beams, times,
+                            spanning, repeat_dots, bar_items,   bar_graces, bp,           orn_of_head, pos,
+                            meter,    E,           upbeat_flag, last_bar,   bar,          left,        right,
+                            upbeat,   tally,       waiting,     chain,      out.pending};
+    Music music = notation::refusal(Unplayable::Empty);
+    if (bp.no_pitch || orn_fail) {
+      music = notation::refusal(Unplayable::NoClef);
+    } else if (bp.ambiguous) {
+      music = notation::refusal(Unplayable::Ambiguous);
+    } else if (!bar_items.empty()) {
+      music = bar_music(bmi, alternatives_found);
+    }
+
+    // The upbeat record.
+    if (upbeat_flag && (!upbeat || meter_change) && E) {
+      if (const MeasureMusic* r = notation::reading_of(music)) {
+        if (r->length < *E && !(r->length == Frac{}))
+          upbeat = r->length;
+        else
+          upbeat.reset();
+        if (meter_change) out.upbeat = upbeat;
+      }
+    }
+    if (notation::reading_of(music) || !bar_faults.empty()) meter_change = false;
+
+    if (!bar_faults.empty()) {
+      // Soft faults: the bar was read for its partial reading only.
+      if (const MeasureMusic* r = notation::reading_of(music)) m.partial = clip(*r, E);
+      music = notation::refusal(bar_faults[0].reason);
+      m.culprit_x = bar_faults[0].x / in.page_scale;
+      tally = saved_tally;
+      out.pending.resize(saved_pending);
+      chain = saved_chain;
+    }
+    m.music = std::move(music);
+
+    bool was_short =
+        settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale);
+    if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) {
+      r->written.key = key_at(acc.keys, left);
+      if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
+      if (drums_read) {
+        std::vector<std::tuple<float, float, symbols::Notehead>> here;
+        for (const auto& [x, y, shape] : drum_heads)
+          if (inside(x)) here.emplace_back(x / in.page_scale, y / in.second_scale, shape);
+        r->written.drums = here;
+      }
+    }
+    many_bars(m.music, rests, left, right, E);
+
+    // What a refused bar keeps.
+    if (m.music.index() == 1 && keep_of_refused(m, bmi, alternatives_found, was_short, il.reference_size) && !unpitched)
+      read_by_eye();
+    finish_bar();
+  }
+  if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);
+  out.key_out = key_at(acc.keys, std::numeric_limits<float>::max());
+  out.clef_out = clef_before(clefs, std::numeric_limits<float>::max());
+}
+
+}  // namespace score_reader::staff_reading
