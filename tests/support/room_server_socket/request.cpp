@@ -1,0 +1,19 @@
+// The room server's connections: reading the upgrade request.
+#include <boost/beast/http/read.hpp>
+
+#include "tests/support/room_server_socket_impl.hpp"
+
+namespace tests::support {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+
+asio::awaitable<std::optional<std::string>> RoomSocket::read_request() {
+  boost::system::error_code ec;
+  co_await beast::http::async_read(impl_->ws.next_layer(), impl_->buffer, impl_->request,
+                                   asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return std::nullopt;
+  co_return std::string(impl_->request.target());
+}
+
+}  // namespace tests::support
