@@ -3,7 +3,7 @@
 // client that writes frames to it and reads them back. The server (echo_server.cpp) runs the test
 // room server's own WebSocket connection (tests/support/room_server_socket.hpp), whose operations
 // are compiled there once for both; the client (echo_client*.cpp) is compiled apart from the
-// benchmark, with its own WebSocket operations a file each.
+// benchmark, its connecting apart from its reading and writing.
 #include <cstdint>
 #include <memory>
 #include <vector>

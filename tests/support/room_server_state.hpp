@@ -1,8 +1,7 @@
 #pragma once
-// What the test room server holds, for its files: the rooms and what arrives in them
-// (room_server.cpp), what tests ask of it (room_server_socket/control.cpp), and the connections,
-// accepting them and reading and writing their frames (room_server_socket/connections.cpp), each
-// compiled apart from the others.
+// What the test room server holds, for its two files: the rooms and what arrives in them
+// (room_server.cpp), and the connections, accepting them and reading and writing their frames
+// (room_server_socket/connections.cpp), each compiled apart from the other.
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <deque>

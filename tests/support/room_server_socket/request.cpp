@@ -1,4 +1,4 @@
-// The room server's connections: reading the upgrade request.
+// The room server's connections: making one, reading its upgrade request, and cutting it.
 #include <boost/beast/http/read.hpp>
 
 #include "tests/support/room_server_socket_impl.hpp"
@@ -7,6 +7,16 @@ namespace tests::support {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+
+RoomSocket::RoomSocket(asio::ip::tcp::socket socket) : impl_(std::make_unique<Impl>(std::move(socket))) {}
+RoomSocket::~RoomSocket() = default;
+
+void RoomSocket::cut() {
+  boost::system::error_code ec;
+  auto& socket = impl_->ws.next_layer();
+  socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+  socket.close(ec);
+}
 
 asio::awaitable<std::optional<std::string>> RoomSocket::read_request() {
   boost::system::error_code ec;
