@@ -14,7 +14,6 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/audio/app_audio.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"

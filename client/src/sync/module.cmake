@@ -12,3 +12,10 @@ target_compile_definitions(tessaline_boost_net INTERFACE BOOST_ASIO_SEPARATE_COM
 file(GLOB tessaline_net_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_*.cpp)
 set_source_files_properties(${tessaline_net_files} PROPERTIES COMPILE_DEFINITIONS
                             "BOOST_ASIO_SEPARATE_COMPILATION;BOOST_BEAST_SEPARATE_COMPILATION")
+# The sockets, the connection loop and Asio's and Beast's compiled parts use little of the
+# library's precompiled header (the standard library and fmt), which would only add its whole size
+# to the memory of each of them, already the library's largest: they parse what they include
+# instead, in about the same time.
+file(GLOB tessaline_net_socket_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_socket_*.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/net_boost_src_*.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp)
+set_source_files_properties(${tessaline_net_socket_files} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -1,5 +1,7 @@
 // The network thread's connection loop: resolving, connecting, the exchange over each connection
 // and the waits between attempts.
+#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>

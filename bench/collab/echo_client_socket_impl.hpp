@@ -1,0 +1,18 @@
+#pragma once
+// What an EchoClientSocket holds, for the files that hold its operations.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include "bench/collab/echo_client_socket.hpp"
+
+namespace bench::collab {
+
+struct EchoClientSocket::Impl {
+  boost::asio::io_context ioc;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{ioc};
+  boost::beast::flat_buffer buffer;  // the reader's
+};
+
+}  // namespace bench::collab
