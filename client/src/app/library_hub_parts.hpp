@@ -109,13 +109,6 @@ struct Hub {
   void bookmarks();
 };
 
-// library_hub_answer.cpp, so that the answer's variant is moved by code compiled once:
-// The later answer wins: `from` is moved into `slot` when it holds an action.
-void take_answer(std::optional<document_actions::LibraryAction>& slot,
-                 std::optional<document_actions::LibraryAction>&& from);
-// The answer, moved out of its slot.
-std::optional<document_actions::LibraryAction> moved_answer(std::optional<document_actions::LibraryAction>& slot);
-
 // library_inspector_tokens.cpp:
 // A list of names edited as removable chips ("Bach  ×", "#jazz  ×" for tags), an entry field
 // with its Add button, and the facet's names that hold what is typed as suggestion chips. True

@@ -158,6 +158,12 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
 // The recent rooms as tiles, with the eyebrow and the empty note; its tiles and texts are added to
 // `layout`.
 std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);
+// An answer handed from one slot to another, compiled once (start_page/start_answer.cpp) so that
+// the variant of every start page action is moved there rather than in each file that hands one
+// on. The later answer wins: `from` is moved into `slot` when it holds an action.
+void take_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from);
+// `slot` becomes `from`, empty or not.
+void assign_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from);
 // The room a history entry names, as its tile shows it: the entry's own fields, with the owner
 // and the room's details of the service's record of the same room (codes compared without regard
 // to ASCII case) where the entry has none.
