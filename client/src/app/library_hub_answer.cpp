@@ -21,4 +21,8 @@ std::optional<document_actions::LibraryAction> moved_answer(std::optional<docume
   return std::move(slot);
 }
 
+std::optional<document_actions::LibraryAction> taken_answer(std::optional<document_actions::LibraryAction>& slot) {
+  return std::exchange(slot, std::nullopt);
+}
+
 }  // namespace client::app::library_window

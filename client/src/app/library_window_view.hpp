@@ -76,6 +76,8 @@ void assign_answer(std::optional<document_actions::LibraryAction>& slot,
                    std::optional<document_actions::LibraryAction>&& from);
 // The answer, moved out of its slot.
 std::optional<document_actions::LibraryAction> moved_answer(std::optional<document_actions::LibraryAction>& slot);
+// The answer taken out of its slot, which is left empty.
+std::optional<document_actions::LibraryAction> taken_answer(std::optional<document_actions::LibraryAction>& slot);
 
 // What a library screen asked for, carried out now; files the command opens are opened after it.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
