@@ -64,19 +64,19 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
           if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
         return std::nullopt;
       };
-      if (auto a = start_page::render_rooms_list(v, app.start->layout)) room_action = std::move(a);
+      start_page::take_answer(room_action, start_page::render_rooms_list(v, app.start->layout));
     };
   }
   // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
   // page scrolls it.
   std::optional<da::LibraryAction> action;
   const theme::Response card = theme::card("score_library_hub", [&] {
-    action = render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online);
+    assign_answer(action, render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online));
   });
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();
-  w.hub_room_action = std::move(room_action);
-  w.hub_action = std::move(action);
+  start_page::assign_answer(w.hub_room_action, std::move(room_action));
+  assign_answer(w.hub_action, std::move(action));
 }
 
 void ask_for_rooms_once(PdfViewerApp& app) {

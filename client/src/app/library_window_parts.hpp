@@ -2,8 +2,11 @@
 // The library window's frame step split by what each part reaches, so that each file parses only
 // the application's state it uses: the board's side (library_window_board.cpp: the toasts, the
 // thumbnails' textures, the menu choices handed on by name, the page a score opens at), the hub's
-// card with the account's rooms (library_window_card.cpp), and the start page's hooks and answers
-// (library_window_start.cpp).
+// card with the account's rooms (library_window_card.cpp), the start page's hooks and answers
+// (library_window_start.cpp), the worker's answers (library_window_events.cpp), and the commands
+// and the change of user (library_window_commands.cpp).
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "client/src/app/frame_step.hpp"
@@ -35,6 +38,20 @@ void hook_start_page(PdfViewerApp& app);
 void take_hub_answers(PdfViewerApp& app, bool on_dashboard);
 // A person's activity on the start page.
 void show_person(PdfViewerApp& app, const std::string& user);
+
+// library_window_commands.cpp:
+// The queued path of a run without a window, else the desktop's dialog: a folder to pick, or a
+// file to save of this type under this name.
+std::optional<std::filesystem::path> pick_folder(PdfViewerApp& app, const char* title);
+std::optional<std::filesystem::path> pick_save(PdfViewerApp& app, const char* filter, const char* ext,
+                                               const std::string& name);
+// The forScore dialog opens on a source the commands started to inspect.
+void follow_forscore_start(PdfViewerApp& app);
+
+// library_window_events.cpp:
+// The library's answers from its worker this frame, each told in the dialog that waits for it or
+// as a toast.
+void take_answers(PdfViewerApp& app, platform::shell::Frame& f);
 
 // library_window_card.cpp:
 // The library is one card of the start page, drawn where the page places it (in its column and

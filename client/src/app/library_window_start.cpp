@@ -29,10 +29,10 @@ void hook_start_page(PdfViewerApp& app) {
 void take_hub_answers(PdfViewerApp& app, bool on_dashboard) {
   LibraryWindowState& w = *app.library;
   if (!on_dashboard || !std::exchange(w.hub_drawn, false)) w.layout = {};
-  if (auto room_action = std::exchange(w.hub_room_action, std::nullopt)) {
-    app.start->last_action = room_action;
+  if (auto room_action = start_page::taken_answer(w.hub_room_action)) {
+    start_page::assign_answer(app.start->last_action, room_action);
     start::apply_start_action(app, *room_action);
-  } else if (auto action = std::exchange(w.hub_action, std::nullopt)) {
+  } else if (auto action = taken_answer(w.hub_action)) {
     carry_out(app, *action);
   }
 }

@@ -66,6 +66,19 @@ struct ArchiveAnswer {
 ArchiveAnswer draw_export_prompt(LibraryWindowState& w);
 ArchiveAnswer draw_import_preview(LibraryWindowState& w);
 
+// An answer handed from one slot to another, compiled once (app/library_hub_answer.cpp) so that
+// the variant of every library action is moved there rather than in each file that hands one on.
+// The later answer wins: `from` is moved into `slot` when it holds an action.
+void take_answer(std::optional<document_actions::LibraryAction>& slot,
+                 std::optional<document_actions::LibraryAction>&& from);
+// `slot` becomes `from`, empty or not.
+void assign_answer(std::optional<document_actions::LibraryAction>& slot,
+                   std::optional<document_actions::LibraryAction>&& from);
+// The answer, moved out of its slot.
+std::optional<document_actions::LibraryAction> moved_answer(std::optional<document_actions::LibraryAction>& slot);
+// The answer taken out of its slot, which is left empty.
+std::optional<document_actions::LibraryAction> taken_answer(std::optional<document_actions::LibraryAction>& slot);
+
 // What a library screen asked for, carried out now; files the command opens are opened after it.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
 // What the forScore dialog asked for.

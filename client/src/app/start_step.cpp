@@ -264,7 +264,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   s.layout = {};
-  s.last_action = start_page::render_start_page(view, &s.layout);
+  start_page::assign_answer(s.last_action, start_page::render_start_page(view, &s.layout));
   ImGui::End();
   if (!s.last_action) return;
   f.request_repaint();

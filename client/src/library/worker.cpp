@@ -3,102 +3,16 @@
 #include <pthread.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "base/src/workers.hpp"
-#include "client/src/archives/forscore_manifest.hpp"
-#include "client/src/sidecar/sidecar_decode.hpp"
-#include "shared/src/library/archive_import.hpp"
-#include "shared/src/library/operations.hpp"
 
 namespace client::library {
 
-namespace {
-
-base::Result<std::vector<uint8_t>> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return base::err(fmt::format("{}: {}", path, std::error_code(errno, std::generic_category()).message()));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return base::err(fmt::format("{}: the file could not be read", path));
-  return bytes;
-}
-
-}  // namespace
-
-std::optional<std::vector<uint8_t>> read_score_file(const lib::ScoreRecord& record, uint64_t max_bytes) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(record.file_path, ec);
-  // A file far beyond the cap is not read at all: one byte more is enough to refuse it.
-  if (!ec && size > max_bytes) return std::vector<uint8_t>(size_t(max_bytes) + 1, 0);
-  auto bytes = read_whole(record.file_path);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
-
-std::optional<std::vector<uint8_t>> read_portable_sidecar(const lib::ScoreRecord& record) {
-  auto bytes = read_whole(std::filesystem::path(record.file_path).replace_extension("zorv").string());
-  if (!bytes) return std::nullopt;
-  return sidecar::portable_sidecar_bytes(*bytes);
-}
-
-JobResult run_job(Job job, const lib::FirstPageText& first_page) {
-  if (auto* add = std::get_if<AddFileJob>(&job)) {
-    auto bytes = read_whole(add->path);
-    if (!bytes) return FileAdded{add->path, add->virtual_folder, base::err(bytes.error())};
-    return FileAdded{add->path, add->virtual_folder, lib::prepare_file(add->path, *bytes)};
-  }
-  if (auto* zip = std::get_if<ImportZipJob>(&job)) {
-    std::string name = std::filesystem::path(zip->zip_path).filename().string();
-    auto bytes = read_whole(zip->zip_path);
-    if (!bytes) return ZipImported{zip->zip_path, base::err(bytes.error())};
-    auto extracted = lib::extract_zip(*bytes, zip->target_dir);
-    if (!extracted)
-      return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
-    return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, *extracted, name)};
-  }
-  if (auto* ex = std::get_if<ExportTspakJob>(&job)) {
-    uint64_t cap = ex->options.max_pdf_bytes;
-    auto r = archives::export_library_to_path(
-        ex->manifest, ex->target, ex->options, [cap](const lib::ScoreRecord& s) { return read_score_file(s, cap); },
-        [](const lib::ScoreRecord& s, const std::string&) { return read_portable_sidecar(s); });
-    if (!r) return TspakExported{ex->target, base::err(fmt::format("{}: {}", ex->target, r.error()))};
-    return TspakExported{ex->target, std::move(*r)};
-  }
-  if (auto* in = std::get_if<InspectTspakJob>(&job))
-    return TspakInspected{in->archive, archives::inspect_tspak(in->archive, in->current)};
-  if (auto* st = std::get_if<StageTspakJob>(&job)) {
-    archives::Transcode transcode = [](std::span<const uint8_t> b, sidecar::ZorvLayout layout) {
-      return sidecar::transcode(b, layout);
-    };
-    return TspakStaged{st->archive, st->policy,
-                       archives::stage_tspak(st->archive, st->staging_dir, st->existing, st->policy, std::nullopt,
-                                             transcode, archives::staging_limits())};
-  }
-  if (auto* fi = std::get_if<InspectForscoreJob>(&job))
-    return ForscoreInspected{fi->source, archives::inspect_path(fi->source, fi->staging_dir)};
-  if (auto* fs_ = std::get_if<StageForscoreJob>(&job)) {
-    auto prepared = archives::stage_pdfs(fs_->collection, fs_->options.destination, fs_->known_hashes);
-    if (!prepared) prepared = base::err(fmt::format("{}: {}", fs_->options.destination.string(), prepared.error()));
-    return ForscoreStaged{std::move(fs_->collection), std::move(fs_->options), std::move(prepared)};
-  }
-  auto& re = std::get<ResyncJob>(job);
-  lib::DirectorySyncEngine engine(re.root);
-  auto changes = engine.scan_root(re.records);
-  if (!changes) return Resynced{re.root.id, base::err(changes.error())};
-  auto prepared = lib::prepare_new_scores(re.all_roots, *changes, first_page);
-  return Resynced{re.root.id, std::make_pair(std::move(*changes), std::move(prepared))};
-}
-
-// The worker's thread. When the controller goes (its job channel closed first) the thread is
-// joined once its job is done, waiting at most kJoinWait; a job still running after that (a long
-// scan) finishes on its own and is joined when the process ends.
 struct SyncController::Thread {
   static constexpr std::chrono::seconds kJoinWait{5};
   std::thread thread;

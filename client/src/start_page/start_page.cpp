@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 
 #include "imgui.h"
-#include "imgui_internal.h"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/room_art.hpp"
+#include "client/src/start_page/toolkit_window.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
@@ -86,12 +86,13 @@ void account_controls(Frame& f) {
     ImGui::SameLine(0, 4);
     f.text(fmt::format("Signed in as {}", account_label(*id)));
     ImGui::SameLine(0, 8);
-    if (f.chip("Settings", f.layout.settings, {84, 34}, "Account settings")) f.action = act::OpenAccountSettings{};
+    if (f.chip("Settings", f.layout.settings, {84, 34}, "Account settings"))
+      set_action(f.action, act::OpenAccountSettings{});
     ImGui::SameLine(0, 8);
     // A frameless button: the words alone, muted, lit only by the pointing hand.
     theme::Response out = theme::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
     f.layout.sign_out = out.rect;
-    if (out.clicked) f.action = act::SignOut{};
+    if (out.clicked) set_action(f.action, act::SignOut{});
     return;
   }
   theme::AppTheme current = theme::active_theme();
@@ -116,19 +117,19 @@ void account_controls(Frame& f) {
                                         {1.5f, theme::tokens().text_muted}}});
   }
   const ImGuiID menu_id = ImGui::GetID("guest_theme_menu");
-  if (theme_clicked && !memory->GetBool(open_at_press_id, false)) ImGui::OpenPopupEx(menu_id);
+  if (theme_clicked && !memory->GetBool(open_at_press_id, false)) open_popup(menu_id);
   // Below the chip, its left edge at the chip's, at least the chip's width and 40 more.
   ImGui::SetNextWindowPos({f.layout.theme_chip.min.x, f.layout.theme_chip.max.y + 4});
   ImGui::SetNextWindowSizeConstraints({f.layout.theme_chip.width() + 40, 0}, {FLT_MAX, FLT_MAX});
-  const bool open = ImGui::BeginPopupEx(menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                                    ImGuiWindowFlags_NoSavedSettings);
+  const bool open = begin_popup(
+      menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
   memory->SetBool(was_open_id, open);
   if (open) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
     for (auto& [t, n] : kThemes) {
       ImGui::PushID(n);
       if (theme_menu_row(t, t == current).clicked) {
-        f.action = act::SetTheme{t};
+        set_action(f.action, act::SetTheme{t});
         ImGui::CloseCurrentPopup();
       }
       ImGui::PopID();
@@ -138,7 +139,7 @@ void account_controls(Frame& f) {
   }
   if (f.view.rooms_available) {
     ImGui::SameLine(0, 12);
-    if (f.chip("Sign in", f.layout.sign_in, {92, 34})) f.action = act::SignIn{};
+    if (f.chip("Sign in", f.layout.sign_in, {92, 34})) set_action(f.action, act::SignIn{});
   }
 }
 
@@ -162,9 +163,10 @@ void hero(Frame& f, bool narrow, bool wide) {
   theme::label({tagline, 13, t.text_muted});
   f.layout.texts.push_back(tagline);
   ImGui::Dummy({0, 8});
-  if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer")) f.action = act::OpenFile{};
+  if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer"))
+    set_action(f.action, act::OpenFile{});
   ImGui::SameLine(0, 8);
-  if (f.chip("New Blank", f.layout.new_blank, {0, 34}, "New blank score")) f.action = act::NewBlank{};
+  if (f.chip("New Blank", f.layout.new_blank, {0, 34}, "New blank score")) set_action(f.action, act::NewBlank{});
   ImGui::EndGroup();
   float remaining = ImGui::GetContentRegionAvail().x - ImGui::GetItemRectSize().x;
   if (remaining > account_width(f.view.identity)) {
@@ -213,8 +215,8 @@ void invitations_card(Frame& f, float pad = 0) {
       ImGui::EndDisabled();
       where.accept = accept.rect;
       where.decline = decline.rect;
-      if (accept.clicked && !busy) f.action = act::AnswerInvitation{inv.id, true};
-      if (decline.clicked && !busy) f.action = act::AnswerInvitation{inv.id, false};
+      if (accept.clicked && !busy) set_action(f.action, act::AnswerInvitation{inv.id, true});
+      if (decline.clicked && !busy) set_action(f.action, act::AnswerInvitation{inv.id, false});
       f.layout.invitations.push_back(where);
       ImGui::PopID();
     }
@@ -287,10 +289,10 @@ void join_card(Frame& f, float pad = 0) {
     f.layout.join = join.rect;
     if (join.clicked || field.submitted) {
       std::string code = shared::room_code::normalize_room_code(text);
-      if (!code.empty()) f.action = act::OpenRoom{code};
+      if (!code.empty()) set_action(f.action, act::OpenRoom{code});
     }
     ImGui::SameLine(0, 8);
-    if (create_room_button(f.layout.create_room)) f.action = act::CreateRoom{};
+    if (create_room_button(f.layout.create_room)) set_action(f.action, act::CreateRoom{});
     if (pad > 0) ImGui::Dummy({0, pad});
   }).rect;
 }
@@ -335,7 +337,7 @@ void people_strip(Frame& f, float pad) {
   theme::Response me = person_avatar("me", "Me", t.accent, "My activity", false);
   me.fancy_tooltip("My Activity & Scores — all local & shared comments");
   f.layout.me = me.rect;
-  if (me.clicked) f.action = act::ShowActivity{};
+  if (me.clicked) set_action(f.action, act::ShowActivity{});
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   // Keeps the next avatar on this line when a tile of its caption's width still fits.
   auto next_place = [&](const std::string& caption) {
@@ -361,7 +363,7 @@ void people_strip(Frame& f, float pad) {
       theme::Response r = person_avatar(fmt::format("person_{}", i), theme::monogram_initials(p.username),
                                         avatar_colour(p.username, t), p.username, online);
       r.fancy_tooltip(fmt::format("{} · {}", p.username, sub));
-      if (r.clicked) f.action = act::ShowActivity{p.username};
+      if (r.clicked) set_action(f.action, act::ShowActivity{p.username});
       f.layout.people.push_back({p.username, std::move(sub), r.rect});
     }
     if (auto toggle = strip_toggle_label(people.size(), expanded)) {
@@ -401,7 +403,7 @@ void recent_files(Frame& f) {
     std::string name = it.name && !trim(*it.name).empty() ? *it.name : it.id;
     theme::Rect r;
     ImGui::PushID(static_cast<int>(i));
-    if (f.button(name.c_str(), r)) f.action = act::OpenRecent{it.id};
+    if (f.button(name.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});
     ImGui::PopID();
     f.layout.recent_files.push_back(r);
   }
@@ -496,11 +498,14 @@ void rooms_list(Frame& f, const RoomsListView& v) {
     if (r.clicked) {
       const ImVec2 at = ImGui::GetIO().MousePos;
       if (inside(tile.remove, at))
-        f.action = tile.remove_deletes ? StartAction{act::DeleteRoom{it.id}} : StartAction{act::ForgetRoom{it.id}};
+        if (tile.remove_deletes)
+          set_action(f.action, act::DeleteRoom{it.id});
+        else
+          set_action(f.action, act::ForgetRoom{it.id});
       else if (inside(tile.archive, at))
-        f.action = act::ArchiveRoom{it.id};
+        set_action(f.action, act::ArchiveRoom{it.id});
       else
-        f.action = act::OpenRoom{it.id};
+        set_action(f.action, act::OpenRoom{it.id});
     }
     f.layout.tiles.push_back(std::move(tile));
     ImGui::PopID();
@@ -542,7 +547,7 @@ void undo_strip(Frame& f) {
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  bring_current_window_to_front();
   {
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     const theme::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
@@ -559,7 +564,7 @@ void undo_strip(Frame& f) {
   ImGui::SameLine(0, 16);
   const theme::Response undo = theme::add({{"Undo", 14, t.accent}, theme::kTransparent, theme::kTransparent, 0});
   f.layout.undo = undo.rect;
-  if (undo.clicked) f.action = act::UnarchiveRoom{f.view.undo->first};
+  if (undo.clicked) set_action(f.action, act::UnarchiveRoom{f.view.undo->first});
   ImGui::End();
 }
 
@@ -596,40 +601,6 @@ theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
                                       {},
                                       {1.6f, t.accent}});
   return r;
-}
-
-void split_row(std::string_view key, const std::function<void(float)>& left, const std::function<void(float)>& right) {
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID id = ImGui::GetID(fmt::format("dashboard_split_row/{}", key).c_str());
-  const float had_left = memory->GetFloat(id, 0), had_right = memory->GetFloat(id + 1, 0);
-  const float tallest = std::max(had_left, had_right);
-  const float pad_left = std::max(tallest - had_left, 0.0f), pad_right = std::max(tallest - had_right, 0.0f);
-  const float width = ImGui::GetContentRegionAvail().x, column = std::max((width - 24) / 2, 1.0f);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGuiWindow* win = ImGui::GetCurrentWindow();
-  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
-  // Each column's content ends at its own right edge.
-  auto draw = [&](float x, const std::function<void(float)>& body, float pad) {
-    ImGui::SetCursorScreenPos({x, at.y});
-    win->ContentRegionRect.Max.x = win->WorkRect.Max.x = x + column;
-    ImGui::BeginGroup();
-    ImGui::Dummy({column, 0});
-    body(pad);
-    ImGui::EndGroup();
-    return ImGui::GetItemRectSize().y;
-  };
-  const float measured_left = draw(at.x, left, pad_left);
-  const float measured_right = draw(at.x + column + 24, right, pad_right);
-  win->ContentRegionRect.Max.x = saved_content;
-  win->WorkRect.Max.x = saved_work;
-  ImGui::SetCursorScreenPos({at.x, at.y + std::max(measured_left, measured_right)});
-  ImGui::Dummy({width, 0});
-  const float natural_left = measured_left - pad_left, natural_right = measured_right - pad_right;
-  if (std::abs(natural_left - had_left) > 0.5f || std::abs(natural_right - had_right) > 0.5f) {
-    memory->SetFloat(id, natural_left);
-    memory->SetFloat(id + 1, natural_right);
-    theme::request_repaint();
-  }
 }
 
 theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
@@ -685,7 +656,7 @@ std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLay
   static const StartView kNoPage;
   Frame f{kNoPage, layout, std::nullopt};
   rooms_list(f, view);
-  return f.action;
+  return moved_answer(f.action);
 }
 
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout) {
@@ -747,7 +718,7 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   ImGui::PopItemWidth();
   ImGui::EndGroup();
   ImGui::EndChild();
-  return f.action;
+  return moved_answer(f.action);
 }
 
 }  // namespace client::start_page

@@ -158,6 +158,21 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
 // The recent rooms as tiles, with the eyebrow and the empty note; its tiles and texts are added to
 // `layout`.
 std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);
+// Answers put into a slot and handed from one slot to another, compiled once
+// (start_page/start_answer.cpp) so that the variant of every start page action is converted and
+// moved there rather than in each file that draws or hands one on.
+// Puts one action into a page's answer; a later one replaces an earlier one.
+template <class A>
+void set_action(std::optional<StartAction>& slot, A action);
+// The later answer wins: `from` is moved into `slot` when it holds an action.
+void take_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from);
+// `slot` becomes `from`, empty or not; or a copy of it.
+void assign_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from);
+void assign_answer(std::optional<StartAction>& slot, const std::optional<StartAction>& from);
+// The answer, moved out of its slot.
+std::optional<StartAction> moved_answer(std::optional<StartAction>& slot);
+// The answer taken out of its slot, which is left empty.
+std::optional<StartAction> taken_answer(std::optional<StartAction>& slot);
 // The room a history entry names, as its tile shows it: the entry's own fields, with the owner
 // and the room's details of the service's record of the same room (codes compared without regard
 // to ASCII case) where the entry has none.

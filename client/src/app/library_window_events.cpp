@@ -1,0 +1,101 @@
+// The score library's answers from its worker, taken each frame: the forScore package inspected
+// or imported, the library archive exported, previewed or imported, and the errors and duplicates
+// of the last additions, each told in the dialog that waits for it or as a toast.
+#include "client/src/app/library_window_parts.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/library/manager.hpp"
+
+namespace client::app::library_window {
+
+namespace {
+
+namespace fp = library::forscore_phase;
+namespace fs = std::filesystem;
+
+void take_forscore_event(PdfViewerApp& app, library::ForscoreEvent& e) {
+  LibraryWindowState& w = *app.library;
+  if (e.kind == library::ForscoreEvent::Kind::Inspected) {
+    const bool ours = w.forscore && std::holds_alternative<fp::Inspecting>(w.forscore->phase) &&
+                      w.forscore->source == fs::path(e.source_path);
+    if (!ours) {
+      w.manager->discard_forscore(e.source_path);
+      return;
+    }
+    if (!e.error.empty() || !e.collection)
+      w.forscore->on_failed(e.error.empty() ? "The package could not be read." : e.error);
+    else
+      w.forscore->on_inspected(std::move(*e.collection));
+    return;
+  }
+  w.runtime.forscore_importing = false;
+  const bool waiting = w.forscore && std::holds_alternative<fp::Importing>(w.forscore->phase);
+  if (waiting) {
+    if (!e.error.empty() || !e.imported)
+      w.forscore->phase = fp::Failed{e.error};
+    else
+      w.forscore->phase = fp::Done{*e.imported};
+    return;
+  }
+  toast(app, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
+}
+
+void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
+  LibraryWindowState& w = *app.library;
+  const std::string file = fs::path(e.path).filename().string();
+  switch (e.kind) {
+    case library::TspakEvent::Kind::Exported:
+      if (!e.error.empty() || !e.exported) {
+        toast(app, fmt::format("Could not export the library: {}", e.error));
+      } else {
+        const auto n = e.exported->score_count;
+        std::string text = fmt::format("Exported {} {} to {}", n, n == 1 ? "score" : "scores", file);
+        if (!e.exported->skipped.empty()) text += fmt::format(" ({} left out)", e.exported->skipped.size());
+        toast(app, text);
+      }
+      break;
+    case library::TspakEvent::Kind::Inspected:
+      if (!w.runtime.tspak_import || *w.runtime.tspak_import != e.path) return;
+      if (!e.error.empty() || !e.preview) {
+        w.runtime.tspak_import.reset();
+        toast(app, e.error);
+      } else {
+        w.tspak_preview = std::move(*e.preview);
+      }
+      break;
+    case library::TspakEvent::Kind::Imported:
+      w.runtime.tspak_import.reset();
+      w.runtime.tspak_importing = false;
+      if (!e.error.empty() || !e.imported) {
+        toast(app, fmt::format("Could not import {}: {}", file, e.error));
+      } else {
+        const auto n = e.imported->added_ids.size();
+        toast(app, fmt::format("Imported {} new {} from {}", n, n == 1 ? "score" : "scores", file));
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+void take_answers(PdfViewerApp& app, platform::shell::Frame& f) {
+  LibraryWindowState& w = *app.library;
+  library::PollReport report = w.manager->poll();
+  if (report.is_empty()) return;
+  f.request_repaint();
+  for (const std::string& e : report.errors) toast(app, e);
+  for (auto& e : report.forscore) take_forscore_event(app, e);
+  for (auto& e : report.tspak) take_tspak_event(app, e);
+  if (report.duplicates > 0 && report.added.empty())
+    toast(app, report.duplicates == 1 ? "That score is already in your library."
+                                      : fmt::format("{} scores are already in your library.", report.duplicates));
+}
+
+}  // namespace client::app::library_window

@@ -1,0 +1,27 @@
+// What the score library's window keeps between frames, made and ended: its state is made for the
+// application and saves the library's last changes when it ends.
+#include "client/src/app/library_window_state.hpp"
+
+#include "client/src/app/library_window.hpp"
+#include "client/src/document_actions/library_port.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/library/thumbnails.hpp"
+
+namespace client::app {
+
+LibraryWindowState::LibraryWindowState() = default;
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<LibraryWindowState>;
+OwnedState<LibraryWindowState> library_window::make_state() {
+  return OwnedState<LibraryWindowState>(new LibraryWindowState());
+}
+// The last changes are written before the program ends.
+LibraryWindowState::~LibraryWindowState() {
+  if (manager) (void)manager->save_if_dirty();
+}
+
+}  // namespace client::app

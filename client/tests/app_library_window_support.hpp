@@ -1,0 +1,126 @@
+#pragma once
+// What the library window's tests share: the application started on the start page with the
+// library shown, the frames and clicks of a user, and what they read of the board, read through
+// functions defined in app_library_window_support.cpp so that the tests do not parse the board's
+// state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/chrome/menus.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/tests/app_documents_support.hpp"
+
+namespace client::app::library_window_testing {
+
+// The board's toasts, oldest first.
+const std::vector<std::string>& board_toasts(PdfViewerApp& app);
+// The menu choices handed on to the board by name, not yet carried out.
+std::vector<std::string>& board_deferred_calls(PdfViewerApp& app);
+// The page the board shows now.
+std::size_t board_page(PdfViewerApp& app);
+
+// One texture the board's store was handed.
+struct TextureUpload {
+  std::string name;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool linear = false;
+  std::uint64_t handle = 0;
+};
+// Whether the board's textures go to a store that records them (a run without a window).
+bool textures_recorded(PdfViewerApp& app);
+// The first upload of this name to the recording store; none when there is none.
+std::optional<TextureUpload> recorded_upload(PdfViewerApp& app, const std::string& name);
+
+}  // namespace client::app::library_window_testing
+
+namespace client::app::documents_test {
+
+// The application on the start page, the library scrolled into view.
+struct AppLibraryWindowTest : AppDocumentsTest {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = nullptr;
+
+  void SetUp() override {
+    AppDocumentsTest::SetUp();
+    app = start(h);
+    app->headless = true;
+    app->history->config.instrument_onboarding_seen = true;  // the first run's question, answered
+    frames();
+    ASSERT_NE(library_window::manager(*app), nullptr);
+    library_window::show(*app);  // scrolled into view on the start page
+    frames();
+  }
+  LibraryWindowState& w() { return *app->library; }
+  const shared::library::UserLibraryManifest& manifest() { return library_window::manager(*app)->manifest(); }
+
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  }
+  bool frames_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      h.run_frame(*app);
+      std::this_thread::sleep_for(5ms);
+    }
+    return done();
+  }
+  void click(const theme::Rect& r) {
+    ASSERT_GT(r.width(), 0) << "not drawn";
+    h.click({r.center().x, r.center().y});
+    frames();
+  }
+  theme::Rect button_of(const std::vector<std::pair<std::string, theme::Rect>>& rows, const std::string& id) {
+    for (const auto& [key, rect] : rows)
+      if (key == id) return rect;
+    return {};
+  }
+  std::string id_of(const std::string& title) {
+    for (const auto& s : manifest().scores)
+      if (s.title == title) return s.id;
+    return "";
+  }
+  // A copy of the three-page score under another name, added to the library.
+  fs::path add_score(const std::string& name) {
+    const fs::path p = docs.path() / (name + ".pdf");
+    fs::copy_file(score(), p, fs::copy_options::overwrite_existing);
+    const std::size_t before = manifest().scores.size();
+    library_window::manager(*app)->add_file_async(p.string(), std::nullopt);
+    EXPECT_TRUE(frames_until([&] { return manifest().scores.size() > before; })) << name;
+    return p;
+  }
+  void choose(chrome::MenuAction action) {
+    chrome::MenuRow row;
+    row.action = action;
+    row.enabled = true;
+    app->menus->picked = row;
+    frames();
+  }
+  // A secondary click on the score's card, then the entry of its menu (when one is named).
+  void card_menu(const std::string& id, const std::string& entry = {}) {
+    const theme::Rect card = button_of(w().layout.cards, id);
+    ASSERT_GT(card.width(), 0) << "the card is not drawn";
+    h.click({card.max.x - 12, card.min.y + 40}, sh::MouseButton::Secondary);
+    frames();
+    if (!entry.empty()) click(button_of(w().layout.score_menu, entry));
+  }
+  bool toasted(const std::string& text) {
+    const auto& t = library_window_testing::board_toasts(*app);
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+};
+
+}  // namespace client::app::documents_test

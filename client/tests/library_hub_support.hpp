@@ -1,0 +1,39 @@
+#pragma once
+// What the library hub's tests share: a library of two scores, the hub drawn over it with the
+// actions it handed back, and the rectangles it drew; defined in library_hub_support.cpp.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "imgui.h"
+
+#include "client/src/app/library_window_view.hpp"
+
+namespace client::app::hub_testing {
+
+// The centre of a rectangle, as the toolkit takes a point.
+ImVec2 centre(const theme::Rect& r);
+// The rectangle of the row of this key; an empty one when there is none.
+theme::Rect rect_of(const std::vector<std::pair<std::string, theme::Rect>>& rows, const std::string& key);
+// Two scores, "a" (Autumn Leaves by Kosma) and the sample "b" (Gymnopedie by Satie), rated 3 and
+// filed in the virtual folder Jazz.
+shared::library::UserLibraryManifest library();
+
+// The hub over `manifest`, drawn by body() inside a window, and every action it handed back.
+struct Hub {
+  shared::library::UserLibraryManifest manifest = library();
+  library::LibraryUiState ui;
+  LibraryWindowLayout layout;
+  api::RoomLibrary rooms;
+  bool signed_in = true;
+  std::vector<document_actions::LibraryAction> got;
+  library::ThumbnailCache* thumbnails = nullptr;
+  std::function<void()> recent_rooms;
+  std::function<void()> body();
+  // Whether the last frame drew this sentence.
+  bool says(std::string_view s) const;
+};
+
+}  // namespace client::app::hub_testing
