@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/api/deletion.hpp"
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"
@@ -22,7 +23,7 @@ using tests::support::json_answer;
 using tests::support::RecordedRequest;
 using tests::support::text_answer;
 
-nlohmann::json body_json(const RecordedRequest& r) { return nlohmann::json::parse(r.body); }
+nlohmann::json body_json(const RecordedRequest& r) { return base::json::parse_value_or_throw(r.body); }
 
 TEST(AccountChanges, UsernameWireAndRefusals) {
   ServiceFixture f;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/tests/api_service_fixture.hpp"
 
@@ -19,7 +20,7 @@ using tests::support::json_answer;
 using tests::support::RecordedRequest;
 using tests::support::text_answer;
 
-nlohmann::json body_json(const RecordedRequest& r) { return nlohmann::json::parse(r.body); }
+nlohmann::json body_json(const RecordedRequest& r) { return base::json::parse_value_or_throw(r.body); }
 
 TEST(RecentRooms, ReadsRecordsLeniently) {
   auto rooms = recent_rooms_from_response(HttpResponse{200, R"({"rooms":[

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/api/account.hpp"
 #include "client/tests/auth_service_fixture.hpp"
 
@@ -14,7 +15,7 @@ using auth::testing::ServiceFixture;
 using tests::support::json_answer;
 using tests::support::text_answer;
 
-nlohmann::json body_of(const tests::support::RecordedRequest& r) { return nlohmann::json::parse(r.body); }
+nlohmann::json body_of(const tests::support::RecordedRequest& r) { return base::json::parse_value_or_throw(r.body); }
 
 TEST(SignInCalls, WireForms) {
   ServiceFixture f;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/tests/api_service_fixture.hpp"
 
@@ -87,10 +88,10 @@ TEST(RosterRequests, RecordsDecodeWithDefaultsAndRefuseWhatIsMissingOrNull) {
       {R"("student")", false},
   };
   for (const auto& c : cases) {
-    auto s = roster_student_from_json(nlohmann::json::parse(c.json));
+    auto s = roster_student_from_json(base::json::parse_value_or_throw(c.json));
     EXPECT_EQ(s.has_value(), c.ok) << c.json;
   }
-  auto bare = roster_student_from_json(nlohmann::json::parse(cases[0].json));
+  auto bare = roster_student_from_json(base::json::parse_value_or_throw(cases[0].json));
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->note, "");
   EXPECT_FALSE(bare->claimed);
@@ -98,10 +99,10 @@ TEST(RosterRequests, RecordsDecodeWithDefaultsAndRefuseWhatIsMissingOrNull) {
   EXPECT_FALSE(bare->last_score_title);
 
   // One bad student spoils the whole list.
-  auto list = student_list_from_json(nlohmann::json::parse(
+  auto list = student_list_from_json(base::json::parse_value_or_throw(
       fmt::format(R"({{"students":[{},{{"id":2,"student_name":"B","slug":"b-c","room_code":"ROOM01"}}]}})", kStudent)));
   EXPECT_FALSE(list);
-  EXPECT_FALSE(student_list_from_json(nlohmann::json::parse(R"({"pupils":[]})")));
+  EXPECT_FALSE(student_list_from_json(base::json::parse_value_or_throw(R"({"pupils":[]})")));
 }
 
 TEST(RosterRequests, RefusalsGiveTheServersSentenceOrTheStatus) {
@@ -220,7 +221,7 @@ TEST(RosterRequests, RecapWritesEveryMemberInOrderAndNamesItsRecipients) {
   };
   for (const auto& k : cases) {
     req.send_to_room = k.to_room;
-    EXPECT_EQ(recap_sent_to(req, nlohmann::json::parse(k.answer)), k.want) << k.answer;
+    EXPECT_EQ(recap_sent_to(req, base::json::parse_value_or_throw(k.answer)), k.want) << k.answer;
   }
 }
 

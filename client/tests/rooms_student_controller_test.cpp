@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/src/json_value.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/auth_service_fixture.hpp"
 #include "tests/support/eventually.hpp"
@@ -242,7 +243,7 @@ TEST(StudentController, GuestLessonLogsCarryTheGuestAndCounts) {
   ASSERT_TRUE(f.service.wait_for("POST", "/api/join/session", 1));
   auto logs = f.service.requests_to("POST", "/api/join/session");
   ASSERT_EQ(logs.size(), 1u);
-  auto body = nlohmann::json::parse(logs[0].body);
+  auto body = base::json::parse_value_or_throw(logs[0].body);
   EXPECT_EQ(body["guest_token"], "g7");
   EXPECT_EQ(body["room_code"], "STUDIO01");
   EXPECT_EQ(body["annotations_count"], 3);
