@@ -1,5 +1,5 @@
 #pragma once
-// What the instrument step's own files share (instrument_step.cpp and
+// What the instrument step's own files share (instrument_step.cpp, instrument_step_dials.cpp and
 // instrument_step_inspectors.cpp): the page tools' run calls the dials and inspectors that open
 // over the page, and the frame shows them.
 #include "client/src/app/instrument_step.hpp"
