@@ -51,9 +51,9 @@ bool build(PdfViewerApp& app, std::uint16_t page, const std::array<float, 4>& re
   }
   const history::HistoryConfig& c = app.history->config;
   a.waiting.reset();
-  a.passage = ps::build_passage(*pages, page, rect, tempo(c), instrument(c),
-                                c.audition_note_format == shared::note_name::NoteNameFormat::Solfege,
-                                c.play_doubtful_bars);
+  a.passage =
+      ps::build_passage(*pages, page, rect, tempo(c), instrument(c),
+                        c.audition_note_format == shared::note_name::NoteNameFormat::Solfege, c.play_doubtful_bars);
   return true;
 }
 
@@ -143,9 +143,9 @@ bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
   PassageAudition& a = state(app_);
   const auto pages = modals::score_reading(app_);
   if (!a.passage || !pages || page >= pages->size()) return false;
-  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(), [&](const au::UnreadableBar& b) {
-    return b.page == page && b.staff == staff && b.bar == bar;
-  });
+  const auto doubt =
+      std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
+                   [&](const au::UnreadableBar& b) { return b.page == page && b.staff == staff && b.bar == bar; });
   if (doubt == a.passage->unreadable.end()) return false;
   // The bar is the bar-th measure of its staff on the page.
   const auto& reading = (*pages)[page];
@@ -229,8 +229,7 @@ void seed(PdfViewerApp& app) {
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
-    if (a.board->tools && tape_frame(*a.board->tools->instruments->audition_passage))
-      overlays::ask_pen_repaint(a);
+    if (a.board->tools && tape_frame(*a.board->tools->instruments->audition_passage)) overlays::ask_pen_repaint(a);
   };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;
@@ -256,48 +255,5 @@ void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 template struct StateFree<PassageAudition>;
-
-// The audition row of the toolbox, over the passage audition's state.
-void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
-  if (!app.board->tools) return;
-  const BoardTools& t = *app.board->tools;
-  v.bars_selected = t.page.audition.selection.has_value();
-  const PassageAudition& a = *t.instruments->audition_passage;
-  v.can_play = v.bars_selected && a.passage && a.passage->playable;
-  v.playing = instrument_audition::playing(app);
-  v.started = a.player != nullptr;
-  if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
-    const std::string& label = a.passage->label;
-    const auto verified = label.find(" verified \u00B7 ");
-    if (verified != std::string::npos) {
-      const auto from = verified + std::string(" verified \u00B7 ").size();
-      v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
-    }
-  }
-  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments->audition_audience, 2));
-}
-
-void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
-  if (!app.board->tools) return;
-  BoardTools& t = *app.board->tools;
-  instrument_audition::Ops ops(app);
-  if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
-  // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
-  // again on the next frame, once the settings hold it.
-  if ((r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) && t.page.audition.selection) {
-    PassageAudition& a = *t.instruments->audition_passage;
-    a.player.reset();
-    a.waiting = *t.page.audition.selection;
-  }
-  if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
-  // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop) t.instruments->audition_passage->player.reset();
-  if (r.clear) {
-    ops.clear_audition();
-    t.page.audition.selection.reset();
-    t.page.audition.drag.reset();
-    overlays::ask_pen_repaint(app);
-  }
-}
 
 }  // namespace client::app
