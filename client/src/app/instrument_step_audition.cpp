@@ -3,26 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include <imgui.h>
-
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/tool_styles.hpp"
-#include "client/src/audio/app_audio.hpp"
-#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/theme/draw.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 
@@ -60,9 +51,9 @@ bool build(PdfViewerApp& app, std::uint16_t page, const std::array<float, 4>& re
   }
   const history::HistoryConfig& c = app.history->config;
   a.waiting.reset();
-  a.passage = ps::build_passage(*pages, page, rect, tempo(c), instrument(c),
-                                c.audition_note_format == shared::note_name::NoteNameFormat::Solfege,
-                                c.play_doubtful_bars);
+  a.passage =
+      ps::build_passage(*pages, page, rect, tempo(c), instrument(c),
+                        c.audition_note_format == shared::note_name::NoteNameFormat::Solfege, c.play_doubtful_bars);
   return true;
 }
 
@@ -152,9 +143,9 @@ bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
   PassageAudition& a = state(app_);
   const auto pages = modals::score_reading(app_);
   if (!a.passage || !pages || page >= pages->size()) return false;
-  const auto doubt = std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(), [&](const au::UnreadableBar& b) {
-    return b.page == page && b.staff == staff && b.bar == bar;
-  });
+  const auto doubt =
+      std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
+                   [&](const au::UnreadableBar& b) { return b.page == page && b.staff == staff && b.bar == bar; });
   if (doubt == a.passage->unreadable.end()) return false;
   // The bar is the bar-th measure of its staff on the page.
   const auto& reading = (*pages)[page];
@@ -210,27 +201,6 @@ bool frame(PdfViewerApp& app) {
 
 namespace {
 
-std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
-  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
-                                  c.show_piano_toolbar, c.show_favorites_toolbar};
-  return toolbox::instrument_number(toolbox::instrument_in_use(c.hidden_bar_instrument, rails));
-}
-
-// The tape's notes voiced for an instrument, from the reading in view.
-std::vector<shared::audio_engine::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
-                                                       std::uint8_t instrument) {
-  if (!app.annotations->doc) return {};
-  const auto pages = modals::score_reading(app);
-  if (!pages) {
-    modals::read_score_in_view(app);
-    return {};
-  }
-  notation_tools::TapeContext c = tape_context(app);
-  const auto tape = notation_tools::masking_tape(c, id);
-  if (!tape) return {};
-  return notation_tools::hidden_notes_under(pages.get(), *tape, instrument);
-}
-
 // The tape's player moved on; let go at its end.
 bool tape_frame(PassageAudition& a) {
   if (!a.tape_player) return false;
@@ -253,46 +223,13 @@ std::vector<std::array<float, 4>> staff_boxes(const PdfViewerApp& app, std::uint
   return boxes;
 }
 
-std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
-  if (!app.history) return {};
-  return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
-}
-
-bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
-  if (!app.board->tools || !app.history) return false;
-  PassageAudition& a = state(app);
-  const bool same = a.playing_tape && *a.playing_tape == tape_id;
-  a.tape_player.reset();
-  a.playing_tape.reset();
-  if (same) return false;
-  // One sound at a time: the passage and the chord being played stop.
-  a.player.reset();
-  InstrumentTools& it = *app.board->tools->instruments;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
-  const history::HistoryConfig& c = app.history->config;
-  const std::uint8_t instrument = hidden_bars_instrument(c);
-  const auto notes = notation_tools::limit_notes(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
-  if (notes.empty()) return false;
-  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(audio::metronome(app).current_bpm(), 1, 65535));
-  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
-  if (!started) {
-    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
-    return false;
-  }
-  a.tape_player = std::move(*started);
-  a.playing_tape = std::string(tape_id);
-  return true;
-}
-
 void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);
   TickHooks& hooks = app.ticks->hooks;
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
-    if (a.board->tools && tape_frame(*a.board->tools->instruments->audition_passage))
-      overlays::ask_pen_repaint(a);
+    if (a.board->tools && tape_frame(*a.board->tools->instruments->audition_passage)) overlays::ask_pen_repaint(a);
   };
   hooks.clear_audition = [](PdfViewerApp& a) {
     if (!a.board->tools) return;
@@ -304,63 +241,6 @@ void seed(PdfViewerApp& app) {
     a.board->tools->page.audition.selection.reset();
     a.board->tools->page.audition.drag.reset();
   };
-}
-
-void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
-  if (!app.board->tools || app.chrome->current_tool != tools::ToolType::PassageAudition) return;
-  const tools::AuditionInput& in = app.board->tools->page.audition;
-  PassageAudition& a = state(app);
-  const std::uint16_t page = ctx.frame.placement.page_index;
-  const theme::Color32 accent =
-      theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
-  canvas::overlays::PassagePage pp;
-  pp.accent = accent;
-  pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
-  const bool adjusting = in.drag && in.drag->edges.any();
-  if (in.drag && !adjusting && in.drag->page == page && in.drag->end)
-    pp.drag = std::array<float, 4>{in.drag->anchor[0], in.drag->anchor[1], (*in.drag->end)[0], (*in.drag->end)[1]};
-  if (in.selection && in.selection->first == page) {
-    canvas::overlays::PassageSelection sel;
-    sel.rect = in.selection->second;
-    sel.adjusting = adjusting;
-    if (a.passage && a.passage->page == page) {
-      const ps::Passage& p = *a.passage;
-      sel.label = p.label;
-      // A playable passage in the accent colour with its play badge; a refused one dashed.
-      sel.display_mode = p.playable ? 1 : 0;
-      sel.playing = playing(app);
-      sel.show_unverified = true;
-      sel.unreadable = p.unreadable;
-      sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
-      sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
-        const PassageAudition& now = state(app);
-        if (!now.passage || now.passage->page != page) return std::nullopt;
-        const auto v = audition_verdict::verdict_for(app, staff, bar);
-        if (!v) return std::nullopt;
-        return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
-      };
-      sel.note = a.verdict_note;
-      sel.picture = app.history && app.history->config.audition_verdict_picture;
-      if (a.player && !a.player->is_finished())
-        pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
-    }
-    pp.selection = std::move(sel);
-  }
-  const au::Measure measure = [](const std::string& text, float size) {
-    const theme::Vec2 v = theme::measure_text(text, size);
-    return au::Vec2{v.x, v.y};
-  };
-  const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
-  // The Fix-it buttons shown, for the next frame's clicks.
-  auto& chips = app.board->tools->page.audition.chips;
-  chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
-              chips.end());
-  using Kind = tools::AuditionInput::ShownChip::Kind;
-  for (const au::ShownFix& fix : painted.fixes)
-    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix, fix.staff});
-  for (const au::ShownThumb& t : painted.thumbs)
-    chips.push_back({page, t.bar, {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
-                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown, t.staff});
 }
 
 }  // namespace client::app::instrument_audition
@@ -375,105 +255,5 @@ void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 template struct StateFree<PassageAudition>;
-
-// The audition row of the toolbox, over the passage audition's state.
-void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
-  if (!app.board->tools) return;
-  const BoardTools& t = *app.board->tools;
-  v.bars_selected = t.page.audition.selection.has_value();
-  const PassageAudition& a = *t.instruments->audition_passage;
-  v.can_play = v.bars_selected && a.passage && a.passage->playable;
-  v.playing = instrument_audition::playing(app);
-  v.started = a.player != nullptr;
-  if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
-    const std::string& label = a.passage->label;
-    const auto verified = label.find(" verified \u00B7 ");
-    if (verified != std::string::npos) {
-      const auto from = verified + std::string(" verified \u00B7 ").size();
-      v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
-    }
-  }
-  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments->audition_audience, 2));
-}
-
-void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
-  if (!app.board->tools) return;
-  BoardTools& t = *app.board->tools;
-  instrument_audition::Ops ops(app);
-  if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
-  // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
-  // again on the next frame, once the settings hold it.
-  if ((r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) && t.page.audition.selection) {
-    PassageAudition& a = *t.instruments->audition_passage;
-    a.player.reset();
-    a.waiting = *t.page.audition.selection;
-  }
-  if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
-  // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop) t.instruments->audition_passage->player.reset();
-  if (r.clear) {
-    ops.clear_audition();
-    t.page.audition.selection.reset();
-    t.page.audition.drag.reset();
-    overlays::ask_pen_repaint(app);
-  }
-}
-
-// The tapes' operations live beside the playing of the notes they hide, the one file of the step
-// that reads the tape tool's declarations.
-notation_tools::TapeContext tape_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  InstrumentTools& it = *t.instruments;
-  const ToolStyles& s = *app.tool_styles;
-  notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
-    c.in_room = true;
-    c.is_host = r->hosted;
-  }
-  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
-  c.last_placed = &it.last_tape;
-  c.local_peeks = &it.local_peeks;
-  return c;
-}
-
-void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
-  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
-    notation_tools::RulerContext c = ruler_context(app);
-    notation_tools::place_metric_ruler(c, page, end, start, w);
-    return true;
-  };
-  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
-                                      float h) {
-    notation_tools::TapeContext c = tape_context(app);
-    return notation_tools::place_masking_tape(c, page, end, start, w, h);
-  };
-  actions.tape_badge_press = [&app](const std::string& id) {
-    if (instrument_audition::tape_notes(app, id).empty()) return false;
-    instrument_audition::toggle_tape_playback(app, id);
-    return true;
-  };
-}
-
-bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
-  namespace mt = shared::masking_tape;
-  using tools::ToolType;
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  if (!room || room->hosted || !app.annotations->doc) return false;
-  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
-  const auto press = in.press_point();
-  if (!press || in.scale <= 0) return false;
-  const tools::Vec2 uv = in.normalise(*press);
-  notation_tools::TapeContext c = tape_context(app);
-  std::vector<mt::MaskingTapeData> tapes;
-  {
-    auto txn = c.doc.transact();
-    if (!txn) return false;
-    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
-  }
-  mt::paint_order(tapes);
-  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
-  if (!hit) return false;
-  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
-}
 
 }  // namespace client::app

@@ -1,0 +1,91 @@
+// The passage audition's layer of a page: the box dragged out or selected, its label, play badge
+// and dial, and the bars' Fix-it buttons and verdict thumbs (declared in
+// instrument_step_audition.hpp).
+#include "client/src/app/instrument_step_audition.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/audition_verdict.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/theme/draw.hpp"
+
+namespace client::app::instrument_audition {
+
+namespace ps = notation_tools::passage;
+namespace au = notation_tools::audition;
+
+namespace {
+
+PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+
+}  // namespace
+
+void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
+  if (!app.board->tools || app.chrome->current_tool != tools::ToolType::PassageAudition) return;
+  const tools::AuditionInput& in = app.board->tools->page.audition;
+  PassageAudition& a = state(app);
+  const std::uint16_t page = ctx.frame.placement.page_index;
+  const theme::Color32 accent = theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
+  canvas::overlays::PassagePage pp;
+  pp.accent = accent;
+  pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+  const bool adjusting = in.drag && in.drag->edges.any();
+  if (in.drag && !adjusting && in.drag->page == page && in.drag->end)
+    pp.drag = std::array<float, 4>{in.drag->anchor[0], in.drag->anchor[1], (*in.drag->end)[0], (*in.drag->end)[1]};
+  if (in.selection && in.selection->first == page) {
+    canvas::overlays::PassageSelection sel;
+    sel.rect = in.selection->second;
+    sel.adjusting = adjusting;
+    if (a.passage && a.passage->page == page) {
+      const ps::Passage& p = *a.passage;
+      sel.label = p.label;
+      // A playable passage in the accent colour with its play badge; a refused one dashed.
+      sel.display_mode = p.playable ? 1 : 0;
+      sel.playing = playing(app);
+      sel.show_unverified = true;
+      sel.unreadable = p.unreadable;
+      sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
+      sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
+        const PassageAudition& now = state(app);
+        if (!now.passage || now.passage->page != page) return std::nullopt;
+        const auto v = audition_verdict::verdict_for(app, staff, bar);
+        if (!v) return std::nullopt;
+        return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
+      };
+      sel.note = a.verdict_note;
+      sel.picture = app.history && app.history->config.audition_verdict_picture;
+      if (a.player && !a.player->is_finished()) pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
+    }
+    pp.selection = std::move(sel);
+  }
+  const au::Measure measure = [](const std::string& text, float size) {
+    const theme::Vec2 v = theme::measure_text(text, size);
+    return au::Vec2{v.x, v.y};
+  };
+  const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  // The Fix-it buttons shown, for the next frame's clicks.
+  auto& chips = app.board->tools->page.audition.chips;
+  chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
+              chips.end());
+  using Kind = tools::AuditionInput::ShownChip::Kind;
+  for (const au::ShownFix& fix : painted.fixes)
+    chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix, fix.staff});
+  for (const au::ShownThumb& t : painted.thumbs)
+    chips.push_back({page,
+                     t.bar,
+                     {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
+                     t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown,
+                     t.staff});
+}
+
+}  // namespace client::app::instrument_audition

@@ -1,0 +1,61 @@
+// The toolbox's audition row over the passage audition's state: what it shows, and what its
+// report changes (declared in instrument_step.hpp).
+#include "client/src/app/instrument_step.hpp"
+
+#include <algorithm>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+
+namespace client::app {
+
+// The audition row of the toolbox, over the passage audition's state.
+void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
+  if (!app.board->tools) return;
+  const BoardTools& t = *app.board->tools;
+  v.bars_selected = t.page.audition.selection.has_value();
+  const PassageAudition& a = *t.instruments->audition_passage;
+  v.can_play = v.bars_selected && a.passage && a.passage->playable;
+  v.playing = instrument_audition::playing(app);
+  v.started = a.player != nullptr;
+  if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
+    const std::string& label = a.passage->label;
+    const auto verified = label.find(" verified \u00B7 ");
+    if (verified != std::string::npos) {
+      const auto from = verified + std::string(" verified \u00B7 ").size();
+      v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
+    }
+  }
+  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments->audition_audience, 2));
+}
+
+void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
+  if (!app.board->tools) return;
+  BoardTools& t = *app.board->tools;
+  instrument_audition::Ops ops(app);
+  if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
+  // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
+  // again on the next frame, once the settings hold it.
+  if ((r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) && t.page.audition.selection) {
+    PassageAudition& a = *t.instruments->audition_passage;
+    a.player.reset();
+    a.waiting = *t.page.audition.selection;
+  }
+  if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
+  // Stop lets go of the player: the passage plays from its start next time.
+  if (r.stop) t.instruments->audition_passage->player.reset();
+  if (r.clear) {
+    ops.clear_audition();
+    t.page.audition.selection.reset();
+    t.page.audition.drag.reset();
+    overlays::ask_pen_repaint(app);
+  }
+}
+
+}  // namespace client::app

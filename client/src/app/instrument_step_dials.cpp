@@ -1,0 +1,168 @@
+// The instrument tools' dials over the page: the piano guide's dial for a guide waiting for its
+// mark, the barre's dial reopened for relabelling, and the presses they take (declared in
+// instrument_step_parts.hpp).
+#include "client/src/app/instrument_step_parts.hpp"
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/painter/dials.hpp"
+#include "client/src/theme/draw.hpp"
+
+namespace client::app::instrument_step_parts {
+
+using tools::ToolType;
+
+// A press the palette or the guide dial took: its release reaches no page tool.
+void take_press(InstrumentTools& it, bool& flag) {
+  flag = true;
+  it.taken_press_frame = ImGui::GetFrameCount();
+}
+
+// The press taken is over once the buttons are seen up with nothing released, or once a new
+// press begins in a later frame (the window may sleep between the release and the next press,
+// so the first sign of the next gesture can be its own press).
+void forget_taken_press(InstrumentTools& it) {
+  const bool idle = !ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(0) && !ImGui::IsMouseReleased(1);
+  const bool new_press =
+      (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1)) && ImGui::GetFrameCount() > it.taken_press_frame;
+  if (idle || new_press) it.guide_dial_press = it.palette_press = false;
+}
+
+// The piano guide dial on the page of the guide waiting for it, centred on the guide's end: a
+// press within 84 points of the centre holds it and the release stores the guide with the mark
+// under the pointer (as armed in the dead zone), that mark becoming the armed one; a press
+// elsewhere on the page stores it as armed; Escape drops it. While it waits the guide is
+// previewed with the mark under the pointer. True when a guide was stored.
+bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
+  namespace dl = canvas::overlays::dials;
+  namespace pg = shared::piano_guide;
+  InstrumentTools& it = *app.board->tools->instruments;
+  auto& g = it.piano_guides;
+  if (!g.pending || g.pending->page != in.page) return false;
+  if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
+  const instrument_tools::PendingPianoGuide pending = *g.pending;
+  const ImGuiIO& io = ImGui::GetIO();
+  const dl::Vec2 centre{in.page_rect.x + pending.end[0] * in.page_rect.w,
+                        in.page_rect.y + pending.end[1] * in.page_rect.h};
+  dl::PianoGuideDialFrame f;
+  for (int b = 0; b < 3; ++b) {
+    f.pressed = f.pressed || ImGui::IsMouseClicked(b);
+    f.released = f.released || ImGui::IsMouseReleased(b);
+  }
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (f.pressed) {
+    f.press = dl::Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    // Over the page shown and under no window of the chrome.
+    f.press_on_board = in.visible_rect.contains({f.press->x, f.press->y}) && in.response.hovered;
+  }
+  const auto hover = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
+  f.pointer = hover ? dl::Vec2{(*hover)[0], (*hover)[1]} : dl::Vec2{io.MousePos.x, io.MousePos.y};
+  f.centre = centre;
+  const dl::Vec2 delta = f.pointer - centre;
+  const dl::PianoGuideDial::State before = it.guide_dial->state;
+  const auto outcome = it.guide_dial->step(f);
+  if (f.pressed && (before == dl::PianoGuideDial::State::Waiting) &&
+      (outcome != dl::PianoGuideDial::Outcome::Stay || it.guide_dial->state == dl::PianoGuideDial::State::Held))
+    take_press(it, it.guide_dial_press);
+  if (f.escape && outcome == dl::PianoGuideDial::Outcome::Close) it.guide_dial_escape = true;
+  ToolStyles& s = *app.tool_styles;
+  g.color = s.piano_guide_color;
+  g.width = s.piano_guide_width;
+  if (outcome == dl::PianoGuideDial::Outcome::Stay) {
+    pg::PianoGuideStyle preview = s.piano_guide_style;
+    if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y))
+      preview = pg::with_dial_pick(preview, pending.kind, *pick);
+    pg::PianoGuideData shown;
+    shown.page_index = pending.page;
+    shown.kind = pending.kind;
+    shown.start = pending.start;
+    shown.end = pending.end;
+    shown.style = preview;
+    shown.color = g.color;
+    shown.width = pg::clamp_width(g.width);
+    const float zoom = in.scale > 0 ? in.scale : 1.0f;
+    theme::Shapes shapes;
+    canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {in.page_rect.w / zoom, in.page_rect.h / zoom}),
+                                      shown.color, {in.page_rect.x, in.page_rect.y}, zoom);
+    const auto palette = canvas::painter::dial_palette(
+        app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt);
+    for (auto& shape :
+         canvas::painter::stamp_dial_shapes(palette, canvas::painter::piano_guide_slots(pending.kind), centre, delta))
+      shapes.push_back(std::move(shape));
+    theme::paint(ImGui::GetForegroundDrawList(), shapes);
+    mark_repaint(app);
+    return false;
+  }
+  it.guide_dial.reset();
+  instrument_tools::StampTarget target = stamp_target(app);
+  std::optional<std::string> id;
+  if (outcome == dl::PianoGuideDial::Outcome::Close) {
+    g.pending.reset();
+  } else if (outcome == dl::PianoGuideDial::Outcome::StoreAsIs) {
+    g.style = s.piano_guide_style;
+    id = instrument_tools::resolve_piano_guide_dial(target, g);
+  } else {
+    if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y)) {
+      // The mark picked becomes the armed one, saved with the guide's look.
+      s.piano_guide_style = pg::with_dial_pick(s.piano_guide_style, pending.kind, *pick);
+      s.piano_guide_width = pg::clamp_width(s.piano_guide_width);
+      if (app.history) {
+        app.history->config.last_piano_guide_style = s.piano_guide_style;
+        app.history->config.last_piano_guide_color = s.piano_guide_color;
+        app.history->config.last_piano_guide_width = s.piano_guide_width;
+        app.history->save_soon();
+      }
+    }
+    g.style = s.piano_guide_style;
+    g.width = s.piano_guide_width;
+    g.pending.reset();
+    id = instrument_tools::write_new_piano_guide(target, g, pending.kind, pending.page, g.style, pending.start,
+                                                 pending.end);
+  }
+  mark_repaint(app);
+  if (!id) return false;
+  *target.last_placed = tools::SelectedItem{tools::SelKind::PianoGuide, *id};
+  return true;
+}
+
+// A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
+// on that barre, and a pick there gives it a new label.
+void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  if (tool != ToolType::Mover) {
+    it.barre_to_relabel.reset();
+    return;
+  }
+  const auto& r = in.response;
+  if (r.double_clicked && app.annotations->doc) {
+    if (const auto press = in.press_point(); press && in.visible_rect.contains(*press)) {
+      const platform::crdt::Doc& doc = *app.annotations->doc;
+      const tools::Vec2 uv = in.normalise(*press);
+      if (auto txn = doc.transact()) {
+        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+                                               tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+        if (hit && hit->kind == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id};
+      }
+    }
+  }
+  if (!it.barre_to_relabel || it.barre_to_relabel->first != in.page) return;
+  if (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(0) || ImGui::IsMouseReleased(1)) {
+    mark_repaint(app);
+    return;
+  }
+  overlays::state(app).barre_dial = OpenBarreDial{in.page, {}, 0.0f, it.barre_to_relabel->second};
+  it.barre_to_relabel.reset();
+  mark_repaint(app);
+}
+
+}  // namespace client::app::instrument_step_parts

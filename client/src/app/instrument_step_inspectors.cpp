@@ -1,0 +1,221 @@
+// The instrument tools' panels over the page: the diagram inspectors, the chord diagram's editor
+// reopened, and the notation palette window (declared in instrument_step_parts.hpp).
+#include "client/src/app/instrument_step_parts.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_records.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/sync/annotation_document.hpp"
+
+namespace client::app::instrument_step_parts {
+
+using tools::ToolType;
+
+// A double click on a keyboard or fingerboard diagram opens its inspector on it; a click of the
+// fingerboard tool on bare paper opens the inspector on a new, blank diagram (written only when
+// it is closed with dots on it). True when an inspector opened.
+bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+                            instrument_tools::StampTarget& target) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  const auto& r = in.response;
+  const auto press = in.press_point();
+  if (!press || !in.visible_rect.contains(*press)) return false;
+  const tools::Vec2 pos = in.normalise(*press);
+  const float w = in.page_rect.w, h = in.page_rect.h;
+  if (r.double_clicked && (tool == ToolType::Mover || tool == ToolType::PianoKeyboardDiagram ||
+                           tool == ToolType::ViolinFingerboardDiagram)) {
+    std::optional<tools::SelectedItem> keyboard, fingerboard;
+    {
+      auto txn = target.doc.transact();
+      if (!txn) return false;
+      keyboard = instrument_tools::piano_keyboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
+      if (!keyboard)
+        fingerboard = instrument_tools::violin_fingerboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
+    }
+    if (keyboard) {
+      instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
+      it.keyboard_panel_shown = false;
+      return it.dials.keyboard.editor.has_value();
+    }
+    if (fingerboard) {
+      instrument_tools::edit_violin_fingerboard(target, it.fingerboard, fingerboard->id);
+      if (!it.fingerboard.editor) return false;
+      it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
+          it.fingerboard.editor->working, it.fingerboard.editor->stored_id, it.fingerboard.editor->page, false};
+      return true;
+    }
+  }
+  if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
+      !app.board->tools->selection) {
+    const ToolStyles& s = *app.tool_styles;
+    shared::violin_fingerboard::ViolinFingerboardData d;
+    d.id = base::uuid_v7();
+    d.author = target.local_user;
+    d.page_index = in.page;
+    d.pos = {std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f)};
+    d.instrument = s.violin_fingerboard_instrument;
+    d.scale = s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f;
+    d.color = s.violin_fingerboard_color;
+    it.fingerboard.editor = instrument_tools::FingerboardEditor{d, std::nullopt, in.page};
+    it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{d, std::nullopt, in.page, false};
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Where a stored or new diagram's top-left lies on screen this frame.
+std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, std::uint16_t page,
+                                                     std::array<float, 2> pos) {
+  const auto& rects = app.board->drawn.page_rects;
+  if (page >= rects.size()) return std::nullopt;
+  const auto& r = rects[page];
+  return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
+}
+
+}  // namespace
+
+// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
+// editor on a copy of it (saving replaces it); nothing while an editor is open.
+bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  const auto& selection = app.board->tools->selection;
+  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
+      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
+    return false;
+  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
+  if (!e) return false;
+  app.overlays->chord_editor = std::move(*e);
+  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
+  if (tool == ToolType::Mover) app.overlays->chord_editor_tool = tool;
+  mark_repaint(app);
+  return true;
+}
+
+// The open inspectors for one frame; what their closing decides is written to the document.
+void diagram_inspectors(PdfViewerApp& app) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  if (!app.annotations->doc) return;
+  // Escape while an inspector is open closes the inspector only: the tool stays in hand.
+  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
+  if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
+  instrument_tools::StampTarget target = stamp_target(app);
+  auto& keyboard = it.dials.keyboard;
+  if (keyboard.editor) {
+    const auto at = on_screen(app, keyboard.editor->working.page_index, keyboard.editor->working.pos);
+    bool finish = false;
+    if (at)
+      instrument_inspectors::draw_piano_keyboard_inspector({at->x + 12, at->y + 12}, keyboard.editor->working, 1.0f,
+                                                           finish);
+    if ((finish || !at) && instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(app);
+  }
+  if (it.fingerboard_panel && it.fingerboard.editor) {
+    const auto at = on_screen(app, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
+                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
+    it.fingerboard.editor->working = it.fingerboard_panel->data;
+    if (close) {
+      it.fingerboard_panel.reset();
+      if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(app);
+    }
+  }
+}
+
+// A double click on a notation stamp with the Mover or the notation tool opens the palette on
+// it: a pick there changes its symbol. True when it opened.
+bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+  if ((tool != ToolType::Mover && tool != ToolType::NotationStamp) || !in.response.double_clicked) return false;
+  const auto press = in.press_point();
+  if (!press || !in.visible_rect.contains(*press) || !app.annotations->doc) return false;
+  const platform::crdt::Doc& doc = *app.annotations->doc;
+  const tools::Vec2 uv = in.normalise(*press);
+  auto txn = doc.transact();
+  if (!txn) return false;
+  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+                                         tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+  if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
+  const auto stamp = instrument_records::notation_stamp(doc, *txn, hit->id);
+  if (!stamp) return false;
+  notation_tools::open_notation_palette_on(app.board->tools->instruments->palette, *stamp);
+  mark_repaint(app);
+  return true;
+}
+
+// The palette beside its anchor on its page: armed after its first frame, it then stamps the
+// symbol picked (at the anchor, or on the stamp it was opened on) or closes on Escape, its close
+// cross or a click outside it; the magic pen gets the pen back either way.
+void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  if (!it.palette.open() || !app.annotations->doc) return;
+  namespace ns = shared::notation_stamp;
+  namespace dl = canvas::overlays::dials;
+  const auto& rects = app.board->drawn.page_rects;
+  if (it.palette.page >= rects.size()) return;
+  notation_tools::NotationContext c = notation_context(app);
+  const auto& page = rects[it.palette.page];
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  theme::Rect clip{{0, 0}, {display.x, display.y}};
+  if (app.board->canvas.viewport) clip = *app.board->canvas.viewport;
+  const auto layout = shared::notation_palette::layout(
+      {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), *c.recent,
+      {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
+  std::optional<ns::NotationSymbol> selected;
+  if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {
+    auto txn = app.annotations->doc->transact();
+    if (txn)
+      if (const auto stamp = instrument_records::notation_stamp(*app.annotations->doc, *txn, *it.palette.stamp))
+        selected = stamp->symbol;
+  }
+  const auto theme_choice = app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt;
+  const notation_tools::PaletteResponse shown =
+      notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
+  it.palette.has_cells = true;
+  it.palette_view = shown.content;
+  f.request_repaint();
+  std::optional<dl::Vec2> click;
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    click = dl::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const auto answer =
+      dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
+  using O = dl::PaletteAnswer::Outcome;
+  if (answer.outcome == O::Stay) return;
+  if (answer.outcome == O::Arm) {
+    it.palette.armed = true;
+    return;
+  }
+  // The press that closed it opens no new palette when it comes up.
+  if (click) take_press(it, it.palette_press);
+  if (escape) {
+    // The palette takes this Escape: the tool stays in hand.
+    auto& actions = app.chrome->pending_actions;
+    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+  }
+  const std::optional<std::string> written = notation_tools::apply_palette_choice(
+      c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
+  std::optional<tools::SelectedItem> placed;
+  if (written) {
+    mark_changed(app);
+    placed = tools::SelectedItem{tools::SelKind::NotationStamp, *written};
+  }
+  overlays::hand_pen_back(app, ToolType::NotationStamp, placed);
+}
+
+}  // namespace client::app::instrument_step_parts

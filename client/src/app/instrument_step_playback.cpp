@@ -1,0 +1,83 @@
+// What the instrument tools sound: a laid metric ruler's click track, and a chord symbol played
+// on this device, to the room, or both (declared in instrument_step.hpp).
+#include "client/src/app/instrument_step.hpp"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_records.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/ruler_playback.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "shared/src/chord_symbol/voicing.hpp"
+
+namespace client::app {
+
+bool toggle_ruler_playback(PdfViewerApp& app) {
+  if (!app.annotations->doc || !app.history || !app.board->tools) return false;
+  notation_tools::RulerContext rulers = ruler_context(app);
+  notation_tools::PlaybackContext c{rulers};
+  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &audio::metronome(app);
+  c.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments->ruler_playback, c);
+}
+
+bool chord_sounding(PdfViewerApp& app, std::string_view id) {
+  if (!app.board->tools) return false;
+  InstrumentTools& it = *app.board->tools->instruments;
+  return it.chord_player && it.sounding_chord == id && !it.chord_player->is_finished();
+}
+
+bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
+  namespace cs = shared::chord_symbol;
+  if (!app.board->tools || !app.annotations->doc || !app.history) return false;
+  InstrumentTools& it = *app.board->tools->instruments;
+  if (chord_sounding(app, id)) {
+    it.chord_player.reset();
+    it.sounding_chord.reset();
+    return false;
+  }
+  std::optional<cs::ChordStampData> stamp;
+  {
+    auto txn = app.annotations->doc->transact();
+    if (!txn) return false;
+    stamp = instrument_records::chord_stamp(*app.annotations->doc, *txn, id);
+  }
+  if (!stamp) return false;
+  const history::HistoryConfig& c = app.history->config;
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  const bool to_room = room && room->hosted && it.chord_audience != 0;
+  if (to_room) {
+    const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
+    if (auto message = cs::room_audition_message(room->code, json))
+      sync::send_to_room(*app.room, shared::room_messages::MessagePayload{std::move(*message)});
+  }
+  notation_tools::ChordSound sound;
+  sound.output_mode = app.headless_audio ? 1 : 0;
+  sound.player = &it.chord_player;
+  sound.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  const bool room_only = to_room && it.chord_audience == 1;
+  if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
+                                   room_only)) {
+    it.sounding_chord.reset();
+    return false;
+  }
+  it.sounding_chord = std::string(id);
+  return true;
+}
+
+}  // namespace client::app

@@ -1,0 +1,140 @@
+// The masking tapes in the step: their context, the page actions that lay them and sound the
+// notes they hide, and a room guest's own peek (declared in instrument_step.hpp and
+// instrument_step_audition.hpp). The one file of the step that reads the tape tool's declarations.
+#include "client/src/app/instrument_step_audition.hpp"
+
+#include <algorithm>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+
+namespace client::app::instrument_audition {
+
+namespace {
+
+std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  return toolbox::instrument_number(toolbox::instrument_in_use(c.hidden_bar_instrument, rails));
+}
+
+// The tape's notes voiced for an instrument, from the reading in view.
+std::vector<shared::audio_engine::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
+                                                       std::uint8_t instrument) {
+  if (!app.annotations->doc) return {};
+  const auto pages = modals::score_reading(app);
+  if (!pages) {
+    modals::read_score_in_view(app);
+    return {};
+  }
+  notation_tools::TapeContext c = tape_context(app);
+  const auto tape = notation_tools::masking_tape(c, id);
+  if (!tape) return {};
+  return notation_tools::hidden_notes_under(pages.get(), *tape, instrument);
+}
+
+}  // namespace
+
+std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
+  if (!app.history) return {};
+  return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
+}
+
+bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
+  if (!app.board->tools || !app.history) return false;
+  PassageAudition& a = *app.board->tools->instruments->audition_passage;
+  const bool same = a.playing_tape && *a.playing_tape == tape_id;
+  a.tape_player.reset();
+  a.playing_tape.reset();
+  if (same) return false;
+  // One sound at a time: the passage and the chord being played stop.
+  a.player.reset();
+  InstrumentTools& it = *app.board->tools->instruments;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  const history::HistoryConfig& c = app.history->config;
+  const std::uint8_t instrument = hidden_bars_instrument(c);
+  const auto notes = notation_tools::limit_notes(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
+  if (notes.empty()) return false;
+  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(audio::metronome(app).current_bpm(), 1, 65535));
+  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
+  if (!started) {
+    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
+    return false;
+  }
+  a.tape_player = std::move(*started);
+  a.playing_tape = std::string(tape_id);
+  return true;
+}
+
+}  // namespace client::app::instrument_audition
+
+namespace client::app {
+
+notation_tools::TapeContext tape_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = *t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+    c.in_room = true;
+    c.is_host = r->hosted;
+  }
+  c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
+  c.last_placed = &it.last_tape;
+  c.local_peeks = &it.local_peeks;
+  return c;
+}
+
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
+  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
+    notation_tools::RulerContext c = ruler_context(app);
+    notation_tools::place_metric_ruler(c, page, end, start, w);
+    return true;
+  };
+  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
+                                      float h) {
+    notation_tools::TapeContext c = tape_context(app);
+    return notation_tools::place_masking_tape(c, page, end, start, w, h);
+  };
+  actions.tape_badge_press = [&app](const std::string& id) {
+    if (instrument_audition::tape_notes(app, id).empty()) return false;
+    instrument_audition::toggle_tape_playback(app, id);
+    return true;
+  };
+}
+
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+  namespace mt = shared::masking_tape;
+  using tools::ToolType;
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room || room->hosted || !app.annotations->doc) return false;
+  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
+  const auto press = in.press_point();
+  if (!press || in.scale <= 0) return false;
+  const tools::Vec2 uv = in.normalise(*press);
+  notation_tools::TapeContext c = tape_context(app);
+  std::vector<mt::MaskingTapeData> tapes;
+  {
+    auto txn = c.doc.transact();
+    if (!txn) return false;
+    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
+  }
+  mt::paint_order(tapes);
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
+  if (!hit) return false;
+  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
+}
+
+}  // namespace client::app

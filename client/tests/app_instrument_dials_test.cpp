@@ -1,0 +1,296 @@
+// The dials, the notation palette and the inspectors that the instrument marks open, and what
+// they write back when they close.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "base/src/uuid.hpp"
+#include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/app_palette_support.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using frame_testing::all_pages_arrived;
+using frame_testing::click_in_frames;
+using frame_testing::click_palette_cell;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
+using tools::ToolType;
+using namespace instrument_testing;
+using namespace std::chrono_literals;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class AppInstrumentDialsTest : public InstrumentApp {
+ protected:
+  AppInstrumentDialsTest() : InstrumentApp(shared_harness(), 2) {}
+};
+
+// Two clicks, then the frames the application asks for before the window waits for the next
+// input (what a double click opens may wait for the buttons to be up).
+void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  h.click(at);
+  h.run_frame(app);
+  h.click(at);
+  sh::FrameResult last = h.run_frames_until_idle(app, 6);
+  for (int i = 0; i < 8 && last.repaint_requested; ++i) last = h.run_frame(app);
+}
+
+// Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
+// the cell is in view.
+
+TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  h.click(on_page(*app, 0, 0.4f, 0.25f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 0u) << "nothing is stamped before a symbol is chosen";
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
+  const auto stamps = stored_notation_stamps(*app);
+  ASSERT_EQ(stamps.size(), 1u);
+  const auto& stamp = stamps.begin()->second;
+  EXPECT_EQ(stamp.symbol, ns::NotationSymbol::Accent);
+  EXPECT_EQ(stamp.page_index, 0);
+  EXPECT_NEAR(stamp.pos[0], 0.4f, 0.02f);
+  EXPECT_NEAR(stamp.pos[1], 0.25f, 0.02f);
+  EXPECT_FALSE(palette_open(*app));
+  // Close shuts it without a stamp (the pointer comes over the page before it clicks, as a
+  // real one does once the palette's window is gone).
+  h.move_pointer(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  const auto& items = h.last_items();
+  const auto close =
+      std::find_if(items.begin(), items.end(), [](const sh::DrawnItem& i) { return i.full_label == "close"; });
+  ASSERT_NE(close, items.end());
+  h.click({(close->rect.min_x + close->rect.max_x) / 2, (close->rect.min_y + close->rect.max_y) / 2});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(palette_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 1u);
+
+  // A click beside the open palette closes it and stamps nothing.
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  // Beside it: a corner of the page well away from the panel (its body in view, widened by the
+  // title strip and the margins).
+  const theme::Rect view = palette_view(*app);
+  const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
+  std::optional<sh::Vec2> beside;
+  for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
+    const sh::Vec2 p = on_page(*app, 0, u, v);
+    if (!panel.contains({p.x, p.y})) {
+      beside = p;
+      break;
+    }
+  }
+  ASSERT_TRUE(beside.has_value()) << "no corner of the page lies beside the palette";
+  click_in_frames(h, *app, *beside);
+  EXPECT_FALSE(palette_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 1u);
+
+  // A double click on the stamp with the Mover opens the palette on it; a pick changes its
+  // symbol and nothing else.
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, 0.4f, 0.25f));
+  ASSERT_TRUE(palette_open(*app));
+  EXPECT_EQ(palette_stamp(*app), stamp.id);
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
+  EXPECT_FALSE(palette_open(*app));
+  const auto changed = stored_notation_stamps(*app);
+  ASSERT_EQ(changed.size(), 1u);
+  ns::NotationStampData expected = stamp;
+  expected.symbol = ns::NotationSymbol::Fermata;
+  EXPECT_EQ(changed.begin()->second, expected);
+}
+
+TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, 0.3f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  const auto placed = keyboards.begin()->second;
+  ASSERT_FALSE(placed.keys.empty()) << "the preset's dots";
+
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
+  EXPECT_EQ(keyboard_editor_id(*app), placed.id);
+  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
+  // The user takes every dot off and closes with Done: the emptied diagram goes.
+  clear_keyboard_editor_keys(*app);
+  h.run_frame(*app);
+  // The Done strip along the panel's foot, the panel opening beside the diagram's corner.
+  const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
+  const auto size = instrument_inspectors::keyboard_inspector_size(keyboard_editor_octaves(*app));
+  h.click({corner.x + 12 + size.x / 2, corner.y + 12 + size.y - instrument_inspectors::kDoneBand / 2});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(keyboard_editor_id(*app).has_value());
+  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 0u);
+}
+
+TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  // Closed blank: no trace. (Clicks stay below the tip pill under the options bar.)
+  h.click(on_page(*app, 0, 0.2f, 0.4f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u);
+  EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram) << "Escape closed the inspector only";
+  // Closed with a finger on the A string: stored where it was clicked.
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  set_fingerboard_panel_dots(*app, 1, {{2, 1}});
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  const auto boards = stored_violin_fingerboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  const auto& d = boards.begin()->second;
+  EXPECT_NEAR(d.pos[0], 0.25f, 0.02f);
+  EXPECT_NEAR(d.pos[1], 0.5f, 0.02f);
+  ASSERT_EQ(d.string_dots[1].size(), 1u);
+  EXPECT_EQ(d.string_dots[1][0].finger, 1);
+  EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
+  // With no inspector open, Escape puts the tool down as everywhere else.
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(current_tool(*app), ToolType::None);
+}
+
+TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) {
+  namespace pg = shared::piano_guide;
+  auto guides = [&] { return stored_piano_guides(*app); };
+  const pg::PianoGuideStyle armed = armed_piano_guide_style(*app);
+
+  // Held on the centre and released on a slot: the guide takes that slot's mark, which becomes
+  // the armed one and goes into the settings.
+  pick(ToolType::PianoSubstitutionGuide);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.38f), end = on_page(*app, 0, 0.6f, 0.43f);
+  drag_in_frames(h, *app, from, end, 10);
+  ASSERT_TRUE(piano_guide_pending(*app));
+  EXPECT_TRUE(guides().empty());
+  const float dx = 0, dy = -50;  // straight up: the first slot
+  const auto slot = pg::dial_pick(pg::PianoGuideKind::Substitution, dx, dy);
+  ASSERT_TRUE(slot.has_value());
+  const pg::PianoGuideStyle picked = pg::with_dial_pick(armed, pg::PianoGuideKind::Substitution, *slot);
+  drag_in_frames(h, *app, end, {end.x + dx, end.y + dy}, 4);
+  auto stored_guides = guides();
+  ASSERT_EQ(stored_guides.size(), 1u) << "one guide, and the dial's press starts no other";
+  EXPECT_EQ(stored_guides.begin()->second.style, picked);
+  EXPECT_NEAR(stored_guides.begin()->second.end[0], 0.6f, 0.02f);
+  EXPECT_EQ(armed_piano_guide_style(*app), picked);
+  EXPECT_EQ(settings_piano_guide_style(*app), picked);
+  EXPECT_FALSE(piano_guide_pending(*app));
+
+  // Escape lets the waiting guide go and leaves the tool in hand.
+  pick(ToolType::HandDistributionGuide);
+  const sh::Vec2 hand_from = on_page(*app, 0, 0.2f, 0.5f), hand_end = on_page(*app, 0, 0.25f, 0.8f);
+  drag_in_frames(h, *app, hand_from, hand_end, 10);
+  ASSERT_TRUE(piano_guide_pending(*app));
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(piano_guide_pending(*app));
+  EXPECT_EQ(guides().size(), 1u);
+  EXPECT_EQ(current_tool(*app), ToolType::HandDistributionGuide);
+
+  // A press elsewhere on the page stores it with the armed mark, and lays nothing else. (The new
+  // drag starts where the last one did: the toolkit's double-click time passes first, a frame
+  // being 16.7 ms, so its press is no double click.)
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  drag_in_frames(h, *app, hand_from, hand_end, 10);
+  ASSERT_TRUE(piano_guide_pending(*app));
+  click_in_frames(h, *app, on_page(*app, 0, 0.8f, 0.4f));
+  stored_guides = guides();
+  ASSERT_EQ(stored_guides.size(), 2u);
+  std::size_t hands = 0;
+  for (const auto& [id, g] : stored_guides)
+    if (g.kind == pg::PianoGuideKind::HandDistribution) {
+      ++hands;
+      EXPECT_EQ(g.style, picked) << "the armed style, as the last pick left it";
+    }
+  EXPECT_EQ(hands, 1u);
+  EXPECT_FALSE(piano_guide_pending(*app));
+}
+
+TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {
+  set_current_tool(*app, ToolType::Barre);
+  h.run_frames_until_idle(*app, 4);
+  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.5f), to = on_page(*app, 0, 0.6f, 0.5f);
+  drag_in_frames(h, *app, from, to, 6);
+  ASSERT_TRUE(barre_dial(*app));
+  auto spoke = [](int k) {  // fret k + 1's spoke, 80 points out
+    const float a = 0.41887903f * static_cast<float>(k);
+    return sh::Vec2{80 * std::sin(a), -80 * std::cos(a)};
+  };
+  click_in_frames(h, *app, {from.x + spoke(3).x, from.y + spoke(3).y});
+  auto barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 1u);
+  const model::BarreData first = barres.begin()->second;
+  EXPECT_EQ(first.label, composed_barre_label(*app, 4));
+
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, 0.45f, 0.5f));
+  const auto dial = barre_dial(*app);
+  ASSERT_TRUE(dial.has_value()) << "the dial is open again";
+  EXPECT_EQ(dial->relabel_id, first.id);
+  click_in_frames(h, *app, {from.x + spoke(8).x, from.y + spoke(8).y});
+  EXPECT_FALSE(barre_dial(*app));
+  barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 1u) << "the barre is relabelled, not doubled";
+  model::BarreData relabelled = barres.begin()->second;
+  EXPECT_EQ(relabelled.label, composed_barre_label(*app, 9));
+  relabelled.label = first.label;
+  EXPECT_EQ(relabelled, first) << "only the label changed";
+
+  // A double click on bare paper opens nothing.
+  double_click(h, *app, on_page(*app, 0, 0.5f, 0.85f));
+  EXPECT_FALSE(barre_dial(*app));
+}
+
+// A double click with the Mover on a selected chord diagram opens the editor on a copy of it.
+TEST_F(AppInstrumentDialsTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor) {
+  model::FretboardDiagramData d;
+  d.id = base::uuid_v7();
+  d.author = app->local_participant_name();
+  d.pos = {0.3f, 0.3f};
+  d.dots = {{3, 1, 0}};
+  write_fretboard_diagram(*app, d);
+  h.run_frame(*app);
+  pick(ToolType::Mover);
+  select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_NE(chord_editor(*app), nullptr);
+  EXPECT_EQ(chord_editor(*app)->editing_id, d.id);
+  ASSERT_EQ(chord_editor(*app)->diagram.dots.size(), 1u);
+  EXPECT_EQ(chord_editor(*app)->diagram.dots[0], (model::Triple{3, 1, 0}));
+  // Another tool taken up stores it and closes it.
+  pick(ToolType::Pen);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(chord_editor(*app), nullptr);
+  EXPECT_EQ(stored_count(*app, Stored::FretboardDiagrams), 1u) << "stored in place, not doubled";
+}
+
+}  // namespace
+}  // namespace client::app

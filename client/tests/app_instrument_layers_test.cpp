@@ -1,0 +1,154 @@
+// The instrument layers as painted: the masking tape peeked under on a guest's own screen, and
+// the staff bars' glyphs in the music font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "client/tests/app_instrument_fixture.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
+#include "tests/support/run_tool.hpp"
+#include <fmt/format.h>
+#include <set>
+
+namespace client::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+using frame_testing::all_pages_arrived;
+using frame_testing::click_in_frames;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
+using tools::ToolType;
+using namespace instrument_testing;
+using namespace std::chrono_literals;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class AppInstrumentLayersTest : public InstrumentApp {
+ protected:
+  AppInstrumentLayersTest() : InstrumentApp(shared_harness(), 2) {}
+};
+
+TEST_F(AppInstrumentLayersTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingShared) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  auto shared_state = [&] { return shared_mask_state(*app, id); };
+  ASSERT_FALSE(shared_state().has_value()) << "a fresh tape covers the music";
+
+  // The owner's tap lifts the tape for everyone; a second tap puts it back.
+  const sh::Vec2 on_tape = on_page(*app, 0, 0.5f, 0.32f);
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  const auto lifted = shared_state();
+  ASSERT_TRUE(lifted.has_value());
+  EXPECT_EQ(stored_count(*app, Stored::Masks), 1u) << "the tap places no second tape";
+
+  // As a guest of a room the same tap changes nothing the room shares.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(shared_state(), lifted);
+  EXPECT_EQ(stored_count(*app, Stored::Masks), 1u);
+  // The host's tap does change it.
+  app->mode = mode::Room{"ROOM42", std::nullopt, true};
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_NE(shared_state(), lifted);
+  // The host put it back down; the guest's earlier tap still peeks on the guest's own screen,
+  // and the tape layer draws it otherwise than the room's state.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  auto& peeks = local_peeks(*app);
+  ASSERT_EQ(peeks.count(id), 1u);
+  const InstrumentLayers layers(*app);
+  ASSERT_TRUE(layers.installed(40));
+  auto paint_tapes = [&] { return layers.paint(40); };
+  const theme::Shapes peeked = paint_tapes();
+  ASSERT_FALSE(peeked.empty());
+  const std::set<std::string> kept = peeks;
+  peeks.clear();
+  EXPECT_NE(paint_tapes(), peeked) << "without the peek the tape is drawn as the room has it";
+  peeks = kept;
+}
+
+// The code points of UTF-8 text, as decimal numbers.
+std::vector<std::uint32_t> code_points(std::string_view text) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+TEST_F(AppInstrumentLayersTest, StaffBarsDrawTheirClefsHeadsAndRestsInTheMusicFont) {
+  namespace sb = shared::staff_bar;
+  using NV = shared::metronome::NoteValue;
+  // Bars of every clef with a time signature, every value as a note (dotted, with each
+  // accidental, as a chord) and as a rest.
+  std::vector<sb::StaffBarData> bars;
+  for (const sb::Clef clef : {sb::Clef::Treble, sb::Clef::Bass, sb::Clef::Alto, sb::Clef::Tenor}) {
+    sb::StaffBarData bar;
+    bar.id = fmt::format("staff-{}", bars.size());
+    bar.author = app->local_participant_name();
+    bar.pos = {0.1f, 0.1f + 0.2f * static_cast<float>(bars.size())};
+    bar.length = 260;
+    bar.clef = clef;
+    bar.time = sb::TimeSig{static_cast<std::uint8_t>(3 + bars.size() * 3), 8};
+    const std::array<sb::StaffAccidental, 4> accidentals = {sb::StaffAccidental::None, sb::StaffAccidental::Sharp,
+                                                            sb::StaffAccidental::Flat, sb::StaffAccidental::Natural};
+    for (const NV v :
+         {NV::Whole, NV::Half, NV::Quarter, NV::Eighth, NV::Sixteenth, NV::ThirtySecond, NV::SixtyFourth}) {
+      const auto step = static_cast<std::int8_t>(static_cast<int>(v) * 2 - 3);
+      bar.events.push_back({v, bars.size() % 2 == 1, {{step, accidentals[static_cast<std::size_t>(v) % 4]}}});
+      bar.events.push_back({v, false, {}});
+    }
+    bar.events.push_back({NV::Quarter, false, {{2, sb::StaffAccidental::Sharp}, {4, sb::StaffAccidental::Flat}}});
+    bars.push_back(bar);
+  }
+  ASSERT_TRUE(write_staff_bars(*app, bars));
+  const InstrumentLayers layers(*app);
+  ASSERT_TRUE(layers.installed(16));
+  const theme::Shapes shapes = layers.paint(16);
+  std::set<std::uint32_t> points;
+  std::size_t glyphs = 0;
+  for (const auto& shape : shapes)
+    if (const auto* t = std::get_if<theme::TextShape>(&shape)) {
+      EXPECT_EQ(t->family, theme::Family::Smufl) << t->text;
+      EXPECT_TRUE(t->ink_aligned);
+      ++glyphs;
+      for (const auto cp : code_points(t->text)) points.insert(cp);
+    }
+  std::size_t laid_out = 0;
+  for (const auto& bar : bars) laid_out += sb::layout(bar).glyphs.size();
+  EXPECT_EQ(glyphs, laid_out) << "every glyph of the layouts is drawn";
+  ASSERT_GE(points.size(), 20u);
+  std::string list;
+  for (const auto cp : points) list += fmt::format("{} ", cp);
+  const std::string font = std::string(TESSALINE_NODE_MODULES) + "/@vexflow-fonts/bravura/bravura.otf";
+  const auto r = test_support::run_tool(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom fontTools.ttLib import TTFont\ncmap = TTFont(sys.argv[1]).getBestCmap()\n"
+       "print([p for p in sys.argv[2].split() if int(p) not in cmap])",
+       font, list});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, "[]\n") << "code points the music font lacks";
+}
+
+}  // namespace
+}  // namespace client::app

@@ -1,0 +1,62 @@
+// The instrument tools' application tests' reach into the board's, the chrome's,
+// the overlays' and the settings' state, declared in app_instrument_marks_support.hpp (the
+// instrument tools' own state, the painted layers and the stored records are reached in files of
+// their own beside this one): only this file parses the states it reads.
+#include "client/tests/app_instrument_marks_support.hpp"
+
+#include "client/src/app/app.hpp"
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/audio/app_audio.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/barre_label.hpp"
+
+namespace client::app::instrument_testing {
+
+void clear_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
+void select(PdfViewerApp& app, const tools::SelectedItem& item) { app.board->tools->selection = item; }
+std::size_t marks_shapes(const PdfViewerApp& app) { return app.board->drawn.marks_shapes; }
+std::optional<std::pair<std::uint16_t, std::array<float, 4>>> audition_selection(const PdfViewerApp& app) {
+  return app.board->tools->page.audition.selection;
+}
+bool score_read(const PdfViewerApp& app) { return modals::score_reading(app) != nullptr; }
+
+tools::ToolType current_tool(const PdfViewerApp& app) { return app.chrome->current_tool; }
+void set_current_tool(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
+std::optional<theme::Rect> island_rect(const PdfViewerApp& app, std::string_view name) {
+  return chrome::rect_of(app.chrome->registry, name);
+}
+
+shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp& app) {
+  return app.tool_styles->piano_guide_style;
+}
+shared::piano_guide::PianoGuideStyle settings_piano_guide_style(const PdfViewerApp& app) {
+  return app.history->config.last_piano_guide_style;
+}
+std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret) {
+  const auto& styles = *app.tool_styles;
+  return barre_label::compose(styles.barre_fraction, styles.barre_prefix, fret);
+}
+
+void start_metronome(PdfViewerApp& app) { audio::metronome(app).start_metronome(); }
+void toggle_metronome(PdfViewerApp& app) { audio::metronome(app).toggle_metronome(); }
+
+std::optional<BarreDialView> barre_dial(PdfViewerApp& app) {
+  const auto& dial = overlays::state(app).barre_dial;
+  if (!dial) return std::nullopt;
+  return BarreDialView{dial->relabel_id};
+}
+const model::FretboardEditor* chord_editor(const PdfViewerApp& app) {
+  const auto& editor = app.overlays->chord_editor;
+  return editor ? &*editor : nullptr;
+}
+
+}  // namespace client::app::instrument_testing

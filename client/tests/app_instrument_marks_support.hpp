@@ -1,0 +1,159 @@
+// What the instrument tools' application tests read and set of the running application: the
+// records stored in its document, the board's, the chrome's, the overlays' and the instrument
+// tools' state. Declared here and defined in the app_instrument_*_support.cpp files beside this
+// one, which alone parse those states, so that the tests parse only the facade, the harness and
+// the records they compare.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/model/marks.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_guide/piano_guide_style.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+
+namespace client::app {
+class PdfViewerApp;
+}
+namespace client::canvas::paint {
+struct MarkupInput;
+}
+
+namespace client::app::instrument_testing {
+
+// The kinds of record stored in the document that the tests count.
+enum class Stored {
+  HairpinGuides,
+  Masks,
+  MetricRulers,
+  ZorvStamps,
+  LhStamps,
+  StringStamps,
+  PianoStamps,
+  ViolinStamps,
+  PianoKeyboards,
+  ViolinHarmonics,
+  ChordStamps,
+  StaffBars,
+  ViolinGuides,
+  PianoGuides,
+  NotationStamps,
+  ViolinFingerboards,
+  Barres,
+  FretboardDiagrams,
+};
+
+// How many records of `kind` the document holds.
+std::size_t stored_count(const PdfViewerApp& app, Stored kind);
+// The ids of the records of `kind`, in order.
+std::vector<std::string> stored_ids(const PdfViewerApp& app, Stored kind);
+// The position of the first record of `kind` (the right-hand, left-hand and string stamps carry
+// one); none when there is no record or the kind has no position.
+std::optional<std::array<float, 2>> stored_first_pos(const PdfViewerApp& app, Stored kind);
+
+// The records the tests compare field by field, by id.
+std::map<std::string, shared::notation_stamp::NotationStampData> stored_notation_stamps(const PdfViewerApp& app);
+std::map<std::string, shared::piano_keyboard::PianoKeyboardData> stored_piano_keyboards(const PdfViewerApp& app);
+std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboards(
+    const PdfViewerApp& app);
+std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app);
+std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
+
+// Writes staff bars into the document as the staff tool stores them; false when no transaction
+// could be opened.
+bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::StaffBarData>& bars);
+// Writes a chord diagram into the document as a record from elsewhere (the board's written state
+// untouched).
+void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d);
+
+// The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.
+std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id);
+
+// The instrument layers installed once for page 0 over a 300 x 400 page, as the board installs
+// them for a frame, then painted on demand (with the state of the moment they are painted).
+class InstrumentLayers {
+ public:
+  explicit InstrumentLayers(PdfViewerApp& app);
+  ~InstrumentLayers();
+  InstrumentLayers(const InstrumentLayers&) = delete;
+  InstrumentLayers& operator=(const InstrumentLayers&) = delete;
+
+  bool installed(std::size_t hook) const;
+  // The shapes layer `hook` paints (which must be installed).
+  theme::Shapes paint(std::size_t hook) const;
+
+ private:
+  PdfViewerApp& app_;
+  std::unique_ptr<canvas::paint::MarkupInput> input_;
+};
+
+// The board: its selection and the shapes of the marks drawn in the last frame.
+void clear_selection(PdfViewerApp& app);
+void select(PdfViewerApp& app, const tools::SelectedItem& item);
+std::size_t marks_shapes(const PdfViewerApp& app);
+// The passage audition's selection: its page and normalised rectangle (left, top, right, bottom).
+std::optional<std::pair<std::uint16_t, std::array<float, 4>>> audition_selection(const PdfViewerApp& app);
+// Whether a reading of the score has arrived.
+bool score_read(const PdfViewerApp& app);
+
+// The chrome: the tool in hand, and the rectangle of an island.
+tools::ToolType current_tool(const PdfViewerApp& app);
+void set_current_tool(PdfViewerApp& app, tools::ToolType tool);
+std::optional<theme::Rect> island_rect(const PdfViewerApp& app, std::string_view name);
+
+// The styles the tools are armed with, and the settings' last piano guide style.
+shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp& app);
+shared::piano_guide::PianoGuideStyle settings_piano_guide_style(const PdfViewerApp& app);
+// A barre label as the armed styles compose it for `fret`.
+std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret);
+
+// The metronome.
+void start_metronome(PdfViewerApp& app);
+void toggle_metronome(PdfViewerApp& app);
+
+// The overlays: the barre dial (open, and the barre it relabels) and the chord diagram editor.
+struct BarreDialView {
+  std::optional<std::string> relabel_id;
+};
+std::optional<BarreDialView> barre_dial(PdfViewerApp& app);
+const model::FretboardEditor* chord_editor(const PdfViewerApp& app);
+
+// The instrument tools.
+std::set<std::string>& local_peeks(PdfViewerApp& app);
+bool ruler_playing(const PdfViewerApp& app);
+std::optional<std::string> playing_ruler(const PdfViewerApp& app);
+bool palette_open(const PdfViewerApp& app);
+std::optional<std::string> palette_stamp(const PdfViewerApp& app);
+// The part of the palette's body in view in the last frame it was shown (screen points).
+theme::Rect palette_view(const PdfViewerApp& app);
+// The keyboard inspector's editor: the diagram it edits, its octaves, and its dots taken off.
+std::optional<std::string> keyboard_editor_id(const PdfViewerApp& app);
+std::uint8_t keyboard_editor_octaves(const PdfViewerApp& app);
+void clear_keyboard_editor_keys(PdfViewerApp& app);
+// The fingerboard inspector: open or not, and the dots of a string set in it.
+bool fingerboard_panel_open(const PdfViewerApp& app);
+void set_fingerboard_panel_dots(PdfViewerApp& app, std::size_t string,
+                                std::vector<shared::violin_fingerboard::FingerboardDot> dots);
+// A piano guide waiting for its dial's mark.
+bool piano_guide_pending(const PdfViewerApp& app);
+// The chord player: playing or not, muted on this device, and who hears it.
+bool chord_player_running(const PdfViewerApp& app);
+bool chord_player_muted(PdfViewerApp& app);
+void set_chord_audience(PdfViewerApp& app, std::uint8_t audience);
+
+}  // namespace client::app::instrument_testing

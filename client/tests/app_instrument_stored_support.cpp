@@ -1,0 +1,117 @@
+// The records the instrument tools' application tests read from and write into the running
+// application's document, declared in app_instrument_marks_support.hpp: only this file parses the
+// sidecar's state and the record writers.
+#include "client/tests/app_instrument_marks_support.hpp"
+
+#include "client/src/app/app.hpp"
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::app::instrument_testing {
+
+namespace {
+
+sidecar::SidecarState stored(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc); }
+
+// Calls `f` with the records of `kind`.
+template <class F>
+auto with_records(const sidecar::SidecarState& s, Stored kind, F&& f) {
+  switch (kind) {
+    case Stored::HairpinGuides: return f(s.hairpin_guides);
+    case Stored::Masks: return f(s.masks);
+    case Stored::MetricRulers: return f(s.metric_rulers);
+    case Stored::ZorvStamps: return f(s.zorv_stamps);
+    case Stored::LhStamps: return f(s.lh_stamps);
+    case Stored::StringStamps: return f(s.string_stamps);
+    case Stored::PianoStamps: return f(s.piano_stamps);
+    case Stored::ViolinStamps: return f(s.violin_stamps);
+    case Stored::PianoKeyboards: return f(s.piano_keyboards);
+    case Stored::ViolinHarmonics: return f(s.violin_harmonics);
+    case Stored::ChordStamps: return f(s.chord_stamps);
+    case Stored::StaffBars: return f(s.staff_bars);
+    case Stored::ViolinGuides: return f(s.violin_guides);
+    case Stored::PianoGuides: return f(s.piano_guides);
+    case Stored::NotationStamps: return f(s.notation_stamps);
+    case Stored::ViolinFingerboards: return f(s.violin_fingerboards);
+    case Stored::Barres: return f(s.barres);
+    case Stored::FretboardDiagrams: return f(s.fretboard_diagrams);
+  }
+  return f(s.barres);
+}
+
+template <class M>
+std::optional<std::array<float, 2>> first_pos(const M& map) {
+  if (map.empty()) return std::nullopt;
+  const auto& r = map.begin()->second;
+  return std::array<float, 2>{r.pos[0], r.pos[1]};
+}
+
+}  // namespace
+
+std::size_t stored_count(const PdfViewerApp& app, Stored kind) {
+  return with_records(stored(app), kind, [](const auto& m) { return m.size(); });
+}
+
+std::vector<std::string> stored_ids(const PdfViewerApp& app, Stored kind) {
+  return with_records(stored(app), kind, [](const auto& m) {
+    std::vector<std::string> ids;
+    for (const auto& [id, r] : m) ids.push_back(id);
+    return ids;
+  });
+}
+
+std::optional<std::array<float, 2>> stored_first_pos(const PdfViewerApp& app, Stored kind) {
+  const sidecar::SidecarState s = stored(app);
+  switch (kind) {
+    case Stored::ZorvStamps: return first_pos(s.zorv_stamps);
+    case Stored::LhStamps: return first_pos(s.lh_stamps);
+    case Stored::StringStamps: return first_pos(s.string_stamps);
+    default: return std::nullopt;
+  }
+}
+
+std::map<std::string, shared::notation_stamp::NotationStampData> stored_notation_stamps(const PdfViewerApp& app) {
+  return stored(app).notation_stamps;
+}
+std::map<std::string, shared::piano_keyboard::PianoKeyboardData> stored_piano_keyboards(const PdfViewerApp& app) {
+  return stored(app).piano_keyboards;
+}
+std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboards(
+    const PdfViewerApp& app) {
+  return stored(app).violin_fingerboards;
+}
+std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app) {
+  return stored(app).piano_guides;
+}
+std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app) { return stored(app).barres; }
+
+bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::StaffBarData>& bars) {
+  auto txn = app.annotations->doc->transact_mut();
+  if (!txn) return false;
+  for (const auto& bar : bars) tools::write_record(*txn, *app.board->tools->written, tools::kinds::staff, bar.id, bar);
+  return true;
+}
+
+void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::fretboard, d.id, d);
+}
+
+std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id) {
+  auto txn = app.annotations->doc->transact();
+  auto map = app.annotations->doc->get_map("mask_states_map");
+  if (!txn || !map) return std::nullopt;
+  const auto* value = map->get(*txn, id);
+  if (!value || !value->is_bytes()) return std::nullopt;
+  const auto& b = value->as_bytes();
+  return std::vector<std::uint8_t>(b.begin(), b.end());
+}
+
+}  // namespace client::app::instrument_testing

@@ -1,0 +1,48 @@
+// What the instrument tools' application tests read and set of the instrument tools' own state,
+// declared in app_instrument_marks_support.hpp: only this file parses that state.
+#include "client/tests/app_instrument_marks_support.hpp"
+
+#include "client/src/app/app.hpp"
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+
+namespace client::app::instrument_testing {
+
+namespace {
+
+InstrumentTools& instruments(const PdfViewerApp& app) { return *app.board->tools->instruments; }
+
+}  // namespace
+
+std::set<std::string>& local_peeks(PdfViewerApp& app) { return instruments(app).local_peeks; }
+bool ruler_playing(const PdfViewerApp& app) { return instruments(app).ruler_playback.running(); }
+std::optional<std::string> playing_ruler(const PdfViewerApp& app) {
+  return instruments(app).ruler_playback.playing_ruler;
+}
+bool palette_open(const PdfViewerApp& app) { return instruments(app).palette.open(); }
+std::optional<std::string> palette_stamp(const PdfViewerApp& app) { return instruments(app).palette.stamp; }
+theme::Rect palette_view(const PdfViewerApp& app) { return instruments(app).palette_view; }
+std::optional<std::string> keyboard_editor_id(const PdfViewerApp& app) {
+  const auto& editor = instruments(app).dials.keyboard.editor;
+  if (!editor) return std::nullopt;
+  return editor->id;
+}
+std::uint8_t keyboard_editor_octaves(const PdfViewerApp& app) {
+  return instruments(app).dials.keyboard.editor.value().working.octaves;
+}
+void clear_keyboard_editor_keys(PdfViewerApp& app) {
+  instruments(app).dials.keyboard.editor.value().working.keys.clear();
+}
+bool fingerboard_panel_open(const PdfViewerApp& app) { return instruments(app).fingerboard_panel.has_value(); }
+void set_fingerboard_panel_dots(PdfViewerApp& app, std::size_t string,
+                                std::vector<shared::violin_fingerboard::FingerboardDot> dots) {
+  instruments(app).fingerboard_panel.value().data.string_dots[string] = std::move(dots);
+}
+bool piano_guide_pending(const PdfViewerApp& app) { return instruments(app).piano_guides.pending.has_value(); }
+bool chord_player_running(const PdfViewerApp& app) { return instruments(app).chord_player != nullptr; }
+bool chord_player_muted(PdfViewerApp& app) { return instruments(app).chord_player->snapshot().muted; }
+void set_chord_audience(PdfViewerApp& app, std::uint8_t audience) { instruments(app).chord_audience = audience; }
+
+}  // namespace client::app::instrument_testing
