@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
 #include "client/src/sync/moderation.hpp"
 
@@ -40,14 +41,7 @@ void newest_first(std::vector<FeedCommentItem>& items) {
 
 }  // namespace
 
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
+bool equal_ascii_ci(std::string_view a, std::string_view b) { return base::equal_ignoring_ascii_case(a, b); }
 
 std::string sidecar_path_for(const std::string& pdf_path) {
   return std::filesystem::path(pdf_path).replace_extension("zorv").string();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 
@@ -17,19 +18,12 @@ namespace client::history {
 
 namespace {
 
+using base::equal_ignoring_ascii_case;
+
 std::string ascii_upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 constexpr std::size_t kConnectedUsers = 20;

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
+#include "base/src/ascii.hpp"
+
 namespace shared::notation_palette {
 
-namespace {
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-}  // namespace
+using base::equal_ignoring_ascii_case;
 
 std::vector<NotationSymbol> recent_from_string(std::string_view text) {
   std::vector<NotationSymbol> out;
