@@ -1,6 +1,7 @@
 #include "score_reader/src/assembly/bar.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "score_reader/src/musicxml/quality.hpp"
@@ -28,8 +29,6 @@ struct Step {
   Event event;
   std::optional<Value> value;
 };
-
-bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 musicxml::OrnamentMark ornament_of(const notation::Ornamentation& o) {
   return musicxml::OrnamentMark{o.delayed, o.kind, o.upper, o.lower};
@@ -102,7 +101,7 @@ std::variant<Voice, Why> one_voice(std::vector<Piece> pieces, Frac bar) {
     }
     sum = sum + s.value->dotted();
     Frac q = frac_div(sum, Frac::make(open->first, 1));
-    if ((q.num == 1 && power_of_two(q.den)) || (q.den == 1 && power_of_two(q.num))) {
+    if ((q.num == 1 && std::has_single_bit(q.den)) || (q.den == 1 && std::has_single_bit(q.num))) {
       if (first == i) {
         s.event.tuplet_bracket = musicxml::TupletBracket::StartStop;
       } else {

@@ -1,6 +1,7 @@
 #include "score_reader/src/page_reading/cross_staff_retries.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace score_reader::page_reading {
@@ -10,8 +11,6 @@ using staff_reading::StaffInput;
 using staff_reading::StaffRead;
 
 namespace {
-
-bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // Reads the staff again with extra symbols and takes, for each bar refused as not filling that
 // holds a member of the group, the new reading's bar at the same place when it fills.
@@ -48,7 +47,7 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, Staff
     if (g.own_place(k).empty()) return false;
     Frac sum;
     for (const Member& m : g.members) sum = sum + m.value;
-    if (!power_of_two(sum.num) || !power_of_two(sum.den)) return false;
+    if (!std::has_single_bit(sum.num) || !std::has_single_bit(sum.den)) return false;
     return std::any_of(read.measures.begin(), read.measures.end(), [&](const Measure& m) {
       if (!notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) return false;
       return std::any_of(g.members.begin(), g.members.end(), [&](const Member& mm) {

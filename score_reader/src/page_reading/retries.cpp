@@ -1,6 +1,7 @@
 #include "score_reader/src/page_reading/retries.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace score_reader::page_reading {
@@ -10,8 +11,6 @@ using staff_reading::StaffInput;
 using staff_reading::StaffRead;
 
 namespace {
-
-bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 bool fills(const Measure& m) {
   const auto* r = notation::reading_of(m.music);
@@ -23,7 +22,7 @@ bool fills(const Measure& m) {
 void bare_tuplets(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read) {
   std::vector<std::size_t> candidates;
   for (std::size_t t = 0; t < in.tuplets.size(); ++t)
-    if (!in.tuplets[t].known && in.tuplets[t].actual >= 7 && !power_of_two(in.tuplets[t].actual))
+    if (!in.tuplets[t].known && in.tuplets[t].actual >= 7 && !std::has_single_bit(in.tuplets[t].actual))
       candidates.push_back(t);
   if (candidates.empty()) return;
   auto refused = [](const Measure& m) { return notation::is_refusal(m.music, notation::Unplayable::Tuplet); };

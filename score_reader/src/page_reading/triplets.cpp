@@ -1,6 +1,7 @@
 #include "score_reader/src/page_reading/triplets.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace score_reader::page_reading {
@@ -8,8 +9,6 @@ namespace score_reader::page_reading {
 using staff_reading::Item;
 
 namespace {
-
-bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 struct Pair {
   std::size_t a = 0, b = 0;
@@ -56,7 +55,7 @@ std::vector<std::vector<std::size_t>> implied_triplets(std::span<const Item> ite
       if (cols.empty() || !(x - cols.back() < 0.5f * sp)) cols.push_back(x);
     std::size_t n = cols.size();
     Frac d = items[members[0]].dur;
-    if (d.num != 1 || !power_of_two(d.den)) continue;
+    if (d.num != 1 || !std::has_single_bit(d.den)) continue;
     if (unit && unit->num == 1 && unit->den == d.den) continue;
     if (members.size() != n) continue;
     bool even = false;

@@ -18,8 +18,6 @@ uint64_t assignment_bound(bool falling_silent) {
 
 namespace {
 
-bool same_note(const Timed& a, const Timed& b) { return a.ev == b.ev; }
-
 // A reading's notes reduced to one hashable key: length, then every note's fields.
 struct Key {
   std::vector<uint32_t> words;

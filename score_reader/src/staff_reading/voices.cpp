@@ -19,7 +19,6 @@ bool note_less(const Timed& a, const Timed& b) {
   if (a.ev.midi != b.ev.midi) return a.ev.midi < b.ev.midi;
   return a.ev.voice < b.ev.voice;
 }
-bool same_note(const Timed& a, const Timed& b) { return a.ev == b.ev; }
 
 }  // namespace
 

@@ -19,6 +19,9 @@ struct Timed {
   friend bool operator==(const Timed&, const Timed&) = default;
 };
 
+// The same note event, whichever head it was read from.
+inline bool same_note(const Timed& a, const Timed& b) { return a.ev == b.ev; }
+
 struct Reading {
   Frac length;
   std::vector<Timed> notes;
