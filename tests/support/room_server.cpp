@@ -2,30 +2,12 @@
 // ask of it. The connections are in room_server_socket/connections.cpp.
 #include "tests/support/room_server_state.hpp"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <algorithm>
-#include <future>
 
 namespace tests::support {
 
-namespace asio = boost::asio;
 namespace rm = shared::room_messages;
-using boost::system::error_code;
 using Session = RoomServer::Impl::Session;
-
-void RoomServer::Impl::run_on_thread(const std::function<void()>& job) const {
-  std::promise<void> done;
-  asio::post(const_cast<asio::io_context&>(ioc), [&] {
-    try {
-      job();
-      done.set_value();
-    } catch (...) {
-      done.set_exception(std::current_exception());
-    }
-  });
-  done.get_future().get();
-}
 
 void RoomServer::Impl::send_to(const std::shared_ptr<Session>& s, const rm::MessagePayload& m) {
   s->send(std::make_shared<rm::Bytes>(rm::encode_message(m)));
@@ -43,8 +25,7 @@ void RoomServer::Impl::relay(const std::shared_ptr<Session>& from, const rm::Mes
       s->send(bytes);
       continue;
     }
-    auto timer = std::make_shared<asio::steady_timer>(ioc, wait);
-    timer->async_wait([timer, s, bytes](error_code) { s->send(bytes); });
+    send_after(s, bytes, wait);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the test room server holds, for its two files: the rooms and what arrives in them
 // (room_server.cpp), and the connections, accepting them and reading and writing their frames
-// (room_server_socket/connections.cpp), each compiled apart from the other.
-#include <boost/asio/io_context.hpp>
+// (room_server_socket/connections.cpp), each compiled apart from the other. The network parts (the
+// server's thread and its Asio context, and each connection's WebSocket) are declared here only,
+// and defined with the connections, so that the rooms' file does not parse Asio.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -13,20 +14,20 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/src/crdt/doc.hpp"
 #include "tests/support/room_server.hpp"
-#include "tests/support/room_server_socket.hpp"
 
 namespace tests::support {
 
 struct RoomServer::Impl {
   struct Session : std::enable_shared_from_this<Session> {
-    explicit Session(boost::asio::ip::tcp::socket socket);
-    boost::asio::any_io_executor executor;
-    RoomSocket ws;
+    // Its WebSocket and the executor it runs on.
+    struct Link;
+    explicit Session(std::unique_ptr<Link> link);
+    ~Session();
+    std::unique_ptr<Link> link;
     std::deque<std::shared_ptr<shared::room_messages::Bytes>> queue;
     bool writing = false;
     bool closed = false;
@@ -44,9 +45,10 @@ struct RoomServer::Impl {
     std::set<std::shared_ptr<Session>> sessions;
   };
 
-  boost::asio::io_context ioc{1};
-  boost::asio::ip::tcp::acceptor acceptor{ioc};
-  std::thread thread;
+  // The server's thread, its Asio context and the acceptor; first, so that it is destroyed last,
+  // after the connections that run on it.
+  struct Network;
+  std::unique_ptr<Network> net;
   uint16_t port = 0;
 
   mutable std::mutex mutex;  // what the test thread reads: received, targets
@@ -70,6 +72,9 @@ struct RoomServer::Impl {
     return std::move(*result);
   }
 
+  // Sends the bytes to the connection once `wait` has passed, on the server's thread.
+  void send_after(const std::shared_ptr<Session>& s, std::shared_ptr<shared::room_messages::Bytes> bytes,
+                  std::chrono::milliseconds wait);
   void send_to(const std::shared_ptr<Session>& s, const shared::room_messages::MessagePayload& m);
   void relay(const std::shared_ptr<Session>& from, const shared::room_messages::MessagePayload& m);
   void send_presence(const std::string& code);
@@ -77,9 +82,6 @@ struct RoomServer::Impl {
   // Takes in one message of the connection: keeps it, and answers, relays or applies it.
   void handle(const std::shared_ptr<Session>& s, shared::room_messages::MessagePayload m, bool deferred_markups);
   void leave(const std::shared_ptr<Session>& s);
-
-  boost::asio::awaitable<void> serve(std::shared_ptr<Session> s);
-  boost::asio::awaitable<void> accept_loop();
 };
 
 }  // namespace tests::support

@@ -1,12 +1,19 @@
 // The test room server's connections: accepting them, reading what each sends and writing out
-// its queue of frames. It sits with the WebSocket operations, in the folder only the room server
-// compiles.
+// its queue of frames, and the server's thread (running jobs on it, and its timers). It sits with
+// the WebSocket operations, in the folder only the room server compiles.
 #include "tests/support/room_server_state.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <future>
+#include <thread>
+
+#include "tests/support/room_server_socket.hpp"
 
 namespace tests::support {
 
@@ -14,9 +21,42 @@ namespace asio = boost::asio;
 namespace rm = shared::room_messages;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
-using Session = RoomServer::Impl::Session;
+using Impl = RoomServer::Impl;
+using Session = Impl::Session;
 
-Session::Session(tcp::socket socket) : executor(socket.get_executor()), ws(std::move(socket)) {}
+struct Impl::Network {
+  asio::io_context ioc{1};
+  tcp::acceptor acceptor{ioc};
+  std::thread thread;
+};
+
+struct Session::Link {
+  explicit Link(tcp::socket socket) : executor(socket.get_executor()), ws(std::move(socket)) {}
+  asio::any_io_executor executor;
+  RoomSocket ws;
+};
+
+Session::Session(std::unique_ptr<Link> link) : link(std::move(link)) {}
+Session::~Session() = default;
+
+void Impl::run_on_thread(const std::function<void()>& job) const {
+  std::promise<void> done;
+  asio::post(net->ioc, [&] {
+    try {
+      job();
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  done.get_future().get();
+}
+
+void Impl::send_after(const std::shared_ptr<Session>& s, std::shared_ptr<rm::Bytes> bytes,
+                      std::chrono::milliseconds wait) {
+  auto timer = std::make_shared<asio::steady_timer>(net->ioc, wait);
+  timer->async_wait([timer, s, bytes](error_code) { s->send(bytes); });
+}
 
 namespace {
 
@@ -24,7 +64,7 @@ namespace {
 asio::awaitable<void> write_queue(std::shared_ptr<Session> self) {
   while (!self->queue.empty() && !self->closed) {
     const std::shared_ptr<rm::Bytes> bytes = self->queue.front();
-    if (!co_await self->ws.write(*bytes)) {
+    if (!co_await self->link->ws.write(*bytes)) {
       self->writing = false;
       self->close();
       co_return;
@@ -34,6 +74,46 @@ asio::awaitable<void> write_queue(std::shared_ptr<Session> self) {
   self->writing = false;
 }
 
+// One connection: its upgrade request, then every message it sends, until it ends.
+asio::awaitable<void> serve(Impl& impl, std::shared_ptr<Session> s) {
+  const std::optional<std::string> target = co_await s->link->ws.read_request();
+  if (!target) co_return;
+  {
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    const auto q = target->find('?');
+    impl.targets.push_back(q == std::string::npos ? std::string() : target->substr(q + 1));
+  }
+  const bool deferred = target->find("dm=1") != std::string::npos;
+  if (!co_await s->link->ws.accept()) co_return;
+  impl.sessions.insert(s);
+  bool first = true;
+  while (!s->closed) {
+    const auto frame = co_await s->link->ws.read();
+    if (!frame) break;
+    auto m = rm::decode_message(*frame);
+    if (!m) continue;
+    impl.handle(s, std::move(*m), deferred);
+    if (first && impl.refuse > 0) {
+      --impl.refuse;
+      s->close();
+    }
+    first = false;
+  }
+  s->close();
+  impl.leave(s);
+}
+
+// Accepts connections until the acceptor is closed.
+asio::awaitable<void> accept_loop(Impl& impl) {
+  while (true) {
+    error_code ec;
+    tcp::socket socket = co_await impl.net->acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return;
+    auto session = std::make_shared<Session>(std::make_unique<Session::Link>(std::move(socket)));
+    asio::co_spawn(impl.net->ioc, serve(impl, std::move(session)), asio::detached);
+  }
+}
+
 }  // namespace
 
 void Session::send(std::shared_ptr<rm::Bytes> bytes) {
@@ -41,73 +121,38 @@ void Session::send(std::shared_ptr<rm::Bytes> bytes) {
   queue.push_back(std::move(bytes));
   if (!writing) {
     writing = true;
-    asio::co_spawn(executor, write_queue(shared_from_this()), asio::detached);
+    asio::co_spawn(link->executor, write_queue(shared_from_this()), asio::detached);
   }
 }
 
 void Session::close() {
   if (closed) return;
   closed = true;
-  ws.cut();
-}
-
-asio::awaitable<void> RoomServer::Impl::serve(std::shared_ptr<Session> s) {
-  const std::optional<std::string> target = co_await s->ws.read_request();
-  if (!target) co_return;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto q = target->find('?');
-    targets.push_back(q == std::string::npos ? std::string() : target->substr(q + 1));
-  }
-  const bool deferred = target->find("dm=1") != std::string::npos;
-  if (!co_await s->ws.accept()) co_return;
-  sessions.insert(s);
-  bool first = true;
-  while (!s->closed) {
-    const auto frame = co_await s->ws.read();
-    if (!frame) break;
-    auto m = rm::decode_message(*frame);
-    if (!m) continue;
-    handle(s, std::move(*m), deferred);
-    if (first && refuse > 0) {
-      --refuse;
-      s->close();
-    }
-    first = false;
-  }
-  s->close();
-  leave(s);
-}
-
-asio::awaitable<void> RoomServer::Impl::accept_loop() {
-  while (true) {
-    error_code ec;
-    tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return;
-    asio::co_spawn(ioc, serve(std::make_shared<Session>(std::move(socket))), asio::detached);
-  }
+  link->ws.cut();
 }
 
 RoomServer::RoomServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
+  impl_->net = std::make_unique<Impl::Network>();
+  Impl::Network& net = *impl_->net;
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-  impl_->acceptor.open(endpoint.protocol());
-  impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
-  impl_->acceptor.bind(endpoint);
-  impl_->acceptor.listen();
-  impl_->port = impl_->acceptor.local_endpoint().port();
-  asio::co_spawn(impl_->ioc, impl_->accept_loop(), asio::detached);
-  impl_->thread = std::thread([this] { impl_->ioc.run(); });
+  net.acceptor.open(endpoint.protocol());
+  net.acceptor.set_option(asio::socket_base::reuse_address(true));
+  net.acceptor.bind(endpoint);
+  net.acceptor.listen();
+  impl_->port = net.acceptor.local_endpoint().port();
+  asio::co_spawn(net.ioc, accept_loop(*impl_), asio::detached);
+  net.thread = std::thread([this] { impl_->net->ioc.run(); });
 }
 
 RoomServer::~RoomServer() {
   impl_->on_thread([this] {
     error_code ec;
-    impl_->acceptor.close(ec);
+    impl_->net->acceptor.close(ec);
     for (const auto& s : impl_->sessions) s->close();
     return 0;
   });
-  impl_->ioc.stop();
-  impl_->thread.join();
+  impl_->net->ioc.stop();
+  impl_->net->thread.join();
 }
 
 }  // namespace tests::support
