@@ -1,18 +1,14 @@
 // The test room server's connections: accepting them, reading what each sends and writing out
-// its queue of frames, and the server's thread (running jobs on it, and its timers). It sits with
-// the WebSocket operations, in the folder only the room server compiles.
-#include "tests/support/room_server_state.hpp"
+// its queue of frames, and starting and stopping the server's thread. It sits with the WebSocket
+// operations, in the folder only the room server compiles.
+#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <future>
-#include <thread>
 
+#include "tests/support/room_server_network.hpp"
 #include "tests/support/room_server_socket.hpp"
 
 namespace tests::support {
@@ -24,12 +20,6 @@ using boost::system::error_code;
 using Impl = RoomServer::Impl;
 using Session = Impl::Session;
 
-struct Impl::Network {
-  asio::io_context ioc{1};
-  tcp::acceptor acceptor{ioc};
-  std::thread thread;
-};
-
 struct Session::Link {
   explicit Link(tcp::socket socket) : executor(socket.get_executor()), ws(std::move(socket)) {}
   asio::any_io_executor executor;
@@ -38,25 +28,6 @@ struct Session::Link {
 
 Session::Session(std::unique_ptr<Link> link) : link(std::move(link)) {}
 Session::~Session() = default;
-
-void Impl::run_on_thread(const std::function<void()>& job) const {
-  std::promise<void> done;
-  asio::post(net->ioc, [&] {
-    try {
-      job();
-      done.set_value();
-    } catch (...) {
-      done.set_exception(std::current_exception());
-    }
-  });
-  done.get_future().get();
-}
-
-void Impl::send_after(const std::shared_ptr<Session>& s, std::shared_ptr<rm::Bytes> bytes,
-                      std::chrono::milliseconds wait) {
-  auto timer = std::make_shared<asio::steady_timer>(net->ioc, wait);
-  timer->async_wait([timer, s, bytes](error_code) { s->send(bytes); });
-}
 
 namespace {
 
