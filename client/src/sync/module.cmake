@@ -17,18 +17,18 @@ set_source_files_properties(${tessaline_net_files} PROPERTIES COMPILE_DEFINITION
 # to the memory of each of them, already the library's largest: they parse what they include
 # instead, in about the same time.
 file(GLOB tessaline_net_socket_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_socket_*.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/net_boost_src_*.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp)
+     ${CMAKE_CURRENT_LIST_DIR}/net_boost_src_*.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection*.cpp)
 set_source_files_properties(${tessaline_net_socket_files} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
-# In a release build the WebSocket operations, the TLS stream and the connection loop are compiled
-# at -O1, which makes each of them, among the costliest files of the client, about a quarter
-# cheaper to compile than at -O3 (-O2 saves nothing for them). Their code waits on the network: the
-# per-byte work under them is Beast's frame masking (in its compiled parts,
-# net_boost_src_beast_websocket.cpp, which keep -O3) and OpenSSL's. The collab benchmark
+# In a release build the WebSocket operations, the TLS stream and the connection loop (with the
+# thread's run) are compiled at -O1, which makes each of them, among the costliest files of the
+# client, about a quarter cheaper to compile than at -O3 (-O2 saves nothing for them). Their code
+# waits on the network: the per-byte work under them is Beast's frame masking (in its compiled
+# parts, net_boost_src_beast_websocket.cpp, which keep -O3) and OpenSSL's. The collab benchmark
 # (bench/collab) measured no difference: relayed frames per second, median of 8 runs alternating
 # the two builds, 25,300 at -O3 against 25,900 at -O1, each run within 22,900 to 30,900.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_read.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_write.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls_stream.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp
-  PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
+  ${CMAKE_CURRENT_LIST_DIR}/net_connection_run.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)

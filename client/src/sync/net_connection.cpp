@@ -1,12 +1,10 @@
 // The network thread's connection loop: resolving, connecting, the exchange over each connection
-// and the waits between attempts.
-#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
+// and the waits between attempts. The thread's context, which runs it, is in
+// net_connection_run.cpp.
+#include "client/src/sync/net_connection.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <deque>
 
@@ -58,7 +56,9 @@ bool reconnects(const rm::MessagePayload& first) {
   return std::holds_alternative<rm::InitRoom>(first) || std::holds_alternative<rm::JoinRoom>(first);
 }
 
-asio::awaitable<void> connection_loop(Shared& s, asio::steady_timer& wake) {
+}  // namespace
+
+asio::awaitable<void> net_detail::connection_loop(Shared& s, asio::steady_timer& wake) {
   auto ex = co_await asio::this_coro::executor;
   const bool again = reconnects(s.first);
   const rm::Bytes first = rm::encode_message(s.first);
@@ -79,27 +79,6 @@ asio::awaitable<void> connection_loop(Shared& s, asio::steady_timer& wake) {
     co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
     wait = std::min(wait * 2, s.timing.longest_wait);
   }
-}
-
-}  // namespace
-
-void net_detail::run_thread(std::shared_ptr<Shared> s) {
-  asio::io_context ioc(1);
-  asio::steady_timer wake(ioc);
-  {
-    std::lock_guard<std::mutex> lock(s->waker->mutex);
-    s->waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
-    s->waker->stop_fn = [&ioc] { ioc.stop(); };
-  }
-  asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
-  ioc.run();
-  {
-    std::lock_guard<std::mutex> lock(s->waker->mutex);
-    s->waker->wake_fn = nullptr;
-    s->waker->stop_fn = nullptr;
-    s->waker->ended = true;
-  }
-  s->waker->ended_cv.notify_all();
 }
 
 }  // namespace client::sync
