@@ -122,7 +122,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     if (!std::holds_alternative<mode::Dashboard>(app.mode)) trigger_share_room(app);
   }
   RoomShareWindow& w = window_of(app);
-  w.last_action.reset();
+  start_page::clear_answer(w.last_action);
   // The answer to the student form's request: the link is copied and shown with its QR code and
   // the fields empty for the next student, or the form says why it failed.
   if (app.rooms->students && app.rooms->students->room_student_result) {
@@ -232,7 +232,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     w.layout = {};
     start_page::RoomShareHeading heading;
     closing = start_page::render_room_share_heading(view, &heading);
-    w.last_action = start_page::render_room_share(view, w.form, &qr_textures(app), &w.layout);
+    start_page::render_room_share_into(w.last_action, view, w.form, &qr_textures(app), &w.layout);
     win_pos = ImGui::GetWindowPos();
     win_size = ImGui::GetWindowSize();
   }

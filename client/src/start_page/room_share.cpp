@@ -597,4 +597,11 @@ std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShar
   return f.action;
 }
 
+void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
+                            QrTextures* qr, RoomShareLayout* layout) {
+  answer = render_room_share(view, state, qr, layout);
+}
+
+void clear_answer(std::optional<ShareAction>& answer) { answer.reset(); }
+
 }  // namespace client::start_page
