@@ -89,6 +89,7 @@ auth::AuthController& controller(PdfViewerApp& app) { return *app.account->auth;
 void refresh_invitations(PdfViewerApp& app) { controller(app).refresh_invitations(app.repaint); }
 void refresh_recent_rooms(PdfViewerApp& app) { controller(app).refresh_recent_rooms(app.repaint); }
 bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
+const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
 
 bool signed_in(const PdfViewerApp& app) { return app.account && app.account->auth->signed_in(); }
 
