@@ -30,6 +30,8 @@ inline constexpr std::string_view kAccountsOutOfDate =
 
 // "/api/rooms/" and the code as one percent-encoded path segment, then the rest.
 std::string room_path(std::string_view code, std::string_view rest = "");
+// A body's optional text: the text, or null when there is none.
+nlohmann::json optional_text(const std::optional<std::string>& s);
 
 // --- recent rooms ---
 // A 2xx answer must hold a "rooms" array: without one it is a failure, so that nothing in the

@@ -135,6 +135,8 @@ auth::AuthController& controller(PdfViewerApp& app);
 void refresh_invitations(PdfViewerApp& app);
 void refresh_recent_rooms(PdfViewerApp& app);
 bool invitations_watched(PdfViewerApp& app);
+// The invitations waiting for the signed-in user, as the service last listed them.
+const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app);
 // The teacher's roster of students: asked for once while signed in (the library's step asks for
 // it on the account's first frames), and asked for again by the next account to sign in.
 void load_roster_once(PdfViewerApp& app);

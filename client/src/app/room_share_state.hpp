@@ -35,4 +35,9 @@ struct RoomShareWindow {
   ~RoomShareWindow() { *store_alive = false; }
 };
 
+namespace room_share {
+// What the window shows of the application this frame (room_share_view.cpp).
+start_page::RoomShareView window_view(PdfViewerApp& app);
+}  // namespace room_share
+
 }  // namespace client::app

@@ -12,12 +12,11 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/settings_window.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/rooms/share_actions.hpp"
+#include "client/src/rooms/share_action_types.hpp"
 
 namespace client::app::start {
 
@@ -240,7 +239,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   room_dialogs(app, f);
   start_page::StartView view;
-  view.invitations = account::signed_in(app) ? &account::controller(app).invitations : &s.invitations;
+  view.invitations = account::signed_in(app) ? &account::pending_invitations(app) : &s.invitations;
   view.history_items = &app.history->config.items;
   view.recent_people = &s.people;
   view.presence = &s.presence;
@@ -283,7 +282,9 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
           app.history->config.theme = a.theme;
           app.history->save();
         } else {
-          apply_start_action(app, a);
+          // A copy of the whole answer: the same value as `a` made into an answer, without
+          // compiling that making for every kind of answer.
+          apply_start_action(app, start_page::StartAction(*s.last_action));
         }
       },
       *s.last_action);

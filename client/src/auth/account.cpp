@@ -61,7 +61,7 @@ void AuthController::open_profile_editor(Repaint repaint) {
   busy = true;
   notice.reset();
   spawn(repaint, [token = *t, opener = profile_editor_opener](const api::Client&) -> std::vector<AuthEvent> {
-    return {opener(token)};
+    return one_event_made(opener, token);
   });
 }
 

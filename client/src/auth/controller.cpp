@@ -18,12 +18,6 @@ void plain_sleep(std::chrono::milliseconds d, const std::atomic<bool>&) { std::t
 
 }  // namespace
 
-std::vector<AuthEvent> one_event(AuthEvent e) {
-  std::vector<AuthEvent> out;
-  out.push_back(std::move(e));
-  return out;
-}
-
 AuthServices AuthServices::system() {
   AuthServices s;
   s.open_browser = open_in_browser;
@@ -42,12 +36,16 @@ AuthController::AuthController(AuthServices services) : services_(std::move(serv
   profile_editor_opener = [http = services_.http,
                            open = services_.open_browser](const std::string& token) -> AuthEvent {
     auto url = api::create_profile_handoff_url(api::client(http), token);
-    if (!url) return event::ProfileEditorFailed{url.error()};
+    using Failed = event::ProfileEditorFailed;
+    if (!url) return AuthEvent(std::in_place_type<Failed>, Failed{url.error()});
     auto opened = open(*url);
-    if (!opened) return event::ProfileEditorFailed{fmt::format("Could not open your browser: {}", opened.error())};
-    return event::ProfileEditorOpened{};
+    if (!opened)
+      return AuthEvent(std::in_place_type<Failed>, Failed{fmt::format("Could not open your browser: {}", opened.error())});
+    return AuthEvent(std::in_place_type<event::ProfileEditorOpened>);
   };
 }
+
+base::Sender<AuthEvent> AuthController::sender() const { return events_tx_; }
 
 api::Client AuthController::api_client() const { return api::client(services_.http); }
 
@@ -163,7 +161,7 @@ Result<void> AuthController::sign_out(credentials::CredentialStore& store, Repai
   username_error.reset();
   recent_rooms = std::vector<api::RemoteRecentRoom>{};
   recent_rooms_synced = false;
-  events_tx_.send(event::SignedOut{});
+  events_tx_.send(AuthEvent(std::in_place_type<event::SignedOut>));
   repaint.request_repaint();
   if (!cleared) {
     notice = fmt::format(

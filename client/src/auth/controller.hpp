@@ -160,9 +160,18 @@ using AuthEvent =
                  event::DeletionCodeVerified, event::AccountDeleted, event::UsernameSet, event::UsernameFailed,
                  event::AccountActionFailed, event::RoomLibraryLoaded, event::RoomInfoSaved>;
 
-// A list of the one event, for the workers' answers: built here once, so that the files of the
-// requests do not each compile the copying of every kind of event that a braced list would bring.
-std::vector<AuthEvent> one_event(AuthEvent e);
+// The workers' answers as lists of events, built in event_lists.cpp for every kind of event, so
+// that the files of the requests compile neither the conversion of a kind into the variant of
+// every kind nor its moving, copying and destruction.
+// A list of the one event.
+template <class E>
+std::vector<AuthEvent> one_event(E e);
+// A list of the two events, in this order.
+template <class A, class B>
+std::vector<AuthEvent> two_events(A first, B second);
+// A list of the one event that `make` gives for `token`.
+std::vector<AuthEvent> one_event_made(const std::function<AuthEvent(const std::string& token)>& make,
+                                      const std::string& token);
 
 // The events that belong to the frame (the room-share window), handed over by `drain`.
 using FrameEvent = std::variant<event::InvitesSent, event::RoomInvitationsLoaded, event::RoomAccessFailed>;
@@ -309,7 +318,8 @@ class AuthController {
   void start_invitation_watch(Repaint repaint);
 
   const AuthServices& services() const { return services_; }
-  base::Sender<AuthEvent> sender() const { return events_tx_; }
+  // (Defined in controller.cpp: copying a sender compiles the channel of every kind of event.)
+  base::Sender<AuthEvent> sender() const;
   // A client for the service with this controller's transport.
   api::Client api_client() const;
 

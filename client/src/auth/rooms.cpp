@@ -155,10 +155,9 @@ void AuthController::invite_many(std::string code, std::optional<std::string> ro
     };
     for (const auto& n : annotators) invite(n, false);
     for (const auto& n : viewers) invite(n, true);
-    auto events = one_event(event::InvitesSent{std::move(result)});
-    if (auto list = api::fetch_room_invitations(c, token, code))
-      events.push_back(event::RoomInvitationsLoaded{std::move(*list)});
-    return events;
+    auto list = api::fetch_room_invitations(c, token, code);
+    if (!list) return one_event(event::InvitesSent{std::move(result)});
+    return two_events(event::InvitesSent{std::move(result)}, event::RoomInvitationsLoaded{std::move(*list)});
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "base/src/json_value.hpp"
+
 namespace client::rooms::roster {
 
 namespace {
@@ -25,17 +27,28 @@ Result<HttpResponse> exchange(const Client& c, std::string_view method, const st
 }  // namespace
 
 std::string recap_request_body(const SendRecapRequest& r) {
-  nlohmann::ordered_json o;
-  o["student_profile_id"] = r.student_profile_id ? json(*r.student_profile_id) : json(nullptr);
-  o["recipient_email"] = r.recipient_email;
-  o["send_to_room"] = r.send_to_room;
-  o["room_code"] = r.room_code;
-  o["score_title"] = r.score_title;
-  o["highlights_text"] = r.highlights_text;
-  o["weekly_focus"] = r.weekly_focus;
-  o["join_url"] = r.join_url;
-  o["pdf_snapshot_base64"] = r.pdf_snapshot_base64 ? json(*r.pdf_snapshot_base64) : json(nullptr);
-  return o.dump(-1, ' ', false, json::error_handler_t::replace);
+  // The fields in this order, compact: each value as the JSON writer gives it, invalid UTF-8 in a
+  // text replaced by U+FFFD. Written field by field, so that no second kind of JSON value (one
+  // that keeps its keys in order) is compiled here.
+  std::string out = "{";
+  auto field = [&out](std::string_view key, const json& value) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+    out += base::json::dump_value(value, -1, true);
+  };
+  field("student_profile_id", r.student_profile_id ? json(*r.student_profile_id) : json(nullptr));
+  field("recipient_email", r.recipient_email);
+  field("send_to_room", r.send_to_room);
+  field("room_code", r.room_code);
+  field("score_title", r.score_title);
+  field("highlights_text", r.highlights_text);
+  field("weekly_focus", r.weekly_focus);
+  field("join_url", r.join_url);
+  field("pdf_snapshot_base64", r.pdf_snapshot_base64 ? json(*r.pdf_snapshot_base64) : json(nullptr));
+  out += '}';
+  return out;
 }
 
 std::string server_message(const HttpResponse& response) {

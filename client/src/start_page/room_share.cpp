@@ -581,6 +581,13 @@ std::optional<std::string> report_owner(const RoomShareView& view) {
 
 std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShareState& state, QrTextures* qr,
                                              RoomShareLayout* layout) {
+  std::optional<ShareAction> answer;
+  render_room_share_into(answer, view, state, qr, layout);
+  return answer;
+}
+
+void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
+                            QrTextures* qr, RoomShareLayout* layout) {
   RoomShareLayout scratch;
   RoomShareLayout& out = layout ? *layout : scratch;
   out = RoomShareLayout{};
@@ -594,7 +601,9 @@ std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShar
     space(8);
     f.text(*state.message, 13, state.message_is_error ? tok().danger : tok().success);
   }
-  return f.action;
+  answer = std::move(f.action);
 }
+
+void clear_answer(std::optional<ShareAction>& answer) { answer.reset(); }
 
 }  // namespace client::start_page
