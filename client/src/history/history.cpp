@@ -93,6 +93,12 @@ fs::path set_aside_name(const fs::path& path, std::uint64_t secs) {
   return candidate;
 }
 
+HistoryManager::HistoryManager(const HistoryManager&) = default;
+HistoryManager::HistoryManager(HistoryManager&&) noexcept = default;
+HistoryManager& HistoryManager::operator=(const HistoryManager&) = default;
+HistoryManager& HistoryManager::operator=(HistoryManager&&) noexcept = default;
+HistoryManager::~HistoryManager() = default;
+
 HistoryManager HistoryManager::new_() { return new_with_env(process_env()); }
 
 HistoryManager HistoryManager::new_with_env(const EnvLookup& env) {
