@@ -254,16 +254,9 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
 }
 
-OwnedState<TicksState> make_state() { return OwnedState<TicksState>(new TicksState()); }
 TickHooks& hooks(PdfViewerApp& app) { return app.ticks->hooks; }
 bool full_score_shown(const PdfViewerApp& app) { return app.ticks->score_map.parts.empty(); }
 
 }  // namespace ticks
-
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
-template struct StateFree<TicksState>;
 
 }  // namespace client::app

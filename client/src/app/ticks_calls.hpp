@@ -10,7 +10,7 @@ struct TickHooks;
 
 namespace ticks {
 
-// The state at start, freed by StateFree<TicksState> (app/ticks.cpp).
+// The state at start, freed by StateFree<TicksState> (app/ticks_state.cpp).
 OwnedState<TicksState> make_state();
 // The calls into other subsystems that the timed features make, for their owners to set.
 TickHooks& hooks(PdfViewerApp& app);
