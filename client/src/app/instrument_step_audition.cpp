@@ -245,16 +245,3 @@ void seed(PdfViewerApp& app) {
 }
 
 }  // namespace client::app::instrument_audition
-
-namespace client::app {
-
-InstrumentTools::InstrumentTools() : audition_passage(new PassageAudition()) {}
-InstrumentTools::~InstrumentTools() = default;
-
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
-template struct StateFree<PassageAudition>;
-
-}  // namespace client::app
