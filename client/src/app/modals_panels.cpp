@@ -3,6 +3,7 @@
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals_switches.hpp"
 
 #include <algorithm>
 
@@ -124,5 +125,9 @@ void draw_verdict_card(PdfViewerApp& app) {
   }
   if (e.send && hooks.send) hooks.send(card);
 }
+
+bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
+void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
+void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
 
 }  // namespace client::app::modals
