@@ -1,11 +1,14 @@
-// The start page's state is made and freed here, so that the files that make and free the
-// application object need not parse its definition.
+// The start page's state is made and freed here, and read for the calls of start_page_frame.hpp,
+// so that the files that make and free the application object need not parse its definition.
 #include "client/src/app/start_step.hpp"
+
+#include "client/src/app/app.hpp"
 
 namespace client::app {
 
 namespace start {
 OwnedState<StartPageState> make_state() { return OwnedState<StartPageState>(new StartPageState()); }
+theme::Rect settings_button(const PdfViewerApp& app) { return app.start->layout.settings; }
 }  // namespace start
 
 template <class T>
