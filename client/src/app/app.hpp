@@ -69,22 +69,25 @@ struct TicksState;
 // The room connection's state, never empty (app/room_session_state.cpp).
 OwnedState<sync::RoomSession> make_room_session();
 
-// An owning pointer to a subsystem's state, handed in made by std::make_unique. It holds the
-// address alone: a std::unique_ptr member costs every file that includes this header an
-// instantiation of its own for each state, and the object holds about twenty of them. (The
-// states made by their own module's make_state stay OwnedState: their modules' headers name that
-// type anyway.)
-template <class T>
+// An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
+// make_state). It holds the address alone: a std::unique_ptr member costs every file that includes
+// this header an instantiation of its own for each state, and the object holds about twenty of
+// them. (The states made by their own module's make_state stay OwnedState: their modules' headers
+// name that type anyway.) `Free` frees the state; every state is made with `new`, so a pointer
+// handed in by any of them may be freed by any other.
+template <class T, class Free = std::default_delete<T>>
 class StatePtr {
  public:
   StatePtr() = default;
-  StatePtr(std::unique_ptr<T>&& made) noexcept : p_(made.release()) {}
+  template <class D>
+  StatePtr(std::unique_ptr<T, D>&& made) noexcept : p_(made.release()) {}
   StatePtr(StatePtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   StatePtr& operator=(StatePtr&& other) noexcept {
     reset(std::exchange(other.p_, nullptr));
     return *this;
   }
-  StatePtr& operator=(std::unique_ptr<T>&& made) noexcept {
+  template <class D>
+  StatePtr& operator=(std::unique_ptr<T, D>&& made) noexcept {
     reset(made.release());
     return *this;
   }
@@ -100,12 +103,17 @@ class StatePtr {
   explicit operator bool() const noexcept { return p_ != nullptr; }
   friend bool operator==(const StatePtr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
   void reset(T* p = nullptr) noexcept {
-    if (T* old = std::exchange(p_, p)) std::default_delete<T>{}(old);
+    if (T* old = std::exchange(p_, p)) Free{}(old);
   }
 
  private:
   T* p_ = nullptr;
 };
+
+// A state made (make_state) and freed (StateFree) in its own module's file: the files that make
+// and free the application object need not see its definition, nor instantiate its destructor.
+template <class T>
+using ModuleState = StatePtr<T, StateFree<T>>;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -141,7 +149,7 @@ class PdfViewerApp : public platform::shell::App {
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
   OwnedState<BarsState> bars;
   // The start page's own fields (client/src/app/start_step.hpp).
-  StatePtr<StartPageState> start;
+  ModuleState<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
   StatePtr<audio::AudioState> audio;
   // What the document commands keep between commands (client/src/app/documents.hpp).
@@ -155,7 +163,7 @@ class PdfViewerApp : public platform::shell::App {
   // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
-  StatePtr<PagesState> adding_pages;
+  ModuleState<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
   OwnedState<AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
@@ -163,7 +171,7 @@ class PdfViewerApp : public platform::shell::App {
   // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
   OwnedState<LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
-  StatePtr<TicksState> ticks;
+  ModuleState<TicksState> ticks;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

@@ -11,7 +11,8 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/tick_hooks.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/toolbox/audition_row.hpp"
@@ -225,7 +226,7 @@ std::vector<std::array<float, 4>> staff_boxes(const PdfViewerApp& app, std::uint
 
 void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);
-  TickHooks& hooks = app.ticks->hooks;
+  TickHooks& hooks = ticks::hooks(app);
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
@@ -244,16 +245,3 @@ void seed(PdfViewerApp& app) {
 }
 
 }  // namespace client::app::instrument_audition
-
-namespace client::app {
-
-InstrumentTools::InstrumentTools() : audition_passage(new PassageAudition()) {}
-InstrumentTools::~InstrumentTools() = default;
-
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
-template struct StateFree<PassageAudition>;
-
-}  // namespace client::app

@@ -39,7 +39,7 @@ namespace client::app {
 struct PassageAudition;
 
 struct InstrumentTools {
-  // Made and freed where the passage audition's state is complete (instrument_step_audition.cpp).
+  // Made and freed where the passage audition's state is complete (instrument_tools_state.cpp).
   InstrumentTools();
   ~InstrumentTools();
   InstrumentTools(const InstrumentTools&) = delete;

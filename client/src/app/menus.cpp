@@ -16,8 +16,8 @@
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/rooms.hpp"
@@ -112,9 +112,7 @@ bool toggle_page_view(PdfViewerApp& app) {
 
 bool undo_or_walk(PdfViewerApp& app, bool undo) {
   if (app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer && app.modals) {
-    corrections::Session& session = app.modals->bar_fixer->session;
-    if (session.walk_history(undo) && session.current && modals::bar_fixer_is_playing(app))
-      (void)modals::play_bar(app, session.current->bar_number);
+    modals::walk_bar_fixer_history(app, undo);
     return false;
   }
   return documents::undo_step(app, undo);
@@ -143,7 +141,7 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
       break;
     case MenuAction::NextPage: turn_page(app, f, true); break;
     case MenuAction::PreviousPage: turn_page(app, f, false); break;
-    case MenuAction::About: app.modals->windows.show_about_window = true; break;
+    case MenuAction::About: modals::show_about_window(app); break;
     case MenuAction::ExportScore: hand_on(app, "export_musicxml"); break;
     case MenuAction::AddPages: hand_on(app, "add_pages"); break;
     case MenuAction::InsertBlankPage: hand_on(app, "insert_blank_page"); break;
@@ -176,7 +174,7 @@ bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction a
       break;
     case ChordAction::OpenFile: documents::open_with_dialog(app); break;
     case ChordAction::OpenCrop: modals::open_crop(app); break;
-    case ChordAction::ToggleComments: app.modals->comments_panel = !app.modals->comments_panel; break;
+    case ChordAction::ToggleComments: modals::toggle_comments_panel(app); break;
     case ChordAction::ImportForscore: hand_on(app, "import_forscore"); break;
     case ChordAction::OpenPreferences: hand_on(app, "open_preferences"); break;
     case ChordAction::CloseShareWindow:
@@ -286,7 +284,7 @@ chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen) {
   v.tip_bar = tip_bar_open_here(app);
   v.metronome = config.show_metronome;
   v.page_controls = config.show_bottom_bar;
-  v.comments_panel = app.modals && app.modals->comments_panel;
+  v.comments_panel = modals::comments_panel_shown(app);
   v.fullscreen = fullscreen;
   v.timeline_open = app.chrome->timeline_open;
   v.reading = chrome::stand_reading(app).state;
@@ -438,7 +436,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
                                           app.chrome->notation.position))
         h.save();
       break;
-    case ViewAction::CommentsPanel: app.modals->comments_panel = !app.modals->comments_panel; break;
+    case ViewAction::CommentsPanel: modals::toggle_comments_panel(app); break;
     case ViewAction::Fullscreen: f.set_fullscreen(!f.fullscreen()); break;
     case ViewAction::ConnectedUsers: room_share::trigger_share_room(app); break;
     case ViewAction::TimelineScrubber: hand_on(app, "toggle_rehearsal_timeline"); break;

@@ -4,6 +4,7 @@
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals_switches.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/history/history.hpp"
@@ -406,6 +406,12 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id) { return remove_fix(app, id); }
 
 bool bar_fixer_is_playing(const PdfViewerApp& app) { return is_playing(*app.modals->bar_fixer); }
+
+void walk_bar_fixer_history(PdfViewerApp& app, bool undo) {
+  corrections::Session& session = app.modals->bar_fixer->session;
+  if (session.walk_history(undo) && session.current && bar_fixer_is_playing(app))
+    (void)play_bar(app, session.current->bar_number);
+}
 
 
 void bar_fixer_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {

@@ -3,6 +3,7 @@
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals_switches.hpp"
 
 #include <algorithm>
 
@@ -12,11 +13,9 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/score_comments.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
@@ -33,9 +32,7 @@ void default_comments_body(PdfViewerApp& app, float width, bool& open) {
   theme::label({"Comments", 15, tk.text});
   ImGui::SameLine(std::max(width - 60, 0.0f));
   if (theme::secondary_compact("Close").clicked) open = false;
-  std::vector<model::CommentData> comments;
-  if (app.annotations->doc)
-    for (const auto& [id, c] : sidecar::from_doc(*app.annotations->doc).comments) comments.push_back(c);
+  std::vector<model::CommentData> comments = score_comments(app);
   std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
     return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
   });
@@ -124,5 +121,9 @@ void draw_verdict_card(PdfViewerApp& app) {
   }
   if (e.send && hooks.send) hooks.send(card);
 }
+
+bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
+void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
+void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
 
 }  // namespace client::app::modals

@@ -9,8 +9,9 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
@@ -117,7 +118,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
   l.bar_fixer = [&app](std::uint16_t page) { return modals::bar_fixer_page(app, page); };
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
-  if (o.show_part_lines && app.ticks->score_map.parts.empty() && app.annotations->doc) {
+  if (o.show_part_lines && ticks::full_score_shown(app) && app.annotations->doc) {
     if (std::optional<std::string> json = document_actions::stored_json(*app.annotations->doc)) {
       if (*json != o.part_map_json) {
         o.part_map_json = std::move(*json);

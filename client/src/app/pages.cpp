@@ -18,9 +18,6 @@
 #include "client/src/pdf/blank_actions.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app::pages {
@@ -29,61 +26,6 @@ namespace fs = std::filesystem;
 namespace da = document_actions;
 
 namespace {
-
-// Every mark that sits on a page moves down by n pages.
-template <class Map>
-void shift_map(Map& records, std::uint64_t n) {
-  for (auto& [id, record] : records) {
-    if constexpr (requires { record.page_index; }) {
-      using Index = decltype(record.page_index);
-      record.page_index = static_cast<Index>(std::min<std::uint64_t>(record.page_index + n, 65535));
-    }
-  }
-}
-
-void shift_marks(sidecar::SidecarState& s, std::uint64_t n) {
-  shift_map(s.strokes, n);
-  shift_map(s.texts, n);
-  shift_map(s.barres, n);
-  shift_map(s.comments, n);
-  shift_map(s.audios, n);
-  shift_map(s.zorv_stamps, n);
-  shift_map(s.lh_stamps, n);
-  shift_map(s.string_stamps, n);
-  shift_map(s.ligados, n);
-  shift_map(s.accidental_stamps, n);
-  shift_map(s.voice_highlights, n);
-  shift_map(s.fretboard_diagrams, n);
-  shift_map(s.notation_stamps, n);
-  shift_map(s.metric_rulers, n);
-  shift_map(s.violin_stamps, n);
-  shift_map(s.violin_guides, n);
-  shift_map(s.violin_fingerboards, n);
-  shift_map(s.violin_harmonics, n);
-  shift_map(s.piano_stamps, n);
-  shift_map(s.piano_guides, n);
-  shift_map(s.piano_marks, n);
-  shift_map(s.piano_keyboards, n);
-  shift_map(s.masks, n);
-  shift_map(s.hairpin_guides, n);
-  shift_map(s.score_patches, n);
-  shift_map(s.chord_stamps, n);
-  shift_map(s.staff_bars, n);
-}
-
-// An unsigned decimal number within 64 bits, a leading "+" allowed.
-std::optional<std::uint64_t> unsigned_decimal(std::string_view t) {
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (const char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
-    n = n * 10 + d;
-  }
-  return n;
-}
 
 bool has_score(const PdfViewerApp& app) {
   return app.document->pdf_bytes.has_value() && app.document->path.has_value() &&
@@ -114,9 +56,7 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
   const std::size_t in_view = app.board->canvas.current_page;
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) {
-      sidecar::SidecarState state = sidecar::from_doc(*s.doc);
-      shift_marks(state, added);
-      sidecar::sync_to_doc(state, *s.doc);
+      shift_marks(*s.doc, added);
       if (const auto seq = record_page_shift(*s.doc, added)) app.adding_pages->last_seen_shift = seq;
     }
     s.pdf_bytes = std::move(merged);
@@ -302,36 +242,6 @@ void draw_blank(PdfViewerApp& app) {
 
 }  // namespace
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const auto seq = unsigned_decimal(text.substr(0, colon));
-  const auto n = unsigned_decimal(text.substr(colon + 1));
-  if (!seq || !n) return std::nullopt;
-  return std::make_pair(*seq, *n);
-}
-
-std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift(const platform::crdt::Doc& doc) {
-  auto txn = doc.transact();
-  if (!txn) return std::nullopt;
-  auto map = doc.get_map("room_metadata");
-  if (!map) return std::nullopt;
-  const platform::crdt::Value* v = map->get(*txn, "last_page_shift");
-  if (!v || !v->is_string()) return std::nullopt;
-  return parse_page_shift(v->as_string());
-}
-
-std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n) {
-  if (n == 0) return 0;
-  const auto last = read_page_shift(doc);
-  const std::uint64_t seq = last ? last->first + 1 : 1;
-  auto map = doc.get_or_insert_map("room_metadata");
-  auto txn = doc.transact_mut();
-  if (!txn) return 0;
-  map.insert(*txn, "last_page_shift", platform::crdt::Value(fmt::format("{}:{}", seq, n)));
-  return seq;
-}
-
 void add_chosen_pages(PdfViewerApp& app) {
   PagesState& p = *app.adding_pages;
   if (!p.merge) return;
@@ -395,4 +305,16 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (open) f.request_repaint();
 }
 
+OwnedState<PagesState> make_state() { return OwnedState<PagesState>(new PagesState()); }
+
 }  // namespace client::app::pages
+
+namespace client::app {
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<PagesState>;
+
+}  // namespace client::app

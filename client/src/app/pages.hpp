@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/pages_frame.hpp"
+#include "client/src/app/pages_shift.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/pdf/blank_actions.hpp"
 #include "client/src/pdf/merge_dialog.hpp"
 #include "client/src/pdf/merge_previews.hpp"
-#include "platform/src/crdt/doc.hpp"
 
 namespace client::app {
 
@@ -40,16 +41,6 @@ struct PagesState {
 
 namespace pages {
 
-// The record of the last insertion of pages before the first, kept in the annotation document's
-// "room_metadata" under "last_page_shift" as "{seq}:{n}" so that the other copies of the document
-// can follow: the sequence number and the number of pages. Nothing when missing or not of that
-// form (both parts unsigned decimal numbers within 64 bits, a leading "+" allowed).
-std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift(const platform::crdt::Doc& doc);
-std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text);
-// Writes the record of n pages inserted at the top (seq one past the last, 1 for the first);
-// returns the seq written, or 0 for n = 0 (nothing written).
-std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n);
-
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
 // blank pages inserted.
 void add_chosen_pages(PdfViewerApp& app);
@@ -58,10 +49,6 @@ void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& insert);
 // The start page's "New Blank Score": the blank-page dialog for a new score, opened in the next
 // frame (callers hand on "new_blank_score" in the board's deferred calls, or call this).
 void request_new_blank_score(PdfViewerApp& app);
-
-// Frame step: takes the handed-on menu choices, draws the dialogs and carries out their
-// answers.
-void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 }  // namespace pages
 }  // namespace client::app

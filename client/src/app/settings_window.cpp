@@ -8,7 +8,7 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/start_page_frame.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
@@ -256,7 +256,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     c.deletion_verified = false;
     w.state.code_verified = true;
   }
-  const theme::Rect settings_button = app.start->layout.settings;
+  const theme::Rect settings_button = start::settings_button(app);
   if (settings_button.width() > 0) w.anchor = settings_button;
 
   const ImVec4 fill = opaque(ImGui::GetStyle().Colors[ImGuiCol_PopupBg]);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/start_page_frame.hpp"
 #include "client/src/rooms/activity_page.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
@@ -52,7 +53,6 @@ struct StartPageState {
 };
 
 namespace start {
-void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 // The label of a room: the name of its first history item when not blank, else the code.
 std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code);
@@ -63,8 +63,6 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
 void confirm_room_delete(PdfViewerApp& app);
 // A score was opened for the create-room prompt: it is kept to host once it is the open document.
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
-// Frame step: hosts the pending score once it is open, as a room open to anyone with its code.
-void host_pending_score(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 }  // namespace start
 
 }  // namespace client::app

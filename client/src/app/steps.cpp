@@ -5,14 +5,14 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/start_page_frame.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/app/pages_frame.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -21,7 +21,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/settings_window.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/app_audio.hpp"
@@ -133,18 +133,18 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
       bars(bars::make_state()),
-      start(std::make_unique<StartPageState>()),
+      start(start::make_state()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
       modals(modals::make_state()),
       menus(std::make_unique<MenusState>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
-      adding_pages(std::make_unique<PagesState>()),
+      adding_pages(pages::make_state()),
       audio_takes(audio_takes::make_state()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
-      ticks(std::make_unique<TicksState>()) {}
+      ticks(ticks::make_state()) {}
 
 // The application closes: the settings handed to the writer thread are in the file before the
 // states go.

@@ -254,5 +254,9 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
 }
 
+TickHooks& hooks(PdfViewerApp& app) { return app.ticks->hooks; }
+bool full_score_shown(const PdfViewerApp& app) { return app.ticks->score_map.parts.empty(); }
+
 }  // namespace ticks
+
 }  // namespace client::app

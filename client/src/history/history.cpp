@@ -34,14 +34,6 @@ base::Result<std::optional<std::string>> read_file(const fs::path& path) {
   return std::optional<std::string>{ss.str()};
 }
 
-void sort_newest_first(std::vector<HistoryItem>& items) {
-  std::stable_sort(items.begin(), items.end(),
-                   [](const HistoryItem& a, const HistoryItem& b) { return a.last_accessed > b.last_accessed; });
-}
-
-constexpr std::size_t kRecentDocuments = 10;
-constexpr std::size_t kRecentRooms = 10;
-
 }  // namespace
 
 EnvLookup process_env() {
@@ -92,6 +84,12 @@ fs::path set_aside_name(const fs::path& path, std::uint64_t secs) {
   }
   return candidate;
 }
+
+HistoryManager::HistoryManager(const HistoryManager&) = default;
+HistoryManager::HistoryManager(HistoryManager&&) noexcept = default;
+HistoryManager& HistoryManager::operator=(const HistoryManager&) = default;
+HistoryManager& HistoryManager::operator=(HistoryManager&&) noexcept = default;
+HistoryManager::~HistoryManager() = default;
 
 HistoryManager HistoryManager::new_() { return new_with_env(process_env()); }
 
@@ -205,76 +203,6 @@ void HistoryManager::save() {
     return;
   }
   (void)try_save();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Recent documents and rooms
-
-void HistoryManager::track_item_with_name(std::string_view id, ItemType item_type, std::optional<float> zoom,
-                                          std::optional<std::string> owner, std::optional<std::string> name) {
-  const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
-  auto& items = config.items;
-  auto it = std::find_if(items.begin(), items.end(),
-                         [&](const HistoryItem& i) { return i.id == id && i.item_type == item_type; });
-  if (it != items.end()) {
-    it->last_accessed = now;
-    it->archived = false;
-    if (zoom) it->zoom_factor = zoom;
-    if (owner) it->owner = std::move(owner);
-    if (name) it->name = std::move(name);
-  } else {
-    HistoryItem item;
-    item.id = std::string(id);
-    item.item_type = item_type;
-    item.last_accessed = now;
-    item.zoom_factor = zoom;
-    item.owner = std::move(owner);
-    item.name = std::move(name);
-    items.push_back(std::move(item));
-  }
-  sort_newest_first(items);
-
-  std::size_t documents = 0, rooms = 0;
-  std::vector<HistoryItem> kept;
-  kept.reserve(items.size());
-  for (auto& item : items) {
-    if (item.item_type == ItemType::LocalPdf) {
-      if (documents++ >= kRecentDocuments) continue;
-    } else if (!item.hosted) {
-      if (rooms++ >= kRecentRooms) continue;
-    }
-    kept.push_back(std::move(item));
-  }
-  items = std::move(kept);
-  save();
-}
-
-void HistoryManager::remove_item(std::string_view id, ItemType item_type) {
-  auto& items = config.items;
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [&](const HistoryItem& i) { return i.id == id && i.item_type == item_type; }),
-              items.end());
-  save();
-}
-
-void HistoryManager::materialise_remote_rooms(const std::vector<RemoteRecentRoom>& rooms) {
-  std::vector<HistoryItem> old_rooms;
-  std::vector<HistoryItem> next;
-  for (auto& item : config.items) {
-    if (item.item_type == ItemType::RemoteRoom)
-      old_rooms.push_back(item);
-    else
-      next.push_back(item);
-  }
-  for (const auto& room : rooms) {
-    HistoryItem item = room.to_item();
-    auto old = std::find_if(old_rooms.begin(), old_rooms.end(), [&](const HistoryItem& o) { return o.id == item.id; });
-    if (old != old_rooms.end()) item.zoom_factor = old->zoom_factor;
-    next.push_back(std::move(item));
-  }
-  sort_newest_first(next);
-  config.items = std::move(next);
-  save();
 }
 
 }  // namespace client::history

@@ -37,6 +37,15 @@ enum class LoadOutcome { Missing, Loaded, Unreadable };
 
 class HistoryManager {
  public:
+  // Its copies, moves and destruction are compiled once (history.cpp), not in each file that
+  // makes or frees an application object.
+  HistoryManager() = default;
+  HistoryManager(const HistoryManager&);
+  HistoryManager(HistoryManager&&) noexcept;
+  HistoryManager& operator=(const HistoryManager&);
+  HistoryManager& operator=(HistoryManager&&) noexcept;
+  ~HistoryManager();
+
   HistoryConfig config;
   std::filesystem::path path;
 

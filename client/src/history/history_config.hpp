@@ -221,7 +221,15 @@ struct HistoryConfig {
   static HistoryConfig tessaline_default();
   static bool tessaline_json_field(base::json::Cursor& c, HistoryConfig& out, std::string_view key);
 
-  bool operator==(const HistoryConfig&) const = default;
+  // The record's copies, moves, comparison and destruction are compiled once, in
+  // history_config.cpp, instead of in every file that copies or frees a settings manager.
+  HistoryConfig() = default;
+  HistoryConfig(const HistoryConfig&);
+  HistoryConfig(HistoryConfig&&) noexcept;
+  HistoryConfig& operator=(const HistoryConfig&);
+  HistoryConfig& operator=(HistoryConfig&&) noexcept;
+  ~HistoryConfig();
+  bool operator==(const HistoryConfig&) const;
 };
 
 // The text of history.json for a record: pretty JSON, keys in the record's order, no final

@@ -1,6 +1,6 @@
-// The history manager's changes to what it keeps beside the recent files: the account's rooms,
-// the tools' last styles, the notation recents, the rooms' cached comments and the people met
-// in rooms. Loading, saving and the recent files are in history.cpp.
+// The history manager's changes to what it keeps: the recent files, the account's rooms, the
+// tools' last styles, the notation recents, the rooms' cached comments and the people met in
+// rooms. Loading and saving are in history.cpp.
 #include "client/src/history/history.hpp"
 
 #include <algorithm>
@@ -17,6 +17,14 @@
 namespace client::history {
 
 namespace {
+
+void sort_newest_first(std::vector<HistoryItem>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const HistoryItem& a, const HistoryItem& b) { return a.last_accessed > b.last_accessed; });
+}
+
+constexpr std::size_t kRecentDocuments = 10;
+constexpr std::size_t kRecentRooms = 10;
 
 using base::equal_ignoring_ascii_case;
 
@@ -200,6 +208,76 @@ void HistoryManager::mark_blank_origin(std::string_view path, Rgb color) {
                          [&](const HistoryItem& i) { return i.id == path && i.item_type != ItemType::RemoteRoom; });
   if (it == items.end()) return;
   it->blank_color = color;
+  save();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recent documents and rooms
+
+void HistoryManager::track_item_with_name(std::string_view id, ItemType item_type, std::optional<float> zoom,
+                                          std::optional<std::string> owner, std::optional<std::string> name) {
+  const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
+  auto& items = config.items;
+  auto it = std::find_if(items.begin(), items.end(),
+                         [&](const HistoryItem& i) { return i.id == id && i.item_type == item_type; });
+  if (it != items.end()) {
+    it->last_accessed = now;
+    it->archived = false;
+    if (zoom) it->zoom_factor = zoom;
+    if (owner) it->owner = std::move(owner);
+    if (name) it->name = std::move(name);
+  } else {
+    HistoryItem item;
+    item.id = std::string(id);
+    item.item_type = item_type;
+    item.last_accessed = now;
+    item.zoom_factor = zoom;
+    item.owner = std::move(owner);
+    item.name = std::move(name);
+    items.push_back(std::move(item));
+  }
+  sort_newest_first(items);
+
+  std::size_t documents = 0, rooms = 0;
+  std::vector<HistoryItem> kept;
+  kept.reserve(items.size());
+  for (auto& item : items) {
+    if (item.item_type == ItemType::LocalPdf) {
+      if (documents++ >= kRecentDocuments) continue;
+    } else if (!item.hosted) {
+      if (rooms++ >= kRecentRooms) continue;
+    }
+    kept.push_back(std::move(item));
+  }
+  items = std::move(kept);
+  save();
+}
+
+void HistoryManager::remove_item(std::string_view id, ItemType item_type) {
+  auto& items = config.items;
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](const HistoryItem& i) { return i.id == id && i.item_type == item_type; }),
+              items.end());
+  save();
+}
+
+void HistoryManager::materialise_remote_rooms(const std::vector<RemoteRecentRoom>& rooms) {
+  std::vector<HistoryItem> old_rooms;
+  std::vector<HistoryItem> next;
+  for (auto& item : config.items) {
+    if (item.item_type == ItemType::RemoteRoom)
+      old_rooms.push_back(item);
+    else
+      next.push_back(item);
+  }
+  for (const auto& room : rooms) {
+    HistoryItem item = room.to_item();
+    auto old = std::find_if(old_rooms.begin(), old_rooms.end(), [&](const HistoryItem& o) { return o.id == item.id; });
+    if (old != old_rooms.end()) item.zoom_factor = old->zoom_factor;
+    next.push_back(std::move(item));
+  }
+  sort_newest_first(next);
+  config.items = std::move(next);
   save();
 }
 

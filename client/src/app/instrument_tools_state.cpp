@@ -1,0 +1,18 @@
+// The instrument and notation tools' memory is made and freed here, with the passage audition's
+// state it holds: their destructors (every tool's state, the players) are heavy, and the tools'
+// own files need not compile them.
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+
+namespace client::app {
+
+InstrumentTools::InstrumentTools() : audition_passage(new PassageAudition()) {}
+InstrumentTools::~InstrumentTools() = default;
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<PassageAudition>;
+
+}  // namespace client::app

@@ -1,0 +1,20 @@
+// The start page's state is made and freed here, and read for the calls of start_page_frame.hpp,
+// so that the files that make and free the application object need not parse its definition.
+#include "client/src/app/start_step.hpp"
+
+#include "client/src/app/app.hpp"
+
+namespace client::app {
+
+namespace start {
+OwnedState<StartPageState> make_state() { return OwnedState<StartPageState>(new StartPageState()); }
+theme::Rect settings_button(const PdfViewerApp& app) { return app.start->layout.settings; }
+}  // namespace start
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<StartPageState>;
+
+}  // namespace client::app

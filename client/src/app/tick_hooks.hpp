@@ -1,0 +1,45 @@
+#pragma once
+// The calls the board's timed features make into subsystems that their state does not hold (the
+// camera, the listener, the practice aids, the preferences window), set by their owners; for the
+// files that set them without seeing the ticks' state (ticks.hpp).
+#include <functional>
+
+namespace client::app {
+
+class PdfViewerApp;
+
+struct TickHooks {
+  // Per-frame work of the hands-free camera, with the board shown.
+  std::function<void(PdfViewerApp&, bool board_shown)> hands_free_frame;
+  // The pause key: flips the camera's pause (or, with hands-free off in its settings, says how to
+  // turn it on).
+  std::function<void(PdfViewerApp&, double now_s)> toggle_hands_free_pause;
+  // The preferences window's state back to its first page, before it opens.
+  std::function<void(PdfViewerApp&)> reset_preferences;
+  // The cached reading of the open score, rebuilt when the kept overrides change.
+  std::function<void(PdfViewerApp&)> tick_hidden_bars;
+  // The room's audition players, its timed notice and a remote audition moved on (each dropped at
+  // its end); true when a repaint is wanted.
+  std::function<bool(PdfViewerApp&)> room_audition_players;
+  // Per-frame work of the listening page turn, with the board shown.
+  std::function<void(PdfViewerApp&, bool board_shown)> acoustic_turn_frame;
+  // Finished audition verdicts applied; true while some are still pending.
+  std::function<bool(PdfViewerApp&)> tick_audition_verdicts;
+  // One frame of the passage audition while its tool is in hand and its option on; true when a
+  // repaint is wanted.
+  std::function<bool(PdfViewerApp&)> passage_audition_frame;
+  // Any audition state dropped (another tool is in hand).
+  std::function<void(PdfViewerApp&)> clear_audition;
+  // One frame of score playback; true when a repaint is wanted soon.
+  std::function<bool(PdfViewerApp&)> score_playback_frame;
+  // The bar fixer: its session forgotten when the tool goes to or from it, and its frame while in
+  // hand (true when a repaint is wanted).
+  std::function<void(PdfViewerApp&)> forget_bar_fixer_session;
+  std::function<bool(PdfViewerApp&)> bar_fixer_frame;
+  // The transposition window's two fixes: the bar fixer opened on the first doubtful bar, or on
+  // the first bar left as printed.
+  std::function<void(PdfViewerApp&)> fix_first_doubtful_bar;
+  std::function<void(PdfViewerApp&)> fix_first_bar_left_as_printed;
+};
+
+}  // namespace client::app
