@@ -2,6 +2,7 @@
 // those tests that parses the score reader's session and the annotation document's records.
 #include "client/tests/app_bar_fixer_support.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -80,6 +81,11 @@ void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
 }
 
 std::size_t fixes_in(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).score_patches.size(); }
+
+bool modal_drawn(const PdfViewerApp& app, modal_router::Step step) {
+  const auto& d = app.modals->drawn;
+  return std::find(d.begin(), d.end(), step) != d.end();
+}
 
 
 }  // namespace client::app::documents_test

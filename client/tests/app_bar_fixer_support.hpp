@@ -11,6 +11,9 @@
 namespace score_reader::notation {
 struct PageNotation;
 }  // namespace score_reader::notation
+namespace client::modal_router {
+enum class Step;
+}  // namespace client::modal_router
 
 namespace client::app {
 
@@ -33,6 +36,8 @@ BarFixerState& bar_fixer(PdfViewerApp& app);
 void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar);
 // How many fixes the annotation document holds.
 std::size_t fixes_in(const PdfViewerApp& app);
+// Whether the dialogs drew `step` in the last frame.
+bool modal_drawn(const PdfViewerApp& app, modal_router::Step step);
 
 }  // namespace documents_test
 }  // namespace client::app

@@ -9,10 +9,12 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
+using frame_testing::board_toasts;
 using instrument_testing::audition_selection;
 using instrument_testing::current_tool;
 using instrument_testing::set_current_tool;
@@ -60,8 +62,8 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(audition_has_player(*app));
-  ASSERT_FALSE(toasts(*app).empty());
-  EXPECT_EQ(toasts(*app).back(), "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
   // Through the synthetic output it plays; another click pauses.
   app->headless_audio = true;
   h.click(on_page(*app, 0, 0.5f, 0.48f));

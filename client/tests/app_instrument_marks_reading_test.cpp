@@ -73,7 +73,7 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
 
   // The badge sits in the tape's lower right corner, inside its end's inset.
   const auto badge = [&](std::array<float, 2> a, std::array<float, 2> b) {
-    const theme::Rect page = drawn_page_rect(*app, 0);
+    const theme::Rect page = frame_testing::drawn_page_rect(*app, 0);
     const float L = page.min.x + a[0] * page.width(), R = page.min.x + b[0] * page.width();
     const float T = page.min.y + a[1] * page.height(), B = page.min.y + b[1] * page.height();
     const float inset = std::min(5 * page.width() / 300.0f, (R - L) * 0.25f);

@@ -78,6 +78,7 @@ std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_
 std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app);
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app);
+std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app);
 std::map<std::string, model::ZorvStampData> stored_zorv_stamps(const PdfViewerApp& app);
 std::map<std::string, model::LigadoData> stored_ligados(const PdfViewerApp& app);
 std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(const PdfViewerApp& app);

@@ -94,6 +94,7 @@ std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(c
 }
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app) { return stored(app).barres; }
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app) { return stored(app).audios; }
+std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app) { return stored(app).strokes; }
 std::map<std::string, model::ZorvStampData> stored_zorv_stamps(const PdfViewerApp& app) {
   return stored(app).zorv_stamps;
 }

@@ -68,7 +68,7 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   EXPECT_FALSE(overlays::frame_state(*app).chord_editor->editing_id);
   overlays::frame_state(*app).chord_editor->diagram.open_mute[5] = 2;
   // A point of the page in view left of the editor (which stands right of and below its corner).
-  const theme::Rect shown = shown_page_rect(*app, 0);
+  const theme::Rect shown = frame_testing::drawn_page_rect(*app, 0);
   sh::Vec2 far{};
   {
     namespace ed = canvas::overlays::editors;

@@ -12,7 +12,6 @@ namespace client::app::documents_test {
 
 bool recording(const PdfViewerApp& app) { return app.audio_takes->recorder != nullptr; }
 theme::Rect board_viewport(const PdfViewerApp& app) { return *app.board->canvas.viewport; }
-theme::Rect shown_page_rect(const PdfViewerApp& app, std::size_t page) { return app.board->drawn.page_rects.at(page); }
 void turn_pages(PdfViewerApp& app, std::uint16_t degrees) {
   sidecar::write_document_crop(*app.annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
 }

@@ -19,8 +19,6 @@ namespace client::app::documents_test {
 bool recording(const PdfViewerApp& app);
 // The board's part of the window that shows the pages, as the last frame drew it.
 theme::Rect board_viewport(const PdfViewerApp& app);
-// Page `page`'s rectangle on the screen in the last frame.
-theme::Rect shown_page_rect(const PdfViewerApp& app, std::size_t page);
 // The document's pages turned by `degrees` (no crop), as stored in the document.
 void turn_pages(PdfViewerApp& app, std::uint16_t degrees);
 // The settings' user name.

@@ -28,7 +28,5 @@ bool audition_has_player(const PdfViewerApp& app) { return audition(app).player 
 float audition_player_elapsed(const PdfViewerApp& app) { return audition(app).player->elapsed_secs(); }
 bool tape_has_player(const PdfViewerApp& app) { return audition(app).tape_player != nullptr; }
 
-const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
-theme::Rect drawn_page_rect(const PdfViewerApp& app, std::size_t page) { return app.board->drawn.page_rects.at(page); }
 
 }  // namespace client::app::documents_test

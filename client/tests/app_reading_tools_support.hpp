@@ -54,9 +54,6 @@ void set_audition_tempo(PdfViewerApp& app, int bpm, float speed);
 void set_play_doubtful_bars(PdfViewerApp& app, bool play);
 void play_all_hidden_bar_notes(PdfViewerApp& app);
 
-// The board: its messages, and page `page`'s rectangle in the last frame.
-const std::vector<std::string>& toasts(const PdfViewerApp& app);
-theme::Rect drawn_page_rect(const PdfViewerApp& app, std::size_t page);
 // The size the chord tool is armed with.
 float armed_chord_size(const PdfViewerApp& app);
 // The metronome's tempo.
