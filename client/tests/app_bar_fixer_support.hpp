@@ -30,6 +30,11 @@ void put_reading_with_notes(PdfViewerApp& app);
 void put_pages(PdfViewerApp& app, std::vector<score_reader::notation::PageNotation> pages);
 // The pages of the reading in place (none before one is).
 std::vector<score_reader::notation::PageNotation> read_pages(const PdfViewerApp& app);
+// A reading of `pages` empty pages in place, of a score whose identity is `hash` made by
+// `producer`.
+void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer);
+// The read score's identity replaced by an empty one.
+void put_empty_fingerprint(PdfViewerApp& app);
 // The bar fixer's state, which the dialogs hold.
 BarFixerState& bar_fixer(PdfViewerApp& app);
 // A fix that whites out bar `bar`, stored under `id`.

@@ -60,6 +60,7 @@ enum class Stored {
   Strokes,
   Audios,
   Ligados,
+  ScorePatches,
 };
 
 // How many records of `kind` the document holds.

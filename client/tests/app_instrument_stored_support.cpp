@@ -44,6 +44,7 @@ auto with_records(const sidecar::SidecarState& s, Stored kind, F&& f) {
     case Stored::Strokes: return f(s.strokes);
     case Stored::Audios: return f(s.audios);
     case Stored::Ligados: return f(s.ligados);
+    case Stored::ScorePatches: return f(s.score_patches);
   }
   return f(s.barres);
 }

@@ -21,6 +21,8 @@ bool recording(const PdfViewerApp& app);
 theme::Rect board_viewport(const PdfViewerApp& app);
 // The document's pages turned by `degrees` (no crop), as stored in the document.
 void turn_pages(PdfViewerApp& app, std::uint16_t degrees);
+// The turn the board shows the pages at (degrees).
+std::uint16_t pages_turn(const PdfViewerApp& app);
 // The settings' user name.
 void set_username(PdfViewerApp& app, const std::string& name);
 

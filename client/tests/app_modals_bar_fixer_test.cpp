@@ -15,7 +15,7 @@
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
-#include "client/tests/app_pages_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app::documents_test {

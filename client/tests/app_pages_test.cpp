@@ -16,7 +16,7 @@
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
-#include "client/tests/app_pages_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 #include "tests/support/run_tool.hpp"
 

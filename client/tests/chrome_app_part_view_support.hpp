@@ -14,6 +14,8 @@ namespace client::chrome::app_testing {
 
 // The parts the score map shows (none: the full score).
 std::vector<std::uint16_t> shown_parts(const app::PdfViewerApp& app);
+// The parts the score map is to show (none: the full score).
+void set_shown_parts(app::PdfViewerApp& app, std::vector<std::uint16_t> parts);
 // Whether a score map was read from the document.
 bool score_map_read(const app::PdfViewerApp& app);
 // Whether the board lays out the chosen parts' bands.

@@ -1,5 +1,6 @@
-// What the tests of adding pages read and set of the running application (app_pages_support.hpp).
-#include "client/tests/app_pages_support.hpp"
+// What the tests of the application's documents, dialogs and pages read and set of the running
+// application (app_documents_state_support.hpp).
+#include "client/tests/app_documents_state_support.hpp"
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -28,6 +29,18 @@ void put_one_stroke(PdfViewerApp& app, std::uint16_t page) {
   sidecar::sync_to_doc(marks, *app.annotations->doc);
 }
 
+void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& tape) {
+  sidecar::SidecarState state;
+  state.masks[tape.id] = tape;
+  sidecar::sync_to_doc(state, *app.annotations->doc);
+}
+
+void store_comment(PdfViewerApp& app, const model::CommentData& comment) {
+  sidecar::SidecarState state;
+  state.comments[comment.id] = comment;
+  sidecar::sync_to_doc(state, *app.annotations->doc);
+}
+
 std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
   const auto strokes = sidecar::from_doc(*app.annotations->doc).strokes;
   if (strokes.size() != 1) return std::nullopt;
@@ -50,6 +63,9 @@ canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {
 }
 std::size_t current_page(const PdfViewerApp& app) { return app.board->canvas.current_page; }
 std::optional<std::size_t> scroll_request(const PdfViewerApp& app) { return app.board->canvas.scroll_request; }
+void request_scroll(PdfViewerApp& app, std::size_t page) { app.board->canvas.scroll_request = page; }
+
+score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app) { return app.history->config.export_format; }
 
 std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app) {
   return app.history->config.last_blank_page_color;
