@@ -65,6 +65,13 @@ std::size_t current_page(const PdfViewerApp& app) { return app.board->canvas.cur
 std::optional<std::size_t> scroll_request(const PdfViewerApp& app) { return app.board->canvas.scroll_request; }
 void request_scroll(PdfViewerApp& app, std::size_t page) { app.board->canvas.scroll_request = page; }
 
+std::size_t board_page_count(const PdfViewerApp& app) { return app.board->pages.page_count(); }
+std::vector<std::string> recent_item_ids(const PdfViewerApp& app) {
+  std::vector<std::string> ids;
+  for (const auto& item : app.history->config.items) ids.push_back(item.id);
+  return ids;
+}
+
 score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app) { return app.history->config.export_format; }
 
 std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app) {

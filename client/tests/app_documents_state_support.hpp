@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/chrome/menus.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -56,6 +57,10 @@ canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app);
 std::size_t current_page(const PdfViewerApp& app);
 std::optional<std::size_t> scroll_request(const PdfViewerApp& app);
 void request_scroll(PdfViewerApp& app, std::size_t page);
+// How many pages the board holds.
+std::size_t board_page_count(const PdfViewerApp& app);
+// The ids of the settings' recent items, the latest first.
+std::vector<std::string> recent_item_ids(const PdfViewerApp& app);
 // The score export's format, as the settings keep it.
 score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app);
 // The colour of the last blank page added, as the settings keep it.
