@@ -99,6 +99,8 @@ std::size_t fixes_in(const PdfViewerApp& app) {
   return instrument_testing::stored_count(app, instrument_testing::Stored::ScorePatches);
 }
 
+bool musicxml_dialog_open(const PdfViewerApp& app) { return app.modals->musicxml->has_value(); }
+
 bool modal_drawn(const PdfViewerApp& app, modal_router::Step step) {
   const auto& d = app.modals->drawn;
   return std::find(d.begin(), d.end(), step) != d.end();

@@ -1,8 +1,9 @@
 #pragma once
-// What the tests of the bar fixer in the running application put in place: a reading of the
-// score's first page instead of the worker's, and fixes stored in the annotation document.
-// Defined in app_bar_fixer_support.cpp, so that the tests need not parse the score reader's
-// session nor the records of the annotation document.
+// What the tests of the bar fixer and of the dialogs in the running application put in place and
+// read: a reading of the score's first page instead of the worker's, the read score's identity,
+// fixes stored in the annotation document, and what the dialogs show. Defined in
+// app_bar_fixer_support.cpp, so that the tests need not parse the score reader's session, the
+// dialogs' state nor the records of the annotation document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,8 @@ BarFixerState& bar_fixer(PdfViewerApp& app);
 void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar);
 // How many fixes the annotation document holds.
 std::size_t fixes_in(const PdfViewerApp& app);
+// Whether the score export's dialog (MusicXML, MIDI) is open.
+bool musicxml_dialog_open(const PdfViewerApp& app);
 // Whether the dialogs drew `step` in the last frame.
 bool modal_drawn(const PdfViewerApp& app, modal_router::Step step);
 

@@ -6,7 +6,7 @@
 
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -44,7 +44,7 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   h.run_frame(*app);
   // The reading takes a while: the user is told, and the dialog opens by itself once it is there.
   EXPECT_EQ(board_toasts(*app).back(), "The score is still being read.");
-  ASSERT_TRUE(run_until(h, *app, [&] { return app->modals->musicxml->has_value(); }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return musicxml_dialog_open(*app); }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::MusicXmlExport),
             app->modals->drawn.end());
@@ -58,14 +58,14 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   ASSERT_LE(go.max.y, 600.0f) << "the button lies outside the window";
   h.click(middle(go));
   h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(app->modals->musicxml->has_value());
+  ASSERT_TRUE(musicxml_dialog_open(*app));
   EXPECT_EQ(app->modals->musicxml_view.request.format, chrome::ExportFormat::MusicXml);
 
   const fs::path out = docs / "keys.musicxml";
   queue_save(*app, out);
   h.click(middle(app->modals->musicxml_buttons.export_button));
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(app->modals->musicxml->has_value());
+  EXPECT_FALSE(musicxml_dialog_open(*app));
   ASSERT_TRUE(fs::exists(out));
   EXPECT_EQ(board_toasts(*app).back().rfind("Saved " + out.string() + " (", 0), 0u) << board_toasts(*app).back();
   // The format used is remembered for the next export.
@@ -79,10 +79,10 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   // The second time the reading is there already: the dialog opens at once, and Escape closes it.
   app->menus->picked = row;
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->modals->musicxml->has_value());
+  ASSERT_TRUE(musicxml_dialog_open(*app));
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->modals->musicxml->has_value());
+  EXPECT_FALSE(musicxml_dialog_open(*app));
 }
 
 TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsCheckedAgainAfterFourHours) {
