@@ -14,23 +14,16 @@
 #include <string>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
 #include "client/src/app/audio_step_state.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/tests/app_blank_score_fixture.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
-
 
 namespace client::app {
 namespace {
@@ -42,6 +35,12 @@ using frame_testing::run_until_pages;
 using history::testing::spit;
 using history::testing::TempDir;
 using tools::ToolType;
+using namespace audio_takes_testing;
+using instrument_testing::current_tool;
+using instrument_testing::Stored;
+using instrument_testing::stored_audios;
+using instrument_testing::stored_count;
+using instrument_testing::stored_strokes;
 
 sh::Harness& shared_harness() {
   static sh::Harness* h = new sh::Harness();
@@ -59,9 +58,9 @@ std::optional<std::string> run_command(const std::string& command) {
   return out;
 }
 
-class AppAudioTakesTest : public frame_testing::BlankScoreApp {
+class AppAudioTakesTest : public instrument_testing::InstrumentApp {
  protected:
-  AppAudioTakesTest() : BlankScoreApp(shared_harness(), 2) {}
+  AppAudioTakesTest() : InstrumentApp(shared_harness(), 2) {}
   void TearDown() override {
     // The pages' loader and the players go before the next test's clock.
     holder.reset();
@@ -111,17 +110,17 @@ TEST_F(AppAudioTakesTest, ARecordedTakeStoresOnePinWhoseWaveFileOtherProgramsRea
   h.run_frames_until_idle(*app, 6);
 
   EXPECT_EQ(takes().recorder, nullptr);
-  const sidecar::SidecarState s = stored();
-  ASSERT_EQ(s.audios.size(), 1u);
-  const model::AudioData& pin = s.audios.begin()->second;
-  EXPECT_EQ(pin.id, s.audios.begin()->first);
+  const auto audios = stored_audios(*app);
+  ASSERT_EQ(audios.size(), 1u);
+  const model::AudioData& pin = audios.begin()->second;
+  EXPECT_EQ(pin.id, audios.begin()->first);
   EXPECT_EQ(takes().last_saved_pin, pin.id);
   EXPECT_EQ(pin.author, app->local_participant_name());
   EXPECT_EQ(pin.page_index, 0);
   EXPECT_NEAR(pin.pos[0], 0.3f, 0.01f);
   EXPECT_NEAR(pin.pos[1], 0.4f, 0.01f);
-  EXPECT_FALSE(app->board->tools->page.pins.audio_pin.has_value());
-  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover) << "without the dial to return to, the Mover";
+  EXPECT_FALSE(audio_pin_pending(*app));
+  EXPECT_EQ(current_tool(*app), ToolType::Mover) << "without the dial to return to, the Mover";
 
   const fs::path wav = out.path() / "take.wav";
   {
@@ -173,7 +172,7 @@ TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) 
     u += 0.15f;  // a fresh place each time: a click on a pin kept before would play it
     takes().recorder.reset();
     takes().last_saved_pin.reset();
-    const std::size_t before = stored().audios.size();
+    const std::size_t before = stored_count(*app, Stored::Audios);
     start_recording(u, 0.5f);
     if (c.escape) h.tap_key(sh::Key::Escape);
     record_for(c.secs);
@@ -181,17 +180,17 @@ TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) 
       ASSERT_TRUE(click_button("audio_recording", c.button));
     }
     h.run_frames_until_idle(*app, 6);
-    const sidecar::SidecarState s = stored();
-    EXPECT_EQ(s.audios.size(), before + c.pins);
+    const auto audios = stored_audios(*app);
+    EXPECT_EQ(audios.size(), before + c.pins);
     if (c.pins == 1) {
       ASSERT_TRUE(takes().last_saved_pin);
-      const auto& wav = s.audios.at(*takes().last_saved_pin).wav_bytes;
+      const auto& wav = audios.at(*takes().last_saved_pin).wav_bytes;
       // 44 header bytes, then two bytes a sample.
       EXPECT_NEAR(static_cast<int>((wav.size() - 44) / 2), c.frames_at_16k, 2);
     }
     const bool still_recording = c.pins == 0 && !c.escape && !c.button;
     EXPECT_EQ(takes().recorder != nullptr, still_recording);
-    EXPECT_EQ(app->chrome->current_tool, still_recording ? ToolType::Audio : ToolType::Mover);
+    EXPECT_EQ(current_tool(*app), still_recording ? ToolType::Audio : ToolType::Mover);
   }
 }
 
@@ -213,7 +212,7 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   click_page(0.4f, 0.3f);
   ASSERT_NE(takes().player, nullptr) << "the click on the pin did not play it";
   EXPECT_EQ(takes().recorder, nullptr) << "a click on a pin plays it, it starts no recording";
-  EXPECT_EQ(app->board->tools->page.pins.playing_pin, id);
+  EXPECT_EQ(playing_pin(*app), id);
   const std::size_t rate = takes().player->sample_rate();
   EXPECT_EQ(takes().player->total(), 2u * rate) << "two seconds at the output's rate";
   h.run_frame(*app);
@@ -236,15 +235,15 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   EXPECT_FALSE(takes().player->finished()) << "Play after the end plays again";
   click_page(0.7f, 0.7f);
   ASSERT_NE(takes().player, nullptr);
-  EXPECT_EQ(app->board->tools->page.pins.playing_pin, second);
+  EXPECT_EQ(playing_pin(*app), second);
   EXPECT_EQ(takes().player->total(), rate) << "the second pin's one second";
   EXPECT_LT(takes().player->position(), rate / 4);
 
   ASSERT_TRUE(click_button(window.c_str(), "\u2716"));
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(takes().player, nullptr);
-  EXPECT_FALSE(app->board->tools->page.pins.playing_pin.has_value());
-  EXPECT_EQ(stored().audios.size(), 2u) << "playing changes nothing stored";
+  EXPECT_FALSE(playing_pin(*app).has_value());
+  EXPECT_EQ(stored_count(*app, Stored::Audios), 2u) << "playing changes nothing stored";
 }
 
 TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPlayedToTheOutput) {
@@ -265,8 +264,8 @@ TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPla
   ASSERT_TRUE(click_button("audio_recording", kSave));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(takes().last_saved_pin);
-  const sidecar::SidecarState saved = stored();  // held: the clip's bytes are read from it below
-  const auto& wav = saved.audios.at(*takes().last_saved_pin).wav_bytes;
+  const auto saved = stored_audios(*app);  // held: the clip's bytes are read from it below
+  const auto& wav = saved.at(*takes().last_saved_pin).wav_bytes;
   EXPECT_EQ((wav.size() - 44) / 2, 16000u) << "what the input brought, at 16 kHz";
 
   pick(ToolType::Audio);
@@ -293,8 +292,8 @@ TEST_F(AppAudioTakesTest, WithoutAnInputDeviceTheWindowOffersOnlyToCloseAndNoLim
   ASSERT_TRUE(click_button("audio_recording", "Close"));
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(takes().recorder, nullptr);
-  EXPECT_TRUE(stored().audios.empty());
-  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover);
+  EXPECT_EQ(stored_count(*app, Stored::Audios), 0u);
+  EXPECT_EQ(current_tool(*app), ToolType::Mover);
 }
 
 struct SmartInkCase {
@@ -312,10 +311,8 @@ TEST_F(AppAudioTakesTest, TheMagicPenHeldStillStoresTheRecognisedShape) {
   };
   for (const SmartInkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    app->history->config.magic_pen_smart_smoothing_enabled = c.smoothing;
-    app->history->config.magic_pen_shape_snapping_enabled = c.snapping;
-    app->history->config.magic_pen_hold_duration_ms = 220;
-    const std::size_t before = stored().strokes.size();
+    set_magic_pen_ink(*app, c.smoothing, c.snapping, 220);
+    const std::size_t before = stored_count(*app, Stored::Strokes);
     pick(ToolType::MagicPen);
     // A slightly wobbly stroke to the right, held at its end.
     const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.5f);
@@ -339,23 +336,23 @@ TEST_F(AppAudioTakesTest, TheMagicPenHeldStillStoresTheRecognisedShape) {
     if (c.hold_frames > 0 && c.snapping) {
       ASSERT_TRUE(asked) << "a hold asks for the frame in which it fires";
       EXPECT_LE(*asked, std::chrono::milliseconds(222));
-      const auto& live = app->board->tools->page.ink.stroke;
+      const auto live = live_stroke_points(*app);
       ASSERT_TRUE(live);
-      EXPECT_EQ(live->points.size(), 2u) << "the shape is previewed while held";
+      EXPECT_EQ(*live, 2u) << "the shape is previewed while held";
     }
     h.release();
     h.run_frames_until_idle(*app, 6);
-    const sidecar::SidecarState s = stored();
-    ASSERT_EQ(s.strokes.size(), before + 1);
-    const auto last = app->board->tools->page.ink.last_placed;
+    const auto strokes = stored_strokes(*app);
+    ASSERT_EQ(strokes.size(), before + 1);
+    const auto last = last_placed_stroke(*app);
     ASSERT_TRUE(last);
-    const model::StrokeData& stroke = s.strokes.at(*last);
+    const model::StrokeData& stroke = strokes.at(*last);
     if (c.shape) {
       ASSERT_EQ(stroke.points.size(), 2u);
       EXPECT_FLOAT_EQ(stroke.points[0][1], stroke.points[1][1]) << "a line near level is stored level";
     } else {
       EXPECT_GT(stroke.points.size(), 10u);
-      const auto& r = app->board->drawn.page_rects.at(0);
+      const theme::Rect r = frame_testing::drawn_page_rect(*app, 0);
       // Every drawn point is kept where it was drawn, the wobble with it.
       for (std::size_t i = 0; i < drawn.size() && i + 1 < stroke.points.size(); ++i) {
         EXPECT_NEAR(stroke.points[i + 1][0] * r.width() + r.min.x, drawn[i].x, 0.05f);

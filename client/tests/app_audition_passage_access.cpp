@@ -10,12 +10,45 @@
 
 namespace client::app::documents_test {
 
+namespace au = notation_tools::audition;
+
+namespace {
+
+au::UnreadableBar doubtful(std::uint32_t staff, std::uint32_t bar, bool fill = true) {
+  au::UnreadableBar b;
+  b.reason = "does_not_fill";
+  if (fill) b.fallback = "partial_notes";
+  b.page = 0;
+  b.staff = staff;
+  b.bar = bar;
+  b.x0 = 0.5f;
+  b.x1 = 0.9f;
+  b.top = 0.1f;
+  b.bottom = 0.15f;
+  b.culprit_x = 0.7f;
+  b.notes = {{65, "F4", "0/1", "1/2", 0, 0.6f, 0.12f}};
+  b.detected = "F4";
+  return b;
+}
+
+}  // namespace
+
+
 std::optional<notation_tools::passage::Passage>& played_passage(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->passage;
 }
 
 std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->verdict_note;
+}
+
+void put_played_passage(PdfViewerApp& app) {
+  notation_tools::passage::Passage p;
+  p.page = 0;
+  p.rect = {0.1f, 0.05f, 0.95f, 0.3f};
+  p.playable = true;
+  p.unreadable = {doubtful(0, 2), doubtful(1, 2), doubtful(1, 3, false)};
+  played_passage(app) = p;
 }
 
 }  // namespace client::app::documents_test

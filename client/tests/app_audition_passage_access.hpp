@@ -19,6 +19,9 @@ namespace documents_test {
 
 std::optional<notation_tools::passage::Passage>& played_passage(PdfViewerApp& app);
 std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app);
+// A played passage of page 0 with two doubtful bars numbered alike on two staves (2 on staves 0
+// and 1, played from what was read of them), and bar 3 of staff 1 refused outright.
+void put_played_passage(PdfViewerApp& app);
 
 }  // namespace documents_test
 }  // namespace client::app

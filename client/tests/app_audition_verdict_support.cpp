@@ -5,13 +5,12 @@
 
 #include <pthread.h>
 
-#include "client/src/app/documents.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/notation_tools/passage.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 
 namespace client::app::documents_test {
 
@@ -41,48 +40,16 @@ std::vector<std::string> FakeReaderService::threads() const {
   return threads_;
 }
 
-namespace {
-
-au::UnreadableBar doubtful(std::uint32_t staff, std::uint32_t bar, bool fill = true) {
-  au::UnreadableBar b;
-  b.reason = "does_not_fill";
-  if (fill) b.fallback = "partial_notes";
-  b.page = 0;
-  b.staff = staff;
-  b.bar = bar;
-  b.x0 = 0.5f;
-  b.x1 = 0.9f;
-  b.top = 0.1f;
-  b.bottom = 0.15f;
-  b.culprit_x = 0.7f;
-  b.notes = {{65, "F4", "0/1", "1/2", 0, 0.6f, 0.12f}};
-  b.detected = "F4";
-  return b;
-}
-
-}  // namespace
 
 PdfViewerApp* AuditionVerdictTest::open(sh::Harness& h) {
   PdfViewerApp* app = start(h);
   EXPECT_TRUE(app->open_file_path(score()));
   EXPECT_TRUE(run_until_pages(h, *app));
-  ScoreReadingCache& r = app->modals->reading;
-  r.pages = std::make_shared<const document_actions::mx::Pages>(3);
-  auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
-  print->hash = kSha;
-  print->page_count = 3;
-  print->producer = "Tessaline";
-  r.fingerprint = print;
-  r.of = app->documents->generation;
-  notation_tools::passage::Passage p;
-  p.page = 0;
-  p.rect = {0.1f, 0.05f, 0.95f, 0.3f};
-  p.playable = true;
-  p.unreadable = {doubtful(0, 2), doubtful(1, 2), doubtful(1, 3, false)};
-  played_passage(*app) = p;
-  app->modals->verdicts.transport = server;
-  app->modals->verdicts.server = "https://reader.test";
-  app->chrome->current_tool = tools::ToolType::PassageAudition;
+  put_read_identity(*app, 3, kSha, "Tessaline");
+  put_played_passage(*app);
+  audition_verdict::state(*app).transport = server;
+  audition_verdict::state(*app).server = "https://reader.test";
+  instrument_testing::set_current_tool(*app, tools::ToolType::PassageAudition);
   return app;
 }
 
@@ -93,7 +60,7 @@ std::optional<au::RowsNote>& AuditionVerdictTest::note(PdfViewerApp& app) {
 bool AuditionVerdictTest::settle(sh::Harness& h, PdfViewerApp& app) {
   for (int i = 0; i < 400; ++i) {
     h.run_frame(app);
-    if (app.modals->verdicts.pending.empty()) return true;
+    if (audition_verdict::state(app).pending.empty()) return true;
     std::this_thread::sleep_for(5ms);
   }
   return false;
@@ -103,8 +70,6 @@ void AuditionVerdictTest::thumb(PdfViewerApp& app, std::uint32_t staff, std::uin
   instrument_audition::Ops(app).verdict_thumb({0, staff, bar, up, {120, 300}});
 }
 
-void AuditionVerdictTest::forget_identity(PdfViewerApp& app) {
-  app.modals->reading.fingerprint = std::make_shared<document_actions::mx::ScoreFingerprint>();
-}
+void AuditionVerdictTest::forget_identity(PdfViewerApp& app) { put_empty_fingerprint(app); }
 
 }  // namespace client::app::documents_test

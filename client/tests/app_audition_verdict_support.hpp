@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "client/src/api/http.hpp"
 #include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/tests/app_audition_report_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -52,9 +51,13 @@ class AuditionVerdictTest : public AppDocumentsTest {
   static void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up);
   // The read score's identity replaced by an empty one.
   static void forget_identity(PdfViewerApp& app);
-  // The body of the last request, parsed; null when there was none.
-  // (Defined in app_audition_verdict_test.cpp, the one file that reads the reports.)
-  nlohmann::json last_report() const;
+  // The fields of the body of the last request, parsed; none when there was no request or its
+  // body is not a JSON object.
+  ReportFields last_report() const {
+    const auto r = server->requests();
+    if (r.empty()) return {};
+    return report_fields(r.back().body.value_or("null"));
+  }
 
   std::shared_ptr<FakeReaderService> server = std::make_shared<FakeReaderService>();
 };

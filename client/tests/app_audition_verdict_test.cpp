@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <deque>
 
@@ -15,7 +14,6 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_audition_verdict_support.hpp"
-#include "client/tests/json_parse_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -25,12 +23,6 @@ namespace au = notation_tools::audition;
 namespace bv = shared::bar_verdict;
 
 }  // namespace
-
-nlohmann::json AuditionVerdictTest::last_report() const {
-  const auto r = server->requests();
-  if (r.empty()) return nullptr;
-  return ::client::testing::parse_json(r.back().body.value_or("null"));
-}
 
 namespace {
 
@@ -49,21 +41,21 @@ TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].url, "https://reader.test/api/reader/bar-verdict");
   EXPECT_EQ(server->threads(), std::vector<std::string>{"bar-verdict"});
-  const nlohmann::json report = last_report();
-  EXPECT_EQ(report["verdict"], "up");
-  EXPECT_EQ(report["issues"], nlohmann::json::array());
-  EXPECT_EQ(report["staff"], 1);
-  EXPECT_EQ(report["bar"], 2);
-  EXPECT_EQ(report["pdf_sha256"], kSha);
-  EXPECT_EQ(report["detected_label"], "F4");
-  EXPECT_EQ(report["client_platform"], "desktop");
+  const ReportFields report = last_report();
+  EXPECT_EQ(report.strings.at("verdict"), "up");
+  EXPECT_EQ(report.json.at("issues"), "[]");
+  EXPECT_EQ(report.json.at("staff"), "1");
+  EXPECT_EQ(report.json.at("bar"), "2");
+  EXPECT_EQ(report.strings.at("pdf_sha256"), kSha);
+  EXPECT_EQ(report.strings.at("detected_label"), "F4");
+  EXPECT_EQ(report.strings.at("client_platform"), "desktop");
   // A fresh reporter id took the place of the broken one, and is kept.
   const std::string id = app->history->config.reader_feedback_reporter_id;
   EXPECT_TRUE(bv::parses_as_uuid(id));
-  EXPECT_EQ(report["reporter_id"], id);
+  EXPECT_EQ(report.strings.at("reporter_id"), id);
   // The picture of the bar went with it: a PNG, its longer side at most 512 pixels.
-  ASSERT_TRUE(report.contains("crop_png_b64"));
-  EXPECT_EQ(report["crop_png_b64"].get<std::string>().rfind("iVBORw0KGgo", 0), 0u);
+  ASSERT_TRUE(report.strings.count("crop_png_b64"));
+  EXPECT_EQ(report.strings.at("crop_png_b64").rfind("iVBORw0KGgo", 0), 0u);
 
   // Remembered for that staff's bar only, and thanked at the bar.
   const std::string key = bv::verdict_key_for(kSha, 0, 1, 2);
@@ -80,8 +72,8 @@ TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   app->history->config.audition_verdict_picture = false;
   thumb(*app, 0, 2, true);
   ASSERT_TRUE(settle(h, *app));
-  EXPECT_FALSE(last_report().contains("crop_png_b64"));
-  EXPECT_EQ(last_report()["reporter_id"], id);
+  EXPECT_FALSE(last_report().json.count("crop_png_b64"));
+  EXPECT_EQ(last_report().strings.at("reporter_id"), id);
 }
 
 TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong) {
@@ -124,10 +116,10 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
   ASSERT_TRUE(settle(h, *app));
   ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sent);
-  const nlohmann::json report = last_report();
-  EXPECT_EQ(report["verdict"], "down");
-  EXPECT_EQ(report["issues"], (nlohmann::json{"missing_notes", "other"}));
-  EXPECT_EQ(report["note"], "the low Fis missing");
+  const ReportFields report = last_report();
+  EXPECT_EQ(report.strings.at("verdict"), "down");
+  EXPECT_EQ(report.json.at("issues"), R"(["missing_notes","other"])");
+  EXPECT_EQ(report.strings.at("note"), "the low Fis missing");
   EXPECT_EQ(app->history->config.audition_verdicts.at(bv::verdict_key_for(kSha, 0, 1, 2)), bv::Verdict::down);
   EXPECT_FALSE(note(*app));  // the card said thanks itself
 
@@ -165,7 +157,7 @@ TEST_F(AuditionVerdictTest, TheCardsOwnChipsAndButtonsSendTheVerdict) {
   h.run_frame(*app);
   ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sent);
-  EXPECT_EQ(last_report()["issues"], (nlohmann::json{"wrong_rhythm"}));
+  EXPECT_EQ(last_report().json.at("issues"), R"(["wrong_rhythm"])");
   // Sent, the card says thanks and closes on its Close.
   ASSERT_TRUE(press("Close"));
   EXPECT_FALSE(audition_verdict::state(*app).verdict_card);

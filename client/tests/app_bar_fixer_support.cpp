@@ -1,7 +1,8 @@
 // The bar fixer tests' readings and fixes, declared in app_bar_fixer_support.hpp: the one file of
-// those tests that parses the score reader's session and the annotation document's records.
+// those tests that parses the score reader's session and the dialogs' state.
 #include "client/tests/app_bar_fixer_support.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,9 +12,9 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
 
 namespace client::app::documents_test {
 
@@ -54,6 +55,21 @@ std::vector<nt::PageNotation> read_pages(const PdfViewerApp& app) {
   return pages ? *pages : std::vector<nt::PageNotation>{};
 }
 
+void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer) {
+  ScoreReadingCache& r = app.modals->reading;
+  r.pages = std::make_shared<const document_actions::mx::Pages>(pages);
+  auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
+  print->hash = hash;
+  print->page_count = pages;
+  print->producer = producer;
+  r.fingerprint = print;
+  r.of = app.documents->generation;
+}
+
+void put_empty_fingerprint(PdfViewerApp& app) {
+  app.modals->reading.fingerprint = std::make_shared<document_actions::mx::ScoreFingerprint>();
+}
+
 BarFixerState& bar_fixer(PdfViewerApp& app) { return *app.modals->bar_fixer; }
 
 // The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
@@ -79,7 +95,16 @@ void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
   map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(p)));
 }
 
-std::size_t fixes_in(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).score_patches.size(); }
+std::size_t fixes_in(const PdfViewerApp& app) {
+  return instrument_testing::stored_count(app, instrument_testing::Stored::ScorePatches);
+}
+
+bool musicxml_dialog_open(const PdfViewerApp& app) { return app.modals->musicxml->has_value(); }
+
+bool modal_drawn(const PdfViewerApp& app, modal_router::Step step) {
+  const auto& d = app.modals->drawn;
+  return std::find(d.begin(), d.end(), step) != d.end();
+}
 
 
 }  // namespace client::app::documents_test

@@ -1,8 +1,9 @@
 #pragma once
-// What the tests of the bar fixer in the running application put in place: a reading of the
-// score's first page instead of the worker's, and fixes stored in the annotation document.
-// Defined in app_bar_fixer_support.cpp, so that the tests need not parse the score reader's
-// session nor the records of the annotation document.
+// What the tests of the bar fixer and of the dialogs in the running application put in place and
+// read: a reading of the score's first page instead of the worker's, the read score's identity,
+// fixes stored in the annotation document, and what the dialogs show. Defined in
+// app_bar_fixer_support.cpp, so that the tests need not parse the score reader's session, the
+// dialogs' state nor the records of the annotation document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,9 @@
 namespace score_reader::notation {
 struct PageNotation;
 }  // namespace score_reader::notation
+namespace client::modal_router {
+enum class Step;
+}  // namespace client::modal_router
 
 namespace client::app {
 
@@ -27,12 +31,21 @@ void put_reading_with_notes(PdfViewerApp& app);
 void put_pages(PdfViewerApp& app, std::vector<score_reader::notation::PageNotation> pages);
 // The pages of the reading in place (none before one is).
 std::vector<score_reader::notation::PageNotation> read_pages(const PdfViewerApp& app);
+// A reading of `pages` empty pages in place, of a score whose identity is `hash` made by
+// `producer`.
+void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer);
+// The read score's identity replaced by an empty one.
+void put_empty_fingerprint(PdfViewerApp& app);
 // The bar fixer's state, which the dialogs hold.
 BarFixerState& bar_fixer(PdfViewerApp& app);
 // A fix that whites out bar `bar`, stored under `id`.
 void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar);
 // How many fixes the annotation document holds.
 std::size_t fixes_in(const PdfViewerApp& app);
+// Whether the score export's dialog (MusicXML, MIDI) is open.
+bool musicxml_dialog_open(const PdfViewerApp& app);
+// Whether the dialogs drew `step` in the last frame.
+bool modal_drawn(const PdfViewerApp& app, modal_router::Step step);
 
 }  // namespace documents_test
 }  // namespace client::app

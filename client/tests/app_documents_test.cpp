@@ -3,20 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/documents.hpp"
-#include "client/src/document_actions/crop.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/crop.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
+
+using frame_testing::board_toasts;
 
 TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMarksAreThere) {
   sh::Harness& h = shared_harness();
@@ -24,12 +26,12 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
 
   // Ctrl+O in a run without a window takes the queued path.
-  app->documents->session.queued_import_path = score();
+  queue_import(*app, score());
   h.tap_key(sh::Key::O, ctrl());
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(app->document_path(), score());
-  EXPECT_EQ(app->history->config.items.front().id, score().string());
+  EXPECT_EQ(recent_item_ids(*app).front(), score().string());
   // The commands hold no document of their own between commands: the application's is the one.
   EXPECT_EQ(app->documents->session.doc, nullptr);
   EXPECT_FALSE(app->documents->session.pdf_bytes.has_value());
@@ -41,8 +43,8 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
 
   h.tap_key(sh::Key::S, ctrl());
   h.run_frames_until_idle(*app, 4);
-  ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back(), "Saved annotations (.zorv)");
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Saved annotations (.zorv)");
   auto written = sidecar::load_sidecar(docs / "score.zorv");
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(written->strokes.size(), 2u);
@@ -71,7 +73,7 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   EXPECT_FALSE(app->document->pdf_bytes.has_value());
   EXPECT_EQ(strokes_in(*app), 0u);
-  EXPECT_EQ(app->board->pages.page_count(), 0u);
+  EXPECT_EQ(board_page_count(*app), 0u);
 
   // Reopened from the start page's recent list (the same opener): the mark is there, and what
   // was loaded cannot be undone.
@@ -106,7 +108,7 @@ TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {
   PdfViewerApp* app = start(h, {side.string()});
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   ASSERT_TRUE(run_until_pages(h, *app));
-  EXPECT_EQ(app->board->pages.page_count(), 3u);
+  EXPECT_EQ(board_page_count(*app), 3u);
   EXPECT_EQ(app->document_path(), elsewhere / "sent.pdf");
   const auto marks = sidecar::from_doc(*app->annotations->doc).strokes;
   ASSERT_EQ(marks.size(), 1u);
@@ -165,10 +167,10 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
     h.run_frame(*app);
     if (c.score_open) {
       EXPECT_EQ(app->document_path(), score());
-      EXPECT_EQ(app->board->pages.page_count(), 3u);
+      EXPECT_EQ(board_page_count(*app), 3u);
     } else {
       EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
-      EXPECT_EQ(app->board->pages.page_count(), 0u);
+      EXPECT_EQ(board_page_count(*app), 0u);
     }
   }
 }
@@ -180,11 +182,11 @@ TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {
   ASSERT_TRUE(run_until_pages(h, *app));
   h.tap_key(sh::Key::ArrowRight, ctrl());
   h.run_frames_until_idle(*app, 12);
-  ASSERT_EQ(app->board->canvas.current_page, 1u);
+  ASSERT_EQ(current_page(*app), 1u);
   ASSERT_TRUE(app->open_file_path(docs / "second.pdf"));
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frames_until_idle(*app, 12);
-  EXPECT_EQ(app->board->canvas.current_page, 0u);
+  EXPECT_EQ(current_page(*app), 0u);
 }
 
 TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
@@ -206,7 +208,7 @@ TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
   }
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_EQ(app->document_path(), docs / "sketch (2).pdf");
-  EXPECT_EQ(app->board->pages.page_count(), 1u);
+  EXPECT_EQ(board_page_count(*app), 1u);
   EXPECT_EQ(strokes_in(*app), 0u) << "the picture starts without the score's marks";
   EXPECT_TRUE(fs::exists(docs / "score.zorv")) << "the score's stroke was saved before it was left";
   const auto info = test_support::run_tool({"pdfinfo", (docs / "sketch (2).pdf").string()});
@@ -220,13 +222,13 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   h.run_frame(*app);
   draw_line(h, *app, 0.4f);
   const fs::path target = docs / "score (marked).pdf";
-  app->documents->session.queued_save_path = target;
+  queue_save(*app, target);
   chrome::MenuRow row;
   row.action = chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   ASSERT_TRUE(fs::exists(target));
-  EXPECT_EQ(app->board->toasts.back(), "Exported the PDF.");
+  EXPECT_EQ(board_toasts(*app).back(), "Exported the PDF.");
   EXPECT_EQ(test_support::run_tool({"qpdf", "--check", target.string()}).status, 0);
   const auto info = test_support::run_tool({"pdfinfo", target.string()});
   EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;

@@ -95,4 +95,6 @@ void write_blank_score(const std::filesystem::path& pdf, std::size_t pages) {
   history::testing::spit(pdf, std::string(b.begin(), b.end()));
 }
 
+theme::Rect drawn_page_rect(const PdfViewerApp& app, std::size_t page) { return app.board->drawn.page_rects.at(page); }
+
 }  // namespace client::app::frame_testing

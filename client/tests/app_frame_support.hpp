@@ -13,6 +13,9 @@
 namespace client::app {
 class PdfViewerApp;
 }
+namespace client::theme {
+struct Rect;
+}
 
 namespace client::app::frame_testing {
 
@@ -30,6 +33,9 @@ bool run_until_pages(sh::Harness& h, PdfViewerApp& app);
 
 // The point at (u, v) of a drawn page, in fractions of its width and height.
 sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v);
+
+// Page `page`'s rectangle on the screen as the last frame drew it.
+theme::Rect drawn_page_rect(const PdfViewerApp& app, std::size_t page);
 
 // A press and a release in frames of their own at `at`, the pointer brought there first, as a
 // hand clicks; then frames until the application is idle.

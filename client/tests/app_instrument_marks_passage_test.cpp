@@ -4,46 +4,55 @@
 // a note plays from that note, the player lets go at the passage's end, and another tool clears
 // it all. The chord symbols and the masking tape over the reading are in
 // app_instrument_marks_reading_test.cpp.
+#include <algorithm>
+
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
+
+using frame_testing::board_toasts;
+using instrument_testing::audition_selection;
+using instrument_testing::current_tool;
+using instrument_testing::set_current_tool;
 
 TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->chrome->current_tool = tools::ToolType::PassageAudition;
+  set_current_tool(*app, tools::ToolType::PassageAudition);
   h.run_frames_until_idle(*app, 3);
 
   // Before the score is read the selection waits and the reading starts; the blank score reads
   // as no music, so the passage it becomes cannot be played.
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
-  ASSERT_TRUE(app->board->tools->page.audition.selection.has_value());
+  ASSERT_TRUE(audition_selection(*app).has_value());
   ASSERT_TRUE(frames_until(
-      h, *app, [&] { return audition(*app).passage.has_value(); }, 20.0));
-  EXPECT_FALSE(audition(*app).waiting.has_value());
-  EXPECT_FALSE(audition(*app).passage->playable);
-  EXPECT_EQ(audition(*app).passage->label, "Passage contains unreadable notation");
+      h, *app, [&] { return audition_passage(*app).has_value(); }, 20.0));
+  EXPECT_FALSE(audition_waiting(*app));
+  EXPECT_FALSE(audition_passage(*app)->playable);
+  EXPECT_EQ(audition_passage(*app)->label, "Passage contains unreadable notation");
   // Nothing to play: a click in it starts no player.
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(audition(*app).player, nullptr);
+  EXPECT_FALSE(audition_has_player(*app));
 
   // A click outside it lets it go.
   h.click(on_page(*app, 0, 0.5f, 0.8f));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
-  EXPECT_FALSE(audition(*app).passage.has_value());
+  EXPECT_FALSE(audition_selection(*app).has_value());
+  EXPECT_FALSE(audition_passage(*app).has_value());
 
   // Over a reading of two bars at 360 a minute (one and a third seconds).
   put_two_bar_reading(*app);
-  app->history->config.audition_bpm = 240;
-  app->history->config.audition_speed = 1.5f;
+  set_audition_tempo(*app, 240, 1.5f);
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
-  ASSERT_TRUE(audition(*app).passage.has_value());
-  const auto& p = *audition(*app).passage;
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  const PassageView p = *audition_passage(*app);
   ASSERT_TRUE(p.playable) << p.refusal.value_or("");
   EXPECT_EQ(p.bpm, 360);
   EXPECT_EQ(p.label, "2 bars \u00B7 1.3 s");
@@ -52,14 +61,14 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   app->headless_audio = false;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(audition(*app).player, nullptr);
-  ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back(), "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
+  EXPECT_FALSE(audition_has_player(*app));
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "\u26A0\uFE0F No audio output device found. Check your system sound settings.");
   // Through the synthetic output it plays; another click pauses.
   app->headless_audio = true;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
-  ASSERT_NE(audition(*app).player, nullptr);
+  ASSERT_TRUE(audition_has_player(*app));
   EXPECT_TRUE(instrument_audition::playing(*app));
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
@@ -75,24 +84,24 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
 
   // A tap on the whole note plays from it (its onset is a bar in, 0.67 s): the player jumps on
   // from where it was paused.
-  const float paused_at = audition(*app).player->elapsed_secs();
+  const float paused_at = audition_player_elapsed(*app);
   ASSERT_LT(paused_at, 0.3f);
   h.click(on_page(*app, 0, 0.6f, 0.42f));
   h.run_frames_until_idle(*app, 3);
-  ASSERT_NE(audition(*app).player, nullptr);
+  ASSERT_TRUE(audition_has_player(*app));
   EXPECT_TRUE(instrument_audition::playing(*app));
-  EXPECT_GE(audition(*app).player->elapsed_secs(), 0.66f);
+  EXPECT_GE(audition_player_elapsed(*app), 0.66f);
 
   // At its end the player lets go; the passage stays, to be played again.
   EXPECT_TRUE(frames_until(
-      h, *app, [&] { return audition(*app).player == nullptr; }, 5.0));
-  EXPECT_TRUE(audition(*app).passage.has_value());
+      h, *app, [&] { return !audition_has_player(*app); }, 5.0));
+  EXPECT_TRUE(audition_passage(*app).has_value());
 
   // Another tool clears the passage and the selection.
-  app->chrome->current_tool = tools::ToolType::Pen;
+  set_current_tool(*app, tools::ToolType::Pen);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(audition(*app).passage.has_value());
-  EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
+  EXPECT_FALSE(audition_passage(*app).has_value());
+  EXPECT_FALSE(audition_selection(*app).has_value());
 }
 
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
@@ -102,16 +111,9 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_TRUE(run_until_pages(h, *app));
   put_two_bar_reading(*app);
   // The second bar does not fill its length, and doubtful bars are not played.
-  {
-    auto pages = read_pages(*app);
-    nt::Measure& m = pages[0].measures[1];
-    m.partial = std::get<nt::Ok>(m.music).music;
-    m.music = nt::refusal(nt::Unplayable::DoesNotFill);
-    m.expected = score_reader::Frac::make(1, 1);
-    put_pages(*app, std::move(pages));
-  }
+  make_second_bar_not_fill(*app);
   using Kind = tools::AuditionInput::ShownChip::Kind;
-  const auto& chips = app->board->tools->page.audition.chips;
+  const auto& chips = audition_input(*app).chips;
   const auto shown = [&](Kind kind) {
     return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
   };
@@ -120,26 +122,26 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   };
   // Doubtful bars not played: the passage is refused, and its bar offers the fix alone (nothing
   // was played there to give a verdict on).
-  app->history->config.play_doubtful_bars = false;
-  app->chrome->current_tool = tools::ToolType::PassageAudition;
+  set_play_doubtful_bars(*app, false);
+  set_current_tool(*app, tools::ToolType::PassageAudition);
   h.run_frames_until_idle(*app, 3);
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
-  ASSERT_TRUE(audition(*app).passage.has_value());
-  ASSERT_FALSE(audition(*app).passage->playable);
-  ASSERT_EQ(audition(*app).passage->unreadable.size(), 1u);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  ASSERT_FALSE(audition_passage(*app)->playable);
+  ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
   h.run_frame(*app);
   ASSERT_EQ(chips.size(), 1u) << "the Fix it button alone";
   EXPECT_EQ(chips[0].kind, Kind::Fix);
 
   // Played from what was read of it, the bar has its two thumbs too.
-  app->history->config.play_doubtful_bars = true;
+  set_play_doubtful_bars(*app, true);
   h.click(on_page(*app, 0, 0.5f, 0.9f));  // outside the selection: cleared
   h.run_frames_until_idle(*app, 3);
-  ASSERT_FALSE(audition(*app).passage.has_value());
+  ASSERT_FALSE(audition_passage(*app).has_value());
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
-  ASSERT_TRUE(audition(*app).passage.has_value());
-  ASSERT_TRUE(audition(*app).passage->playable);
-  ASSERT_EQ(audition(*app).passage->unreadable.size(), 1u);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  ASSERT_TRUE(audition_passage(*app)->playable);
+  ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
   h.run_frame(*app);
   ASSERT_EQ(chips.size(), 3u) << "the two thumbs and the Fix it button, above the selection";
   for (const Kind kind : {Kind::ThumbUp, Kind::ThumbDown, Kind::Fix}) {
@@ -150,33 +152,29 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   // A thumb outside the selection takes its click: the passage stays.
   h.click(middle(*shown(Kind::ThumbUp)));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_TRUE(audition(*app).passage.has_value());
-  const auto selected = app->board->tools->page.audition.selection;
+  EXPECT_TRUE(audition_passage(*app).has_value());
+  const auto selected = audition_selection(*app);
   ASSERT_TRUE(selected.has_value());
 
   h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  const auto& current = bar_fixer(*app).session.current;
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  const auto current = fixer_bar(*app);
   ASSERT_TRUE(current.has_value());
   EXPECT_EQ(current->page, 0u);
   EXPECT_EQ(current->measure, 1u);
-  ASSERT_TRUE(app->board->tools->page.audition.fixer_return.has_value());
+  ASSERT_TRUE(audition_input(*app).fixer_return.has_value());
 
   // The fixer done, the audition is back with its selection and passage.
-  bar_fixer(*app).card_body = [](const corrections::CardView&, corrections::CardLayout*) {
-    corrections::CardRequests r;
-    r.finish = true;
-    return r;
-  };
+  finish_fixer_at_its_card(*app);
   h.run_frames_until_idle(*app, 4);
   // The fixer's end asks the loop for another frame at once, in which the selection returns.
   ASSERT_TRUE(h.frame_due());
   h.run_frames_until_idle(*app, 4);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::PassageAudition);
-  ASSERT_TRUE(app->board->tools->page.audition.selection.has_value());
-  EXPECT_EQ(app->board->tools->page.audition.selection->second, selected->second);
-  EXPECT_TRUE(audition(*app).passage.has_value());
+  EXPECT_EQ(current_tool(*app), tools::ToolType::PassageAudition);
+  ASSERT_TRUE(audition_selection(*app).has_value());
+  EXPECT_EQ(audition_selection(*app)->second, selected->second);
+  EXPECT_TRUE(audition_passage(*app).has_value());
 }
 
 }  // namespace

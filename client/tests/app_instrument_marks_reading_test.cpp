@@ -1,10 +1,22 @@
 // The tools that lean on the score's reading, in the running application: chord symbols, one put
 // on (or just above) a staff of the reading sits above it; masking tape, the play badge on a tape
 // over the reading's bars plays the notes it hides, and stops them.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/chord_symbol/chord.hpp"
 
 namespace client::app::documents_test {
 namespace {
+
+using instrument_testing::set_current_tool;
 
 TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
   sh::Harness& h = shared_harness();
@@ -12,9 +24,9 @@ TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_two_bar_reading(*app);
-  app->chrome->current_tool = tools::ToolType::Chords;
+  set_current_tool(*app, tools::ToolType::Chords);
   h.run_frames_until_idle(*app, 3);
-  const float size = app->tool_styles->chord_size;
+  const float size = armed_chord_size(*app);
   // The staff's top is 160 points down the 400-point page.
   const float above = (160.0f - 0.9f * size) / 400.0f;
   struct Case {
@@ -49,53 +61,45 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   ASSERT_TRUE(run_until_pages(h, *app));
   put_two_bar_reading(*app);
   app->headless_audio = true;
-  app->history->config.hidden_bar_notes_limit = shared::score_audio::PlayNotesLimit::Full;
+  play_all_hidden_bar_notes(*app);
   // Two tapes: one over the staff's first bar, one over bare paper.
   for (const auto& [id, a, b] : std::vector<std::tuple<std::string, std::array<float, 2>, std::array<float, 2>>>{
-           {"tape-bar", {0.12f, 0.38f}, {0.48f, 0.47f}}, {"tape-paper", {0.2f, 0.7f}, {0.6f, 0.8f}}}) {
-    shared::masking_tape::MaskingTapeData t;
-    t.id = id;
-    t.author = app->local_participant_name();
-    t.start = a;
-    t.end = b;
-    notation_tools::TapeContext c = tape_context(*app);
-    notation_tools::write_masking_tape(c, t);
-  }
-  app->chrome->current_tool = tools::ToolType::MaskingTape;
+           {"tape-bar", {0.12f, 0.38f}, {0.48f, 0.47f}}, {"tape-paper", {0.2f, 0.7f}, {0.6f, 0.8f}}})
+    write_tape(*app, id, a, b);
+  set_current_tool(*app, tools::ToolType::MaskingTape);
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(instrument_audition::tape_notes(*app, "tape-bar").size(), 2u);
   EXPECT_TRUE(instrument_audition::tape_notes(*app, "tape-paper").empty());
 
   // The badge sits in the tape's lower right corner, inside its end's inset.
   const auto badge = [&](std::array<float, 2> a, std::array<float, 2> b) {
-    const theme::Rect& page = app->board->drawn.page_rects.at(0);
+    const theme::Rect page = frame_testing::drawn_page_rect(*app, 0);
     const float L = page.min.x + a[0] * page.width(), R = page.min.x + b[0] * page.width();
     const float T = page.min.y + a[1] * page.height(), B = page.min.y + b[1] * page.height();
     const float inset = std::min(5 * page.width() / 300.0f, (R - L) * 0.25f);
     const float side = std::max(std::min({B - T - 4, 22.0f, (R - L) * 0.5f}), 12.0f);
     return sh::Vec2{R - inset - 2 - side / 2, B - 2 - side / 2};
   };
-  const auto& a = audition(*app);
   h.click(badge({0.12f, 0.38f}, {0.48f, 0.47f}));
   h.run_frames_until_idle(*app, 3);
-  ASSERT_NE(a.tape_player, nullptr);
-  EXPECT_EQ(a.playing_tape, "tape-bar");
+  ASSERT_TRUE(tape_has_player(*app));
+  EXPECT_EQ(instrument_audition::playing_tape(*app), "tape-bar");
   // A second press stops it.
   h.click(badge({0.12f, 0.38f}, {0.48f, 0.47f}));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(a.tape_player, nullptr);
-  EXPECT_FALSE(a.playing_tape.has_value());
+  EXPECT_FALSE(tape_has_player(*app));
+  EXPECT_FALSE(instrument_audition::playing_tape(*app).has_value());
   // The badge of a tape with nothing under it is an ordinary tap: the tape lifts, nothing plays.
   h.click(badge({0.2f, 0.7f}, {0.6f, 0.8f}));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(a.tape_player, nullptr);
+  EXPECT_FALSE(tape_has_player(*app));
 
   // Played again, the notes end by themselves (a bar at the metronome's tempo).
   ASSERT_TRUE(instrument_audition::toggle_tape_playback(*app, "tape-bar"));
-  const float bar_secs = 240.0f / static_cast<float>(audio::metronome(*app).current_bpm());
+  const float bar_secs = 240.0f / static_cast<float>(metronome_bpm(*app));
   EXPECT_TRUE(frames_until(
-      h, *app, [&] { return a.tape_player == nullptr; }, bar_secs + 3.0));
-  EXPECT_FALSE(a.playing_tape.has_value());
+      h, *app, [&] { return !tape_has_player(*app); }, bar_secs + 3.0));
+  EXPECT_FALSE(instrument_audition::playing_tape(*app).has_value());
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ std::optional<theme::Rect> island_rect(const PdfViewerApp& app, std::string_view
 shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp& app) {
   return app.tool_styles->piano_guide_style;
 }
+std::string settings_notation_recent(const PdfViewerApp& app) { return app.history->config.notation_recent; }
 shared::piano_guide::PianoGuideStyle settings_piano_guide_style(const PdfViewerApp& app) {
   return app.history->config.last_piano_guide_style;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/src/model/marks.hpp"
+#include "client/src/model/stamps.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -56,6 +57,10 @@ enum class Stored {
   ViolinFingerboards,
   Barres,
   FretboardDiagrams,
+  Strokes,
+  Audios,
+  Ligados,
+  ScorePatches,
 };
 
 // How many records of `kind` the document holds.
@@ -73,6 +78,12 @@ std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_
     const PdfViewerApp& app);
 std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app);
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
+std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app);
+std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app);
+std::map<std::string, model::ZorvStampData> stored_zorv_stamps(const PdfViewerApp& app);
+std::map<std::string, model::LigadoData> stored_ligados(const PdfViewerApp& app);
+std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(const PdfViewerApp& app);
+std::map<std::string, shared::staff_bar::StaffBarData> stored_staff_bars(const PdfViewerApp& app);
 
 // Writes staff bars into the document as the staff tool stores them; false when no transaction
 // could be opened.
@@ -138,6 +149,12 @@ std::set<std::string>& local_peeks(PdfViewerApp& app);
 bool ruler_playing(const PdfViewerApp& app);
 std::optional<std::string> playing_ruler(const PdfViewerApp& app);
 bool palette_open(const PdfViewerApp& app);
+// The notation symbol armed for the next click (255 when none is), and the settings' recent
+// symbols as they store them.
+std::uint8_t armed_notation_symbol(const PdfViewerApp& app);
+std::string settings_notation_recent(const PdfViewerApp& app);
+// Whether a note of a staff bar is picked.
+bool staff_note_picked(const PdfViewerApp& app);
 std::optional<std::string> palette_stamp(const PdfViewerApp& app);
 // The part of the palette's body in view in the last frame it was shown (screen points).
 theme::Rect palette_view(const PdfViewerApp& app);

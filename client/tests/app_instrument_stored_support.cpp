@@ -41,6 +41,10 @@ auto with_records(const sidecar::SidecarState& s, Stored kind, F&& f) {
     case Stored::ViolinFingerboards: return f(s.violin_fingerboards);
     case Stored::Barres: return f(s.barres);
     case Stored::FretboardDiagrams: return f(s.fretboard_diagrams);
+    case Stored::Strokes: return f(s.strokes);
+    case Stored::Audios: return f(s.audios);
+    case Stored::Ligados: return f(s.ligados);
+    case Stored::ScorePatches: return f(s.score_patches);
   }
   return f(s.barres);
 }
@@ -90,6 +94,18 @@ std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(c
   return stored(app).piano_guides;
 }
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app) { return stored(app).barres; }
+std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app) { return stored(app).audios; }
+std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app) { return stored(app).strokes; }
+std::map<std::string, model::ZorvStampData> stored_zorv_stamps(const PdfViewerApp& app) {
+  return stored(app).zorv_stamps;
+}
+std::map<std::string, model::LigadoData> stored_ligados(const PdfViewerApp& app) { return stored(app).ligados; }
+std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(const PdfViewerApp& app) {
+  return stored(app).fretboard_diagrams;
+}
+std::map<std::string, shared::staff_bar::StaffBarData> stored_staff_bars(const PdfViewerApp& app) {
+  return stored(app).staff_bars;
+}
 
 bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::StaffBarData>& bars) {
   auto txn = app.annotations->doc->transact_mut();

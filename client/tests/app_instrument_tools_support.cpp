@@ -22,6 +22,8 @@ std::optional<std::string> playing_ruler(const PdfViewerApp& app) {
   return instruments(app).ruler_playback.playing_ruler;
 }
 bool palette_open(const PdfViewerApp& app) { return instruments(app).palette.open(); }
+std::uint8_t armed_notation_symbol(const PdfViewerApp& app) { return instruments(app).notation_armed; }
+bool staff_note_picked(const PdfViewerApp& app) { return instruments(app).staff.pick.has_value(); }
 std::optional<std::string> palette_stamp(const PdfViewerApp& app) { return instruments(app).palette.stamp; }
 theme::Rect palette_view(const PdfViewerApp& app) { return instruments(app).palette_view; }
 std::optional<std::string> keyboard_editor_id(const PdfViewerApp& app) {

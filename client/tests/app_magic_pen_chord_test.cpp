@@ -17,39 +17,39 @@ TEST_F(AppMagicPenTest, TheDialsChordDiagramOpensItsEditorAtTheHoldPointAndStore
     const ReleaseApp release{this};
     PdfViewerApp* app = open_score(h, {"fretboard"});
     ASSERT_TRUE(app);
-    sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
+    turn_pages(*app, degrees);
     h.run_frames_until_idle(*app, 6);
     ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.3f, 0.4f)));
     h.move_pointer(slot_point(*app, 0, 1));
     h.run_frame(*app);
     h.release();
     h.run_frames_until_idle(*app, 6);
-    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::FretboardDiagram);
-    ASSERT_TRUE(overlays::state(*app).chord_editor) << "the pick opens the chord-diagram editor";
-    const model::FretboardDiagramData& d = overlays::state(*app).chord_editor->diagram;
+    EXPECT_EQ(current_tool(*app), tools::ToolType::FretboardDiagram);
+    ASSERT_TRUE(overlays::frame_state(*app).chord_editor) << "the pick opens the chord-diagram editor";
+    const model::FretboardDiagramData& d = overlays::frame_state(*app).chord_editor->diagram;
     // The cell of string 3 on the second fret, where the editor draws it.
     const float s = ed::chord_editor_scale(d.size);
     const auto box = fb::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
     const sh::Vec2 anchor = on_page(*app, 0, d.pos[0], d.pos[1]);
     const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, ed::chord_editor_size({box[0], box[1]}, s),
-                                                *app->board->canvas.viewport);
+                                                board_viewport(*app));
     const auto grid = fb::grid_origin(d.starting_fret, d.tuning, s);
     h.advance(std::chrono::seconds(1));
     click_at(h, *app,
              {corner.x + 0.13f * s + grid[0] + fb::string_x(3, s), corner.y + 0.13f * s + grid[1] + 1.5f * 0.28f * s});
-    ASSERT_TRUE(overlays::state(*app).chord_editor) << "a click inside the editor keeps it open";
-    EXPECT_EQ(overlays::state(*app).chord_editor->diagram.dots, (std::vector<model::Triple>{{3, 1, 0}}));
+    ASSERT_TRUE(overlays::frame_state(*app).chord_editor) << "a click inside the editor keeps it open";
+    EXPECT_EQ(overlays::frame_state(*app).chord_editor->diagram.dots, (std::vector<model::Triple>{{3, 1, 0}}));
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 6);
-    EXPECT_FALSE(overlays::state(*app).chord_editor) << "Escape stores and closes the editor";
-    const auto diagrams = sidecar::from_doc(*app->annotations->doc).fretboard_diagrams;
+    EXPECT_FALSE(overlays::frame_state(*app).chord_editor) << "Escape stores and closes the editor";
+    const auto diagrams = instrument_testing::stored_fretboard_diagrams(*app);
     ASSERT_EQ(diagrams.size(), 1u);
     const model::FretboardDiagramData& stored = diagrams.begin()->second;
     EXPECT_EQ(stored.dots, (std::vector<model::Triple>{{3, 1, 0}}));
     EXPECT_NEAR(stored.pos[0], 0.3f, 0.01f) << "stored in the page's own frame at the hold point";
     EXPECT_NEAR(stored.pos[1], 0.4f, 0.01f);
-    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen) << "the pen comes back after one diagram";
-    EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).strokes.empty()) << "the hold drew no ink";
+    EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen) << "the pen comes back after one diagram";
+    EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "the hold drew no ink";
   }
 }
 
@@ -59,39 +59,39 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->history->config.username = "ann";
-  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
+  set_username(*app, "ann");
+  set_current_tool(*app, tools::ToolType::FretboardDiagram);
   h.run_frames_until_idle(*app, 6);
   // Below the options bar, which floats over the top of the board.
   click_at(h, *app, on_page(*app, 0, 0.3f, 0.45f), true);
-  ASSERT_TRUE(overlays::state(*app).chord_editor);
-  EXPECT_FALSE(overlays::state(*app).chord_editor->editing_id);
-  overlays::state(*app).chord_editor->diagram.open_mute[5] = 2;
+  ASSERT_TRUE(overlays::frame_state(*app).chord_editor);
+  EXPECT_FALSE(overlays::frame_state(*app).chord_editor->editing_id);
+  overlays::frame_state(*app).chord_editor->diagram.open_mute[5] = 2;
   // A point of the page in view left of the editor (which stands right of and below its corner).
-  const theme::Rect shown = app->board->drawn.page_rects.at(0);
+  const theme::Rect shown = frame_testing::drawn_page_rect(*app, 0);
   sh::Vec2 far{};
   {
     namespace ed = canvas::overlays::editors;
-    const model::FretboardDiagramData& d = overlays::state(*app).chord_editor->diagram;
+    const model::FretboardDiagramData& d = overlays::frame_state(*app).chord_editor->diagram;
     const float s = ed::chord_editor_scale(d.size);
     const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
     const theme::Vec2 size = ed::chord_editor_size({box[0], box[1]}, s);
     const sh::Vec2 anchor = on_page(*app, 0, d.pos[0], d.pos[1]);
-    const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, *app->board->canvas.viewport);
+    const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, board_viewport(*app));
     far = {corner.x - 20, corner.y + 20};
     ASSERT_TRUE(shown.contains({far.x, far.y})) << "the page in view is too small for the case";
   }
   h.advance(std::chrono::seconds(1));
   click_at(h, *app, far);
-  EXPECT_FALSE(overlays::state(*app).chord_editor) << "the click outside closes the editor and opens none";
-  const auto diagrams = sidecar::from_doc(*app->annotations->doc).fretboard_diagrams;
+  EXPECT_FALSE(overlays::frame_state(*app).chord_editor) << "the click outside closes the editor and opens none";
+  const auto diagrams = instrument_testing::stored_fretboard_diagrams(*app);
   ASSERT_EQ(diagrams.size(), 1u);
   EXPECT_EQ(diagrams.begin()->second.open_mute[5], 2u);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::FretboardDiagram);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::FretboardDiagram);
   h.advance(std::chrono::seconds(1));
   click_at(h, *app, on_page(*app, 0, 0.31f, 0.46f), true);
-  ASSERT_TRUE(overlays::state(*app).chord_editor);
-  EXPECT_EQ(overlays::state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
+  ASSERT_TRUE(overlays::frame_state(*app).chord_editor);
+  EXPECT_EQ(overlays::frame_state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
       << "a click on the user's own diagram re-opens it";
 }
 

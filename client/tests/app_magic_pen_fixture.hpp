@@ -1,29 +1,33 @@
 #pragma once
 // The magic pen's tests' fixture: an opened score with the pen in hand, holding the pointer still
-// until the dial opens, and the points of the dial's slots.
-#include "client/tests/app_overlays_support.hpp"
-
-#include "client/src/app/board_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/tests/app_documents_support.hpp"
-
+// until the dial opens, and the points of the dial's slots. The tests read the pen's part of the
+// overlays' state (app/overlays_frame_state.hpp), the stored records and the rest through the
+// support functions, so that they parse none of the board's, the sidecar's or the whole
+// overlays' states.
 #include <cmath>
 #include <functional>
+#include <string>
+#include <variant>
+#include <vector>
 
-#include "client/src/app/audio_step_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
-#include "client/src/app/tool_styles.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "client/src/app/overlays_frame_state.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
+#include "client/tests/app_overlays_fixture.hpp"
+#include "client/tests/app_overlays_state_support.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
 namespace client::app::documents_test {
+
+using instrument_testing::current_tool;
+using instrument_testing::set_current_tool;
+using instrument_testing::Stored;
+using instrument_testing::stored_count;
 
 // The magic pen through the whole frame: a press held still opens its dial where it rests; the
 // tool picked there is lent for one use, and the pen comes back.
@@ -36,26 +40,26 @@ class AppMagicPenTest : public AppOverlaysTest {
     h.press();
     for (int i = 0; i < 60; ++i) {
       h.run_frame(app);
-      if (std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::state(app).pen.phase)) break;
+      if (std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(app).pen.phase)) break;
     }
     // The dial is drawn, and its centre known, from the frame after it opened.
     h.run_frame(app);
-    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::state(app).pen.phase) &&
-           overlays::state(app).pen_page.dial_centre.has_value();
+    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(app).pen.phase) &&
+           overlays::frame_state(app).pen_page.dial_centre.has_value();
   }
   // A point `r` from the dial's or ring's centre, in slot `slot` of `n` (slot 0 straight up, then
   // clockwise on screen).
   static sh::Vec2 slot_point(PdfViewerApp& app, std::size_t slot, std::size_t n, float r = 60) {
-    const theme::Vec2 c = *overlays::state(app).pen_page.dial_centre;
+    const theme::Vec2 c = *overlays::frame_state(app).pen_page.dial_centre;
     const float a = 2 * 3.14159265f * static_cast<float>(slot) / static_cast<float>(n);
     return {c.x + r * std::sin(a), c.y - r * std::cos(a)};
   }
   PdfViewerApp* open_score(sh::Harness& h, std::vector<std::string> tool_ids) {
     PdfViewerApp* app = start(h, {score().string()});
     if (!run_until_pages(h, *app)) return nullptr;
-    app->history->config.username = "ann";
+    set_username(*app, "ann");
     app->magic_pen_tool_ids = std::move(tool_ids);
-    app->chrome->current_tool = tools::ToolType::MagicPen;
+    set_current_tool(*app, tools::ToolType::MagicPen);
     h.run_frames_until_idle(*app, 6);
     return app;
   }

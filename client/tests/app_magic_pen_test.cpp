@@ -12,22 +12,22 @@ TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack)
   ASSERT_TRUE(app);
   const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
   ASSERT_TRUE(hold_open(h, *app, hold)) << "a press held still opens the dial";
-  ASSERT_TRUE(overlays::state(*app).pen_page.dial_centre);
+  ASSERT_TRUE(overlays::frame_state(*app).pen_page.dial_centre);
   // Released over the second of five slots: the Text tool, opened where the press rested.
   h.move_pointer(slot_point(*app, 1, 5));
   h.run_frame(*app);
   h.release();
   h.run_frames_until_idle(*app, 6);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Text);
-  ASSERT_TRUE(overlays::state(*app).text.open) << "the Text tool's input opens at the hold point";
+  EXPECT_EQ(current_tool(*app), tools::ToolType::Text);
+  ASSERT_TRUE(overlays_testing::text_input(*app).open) << "the Text tool's input opens at the hold point";
   type_and_enter(h, *app, "arco");
   const std::vector<model::TextData> all = texts(*app);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].text, "arco");
   EXPECT_NEAR(all[0].pos[0], 0.5f, 0.01f);
   EXPECT_NEAR(all[0].pos[1], 0.45f, 0.01f);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen) << "the pen comes back after one text";
-  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).strokes.empty()) << "the hold drew no ink";
+  EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen) << "the pen comes back after one text";
+  EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "the hold drew no ink";
 }
 
 // An audio note picked on the dial records at the hold point; the take, saved at the time limit,
@@ -43,16 +43,16 @@ TEST_F(AppMagicPenTest, TheDialsAudioNoteRecordsAtTheHoldPointAndThePenComesBack
   h.run_frame(*app);
   h.release();
   h.run_frames_until_idle(*app, 6);
-  ASSERT_NE(app->audio_takes->recorder, nullptr) << "the dial's audio note starts the recorder";
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Audio);
+  ASSERT_TRUE(recording(*app)) << "the dial's audio note starts the recorder";
+  EXPECT_EQ(current_tool(*app), tools::ToolType::Audio);
   clock.advance(31);  // past the 30-second limit, at which the take is saved
   for (int i = 0; i < 4; ++i) h.run_frame(*app);
-  EXPECT_EQ(app->audio_takes->recorder, nullptr);
-  const auto audios = sidecar::from_doc(*app->annotations->doc).audios;
+  EXPECT_FALSE(recording(*app));
+  const auto audios = instrument_testing::stored_audios(*app);
   ASSERT_EQ(audios.size(), 1u);
   EXPECT_NEAR(audios.begin()->second.pos[0], 0.3f, 0.01f);
   EXPECT_NEAR(audios.begin()->second.pos[1], 0.6f, 0.01f);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen) << "the pen comes back after one audio note";
+  EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen) << "the pen comes back after one audio note";
 }
 
 TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {
@@ -61,17 +61,17 @@ TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {
   ASSERT_TRUE(app);
   const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
   ASSERT_TRUE(hold_open(h, *app, hold));
-  const theme::Vec2 c = *overlays::state(*app).pen_page.dial_centre;
+  const theme::Vec2 c = *overlays::frame_state(*app).pen_page.dial_centre;
   // Released in the centre: the dial stays, waiting for a click.
   h.move_pointer({c.x, c.y});
   h.run_frame(*app);
   h.release();
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::state(*app).pen.phase));
+  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase));
   click_at(h, *app, {c.x + 2, c.y + 2});
-  EXPECT_TRUE(std::holds_alternative<notation_tools::magic_pen::Idle>(overlays::state(*app).pen.phase));
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
-  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).strokes.empty()) << "the closing click reaches no tool";
+  EXPECT_TRUE(std::holds_alternative<notation_tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
+  EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
+  EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "the closing click reaches no tool";
   EXPECT_TRUE(texts(*app).empty());
 }
 
@@ -86,17 +86,17 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   h.run_frame(*app);
   h.release();
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::state(*app).pen.phase));
+  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
   // Released over the ring: nothing placed yet; a click on the third of five slots places "m".
-  EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).zorv_stamps.empty());
+  EXPECT_EQ(stored_count(*app, Stored::ZorvStamps), 0u);
   click_at(h, *app, slot_point(*app, 2, 5));
-  const auto stamps = sidecar::from_doc(*app->annotations->doc).zorv_stamps;
+  const auto stamps = instrument_testing::stored_zorv_stamps(*app);
   ASSERT_EQ(stamps.size(), 1u);
   const auto& stamp = stamps.begin()->second;
   EXPECT_EQ(stamp.finger, model::ZorvFinger::M);
   EXPECT_NEAR(stamp.pos[0], 0.4f, 0.01f);
   EXPECT_NEAR(stamp.pos[1], 0.5f, 0.01f);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
 }
 
 TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRelease) {
@@ -112,37 +112,37 @@ TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRe
     h.run_frame(*app);
     h.release();
     h.run_frames_until_idle(*app, 6);
-    ASSERT_EQ(app->chrome->current_tool, barre ? tools::ToolType::Barre : tools::ToolType::Ligado);
+    ASSERT_EQ(current_tool(*app), barre ? tools::ToolType::Barre : tools::ToolType::Ligado);
     // The next press and release end the shape where the pointer goes up.
     h.advance(std::chrono::seconds(1));
     drag_in_frames(h, *app, on_screen(*app, 0, 0.5f, 0.5f), on_screen(*app, 0, 0.6f, 0.55f), 4);
     // The frames the release asked for.
     h.run_frame(*app);
     h.run_frame(*app);
-    const sidecar::SidecarState marks = sidecar::from_doc(*app->annotations->doc);
-    EXPECT_TRUE(marks.strokes.empty()) << "no ink on the way";
+    const auto ligados = instrument_testing::stored_ligados(*app);
+    const std::size_t barres_before = stored_count(*app, Stored::Barres);
+    EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "no ink on the way";
     if (!barre) {
-      ASSERT_EQ(marks.ligados.size(), 1u);
-      const model::LigadoData& l = marks.ligados.begin()->second;
+      ASSERT_EQ(ligados.size(), 1u);
+      const model::LigadoData& l = ligados.begin()->second;
       EXPECT_NEAR(l.start[0], 0.3f, 0.01f) << "from the hold point";
       EXPECT_NEAR(l.end[0], 0.6f, 0.01f) << "to the release";
-      EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+      EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
       continue;
     }
     // The barre goes on to its dial at the hold point; a click on a spoke stores it, level.
-    ASSERT_TRUE(overlays::state(*app).barre_dial);
-    EXPECT_TRUE(marks.barres.empty());
+    ASSERT_TRUE(overlays::frame_state(*app).barre_dial);
+    EXPECT_EQ(barres_before, 0u);
     h.advance(std::chrono::seconds(1));
     click_at(h, *app, {hold.x, hold.y - 80});
-    const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
+    const auto barres = instrument_testing::stored_barres(*app);
     ASSERT_EQ(barres.size(), 1u);
     const model::BarreData& b = barres.begin()->second;
     EXPECT_NEAR(b.start[0], 0.3f, 0.01f);
     EXPECT_NEAR(b.end[0], 0.6f, 0.01f);
     EXPECT_FLOAT_EQ(b.end[1], b.start[1]);
-    EXPECT_EQ(b.label, barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix,
-                                            *barre_label::fret_from_vector({0, -80})));
-    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::MagicPen);
+    EXPECT_EQ(b.label, instrument_testing::composed_barre_label(*app, *barre_label::fret_from_vector({0, -80})));
+    EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
   }
 }
 

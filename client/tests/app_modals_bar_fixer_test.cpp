@@ -4,24 +4,30 @@
 // page takes the fixer to the bar under the point.
 #include <gtest/gtest.h>
 
-#include "client/src/app/modals_state.hpp"
+#include <set>
+#include <string>
+
 #include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/chrome/export_dialog.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/modal_router/router.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
 namespace mr = modal_router;
 
-bool drawn(const PdfViewerApp& app, mr::Step step) {
-  const auto& d = app.modals->drawn;
-  return std::find(d.begin(), d.end(), step) != d.end();
-}
+using frame_testing::board_toasts;
+using instrument_testing::current_tool;
+using instrument_testing::set_current_tool;
+
+bool drawn(const PdfViewerApp& app, mr::Step step) { return modal_drawn(app, step); }
 
 TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWayToTheBlankDialog) {
   sh::Harness& h = shared_harness();
@@ -31,37 +37,37 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   put_reading(*app);
   app->history->config.audition_confirmed_bars.clear();
 
-  app->chrome->current_tool = tools::ToolType::BarFixer;
+  set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  const auto& s = app->modals->bar_fixer->session;
+  const auto& s = bar_fixer(*app).session;
   ASSERT_TRUE(s.current.has_value());
   EXPECT_EQ(s.current->bar_number, 2u);
 
   // The blank-page dialog takes the card's place; closed, the card is back on the same bar.
-  app->board->deferred_calls.emplace_back("insert_blank_page");
+  defer_call(*app, "insert_blank_page");
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(blank_dialog_open(*app));
   EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(app->adding_pages->blank_buttons.cancel));
+  h.click(middle(blank_cancel_button(*app)));
   h.run_frames_until_idle(*app, 3);
-  ASSERT_FALSE(app->adding_pages->blank.has_value());
+  ASSERT_FALSE(blank_dialog_open(*app));
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
   EXPECT_EQ(s.current->bar_number, 2u);
 
   // "Confirm as printed": the bar's key goes into the settings, as the score export reads it.
-  h.click(middle(app->modals->bar_fixer->card_buttons.confirm));
+  h.click(middle(bar_fixer(*app).card_buttons.confirm));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->history->config.audition_confirmed_bars, (std::set<std::string>{"|f00d|0|0|2|0.1.0"}));
   EXPECT_EQ(s.confirm_state(modals::testing_fixer_host(*app)), corrections::kConfirmed);
 
   // "Done" puts the tool down; the card goes with it.
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(app->modals->bar_fixer->card_buttons.finish));
+  h.click(middle(bar_fixer(*app).card_buttons.finish));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::None);
   h.run_frame(*app);
   EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
 }
@@ -72,7 +78,7 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading(*app);
-  app->chrome->current_tool = tools::ToolType::None;
+  set_current_tool(*app, tools::ToolType::None);
 
   // A click outside the menu closes it.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
@@ -80,19 +86,19 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerMenu));
   h.click({700, 550});
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->modals->bar_fixer->menu.has_value());
+  EXPECT_FALSE(bar_fixer(*app).menu.has_value());
 
   // "Fix This Bar" at a point of the third bar (x 240 of 300 points, on the staff).
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->modals->bar_fixer->menu_drawn.items.size(), 4u);
-  h.click(middle(app->modals->bar_fixer->menu_drawn.items[0]));
+  ASSERT_EQ(bar_fixer(*app).menu_drawn.items.size(), 4u);
+  h.click(middle(bar_fixer(*app).menu_drawn.items[0]));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->modals->bar_fixer->menu.has_value());
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  ASSERT_TRUE(app->modals->bar_fixer->session.current.has_value());
-  EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 3u);
-  EXPECT_EQ(app->modals->bar_fixer->mode, 0);
+  EXPECT_FALSE(bar_fixer(*app).menu.has_value());
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  ASSERT_TRUE(bar_fixer(*app).session.current.has_value());
+  EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 3u);
+  EXPECT_EQ(bar_fixer(*app).mode, 0);
 
   // "What is this?" takes the fixer to the bar in its second mode; "Lines" to its fourth without
   // taking up a bar; entered from the passage audition, finishing goes back to it.
@@ -103,21 +109,21 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
     std::optional<std::uint64_t> bar;
   };
   for (const Case& c : {Case{2, 0.5f, 1, 2}, Case{3, 0.1f, 3, std::nullopt}}) {
-    app->chrome->current_tool = tools::ToolType::PassageAudition;
+    set_current_tool(*app, tools::ToolType::PassageAudition);
     modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
-    h.click(middle(app->modals->bar_fixer->menu_drawn.items[c.item]));
+    h.click(middle(bar_fixer(*app).menu_drawn.items[c.item]));
     h.run_frames_until_idle(*app, 3);
-    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-    EXPECT_EQ(app->modals->bar_fixer->mode, c.mode);
-    const auto& current = app->modals->bar_fixer->session.current;
+    EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+    EXPECT_EQ(bar_fixer(*app).mode, c.mode);
+    const auto& current = bar_fixer(*app).session.current;
     EXPECT_EQ(current ? std::optional<std::uint64_t>(current->bar_number) : std::nullopt, c.bar);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
-    h.click(middle(app->modals->bar_fixer->card_buttons.finish));
+    h.click(middle(bar_fixer(*app).card_buttons.finish));
     h.run_frames_until_idle(*app, 3);
-    EXPECT_EQ(app->chrome->current_tool, tools::ToolType::PassageAudition);
+    EXPECT_EQ(current_tool(*app), tools::ToolType::PassageAudition);
   }
-  app->chrome->current_tool = tools::ToolType::None;
+  set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
 }
 
@@ -127,7 +133,7 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading(*app);
-  app->chrome->current_tool = tools::ToolType::None;
+  set_current_tool(*app, tools::ToolType::None);
   // The reading is there: the dialog opens at once. Its row of the refused bar names bar 2 on
   // page 1.
   modals::export_musicxml(*app);
@@ -138,13 +144,13 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   EXPECT_TRUE(modals::open_dialogs(*app).musicxml_export);
   ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
   EXPECT_FALSE(modals::open_dialogs(*app).musicxml_export);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
-  ASSERT_TRUE(app->modals->bar_fixer->session.current.has_value());
-  EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 2u);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  ASSERT_TRUE(bar_fixer(*app).session.current.has_value());
+  EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 2u);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  EXPECT_EQ(app->modals->bar_fixer->session.current->bar_number, 2u);
-  app->chrome->current_tool = tools::ToolType::None;
+  EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 2u);
+  set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
 }
 
@@ -154,7 +160,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading_with_notes(*app);
-  app->chrome->current_tool = tools::ToolType::None;
+  set_current_tool(*app, tools::ToolType::None);
   // The synthetic output, at a slow tempo: the bar lasts 6 seconds.
   app->headless_audio = true;
   app->history->config.audition_bpm = 20;
@@ -163,25 +169,25 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   // The first bar was read without notes: nothing to hear, and the user is told so.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.1f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_EQ(app->modals->bar_fixer->menu_drawn.items.size(), 4u);
-  h.click(middle(app->modals->bar_fixer->menu_drawn.items[1]));
+  ASSERT_EQ(bar_fixer(*app).menu_drawn.items.size(), 4u);
+  h.click(middle(bar_fixer(*app).menu_drawn.items[1]));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
-  ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back(), corrections::kNothingToHear);
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), corrections::kNothingToHear);
 
   // The third bar plays, without the fixer becoming the tool.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(app->modals->bar_fixer->menu_drawn.items[1]));
+  h.click(middle(bar_fixer(*app).menu_drawn.items[1]));
   h.run_frame(*app);
   h.run_frame(*app);
   EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
-  EXPECT_EQ(app->modals->bar_fixer->playing_bar, std::optional<std::uint64_t>(3));
+  EXPECT_EQ(bar_fixer(*app).playing_bar, std::optional<std::uint64_t>(3));
   // Two quarters at the audition tempo.
-  EXPECT_FLOAT_EQ(app->modals->bar_fixer->started_bpm, 20.0f);
-  EXPECT_DOUBLE_EQ(app->modals->bar_fixer->passage_whole, 0.5);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  EXPECT_FLOAT_EQ(bar_fixer(*app).started_bpm, 20.0f);
+  EXPECT_DOUBLE_EQ(bar_fixer(*app).passage_whole, 0.5);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::None);
   modals::bar_fixer_toggle_audition(*app);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
   h.run_frames_until_idle(*app, 2);
@@ -203,13 +209,13 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   config.audition_note_format = shared::note_name::NoteNameFormat::Scientific;
   config.audition_confirmed_bars.clear();
 
-  app->chrome->current_tool = tools::ToolType::BarFixer;
+  set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  const BarFixerState& bf = *app->modals->bar_fixer;
+  const BarFixerState& bf = bar_fixer(*app);
   ASSERT_TRUE(bf.session.current.has_value());
   ASSERT_EQ(bf.session.current->bar_number, 2u);
-  auto buttons = [&] { return app->modals->bar_fixer->card_buttons; };
+  auto buttons = [&] { return bar_fixer(*app).card_buttons; };
 
   // Play, then stop: where the audition was stays for the card.
   h.click(middle(buttons().play));
@@ -254,8 +260,8 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   h.run_frame(*app);
   h.click(middle(buttons().undo_system));
   h.run_frames_until_idle(*app, 2);
-  ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back(), "No system change on this page to undo.");
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "No system change on this page to undo.");
   // Comparing switched off again puts the fixer back to fixing the bar.
   h.click(middle(buttons().compare));
   h.run_frames_until_idle(*app, 2);
@@ -265,7 +271,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRem
   h.run_frames_until_idle(*app, 2);
   EXPECT_FALSE(bf.compare);
   EXPECT_EQ(bf.mode, 0);
-  app->chrome->current_tool = tools::ToolType::None;
+  set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
 }
 
@@ -286,7 +292,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
 
   std::vector<std::string> calls;
   bool draft = true, refuse = true;
-  corrections::FixerEditing& e = app->modals->bar_fixer->editing;
+  corrections::FixerEditing& e = bar_fixer(*app).editing;
   e.choose = [&](int i) { calls.push_back("choose " + std::to_string(i)); };
   e.step = [&](int d) { calls.push_back("step " + std::to_string(d)); };
   e.set_length = [&] { calls.push_back("length"); };
@@ -315,13 +321,13 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
     draft = false;
   };
   std::optional<corrections::CardRequests> next;
-  app->modals->bar_fixer->card_body = [&](const corrections::CardView&, corrections::CardLayout*) {
+  bar_fixer(*app).card_body = [&](const corrections::CardView&, corrections::CardLayout*) {
     corrections::CardRequests r = next.value_or(corrections::CardRequests{});
     next.reset();
     return r;
   };
 
-  app->chrome->current_tool = tools::ToolType::BarFixer;
+  set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
 
@@ -342,10 +348,10 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
                                          "rest",     "slur",       "flip",        "dot",              "play note",
                                          "confirm note", "unconfirm note", "named 2", "font Emmentaler music"};
   EXPECT_EQ(calls, want);
-  EXPECT_EQ(app->modals->bar_fixer->text, "typed");
-  EXPECT_TRUE(app->modals->bar_fixer->second_card);
-  ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back(), "Emmentaler is read as music now.");
+  EXPECT_EQ(bar_fixer(*app).text, "typed");
+  EXPECT_TRUE(bar_fixer(*app).second_card);
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Emmentaler is read as music now.");
 
   // Finish with a draft the editing refuses: the fixer stays the tool; accepted, it goes.
   calls.clear();
@@ -354,13 +360,13 @@ TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) 
   next = finish;
   h.run_frame(*app);
   EXPECT_EQ(calls, std::vector<std::string>{"apply"});
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::BarFixer);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
   refuse = false;
   next = finish;
   h.run_frame(*app);
   EXPECT_EQ(calls, (std::vector<std::string>{"apply", "apply"}));
   EXPECT_FALSE(draft);
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::None);
 }
 
 }  // namespace

@@ -4,17 +4,18 @@
 // and a resting state is checked again after four hours.
 #include <gtest/gtest.h>
 
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/history/history.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
+
+using frame_testing::board_toasts;
 
 const fs::path kKeys = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf";
 const fs::path kSchema = fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/schemas/musicxml-4.0/musicxml.xsd";
@@ -34,7 +35,7 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score_file.string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_EQ(app->history->config.export_format, score_reader::musicxml::ExportFormat::Mxl);
+  ASSERT_EQ(export_format(*app), score_reader::musicxml::ExportFormat::Mxl);
 
   chrome::MenuRow row;
   row.action = chrome::MenuAction::ExportScore;
@@ -42,8 +43,8 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   app->menus->picked = row;
   h.run_frame(*app);
   // The reading takes a while: the user is told, and the dialog opens by itself once it is there.
-  EXPECT_EQ(app->board->toasts.back(), "The score is still being read.");
-  ASSERT_TRUE(run_until(h, *app, [&] { return app->modals->musicxml->has_value(); }));
+  EXPECT_EQ(board_toasts(*app).back(), "The score is still being read.");
+  ASSERT_TRUE(run_until(h, *app, [&] { return musicxml_dialog_open(*app); }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::MusicXmlExport),
             app->modals->drawn.end());
@@ -57,18 +58,18 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   ASSERT_LE(go.max.y, 600.0f) << "the button lies outside the window";
   h.click(middle(go));
   h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(app->modals->musicxml->has_value());
+  ASSERT_TRUE(musicxml_dialog_open(*app));
   EXPECT_EQ(app->modals->musicxml_view.request.format, chrome::ExportFormat::MusicXml);
 
   const fs::path out = docs / "keys.musicxml";
-  app->documents->session.queued_save_path = out;
+  queue_save(*app, out);
   h.click(middle(app->modals->musicxml_buttons.export_button));
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(app->modals->musicxml->has_value());
+  EXPECT_FALSE(musicxml_dialog_open(*app));
   ASSERT_TRUE(fs::exists(out));
-  EXPECT_EQ(app->board->toasts.back().rfind("Saved " + out.string() + " (", 0), 0u) << app->board->toasts.back();
+  EXPECT_EQ(board_toasts(*app).back().rfind("Saved " + out.string() + " (", 0), 0u) << board_toasts(*app).back();
   // The format used is remembered for the next export.
-  EXPECT_EQ(app->history->config.export_format, score_reader::musicxml::ExportFormat::MusicXml);
+  EXPECT_EQ(export_format(*app), score_reader::musicxml::ExportFormat::MusicXml);
   test_support::ToolOptions offline;
   offline.env = {"XML_CATALOG_FILES=" + (kSchema.parent_path() / "catalog.xml").string()};
   const auto check =
@@ -78,10 +79,10 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   // The second time the reading is there already: the dialog opens at once, and Escape closes it.
   app->menus->picked = row;
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->modals->musicxml->has_value());
+  ASSERT_TRUE(musicxml_dialog_open(*app));
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->modals->musicxml->has_value());
+  EXPECT_FALSE(musicxml_dialog_open(*app));
 }
 
 TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsCheckedAgainAfterFourHours) {

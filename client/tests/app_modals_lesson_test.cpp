@@ -5,14 +5,12 @@
 
 #include <optional>
 
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -64,9 +62,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  sidecar::SidecarState marks;
-  marks.comments["c1"] = model::CommentData{"c1", "Ada", 1, {0.5f, 0.5f}, "Breathe here", {255, 0, 0, 255}, {}};
-  sidecar::sync_to_doc(marks, *app->annotations->doc);
+  store_comment(*app, model::CommentData{"c1", "Ada", 1, {0.5f, 0.5f}, "Breathe here", {255, 0, 0, 255}, {}});
 
   app->modals->comments_panel = true;
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
@@ -78,11 +74,11 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   EXPECT_FLOAT_EQ(right, 800 - 20);
   EXPECT_FLOAT_EQ(top, 50);
   // Its Show takes the board to the comment's page.
-  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  ASSERT_EQ(current_page(*app), 0u);
   h.click({app->rooms->comments_layout.cards.at("c1").go.center().x, app->rooms->comments_layout.cards.at("c1").go.center().y});
   h.run_frames_until_idle(*app, 12);
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
-  EXPECT_EQ(app->board->canvas.current_page, 1u);
+  EXPECT_EQ(current_page(*app), 1u);
   // A body of the rooms' own takes its place, and closing from it clears the switch.
   app->modals->comments_body = [&](float width, bool& open) {
     EXPECT_GT(width, 0.0f);
@@ -105,7 +101,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
             app->modals->drawn.end());
   app->modals->comments_panel = false;
   // The board's scroll lives in the toolkit context the tests share: leave it at the first page.
-  app->board->canvas.scroll_request = 0;
+  request_scroll(*app, 0);
   h.run_frames_until_idle(*app, 6);
 }
 

@@ -8,18 +8,17 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
 namespace mr = modal_router;
+using frame_testing::board_toasts;
 
 const fs::path kEtude = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf";
 
@@ -84,7 +83,7 @@ TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   PdfViewerApp* app = start(h, {score_file.string()});
   app->modals->start_worker = [](std::function<void()> job) { job(); };
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  ASSERT_EQ(current_page(*app), 0u);
   h.tap_key(sh::Key::F, ctrl());
   h.run_frames_until_idle(*app, 4);
   h.push(sh::ModifiersChanged{sh::Modifiers{}});
@@ -96,7 +95,7 @@ TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   const mr::SearchBar& bar = app->modals->windows.search;
   ASSERT_FALSE(bar.results.empty());
   EXPECT_EQ(bar.results.front().page, 2u);
-  EXPECT_EQ(app->board->canvas.current_page, 2u);
+  EXPECT_EQ(current_page(*app), 2u);
 }
 
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {
@@ -109,16 +108,14 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
-    sidecar::SidecarState state;
     shared::masking_tape::MaskingTapeData tape;
     tape.id = "t1";
     tape.author = app->local_participant_name();
     tape.start = {0.2f, 0.6f};
     tape.end = {0.8f, 0.7f};
-    state.masks["t1"] = tape;
-    sidecar::sync_to_doc(state, *app->annotations->doc);
+    store_mask(*app, tape);
     const fs::path target = docs / (std::string(c.what) + ".pdf");
-    app->documents->session.queued_save_path = target;
+    queue_save(*app, target);
 
     chrome::MenuRow row;
     row.action = chrome::MenuAction::ExportPdf;
@@ -136,7 +133,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     h.run_frames_until_idle(*app, 4);
     EXPECT_FALSE(app->modals->pdf_export.has_value());
     ASSERT_TRUE(fs::exists(target));
-    EXPECT_EQ(app->board->toasts.back(), "Exported the PDF.");
+    EXPECT_EQ(board_toasts(*app).back(), "Exported the PDF.");
 
     // The tape covers 0.6..0.7 of the page's height across its middle.
     const std::string exported = poppler_page(docs.path(), target, "exported");
@@ -163,7 +160,7 @@ TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
     PdfViewerApp* app = start(h);
     app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
     if (c.came == Came::CtrlO) {
-      app->documents->session.queued_import_path = docs / "second.pdf";
+      queue_import(*app, docs / "second.pdf");
       h.tap_key(sh::Key::O, ctrl());
       h.run_frame(*app);
       h.push(sh::ModifiersChanged{sh::Modifiers{}});
@@ -195,10 +192,10 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   // The board's scroll lives in the toolkit context the tests share: start from the first page.
-  app->board->canvas.scroll_request = 0;
+  request_scroll(*app, 0);
   h.run_frames_until_idle(*app, 6);
   h.run_frame(*app);
-  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  ASSERT_EQ(current_page(*app), 0u);
 
   h.tap_key(sh::Key::M, ctrl(true));  // the crop dialog
   h.run_frames_until_idle(*app, 4);
@@ -212,7 +209,7 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   // While they are open the board's keys do nothing: no page turns.
   h.tap_key(sh::Key::ArrowRight, ctrl());
   h.run_frames_until_idle(*app, 12);
-  EXPECT_EQ(app->board->canvas.current_page, 0u);
+  EXPECT_EQ(current_page(*app), 0u);
 
   app->modals->crop.reset();
   h.tap_key(sh::Key::Escape);
@@ -225,7 +222,7 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   h.run_frame(*app);
   h.tap_key(sh::Key::ArrowRight, ctrl());
   h.run_frames_until_idle(*app, 12);
-  EXPECT_EQ(app->board->canvas.current_page, 1u);
+  EXPECT_EQ(current_page(*app), 1u);
 }
 
 }  // namespace

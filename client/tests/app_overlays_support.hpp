@@ -1,6 +1,7 @@
 #pragma once
-// What the tests of the inputs in place over the pages share: the application opened on a blank
-// score in the headless harness, with clicks, typing and the turned page's points.
+// What the tests of the inputs in place over the pages share: the fixture (the application
+// opened on a blank score in the headless harness, app_overlays_fixture.hpp), with the board's
+// and the sidecar's states those tests read.
 #include <string>
 #include <vector>
 
@@ -9,43 +10,4 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
-
-namespace client::app::documents_test {
-
-// One class for both test files (not file-local): a test suite spread over two files must use
-// the same fixture.
-
-class AppOverlaysTest : public AppDocumentsTest {
- protected:
-  // Frees the application when a case's turn of a loop ends, before that turn's harness goes.
-  struct ReleaseApp {
-    AppOverlaysTest* test;
-    ~ReleaseApp() { test->holder.reset(); }
-  };
-  // A press and a release in frames of their own, as a hand clicks.
-  // `shown`: frames follow until what the click opened is drawn.
-  static void click_at(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at, bool shown = false) {
-    frame_testing::click_in_frames(h, app, at);
-    if (!shown) return;
-    h.run_frame(app);
-    h.run_frame(app);
-  }
-  static void type_and_enter(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
-    h.text(text);
-    h.run_frame(app);
-    h.tap_key(sh::Key::Enter);
-    h.run_frames_until_idle(app, 6);
-  }
-  // Where a canonical page point lies on screen under the document's turn.
-  static sh::Vec2 on_screen(const PdfViewerApp& app, std::size_t page, float x, float y) {
-    const canvas::NormPoint v = canvas::Rotation::from_degrees(app.board->crop.rotation_degrees).to_view_point(x, y);
-    return on_page(app, page, v.x, v.y);
-  }
-  static std::vector<model::TextData> texts(const PdfViewerApp& app) {
-    std::vector<model::TextData> out;
-    for (const auto& [id, t] : sidecar::from_doc(*app.annotations->doc).texts) out.push_back(t);
-    return out;
-  }
-};
-
-}  // namespace client::app::documents_test
+#include "client/tests/app_overlays_fixture.hpp"

@@ -4,24 +4,28 @@
 // clicked is stored there. Also the layers over the pages: a comment jumped to pulses, a masking
 // tape flashes from the markup menu, the score map's part lines. The barre dial and the pointer's
 // look over a page are in app_overlays_cursors_test.cpp.
-#include "client/tests/app_overlays_support.hpp"
+#include "client/tests/app_overlays_fixture.hpp"
 #include "client/tests/app_overlays_state_support.hpp"
 
 #include <functional>
 
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
+#include "client/tests/chrome_app_part_view_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
 namespace ot = overlays_testing;
+using instrument_testing::set_current_tool;
 
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
   for (const std::uint16_t degrees : {0, 90, 270}) {
@@ -31,11 +35,11 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     const ReleaseApp release{this};
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
-    sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
+    turn_pages(*app, degrees);
     h.run_frames_until_idle(*app, 6);
-    ASSERT_EQ(app->board->crop.rotation_degrees, degrees);
+    ASSERT_EQ(pages_turn(*app), degrees);
 
-    app->history->config.username = "ann";
+    set_username(*app, "ann");
     rooms::cm::CommentData c;
     c.id = "c-soft";
     c.author = app->local_participant_name();
@@ -48,7 +52,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
 
     // The Mover on the badge opens the comment's window beside the badge; its Edit button opens
     // the editor where the comment stands.
-    app->chrome->current_tool = tools::ToolType::Mover;
+    set_current_tool(*app, tools::ToolType::Mover);
     const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
     click_at(h, *app, badge, true);
     ASSERT_TRUE(ot::comment_window(*app)) << "a click on the badge shows the comment";
@@ -83,10 +87,10 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     const ReleaseApp release{this};
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
-    sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
+    turn_pages(*app, degrees);
     h.run_frames_until_idle(*app, 6);
-    app->history->config.username = "ann";
-    app->chrome->current_tool = tools::ToolType::Text;
+    set_username(*app, "ann");
+    set_current_tool(*app, tools::ToolType::Text);
     click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
     ASSERT_TRUE(ot::text_input(*app).open) << "the click opens the input in place";
     type_and_enter(h, *app, "dolce");
@@ -120,7 +124,7 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     sh::Harness h;
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
-    sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
+    turn_pages(*app, degrees);
     h.run_frames_until_idle(*app, 6);
     overlays::jump_to_comment(*app, 2, 0.2f, 0.7f);
     h.run_frame(*app);
@@ -132,7 +136,7 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     ASSERT_EQ(live.size(), 1u);
     EXPECT_TRUE(live[0].comment_jump);
     EXPECT_EQ(live[0].page, 2u);
-    EXPECT_EQ(app->board->canvas.current_page, 2u) << "the pulse starts once the page is reached";
+    EXPECT_EQ(current_page(*app), 2u) << "the pulse starts once the page is reached";
     const canvas::NormPoint v = canvas::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
     EXPECT_FLOAT_EQ(live[0].x, v.x) << "in the frame of the page as it is shown";
     EXPECT_FLOAT_EQ(live[0].y, v.y);
@@ -143,7 +147,7 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->history->config.username = "ann";
+  set_username(*app, "ann");
   shared::masking_tape::MaskingTapeData tape;
   tape.id = "tape-1";
   tape.author = "ann";
@@ -175,7 +179,7 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   const auto running = ot::tape_flash_length(*app, "tape-1");
   ASSERT_TRUE(running) << "the tape is drawn flashing";
   EXPECT_EQ(*running, 2000u);
-  ASSERT_EQ(sidecar::from_doc(*app->annotations->doc).masks.size(), 1u) << "the flash keeps the tape";
+  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::Masks), 1u) << "the flash keeps the tape";
 }
 
 // A score map stored with the document: with "Show Part Lines" on, its page's part lines are read
@@ -201,7 +205,7 @@ TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
   for (const Case& c : {Case{false, {}, 0}, Case{true, {2}, 0}, Case{true, {}, 3}}) {
     SCOPED_TRACE(testing::Message() << c.shown << " parts " << c.parts.size());
     ot::set_part_lines_shown(*app, c.shown);
-    app->ticks->score_map.parts = c.parts;
+    chrome::app_testing::set_shown_parts(*app, c.parts);
     ot::forget_part_lines(*app);
     h.run_frame(*app);
     h.run_frame(*app);

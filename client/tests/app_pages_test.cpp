@@ -4,28 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include <fmt/format.h>
 
-#include "client/src/app/menus.hpp"
 #include "client/src/app/pages.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
-#include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
+
+using frame_testing::board_toasts;
 
 std::string npages(const fs::path& pdf) {
   auto r = test_support::run_tool({"qpdf", "--show-npages", pdf.string()});
@@ -42,13 +40,6 @@ int middle_grey(const fs::path& folder, const fs::path& pdf, int page) {
   const std::string head = "P5\n300 400\n255\n";
   if (pgm.rfind(head, 0) != 0) return -2;
   return static_cast<unsigned char>(pgm.at(head.size() + 200 * 300 + 150));
-}
-
-void choose(PdfViewerApp& app, chrome::MenuAction action) {
-  chrome::MenuRow row;
-  row.action = action;
-  row.enabled = true;
-  app.menus->picked = row;
 }
 
 bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
@@ -68,21 +59,13 @@ fs::path grey_source(const fs::path& folder) {
   return source;
 }
 
-std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
-  const auto strokes = sidecar::from_doc(*app.annotations->doc).strokes;
-  if (strokes.size() != 1) return std::nullopt;
-  return strokes.begin()->second.page_index;
-}
-
 TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDown) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   // One mark on the score's second page.
-  sidecar::SidecarState marks;
-  marks.strokes["s"] = model::StrokeData{"s", "", 1, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
-  sidecar::sync_to_doc(marks, *app->annotations->doc);
+  put_one_stroke(*app, 1);
 
   // A second score of four grey pages of the same size; pages 2 and 4 of it go first.
   pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};
@@ -91,7 +74,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   history::testing::spit(source, std::string(other.begin(), other.end()));
   const std::string before = history::testing::slurp(score());
 
-  app->documents->session.queued_import_path = source;
+  queue_import(*app, source);
   choose(*app, chrome::MenuAction::AddPages);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->merge.has_value());
@@ -102,7 +85,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
-  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
   using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
   EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
@@ -119,7 +102,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
   EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
-  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
   // The score as it first was is kept once beside it.
@@ -143,13 +126,13 @@ TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   for (auto action : {chrome::MenuAction::AddPages, chrome::MenuAction::InsertBlankPage}) {
-    app->board->toasts.clear();
+    clear_toasts(*app);
     choose(*app, action);
     h.run_frames_until_idle(*app, 3);
     EXPECT_FALSE(app->adding_pages->merge.has_value());
     EXPECT_FALSE(app->adding_pages->blank.has_value());
-    ASSERT_FALSE(app->board->toasts.empty());
-    EXPECT_EQ(app->board->toasts.back(), "Open a score first to add pages to it.");
+    ASSERT_FALSE(board_toasts(*app).empty());
+    EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
   }
 }
 
@@ -158,16 +141,14 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  sidecar::SidecarState marks;
-  marks.strokes["s"] = model::StrokeData{"s", "", 1, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
-  sidecar::sync_to_doc(marks, *app->annotations->doc);
+  put_one_stroke(*app, 1);
   const fs::path source = grey_source(docs.path());
-  auto& store = dynamic_cast<canvas::RecordingTextureStore&>(*app->board->textures);
+  canvas::RecordingTextureStore& store = recorded_textures(*app);
 
   // Escape closes the dialog, then Cancel does: nothing is added either way, and the page
   // pictures it showed are given back.
   for (const bool by_escape : {true, false}) {
-    app->documents->session.queued_import_path = source;
+    queue_import(*app, source);
     choose(*app, chrome::MenuAction::AddPages);
     ASSERT_TRUE(
         run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->previews.has_value(); }));
@@ -187,7 +168,7 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
 
   // The tiles are pictures of the chosen file's pages, drawn off the frame: four of them, as
   // tall as a tile and as wide as the pages' shape gives (300 x 400 points).
-  app->documents->session.queued_import_path = source;
+  queue_import(*app, source);
   choose(*app, chrome::MenuAction::AddPages);
   ASSERT_TRUE(
       run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->previews.has_value(); }));
@@ -205,17 +186,17 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   h.run_frame(*app);
   const theme::Rect add = app->adding_pages->merge_add_button;
   ASSERT_LE(add.max.y, 600.0f) << "the button lies outside the window";
-  const std::size_t in_view = app->board->canvas.current_page;
+  const std::size_t in_view = current_page(*app);
   h.click(middle(add));
   for (int i = 0; i < 6 && app->adding_pages->merge; ++i) h.run_frame(*app);
   ASSERT_FALSE(app->adding_pages->merge.has_value());
   // The page in view moves down with its music: the reloaded board is asked to show it.
-  EXPECT_EQ(app->board->canvas.current_page, in_view + 2);
-  EXPECT_EQ(app->board->canvas.scroll_request, std::optional<std::size_t>(in_view + 2));
+  EXPECT_EQ(current_page(*app), in_view + 2);
+  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(in_view + 2));
   ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
-  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 2), 128);
 
   // A yjs peer reading the document's state finds the shift record and the one mark.
@@ -269,25 +250,25 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 2), 255);
-  EXPECT_EQ(app->board->toasts.back(), "Added 2 pages");
-  EXPECT_EQ(app->history->config.last_blank_page_color, (history::Rgb{255, 255, 255}));
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
+  EXPECT_EQ(last_blank_page_color(*app), (std::array<std::uint8_t, 3>{255, 255, 255}));
 
   // A new blank score from the start page's New Blank: three Letter pages written where the save
   // dialog says (".pdf" added), opened as the score.
-  start::apply_start_action(*app, start_page::act::NewBlank{});
+  start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   for (int i = 0; i < 2; ++i) {
     h.click(middle(at.plus));
     h.run_frames_until_idle(*app, 2);
   }
-  app->documents->session.queued_save_path = docs / "Fresh";
+  queue_save(*app, docs / "Fresh");
   h.click(middle(at.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   const fs::path fresh = docs / "Fresh.pdf";
   EXPECT_EQ(npages(fresh), "3\n");
   EXPECT_EQ(app->document_path(), fresh);
-  EXPECT_EQ(app->board->toasts.back(), "New blank score \u2014 3 pages");
+  EXPECT_EQ(board_toasts(*app).back(), "New blank score \u2014 3 pages");
   const auto box = test_support::run_tool({"pdfinfo", fresh.string()});
   EXPECT_NE(box.out.find("612 x 792 pts"), std::string::npos) << box.out;
 }

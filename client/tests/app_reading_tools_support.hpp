@@ -1,56 +1,73 @@
 #pragma once
-// What the application tests of the tools that lean on the score's reading share: the states they
-// read, a first page read as one staff of two bars, and frames run until a condition holds.
+// What the application tests of the tools that lean on the score's reading share: a first page
+// read as one staff of two bars, what they read and set of the passage audition, the masking
+// tape's player, the bar fixer and the settings, and frames run until a condition holds. Declared
+// here and defined in app_reading_tools_support.cpp, which alone parses the board's, the
+// audition's and the settings' states, so that the tests parse only the facade, the harness and
+// the pointer input of the audition whose rectangles they click.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/tools/audition_input.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
-#include "score_reader/src/notation/page.hpp"
-#include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/tool_styles.hpp"
-#include "client/src/audio/app_audio.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
 
-namespace nt = score_reader::notation;
-
-inline PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
-
 // The first page read as one staff of two 4/4 bars: C4 and E4 halves, then a whole G4.
-inline void put_two_bar_reading(PdfViewerApp& app) {
-  nt::PageNotation page;
-  page.size_pts = {300, 400};
-  page.staves.push_back(nt::Staff{0.40f, 0.45f, 0.1f, 0.9f, 0, std::nullopt});
-  const auto bar = [](float x0, std::vector<std::tuple<std::uint8_t, score_reader::Frac, float>> notes) {
-    nt::MeasureMusic m;
-    m.length = score_reader::Frac::make(1, 1);
-    for (const auto& [midi, onset, x] : notes) {
-      m.notes.push_back({midi, onset, score_reader::Frac::make(1, static_cast<std::uint32_t>(notes.size())), 0});
-      m.heads.push_back({x, 0.42f});
-    }
-    nt::Measure out;
-    out.x0 = x0;
-    out.x1 = x0 + 0.4f;
-    out.music = nt::Ok{std::move(m)};
-    return out;
-  };
-  page.measures = {bar(0.1f, {{60, score_reader::Frac::make(0, 1), 0.2f}, {64, score_reader::Frac::make(1, 2), 0.35f}}),
-                   bar(0.5f, {{67, score_reader::Frac::make(0, 1), 0.6f}})};
-  put_pages(app, {page});
-}
+void put_two_bar_reading(PdfViewerApp& app);
+// The reading's second bar made one that does not fill its length (what was read of it kept as
+// its partial music, a whole expected).
+void make_second_bar_not_fill(PdfViewerApp& app);
+
+// The pointer input of the passage audition: its selection, the bar fixer's return, the chips.
+const tools::AuditionInput& audition_input(const PdfViewerApp& app);
+
+// The passage the audition holds, as the tests read it.
+struct PassageView {
+  bool playable = false;
+  std::optional<std::string> refusal;
+  std::uint16_t bpm = 0;
+  std::string label;
+  std::size_t unreadable = 0;  // how many bars of it could not be read
+};
+std::optional<PassageView> audition_passage(const PdfViewerApp& app);
+// Whether a selection waits for the reading.
+bool audition_waiting(const PdfViewerApp& app);
+// Whether the passage has a player, and how far that player is (seconds).
+bool audition_has_player(const PdfViewerApp& app);
+float audition_player_elapsed(const PdfViewerApp& app);
+// Whether a tape's notes have a player.
+bool tape_has_player(const PdfViewerApp& app);
+
+// The settings: the audition's tempo and speed, whether doubtful bars are played, and how many
+// of a hidden bar's notes sound (all of them).
+void set_audition_tempo(PdfViewerApp& app, int bpm, float speed);
+void set_play_doubtful_bars(PdfViewerApp& app, bool play);
+void play_all_hidden_bar_notes(PdfViewerApp& app);
+
+// The size the chord tool is armed with.
+float armed_chord_size(const PdfViewerApp& app);
+// The metronome's tempo.
+std::uint16_t metronome_bpm(PdfViewerApp& app);
+// A masking tape from `start` to `end` written by the local participant, as its tool stores it.
+void write_tape(PdfViewerApp& app, const std::string& id, std::array<float, 2> start, std::array<float, 2> end);
+
+// The bar the fixer is at (page and measure), none when it is at none.
+struct FixerBar {
+  std::uint64_t page = 0, measure = 0;
+};
+std::optional<FixerBar> fixer_bar(PdfViewerApp& app);
+// The fixer's card, from its next frame on, asks to finish.
+void finish_fixer_at_its_card(PdfViewerApp& app);
 
 // Frames until `done`, for at most `secs` seconds of the real clock the synthetic output runs on.
 template <class Done>

@@ -11,10 +11,11 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -36,9 +37,10 @@ sh::Harness& rows_harness() {
   return *h;
 }
 
-class AppRowsTest : public frame_testing::BlankScoreApp {
+class AppRowsTest : public instrument_testing::InstrumentApp {
  protected:
-  AppRowsTest() : BlankScoreApp(rows_harness(), 1) {}
+  AppRowsTest() : InstrumentApp(rows_harness(), 1) {}
+  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
 };
 
 enum class Lay { Click, DialRight, Drag, Nothing };

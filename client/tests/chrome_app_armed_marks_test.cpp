@@ -11,19 +11,16 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/overlays_frame_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::chrome {
 namespace {
@@ -39,7 +36,7 @@ TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
   o.h.tap_key(sh::Key::P);
   o.frames(3);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
-  auto stamps = [&] { return sidecar::from_doc(*o.app->annotations->doc).notation_stamps; };
+  auto stamps = [&] { return app::instrument_testing::stored_notation_stamps(*o.app); };
 
   o.h.tap_key(sh::Key::Num2);  // Staccato, Natural, Sharp, Flat: the second is the natural
   o.frames(3);
@@ -53,7 +50,7 @@ TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
   EXPECT_NEAR(placed.begin()->second.pos[0], 0.5f, 0.01f);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen comes back after one stamp";
   EXPECT_FALSE(o.app->chrome->notation.armed_now());
-  EXPECT_FALSE(o.app->board->tools->instruments->palette.open()) << "no palette opened";
+  EXPECT_FALSE(app::instrument_testing::palette_open(*o.app)) << "no palette opened";
 
   // A click on the toolbar's own mark arms it too; Escape hands the pen back without stamping.
   o.click("notation_toolbar:item:Flat");
@@ -109,16 +106,16 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
 
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::TogglePart, 1};
   o.frames(3);
-  EXPECT_EQ(o.app->ticks->score_map.parts, std::vector<uint16_t>{1});
-  EXPECT_TRUE(o.app->board->part_plan) << "the board shows the chosen part's bands";
+  EXPECT_EQ(shown_parts(*o.app), std::vector<uint16_t>{1});
+  EXPECT_TRUE(part_plan_laid(*o.app)) << "the board shows the chosen part's bands";
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::FullScore, 0};
   o.frames(3);
-  EXPECT_TRUE(o.app->ticks->score_map.parts.empty());
-  EXPECT_FALSE(o.app->board->part_plan);
+  EXPECT_TRUE(shown_parts(*o.app).empty());
+  EXPECT_FALSE(part_plan_laid(*o.app));
 
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::PartLines, 0};
   o.frames(1);
-  EXPECT_FALSE(o.app->overlays->show_part_lines);
+  EXPECT_FALSE(part_lines_on(*o.app));
   // The map taken out of the document takes its entries with it.
   {
     auto& doc = *o.app->annotations->doc;
@@ -130,7 +127,7 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   }
   o.frames(2);
   EXPECT_FALSE(o.app->menus->map_parts);
-  EXPECT_FALSE(o.app->ticks->score_map.map);
+  EXPECT_FALSE(score_map_read(*o.app));
   EXPECT_FALSE(o.rect("part_pill"));
 }
 
@@ -143,14 +140,14 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
   o.frames(2);
   o.h.move_pointer(o.on_page(0.5f, 0.6f));
   o.frames(2);
-  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
   o.h.tap_key(sh::Key::Num3);  // Staccato, Natural, Sharp, Flat: the third is the sharp
   o.frames(3);
   ASSERT_EQ(o.app->chrome->notation.armed, NotationSymbol::Sharp);
   const sh::Vec2 at = o.on_page(0.55f, 0.65f);
   o.h.move_pointer(at);
   o.frames(2);
-  const auto& glyph = app::overlays::state(*o.app).armed_glyph;
+  const auto& glyph = app::overlays::frame_state(*o.app).armed_glyph;
   ASSERT_TRUE(glyph);
   EXPECT_EQ(glyph->text, shared::notation_stamp::glyph(NotationSymbol::Sharp));
   // At the pointer, which the window reports in whole points.
@@ -159,12 +156,12 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
   // Off the page there is none; Escape gives the pen back and the glyph goes.
   o.h.move_pointer({5, 590});
   o.frames(2);
-  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
   o.h.move_pointer(at);
   o.h.tap_key(sh::Key::Escape);
   o.frames(3);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
-  EXPECT_FALSE(app::overlays::state(*o.app).armed_glyph);
+  EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// What the tests of the application's documents, dialogs and pages read and set of the running
+// application besides the state they test: a menu choice, marks stored, the files the dialogs
+// are given, the board's view, textures and messages, the settings' last blank page colour and
+// the start page's New Blank. Defined in app_documents_state_support.cpp, which alone parses the
+// menus', the documents', the board's, the sidecar's, the settings' and the start page's states.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/chrome/menus.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "score_reader/src/musicxml/export_format.hpp"
+
+namespace client::canvas {
+class RecordingTextureStore;
+}
+namespace client::app {
+class PdfViewerApp;
+}
+namespace shared::masking_tape {
+struct MaskingTapeData;
+}
+namespace client::model {
+struct CommentData;
+}
+
+namespace client::app::documents_test {
+
+// `action` picked in the menus, enabled, as a click on its row picks it.
+void choose(PdfViewerApp& app, chrome::MenuAction action);
+// One stroke stored on page `page` (id "s").
+void put_one_stroke(PdfViewerApp& app, std::uint16_t page);
+// A masking tape stored in the document as the sidecar writes it (alone in its state).
+void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& tape);
+// A comment stored in the document as the sidecar writes it (alone in its state).
+void store_comment(PdfViewerApp& app, const model::CommentData& comment);
+// The page of the one stroke stored, none unless there is exactly one.
+std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app);
+// `call` left for the board to make in the next frame, as a menu leaves it.
+void defer_call(PdfViewerApp& app, const std::string& call);
+// Whether the blank page dialog is open, and its Cancel button as the last frame drew it.
+bool blank_dialog_open(const PdfViewerApp& app);
+theme::Rect blank_cancel_button(const PdfViewerApp& app);
+// The board's messages forgotten.
+void clear_toasts(PdfViewerApp& app);
+// The file the next import dialog answers, and the one the next save dialog answers.
+void queue_import(PdfViewerApp& app, const std::filesystem::path& path);
+void queue_save(PdfViewerApp& app, const std::filesystem::path& path);
+// The board's textures, which record what was uploaded and released.
+canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app);
+// The page the board shows, and the page it is asked to scroll to.
+std::size_t current_page(const PdfViewerApp& app);
+std::optional<std::size_t> scroll_request(const PdfViewerApp& app);
+void request_scroll(PdfViewerApp& app, std::size_t page);
+// How many pages the board holds.
+std::size_t board_page_count(const PdfViewerApp& app);
+// The ids of the settings' recent items, the latest first.
+std::vector<std::string> recent_item_ids(const PdfViewerApp& app);
+// The score export's format, as the settings keep it.
+score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app);
+// The colour of the last blank page added, as the settings keep it.
+std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app);
+// The start page's New Blank.
+void start_new_blank(PdfViewerApp& app);
+
+}  // namespace client::app::documents_test

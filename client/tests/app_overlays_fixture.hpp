@@ -1,0 +1,45 @@
+#pragma once
+// The fixture of the tests of the inputs in place over the pages: the application opened on a
+// blank score in the headless harness, with clicks, typing and the turned page's points. Only the
+// facade, the harness and the marks' records are parsed here; what reads the board's and the
+// sidecar's states is defined in app_overlays_fixture.cpp.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "client/src/model/marks.hpp"
+#include "client/tests/app_documents_support.hpp"
+
+namespace client::app::documents_test {
+
+// One class for all the test files that use it (not file-local): a test suite spread over files
+// must use the same fixture.
+
+class AppOverlaysTest : public AppDocumentsTest {
+ protected:
+  // Frees the application when a case's turn of a loop ends, before that turn's harness goes.
+  struct ReleaseApp {
+    AppOverlaysTest* test;
+    ~ReleaseApp() { test->holder.reset(); }
+  };
+  // A press and a release in frames of their own, as a hand clicks.
+  // `shown`: frames follow until what the click opened is drawn.
+  static void click_at(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at, bool shown = false) {
+    frame_testing::click_in_frames(h, app, at);
+    if (!shown) return;
+    h.run_frame(app);
+    h.run_frame(app);
+  }
+  static void type_and_enter(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
+    h.text(text);
+    h.run_frame(app);
+    h.tap_key(sh::Key::Enter);
+    h.run_frames_until_idle(app, 6);
+  }
+  // Where a canonical page point lies on screen under the document's turn.
+  static sh::Vec2 on_screen(const PdfViewerApp& app, std::size_t page, float x, float y);
+  // The texts stored in the document.
+  static std::vector<model::TextData> texts(const PdfViewerApp& app);
+};
+
+}  // namespace client::app::documents_test
