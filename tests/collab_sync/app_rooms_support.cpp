@@ -6,15 +6,12 @@
 
 #include "client/src/app/app.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/room_server.hpp"
@@ -51,14 +48,6 @@ Participant::Participant(const std::string& name, const support::RoomServer& ser
 
 void Participant::frame() { harness().run_frame(*app); }
 
-const std::vector<std::string>& Participant::toasts() const { return app->board->toasts; }
-
-void Participant::defer(const std::string& call) { app->board->deferred_calls.push_back(call); }
-
-const client::chrome::ParticipantToast* Participant::participant_toast() const {
-  return app->chrome->participant ? &*app->chrome->participant : nullptr;
-}
-
 void Participant::comment(const std::string& id, const std::string& text, bool is_private) {
   cm::CommentData c;
   c.id = id;
@@ -77,8 +66,6 @@ std::map<std::string, bool> Participant::shown() {
 }
 
 bool Participant::holds(const std::string& id) { return cm::get_comment(*app->annotations->doc, id).has_value(); }
-
-std::uint64_t Participant::connects() const { return app->room->link->seen_connects; }
 
 base::Result<void> Participant::open(const std::filesystem::path& pdf) { return app->open_file_path(pdf); }
 
