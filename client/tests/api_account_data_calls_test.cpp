@@ -6,43 +6,48 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/src/json_value.hpp"
 #include "client/src/api/deletion.hpp"
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/api/service_data.hpp"
+#include "client/tests/api_calls_json_support.hpp"
 #include "client/tests/api_service_fixture.hpp"
+#include "client/tests/sent_json.hpp"
 
 namespace client::api {
 namespace {
 
 using ServiceFixture = testing::DirectService;
+using client::testing::json_compact;
+using testing::delete_account_body_text;
+using testing::deletion_method_from_text;
+using testing::deletion_refusal_for;
+using testing::deletion_summary_from_text;
+using testing::moderation_outcome_of;
+using testing::username_refusal_for;
 using testing::only;
 using testing::unreachable_client;
 using tests::support::json_answer;
-using tests::support::RecordedRequest;
 using tests::support::text_answer;
-
-nlohmann::json body_json(const RecordedRequest& r) { return base::json::parse_value_or_throw(r.body); }
 
 TEST(AccountChanges, UsernameWireAndRefusals) {
   ServiceFixture f;
   f.service.answer_json("POST", "/api/user/username", 200, "");
   EXPECT_EQ(set_username(f.client(), "tok", " @Ann_Lee ").value_or(""), "ann_lee");
-  EXPECT_EQ(body_json(only(f.service, "POST", "/api/user/username")), nlohmann::json({{"username", " @Ann_Lee "}}));
+  EXPECT_EQ(json_compact(only(f.service, "POST", "/api/user/username").body), R"({"username":" @Ann_Lee "})");
   struct Case {
     int status;
-    nlohmann::json answer;
+    const char* answer;  // JSON
     const char* want;
   } cases[] = {
-      {409, {{"error", "invalid_username"}}, "That name is already taken."},
-      {500, {{"error", "taken"}}, "That name is already taken."},
-      {401, {{"error", "invalid_username"}}, "Use 3–32 lowercase letters, numbers or underscores."},
-      {401, nullptr, "Sign in again to choose your name."},
-      {400, nullptr, "Use 3–32 lowercase letters, numbers or underscores."},
-      {500, nullptr, "Could not save your name. Please try again."},
+      {409, R"({"error":"invalid_username"})", "That name is already taken."},
+      {500, R"({"error":"taken"})", "That name is already taken."},
+      {401, R"({"error":"invalid_username"})", "Use 3–32 lowercase letters, numbers or underscores."},
+      {401, "null", "Sign in again to choose your name."},
+      {400, "null", "Use 3–32 lowercase letters, numbers or underscores."},
+      {500, "null", "Could not save your name. Please try again."},
   };
-  for (const auto& k : cases) EXPECT_EQ(username_refusal_message(k.status, k.answer), k.want);
+  for (const auto& k : cases) EXPECT_EQ(username_refusal_for(k.status, k.answer), k.want);
 }
 
 TEST(AccountChanges, DeletionWireAndAnswers) {
@@ -63,32 +68,32 @@ TEST(AccountChanges, DeletionWireAndAnswers) {
   EXPECT_EQ(only(f.service, "POST", "/api/account/delete/request").body, "{}");
   EXPECT_EQ(only(f.service, "POST", "/api/account/delete/verify").body, R"({"code":"123456"})");
   EXPECT_EQ(only(f.service, "DELETE", "/api/account").body, R"({"code":"123456"})");
-  EXPECT_EQ(compact(delete_account_body(ConfirmWithEmail{"Ann@x"})), R"({"confirm_email":"Ann@x"})");
-  EXPECT_EQ(deletion_summary_from_json(nlohmann::json{{"summary", {{{"count", 1}}}}}),
+  EXPECT_EQ(delete_account_body_text(ConfirmWithEmail{"Ann@x"}), R"({"confirm_email":"Ann@x"})");
+  EXPECT_EQ(deletion_summary_from_text(R"({"summary":[{"count":1}]})"),
             (std::vector<DeletionSummaryRow>{{"Account and profile", "deleted", 1}}));
-  EXPECT_FALSE(deletion_method_from_json(nlohmann::json{{"method", "sms"}}));
+  EXPECT_FALSE(deletion_method_from_text(R"({"method":"sms"})"));
 }
 
 TEST(AccountChanges, DeletionRefusals) {
   struct Case {
     int status;
-    nlohmann::json answer;
+    const char* answer;  // JSON
     const char* want;
   } cases[] = {
-      {429, {{"error", "cooldown"}, {"message", "Wait 30 s."}}, "Wait 30 s."},
-      {429, {{"error", "cooldown"}}, "Please wait a moment before asking for another code."},
-      {400, {{"error", "invalid_code"}}, "That code is not right. Check the email and try again."},
-      {400, {{"error", "code_expired"}}, "That code has expired. Ask for a new one."},
-      {502, {{"error", "email_failed"}}, "We could not send the email. Please try again in a moment."},
-      {429, {{"error", "rate_limited"}}, "Too many attempts. Try again shortly."},
-      {400, {{"error", "code_required"}}, "Enter the code we emailed you."},
-      {400, {{"error", "too_many_attempts"}}, "Too many wrong codes. Ask for a new one."},
-      {400, {{"error", "mystery"}}, "That address does not match this account."},
-      {401, nullptr, "Sign in again before deleting your account."},
-      {404, nullptr, "This server is out of date and cannot manage accounts yet. Nothing was changed."},
-      {500, {{"error", "mystery"}}, "Could not delete your account."},
+      {429, R"({"error":"cooldown","message":"Wait 30 s."})", "Wait 30 s."},
+      {429, R"({"error":"cooldown"})", "Please wait a moment before asking for another code."},
+      {400, R"({"error":"invalid_code"})", "That code is not right. Check the email and try again."},
+      {400, R"({"error":"code_expired"})", "That code has expired. Ask for a new one."},
+      {502, R"({"error":"email_failed"})", "We could not send the email. Please try again in a moment."},
+      {429, R"({"error":"rate_limited"})", "Too many attempts. Try again shortly."},
+      {400, R"({"error":"code_required"})", "Enter the code we emailed you."},
+      {400, R"({"error":"too_many_attempts"})", "Too many wrong codes. Ask for a new one."},
+      {400, R"({"error":"mystery"})", "That address does not match this account."},
+      {401, "null", "Sign in again before deleting your account."},
+      {404, "null", "This server is out of date and cannot manage accounts yet. Nothing was changed."},
+      {500, R"({"error":"mystery"})", "Could not delete your account."},
   };
-  for (const auto& k : cases) EXPECT_EQ(deletion_refusal_message(k.status, k.answer), k.want);
+  for (const auto& k : cases) EXPECT_EQ(deletion_refusal_for(k.status, k.answer), k.want);
 }
 
 TEST(Moderation, CallsAndOutcomes) {
@@ -101,7 +106,7 @@ TEST(Moderation, CallsAndOutcomes) {
   f.service.answer_json("DELETE", "/api/moderation/blocks/a b/cé", 403, R"({"error":"Not yours."})");
   auto t = curl_transport();
   EXPECT_TRUE(moderation::block_user(t, base, "tok", " bo "));
-  EXPECT_EQ(body_json(only(f.service, "POST", "/api/moderation/blocks")), nlohmann::json({{"username", " bo "}}));
+  EXPECT_EQ(json_compact(only(f.service, "POST", "/api/moderation/blocks").body), R"({"username":" bo "})");
   EXPECT_EQ(moderation::list_blocks(t, base, "tok").value_or(std::vector<std::string>{}),
             (std::vector<std::string>{"bo", "cy"}));
   EXPECT_EQ(moderation::unblock_user(t, base, "tok", "a b/cé").error(), "Not yours.");
@@ -114,17 +119,17 @@ TEST(Moderation, CallsAndOutcomes) {
 
   using moderation::kUnreachable;
   struct Case {
-    moderation::Reply reply;
+    std::optional<std::pair<std::uint16_t, std::string>> reply;  // the answer as JSON
     std::optional<std::string> error;
   } cases[] = {
       {std::nullopt, std::string(kUnreachable)},
-      {std::make_pair<std::uint16_t, nlohmann::json>(403, {{"error", ""}}), std::string(kUnreachable)},
-      {std::make_pair<std::uint16_t, nlohmann::json>(403, {{"error", 5}}), std::string(kUnreachable)},
-      {std::make_pair<std::uint16_t, nlohmann::json>(403, {{"error", "Blocked."}}), "Blocked."},
-      {std::make_pair<std::uint16_t, nlohmann::json>(204, nullptr), std::nullopt},
+      {std::make_pair<std::uint16_t, std::string>(403, R"({"error":""})"), std::string(kUnreachable)},
+      {std::make_pair<std::uint16_t, std::string>(403, R"({"error":5})"), std::string(kUnreachable)},
+      {std::make_pair<std::uint16_t, std::string>(403, R"({"error":"Blocked."})"), "Blocked."},
+      {std::make_pair<std::uint16_t, std::string>(204, "null"), std::nullopt},
   };
   for (const auto& k : cases) {
-    auto r = moderation::outcome(k.reply);
+    auto r = moderation_outcome_of(k.reply);
     if (k.error)
       EXPECT_EQ(r.error(), *k.error);
     else
@@ -143,8 +148,8 @@ TEST(ServiceData, FavouritesOverridesVerdictsAndAudioLinks) {
   auto saved = favorites::save(t, base, "tok", {"pen", "text"}, 42);
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(*saved, (RemoteFavorites{{"pen"}, 7}));
-  EXPECT_EQ(body_json(only(f.service, "PUT", "/api/user/favorite-tools")),
-            nlohmann::json({{"tools", {"pen", "text"}}, {"changed_at_ms", 42}}));
+  EXPECT_EQ(json_compact(only(f.service, "PUT", "/api/user/favorite-tools").body),
+            R"({"changed_at_ms":42,"tools":["pen","text"]})");
   auto empty = favorites::call(t, base, "tok", "GET", std::nullopt);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().rfind("error decoding response body", 0), 0u);

@@ -4,23 +4,23 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
-#include "base/src/json_value.hpp"
 #include "client/src/api/rooms.hpp"
+#include "client/tests/api_calls_json_support.hpp"
 #include "client/tests/api_service_fixture.hpp"
+#include "client/tests/sent_json.hpp"
 
 namespace client::api {
 namespace {
 
 using ServiceFixture = testing::DirectService;
+using client::testing::json_field;
+using testing::compact_of;
+using testing::json_array_length;
 using testing::only;
+using testing::profile_url_from_handoff_text;
 using testing::unreachable_client;
 using tests::support::json_answer;
-using tests::support::RecordedRequest;
 using tests::support::text_answer;
-
-nlohmann::json body_json(const RecordedRequest& r) { return base::json::parse_value_or_throw(r.body); }
 
 TEST(RecentRooms, ReadsRecordsLeniently) {
   auto rooms = recent_rooms_from_response(HttpResponse{200, R"({"rooms":[
@@ -97,7 +97,7 @@ TEST(RecentRooms, WireForms) {
   EXPECT_EQ(only(f.service, "POST", "/api/rooms/recent/ROOM01/archive").body, "");
   EXPECT_EQ(only(f.service, "POST", "/api/rooms/recent/ROOM01/unarchive").body, "");
   EXPECT_EQ(only(f.service, "DELETE", "/api/rooms/ROOM01").body, "");
-  EXPECT_EQ(compact(nlohmann::json{{"rooms", nlohmann::json::array()}}), R"({"rooms":[]})");
+  EXPECT_EQ(compact_of(R"({"rooms": []})"), R"({"rooms":[]})");
   // A code that is not letters and digits stays one path segment.
   EXPECT_EQ(room_path("a/b c", "/info"), "/api/rooms/a%2Fb%20c/info");
 }
@@ -155,8 +155,8 @@ TEST(RoomStatuses, BatchesOfFiftyWithATokenAndTenWithout) {
   EXPECT_FALSE(map->count("R1"));
   auto with_token = f.service.requests_to("POST", "/status");
   ASSERT_EQ(with_token.size(), 2u);
-  EXPECT_EQ(body_json(with_token[0])["room_codes"].size(), 50u);
-  EXPECT_EQ(body_json(with_token[1])["room_codes"], nlohmann::json::array({"R50"}));
+  EXPECT_EQ(json_array_length(with_token[0].body, "room_codes"), 50u);
+  EXPECT_EQ(json_field(with_token[1].body, "room_codes"), R"(["R50"])");
   for (const auto& r : with_token) {
     EXPECT_EQ(r.header("X-Zorv-Platform"), "macos");
     EXPECT_EQ(r.header("X-Zorv-Version"), "0.1.87");
@@ -165,8 +165,8 @@ TEST(RoomStatuses, BatchesOfFiftyWithATokenAndTenWithout) {
   ASSERT_TRUE(fetch_room_statuses(curl_transport(), url, std::nullopt, codes(11)));
   auto all = f.service.requests_to("POST", "/status");
   ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(body_json(all[2])["room_codes"].size(), 10u);
-  EXPECT_EQ(body_json(all[3])["room_codes"].size(), 1u);
+  EXPECT_EQ(json_array_length(all[2].body, "room_codes"), 10u);
+  EXPECT_EQ(json_array_length(all[3].body, "room_codes"), 1u);
   EXPECT_FALSE(all[2].header("Authorization"));
   // No codes, no request; no "statuses" object in any answer, no map.
   EXPECT_FALSE(fetch_room_statuses(curl_transport(), url, std::string_view("tok"), {}));
@@ -288,14 +288,14 @@ TEST(Invitations, Refusals) {
 }
 
 TEST(ProfileHandoff, AcceptsSecureAddressesOnly) {
-  nlohmann::json https = {{"profile_url", "https://x/p?t=1"}};
-  nlohmann::json http = {{"profile_url", "http://x/p"}};
-  nlohmann::json caps = {{"profile_url", "HTTPS://x/p"}};
-  EXPECT_TRUE(profile_url_from_handoff(https, "https://accounts.example"));
+  const char* https = R"({"profile_url":"https://x/p?t=1"})";
+  const char* http = R"({"profile_url":"http://x/p"})";
+  const char* caps = R"({"profile_url":"HTTPS://x/p"})";
+  EXPECT_TRUE(profile_url_from_handoff_text(https, "https://accounts.example"));
   // A plain-http one-time login address only from a service on this machine.
-  EXPECT_FALSE(profile_url_from_handoff(http, "https://accounts.example"));
-  EXPECT_TRUE(profile_url_from_handoff(http, "http://127.0.0.1:4000"));
-  EXPECT_EQ(profile_url_from_handoff(caps, "https://a").error(), "The server returned no profile address.");
+  EXPECT_FALSE(profile_url_from_handoff_text(http, "https://accounts.example"));
+  EXPECT_TRUE(profile_url_from_handoff_text(http, "http://127.0.0.1:4000"));
+  EXPECT_EQ(profile_url_from_handoff_text(caps, "https://a").error(), "The server returned no profile address.");
 
   ServiceFixture f;
   f.service.answer_json("POST", "/api/auth/handoff/create", 500, R"({"profile_url":"https://x"})");

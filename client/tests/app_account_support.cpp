@@ -3,9 +3,11 @@
 #include "client/tests/app_account_support.hpp"
 
 #include "client/src/app/rooms.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/test_driver/test_session.hpp"
 
 namespace client::app::testing_support {
 
@@ -25,6 +27,31 @@ void AccountWindow::sign_in() {
   app->account->form = {"ann@example.com", "hunter22"};
   click(app->account->sign_in_layout.email_sign_in);
   ASSERT_TRUE(frames_until([&] { return contains(app->start->layout.texts, "Signed in as ann@example.com"); }));
+}
+
+namespace {
+
+AccountWindow::InstrumentSettings instrument_settings_of(const history::HistoryConfig& c) {
+  return {c.instrument_onboarding_seen, c.instrument_profile, c.show_favorites_toolbar, c.show_guitar_toolbar};
+}
+
+}  // namespace
+
+void AccountWindow::set_instrument_settings(const InstrumentSettings& s) {
+  auto& c = app->history->config;
+  c.instrument_onboarding_seen = s.onboarding_seen;
+  c.instrument_profile = s.profile;
+  c.show_favorites_toolbar = s.show_favorites_toolbar;
+  c.show_guitar_toolbar = s.show_guitar_toolbar;
+  app->restore_toolbars_from_config();
+}
+
+AccountWindow::InstrumentSettings AccountWindow::instrument_settings() const {
+  return instrument_settings_of(app->history->config);
+}
+
+AccountWindow::InstrumentSettings AccountWindow::saved_instrument_settings() const {
+  return instrument_settings_of(history::HistoryManager::at(app->test_session->dir() / "history.json").config);
 }
 
 }  // namespace client::app::testing_support

@@ -14,6 +14,7 @@
 #include "client/src/app/app.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "tests/support/fake_account_service.hpp"
 
 namespace client::app::testing_support {
@@ -65,6 +66,20 @@ struct AccountWindow {
   }
   // Signs in with the e-mail form as the user would, until the start page names the account.
   void sign_in();
+
+  // The settings of the first run's instrument question: whether it was asked, the profile, and
+  // which rails show.
+  struct InstrumentSettings {
+    bool onboarding_seen = false;
+    shared::instrument_profile::InstrumentProfile profile;
+    bool show_favorites_toolbar = false;
+    bool show_guitar_toolbar = false;
+  };
+  // Sets them in the settings and brings the rails they name forward, as at start-up.
+  void set_instrument_settings(const InstrumentSettings& s);
+  // As the settings in memory hold them, and as the settings file kept them.
+  InstrumentSettings instrument_settings() const;
+  InstrumentSettings saved_instrument_settings() const;
 };
 
 }  // namespace client::app::testing_support

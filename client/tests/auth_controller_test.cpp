@@ -38,7 +38,10 @@ Identity ann() {
   return id;
 }
 
-void send(AuthController& c, AuthEvent e) { ASSERT_TRUE(c.sender().send(std::move(e))); }
+template <class Event>
+void send(AuthController& c, Event e) {
+  ASSERT_TRUE(testing::send_event(c, std::move(e)));
+}
 
 TEST(RosterName, FollowsUsernameDisplayNameAndEmail) {
   struct Case {
@@ -115,7 +118,8 @@ TEST(Drain, ResetAndUsernameEventsRespectTheState) {
   c.state = state::AwaitingVerification{"a@b", 60};
   send(c, event::ResetFailed{"nope"});
   c.drain();
-  EXPECT_EQ(c.state, AuthState(state::AwaitingVerification{"a@b", 60}));
+  ASSERT_TRUE(std::holds_alternative<state::AwaitingVerification>(c.state));
+  EXPECT_EQ(std::get<state::AwaitingVerification>(c.state), (state::AwaitingVerification{"a@b", 60}));
 
   c.state = state::PasswordReset{"a@b", std::nullopt, 60, true};
   send(c, event::ResetFailed{"That code has expired. Send yourself a new one."});
@@ -171,7 +175,8 @@ TEST(FrameTick, SignInTimesOutAtThreeHundredSeconds) {
   EXPECT_TRUE(std::holds_alternative<state::SigningIn>(c.state));
   cc.advance(std::chrono::seconds(1));
   c.tick();
-  EXPECT_EQ(c.state, AuthState(state::Failed{"That took too long. Try signing in again."}));
+  ASSERT_TRUE(std::holds_alternative<state::Failed>(c.state));
+  EXPECT_EQ(std::get<state::Failed>(c.state), (state::Failed{"That took too long. Try signing in again."}));
 }
 
 TEST(FrameTick, ResendCountdown) {

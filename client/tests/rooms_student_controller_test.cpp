@@ -6,17 +6,16 @@
 
 #include <atomic>
 
-#include <nlohmann/json.hpp>
-
-#include "base/src/json_value.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/auth_service_fixture.hpp"
+#include "client/tests/sent_json.hpp"
 #include "tests/support/eventually.hpp"
 
 namespace client::rooms {
 namespace {
 
 using auth::testing::ServiceFixture;
+using client::testing::json_field;
 using tests::support::json_answer;
 
 constexpr const char* kAnna =
@@ -243,11 +242,11 @@ TEST(StudentController, GuestLessonLogsCarryTheGuestAndCounts) {
   ASSERT_TRUE(f.service.wait_for("POST", "/api/join/session", 1));
   auto logs = f.service.requests_to("POST", "/api/join/session");
   ASSERT_EQ(logs.size(), 1u);
-  auto body = base::json::parse_value_or_throw(logs[0].body);
-  EXPECT_EQ(body["guest_token"], "g7");
-  EXPECT_EQ(body["room_code"], "STUDIO01");
-  EXPECT_EQ(body["annotations_count"], 3);
-  EXPECT_EQ(body["ended"], true);
+  const auto& body = logs[0].body;
+  EXPECT_EQ(json_field(body, "guest_token"), R"("g7")");
+  EXPECT_EQ(json_field(body, "room_code"), R"("STUDIO01")");
+  EXPECT_EQ(json_field(body, "annotations_count"), "3");
+  EXPECT_EQ(json_field(body, "ended"), "true");
 }
 
 TEST(StudentController, ReplayWaitsFromTheRoomBeingReadyAndGivesUpAfterTenSeconds) {

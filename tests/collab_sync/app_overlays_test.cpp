@@ -13,20 +13,19 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/collab_sync/app_overlays_room_support.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace sh = platform::shell;
 using client::app::PdfViewerApp;
+using tests::app_overlays_room::live_flashes;
 using tests::support::RoomServer;
 using namespace std::chrono_literals;
 
@@ -55,7 +54,7 @@ struct Participant {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
     });
     app = static_cast<PdfViewerApp*>(holder.get());
-    app->history->config.username = name;
+    tests::app_overlays_room::set_username(*app, name);
     app->room->server_url = server.url();
   }
   void frame() { harness->run_frame(*app); }
@@ -140,8 +139,8 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   // The room flashes a spot the presenter points at on page 1; the follower shows it there.
   namespace rm = shared::room_messages;
   server.inject("VIEWROOM01", rm::PresenterFlash{"VIEWROOM01", "ann", 1, {0.25f, 0.75f}, 30}, "bo");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !client::app::overlays::state(*bo.app).flashes.live.empty(); }));
-  const auto& seen = client::app::overlays::state(*bo.app).flashes.live.front();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !live_flashes(*bo.app).empty(); }));
+  const auto& seen = live_flashes(*bo.app).front();
   EXPECT_EQ(seen.author, "ann");
   EXPECT_EQ(seen.page, 1u);
   EXPECT_FLOAT_EQ(seen.pos.x, 0.25f);
@@ -162,7 +161,7 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
     return client::rooms::comments::get_comment(*ann.app->annotations->doc, "c-after-flash").has_value();
   }));
-  for (const auto& f : client::app::overlays::state(*ann.app).flashes.live) EXPECT_NE(f.author, "bo");
+  for (const auto& f : live_flashes(*ann.app)) EXPECT_NE(f.author, "bo");
 }
 
 // The follower's zoom: the presenter's span of the page width while the follower never zoomed;
@@ -206,7 +205,7 @@ TEST(AppOverlaysRoom, TheFollowerZoomsToThePresentersSpanUntilItChoosesItsOwn) {
   ann.app->document->zoom_factor = 3.0f;
   const float ann_span = ann.app->board->canvas.viewport->width() / (3.0f * 300);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
-    const auto& seen = client::app::overlays::state(*bo.app).room_view.presenter_span;
+    const auto seen = tests::app_overlays_room::presenter_span(*bo.app);
     return seen && std::abs(seen->x - ann_span) < 1e-3;
   }));
   for (int i = 0; i < 10; ++i) {

@@ -1,108 +1,24 @@
 // Two application objects in one room on the room server: a stroke written in one is in the
 // other's document on the first frame after it arrived, and stopping and starting the server
-// loses nothing.
+// loses nothing. The metronome in a room is in app_room_metronome_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/audio/app_audio.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
-#include "client/src/sync/room_session.hpp"
-#include "platform/src/shell/harness.hpp"
+#include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace rm = shared::room_messages;
-namespace sh = platform::shell;
-using client::app::PdfViewerApp;
 using tests::support::RoomServer;
+using namespace tests::app_room;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/tessaline-room-app-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-sh::Harness& harness() {
-  static sh::Harness* h = new sh::Harness();
-  return *h;
-}
-
-struct Participant {
-  TempDir settings;
-  std::unique_ptr<sh::App> holder;
-  PdfViewerApp* app = nullptr;
-
-  explicit Participant(const std::string& name) {
-    ::setenv("HOME", settings.path.c_str(), 1);
-    ::setenv("ZORV_HISTORY_DIR", settings.path.c_str(), 1);
-    holder = harness().create([](sh::CreationContext& ctx) {
-      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
-    });
-    app = static_cast<PdfViewerApp*>(holder.get());
-    app->history->config.username = name;
-  }
-  void frame() { harness().run_frame(*app); }
-  void write(const std::string& key) {
-    auto& doc = *app->annotations->doc;
-    auto map = doc.get_or_insert_map("strokes_map");
-    auto txn = doc.transact_mut();
-    map.insert(*txn, key, platform::crdt::Value::bytes(std::vector<uint8_t>{1}));
-  }
-  bool has(const std::string& key) {
-    auto map = app->annotations->doc->get_or_insert_map("strokes_map");
-    auto txn = app->annotations->doc->transact();
-    return map.contains_key(*txn, key);
-  }
-};
-
-template <class Fn>
-bool frames_until(std::vector<Participant*> ps, Fn done) {
-  for (int i = 0; i < 2000; ++i) {
-    for (Participant* p : ps) p->frame();
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return false;
-}
-
-bool server_holds(const RoomServer& server, const std::string& room, const std::string& key) {
-  auto update = server.document(room);
-  if (!update) return false;
-  platform::crdt::Doc d(77);
-  if (!d.apply_update_v1(*update)) return false;
-  auto map = d.get_or_insert_map("strokes_map");
-  auto txn = d.transact();
-  return map.contains_key(*txn, key);
-}
-
-bool server_holds_name(const RoomServer& server, const std::string& room) {
-  auto update = server.document(room);
-  if (!update) return false;
-  platform::crdt::Doc d(78);
-  if (!d.apply_update_v1(*update)) return false;
-  auto map = d.get_or_insert_map("room_metadata");
-  auto txn = d.transact();
-  return map.contains_key(*txn, "room_name");
-}
 
 // The server has taken in this many joins (so what it sends the room reaches them).
 bool joined(const RoomServer& server, std::size_t n) {
@@ -143,19 +59,8 @@ class Replacements {
   int fd_;
 };
 
-std::optional<client::history::HistoryConfig> on_disk(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto read = client::history::read_history_json(text.str());
-  if (!read) return std::nullopt;
-  return std::move(*read);
-}
-
-bool met(const client::history::HistoryConfig& c, const std::string& name) {
-  for (const auto& u : c.connected_users)
-    if (u.username == name) return true;
-  return false;
+bool met(const SettingsOnDisk& s, const std::string& name) {
+  return std::find(s.met.begin(), s.met.end(), name) != s.met.end();
 }
 
 }  // namespace
@@ -167,9 +72,8 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   RoomServer server;
   Participant a("ann");
   const std::filesystem::path file = a.settings.path / "history.json";
-  a.app->room->server_url = server.url();
-  a.app->start_join("ROOM82");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1 && joined(server, 1); }));
+  a.join(server, "ROOM82");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
   Replacements writes(a.settings.path);
   ASSERT_TRUE(writes.watching());
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo"}});
@@ -177,10 +81,10 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   std::this_thread::sleep_for(100ms);  // both lists are queued at a
   (void)writes.take("history.json");
   a.frame();
-  ASSERT_TRUE(met(a.app->history->config, "cleo") && met(a.app->history->config, "dan"))
+  ASSERT_TRUE(a.met("cleo") && a.met("dan"))
       << "both lists were taken in the one frame";
   EXPECT_EQ(writes.take("history.json"), 1);
-  auto disk = on_disk(file);
+  auto disk = settings_on_disk(file);
   ASSERT_TRUE(disk);
   EXPECT_TRUE(met(*disk, "cleo"));
   EXPECT_TRUE(met(*disk, "dan"));
@@ -195,9 +99,9 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "eve"}});
   std::this_thread::sleep_for(100ms);
   a.frame();
-  a.app->document->zoom_factor = 1.5f;
-  harness().close(*a.app);
-  disk = on_disk(file);
+  a.set_zoom(1.5f);
+  a.close();
+  disk = settings_on_disk(file);
   ASSERT_TRUE(disk);
   EXPECT_TRUE(met(*disk, "eve"));
   ASSERT_FALSE(disk->items.empty());
@@ -210,12 +114,8 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
   const uint16_t port = server->port();
   Participant a("ann"), b("bob");
   a.write("local-only");  // a mark of the local document: joining starts afresh, it stays behind
-  for (Participant* p : {&a, &b}) {
-    p->app->room->server_url = server->url();
-    p->app->start_join("ROOM77");
-  }
-  ASSERT_TRUE(frames_until(
-      {&a, &b}, [&] { return a.app->room->link->seen_connects == 1 && b.app->room->link->seen_connects == 1; }));
+  for (Participant* p : {&a, &b}) p->join(*server, "ROOM77");
+  ASSERT_TRUE(frames_until({&a, &b}, [&] { return a.connects() == 1 && b.connects() == 1; }));
   EXPECT_FALSE(a.has("local-only"));
 
   a.write("stroke-1");
@@ -226,7 +126,7 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
   EXPECT_TRUE(b.has("stroke-1")) << "applied on the first frame after it arrived";
 
   server.reset();
-  ASSERT_TRUE(frames_until({&a, &b}, [&] { return !a.app->room->link->net->connected->load(); }));
+  ASSERT_TRUE(frames_until({&a, &b}, [&] { return !a.connected(); }));
   a.write("stroke-2");  // made while the server is down
   b.write("stroke-3");
   for (int i = 0; i < 20; ++i) {
@@ -239,8 +139,8 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
     return server_holds(*server, "ROOM77", "stroke-1") && server_holds(*server, "ROOM77", "stroke-2") &&
            server_holds(*server, "ROOM77", "stroke-3");
   }));
-  EXPECT_EQ(a.app->annotations->undo->undo_stack_len() > 0, true);
-  ASSERT_TRUE(a.app->annotations->undo->undo());
+  EXPECT_EQ(a.undo_steps() > 0, true);
+  ASSERT_TRUE(a.undo());
   EXPECT_TRUE(a.has("stroke-3")) << "undo takes back only ann's own strokes";
 }
 
@@ -248,90 +148,26 @@ TEST(AppRoom, TheDisconnectedBannerShowsWhileTheServerIsAway) {
   auto server = std::make_unique<RoomServer>();
   const uint16_t port = server->port();
   Participant a("ann");
-  auto banner = [&] { return client::chrome::rect_of(a.app->chrome->registry, "disconnected banner").has_value(); };
+  auto banner = [&] { return a.shows("disconnected banner"); };
   a.frame();
   EXPECT_FALSE(banner()) << "never in a local session";
-  a.app->room->server_url = server->url();
-  a.app->start_join("ROOM78");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1; }));
+  a.join(*server, "ROOM78");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1; }));
   a.frame();
   EXPECT_FALSE(banner());
   server.reset();
   ASSERT_TRUE(frames_until({&a}, [&] { return banner(); })) << "the banner shows once the connection is down";
   server = std::make_unique<RoomServer>(port);
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 2; }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 2; }));
   a.frame();
   EXPECT_FALSE(banner()) << "and goes when it is back";
-}
-
-TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
-  RoomServer server;
-  Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->app->headless_audio = true;
-    p->app->room->server_url = server.url();
-    p->app->start_join("ROOM79");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.app->room->link->seen_connects == 1 && guest.app->room->link->seen_connects == 1 && joined(server, 2);
-  }));
-  std::get<client::app::mode::Room>(host.app->mode).hosted = true;
-  auto& ann = client::audio::metronome(*host.app);
-  ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
-  ann.start_metronome();
-  ASSERT_EQ(ann.mode(), client::audio::MetronomeMode::Running);
-  auto& bob = client::audio::metronome(*guest.app);
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }))
-      << "the guest plays the host's metronome in step";
-  ASSERT_TRUE(bob.room().room());
-  EXPECT_EQ(bob.room().room()->user, "ann");
-  ann.stop_metronome();
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Stopped; }))
-      << "and stops when the host stops";
-}
-
-TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRoom) {
-  RoomServer server;
-  Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->app->headless_audio = true;
-    p->app->room->server_url = server.url();
-    p->app->start_join("ROOM80");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.app->room->link->seen_connects == 1 && guest.app->room->link->seen_connects == 1 && joined(server, 2);
-  }));
-  std::get<client::app::mode::Room>(host.app->mode).hosted = true;
-  auto& ann = client::audio::metronome(*host.app);
-  ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
-  ann.start_metronome();
-  auto& bob = client::audio::metronome(*guest.app);
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }));
-  auto mutes_from_bob = [&] {
-    std::vector<bool> out;
-    for (const auto& m : server.received())
-      if (const auto* mute = std::get_if<rm::MetronomeMute>(&m); mute && mute->user == "bob") out.push_back(mute->muted);
-    return out;
-  };
-  ASSERT_TRUE(mutes_from_bob().empty());
-  // The guest plays a ruler's click track: the room's metronome goes quiet for the guest alone.
-  ASSERT_TRUE(client::app::toggle_ruler_playback(*guest.app));
-  EXPECT_EQ(bob.mode(), client::audio::MetronomeMode::Stopped);
-  EXPECT_TRUE(bob.room().self_muted());
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !mutes_from_bob().empty(); })) << "the room is told";
-  EXPECT_EQ(mutes_from_bob(), std::vector<bool>{true});
-  EXPECT_EQ(ann.mode(), client::audio::MetronomeMode::Running) << "the host's own metronome plays on";
 }
 
 TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {
   RoomServer server;
   Participant a("ann"), b("bob");
-  for (Participant* p : {&a, &b}) {
-    p->app->room->server_url = server.url();
-    p->app->start_join("ROOM78");
-  }
-  ASSERT_TRUE(frames_until(
-      {&a, &b}, [&] { return a.app->room->link->seen_connects == 1 && b.app->room->link->seen_connects == 1; }));
+  for (Participant* p : {&a, &b}) p->join(server, "ROOM78");
+  ASSERT_TRUE(frames_until({&a, &b}, [&] { return a.connects() == 1 && b.connects() == 1; }));
   ASSERT_TRUE(frames_until({}, [&] { return joined(server, 2) && server.received().size() >= 6; }));
   server.inject("ROOM78", rm::ServerError{"Room closed"}, "ann");
   b.write("after-error");
@@ -339,62 +175,58 @@ TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {
   ASSERT_TRUE(frames_until({}, [&] { return server_holds(server, "ROOM78", "after-error"); }));
   std::this_thread::sleep_for(100ms);  // the error and b's update are both queued at a
   a.frame();
-  EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(a.app->mode));
-  ASSERT_TRUE(a.app->room->status_text);
-  EXPECT_EQ(a.app->room->status_text->text, "Server Error: Room closed");
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(a.mode()));
+  const auto status = a.status_text();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, "Server Error: Room closed");
   EXPECT_FALSE(a.has("after-error"));
 }
 
 TEST(AppRoom, ReadOnlyAndUpdateRequiredFromTheServer) {
   RoomServer server;
   Participant a("ann");
-  a.app->room->server_url = server.url();
-  a.app->start_join("ROOM79");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1 && joined(server, 1); }));
+  a.join(server, "ROOM79");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
   server.inject("ROOM79", rm::ReadOnly{true});
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->read_only; }));
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.read_only(); }));
   server.inject("ROOM79", rm::UpdateRequired{"0.2.0", "https://example.test/dl", "Please update"});
-  ASSERT_TRUE(frames_until({&a}, [&] { return !std::holds_alternative<client::app::mode::Room>(a.app->mode); }));
-  EXPECT_EQ(a.app->room->status_text->text, "Update Required: Please update");
-  ASSERT_TRUE(a.app->room->update_required);
-  EXPECT_EQ(a.app->room->update_required->latest_version, "0.2.0");
-  EXPECT_FALSE(a.app->room->link->read_only) << "leaving the room clears the flag";
+  ASSERT_TRUE(frames_until({&a}, [&] { return !std::holds_alternative<client::app::mode::Room>(a.mode()); }));
+  const auto status = a.status_text();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, "Update Required: Please update");
+  const auto version = a.update_required_version();
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, "0.2.0");
+  EXPECT_FALSE(a.read_only()) << "leaving the room clears the flag";
 }
 
 TEST(AppRoom, ArrivalFlashesFromOthersBecomeAToast) {
   RoomServer server;
   Participant a("ann");
-  a.app->room->server_url = server.url();
-  a.app->start_join("ROOM80");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1 && joined(server, 1); }));
+  a.join(server, "ROOM80");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
   server.inject("ROOM80", rm::MarkupArrivalFlash{"ROOM80", "ann", 0, {0.5f, 0.5f}, "Text"});  // its own
   server.inject("ROOM80", rm::MarkupArrivalFlash{"ROOM80", "bob", 4, {2.0f, 0.5f}, "Pen stroke\n"});
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->arrival_flash.toast.has_value(); }));
-  const auto& toast = *a.app->room->arrival_flash.toast;
-  EXPECT_EQ(toast.message(), "bob added Pen stroke on Page 5");
-  EXPECT_EQ(toast.event.pos.x, 1.0f);
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.arrival_toast().has_value(); }));
+  const auto toast = *a.arrival_toast();
+  EXPECT_EQ(toast.message, "bob added Pen stroke on Page 5");
+  EXPECT_EQ(toast.x, 1.0f);
 }
 
 TEST(AppRoom, TheRoomsNameComesFromItsDocument) {
   RoomServer server;
   Participant a("ann"), b("bob");
-  for (Participant* p : {&a, &b}) p->app->room->server_url = server.url();
-  a.app->start_join("ROOM81");
-  ASSERT_TRUE(frames_until({&a}, [&] { return a.app->room->link->seen_connects == 1; }));
-  {
-    auto& doc = *a.app->annotations->doc;
-    auto meta = doc.get_or_insert_map("room_metadata");
-    auto txn = doc.transact_mut();
-    meta.insert(*txn, "room_name", platform::crdt::Value("  Quartet  "));
-  }
+  a.join(server, "ROOM81");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1; }));
+  a.name_room("  Quartet  ");
   a.frame();
   ASSERT_TRUE(frames_until({&a}, [&] { return server_holds_name(server, "ROOM81"); }));
-  b.app->start_join("ROOM81");  // the room's state arrives with its name
+  b.join(server, "ROOM81");  // the room's state arrives with its name
   ASSERT_TRUE(frames_until({&b}, [&] {
-    auto* r = std::get_if<client::app::mode::Room>(&b.app->mode);
+    auto* r = std::get_if<client::app::mode::Room>(&b.mode());
     return r && r->name == std::optional<std::string>("Quartet");
   }));
-  const auto& items = b.app->history->config.items;
+  const auto& items = b.history_items();
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front().id, "ROOM81");
   EXPECT_EQ(items.front().name, std::optional<std::string>("Quartet"));

@@ -14,23 +14,15 @@
 #include "base/src/json_codec.hpp"
 #include "base/src/json_value.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/mode.hpp"
 #include "client/src/chrome/toast.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/os_open/os_open.hpp"
-#include "client/src/rooms/lesson_recap_flow.hpp"
-#include "client/src/rooms/student_controller.hpp"
-#include "platform/src/shell/harness.hpp"
+#include "client/src/rooms/roster_api.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
 #include "tests/support/fake_account_service.hpp"
 #include "tests/support/room_server.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace cm = client::rooms::comments;
 using tests::support::RoomServer;
 using namespace tests::app_rooms;
 using namespace std::chrono_literals;
@@ -66,24 +58,24 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
   RoomServer server;
   Participant ann("ann", server), sam("sam", server);
   TempDir scores;
-  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
-  client::app::room_share::share_room_with_code(*ann.app, "LESSON0001", "Etude");
+  ASSERT_TRUE(ann.open(copy_score(scores)));
+  ann.share("LESSON0001", "Etude");
   // The score travels with the room's first state, which a guest gets once the host's is in.
   ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("LESSON0001").has_value(); }));
-  const client::rooms::GuestJoin guest{"Sam", "LESSON0001", "sam-slug", "guest-token", "Ms Ann"};
-  const auto folder = sam.app->history->path.parent_path() / "lessons";
+  const client::rooms::roster::GuestJoin guest{"Sam", "LESSON0001", "sam-slug", "guest-token", "Ms Ann"};
+  const auto folder = sam.lessons_folder();
   for (const char* name : {"Lesson with Ms Ann - LESSON0001.pdf", "Lesson with Ms Ann - LESSON0001 (2).pdf"}) {
-    client::app::rooms::join_as_guest(*sam.app, guest);
-    ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->document->pdf_bytes.has_value(); }));
+    sam.join_as_guest(guest);
+    ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.score_bytes().has_value(); }));
     sam.comment(std::string("c-") + name, "SAM-SHARED-NOTE", false);
     sam.comment(std::string("p-") + name, "SAM-PRIVATE-NOTE", true);
     ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.holds(std::string("c-") + name); }));
-    client::app::rooms::end_guest_lesson(*sam.app);
+    sam.end_guest_lesson();
     const auto kept = folder / name;
     ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept;
-    EXPECT_EQ(sam.app->document_path(), kept);
-    EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.app->mode));
-    EXPECT_TRUE(sam.app->rooms->students->claim.has_value()) << "the claim window opens";
+    EXPECT_EQ(sam.document_path(), kept);
+    EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.mode()));
+    EXPECT_TRUE(sam.claim_shown()) << "the claim window opens";
     auto marks = kept_marks(kept);
     ASSERT_TRUE(marks) << marks.error();
     EXPECT_TRUE(marks->comments.count(std::string("c-") + name));
@@ -94,12 +86,12 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
   }
   // The claim window shows over the kept score; "Not Now" closes it and ends the guest lesson.
   for (int i = 0; i < 3; ++i) sam.frame();
-  const auto later = sam.app->rooms->claim_layout.later;
+  const auto later = sam.claim_later_button();
   ASSERT_GT(later.width(), 0);
-  harness().click({later.center().x, later.center().y});
+  sam.click(later);
   for (int i = 0; i < 3; ++i) sam.frame();
-  EXPECT_FALSE(sam.app->rooms->students->claim);
-  EXPECT_FALSE(sam.app->rooms->students->guest);
+  EXPECT_FALSE(sam.claim_shown());
+  EXPECT_FALSE(sam.in_guest_lesson());
   EXPECT_EQ(count_holding(everything_sent(server, "LESSON0001"), "SAM-PRIVATE-NOTE"), 0u);
   EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
 }
@@ -110,12 +102,10 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   RoomServer server;
   Participant ann("ann", server), bo("bo", server);
   TempDir scores;
-  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
-  client::app::room_share::share_room_with_code(*ann.app, "PRESENT001", "Class");
-  bo.app->start_join("PRESENT001");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
-    return ann.app->presence->participant_last_seen.count("bo") && bo.app->presence->participant_last_seen.count("ann");
-  }));
+  ASSERT_TRUE(ann.open(copy_score(scores)));
+  ann.share("PRESENT001", "Class");
+  bo.join("PRESENT001");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
   // The host crowns itself first; the guest's own try, refused, comes in the frame that also
   // brings the host's change, which must still reach the guest's window as news.
   ann.defer("crown_presenter");
@@ -125,16 +115,15 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   }));
   std::this_thread::sleep_for(300ms);  // the server's copy on its way to the guest
   bo.defer("crown_presenter");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
-  const auto bo_room = client::app::rooms::presenter_room(*bo.app);
-  EXPECT_EQ(bo.app->rooms->presenter.active(bo_room), "ann") << "only the host crowns";
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.follows_presenter(); }));
+  EXPECT_EQ(bo.presenter(), "ann") << "only the host crowns";
   EXPECT_NE(std::find(bo.toasts().begin(), bo.toasts().end(), "👑 ann is now the presenter"),
             bo.toasts().end());
   EXPECT_EQ(std::count(ann.toasts().begin(), ann.toasts().end(), "👑 ann is now the presenter"), 1)
       << "the host is told once, by its own crowning, not again when its frame sees the change";
-  EXPECT_FALSE(ann.app->rooms->presenter.follow.following);
+  EXPECT_FALSE(ann.follows_presenter());
   ann.defer("stand_down_as_presenter");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.app->rooms->presenter.follow.following; }));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.follows_presenter(); }));
   EXPECT_EQ(bo.toasts().back(), "Presenter stopped presenting");
 }
 
@@ -172,22 +161,20 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   Participant ann("ann", server), sam("sam", server);
   ann.signed_in_with("tok-ann-lesson");
   TempDir scores;
-  ASSERT_TRUE(ann.app->open_file_path(copy_score(scores)));
+  ASSERT_TRUE(ann.open(copy_score(scores)));
   ann.comment("a-shared-before", "ANN-SHARED-BEFORE", false);
   ann.comment("a-private-before", "ANN-PRIVATE-BEFORE", true);
-  client::app::room_share::share_room_with_code(*ann.app, "DONEROOM01", "Etude lesson");
-  ASSERT_TRUE(std::holds_alternative<client::app::mode::Room>(ann.app->mode));
+  ann.share("DONEROOM01", "Etude lesson");
+  ASSERT_TRUE(std::holds_alternative<client::app::mode::Room>(ann.mode()));
   ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("DONEROOM01").has_value(); }));
 
   // The teacher adds the student to the room; the service gives the student's link, which the
   // share window's student form shows.
-  auto& teacher = *ann.app->rooms->students;
-  auto& form = ann.app->rooms->share->form;
-  ASSERT_EQ(teacher.create_student_in_room("tok-ann-lesson", "Sam Lee", "", "DONEROOM01", {}), std::nullopt);
-  ASSERT_TRUE(frames_until({&ann}, [&] { return form.created_link.has_value() || form.student_error.has_value(); }));
-  ASSERT_TRUE(form.created_link) << *form.student_error;
-  EXPECT_EQ(form.message, std::optional<std::string>("Link for Sam Lee copied."));
-  const std::string link = *form.created_link;
+  ASSERT_EQ(ann.create_student_in_room("tok-ann-lesson", "Sam Lee", "DONEROOM01"), std::nullopt);
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.created_link().has_value() || ann.student_error().has_value(); }));
+  ASSERT_TRUE(ann.created_link()) << *ann.student_error();
+  EXPECT_EQ(ann.share_message(), std::optional<std::string>("Link for Sam Lee copied."));
+  const std::string link = *ann.created_link();
   const auto added = service.requests_to("POST", "/api/teacher/students");
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(base::json::rewrite_last_key_wins(added[0].body),
@@ -195,20 +182,19 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   EXPECT_EQ(added[0].header("Authorization"), std::optional<std::string>("Bearer tok-ann-lesson"));
 
   // The student opens the link as the desktop hands it over: a guest lesson in the teacher's room.
-  ASSERT_TRUE(sam.app->services.open_queue->push_join_link(link));
+  ASSERT_TRUE(sam.push_join_link(link));
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] {
-    return sam.app->rooms->students->guest.has_value() && sam.app->document->pdf_bytes.has_value() &&
-           sam.holds("a-shared-before");
+    return sam.in_guest_lesson() && sam.score_bytes().has_value() && sam.holds("a-shared-before");
   }));
-  const auto* sam_room = std::get_if<client::app::mode::Room>(&sam.app->mode);
+  const auto* sam_room = std::get_if<client::app::mode::Room>(&sam.mode());
   ASSERT_TRUE(sam_room);
   EXPECT_EQ(sam_room->code, "DONEROOM01");
   EXPECT_FALSE(sam_room->hosted);
-  EXPECT_EQ(sam.app->local_participant_name(), "Sam Lee") << "the guest goes by the name the teacher gave";
+  EXPECT_EQ(sam.participant_name(), "Sam Lee") << "the guest goes by the name the teacher gave";
   EXPECT_EQ(service.requests_to("GET", "/api/join/resolve/sam-lee-4k2").size(), 1u);
 
   // The teacher presents; the student's window follows and is told.
-  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.app->presence->participant_last_seen.count("Sam Lee"); }));
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.sees("Sam Lee"); }));
   // Each is told who is there: the teacher that the student came, the student where it is.
   ASSERT_TRUE(ann.participant_toast());
   EXPECT_EQ(ann.participant_toast()->title, "Sam Lee joined the stand");
@@ -216,8 +202,8 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.participant_toast(); }));
   EXPECT_EQ(sam.participant_toast()->title, "Connected to Etude lesson");
   ann.defer("crown_presenter");
-  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.app->rooms->presenter.follow.following; }));
-  EXPECT_EQ(sam.app->rooms->presenter.active(client::app::rooms::presenter_room(*sam.app)), "ann");
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.follows_presenter(); }));
+  EXPECT_EQ(sam.presenter(), "ann");
   EXPECT_NE(std::find(sam.toasts().begin(), sam.toasts().end(), "👑 ann is now the presenter"),
             sam.toasts().end());
 
@@ -253,23 +239,17 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
                                                       {"s-shared-after", false}}));
 
   // The teacher closes the room: the recap question, the recap to the roster's student, and out.
-  client::app::rooms::close_room(*ann.app);
-  ASSERT_TRUE(teacher.recap_prompt) << "a hosted lesson with marks asks about a recap first";
-  client::app::rooms::answer_recap_prompt(*ann.app, true);
-  ASSERT_TRUE(teacher.recap.has_value());
-  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return teacher.roster.students.has_value(); }));
-  namespace recap = client::rooms::recap;
-  recap::RecapAction pick;
-  pick.kind = recap::RecapAction::Kind::SelectStudent;
-  pick.student = 41;
-  client::app::rooms::recap_action(*ann.app, pick);
-  teacher.recap->recipient_email = "sam.parent@example.com";
-  teacher.recap->attach_pdf = true;
-  recap::RecapAction send;
-  send.kind = recap::RecapAction::Kind::Send;
-  client::app::rooms::recap_action(*ann.app, send);
-  ASSERT_FALSE(teacher.recap && teacher.recap->error) << *teacher.recap->error;
-  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return !std::holds_alternative<client::app::mode::Room>(ann.app->mode); }))
+  ann.close_room();
+  ASSERT_TRUE(ann.recap_offered()) << "a hosted lesson with marks asks about a recap first";
+  ann.answer_recap_prompt(true);
+  ASSERT_TRUE(ann.recap_open());
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return ann.roster_loaded(); }));
+  ann.recap_pick_student(41);
+  ann.recap_address("sam.parent@example.com", true);
+  ann.recap_send();
+  const auto recap_error = ann.recap_error();
+  ASSERT_FALSE(recap_error) << *recap_error;
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return !std::holds_alternative<client::app::mode::Room>(ann.mode()); }))
       << "the teacher leaves once the recap is sent";
   EXPECT_NE(std::find(ann.toasts().begin(), ann.toasts().end(),
                       "✔ Rehearsal recap sent to sam.parent@example.com"),
@@ -298,12 +278,12 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   const std::vector<std::uint8_t> snapshot_plain((std::istreambuf_iterator<char>(plain_in)), {});
 
   // The student's close button ends the guest lesson: kept under "lessons", with the claim window.
-  client::app::rooms::close_room(*sam.app);
-  const auto kept = sam.app->history->path.parent_path() / "lessons" / "Lesson with Ms Ann - DONEROOM01.pdf";
+  sam.close_room();
+  const auto kept = sam.lessons_folder() / "Lesson with Ms Ann - DONEROOM01.pdf";
   ASSERT_TRUE(std::filesystem::is_regular_file(kept)) << kept;
-  EXPECT_EQ(sam.app->document_path(), kept);
-  EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.app->mode));
-  EXPECT_TRUE(sam.app->rooms->students->claim.has_value());
+  EXPECT_EQ(sam.document_path(), kept);
+  EXPECT_TRUE(std::holds_alternative<client::app::mode::LocalDocument>(sam.mode()));
+  EXPECT_TRUE(sam.claim_shown());
   auto marks = kept_marks(kept);
   ASSERT_TRUE(marks) << marks.error();
   for (const std::string& id :

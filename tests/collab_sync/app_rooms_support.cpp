@@ -4,16 +4,14 @@
 #include <cstdlib>
 #include <variant>
 
-#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "base/src/uuid.hpp"
+#include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/auth/controller.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/room_server.hpp"
@@ -50,14 +48,6 @@ Participant::Participant(const std::string& name, const support::RoomServer& ser
 
 void Participant::frame() { harness().run_frame(*app); }
 
-const std::vector<std::string>& Participant::toasts() const { return app->board->toasts; }
-
-void Participant::defer(const std::string& call) { app->board->deferred_calls.push_back(call); }
-
-const client::chrome::ParticipantToast* Participant::participant_toast() const {
-  return app->chrome->participant ? &*app->chrome->participant : nullptr;
-}
-
 void Participant::comment(const std::string& id, const std::string& text, bool is_private) {
   cm::CommentData c;
   c.id = id;
@@ -75,17 +65,49 @@ std::map<std::string, bool> Participant::shown() {
   return out;
 }
 
-void Participant::signed_in_with(const std::string& token) {
-  client::api::Identity id;
-  id.token = token;
-  id.email = app->history->config.username + "@example.com";
-  id.username = app->history->config.username;
-  app->account->auth->state = client::auth::state::SignedIn{id};
-}
-
 bool Participant::holds(const std::string& id) { return cm::get_comment(*app->annotations->doc, id).has_value(); }
 
-std::uint64_t Participant::connects() const { return app->room->link->seen_connects; }
+base::Result<void> Participant::open(const std::filesystem::path& pdf) { return app->open_file_path(pdf); }
+
+void Participant::share(const std::string& code, const std::string& name) {
+  client::app::room_share::share_room_with_code(*app, code, name);
+}
+
+void Participant::join(const std::string& code) { app->start_join(code); }
+
+void Participant::leave() { app->leave_room(); }
+
+void Participant::close_room() { client::app::rooms::close_room(*app); }
+
+void Participant::answer_recap_prompt(bool send_recap) { client::app::rooms::answer_recap_prompt(*app, send_recap); }
+
+bool Participant::edit_comment(const std::string& id, const std::string& text, bool is_private) {
+  return client::app::rooms::edit_comment(*app, id, text, is_private);
+}
+
+void Participant::comment_now(const std::string& text) {
+  cm::CommentData c;
+  c.id = base::uuid_v7();
+  c.author = app->history->config.username;
+  c.pos = {0.5f, 0.5f};
+  c.text = text;
+  c.timestamp = static_cast<std::int64_t>(base::uuid_v7_time_ms(c.id));
+  client::app::rooms::write_comment(*app, c, false);
+}
+
+const client::app::AppMode& Participant::mode() const { return app->mode; }
+
+std::optional<std::string> Participant::comment_text(const std::string& id) {
+  auto c = cm::get_comment(*app->annotations->doc, id);
+  if (!c) return std::nullopt;
+  return c->text;
+}
+
+const std::optional<std::vector<std::uint8_t>>& Participant::score_bytes() const { return app->document->pdf_bytes; }
+
+bool Participant::joined_without_score() const { return app->rooms->joined_without_score; }
+
+int Participant::score_asks() const { return app->rooms->score_asks; }
 
 bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
@@ -99,6 +121,26 @@ std::vector<std::vector<std::uint8_t>> everything_sent(const support::RoomServer
     if (auto* resync = std::get_if<rm::Resync>(&m)) out.push_back(resync->state_vector);
   }
   if (auto doc = server.document(room)) out.push_back(*doc);
+  return out;
+}
+
+bool took_first_state(const support::RoomServer& server) {
+  for (const auto& m : server.received())
+    if (std::holds_alternative<rm::InitRoom>(m)) return true;
+  return false;
+}
+
+std::optional<std::optional<std::string>> first_state_token(const support::RoomServer& server) {
+  std::optional<std::optional<std::string>> token;
+  for (const auto& m : server.received())
+    if (auto* init = std::get_if<rm::InitRoom>(&m)) token = init->auth_token;
+  return token;
+}
+
+std::vector<std::optional<std::string>> join_tokens(const support::RoomServer& server) {
+  std::vector<std::optional<std::string>> out;
+  for (const auto& m : server.received())
+    if (auto* j = std::get_if<rm::JoinRoom>(&m)) out.push_back(j->auth_token);
   return out;
 }
 

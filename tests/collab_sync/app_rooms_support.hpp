@@ -1,13 +1,16 @@
 #pragma once
 // The application objects of the whole-room tests (app_rooms_test.cpp, app_rooms_lesson_test.cpp):
 // each a program of its own on its own settings, joined to the room server on loopback, and what
-// the tests read from what the server took in. The participants' steps are compiled once, in
-// app_rooms_support.cpp, so that each test file parses only the states its own checks read.
+// the tests read from what the server took in. The participants' steps and reads are compiled once,
+// in app_rooms_support.cpp (with the window's in app_rooms_window_support.cpp and the account's,
+// history's and lesson's in app_rooms_teacher_support.cpp), so that the test files parse none of
+// the application's states.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/app/mode.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::app {
@@ -22,6 +26,12 @@ class PdfViewerApp;
 }
 namespace client::chrome {
 struct ParticipantToast;
+}
+namespace client::rooms::roster {
+struct GuestJoin;
+}
+namespace client::theme {
+struct Rect;
 }
 namespace platform::shell {
 class Harness;
@@ -51,8 +61,6 @@ struct Participant {
   void comment(const std::string& id, const std::string& text, bool is_private);
   // What this participant's page shows: comment id → private.
   std::map<std::string, bool> shown();
-  // Signed in as the account with this session token (the account service itself is not reached).
-  void signed_in_with(const std::string& token);
   bool holds(const std::string& id);
   // The board's toasts, oldest first.
   const std::vector<std::string>& toasts() const;
@@ -61,6 +69,78 @@ struct Participant {
   // The toast telling who joined or left the room, if one shows.
   const client::chrome::ParticipantToast* participant_toast() const;
   std::uint64_t connects() const;
+
+  // The steps the user takes, as the application's own calls for them.
+  base::Result<void> open(const std::filesystem::path& pdf);
+  // Hosts the open score as a room under this code and name.
+  void share(const std::string& code, const std::string& name);
+  void join(const std::string& code);
+  void leave();
+  // The room's close button, and the answer to its question about a recap.
+  void close_room();
+  void answer_recap_prompt(bool send_recap);
+  bool edit_comment(const std::string& id, const std::string& text, bool is_private);
+  // A shared comment with a new id, which tells when it was made (now).
+  void comment_now(const std::string& text);
+
+  // What the window shows: the dashboard, a score from disk or a room.
+  const client::app::AppMode& mode() const;
+  // The text of the comment of that id the room's document (or the score's marks) holds, if any.
+  std::optional<std::string> comment_text(const std::string& id);
+  // The open score's bytes, once there are any.
+  const std::optional<std::vector<std::uint8_t>>& score_bytes() const;
+  // A room joined before its host's first state: in it with no score yet, and how many times the
+  // score was asked for since.
+  bool joined_without_score() const;
+  int score_asks() const;
+
+  // The account, the history and the lesson, in app_rooms_teacher_support.cpp.
+  // Signed in as the account with this session token (the account service itself is not reached).
+  void signed_in_with(const std::string& token);
+  bool has_session_token() const;
+  // Whether the history lists the room of this code as hosted by this user, under this name.
+  bool lists_hosted_room(const std::string& code, const std::string& name) const;
+  // How many comments the settings keep for the room of this code, if any.
+  std::optional<std::size_t> cached_comments(const std::string& code) const;
+  // A lesson under way in a room this user hosts, and the question asked on leaving it.
+  bool lesson_started() const;
+  bool recap_offered() const;
+
+  // --- a whole lesson (app_rooms_teacher_support.cpp) ---
+  // The folder beside the settings where guest lessons are kept.
+  std::filesystem::path lessons_folder() const;
+  std::optional<std::filesystem::path> document_path() const;
+  // The name this participant goes by in the room.
+  std::string participant_name() const;
+  // A link the desktop hands over, as the open queue takes it.
+  bool push_join_link(const std::string& link);
+  void join_as_guest(const client::rooms::roster::GuestJoin& guest);
+  void end_guest_lesson();
+  bool in_guest_lesson() const;
+  // The student pass claim window, and its "Not Now" button as last drawn.
+  bool claim_shown() const;
+  client::theme::Rect claim_later_button() const;
+  // A click at the middle of that place, then the frames.
+  void click(const client::theme::Rect& r);
+  // Whether this participant has seen that participant in the room's presence.
+  bool sees(const std::string& participant) const;
+  bool follows_presenter() const;
+  std::optional<std::string> presenter() const;
+  // The teacher adds a student to the room from the share window's student form: the error said
+  // at once, if any; then the link made, the form's error and its message.
+  std::optional<std::string> create_student_in_room(const std::string& token, const std::string& name,
+                                                    const std::string& room_code);
+  std::optional<std::string> created_link() const;
+  std::optional<std::string> student_error() const;
+  std::optional<std::string> share_message() const;
+  // The recap dialog: open, its roster loaded, picking a student, the address and the score
+  // attached, sending, and the error it shows.
+  bool recap_open() const;
+  bool roster_loaded() const;
+  void recap_pick_student(std::int64_t id);
+  void recap_address(const std::string& email, bool attach_pdf);
+  void recap_send();
+  std::optional<std::string> recap_error() const;
 };
 
 template <class Fn>
@@ -78,6 +158,16 @@ bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text);
 
 // Every document byte the server took in: first states, updates, resyncs, and its own copy.
 std::vector<std::vector<std::uint8_t>> everything_sent(const support::RoomServer& server, const std::string& room);
+
+// The first messages the server took in: whether a host's first state came, the session token of
+// the last one (when one came), and the tokens of the joins, in order.
+bool took_first_state(const support::RoomServer& server);
+std::optional<std::optional<std::string>> first_state_token(const support::RoomServer& server);
+std::vector<std::optional<std::string>> join_tokens(const support::RoomServer& server);
+
+// A comment record written as a yjs peer takes it (lowercase hexadecimal), in app_rooms_yjs_support.cpp.
+std::string peer_comment_hex(const std::string& id, const std::string& author, const std::string& text,
+                             std::int64_t timestamp);
 
 std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, std::string_view text);
 

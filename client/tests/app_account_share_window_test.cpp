@@ -1,0 +1,97 @@
+// The room-share window's calls to the account service, in the window against the scripted
+// service: inviting with the session's token and listing the room's invitations, and asking for
+// the workshops the user hosts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/tests/app_account_support.hpp"
+#include "client/tests/sent_json.hpp"
+#include "tests/support/fake_account_service.hpp"
+
+namespace client::app {
+namespace {
+
+using client::testing::json_field;
+using testing_support::AccountWindow;
+
+// The live panel of a hosted room invites through the service with the session's token; the
+// names stay in the form until the answer, which is told, and the room's invitations are listed.
+TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitations) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/INVITE0001/invite", 200, R"({"invited":"leo"})");
+  w.service.answer_json("GET", "/api/rooms/INVITE0001/invitations", 200,
+                        R"({"invitations":[{"id":4,"username":"leo","status":"pending"}]})");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_invite_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Duet.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::share_room_with_code(*w.app, "INVITE0001", "Duet");
+  w.frames(2);
+  RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(share.open && share.live);
+  share.form.invite_text = "leo";
+  w.frames(2);
+  ASSERT_GT(share.layout.send_invites.width(), 0) << "the host, signed in, may invite";
+  // One frame takes the click and sends; an answer is taken in a later frame at the earliest, so
+  // the name is still in the form after it (more frames could already hold the answer).
+  w.h.advance(std::chrono::seconds(1));
+  w.h.click({share.layout.send_invites.center().x, share.layout.send_invites.center().y});
+  w.h.run_frame(*w.app);
+  EXPECT_FALSE(share.form.invite_text.empty()) << "the name waits for the service's answer";
+  ASSERT_TRUE(w.frames_until([&] { return !share.sent_invites.empty(); }));
+  const auto sent = w.service.requests_to("POST", "/api/rooms/INVITE0001/invite");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(sent[0].body, "username"), R"("leo")");
+  EXPECT_EQ(json_field(sent[0].body, "read_only"), "false");
+  EXPECT_TRUE(share.form.invite_text.empty()) << "answered: the picks are cleared";
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
+  EXPECT_FALSE(share.form.message_is_error);
+  EXPECT_EQ(share.sent_invites[0].username, "leo");
+  std::filesystem::remove_all(dir);
+}
+
+// Opening the share window over a score asks for the workshops the user hosts; a refusal is told
+// in the form.
+TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/workshops/hosting-active", 401, R"({"error":"unauthorized"})");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_workshops_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Trio.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::trigger_share_room(*w.app);
+  RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(w.frames_until([&] { return share.form.workshops_error.has_value(); }));
+  EXPECT_EQ(share.form.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *share.form.workshops_error;
+  const auto asked = w.service.requests_to("GET", "/api/workshops/hosting-active");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
+  w.frames();
+  EXPECT_TRUE(std::any_of(share.layout.texts.begin(), share.layout.texts.end(),
+                          [](const std::string& t) { return t.rfind("hosting workshops: 401", 0) == 0; }));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace client::app

@@ -1,0 +1,24 @@
+#include "client/tests/app_rooms_share_window_support.hpp"
+
+#include <algorithm>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+
+namespace client::app::share_window_support {
+
+const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
+
+void defer(PdfViewerApp& app, const std::string& call) { app.board->deferred_calls.push_back(call); }
+
+bool deferred(const PdfViewerApp& app, const std::string& call) {
+  const auto& calls = app.board->deferred_calls;
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+void use_textures(PdfViewerApp& app, std::unique_ptr<canvas::PageTextureStore> store) {
+  app.board->textures = std::move(store);
+}
+
+}  // namespace client::app::share_window_support

@@ -1,0 +1,268 @@
+// Hosting a score picked for a new room and the room-share window, through the application object
+// in the headless window: the share button and the window's own, closing it, the name a score
+// offers its room, the student form's answer and the room code's QR image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/pdf/engine.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/tests/app_rooms_share_window_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "client/tests/toolkit_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app {
+namespace {
+
+namespace act = start_page::act;
+using rooms_start_support::BlankScore;
+using rooms_start_support::Window;
+using share_window_support::defer;
+using share_window_support::deferred;
+using share_window_support::toasts;
+
+TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
+  const BlankScore score("app_rooms_host_");
+  Window w;
+  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.frames();
+  EXPECT_GT(w.app->start->prompt_layout.browse.width(), 0) << "the create-room prompt shows";
+  w.click(w.app->start->prompt_layout.not_now);
+  EXPECT_FALSE(w.app->start->create_prompt_open);
+
+  // A file picked while not armed is only opened.
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  start::host_if_armed(*w.app, score.pdf);
+  w.frames();
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode));
+
+  w.app->start->hosting_armed = 2;
+  start::host_if_armed(*w.app, score.pdf);
+  EXPECT_EQ(w.app->start->hosting_armed, 0);
+  w.frames();
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+  EXPECT_EQ(room->code.size(), 10u);
+  EXPECT_TRUE(std::all_of(room->code.begin(), room->code.end(), [](char c) { return std::isupper(c) || std::isdigit(c); }));
+  EXPECT_FALSE(w.app->start->pending_host_path);
+  EXPECT_TRUE(w.app->rooms->share->open && w.app->rooms->share->live) << "the live panel shows the new room";
+  ASSERT_FALSE(toasts(*w.app).empty());
+  EXPECT_EQ(toasts(*w.app).back(), "Room code copied to clipboard!");
+  w.frames();
+  const auto& texts = w.app->rooms->share->layout.texts;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), room->code), texts.end()) << "the live panel shows the open room's code";
+}
+
+TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
+  const BlankScore score("app_rooms_share_");
+  Window w;
+  w.frames();
+  defer(*w.app, "trigger_share_room");
+  w.frames();
+  EXPECT_FALSE(w.app->rooms->share->open) << "nothing to share from the start page";
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  defer(*w.app, "trigger_share_room");
+  w.frames();
+  const RoomShareWindow& share = *w.app->rooms->share;
+  EXPECT_TRUE(share.open);
+  EXPECT_FALSE(share.live);
+  EXPECT_EQ(share.form.room_name, "Minuet in G");
+  EXPECT_TRUE(share.form.shared_with_code);
+  EXPECT_FALSE(deferred(*w.app, "trigger_share_room"));
+  // Confirming the form hosts the score under the name typed.
+  room_share::confirm_share_room(*w.app, {"  Evening run  ", false, false, {}, {}});
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->name, "Evening run");
+  ASSERT_FALSE(toasts(*w.app).empty());
+  EXPECT_EQ(toasts(*w.app).back(), "Room created. Only people you invite can join.");
+  w.frames();
+  EXPECT_TRUE(share.live);
+  EXPECT_EQ(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
+      << "an invite-only room's code is not on show";
+}
+
+// The window's own button hosts the score: the click on "Share" in the set-up form.
+TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
+  const BlankScore score("app_rooms_click_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  defer(*w.app, "trigger_share_room");
+  w.frames(3);
+  const RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_GT(share.layout.share.width(), 0);
+  w.click(share.layout.share);
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(room->name, "Minuet in G");
+  ASSERT_FALSE(toasts(*w.app).empty());
+  EXPECT_EQ(toasts(*w.app).back(), "Room code copied to clipboard!");
+  w.frames();
+  EXPECT_NE(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
+      << "the live panel shows the open room's code";
+}
+
+// The window closes with its own close button and with a click outside it, but not with the
+// click inside it or in the frame that opened it.
+TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
+  const BlankScore score("app_rooms_close_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  const RoomShareWindow& share = *w.app->rooms->share;
+  auto open_it = [&] {
+    // The click that asked for the window is still on the screen's edge when it opens.
+    w.h.press();
+    defer(*w.app, "trigger_share_room");
+    w.frames(1);
+    w.h.release();
+    w.frames(2);
+  };
+  w.h.move_pointer({2, 598});
+  open_it();
+  ASSERT_TRUE(share.open) << "the click that opened it does not close it";
+  ASSERT_GT(share.layout.share.width(), 0);
+  // A click inside it, where no control stands, keeps it.
+  {
+    const std::optional<theme::Rect> win = toolkit_testing::window_rect(w.h, "Room");
+    ASSERT_TRUE(win);
+    const float x = win->min.x + 4, y = win->min.y + win->height() / 2;
+    w.click({{x - 1, y - 1}, {x + 1, y + 1}});
+  }
+  EXPECT_TRUE(share.open);
+  // A click far outside closes it, and no action came with it.
+  w.h.click({2, 598});
+  w.frames(2);
+  EXPECT_FALSE(share.open);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(w.app->mode));
+  // Opened again, its close button closes it.
+  w.h.move_pointer({2, 598});
+  open_it();
+  ASSERT_TRUE(share.open);
+  ASSERT_GT(share.layout.share.width(), 0);
+  const theme::Rect s = share.layout.share;
+  // The close button stands at the right of the heading, above the form.
+  const std::optional<theme::Rect> win = toolkit_testing::window_rect(w.h, "Room");
+  const std::optional<theme::Vec2> padding = toolkit_testing::window_padding(w.h, "Room");
+  ASSERT_TRUE(win && padding);
+  const float close_x = win->max.x - padding->x - 14;
+  const float close_y = win->min.y + padding->y + 14;
+  EXPECT_LT(close_y, s.min.y);
+  w.click({{close_x - 1, close_y - 1}, {close_x + 1, close_y + 1}});
+  EXPECT_FALSE(share.open);
+}
+
+// The name a score offers its room: the file's name without its extension, trimmed, with bytes
+// that are not UTF-8 replaced; "Shared document" when nothing is left.
+TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
+  struct Case {
+    std::optional<std::filesystem::path> path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {std::filesystem::path("/scores/  Minuet in G .pdf"), "Minuet in G"},
+      {std::filesystem::path("/scores/Étude.op.10.pdf"), "Étude.op.10"},
+      {std::filesystem::path("/scores/\xff\xfeSuite.pdf"), "\uFFFD\uFFFDSuite"},
+      {std::filesystem::path("/scores/   .pdf"), "Shared document"},
+      {std::filesystem::path("/scores/"), "Shared document"},
+      {std::nullopt, "Shared document"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(room_share::default_room_name(c.path), c.name) << c.name;
+}
+
+// The student form's answer reaches the window: a created student's link is copied, shown and
+// announced, the fields emptied; a refusal is the form's error. "Copy Link" says so in the window.
+TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {
+  Window w;
+  w.frames(1);
+  RoomShareWindow& share = *w.app->rooms->share;
+  share.form.student_form_open = true;
+  share.form.student_name = "Leo";
+  share.form.lesson_notes = "Piano";
+  ::client::rooms::RosterStudent leo;
+  leo.student_name = "Leo";
+  leo.join_url = "https://tessaline.app/join/leo-1";
+  w.app->rooms->students->room_student_result = base::Result<::client::rooms::RosterStudent>(leo);
+  w.frames(1);
+  EXPECT_FALSE(w.app->rooms->students->room_student_result) << "taken once";
+  EXPECT_EQ(share.form.created_link, std::optional<std::string>("https://tessaline.app/join/leo-1"));
+  EXPECT_EQ(share.form.student_name, "");
+  EXPECT_EQ(share.form.lesson_notes, "");
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Link for Leo copied."));
+  EXPECT_FALSE(share.form.message_is_error);
+  EXPECT_STREQ(ImGui::GetClipboardText(), "https://tessaline.app/join/leo-1");
+  share.form.created_link.reset();
+  w.app->rooms->students->room_student_result = base::Result<::client::rooms::RosterStudent>(base::err("That name is taken."));
+  w.frames(1);
+  EXPECT_EQ(share.form.student_error, std::optional<std::string>("That name is taken."));
+  EXPECT_FALSE(share.form.created_link);
+}
+
+// Textures that keep their pixels, so a test can read what the window put on screen.
+struct KeptTextures : canvas::PageTextureStore {
+  std::map<canvas::TextureHandle, std::pair<std::string, pdf::RgbaImage>> live;
+  canvas::TextureHandle next = 1;
+  canvas::TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool) override {
+    live[next] = {name, image};
+    return next++;
+  }
+  void release(canvas::TextureHandle h) override { live.erase(h); }
+};
+
+// What zbarimg reads in an RGBA image.
+std::string zbar(const pdf::RgbaImage& img) {
+  std::string pgm = fmt::format("P5\n{} {}\n255\n", img.width, img.height);
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) pgm += static_cast<char>(img.pixels[i]);
+  const auto file = std::filesystem::temp_directory_path() / fmt::format("app-share-qr-{}.pgm", ::getpid());
+  std::ofstream(file, std::ios::binary) << pgm;
+  auto r = test_support::run_tool({"zbarimg", "--raw", "-q", file.string()});
+  std::filesystem::remove(file);
+  return r.status == 0 ? r.out : "zbarimg failed: " + r.err;
+}
+
+// The live panel of a hosted room shows the room code as a QR image that zbarimg reads; its texture
+// goes once the window no longer draws it.
+TEST(AppRoomsStart, TheShareWindowShowsTheRoomCodeAsAReadableQrCode) {
+  ASSERT_TRUE(test_support::require_tool("zbarimg"));
+  const BlankScore score("app_rooms_qr_");
+  Window w;
+  auto store = std::make_unique<KeptTextures>();
+  KeptTextures& kept = *store;
+  share_window_support::use_textures(*w.app, std::move(store));
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  room_share::share_room_with_code(*w.app, "QR7ROOMK2X", "Scales");
+  w.frames(3);
+  const RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_TRUE(share.open && share.live);
+  EXPECT_TRUE(share.layout.code_qr.has_value()) << "the code's QR image is drawn";
+  std::vector<std::string> codes;
+  for (const auto& [h, t] : kept.live)
+    if (t.first.find("QR7ROOMK2X") != std::string::npos) codes.push_back(zbar(t.second));
+  EXPECT_EQ(codes, std::vector<std::string>{"QR7ROOMK2X\n"}) << "one texture, made once over the frames";
+  w.app->rooms->share->open = false;
+  w.frames(2);
+  EXPECT_TRUE(std::none_of(kept.live.begin(), kept.live.end(),
+                           [](const auto& t) { return t.second.first.find("QR7ROOMK2X") != std::string::npos; }))
+      << "the closed window's code texture was released";
+}
+
+}  // namespace
+}  // namespace client::app

@@ -1,0 +1,155 @@
+#include "tests/collab_sync/app_room_support.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "client/src/app/app.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "tests/support/room_server.hpp"
+
+namespace tests::app_room {
+
+namespace sh = platform::shell;
+using client::app::PdfViewerApp;
+
+namespace {
+
+sh::Harness& harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+bool document_holds(const support::RoomServer& server, const std::string& room, std::uint64_t client_id,
+                    const char* map_name, const std::string& key) {
+  auto update = server.document(room);
+  if (!update) return false;
+  platform::crdt::Doc d(client_id);
+  if (!d.apply_update_v1(*update)) return false;
+  auto map = d.get_or_insert_map(map_name);
+  auto txn = d.transact();
+  return map.contains_key(*txn, key);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/tessaline-room-app-XXXXXX";
+  path = ::mkdtemp(tmpl);
+}
+TempDir::~TempDir() { std::filesystem::remove_all(path); }
+
+Participant::Participant(const std::string& name) {
+  ::setenv("HOME", settings.path.c_str(), 1);
+  ::setenv("ZORV_HISTORY_DIR", settings.path.c_str(), 1);
+  holder = harness().create([](sh::CreationContext& ctx) {
+    return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
+  });
+  app = static_cast<PdfViewerApp*>(holder.get());
+  app->history->config.username = name;
+}
+
+void Participant::frame() { harness().run_frame(*app); }
+
+void Participant::close() { harness().close(*app); }
+
+void Participant::join(const support::RoomServer& server, const std::string& code) {
+  app->room->server_url = server.url();
+  app->start_join(code);
+}
+
+void Participant::write(const std::string& key) {
+  auto& doc = *app->annotations->doc;
+  auto map = doc.get_or_insert_map("strokes_map");
+  auto txn = doc.transact_mut();
+  map.insert(*txn, key, platform::crdt::Value::bytes(std::vector<uint8_t>{1}));
+}
+
+bool Participant::has(const std::string& key) {
+  auto map = app->annotations->doc->get_or_insert_map("strokes_map");
+  auto txn = app->annotations->doc->transact();
+  return map.contains_key(*txn, key);
+}
+
+void Participant::name_room(const std::string& name) {
+  auto& doc = *app->annotations->doc;
+  auto meta = doc.get_or_insert_map("room_metadata");
+  auto txn = doc.transact_mut();
+  meta.insert(*txn, "room_name", platform::crdt::Value(name));
+}
+
+void Participant::play_audio_headless() { app->headless_audio = true; }
+
+void Participant::act_as_host() { std::get<client::app::mode::Room>(app->mode).hosted = true; }
+
+const client::app::AppMode& Participant::mode() const { return app->mode; }
+
+std::uint64_t Participant::connects() const { return app->room->link->seen_connects; }
+
+bool Participant::connected() const { return app->room->link->net->connected->load(); }
+
+bool Participant::read_only() const { return app->room->link->read_only; }
+
+std::optional<std::string> Participant::status_text() const {
+  if (!app->room->status_text) return std::nullopt;
+  return app->room->status_text->text;
+}
+
+std::optional<std::string> Participant::update_required_version() const {
+  if (!app->room->update_required) return std::nullopt;
+  return app->room->update_required->latest_version;
+}
+
+std::optional<Participant::ArrivalToast> Participant::arrival_toast() const {
+  const auto& toast = app->room->arrival_flash.toast;
+  if (!toast) return std::nullopt;
+  return ArrivalToast{toast->message(), toast->event.pos.x};
+}
+
+bool Participant::shows(const std::string& part) const {
+  return client::chrome::rect_of(app->chrome->registry, part).has_value();
+}
+
+std::size_t Participant::undo_steps() const { return app->annotations->undo->undo_stack_len(); }
+
+base::Result<bool> Participant::undo() { return app->annotations->undo->undo(); }
+
+void Participant::set_zoom(float zoom) { app->document->zoom_factor = zoom; }
+
+const std::vector<client::history::HistoryItem>& Participant::history_items() const {
+  return app->history->config.items;
+}
+
+bool Participant::met(const std::string& name) const {
+  const auto& users = app->history->config.connected_users;
+  return std::any_of(users.begin(), users.end(), [&](const auto& u) { return u.username == name; });
+}
+
+bool server_holds(const support::RoomServer& server, const std::string& room, const std::string& key) {
+  return document_holds(server, room, 77, "strokes_map", key);
+}
+
+bool server_holds_name(const support::RoomServer& server, const std::string& room) {
+  return document_holds(server, room, 78, "room_metadata", "room_name");
+}
+
+std::optional<SettingsOnDisk> settings_on_disk(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto read = client::history::read_history_json(text.str());
+  if (!read) return std::nullopt;
+  SettingsOnDisk out;
+  out.items = std::move(read->items);
+  for (const auto& u : read->connected_users) out.met.push_back(u.username);
+  return out;
+}
+
+}  // namespace tests::app_room

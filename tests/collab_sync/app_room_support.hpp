@@ -1,0 +1,105 @@
+#pragma once
+// The application objects of the room tests (app_room_test.cpp, app_room_metronome_test.cpp): a
+// program on its own settings that joins a room on the room server, what it holds and shows, and
+// the documents and settings files the tests read. Compiled once, in app_room_support.cpp, so that
+// the test files parse none of the application's states.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/app/mode.hpp"
+#include "client/src/history/history_item.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::app {
+class PdfViewerApp;
+}
+namespace tests::support {
+class RoomServer;
+}
+
+namespace tests::app_room {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir();
+  ~TempDir();
+};
+
+struct Participant {
+  TempDir settings;
+  std::unique_ptr<platform::shell::App> holder;
+  client::app::PdfViewerApp* app = nullptr;
+
+  explicit Participant(const std::string& name);
+  void frame();
+  // Closes the window as the user does (the settings are written on the way out).
+  void close();
+  // Joins the room of this code on that server.
+  void join(const support::RoomServer& server, const std::string& code);
+  // A stroke of this key in the document (the room's once joined), and whether the document has it.
+  void write(const std::string& key);
+  bool has(const std::string& key);
+  // The room's name, written into the room's document.
+  void name_room(const std::string& name);
+
+  // Audio without a sound device, for the metronome tests; and the room this participant is in
+  // taking it for its host.
+  void play_audio_headless();
+  void act_as_host();
+
+  const client::app::AppMode& mode() const;
+  // The room connection: how many times it connected, whether it is up, and whether the server
+  // made the room read-only.
+  std::uint64_t connects() const;
+  bool connected() const;
+  bool read_only() const;
+  // The room's status line, the version an update-required answer asked for, and the toast of
+  // someone else's arrival flash (its message and where on the page it points).
+  std::optional<std::string> status_text() const;
+  std::optional<std::string> update_required_version() const;
+  struct ArrivalToast {
+    std::string message;
+    float x = 0;
+  };
+  std::optional<ArrivalToast> arrival_toast() const;
+  // Whether the window's chrome shows the part of that name (e.g. "disconnected banner").
+  bool shows(const std::string& part) const;
+  // The undo history: how many steps it holds, and undoing the last (as the undo history answers).
+  std::size_t undo_steps() const;
+  base::Result<bool> undo();
+  void set_zoom(float zoom);
+  // The settings in memory: the history's items and whether someone of that name was met.
+  const std::vector<client::history::HistoryItem>& history_items() const;
+  bool met(const std::string& name) const;
+};
+
+template <class Fn>
+bool frames_until(std::vector<Participant*> ps, Fn done) {
+  using namespace std::chrono_literals;
+  for (int i = 0; i < 2000; ++i) {
+    for (Participant* p : ps) p->frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+// Whether the server's copy of the room's document holds a stroke of this key, or a room name.
+bool server_holds(const support::RoomServer& server, const std::string& room, const std::string& key);
+bool server_holds_name(const support::RoomServer& server, const std::string& room);
+
+// The settings file as read back: the items and the names of the people met.
+struct SettingsOnDisk {
+  std::vector<client::history::HistoryItem> items;
+  std::vector<std::string> met;
+};
+std::optional<SettingsOnDisk> settings_on_disk(const std::filesystem::path& file);
+
+}  // namespace tests::app_room

@@ -1,0 +1,23 @@
+// What a whole-room participant's window shows (the board's toasts, the toast of who joined or
+// left) and the board calls it is asked for, and how often its room connection connected: kept
+// apart from the participants' steps so that neither file parses every subsystem.
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "tests/collab_sync/app_rooms_support.hpp"
+
+namespace tests::app_rooms {
+
+const std::vector<std::string>& Participant::toasts() const { return app->board->toasts; }
+
+void Participant::defer(const std::string& call) { app->board->deferred_calls.push_back(call); }
+
+const client::chrome::ParticipantToast* Participant::participant_toast() const {
+  return app->chrome->participant ? &*app->chrome->participant : nullptr;
+}
+
+std::uint64_t Participant::connects() const { return app->room->link->seen_connects; }
+
+}  // namespace tests::app_rooms

@@ -1,0 +1,20 @@
+// The comment record a yjs peer is handed, written by the markup codec in a file of its own: the
+// codec's header is the heaviest thing the whole-room tests would parse for it.
+#include "client/src/rooms/comments.hpp"
+#include "client/src/tools/markup_codec.hpp"
+#include "tests/collab_sync/app_rooms_support.hpp"
+#include "tests/collab_sync/yjs_peer_output.hpp"
+
+namespace tests::app_rooms {
+
+std::string peer_comment_hex(const std::string& id, const std::string& author, const std::string& text,
+                             std::int64_t timestamp) {
+  client::rooms::comments::CommentData c;
+  c.id = id;
+  c.author = author;
+  c.text = text;
+  c.timestamp = timestamp;
+  return ::tests::yjs_peer::hex(client::tools::view_frame::encode(c));
+}
+
+}  // namespace tests::app_rooms
