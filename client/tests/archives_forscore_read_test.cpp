@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 using K = ForscoreImportError::Kind;
 using json = nlohmann::json;
 
+// A value that fails a comparison is printed by the serializer built once in base (the same text
+// as nlohmann's operator<<), so that this file does not compile nlohmann's serializer as well.
+namespace nlohmann {
+void PrintTo(const json& v, std::ostream* os) { *os << base::json::dump_value(v); }
+}  // namespace nlohmann
+
 namespace {
 
 // Python writes each file of `spec` ([path, kind, value]): kind "plist" a binary property list,

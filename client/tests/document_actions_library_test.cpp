@@ -1,152 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "client/src/chrome/launch.hpp"
-#include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/library_glue.hpp"
+#include "client/tests/document_actions_library_support.hpp"
 #include "client/tests/document_actions_support.hpp"
 
 namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
-
-// A library in memory that records what it was asked.
-struct FakeLibrary : LibraryPort {
-  lib::UserLibraryManifest m = lib::UserLibraryManifest::new_("local_default");
-  std::vector<std::string> calls;
-  std::uint64_t busy = 0;
-  bool dirty = false;
-  std::string key = "local_default";
-
-  const lib::UserLibraryManifest& manifest() const override { return m; }
-  lib::UserLibraryManifest& manifest_mut() override {
-    dirty = true;
-    return m;
-  }
-  std::uint64_t in_flight() const override { return busy; }
-  bool switch_user(const std::optional<std::string>& account) override {
-    std::string k = account ? "user:" + lowercase(*account) : "local_default";
-    if (k == key) return false;
-    key = k;
-    calls.push_back("switch " + k);
-    return true;
-  }
-  void note_opened(const std::string& p) override { calls.push_back("opened " + p); }
-  void add_file_async(const std::string& p) override { calls.push_back("add " + p); }
-  void import_zip_async(const std::string& p) override { calls.push_back("zip " + p); }
-  void resync_all() override { calls.push_back("resync all"); }
-  void resync(std::string_view id) override { calls.push_back("resync " + std::string(id)); }
-  std::string link_folder(const std::string& p) override {
-    calls.push_back("link " + p);
-    return "r2";
-  }
-  std::optional<lib::FolderTreeNode> folder(std::string_view path) const override {
-    if (path != "Etudes") return std::nullopt;
-    lib::FolderTreeNode n;
-    n.id = "virtual:Etudes";
-    n.name = n.path = "Etudes";
-    n.score_ids = {"s1", "s2"};
-    n.score_count = 2;
-    return n;
-  }
-  std::optional<std::string> create_library(std::string_view name) override {
-    calls.push_back("library " + std::string(name));
-    return "lib-1";
-  }
-  std::string create_setlist(std::string_view name) override {
-    calls.push_back("setlist " + std::string(name));
-    return "set-new";
-  }
-  bool replace_score(const lib::ScoreRecord& r) override {
-    calls.push_back("replace " + r.id);
-    return true;
-  }
-  base::Result<void> reset_sample_scores() override {
-    calls.push_back("reset samples");
-    return base::ok();
-  }
-  base::Result<void> seed_samples_if_new() override {
-    calls.push_back("seed");
-    return base::ok();
-  }
-  base::Result<void> inspect_tspak_async(const std::string& p) override {
-    calls.push_back("tspak " + p);
-    return base::ok();
-  }
-  base::Result<void> inspect_forscore_async(const std::string& p) override {
-    calls.push_back("forscore " + p);
-    return base::ok();
-  }
-  void discard_forscore(const std::string& p) override { calls.push_back("discard " + p); }
-  base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& r) override {
-    calls.push_back("csv " + r.at(0).id);
-    return Bytes{'i', 'd'};
-  }
-  base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& s) override {
-    calls.push_back("4ss " + s.id);
-    return base::err("a score file is missing");
-  }
-  bool is_forscore_candidate(const fs::path& p) const override { return p.extension() == ".4sc"; }
-};
-
-lib::ScoreRecord score(std::string id, std::string path, bool missing = false) {
-  lib::ScoreRecord r;
-  r.id = std::move(id);
-  r.file_path = std::move(path);
-  r.title = r.id;
-  r.missing = missing;
-  return r;
-}
-
-struct Fixture {
-  Scratch t;
-  FakeLibrary library;
-  LibraryRuntime r;
-  DocumentSession s;
-  DocumentWorld w;
-  LibraryHooks hooks;
-  QueueDialogs dialogs;
-  std::vector<std::string> done;  // what the application was asked to do
-  Fixture() {
-    write_bytes(t / "a.pdf", etude());
-    write_bytes(t / "b.pdf", etude());
-    library.m.scores = {score("s1", (t / "a.pdf").string()), score("s2", (t / "b.pdf").string()),
-                        score("gone", (t / "gone.pdf").string(), true)};
-    library.m.scores[0].rating = 7;
-    lib::SetlistRecord list;
-    list.id = "set1";
-    list.name = "Recital/Spring";
-    list.items = {{"s1", {}, {}, {}, 0}, {"s2", {}, {}, {}, 1}, {"s1", {}, {}, {}, 2}};
-    library.m.setlists = {list};
-    lib::WatchedDirectoryRoot root;
-    root.id = "r1";
-    library.m.watched_roots = {root};
-    w.dialogs = &dialogs;
-    hooks.open_file = [this](const fs::path& p) { done.push_back("open " + p.filename().string()); };
-    hooks.host_if_armed = [this](const fs::path& p) { done.push_back("host? " + p.filename().string()); };
-    hooks.request_split = [this] { done.push_back("split"); };
-    hooks.join_room = [this](const std::string& c) { done.push_back("join " + c); };
-    hooks.search_rooms = [this](const std::string& q) { done.push_back("search " + q); };
-    hooks.save_room_info = [this](const std::string& c, const client::api::RoomInfo& i) {
-      done.push_back("room info " + c + " " + i.title);
-    };
-    hooks.show_person = [this](const std::string& u) { done.push_back("person " + u); };
-    hooks.pick_open_path = [this]() -> std::optional<fs::path> { return t / "b.pdf"; };
-    hooks.pick_many = [this](const std::string&, const std::vector<std::string>&) {
-      return std::vector<fs::path>{t / "A.PDF", t / "b.Zip", t / "c.txt"};
-    };
-    hooks.pick_folder = [this]() -> std::optional<fs::path> { return t / "folder"; };
-    hooks.unix_now_s = [] { return std::uint64_t{1700000000}; };
-  }
-  void apply(const LibraryAction& a) { apply_library_action(r, library, s, w, hooks, a); }
-  std::string toast_text() const { return s.toast ? s.toast->text : ""; }
-  const lib::SetlistRecord& setlist() const { return library.m.setlists.at(0); }
-  std::vector<std::string> order() const {
-    std::vector<std::string> out;
-    for (const auto& i : setlist().items) out.push_back(i.score_id + ":" + std::to_string(i.sequence));
-    return out;
-  }
-};
+using namespace document_actions_library_test;
 
 TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
   using namespace action;

@@ -17,8 +17,6 @@
 
 #include "client/src/library/manager.hpp"
 #include "client/src/library/worker.hpp"
-#include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"
@@ -31,6 +29,7 @@ using namespace client::library;
 namespace lib = shared::library;
 namespace fs = std::filesystem;
 using client::library::testing::LibraryManagerTest;
+using client::library::testing::read_sidecar;
 
 TEST_F(LibraryManagerTest, AddsFilesZipFoldersAndTrackedFolders) {
   auto m = open();
@@ -136,10 +135,10 @@ TEST_F(LibraryManagerTest, BuiltInSamples) {
     EXPECT_NE(info.out.find("Pages:           " + std::to_string(spec.page_count) + "\n"), std::string::npos)
         << spec.bundle_key << "\n"
         << info.out;
-    auto state = client::sidecar::decode_sidecar(sidecar);
-    ASSERT_TRUE(state) << state.error();
-    EXPECT_EQ(state->embedded_pdf, pdf);
-    EXPECT_EQ(state->texts.size(), 1u);
+    auto state = read_sidecar(sidecar);
+    ASSERT_TRUE(state) << state.error;
+    EXPECT_EQ(state.embedded_pdf, pdf);
+    EXPECT_EQ(state.texts, 1u);
   }
   EXPECT_DEATH(sample_files("no_such_sample"), "no built-in sample");
 
@@ -284,11 +283,11 @@ TEST_F(LibraryManagerTest, LibraryArchiveCarriesScoresAndAnnotationsToAnotherUse
   EXPECT_EQ(lib::sha256_file(added.file_path).value(), lib::sha256_hex(std::span<const uint8_t>(sample_pdf)));
   EXPECT_TRUE(added.annotated);
   EXPECT_EQ(added.virtual_folder_path, "Piano/Satie");
-  auto sidecar = client::sidecar::decode_sidecar([&] {
+  auto sidecar = read_sidecar([&] {
     std::ifstream in(fs::path(added.file_path).replace_extension("zorv"), std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }());
-  EXPECT_TRUE(sidecar) << (sidecar ? "" : sidecar.error());
+  EXPECT_TRUE(sidecar) << (sidecar ? "" : sidecar.error);
   ASSERT_EQ(other.manifest().setlists.size(), 1u);
   EXPECT_EQ(other.manifest().setlists[0].items.size(), 2u);
   clock += std::chrono::seconds(2);

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+
 namespace client::library::testing {
 
 namespace fs = std::filesystem;
@@ -47,5 +50,18 @@ void LibraryManagerTest::write(const fs::path& p, const std::string& content) {
 std::string LibraryManagerTest::pdf(const std::string& tag) { return "%PDF-1.4\n<< /Type /Page >>\n% " + tag + "\n"; }
 
 fs::path LibraryManagerTest::manifest_file() { return root / "libraries" / "local_default" / "library.json"; }
+
+SidecarSummary read_sidecar(std::span<const std::uint8_t> bytes) {
+  SidecarSummary out;
+  auto state = client::sidecar::decode_sidecar(bytes);
+  if (!state) {
+    out.error = state.error();
+    return out;
+  }
+  out.decoded = true;
+  out.embedded_pdf = std::move(state->embedded_pdf);
+  out.texts = state->texts.size();
+  return out;
+}
 
 }  // namespace client::library::testing

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "client/src/library/manager.hpp"
 
@@ -30,5 +35,17 @@ class LibraryManagerTest : public ::testing::Test {
   ManagerServices services;
   std::chrono::steady_clock::time_point clock{};
 };
+
+// What the tests check of a sidecar's bytes, decoded in library_manager_support.cpp so that a test
+// file need not parse the annotation state: whether they decoded and else why, the PDF the
+// state carries and its number of text notes.
+struct SidecarSummary {
+  bool decoded = false;
+  std::string error;
+  std::optional<std::vector<std::uint8_t>> embedded_pdf;
+  std::size_t texts = 0;
+  explicit operator bool() const { return decoded; }
+};
+SidecarSummary read_sidecar(std::span<const std::uint8_t> bytes);
 
 }  // namespace client::library::testing

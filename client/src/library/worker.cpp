@@ -48,6 +48,20 @@ base::Result<SyncController> SyncController::spawn(std::function<void()> wake, l
   return SyncController(std::move(worker), std::move(job_tx), std::move(result_rx));
 }
 
+SyncController::SyncController(SyncController&&) noexcept = default;
+
+SyncController& SyncController::operator=(SyncController&& o) noexcept {
+  if (this != &o) {
+    jobs_ = std::move(o.jobs_);
+    results_ = std::move(o.results_);
+    in_flight_ = o.in_flight_;
+    thread_ = std::move(o.thread_);
+  }
+  return *this;
+}
+
+SyncController::~SyncController() = default;
+
 void SyncController::submit(Job job) {
   if (jobs_.send(std::move(job))) ++in_flight_;
 }

@@ -120,17 +120,12 @@ class SyncController {
   // after each result (the window's repaint request).
   static base::Result<SyncController> spawn(std::function<void()> wake, lib::FirstPageText first_page = {});
 
-  SyncController(SyncController&&) noexcept = default;
+  // Defined in worker.cpp: moving and ending the channels of every job and answer is compiled
+  // there once, not in each file that holds a controller.
+  SyncController(SyncController&&) noexcept;
   // The old job channel closes before the old thread is waited for.
-  SyncController& operator=(SyncController&& o) noexcept {
-    if (this != &o) {
-      jobs_ = std::move(o.jobs_);
-      results_ = std::move(o.results_);
-      in_flight_ = o.in_flight_;
-      thread_ = std::move(o.thread_);
-    }
-    return *this;
-  }
+  SyncController& operator=(SyncController&& o) noexcept;
+  ~SyncController();
 
   // Drops the job without a word when the thread is gone.
   void submit(Job job);
