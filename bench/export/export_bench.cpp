@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/export/score.hpp"
 #include "bench/support/measure.hpp"
 #include "score_reader/src/musicxml/midi.hpp"
 #include "score_reader/src/musicxml/mxl.hpp"
@@ -31,61 +32,6 @@ namespace {
 
 constexpr int kPages = 40;
 constexpr int kBarsPerPage = 12;
-
-Sounding note(int32_t step, uint8_t midi) {
-  Sounding s;
-  s.step_number = step;
-  s.midi = midi;
-  return s;
-}
-
-Model score() {
-  Model m;
-  m.divisions = 2;
-  m.groups = {{0, 2}};
-  Part top, low;
-  top.name = "Piano";
-  for (int b = 0; b < kPages * kBarsPerPage; ++b) {
-    PartBar t, l;
-    t.number = l.number = uint64_t(b) + 1;
-    t.key = l.key = 0;
-    t.clef = Clef::G;
-    l.clef = Clef::F;
-    l.clef_line = 4;
-    t.length = l.length = Frac::make(1, 1);
-    t.new_system = b % 4 == 0;
-    t.new_page = b % kBarsPerPage == 0;
-    Voice up, down;
-    for (uint32_t i = 0; i < 8; ++i) {
-      Event e;
-      int step = 28 + int(i % 5);
-      static const uint8_t pitches[5] = {60, 62, 64, 65, 67};
-      e.notes = {note(step, pitches[i % 5]), note(step + 2, uint8_t(pitches[i % 5] + 4))};
-      e.value = NoteValue::Eighth;
-      e.onset = Frac::make(i, 8);
-      e.duration = Frac::make(1, 8);
-      if (i == 0) {
-        e.notes[0].lyrics = {{"la", Syllabic::Single, false, 1}};
-        e.notes[0].dynamic = "mf";
-      }
-      up.push_back(std::move(e));
-    }
-    for (uint32_t i = 0; i < 4; ++i) {
-      Event e;
-      e.notes = {note(21 + int(i), uint8_t(48 + 2 * i))};
-      e.value = NoteValue::Quarter;
-      e.onset = Frac::make(i, 4);
-      e.duration = Frac::make(1, 4);
-      down.push_back(std::move(e));
-    }
-    t.voices = {std::move(up)};
-    l.voices = {std::move(down)};
-    top.bars.push_back(std::move(t));
-    low.bars.push_back(std::move(l));
-  }
-  m.parts = {std::move(top), std::move(low)};
-  return m;
-}
 
 // libzip packing the same three entries into memory.
 std::size_t libzip_container(const std::string& inner, const std::string& text) {
@@ -120,7 +66,7 @@ std::size_t libzip_container(const std::string& inner, const std::string& text) 
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 15;
-  Model m = score();
+  Model m = export_bench::score(kPages, kBarsPerPage);
   MusicXmlExportOptions o;
   o.title = "Bench";
   std::vector<double> xml_ms, midi_ms;

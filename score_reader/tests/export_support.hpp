@@ -1,7 +1,8 @@
 #pragma once
 // What the export and assembly tests share: the written-score builders and outside checks
 // (export_written_support.hpp), and small builders of pages as the page reader gives them with an
-// assembly that answers from them, for the tests that start from a reading.
+// assembly that answers from them, for the tests that start from a reading; defined in
+// export_support.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,47 +27,12 @@ using score_reader::notation::Unplayable;
 using score_reader::notation::WrittenMeter;
 
 // A bar of quarter notes read on a page: onsets k/4, pitches and steps as given.
-inline Measure read_bar(std::size_t staff, float x0, float x1, std::vector<uint8_t> midi,
-                        std::vector<int32_t> steps = {}) {
-  Measure m;
-  m.staff = staff;
-  m.x0 = x0;
-  m.x1 = x1;
-  m.expected = F(1, 1);
-  MeasureMusic r;
-  r.length = F(1, 1);
-  for (std::size_t i = 0; i < midi.size(); ++i) {
-    r.notes.push_back({midi[i], F(uint32_t(i), 4), F(1, 4), 0});
-    r.heads.emplace_back(x0 + 0.01f * float(i + 1), 0.2f);
-  }
-  if (steps.empty())
-    for (uint8_t p : midi) steps.push_back(28 + (p - 60) * 7 / 12);
-  r.written.steps = steps;
-  r.written.key = Key{};
-  r.written.meter = WrittenMeter{F(1, 1), std::nullopt, false};
-  r.written.clef = ClefOnLine{Clef::G, 2};
-  m.music = Ok{r};
-  return m;
-}
+Measure read_bar(std::size_t staff, float x0, float x1, std::vector<uint8_t> midi, std::vector<int32_t> steps = {});
 
-inline Measure refused_bar(std::size_t staff, float x0, float x1, Unplayable why) {
-  Measure m;
-  m.staff = staff;
-  m.x0 = x0;
-  m.x1 = x1;
-  m.expected = F(1, 1);
-  m.music = Err{why};
-  return m;
-}
+Measure refused_bar(std::size_t staff, float x0, float x1, Unplayable why);
 
 // A page of `staves` staves in one system.
-inline PageNotation page_of(std::size_t staves, std::vector<Measure> measures) {
-  PageNotation p;
-  for (std::size_t s = 0; s < staves; ++s)
-    p.staves.push_back({0.1f + 0.1f * float(s), 0.14f + 0.1f * float(s), 0.1f, 0.9f, 0, {}});
-  p.measures = std::move(measures);
-  return p;
-}
+PageNotation page_of(std::size_t staves, std::vector<Measure> measures);
 
 // A small stand-in for the score assembly: every staff index is a part; the i-th bar of each
 // staff on a page forms one written bar; kept bars write their notes one after another as
@@ -78,89 +44,22 @@ class TestAssembly final : public Assembly {
   std::optional<std::size_t> main_staves;
 
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool, const KeepFilter& keep,
-                                                    const AnchoredMarks&) const override {
-    Assembled a;
-    std::size_t staves = 0;
-    for (const auto& p : pages) staves = std::max(staves, p.staves.size());
-    a.model.parts.resize(staves);
-    a.model.divisions = 1;
-    a.staff_places.resize(staves);
-    for (std::size_t pi = 0; pi < pages.size(); ++pi) {
-      const auto& page = pages[pi];
-      std::vector<std::vector<const Measure*>> by_staff(staves);
-      for (const auto& m : page.measures)
-        if (m.staff < staves) by_staff[m.staff].push_back(&m);
-      for (std::size_t s = 0; s < page.staves.size(); ++s) a.staff_places[s].emplace_back(pi, s);
-      std::size_t count = 0;
-      for (auto& b : by_staff) count = std::max(count, b.size());
-      for (std::size_t i = 0; i < count; ++i) {
-        std::size_t w = a.written.size();
-        a.written.emplace_back();
-        bool any_withheld = false;
-        for (std::size_t s = 0; s < staves; ++s) {
-          PartBar bar;
-          bar.number = w + 1;
-          bar.key = 0;
-          bar.clef = Clef::G;
-          bar.length = F(1, 1);
-          const Measure* m = i < by_staff[s].size() ? by_staff[s][i] : nullptr;
-          const MeasureMusic* r = m ? reading_of(m->music) : nullptr;
-          BarKey key{pi, s, m ? m->x0 : 0.0f};
-          if (m) a.written[w].push_back(key);
-          if (m && r && keep(key)) {
-            Voice v;
-            for (std::size_t n = 0; n < r->notes.size(); ++n) {
-              Sounding snd = pitch(n < r->written.steps.size() ? r->written.steps[n] : 28, r->notes[n].midi);
-              v.push_back(note_event({snd}, r->notes[n].onset, r->notes[n].dur, NoteValue::Quarter));
-            }
-            Frac filled = v.empty() ? F(0, 1) : v.back().onset + v.back().duration;
-            if (filled < F(1, 1)) v.push_back(rest_event(filled, F(1, 1) - filled, NoteValue::Quarter));
-            bar.voices.push_back(v);
-          } else {
-            if (m) {
-              any_withheld = true;
-              a.withheld.insert({s, w});
-            }
-            Event e = rest_event(F(0, 1), F(1, 1), NoteValue::Whole);
-            e.measure_rest = true;
-            bar.voices.push_back({e});
-          }
-          a.model.parts[s].bars.push_back(std::move(bar));
-        }
-        if (any_withheld) a.with_withheld.push_back(w);
-      }
-    }
-    return a;
-  }
-  std::optional<std::string> build_failure(const Pages&) const override { return std::nullopt; }
-  StaffLayout layout(const Pages&) const override { return {main_staves, dropped}; }
-  AnchoredMarks anchored(const Pages&) const override { return {}; }
-  std::optional<Pages> without_slivers(const Pages&) const override { return std::nullopt; }
-  bool multirest(const Measure&) const override { return false; }
-  PageNotation expand_multirests(const PageNotation& p) const override { return p; }
-  std::optional<Pages> with_hidden_staves(const Pages&) const override { return std::nullopt; }
-  std::optional<Why> unwritable_alone(const MeasureMusic&) const override { return std::nullopt; }
-  std::optional<MeasureMusic> rounded(const MeasureMusic&) const override { return std::nullopt; }
-  std::optional<MeasureMusic> from_eye(const std::vector<EyeNote>& notes, Frac expected) const override {
-    MeasureMusic r;
-    r.length = expected;
-    for (const auto& n : notes) {
-      r.notes.push_back({n.midi, n.at, n.until - n.at, 0});
-      r.heads.push_back(n.head);
-    }
-    return r;
-  }
-  std::vector<MovementStart> movement_starts(const Pages&) const override { return starts; }
-  std::optional<std::string> first_heading(const Pages&) const override { return std::string("First"); }
-  std::optional<std::string> first_title(const Pages&) const override { return std::string("Opus"); }
-  std::optional<std::size_t> bar_under(const PageNotation& page, std::size_t staff, float x) const override {
-    for (std::size_t i = 0; i < page.measures.size(); ++i)
-      if (page.measures[i].staff == staff && page.measures[i].x0 <= x && x < page.measures[i].x1) return i;
-    return std::nullopt;
-  }
-  std::optional<uint64_t> printed_number(const Pages&, std::size_t page, std::size_t measure) const override {
-    return 100 * (page + 1) + measure;
-  }
+                                                    const AnchoredMarks&) const override;
+  std::optional<std::string> build_failure(const Pages&) const override;
+  StaffLayout layout(const Pages&) const override;
+  AnchoredMarks anchored(const Pages&) const override;
+  std::optional<Pages> without_slivers(const Pages&) const override;
+  bool multirest(const Measure&) const override;
+  PageNotation expand_multirests(const PageNotation& p) const override;
+  std::optional<Pages> with_hidden_staves(const Pages&) const override;
+  std::optional<Why> unwritable_alone(const MeasureMusic&) const override;
+  std::optional<MeasureMusic> rounded(const MeasureMusic&) const override;
+  std::optional<MeasureMusic> from_eye(const std::vector<EyeNote>& notes, Frac expected) const override;
+  std::vector<MovementStart> movement_starts(const Pages&) const override;
+  std::optional<std::string> first_heading(const Pages&) const override;
+  std::optional<std::string> first_title(const Pages&) const override;
+  std::optional<std::size_t> bar_under(const PageNotation& page, std::size_t staff, float x) const override;
+  std::optional<uint64_t> printed_number(const Pages&, std::size_t page, std::size_t measure) const override;
 };
 
 }  // namespace export_test

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
-#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/notation_tools/staff_records.hpp"
 #include "client/src/tools/mover.hpp"
-#include "client/src/tools/record_io.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 
 namespace client::notation_tools {
@@ -46,14 +46,14 @@ void write_staff(StaffContext& c, const sb::StaffBarData& bar) {
   {
     auto txn = c.doc.transact_mut();
     if (!txn) std::abort();
-    tools::write_record(*txn, c.state, tools::kinds::staff, bar.id, bar);
+    write_staff_record(*txn, c.state, bar.id, bar);
   }
   if (c.close_undo_step) c.close_undo_step();
 }
 
 std::optional<sb::StaffBarData> stored_staff(const StaffContext& c, std::string_view id) {
   auto txn = c.doc.transact();
-  return tools::read_record<sb::StaffBarData>(c.doc, *txn, tools::kinds::staff.map, id);
+  return read_staff_record(c.doc, *txn, id);
 }
 
 bool update_staff(StaffContext& c, std::string_view id, const sb::StaffEdit& edit) {
@@ -142,7 +142,7 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& d
                                                                std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::staff.map);
+  const auto map = doc.get_map(staff_map_name());
   if (!map) return std::nullopt;
   std::vector<sb::StaffBarData> bars;
   map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
@@ -162,7 +162,7 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& d
 
 std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page,
                                                  float nx, float ny, float view_w, float view_h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::staff.map);
+  const auto map = doc.get_map(staff_map_name());
   if (!map) return std::nullopt;
   const float z = std::max(zoom, 0.01f);
   const float W = view_w / z, H = view_h / z;
@@ -248,13 +248,13 @@ std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, 
 
 void move_staff_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
                    std::uint16_t page_count, float dx, float dy) {
-  auto r = tools::read_record<sb::StaffBarData>(doc, txn, tools::kinds::staff.map, id);
+  auto r = read_staff_record(doc, txn, id);
   if (!r) return;
   r->pos[0] = std::clamp(r->pos[0] + dx, 0.0f, 1.0f);
   const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
   r->page_index = page;
   r->pos[1] = y;
-  tools::write_record(txn, state, tools::kinds::staff, std::string(id), *r);
+  write_staff_record(txn, state, std::string(id), *r);
 }
 
 }  // namespace client::notation_tools

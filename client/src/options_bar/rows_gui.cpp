@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "imgui.h"
-#include "imgui_internal.h"
 
 #include "base/src/fields.hpp"
+#include "client/src/options_bar/card_window.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -23,30 +23,12 @@ using theme::Vec2;
 namespace {
 
 constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
 
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-}
-
-// A floating card in the menu frame at a fixed place.
-void begin_card(const char* name, Vec2 at) {
-  ImGui::SetNextWindowPos(iv(at));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
-  ImGui::Begin(name, nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-}
-Rect end_card() {
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const Rect r{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
-  ImGui::End();
-  ImGui::PopStyleVar();
-  return r;
 }
 
 // A segment drawn disabled (faded, taking no input) unless `enabled`.

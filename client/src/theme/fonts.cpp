@@ -12,17 +12,16 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <atomic>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "imgui.h"
-#include "imgui_internal.h"
 #include "imgui_freetype.h"
+
+#include "client/src/theme/font_atlases.hpp"
 
 #include "embedded/font_bravura.hpp"
 #include "embedded/font_eb_garamond.hpp"
@@ -36,6 +35,8 @@
 #include "embedded/font_vazirmatn_arabic.hpp"
 
 namespace client::theme {
+
+using namespace font_atlases;
 
 // ---------------------------------------------------------------------------------------------
 // Candidate lists and locale order
@@ -300,15 +301,14 @@ struct PendingEmoji {
   ImFont* font;
 };
 
-struct AtlasFonts {
-  ImFontAtlas* atlas = nullptr;
-  FontSet set;
-};
+}  // namespace
 
-std::vector<std::unique_ptr<AtlasFonts>>& registry() {
+std::vector<std::unique_ptr<AtlasFonts>>& font_atlases::registry() {
   static std::vector<std::unique_ptr<AtlasFonts>> r;
   return r;
 }
+
+namespace {
 
 const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::size_t slot_pos) {
   (void)slot_pos;
@@ -435,38 +435,14 @@ bool still_built(const AtlasFonts& r) {
   return false;
 }
 
-// An atlas freed with its context may be replaced by a new one at the same address, with fonts
-// that happen to sit at the old fonts' addresses too; so the entry goes when its context shuts
-// down, and nothing stale can ever be matched.
-void forget_atlas_at_shutdown(ImFontAtlas* atlas) {
-  ImGuiContext* ctx = ImGui::GetCurrentContext();
-  // A shared atlas outlives the contexts that use it: only an atlas the context owns goes with it.
-  if (!ctx || !ctx->FontAtlasOwnedByContext || ImGui::GetIO().Fonts != atlas) return;
-  ImGuiContextHook hook;
-  hook.Type = ImGuiContextHookType_Shutdown;
-  hook.UserData = atlas;
-  hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
-    auto& reg = registry();
-    std::erase_if(reg, [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == h->UserData; });
-  };
-  ImGui::AddContextHook(ctx, &hook);
-}
-
 }  // namespace
 
-namespace {
-
-// Atlases of a window's first frame: Latin text only, from the faces compiled in.
-std::vector<ImFontAtlas*>& first_atlases() {
+std::vector<ImFontAtlas*>& font_atlases::first_atlases() {
   static std::vector<ImFontAtlas*> a;
   return a;
 }
 
-// Builds the families into `atlas`. Touches no toolkit context, so a worker thread may build an
-// atlas of its own while the window draws with another.
-// What an atlas holds: the first frame's Latin text, every compiled-in face, or also the
-// system's faces and the emoji.
-enum class Breadth { FirstFrame, CompiledIn, Whole };
+namespace {
 
 // The music family's size is its em (four staff spaces), as engravers count it; it is
 // rasterised at this em.
@@ -486,7 +462,9 @@ void size_by_em(ImFont* font, float em) {
   font->Descent = font->Ascent - em;
 }
 
-FontSet build_into(ImFontAtlas* atlas, Breadth breadth) {
+}  // namespace
+
+FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
   FontSet set;
   const bool lean = breadth != Breadth::Whole, first = breadth == Breadth::FirstFrame;
   static const std::vector<FontData> kNone;
@@ -562,8 +540,6 @@ FontSet build_into(ImFontAtlas* atlas, Breadth breadth) {
   return set;
 }
 
-}  // namespace
-
 const FontSet& font_definitions(ImFontAtlas* atlas) {
   auto& reg = registry();
   for (auto it = reg.begin(); it != reg.end(); ++it) {
@@ -579,109 +555,6 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   entry->set = build_into(atlas, first ? Breadth::FirstFrame : g_lean ? Breadth::CompiledIn : Breadth::Whole);
   registry().push_back(std::move(entry));
   return registry().back()->set;
-}
-
-namespace {
-
-// The whole set being built for a window that started with the first frame's.
-struct StagedFonts {
-  ImGuiContext* ctx = nullptr;
-  ImFontAtlas* atlas = nullptr;  // the worker's, adopted once `ready`
-  FontSet set;
-  std::atomic<bool> ready{false};
-};
-// The set being built and the thread building it, which is joined when the set is adopted, when
-// its context shuts down (the atlas nobody adopted is freed then), or at the process's end.
-struct Staging {
-  std::shared_ptr<StagedFonts> fonts;
-  std::thread builder;
-  Staging() = default;
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  ~Staging() { join(); }
-  void join() {
-    if (builder.joinable()) builder.join();
-  }
-};
-Staging& staging() {
-  static Staging s;
-  return s;
-}
-std::shared_ptr<StagedFonts>& staged() { return staging().fonts; }
-
-// The window closed before it took the whole set: the build is waited for and its atlas freed.
-void drop_staged_at_shutdown(ImGuiContext* ctx) {
-  ImGuiContextHook hook;
-  hook.Type = ImGuiContextHookType_Shutdown;
-  hook.Callback = [](ImGuiContext* closing, ImGuiContextHook*) {
-    Staging& st = staging();
-    if (!st.fonts || st.fonts->ctx != closing) return;
-    st.join();
-    IM_DELETE(st.fonts->atlas);
-    st.fonts.reset();
-  };
-  ImGui::AddContextHook(ctx, &hook);
-}
-
-}  // namespace
-
-void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
-  if (!ctx || staged()) return;
-  first_atlases().push_back(ctx->IO.Fonts);
-  auto s = std::make_shared<StagedFonts>();
-  s->ctx = ctx;
-  s->atlas = IM_NEW(ImFontAtlas)();
-  Staging& st = staging();
-  st.join();  // an earlier window's build, already adopted
-  st.fonts = s;
-  drop_staged_at_shutdown(ctx);
-  st.builder = std::thread([s, built = std::move(built)] {
-    s->set = build_into(s->atlas, Breadth::Whole);
-    s->ready.store(true, std::memory_order_release);
-    if (built) built();
-  });
-}
-
-namespace {
-// The atlas a context gave up, freed at the end of a later frame: until the next frame begins,
-// the toolkit's shared drawing data still points into it.
-struct Retired {
-  ImGuiContext* ctx = nullptr;
-  ImFontAtlas* atlas = nullptr;
-  int frame = 0;
-};
-Retired& retired() {
-  static Retired r;
-  return r;
-}
-}  // namespace
-
-bool adopt_full_fonts(ImGuiContext* ctx) {
-  if (Retired& r = retired(); r.atlas && r.ctx == ctx && ctx->FrameCount > r.frame) {
-    IM_DELETE(r.atlas);
-    r = Retired{};
-  }
-  const std::shared_ptr<StagedFonts> s = staged();
-  if (!s || s->ctx != ctx || !s->ready.load(std::memory_order_acquire)) return false;
-  staging().join();  // the builder has only its last call left
-  staged().reset();
-  ImGuiContext* prev = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx);
-  ImGuiIO& io = ImGui::GetIO();
-  ImFontAtlas* old = io.Fonts;
-  std::erase_if(registry(), [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == old; });
-  std::erase(first_atlases(), old);
-  auto entry = std::make_unique<AtlasFonts>();
-  entry->atlas = s->atlas;
-  entry->set = s->set;
-  registry().push_back(std::move(entry));
-  // The window's renderer uploads an atlas that has no texture yet before the next frame.
-  io.Fonts = s->atlas;
-  io.FontDefault = s->set.proportional;
-  forget_atlas_at_shutdown(s->atlas);
-  if (ctx->FontAtlasOwnedByContext) retired() = Retired{ctx, old, ctx->FrameCount};
-  ImGui::SetCurrentContext(prev);
-  return true;
 }
 
 }  // namespace client::theme

@@ -2,7 +2,6 @@
 // The 26 kinds of placed mark: each record type with the document map that holds it and the
 // table of the sidecar state that mirrors that map.
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -48,19 +47,40 @@ inline constexpr MarkKind<sh::piano_keyboard::PianoMarkData, &S::piano_marks> pi
 inline constexpr MarkKind<sh::violin_fingerboard::ViolinFingerboardData, &S::violin_fingerboards> fingerboard{
     "violin_fingerboards_map"};
 inline constexpr MarkKind<sh::staff_bar::StaffBarData, &S::staff_bars> staff{"staff_bars_map"};
-
-inline constexpr auto all =
-    std::make_tuple(stroke, text, barre, ligado, comment, audio, zorv, lh, string_stamp, accidental, voice, fretboard,
-                    piano_guide, piano_stamp, chord, tape, ruler, violin_guide, violin_stamp, hairpin, notation,
-                    keyboard, harmonic, piano_mark, fingerboard, staff);
 }  // namespace kinds
 
 inline constexpr int kMarkKindCount = 26;
 
-// Calls f(kind) for each of the 26 kinds in table order.
+// Calls f(kind) for each of the 26 kinds in table order. Each call is written out: a tuple of the
+// kinds would be built and checked in every file that includes this header.
 template <class F>
 void for_each_kind(F&& f) {
-  std::apply([&](const auto&... k) { (f(k), ...); }, kinds::all);
+  f(kinds::stroke);
+  f(kinds::text);
+  f(kinds::barre);
+  f(kinds::ligado);
+  f(kinds::comment);
+  f(kinds::audio);
+  f(kinds::zorv);
+  f(kinds::lh);
+  f(kinds::string_stamp);
+  f(kinds::accidental);
+  f(kinds::voice);
+  f(kinds::fretboard);
+  f(kinds::piano_guide);
+  f(kinds::piano_stamp);
+  f(kinds::chord);
+  f(kinds::tape);
+  f(kinds::ruler);
+  f(kinds::violin_guide);
+  f(kinds::violin_stamp);
+  f(kinds::hairpin);
+  f(kinds::notation);
+  f(kinds::keyboard);
+  f(kinds::harmonic);
+  f(kinds::piano_mark);
+  f(kinds::fingerboard);
+  f(kinds::staff);
 }
 
 }  // namespace client::tools

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "score_reader/src/pdf/fonts/encodings.hpp"
 #include "score_reader/src/pdf/overrides.hpp"
@@ -408,10 +409,16 @@ const std::vector<OutlineRow>& std_outline_exact_rows() {
   return none;
 }
 
-const std::vector<OutlineRow>& bravura_outline_rows() {
-  static const std::vector<OutlineRow> rows = {
+namespace {
+// A constant table, laid out by the compiler as data: a braced list given to the vector instead
+// would be built element by element in code at the first call, which is slow to compile.
+constexpr OutlineRow kBravuraOutlineRows[] = {
 #include "score_reader/src/symbols/outline_rows.inc"
-  };
+};
+}  // namespace
+
+const std::vector<OutlineRow>& bravura_outline_rows() {
+  static const std::vector<OutlineRow> rows(std::begin(kBravuraOutlineRows), std::end(kBravuraOutlineRows));
   return rows;
 }
 

@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/font_atlases.hpp"
+#include "client/src/theme/fonts.hpp"
+
+namespace client::theme {
+
+using namespace font_atlases;
+
+void font_atlases::forget_atlas_at_shutdown(ImFontAtlas* atlas) {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  // A shared atlas outlives the contexts that use it: only an atlas the context owns goes with it.
+  if (!ctx || !ctx->FontAtlasOwnedByContext || ImGui::GetIO().Fonts != atlas) return;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.UserData = atlas;
+  hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
+    auto& reg = registry();
+    std::erase_if(reg, [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == h->UserData; });
+  };
+  ImGui::AddContextHook(ctx, &hook);
+}
+
+namespace {
+
+// The whole set being built for a window that started with the first frame's.
+struct StagedFonts {
+  ImGuiContext* ctx = nullptr;
+  ImFontAtlas* atlas = nullptr;  // the worker's, adopted once `ready`
+  FontSet set;
+  std::atomic<bool> ready{false};
+};
+// The set being built and the thread building it, which is joined when the set is adopted, when
+// its context shuts down (the atlas nobody adopted is freed then), or at the process's end.
+struct Staging {
+  std::shared_ptr<StagedFonts> fonts;
+  std::thread builder;
+  Staging() = default;
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  ~Staging() { join(); }
+  void join() {
+    if (builder.joinable()) builder.join();
+  }
+};
+Staging& staging() {
+  static Staging s;
+  return s;
+}
+std::shared_ptr<StagedFonts>& staged() { return staging().fonts; }
+
+// The window closed before it took the whole set: the build is waited for and its atlas freed.
+void drop_staged_at_shutdown(ImGuiContext* ctx) {
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = [](ImGuiContext* closing, ImGuiContextHook*) {
+    Staging& st = staging();
+    if (!st.fonts || st.fonts->ctx != closing) return;
+    st.join();
+    IM_DELETE(st.fonts->atlas);
+    st.fonts.reset();
+  };
+  ImGui::AddContextHook(ctx, &hook);
+}
+
+}  // namespace
+
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
+  if (!ctx || staged()) return;
+  first_atlases().push_back(ctx->IO.Fonts);
+  auto s = std::make_shared<StagedFonts>();
+  s->ctx = ctx;
+  s->atlas = IM_NEW(ImFontAtlas)();
+  Staging& st = staging();
+  st.join();  // an earlier window's build, already adopted
+  st.fonts = s;
+  drop_staged_at_shutdown(ctx);
+  st.builder = std::thread([s, built = std::move(built)] {
+    s->set = build_into(s->atlas, Breadth::Whole);
+    s->ready.store(true, std::memory_order_release);
+    if (built) built();
+  });
+}
+
+namespace {
+// The atlas a context gave up, freed at the end of a later frame: until the next frame begins,
+// the toolkit's shared drawing data still points into it.
+struct Retired {
+  ImGuiContext* ctx = nullptr;
+  ImFontAtlas* atlas = nullptr;
+  int frame = 0;
+};
+Retired& retired() {
+  static Retired r;
+  return r;
+}
+}  // namespace
+
+bool adopt_full_fonts(ImGuiContext* ctx) {
+  if (Retired& r = retired(); r.atlas && r.ctx == ctx && ctx->FrameCount > r.frame) {
+    IM_DELETE(r.atlas);
+    r = Retired{};
+  }
+  const std::shared_ptr<StagedFonts> s = staged();
+  if (!s || s->ctx != ctx || !s->ready.load(std::memory_order_acquire)) return false;
+  staging().join();  // the builder has only its last call left
+  staged().reset();
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* old = io.Fonts;
+  std::erase_if(registry(), [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == old; });
+  std::erase(first_atlases(), old);
+  auto entry = std::make_unique<AtlasFonts>();
+  entry->atlas = s->atlas;
+  entry->set = s->set;
+  registry().push_back(std::move(entry));
+  // The window's renderer uploads an atlas that has no texture yet before the next frame.
+  io.Fonts = s->atlas;
+  io.FontDefault = s->set.proportional;
+  forget_atlas_at_shutdown(s->atlas);
+  if (ctx->FontAtlasOwnedByContext) retired() = Retired{ctx, old, ctx->FrameCount};
+  ImGui::SetCurrentContext(prev);
+  return true;
+}
+
+}  // namespace client::theme

@@ -1,0 +1,277 @@
+// Engraved pages read whole: braces and staff groups, ties and slurs, abcm2ps's shapes and rest
+// hooks, prefatory bars, and pages drawn in their fonts' outlines, held to the engraver's own MIDI
+// (the page-by-page driver is in page_reading_driver_test.cpp).
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <tuple>
+
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/tests/pdf_builder.hpp"
+
+namespace {
+
+using namespace score_reader;
+using notation::Measure;
+using notation::PageNotation;
+using page_reading::Carry;
+
+pdf::ScorePdf load(const std::vector<uint8_t>& bytes) {
+  auto s = pdf::ScorePdf::load(bytes);
+  EXPECT_TRUE(s.has_value());
+  return std::move(*s);
+}
+
+std::vector<uint8_t> fixture(const std::string& name) { return test_pdf::read_file(test_pdf::fixture(name)); }
+
+}  // namespace
+
+namespace {
+
+std::vector<PageNotation> read_corpus(const std::string& name) {
+  auto bytes = test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/corpus/" + name);
+  return page_reading::read_score(load(bytes));
+}
+
+TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
+  auto piano = read_corpus("lilypond-piano.pdf");
+  ASSERT_FALSE(piano.empty());
+  ASSERT_GE(piano[0].staves.size(), 4u);
+  const std::size_t systems = piano[0].staves.size() / 2;
+  ASSERT_EQ(piano[0].groups.size(), systems);
+  for (std::size_t s = 0; s < systems; ++s) EXPECT_EQ(piano[0].groups[s], (notation::IndexRange{2 * s, 2 * s + 2}));
+  auto two = read_corpus("lilypond-two-staves.pdf");
+  ASSERT_FALSE(two.empty());
+  EXPECT_TRUE(two[0].groups.empty());
+  EXPECT_EQ(two[0].staves[0].system, two[0].staves[1].system);
+}
+
+TEST(PageReadingDriver, TiesAndSlursOfAnEngravedPage) {
+  auto ties = read_corpus("lilypond-ties-in-bar.pdf");
+  ASSERT_FALSE(ties.empty());
+  std::size_t tied = 0;
+  for (const auto& m : ties[0].measures)
+    if (const auto* r = notation::reading_of(m.music)) tied += r->tied.size();
+  EXPECT_EQ(tied, 3u) << "three ties, each inside its bar";
+  for (const auto& s : ties[0].slur_skips) EXPECT_EQ(s.why, notation::Why::Tie);
+  EXPECT_TRUE(ties[0].slurs.empty());
+  auto slurs = read_corpus("lilypond-slurs.pdf");
+  ASSERT_FALSE(slurs.empty());
+  // The page's primitives hold two of its slurs as arcs, each drawn twice: two slurs, each from
+  // the first to the last note of its bar, under the notes.
+  ASSERT_EQ(slurs[0].slurs.size(), 2u);
+  for (const auto& s : slurs[0].slurs) {
+    ASSERT_TRUE(s.from && s.to);
+    EXPECT_EQ(s.from->measure, s.to->measure);
+    EXPECT_EQ(s.from->note, 0u);
+    EXPECT_EQ(s.to->note, 3u);
+    EXPECT_FALSE(s.above);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
+  // A plain tune: clef, heads and time signature drawn as shapes and text, every bar read.
+  auto tune = read_corpus("abcm2ps-tune.pdf");
+  ASSERT_FALSE(tune.empty());
+  std::size_t read = 0;
+  for (const auto& m : tune[0].measures) read += notation::reading_of(m.music) != nullptr;
+  EXPECT_EQ(read, 6u);
+  // Key signatures of sharps and flats drawn as shapes: D major's F sharp is played.
+  auto keys = read_corpus("abcm2ps-keys.pdf");
+  ASSERT_FALSE(keys.empty());
+  ASSERT_FALSE(keys[0].measures.empty());
+  const auto* first = notation::reading_of(keys[0].measures[0].music);
+  ASSERT_NE(first, nullptr);
+  std::vector<uint8_t> pitches;
+  for (const auto& n : first->notes) pitches.push_back(n.midi);
+  std::sort(pitches.begin(), pitches.end());
+  EXPECT_EQ(pitches, (std::vector<uint8_t>{62, 66, 69}));
+  // Rests drawn as shapes let their bars read whole: a quarter rest between chords, "[ce]2 z2
+  // [FA]2" in 3/4 under G major, an eighth rest after a long note, "A7 z" in 4/4, and a half rest
+  // drawn as a box sitting on the middle line, "G/A/B/c/ d2 z4".
+  auto bars = page_reading::read_score(load(fixture("abcm2ps-staff-bars.pdf")));
+  ASSERT_FALSE(bars.empty());
+  std::size_t refused = 0;
+  std::vector<std::vector<std::pair<uint8_t, Frac>>> read_bars;
+  for (const auto& m : bars[0].measures) {
+    refused += notation::is_refusal(m.music, notation::Unplayable::UnknownGlyph);
+    const auto* r = notation::reading_of(m.music);
+    if (r && (r->length == Frac::make(1, 1) || r->length == Frac::make(3, 4))) {
+      read_bars.emplace_back();
+      for (const auto& n : r->notes) read_bars.back().emplace_back(n.midi, n.dur);
+    }
+  }
+  EXPECT_EQ(refused, 0u);
+  const std::vector<std::pair<uint8_t, Frac>> chords = {
+      {72, Frac::make(1, 4)}, {76, Frac::make(1, 4)}, {66, Frac::make(1, 4)}, {69, Frac::make(1, 4)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), chords), read_bars.end());
+  const std::vector<std::pair<uint8_t, Frac>> held = {{69, Frac::make(7, 8)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), held), read_bars.end());
+  const std::vector<std::pair<uint8_t, Frac>> run = {{67, Frac::make(1, 16)},
+                                                      {69, Frac::make(1, 16)},
+                                                      {71, Frac::make(1, 16)},
+                                                      {72, Frac::make(1, 16)},
+                                                      {74, Frac::make(1, 4)}};
+  EXPECT_NE(std::find(read_bars.begin(), read_bars.end(), run), read_bars.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, PrefatoryBarsGoOnlyWhenTheirWholeSystemShowsThem) {
+  using List = std::vector<std::pair<std::size_t, std::size_t>>;
+  // Staves 0 and 1 form the first system, 2 and 3 the second; the second entry of each pair is
+  // the staff's first bar on the page.
+  const std::vector<uint64_t> systems = {0, 0, 1, 1};
+  struct Case {
+    const char* what;
+    List prefatory, incipits;
+    std::vector<std::size_t> dropped;
+  };
+  const std::vector<Case> cases = {
+      {"nothing listed", {}, {}, {}},
+      {"a whole system of prefatory bars", {{0, 0}, {1, 4}}, {}, {0, 4}},
+      {"one staff of a system", {{0, 0}, {2, 8}}, {}, {}},
+      {"the second system whole, the first in part", {{1, 4}, {2, 8}, {3, 12}}, {}, {8, 12}},
+      {"incipits over the whole first system", {}, {{0, 0}, {1, 4}}, {0, 4}},
+      {"incipits on part of the first system", {}, {{1, 4}}, {}},
+      {"both lists naming one bar", {{0, 0}, {1, 4}}, {{0, 0}, {1, 4}}, {0, 4}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(page_reading::bars_to_drop(c.prefatory, c.incipits, systems), c.dropped) << c.what;
+}
+
+TEST(PageReadingDriver, APrefatoryBarWithTheOldClefsFirstNoteIsNoBar) {
+  // Each staff opens with an alto or tenor clef, a 2/2 sign and one whole note, a bar line, then
+  // the treble or bass clef and 4/4 with the music: four bars a staff, the first of c d e f.
+  auto pages = page_reading::read_score(load(fixture("../corpus/lilypond-prefatory.pdf")));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& page = pages[0];
+  for (std::size_t staff = 0; staff < 2; ++staff) {
+    std::vector<const Measure*> bars;
+    for (const Measure& m : page.measures)
+      if (m.staff == staff) bars.push_back(&m);
+    ASSERT_EQ(bars.size(), 4u) << staff;
+    const auto* first = notation::reading_of(bars[0]->music);
+    ASSERT_NE(first, nullptr) << staff;
+    EXPECT_EQ(first->notes.size(), 4u) << staff;
+    EXPECT_EQ(first->length, Frac::make(1, 1)) << staff;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
+  // LilyPond pages, and the same pages with every character turned into its outline by
+  // Ghostscript: the shapes are named by the templates of the font the page votes for. The
+  // rests page holds whole and half rests (a block hanging from a line or sitting on one); the
+  // fingerings page digits over the notes that are no time signature's.
+  auto notes = [](const PageNotation& p) {
+    std::vector<std::vector<std::tuple<uint8_t, Frac, Frac>>> out;
+    for (const Measure& m : p.measures) {
+      out.emplace_back();
+      if (const auto* r = notation::reading_of(m.music))
+        for (const auto& n : r->notes) out.back().emplace_back(n.midi, n.onset, n.dur);
+    }
+    return out;
+  };
+  const std::pair<const char*, const char*> pages[] = {
+      {"lilypond-tune.pdf", "lilypond-tune-outlined.pdf"},
+      {"../corpus/lilypond-rests.pdf", "lilypond-rests-outlined.pdf"},
+      {"../corpus/lilypond-fingerings.pdf", "lilypond-fingerings-outlined.pdf"},
+  };
+  for (const auto& [glyph_page, outline_page] : pages) {
+    auto glyphs = page_reading::read_score(load(fixture(glyph_page)));
+    auto outlined = page_reading::read_score(load(fixture(outline_page)));
+    ASSERT_EQ(glyphs.size(), 1u) << glyph_page;
+    ASSERT_EQ(outlined.size(), 1u) << outline_page;
+    const auto expected = notes(glyphs[0]);
+    ASSERT_GE(expected.size(), 3u) << glyph_page;
+    EXPECT_EQ(notes(outlined[0]), expected) << outline_page;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReadingDriver, StackedRestHooksOfAbcm2psMakeOneShorterRest) {
+  using symbols::Symbol;
+  using symbols::Value;
+  const float sp = 5;
+  using notation::G;
+  auto hook = [&](float x, float y) { return G{x, 4, y, 4 * sp, 0, Symbol::rest(Value::Eighth)}; };
+  struct Case {
+    const char* what;
+    std::vector<G> in;
+    std::vector<Symbol> want;
+  };
+  const Symbol eighth = Symbol::rest(Value::Eighth);
+  const std::vector<Case> cases = {
+      {"one hook stays", {hook(10, 50)}, {eighth}},
+      {"two hooks", {hook(10, 50), hook(11, 45)}, {Symbol::rest(Value::Sixteenth)}},
+      {"three hooks, the top one first",
+       {hook(12, 40), hook(10, 50), hook(11, 45)},
+       {Symbol::rest(Value::ThirtySecond)}},
+      {"four hooks", {hook(10, 50), hook(11, 45), hook(12, 40), hook(13, 35)}, {Symbol::rest(Value::SixtyFourth)}},
+      {"five hooks stay", {hook(10, 50), hook(11, 45), hook(12, 40), hook(13, 35), hook(14, 30)},
+       {eighth, eighth, eighth, eighth, eighth}},
+      {"too far up", {hook(10, 50), hook(11, 43.5f)}, {eighth, eighth}},
+      {"too far right", {hook(10, 50), hook(13.5f, 45)}, {eighth, eighth}},
+      {"just far enough right", {hook(10, 50), hook(13, 45)}, {Symbol::rest(Value::Sixteenth)}},
+      {"left of the one below", {hook(10, 50), hook(9, 45)}, {eighth, eighth}},
+  };
+  for (const Case& c : cases) {
+    std::vector<G> out = c.in;
+    staff_reading::stacked_rest_hooks(sp, out);
+    std::vector<Symbol> got;
+    for (const G& g : out) got.push_back(g.symbol);
+    EXPECT_EQ(got, c.want) << c.what;
+    // The merged rest stands at the lowest hook.
+    if (c.want.size() == 1 && c.in.size() > 1) {
+      float lowest = 0;
+      for (const G& g : c.in) lowest = std::max(lowest, g.y);
+      EXPECT_EQ(out[0].y, lowest) << c.what;
+    }
+  }
+}
+
+// A page of abcm2ps whose producer words were taken out reads as the labelled page does: its heads
+// then take their width from their own ink.
+TEST(PageReadingDriver, AnUnlabelledAbcm2psPageReadsLikeTheLabelledOne) {
+  auto bytes = test_pdf::read_file(test_pdf::fixture("abcm2ps-staff-bars.pdf"));
+  QPDF q;
+  q.processMemoryFile("abcm2ps-staff-bars.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto info = q.getTrailer().getKey("/Info");
+  if (info.isDictionary()) info.removeKey("/Producer"), info.removeKey("/Creator");
+  q.getRoot().removeKey("/Metadata");
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.write();
+  auto buffer = w.getBufferSharedPointer();
+  std::vector<uint8_t> unlabelled(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+  auto notes_of = [](const std::vector<PageNotation>& pages) {
+    std::vector<std::tuple<std::size_t, uint8_t, Frac, Frac>> out;
+    for (const auto& p : pages)
+      for (std::size_t m = 0; m < p.measures.size(); ++m)
+        if (const auto* r = notation::reading_of(p.measures[m].music))
+          for (const auto& n : r->notes) out.emplace_back(m, n.midi, n.onset, n.dur);
+    return out;
+  };
+  const auto labelled = notes_of(page_reading::read_score(load(bytes)));
+  ASSERT_EQ(labelled.size(), 34u);
+  EXPECT_EQ(notes_of(page_reading::read_score(load(unlabelled))), labelled);
+}
+
+}  // namespace
