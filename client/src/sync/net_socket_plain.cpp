@@ -1,5 +1,5 @@
-// The room connection over plain TCP: connecting, and the stream's own reading, writing and
-// teardown, compiled once for every WebSocket operation.
+// The room connection's TCP stream: connecting, and the stream's own reading, writing and
+// teardown, compiled once for every WebSocket operation and for TLS, which runs over it.
 #include "client/src/sync/net_transport.hpp"
 
 #include <boost/asio/redirect_error.hpp>
@@ -41,13 +41,20 @@ class PlainStream final : public TransportStream {
 
 }  // namespace
 
-boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints) {
+boost::asio::awaitable<std::unique_ptr<TransportStream>> connect_tcp(const Endpoints& endpoints) {
   auto ex = co_await asio::this_coro::executor;
   auto stream = std::make_unique<PlainStream>(ex);
   stream->tcp.expires_after(std::chrono::seconds(30));
   boost::system::error_code ec;
   co_await stream->tcp.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return nullptr;
+  co_return std::move(stream);
+}
+
+boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints) {
+  auto ex = co_await asio::this_coro::executor;
+  auto stream = co_await connect_tcp(endpoints);
+  if (!stream) co_return nullptr;
   co_return open_socket(Transport(ex, std::move(stream)));
 }
 
