@@ -32,5 +32,5 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_read.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_close.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_write.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls_stream.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls_teardown.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection_run.cpp
-  PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
+  ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection_resolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_connection_run.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
