@@ -1,11 +1,11 @@
-// The room connection's TCP stream: its own reading, writing and teardown, compiled once for every
-// WebSocket operation and for TLS, which runs over it. Connecting is in net_socket_connect.cpp.
+// The room connection's TCP stream: its own reading and writing, compiled once for every WebSocket
+// operation and for TLS, which runs over it. Its teardown is in net_socket_plain_teardown.cpp,
+// connecting in net_socket_connect.cpp.
 #include "client/src/sync/net_socket_plain.hpp"
 
 namespace client::sync::net_detail {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 
 void PlainStream::read_some(asio::mutable_buffer buffer, IoCompletion done) {
   tcp.async_read_some(buffer, std::move(done));
@@ -13,10 +13,6 @@ void PlainStream::read_some(asio::mutable_buffer buffer, IoCompletion done) {
 
 void PlainStream::write_some(const WriteBuffers& buffers, IoCompletion done) {
   tcp.async_write_some(buffers, std::move(done));
-}
-
-void PlainStream::teardown(beast::role_type role, DoneCompletion done) {
-  beast::async_teardown(role, tcp, std::move(done));
 }
 
 void PlainStream::lift_time_limit() { tcp.expires_never(); }
