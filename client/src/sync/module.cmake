@@ -28,7 +28,9 @@ set_source_files_properties(${tessaline_net_socket_files} PROPERTIES SKIP_PRECOM
 # (bench/collab) measured no difference: relayed frames per second, median of 8 runs alternating
 # the two builds, 25,300 at -O3 against 25,900 at -O1, each run within 22,900 to 30,900.
 set_source_files_properties(
-  ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_read.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_upgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_read.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_close.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_socket_ws_write.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls_stream.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls_stream.cpp ${CMAKE_CURRENT_LIST_DIR}/net_socket_tls_teardown.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection_resolve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_connection_run.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)

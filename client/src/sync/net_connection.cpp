@@ -1,6 +1,6 @@
-// The network thread's connection loop: resolving, connecting, the exchange over each connection
-// and the waits between attempts. The thread's context, which runs it, is in
-// net_connection_run.cpp.
+// The network thread's connection loop: connecting, the exchange over each connection and the
+// waits between attempts. Resolving the address is in net_connection_resolve.cpp, the thread's
+// context, which runs the loop, in net_connection_run.cpp.
 #include "client/src/sync/net_connection.hpp"
 
 #include <boost/asio/redirect_error.hpp>
@@ -15,7 +15,6 @@ namespace client::sync {
 
 namespace asio = boost::asio;
 namespace rm = shared::room_messages;
-using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
 namespace {
@@ -26,18 +25,15 @@ using net_detail::repaint;
 // Connects, sends the first message and runs the exchange; false when the connection failed.
 asio::awaitable<bool> connect_and_run(Shared& s, const WsTarget& t, const rm::Bytes& first, asio::steady_timer& wake,
                                       std::deque<rm::MessagePayload>& unsent, net_detail::TlsClient* tls) {
-  auto ex = co_await asio::this_coro::executor;
-  error_code ec;
-  tcp::resolver resolver(ex);
-  auto endpoints = co_await resolver.async_resolve(t.host, t.port, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return false;
+  const std::optional<net_detail::Endpoints> endpoints = co_await net_detail::resolve(t.host, t.port);
+  if (!endpoints) co_return false;
   const std::string host_header =
       t.host.find(':') != std::string::npos ? "[" + t.host + "]:" + t.port : t.host + ":" + t.port;
   std::unique_ptr<net_detail::Socket> ws;
   if (t.tls)
-    ws = co_await net_detail::connect_tls(endpoints, *tls, t.host);
+    ws = co_await net_detail::connect_tls(*endpoints, *tls, t.host);
   else
-    ws = co_await net_detail::connect_plain(endpoints);
+    ws = co_await net_detail::connect_plain(*endpoints);
   if (!ws) co_return false;
   if (!co_await ws->upgrade(host_header, t.target)) co_return false;
   (void)co_await ws->write(first);  // outcome ignored

@@ -4,6 +4,7 @@
 // kinds, over one byte stream type (net_transport.hpp), a few to a file (net_socket_ws*.cpp).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
@@ -39,6 +40,9 @@ class Socket {
 };
 
 using Endpoints = boost::asio::ip::tcp::resolver::results_type;
+
+// The addresses of `host` at `port`; none when they could not be found (net_connection_resolve.cpp).
+boost::asio::awaitable<std::optional<Endpoints>> resolve(const std::string& host, const std::string& port);
 
 // Connects to the first endpoint that answers within 30 s; none when none did.
 boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints);

@@ -1,5 +1,6 @@
 // The room connection over TLS: the TLS settings, connecting and the TLS handshake. The stream's
-// own reading, writing and teardown are in net_socket_tls_stream.cpp.
+// own reading and writing are in net_socket_tls_stream.cpp, its teardown in
+// net_socket_tls_teardown.cpp.
 #include "client/src/sync/net_socket_tls.hpp"
 
 #include <openssl/ssl.h>
@@ -8,12 +9,10 @@
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <chrono>
 
 namespace client::sync::net_detail {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 
 std::shared_ptr<TlsClient> make_tls_client() {
   auto tls = std::make_shared<TlsClient>();
@@ -25,14 +24,13 @@ std::shared_ptr<TlsClient> make_tls_client() {
 boost::asio::awaitable<std::unique_ptr<Socket>> connect_tls(const Endpoints& endpoints, TlsClient& tls,
                                                             const std::string& host) {
   auto ex = co_await asio::this_coro::executor;
-  auto stream = std::make_unique<TlsStream>(ex, tls.context);
-  auto& tcp = beast::get_lowest_layer(stream->tls);
-  tcp.expires_after(std::chrono::seconds(30));
-  boost::system::error_code ec;
-  co_await tcp.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return nullptr;
+  // The connect time limit stays set through the TLS handshake, until the upgrade lifts it.
+  auto tcp = co_await connect_tcp(endpoints);
+  if (!tcp) co_return nullptr;
+  auto stream = std::make_unique<TlsStream>(Transport(ex, std::move(tcp)), tls.context);
   if (!SSL_set_tlsext_host_name(stream->tls.native_handle(), host.c_str())) co_return nullptr;
   stream->tls.set_verify_callback(asio::ssl::host_name_verification(host));
+  boost::system::error_code ec;
   co_await stream->tls.async_handshake(asio::ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return nullptr;
   co_return open_socket(Transport(ex, std::move(stream)));

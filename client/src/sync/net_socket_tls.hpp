@@ -1,9 +1,10 @@
 #pragma once
-// The room connection's TLS stream, for its two files: connecting and the TLS handshake
-// (net_socket_tls.cpp), and the stream's own reading, writing and teardown
-// (net_socket_tls_stream.cpp), each compiled apart from the other.
+// The room connection's TLS stream, for its files: connecting and the TLS handshake
+// (net_socket_tls.cpp), the stream's own reading and writing (net_socket_tls_stream.cpp) and its
+// teardown (net_socket_tls_teardown.cpp), each compiled apart from the others. TLS runs over the
+// connected TCP stream through a Transport, whose operations are compiled once for plain
+// connections and TLS alike.
 #include <boost/asio/ssl/context.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
 #include "client/src/sync/net_transport.hpp"
@@ -16,7 +17,7 @@ struct TlsClient {
 
 class TlsStream final : public TransportStream {
  public:
-  TlsStream(const boost::asio::any_io_executor& ex, boost::asio::ssl::context& context) : tls(ex, context) {}
+  TlsStream(Transport tcp, boost::asio::ssl::context& context) : tls(std::move(tcp), context) {}
 
   void read_some(boost::asio::mutable_buffer buffer, IoCompletion done) override;
   void write_some(const WriteBuffers& buffers, IoCompletion done) override;
@@ -25,7 +26,7 @@ class TlsStream final : public TransportStream {
   void cut() override;
   void close_socket() override;
 
-  boost::beast::ssl_stream<boost::beast::tcp_stream> tls;
+  boost::beast::ssl_stream<Transport> tls;
 };
 
 }  // namespace client::sync::net_detail

@@ -1,8 +1,6 @@
-// The WebSocket of the room connection: making it, the upgrade and cutting it.
+// The WebSocket of the room connection: making it and cutting it. The upgrade is in
+// net_socket_ws_upgrade.cpp, apart from this file so that neither compiles the other's part of Beast.
 #include "client/src/sync/net_socket_ws.hpp"
-
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 namespace client::sync::net_detail {
 
@@ -10,18 +8,6 @@ WsSocket::WsSocket(Transport transport) : ws_(std::move(transport)) {}
 WsSocket::~WsSocket() = default;
 
 std::unique_ptr<Socket> open_socket(Transport transport) { return std::make_unique<WsSocket>(std::move(transport)); }
-
-boost::asio::awaitable<bool> WsSocket::upgrade(const std::string& host_header, const std::string& target) {
-  namespace websocket = boost::beast::websocket;
-  ws_.next_layer().stream().lift_time_limit();
-  ws_.binary(true);
-  ws_.read_message_max(std::size_t{256} << 20);
-  ws_.write_buffer_bytes(std::size_t{128} << 10);
-  ws_.set_option(websocket::stream_base::timeout::suggested(boost::beast::role_type::client));
-  boost::system::error_code ec;
-  co_await ws_.async_handshake(host_header, target, boost::asio::redirect_error(boost::asio::use_awaitable, ec));
-  co_return !ec;
-}
 
 void WsSocket::cut() { ws_.next_layer().stream().cut(); }
 

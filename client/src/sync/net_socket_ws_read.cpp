@@ -1,5 +1,4 @@
-// The WebSocket of the room connection: reading frames, and the closing handshake (which reads
-// until the peer's answer).
+// The WebSocket of the room connection: reading frames.
 #include "client/src/sync/net_socket_ws.hpp"
 
 #include <boost/asio/redirect_error.hpp>
@@ -15,12 +14,6 @@ boost::asio::awaitable<Frame> WsSocket::read() {
   const auto data = buffer_.cdata();
   co_return Frame{true, ws_.got_binary(),
                   std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size())};
-}
-
-boost::asio::awaitable<void> WsSocket::close() {
-  boost::system::error_code ec;
-  co_await ws_.async_close(boost::beast::websocket::close_code::normal,
-                           boost::asio::redirect_error(boost::asio::use_awaitable, ec));
 }
 
 }  // namespace client::sync::net_detail

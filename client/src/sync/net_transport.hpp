@@ -1,8 +1,10 @@
 #pragma once
 // The byte stream under the room connection's WebSocket, plain TCP or TLS, behind one type. The
 // WebSocket operations are compiled once over it for both kinds, and each kind compiles its own
-// reading, writing and teardown once, in its own file (net_socket_plain.cpp,
-// net_socket_tls_stream.cpp), instead of again inside every WebSocket operation.
+// reading, writing and teardown once, in its own files (net_socket_plain.cpp,
+// net_socket_tls_*.cpp), instead of again inside every WebSocket operation. TLS itself runs over
+// the plain TCP stream through this type, so that the TCP stream's operations are compiled once,
+// in net_socket_plain.cpp, for both.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -94,8 +96,12 @@ class Transport {
   Transport(executor_type executor, std::unique_ptr<TransportStream> stream)
       : executor_(std::move(executor)), stream_(std::move(stream)) {}
 
+  // The TLS stream runs over a Transport too, and asks its next layer for the lowest one.
+  using lowest_layer_type = Transport;
+
   executor_type get_executor() const noexcept { return executor_; }
   TransportStream& stream() { return *stream_; }
+  Transport& lowest_layer() { return *this; }
 
   // Reads into the first non-empty buffer of `buffers`.
   template <class MutableBufferSequence, class ReadToken>
@@ -153,5 +159,9 @@ inline void beast_close_socket(Transport& transport) { transport.stream().close_
 
 // A WebSocket over `transport`, not yet upgraded.
 std::unique_ptr<Socket> open_socket(Transport transport);
+
+// A TCP stream connected to the first endpoint that answered within 30 s, that limit still set (the
+// upgrade lifts it); none when none did. Plain connections and TLS run over it.
+boost::asio::awaitable<std::unique_ptr<TransportStream>> connect_tcp(const Endpoints& endpoints);
 
 }  // namespace client::sync::net_detail
