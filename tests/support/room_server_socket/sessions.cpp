@@ -1,6 +1,6 @@
 // The test room server's connections, each once accepted: reading its upgrade request and what
-// it sends, and writing out its queue of frames. Accepting them, and starting and stopping the
-// server's thread, are in connections.cpp, compiled apart.
+// it sends, and closing it. Accepting them, and starting and stopping the server's thread, are in
+// connections.cpp, and writing out a connection's queue of frames in queue.cpp, each compiled apart.
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>
@@ -9,7 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "tests/support/room_server_connections.hpp"
-#include "tests/support/room_server_socket.hpp"
+#include "tests/support/room_server_session.hpp"
 
 namespace tests::support {
 
@@ -19,30 +19,10 @@ using tcp = asio::ip::tcp;
 using Impl = RoomServer::Impl;
 using Session = Impl::Session;
 
-struct Session::Link {
-  explicit Link(tcp::socket socket) : executor(socket.get_executor()), ws(std::move(socket)) {}
-  asio::any_io_executor executor;
-  RoomSocket ws;
-};
-
 Session::Session(std::unique_ptr<Link> link) : link(std::move(link)) {}
 Session::~Session() = default;
 
 namespace {
-
-// Writes the queue out one frame at a time, until it is empty or the connection failed.
-asio::awaitable<void> write_queue(std::shared_ptr<Session> self) {
-  while (!self->queue.empty() && !self->closed) {
-    const std::shared_ptr<rm::Bytes> bytes = self->queue.front();
-    if (!co_await self->link->ws.write(*bytes)) {
-      self->writing = false;
-      self->close();
-      co_return;
-    }
-    self->queue.pop_front();
-  }
-  self->writing = false;
-}
 
 // One connection: its upgrade request, then every message it sends, until it ends.
 asio::awaitable<void> serve(Impl& impl, std::shared_ptr<Session> s) {
@@ -78,15 +58,6 @@ asio::awaitable<void> serve(Impl& impl, std::shared_ptr<Session> s) {
 void serve_connection(Impl& impl, tcp::socket socket) {
   auto session = std::make_shared<Session>(std::make_unique<Session::Link>(std::move(socket)));
   asio::co_spawn(impl.net->ioc, serve(impl, std::move(session)), asio::detached);
-}
-
-void Session::send(std::shared_ptr<rm::Bytes> bytes) {
-  if (closed) return;
-  queue.push_back(std::move(bytes));
-  if (!writing) {
-    writing = true;
-    asio::co_spawn(link->executor, write_queue(shared_from_this()), asio::detached);
-  }
 }
 
 void Session::close() {
