@@ -1,3 +1,5 @@
+// The echo benchmark's server: accepting connections on its thread. Each connection's echo of
+// frames is compiled apart (echo_connection.cpp).
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>
@@ -9,7 +11,7 @@
 #include <thread>
 
 #include "bench/collab/echo.hpp"
-#include "tests/support/room_server_socket.hpp"
+#include "bench/collab/echo_connection.hpp"
 
 namespace bench::collab {
 
@@ -26,16 +28,8 @@ struct EchoServer::Impl {
       boost::system::error_code ec;
       tcp::socket s = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
-      asio::co_spawn(ioc, echo(std::move(s)), asio::detached);
+      asio::co_spawn(ioc, echo_connection(std::move(s)), asio::detached);
     }
-  }
-  asio::awaitable<void> echo(tcp::socket s) {
-    // The room server's own WebSocket, so that the two sides differ only in what the server does
-    // with a frame.
-    tests::support::RoomSocket ws(std::move(s));
-    if (!co_await ws.read_request() || !co_await ws.accept()) co_return;
-    while (const auto frame = co_await ws.read())
-      if (!co_await ws.write(*frame)) co_return;
   }
 };
 

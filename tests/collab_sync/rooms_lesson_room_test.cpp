@@ -3,67 +3,21 @@
 // presenter entry and a comment and ours shows them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 #include "client/src/rooms/comments.hpp"
-#include "client/src/rooms/presenter.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "tests/collab_sync/rooms_lesson_support.hpp"
 #include "tests/collab_sync/yjs_peer_output.hpp"
-#include "tests/support/eventually.hpp"
-#include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
 
-using client::rooms::Presenter;
-using client::rooms::PresenterRoom;
-using tests::support::RoomPeer;
+using tests::lesson_room::Participant;
+using tests::lesson_room::run_until;
 using tests::support::RoomServer;
 namespace comments = client::rooms::comments;
-namespace crdt = platform::crdt;
-
-// One participant: its peer, its presenter state and the toasts it showed.
-struct Participant {
-  RoomPeer peer;
-  Presenter presenter;
-  std::vector<std::string> toasts;
-  PresenterRoom room;
-  Participant(std::uint64_t id, std::string user, bool host, std::vector<std::string> members)
-      : peer(id, "LESSON01", user) {
-    room.doc = &peer.doc;
-    room.link = &peer.link;
-    room.room_code = "LESSON01";
-    room.host = host;
-    room.local_user = std::move(user);
-    room.members = std::move(members);
-    room.toast = [this](std::string t) { toasts.push_back(std::move(t)); };
-  }
-  // One frame: what arrived is applied, and the presenter change (if any) is reacted to.
-  void tick() {
-    auto before = presenter.active(room);
-    peer.tick();
-    presenter.on_remote_change(room, before);
-  }
-  void comment(const std::string& id, const std::string& text) {
-    comments::CommentData c;
-    c.id = id;
-    c.author = room.local_user;
-    c.text = text;
-    auto m = peer.doc.get_or_insert_map("comments_map");
-    auto txn = peer.doc.transact_mut();
-    m.insert(*txn, id, crdt::Value::bytes(client::tools::view_frame::encode(c)));
-  }
-};
-
-bool run_until(std::vector<Participant*> ps, const std::function<bool()>& done) {
-  return test_support::eventually([&] {
-    for (auto* p : ps) p->tick();
-    return done();
-  });
-}
 
 TEST(LessonRoom, HostPresentsTheJoinedFollowsAndBothComment) {
   RoomServer server;
@@ -71,7 +25,8 @@ TEST(LessonRoom, HostPresentsTheJoinedFollowsAndBothComment) {
   host.comment("c-ann", "Watch the slur in bar 4");
   host.peer.host(server.url());
   student.peer.join(server.url());
-  ASSERT_TRUE(run_until({&host, &student}, [&] { return comments::get_comment(student.peer.doc, "c-ann").has_value(); }));
+  ASSERT_TRUE(
+      run_until({&host, &student}, [&] { return comments::get_comment(student.peer.doc, "c-ann").has_value(); }));
   ASSERT_TRUE(host.presenter.crown(host.room, "ann", "Ann"));
   student.comment("c-bo", "Which fingering?");
   ASSERT_TRUE(run_until({&host, &student}, [&] {

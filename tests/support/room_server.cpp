@@ -1,5 +1,5 @@
 // The test room server's rooms: what arrives in them, what it answers and relays, and what tests
-// ask of it. The connections are in room_server_socket/connections.cpp.
+// ask of it. The connections are in room_server_socket/ (connections.cpp, sessions.cpp).
 #include "tests/support/room_server_state.hpp"
 
 #include <algorithm>

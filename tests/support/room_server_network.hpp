@@ -1,9 +1,11 @@
 #pragma once
-// The test room server's thread, its Asio context and the acceptor, for the files that run on
-// them: the connections (room_server_socket/connections.cpp) and the thread's jobs and timers
-// (room_server_socket/thread.cpp).
+// The test room server's thread and its Asio context, for the files that run on them: accepting
+// connections (room_server_socket/connections.cpp), serving each one accepted
+// (room_server_socket/sessions.cpp), and the thread's jobs and timers (room_server_socket/thread.cpp).
+// The acceptor is only declared here, so that the thread's file does not parse Asio's sockets; the
+// connections' files define it (room_server_connections.hpp).
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
+#include <memory>
 #include <thread>
 
 #include "tests/support/room_server_state.hpp"
@@ -12,7 +14,9 @@ namespace tests::support {
 
 struct RoomServer::Impl::Network {
   boost::asio::io_context ioc{1};
-  boost::asio::ip::tcp::acceptor acceptor{ioc};
+  // The acceptor; after the context, so that it is destroyed before it.
+  struct Listener;
+  std::unique_ptr<Listener> listener;
   std::thread thread;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // One accepted connection of the test room server: the upgrade request, then WebSocket frames.
-// The room server's connections (room_server_socket/connections.cpp) see only this, and so does
-// the echo server of the collab benchmark, so that the two run the same WebSocket; its operations
+// The room server's connections (room_server_socket/sessions.cpp, queue.cpp) see only this, and so
+// does the echo server of the collab benchmark, so that the two run the same WebSocket; its operations
 // are instantiated once, in the other files of room_server_socket/, a few to a file.
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
-// What the test room server holds, for its two files: the rooms and what arrives in them
-// (room_server.cpp), and the connections, accepting them and reading and writing their frames
-// (room_server_socket/connections.cpp), each compiled apart from the other. The network parts (the
+// What the test room server holds, for its files: the rooms and what arrives in them
+// (room_server.cpp), and the connections: accepting them (room_server_socket/connections.cpp),
+// reading what each sends (room_server_socket/sessions.cpp) and writing out its queue
+// (room_server_socket/queue.cpp), each compiled apart from the others. The network parts (the
 // server's thread and its Asio context, room_server_network.hpp, and each connection's WebSocket,
-// defined with the connections) are only declared here, so that the rooms' file does not parse
-// Asio.
+// room_server_session.hpp) are only declared here, so that the rooms' file does not parse Asio.
 #include <chrono>
 #include <deque>
 #include <functional>

@@ -1,5 +1,5 @@
 // The test room server's thread: running the test thread's jobs on it, and the timers of delayed
-// relays. Apart from the connections (connections.cpp), which parse the WebSocket connection too.
+// relays. Apart from the connections (sessions.cpp), which parse the WebSocket connection too.
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <future>
