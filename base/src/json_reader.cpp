@@ -7,10 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
-#include "base/src/codec.hpp"
 #include "base/src/json_digits.hpp"
+#include "base/src/json_reader_general.hpp"
 #include "base/src/json_writer.hpp"
 #include "base/src/utf8.hpp"
 
@@ -72,168 +70,6 @@ std::optional<char32_t> single_char(std::string_view s) {
 // ---- parsing into a tape ----
 
 namespace {
-
-std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t pos) {
-  std::size_t line = 1, col = 0;
-  for (std::size_t i = 0; i < pos && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 0;
-    } else {
-      ++col;
-    }
-  }
-  return {line, col};
-}
-
-// nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while
-// parsing array - unexpected end of input; expected ']'" without the bracketed id, the position
-// (given after the text instead) and the quoted token (which may be long or
-// not UTF-8).
-std::string syntax_error_text(std::string_view what, std::string& where) {
-  std::string_view s = what;
-  const std::size_t colon = s.find(": ");
-  const std::size_t at = s.find(" at line ");
-  if (at != std::string_view::npos && colon != std::string_view::npos && at < colon) {
-    std::string pos(s.substr(at, colon - at));  // " at line 1, column 5"
-    const std::size_t comma = pos.find(',');
-    if (comma != std::string::npos) pos.erase(comma, 1);
-    where = pos;
-  }
-  if (colon != std::string_view::npos) s.remove_prefix(colon + 2);
-  const std::size_t last = s.find("; last read: ");
-  std::string out(s.substr(0, last));
-  if (last != std::string_view::npos) {
-    const std::size_t after = s.find("'; ", last + 13);
-    if (after != std::string_view::npos) out += s.substr(after + 1);
-  }
-  // Keep the sentence valid UTF-8 whatever the input held.
-  std::string clean;
-  for (std::size_t i = 0; i < out.size();) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (i + len <= out.size() && codec_detail::valid_utf8(reinterpret_cast<const uint8_t*>(out.data() + i), len)) {
-      clean.append(out, i, len);
-      i += len;
-    } else {
-      clean += '?';
-      ++i;
-    }
-  }
-  return clean;
-}
-
-class TapeBuilder {
- public:
-  using json = nlohmann::json;
-  TapeBuilder(Tape& t, std::string_view text, int max_depth) : t_(t), text_(text), max_depth_(max_depth) {}
-
-  bool null() { return scalar(Tok::null_); }
-  bool boolean(bool b) { return scalar(b ? Tok::true_ : Tok::false_); }
-  bool number_integer(json::number_integer_t v) {
-    Token k{};
-    k.kind = Tok::i64;
-    k.i = v;
-    return push(k);
-  }
-  bool number_unsigned(json::number_unsigned_t v) {
-    Token k{};
-    k.kind = Tok::u64;
-    k.u = v;
-    return push(k);
-  }
-  bool number_float(json::number_float_t v, const json::string_t&) {
-    if (!std::isfinite(v)) {  // a number beyond the range of f64 is refused
-      error = "number out of range";
-      return false;
-    }
-    Token k{};
-    k.kind = Tok::f64;
-    k.d = v;
-    return push(k);
-  }
-  bool string(json::string_t& s) { return text(Tok::string, s); }
-  bool binary(json::binary_t&) { return scalar(Tok::null_); }  // never produced for JSON text
-  bool key(json::string_t& s) { return text(Tok::key, s); }
-  bool start_object(std::size_t) { return open(Tok::begin_object); }
-  bool end_object() { return close(Tok::end_object); }
-  bool start_array(std::size_t) { return open(Tok::begin_array); }
-  bool end_array() { return close(Tok::end_array); }
-  bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& ex) {
-    (void)last_token;
-    error_position = position;  // just after the token nlohmann stopped at
-    if (complete) {
-      error = "trailing characters";
-      trailing = true;
-    } else if (ex.id == 406) {  // nlohmann's "number overflow parsing '1e400'"
-      error = "number out of range";
-      where = " at line " + std::to_string(line_column(text_, position).first) + " column " +
-              std::to_string(line_column(text_, position).second);
-    } else {
-      error = syntax_error_text(ex.what(), where);
-    }
-    return false;
-  }
-
-  std::string error;
-  std::size_t error_position = 0;
-  std::string where;  // " at line L column C" from nlohmann's message
-  bool trailing = false;
-  bool complete = false;  // the one value has been read
-
- private:
-  bool push(const Token& k) {
-    t_.tokens.push_back(k);
-    if (open_.empty()) complete = true;
-    return true;
-  }
-  bool scalar(Tok kind) {
-    Token k{};
-    k.kind = kind;
-    return push(k);
-  }
-  bool text(Tok kind, const std::string& s) {
-    if (s.size() > std::numeric_limits<uint32_t>::max()) {
-      error = "string too long";
-      return false;
-    }
-    Token k{};
-    k.kind = kind;
-    k.a = t_.strings.size();
-    k.b = static_cast<uint32_t>(s.size());
-    t_.strings += s;
-    if (kind == Tok::key) {
-      t_.tokens.push_back(k);
-      return true;
-    }
-    return push(k);
-  }
-  bool open(Tok kind) {
-    if (static_cast<int>(open_.size()) >= max_depth_) {
-      error = "recursion limit exceeded";
-      return false;
-    }
-    open_.push_back(t_.tokens.size());
-    Token k{};
-    k.kind = kind;
-    t_.tokens.push_back(k);
-    return true;
-  }
-  bool close(Tok kind) {
-    const std::size_t at = open_.back();
-    open_.pop_back();
-    t_.tokens[at].a = t_.tokens.size();
-    Token k{};
-    k.kind = kind;
-    k.a = at;
-    return push(k);
-  }
-
-  Tape& t_;
-  std::string_view text_;
-  int max_depth_;
-  std::vector<std::size_t> open_;
-};
 
 // A direct reader of well-formed JSON into the tape. It gives up (returns false) at anything it
 // does not take as it stands: a syntax error, a byte order mark, invalid UTF-8, a lone
@@ -473,29 +309,7 @@ Result<Tape> parse(std::string_view text, int max_depth) {
   // Not taken as it stands: read again by the general reader, which names the fault.
   tape.tokens.clear();
   tape.strings.clear();
-  TapeBuilder b(tape, text, max_depth);
-  bool ok = false;
-  try {
-    ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json,
-                                   /*strict=*/true);
-  } catch (const std::exception& e) {
-    return err(std::string("The JSON text could not be read: ") + e.what());
-  }
-  if (!ok) {
-    if (b.error.empty()) b.error = "the JSON text could not be read";
-    if (b.trailing) {
-      // The trailing token ends just before nlohmann's position; point at where it starts.
-      std::size_t start = std::min(b.error_position, text.size());
-      auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-      while (start > 0 && !space(text[start - 1])) --start;
-      auto [line, col] = line_column(text, start);
-      b.error += " at line " + std::to_string(line) + " column " + std::to_string(col + 1);
-    } else {
-      b.error += b.where;
-    }
-    return err(std::move(b.error));
-  }
-  return tape;
+  return parse_general(std::move(tape), text, max_depth);
 }
 
 // ---- Cursor ----

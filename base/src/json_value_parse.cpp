@@ -1,7 +1,7 @@
 // The parser of nlohmann::json values, built in a file of its own: the parser's templates are
 // most of what compiling the JSON library costs, and the writers beside it (json_value.cpp) do
 // not need them.
-#include "base/src/json_value.hpp"
+#include "base/src/json_value_text.hpp"
 
 #include <optional>
 #include <string>
@@ -11,12 +11,27 @@
 
 namespace base::json {
 
+namespace {
+
 // Every text is parsed as a string_view, so that nlohmann's parser is built for one kind of input.
-nlohmann::json parse_value(std::string_view text) {
-  return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detail::input_adapter(std::string_view()))>;
+
+// What nlohmann::json::parse does without a callback, the whole text one value. Its own entry
+// point also builds the reader that calls a callback for every value, which no text here needs.
+nlohmann::json parse_text(std::string_view text, bool allow_exceptions) {
+  nlohmann::json result;
+  nlohmann::detail::json_sax_dom_parser<nlohmann::json> dom(result, allow_exceptions);
+  Parser(nlohmann::detail::input_adapter(text), nullptr, allow_exceptions, /*skip_comments=*/false)
+      .sax_parse(&dom, /*strict=*/true);
+  if (dom.is_errored()) result = nlohmann::json::value_t::discarded;
+  return result;
 }
 
-nlohmann::json parse_value_or_throw(std::string_view text) { return nlohmann::json::parse(text); }
+}  // namespace
+
+nlohmann::json parse_value(std::string_view text) { return parse_text(text, /*allow_exceptions=*/false); }
+
+nlohmann::json parse_value_or_throw(std::string_view text) { return parse_text(text, /*allow_exceptions=*/true); }
 
 std::optional<std::string> rewrite_last_key_wins(std::string_view text) {
   nlohmann::json value = parse_value(text);

@@ -1,27 +1,12 @@
 // The binary record codec's failures: every failure condition, from malformed input of each
-// kind, and the sentences that name them.
+// kind (the rows of bad bytes are made in codec_failure_cases.cpp), and the sentences that name
+// them.
 #include "base/tests/codec_test_support.hpp"
+#include "base/tests/codec_failure_cases.hpp"
 
 using namespace codec_test;
 
 // ---- every failure condition, from malformed input of each kind ----
-
-struct FailureCase {
-  const char* what;
-  std::function<base::Result<bool>(const Bytes&)> decode;  // true when the value was read
-  Bytes input;
-  base::DecodeFailure want;
-};
-
-template <class T>
-std::function<base::Result<bool>(const Bytes&)> lenient_as() {
-  return [](const Bytes& b) -> base::Result<bool> {
-    base::DecodeFailure f{};
-    auto r = base::decode_lenient<T>(b, &f);
-    if (r.has_value()) return true;
-    return base::err(std::to_string(static_cast<int>(f)) + "|" + r.error());
-  };
-}
 
 TEST(CodecFailures, EveryKindGivesAnErrorValue) {
   const uint64_t huge = uint64_t{1} << 62;
@@ -31,7 +16,7 @@ TEST(CodecFailures, EveryKindGivesAnErrorValue) {
     return b;
   };
   using F = base::DecodeFailure;
-  const std::vector<FailureCase> table = {
+  std::vector<FailureCase> table = {
       {"empty input for a u32", lenient_as<uint32_t>(), {}, F::end_of_input},
       {"a u64 cut short", lenient_as<uint64_t>(), hex("01 02 03"), F::end_of_input},
       {"an f64 cut short", lenient_as<double>(), hex("00 00 00 00"), F::end_of_input},
@@ -53,31 +38,8 @@ TEST(CodecFailures, EveryKindGivesAnErrorValue) {
       {"a fixed array cut short", lenient_as<std::array<uint32_t, 3>>(), hex("01 00 00 00 02"), F::end_of_input},
       {"a variant index cut short", lenient_as<Shape>(), hex("01 00"), F::end_of_input},
       {"a variant's content cut short", lenient_as<Shape>(), hex("01 00 00 00 00 00 80"), F::end_of_input},
-      {"an optional tag 0x02", lenient_as<std::optional<std::string>>(), hex("02"), F::bad_option_tag},
-      {"an optional tag 0xFF inside a record", lenient_as<Flags>(), hex("01 FF"), F::bad_option_tag},
-      {"an optional with no tag at all", lenient_as<std::optional<uint8_t>>(), {}, F::end_of_input},
-      {"a bool byte 0x02", lenient_as<bool>(), hex("02"), F::bad_bool},
-      {"a bool byte 0xFF inside a record", lenient_as<Flags>(), hex("FF 00"), F::bad_bool},
-      {"a lone continuation byte", lenient_as<std::string>(), with_count(1, hex("80")), F::bad_utf8},
-      {"an overlong encoding of '/'", lenient_as<std::string>(), with_count(2, hex("C0 AF")), F::bad_utf8},
-      {"an encoded surrogate", lenient_as<std::string>(), with_count(3, hex("ED A0 80")), F::bad_utf8},
-      {"a code point above U+10FFFF", lenient_as<std::string>(), with_count(4, hex("F4 90 80 80")), F::bad_utf8},
-      {"a truncated sequence", lenient_as<std::string>(), with_count(2, hex("E2 9C")), F::bad_utf8},
-      {"invalid UTF-8 in a record's text", lenient_as<Named>(), with_count(1, hex("FE")), F::bad_utf8},
-      {"an enum index equal to the count", lenient_as<Finger>(), hex("05 00 00 00"), F::bad_variant_index},
-      {"an enum index 2^32-1 in a record", lenient_as<FingerMark>(), hex("FF FF FF FF"), F::bad_variant_index},
-      {"a variant index equal to the count", lenient_as<Shape>(), hex("03 00 00 00"), F::bad_variant_index},
-      {"records nested deeper than the guard", lenient_as<Node>(),
-       [] {
-         Bytes b;
-         for (int i = 0; i < 100000; ++i) {
-           const Bytes one = base::encode_record(uint64_t{1});
-           append(b, one);
-         }
-         return b;
-       }(),
-       F::too_deep},
   };
+  for (FailureCase& row : bad_byte_failure_cases()) table.push_back(std::move(row));
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
     auto r = row.decode(row.input);

@@ -1,4 +1,5 @@
-// The binary record codec's three writers (vector, size, stream) agreeing, and the readers.
+// The binary record codec's three writers (vector, size, stream) agreeing. Every supported type
+// round trip, sorted hash sets and prefix reading are in codec_round_trip_test.cpp.
 #include "base/tests/codec_test_support.hpp"
 
 using namespace codec_test;
@@ -118,74 +119,4 @@ TEST(CodecWriters, FixedSizesAreKnownAtCompileTime) {
   static_assert(min_size<TextData>() == 8 + 2 + 8 + 8 + 4 + 4 + 1);
   static_assert(min_size<Shape>() == 4);
   EXPECT_EQ(base::encoded_size(std::vector<Point>(10)), 8u + 80u);
-}
-
-TEST(CodecWriters, EverySupportedTypeRoundTrips) {
-  All a{true,
-        -8,
-        8,
-        -16,
-        16,
-        -32,
-        32,
-        -64,
-        64,
-        1.5f,
-        -2.25,
-        "s\u00e9",
-        {0, 255},
-        {{"a"}, {}, {"b", "c"}},
-        {-1, 5},
-        {9, 1, 5},
-        {{"p", Point{1, 2}}, {"n", std::nullopt}},
-        {{7, {1}}, {3, {}}},
-        std::optional<bool>(false),
-        {Id{"x"}, Id{""}},
-        {Finger::Little, Id{"q"}},
-        {},
-        {Unit{}, {}, -1},
-        Point{3, 4},
-        {true, false, true}};
-  const Bytes b = base::encode_record(a);
-  EXPECT_EQ(b.size(), base::encoded_size(a));
-  auto back = base::decode_strict<All>(b);
-  ASSERT_TRUE(back.has_value()) << back.error();
-  EXPECT_EQ(base::encode_record(*back), b);
-  EXPECT_EQ(back->umap.at(7), Bytes{1});
-  EXPECT_EQ(std::get<Point>(back->var), (Point{3, 4}));
-  EXPECT_EQ(back->bits, (std::vector<bool>{true, false, true}));
-  EXPECT_EQ(std::get<Id>(back->pair.second).value, "q");
-  ASSERT_TRUE(back->opt.has_value());
-  EXPECT_EQ(*back->opt, std::optional<bool>(false));
-}
-
-namespace {
-struct PairHash {
-  std::size_t operator()(const std::pair<int, int>& p) const {
-    return std::hash<int>()(p.first) * 31 + std::hash<int>()(p.second);
-  }
-};
-}  // namespace
-
-TEST(CodecWriters, HashSetsOfPairsAreSortedWhole) {
-  std::unordered_set<std::pair<int, int>, PairHash> s;
-  std::set<std::pair<int, int>> sorted;
-  for (int i = 0; i < 50; ++i) {
-    s.insert({i % 3, 50 - i});
-    sorted.insert({i % 3, 50 - i});
-  }
-  EXPECT_EQ(base::encode_record(s), base::encode_record(sorted));
-}
-
-TEST(CodecReaders, DecodePrefixTellsWhereTheValueEnds) {
-  Bytes b = base::encode_record(std::string("abc"));
-  append(b, base::encode_record(uint16_t{7}));
-  std::size_t used = 0;
-  auto s = base::decode_prefix<std::string>(b, used);
-  ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(*s, "abc");
-  EXPECT_EQ(used, 11u);
-  auto n = base::decode_strict<uint16_t>(std::span<const uint8_t>(b).subspan(used));
-  ASSERT_TRUE(n.has_value());
-  EXPECT_EQ(*n, 7);
 }

@@ -239,6 +239,9 @@ struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
   DeleteList deletes;
 };
+// Reads one update completely before anything is applied, so that bad bytes change nothing;
+// client groups that carry no structs are left out.
+base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes);
 
 // An update as a sequence: its structs in the order written (consecutive structs of one
 // client form one group on the wire) and its delete set. Pending data is kept and combined

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "base/src/json.hpp"
-#include "base/src/json_reader.hpp"
-#include "base/src/json_value.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 
@@ -92,18 +90,6 @@ bool UserLibraryManifest::add_virtual_folder(std::string_view path) {
     }
   }
   return added;
-}
-
-base::Result<UserLibraryManifest> read_manifest_text(std::string_view text) {
-  return base::json::read<UserLibraryManifest>(text);
-}
-
-base::Result<UserLibraryManifest> read_manifest_parsed(std::string_view text) {
-  // nlohmann's parser keeps the last of a repeated key; writing the value back gives a text
-  // without repeats, which the strict reader then reads by the same rules as library.json.
-  auto rewritten = base::json::rewrite_last_key_wins(text);
-  if (!rewritten) return read_manifest_text(text);  // the strict reader words the syntax error
-  return read_manifest_text(*rewritten);
 }
 
 base::Result<std::string> write_manifest(const UserLibraryManifest& m, bool pretty) {

@@ -1,37 +1,28 @@
-// The room messages' decoding, which instantiates the record codec's readers for every kind;
-// their writers are instantiated in room_messages_encode.cpp.
+// The room messages' decoding: the wire index read and the reader of its kind called. The record
+// codec's readers of the first kinds are instantiated here, the others' in
+// room_messages_decode_presence.cpp and room_messages_decode_tools.cpp; their writers in
+// room_messages_encode.cpp.
 #include "shared/src/room_messages/room_messages.hpp"
-#include "base/src/codec_templates.hpp"
 
 #include <fmt/format.h>
 
-#include <utility>
-
-#include "base/src/codec.hpp"
+#include "shared/src/room_messages/room_messages_decode.hpp"
 
 namespace shared::room_messages {
 
 namespace {
 
-using Decoder = base::Result<MessagePayload> (*)(std::span<const uint8_t>);
+using namespace decode_detail;
 
-template <std::size_t I>
-base::Result<MessagePayload> decode_alternative(std::span<const uint8_t> fields) {
-  using Alt = std::variant_alternative_t<I, MessagePayload>;
-  base::Result<Alt> r = base::decode_lenient<Alt>(fields);
-  if (!r) return base::err(r.error());
-  return MessagePayload(std::in_place_index<I>, std::move(*r));
-}
+constexpr auto kDecoders = decoders<0>(std::make_index_sequence<kPresenceFirst>{});
 
-// Indexed by wire index; null where the wire index names no kind.
-template <std::size_t... I>
-constexpr std::array<Decoder, 29> make_decoders(std::index_sequence<I...>) {
-  std::array<Decoder, 29> table{};
-  ((table[kWireIndex[I]] = &decode_alternative<I>), ...);
-  return table;
-}
-
-constexpr auto kDecoders = make_decoders(std::make_index_sequence<std::variant_size_v<MessagePayload>>{});
+// The position in MessagePayload of each wire index; -1 where the wire index names no kind.
+constexpr std::array<int, 29> kPositions = [] {
+  std::array<int, 29> positions{};
+  positions.fill(-1);
+  for (std::size_t i = 0; i < kWireIndex.size(); ++i) positions[kWireIndex[i]] = static_cast<int>(i);
+  return positions;
+}();
 
 }  // namespace
 
@@ -39,9 +30,13 @@ base::Result<MessagePayload> decode_message(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4) return base::err("The data ended before the value was complete.");
   const uint32_t index = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  if (index >= kDecoders.size() || kDecoders[index] == nullptr)
+  if (index >= kPositions.size() || kPositions[index] < 0)
     return base::err(fmt::format("The room message kind {} is not known.", index));
-  return kDecoders[index](bytes.subspan(4));
+  const auto position = static_cast<std::size_t>(kPositions[index]);
+  const std::span<const uint8_t> fields = bytes.subspan(4);
+  if (position < kPresenceFirst) return kDecoders[position](fields);
+  if (position < kToolsFirst) return decode_presence(position, fields);
+  return decode_tools(position, fields);
 }
 
 }  // namespace shared::room_messages

@@ -1,0 +1,243 @@
+// The version-1 update format read: state vectors, and structs grouped per client with the
+// delete set, every count and clock checked before it is used.
+#include <algorithm>
+
+#include "platform/src/crdt/lib0.hpp"
+#include "platform/src/crdt/store.hpp"
+
+namespace platform::crdt {
+
+base::Result<StateVector> decode_state_vector(std::span<const uint8_t> bytes) {
+  lib0::Reader r(bytes);
+  StateVector sv;
+  uint64_t n = r.count(2);
+  for (uint64_t i = 0; i < n && r.ok(); ++i) {
+    uint64_t client = r.var_uint();
+    uint64_t clock = r.var_uint();
+    if (r.ok() && clock > detail::kMaxClock) r.fail("A clock in the state vector is too large.");
+    if (r.ok()) sv.clocks[client] = clock;
+  }
+  if (!r.ok()) return base::err("The state vector could not be read: " + r.error());
+  return sv;
+}
+
+}  // namespace platform::crdt
+
+namespace platform::crdt::detail {
+
+namespace {
+
+// Reads the structs of an update one by one, then its delete set. Every count and clock is
+// checked before it is used.
+class StructReader {
+ public:
+  explicit StructReader(std::span<const uint8_t> bytes) : r_(bytes) { groups_ = r_.count(3); }
+  lib0::Reader& reader() { return r_; }
+
+  // Starts the next group of one client's consecutive structs; false after the last.
+  bool next_group() {
+    if (!r_.ok() || group_ >= groups_) return false;
+    ++group_;
+    left_ = r_.count(2);
+    client_ = r_.var_uint();
+    clock_ = r_.var_uint();
+    if (r_.ok() && clock_ > kMaxClock) r_.fail("A clock in the update is too large.");
+    if (r_.ok() && client_ > kMaxClient) r_.fail("A client id in the update is too large.");
+    return r_.ok();
+  }
+  uint64_t client() const { return client_; }
+  uint64_t structs_left() const { return left_; }
+
+  // The group's next struct; false at the end of the group or on bad bytes.
+  bool next_struct(DecStruct& s) {
+    if (!r_.ok() || left_ == 0) return false;
+    --left_;
+    s.client = client_;
+    s.clock = clock_;
+    uint8_t info = r_.byte();
+    uint8_t ref = info & 31;
+    if (ref == 0 || ref == 10) {
+      s.kind = static_cast<CKind>(ref);
+      s.length = r_.var_uint();
+    } else {
+      if (ref > 9) {
+        r_.fail("The update holds content of an unknown kind.");
+        return false;
+      }
+      s.kind = static_cast<CKind>(ref);
+      if (info & 0x80) {
+        s.has_origin = true;
+        s.origin.client = r_.var_uint();
+        s.origin.clock = r_.var_uint();
+      }
+      if (info & 0x40) {
+        s.has_right_origin = true;
+        s.right_origin.client = r_.var_uint();
+        s.right_origin.clock = r_.var_uint();
+      }
+      if ((info & 0xC0) == 0) {
+        if (r_.var_uint() == 1) {
+          s.parent_kind = 1;
+          s.parent_name = r_.var_string();
+        } else {
+          s.parent_kind = 2;
+          s.parent_id.client = r_.var_uint();
+          s.parent_id.clock = r_.var_uint();
+        }
+        if (info & 0x20) {
+          s.has_sub = true;
+          s.sub = r_.var_string();
+        }
+      }
+      read_content(s);
+    }
+    if (!r_.ok()) return false;
+    if (s.length == 0) {
+      r_.fail("The update holds an empty struct.");
+      return false;
+    }
+    if (s.origin.client > kMaxClient || s.right_origin.client > kMaxClient || s.parent_id.client > kMaxClient) {
+      r_.fail("A client id in the update is too large.");
+      return false;
+    }
+    if (s.origin.clock > kMaxClock || s.right_origin.clock > kMaxClock || s.parent_id.clock > kMaxClock) {
+      r_.fail("A clock in the update is too large.");
+      return false;
+    }
+    clock_ += s.length;
+    if (clock_ > kMaxClock) {
+      r_.fail("A clock in the update is too large.");
+      return false;
+    }
+    return true;
+  }
+
+  // After the structs: the delete set, ranges of zero length left out.
+  void read_deletes(DeleteList& out) {
+    uint64_t n_ds = r_.ok() ? r_.count(2) : 0;
+    for (uint64_t c = 0; c < n_ds && r_.ok(); ++c) {
+      uint64_t client = r_.var_uint();
+      uint64_t n = r_.count(2);
+      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      for (uint64_t k = 0; k < n && r_.ok(); ++k) {
+        uint64_t clock = r_.var_uint();
+        uint64_t len = r_.var_uint();
+        if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock))
+          r_.fail("A deleted range in the update is too large.");
+        if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
+      }
+      if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
+      if (r_.ok() && !ranges.empty()) out.emplace_back(client, std::move(ranges));
+    }
+  }
+
+ private:
+  void read_content(DecStruct& s) {
+    switch (s.kind) {
+      case CKind::Deleted: s.length = r_.var_uint(); break;
+      case CKind::Json: {
+        uint64_t n = r_.count(1);
+        s.extra = std::make_unique<Extra>();
+        for (uint64_t k = 0; k < n && r_.ok(); ++k) s.extra->strs.push_back(r_.var_string());
+        s.length = n;
+        break;
+      }
+      case CKind::Binary:
+        s.value = Value::bytes(r_.var_bytes());
+        s.length = 1;
+        break;
+      case CKind::String: {
+        std::string text = r_.var_string();
+        s.length = utf16_length(text);
+        s.value = Value(std::string_view(text));
+        break;
+      }
+      case CKind::Embed:
+        s.value = Value(std::string_view(r_.var_string()));
+        s.length = 1;
+        break;
+      case CKind::Format:
+        s.extra = std::make_unique<Extra>();
+        s.extra->strs.push_back(r_.var_string());
+        s.extra->strs.push_back(r_.var_string());
+        s.length = 1;
+        break;
+      case CKind::Type: {
+        s.extra = std::make_unique<Extra>();
+        uint64_t tr = r_.var_uint();
+        if (r_.ok() && tr > 6) {
+          r_.fail("The update holds a shared type of an unknown kind.");
+          break;
+        }
+        s.extra->type_ref = static_cast<uint8_t>(tr);
+        if (tr == 3 || tr == 5) s.extra->strs.push_back(r_.var_string());
+        s.length = 1;
+        break;
+      }
+      case CKind::Any: {
+        uint64_t n = r_.count(1);
+        std::vector<Value> vals;
+        for (uint64_t k = 0; k < n && r_.ok(); ++k) vals.push_back(r_.any());
+        if (vals.size() == 1)
+          s.value = std::move(vals[0]);
+        else {
+          s.extra = std::make_unique<Extra>();
+          s.extra->anys = std::move(vals);
+        }
+        s.length = n;
+        break;
+      }
+      case CKind::Doc:
+        s.extra = std::make_unique<Extra>();
+        s.extra->strs.push_back(r_.var_string());
+        s.extra->doc_opts = r_.any();
+        s.length = 1;
+        break;
+      default: break;
+    }
+  }
+
+  lib0::Reader r_;
+  uint64_t groups_ = 0, group_ = 0, left_ = 0;
+  uint64_t client_ = 0, clock_ = 0;
+};
+
+}  // namespace
+
+base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
+  StructReader sr(bytes);
+  DecodedUpdate u;
+  while (sr.next_group()) {
+    auto& list = u.clients[sr.client()];
+    list.reserve(list.size() +
+                 static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
+    while (sr.structs_left() > 0) {
+      DecStruct s;
+      if (!sr.next_struct(s)) break;
+      list.push_back(std::move(s));
+    }
+  }
+  sr.read_deletes(u.deletes);
+  if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
+  // Empty client groups carry nothing.
+  for (auto it = u.clients.begin(); it != u.clients.end();)
+    it = it->second.empty() ? u.clients.erase(it) : std::next(it);
+  return u;
+}
+
+base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
+  StructReader sr(bytes);
+  FlatUpdate u;
+  while (sr.next_group()) {
+    while (sr.structs_left() > 0) {
+      DecStruct s;
+      if (!sr.next_struct(s)) break;
+      u.structs.push_back(std::move(s));
+    }
+  }
+  sr.read_deletes(u.deletes);
+  if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
+  return u;
+}
+
+}  // namespace platform::crdt::detail

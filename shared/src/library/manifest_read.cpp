@@ -1,0 +1,22 @@
+// Reading library.json: the record reader's instantiation for the manifest, apart from its writer.
+#include "shared/src/library/manifest.hpp"
+#include "base/src/json_codec.hpp"
+
+#include "base/src/json.hpp"
+#include "base/src/json_value_text.hpp"
+
+namespace shared::library {
+
+base::Result<UserLibraryManifest> read_manifest_text(std::string_view text) {
+  return base::json::read<UserLibraryManifest>(text);
+}
+
+base::Result<UserLibraryManifest> read_manifest_parsed(std::string_view text) {
+  // nlohmann's parser keeps the last of a repeated key; writing the value back gives a text
+  // without repeats, which the strict reader then reads by the same rules as library.json.
+  auto rewritten = base::json::rewrite_last_key_wins(text);
+  if (!rewritten) return read_manifest_text(text);  // the strict reader words the syntax error
+  return read_manifest_text(*rewritten);
+}
+
+}  // namespace shared::library
