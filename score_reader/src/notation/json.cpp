@@ -1,5 +1,7 @@
-// The JSON form of a reading. The readers and writers of the bars and of the page's other lists
-// are instantiated in json_measures.cpp and json_marks.cpp (json_values.hpp), the rest here.
+// The JSON form of a reading, read. The readers and writers of the bars and of the page's other
+// lists are instantiated in files of their own (json_values.hpp), the writers of the page and of
+// its small records in json_write.cpp, the reader of one page here, and the readers of whole pages
+// and lists of pages, which call it, in json_pages.cpp.
 #include "score_reader/src/notation/json.hpp"
 
 #include "base/src/json_codec.hpp"
@@ -27,8 +29,6 @@ bool Frac::tessaline_json_read(base::json::Cursor& c, Frac& out) {
   return true;
 }
 
-void static_names::Name::tessaline_json_write(base::json::Writer& w, const Name& v) { w.string(v.view()); }
-
 bool static_names::Name::tessaline_json_read(base::json::Cursor& c, Name& out) {
   std::string text;
   if (!base::json::get(c, text)) return false;
@@ -41,28 +41,11 @@ bool static_names::Name::tessaline_json_read(base::json::Cursor& c, Name& out) {
 
 namespace score_reader::notation {
 
-// (read_json<PageNotation> is the plain reader; page_from_json adds the index checks.)
-std::string to_json(const PageNotation& page) { return write_json(page); }
-std::string to_json(const std::vector<PageNotation>& pages) { return write_json(pages); }
-base::Result<PageNotation> page_from_json(std::string_view text) {
-  auto page = read_json<PageNotation>(text);
-  if (!page) return page;
-  TESSALINE_TRY_VOID(page->validate());
-  return page;
-}
-
-base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text) {
-  auto pages = read_json<std::vector<PageNotation>>(text);
-  if (!pages) return pages;
-  for (const PageNotation& p : *pages) TESSALINE_TRY_VOID(p.validate());
-  return pages;
-}
-
-TESSALINE_NOTATION_JSON(Frac)
-TESSALINE_NOTATION_JSON(Rect)
-TESSALINE_NOTATION_JSON(PageNotation)
+TESSALINE_NOTATION_JSON_READ(Frac)
+TESSALINE_NOTATION_JSON_READ(Rect)
 
 }  // namespace score_reader::notation
 
-// One page's reader and writer, also called by the pdf module's stored-reading codec.
-TESSALINE_JSON_VALUE(score_reader::notation::PageNotation)
+// One page's reader, also called by json_pages.cpp and by the pdf module's stored-reading codec
+// (its writer is in json_write.cpp).
+TESSALINE_NOTATION_JSON_VALUE_READ(score_reader::notation::PageNotation)
