@@ -1,5 +1,7 @@
 # The page dump: prints the drawing primitives of the pages of a score PDF.
-add_executable(tessaline_score_dump ${CMAKE_CURRENT_SOURCE_DIR}/tools/score_dump.cpp)
+add_executable(tessaline_score_dump ${CMAKE_CURRENT_SOURCE_DIR}/tools/score_dump.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/tools/score_dump_fonts.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/tools/score_dump_scene.cpp)
 target_link_libraries(tessaline_score_dump PRIVATE ${TESSALINE_LIB})
 target_compile_options(tessaline_score_dump PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_score_dump library.hpp)
