@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "score_reader/src/assembly/bar_voice.hpp"
-#include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::assembly {
 
@@ -16,10 +15,6 @@ using musicxml::Voice;
 using notation::MeasureMusic;
 using notation::NoteEvent;
 using voice_writing::Piece;
-
-musicxml::OrnamentMark ornament_of(const notation::Ornamentation& o) {
-  return musicxml::OrnamentMark{o.delayed, o.kind, o.upper, o.lower};
-}
 
 }  // namespace
 
@@ -70,22 +65,7 @@ std::variant<std::vector<Voice>, Why> voices(const MeasureMusic& music, const Ti
       s.notehead = drum;
       s.tie_start = p + 1 < chain.size() || tie_out;
       s.tie_stop = p > 0 || (held && !alone);
-      if (p == 0 && !held) {
-        for (const auto& [idx, o] : music.ornaments)
-          if (idx == i) {
-            s.ornament = ornament_of(o);
-            break;
-          }
-        for (const notation::Grace& g : music.graces)
-          if (g.note == i) s.graces.push_back({musicxml::step_of(g.midi, key), g.midi, g.after});
-        if (auto it = marks.fingerings.find(i); it != marks.fingerings.end()) s.fingerings = it->second;
-        if (auto it = marks.slurs.find(i); it != marks.slurs.end()) s.slurs = it->second;
-        if (auto it = marks.lyrics.find(i); it != marks.lyrics.end()) s.lyrics = it->second;
-        if (auto it = marks.articulations.find(i); it != marks.articulations.end()) s.articulations = it->second;
-        if (auto it = marks.dynamics.find(i); it != marks.dynamics.end()) s.dynamic = it->second;
-        if (auto it = marks.chords.find(i); it != marks.chords.end()) s.chord = it->second;
-        if (auto it = marks.wedges.find(i); it != marks.wedges.end()) s.wedges = it->second;
-      }
+      if (p == 0 && !held) voice_writing::mark(s, music, marks, i, key);
       if (auto v = value_of(len)) {
         pieces.push_back({std::move(s), *v, chain[p].onset, len, n.voice});
         continue;
