@@ -33,8 +33,8 @@ bool keep_of_refused(notation::Measure& m, const BarMusicInput& input, const std
   }
   bool beyond = false;
   if (why != Unplayable::Harmonic) {
-    auto lo = left_out_heads(bar_items, bar_graces, m.partial ? &*m.partial : nullptr, pos,
-                             0.75f * sp / in.page_scale, &beyond);
+    auto lo = left_out_heads(bar_items, bar_graces, m.partial ? &*m.partial : nullptr, pos, 0.75f * sp / in.page_scale,
+                             &beyond);
     for (const auto& p : lo)
       if (std::none_of(m.left_out.begin(), m.left_out.end(), [&](const notation::Point& q) { return q == p; }))
         m.left_out.push_back(p);
