@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "score_reader/src/assembly/hidden_units.hpp"
 #include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
 
@@ -27,20 +28,8 @@ std::optional<symbols::Clef> clef_of(const PageNotation& page, std::size_t staff
   return bars.front().measure->clef;
 }
 
-namespace {
-
-bool key_word(std::string_view w) {
-  if (w.empty()) return false;
-  char c = w[0];
-  if (!((c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'))) return false;
-  std::string_view rest = w.substr(1);
-  return rest.empty() || rest == "#" || rest == "b" || rest == "\xE2\x99\xAD" || rest == "\xE2\x99\xAF" ||
-         rest == "flat" || rest == "-flat" || rest == "sharp" || rest == "-sharp";
-}
-
-using Unit = std::pair<std::size_t, std::size_t>;  // positions [first, second)
-
-std::vector<Unit> units(const std::vector<notation::IndexRange>& groups, const std::vector<std::size_t>& staves) {
+std::vector<hidden_units::Unit> hidden_units::units(const std::vector<notation::IndexRange>& groups,
+                                                    const std::vector<std::size_t>& staves) {
   std::vector<Unit> out;
   for (std::size_t i = 0; i < staves.size();) {
     std::size_t len = 1;
@@ -56,6 +45,20 @@ std::vector<Unit> units(const std::vector<notation::IndexRange>& groups, const s
     i += len;
   }
   return out;
+}
+
+namespace {
+
+using hidden_units::Unit;
+using hidden_units::units;
+
+bool key_word(std::string_view w) {
+  if (w.empty()) return false;
+  char c = w[0];
+  if (!((c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'))) return false;
+  std::string_view rest = w.substr(1);
+  return rest.empty() || rest == "#" || rest == "b" || rest == "\xE2\x99\xAD" || rest == "\xE2\x99\xAF" ||
+         rest == "flat" || rest == "-flat" || rest == "sharp" || rest == "-sharp";
 }
 
 struct Matcher {
@@ -111,8 +114,6 @@ struct Matcher {
     return true;
   }
 };
-
-float overlap_width(const Measure& a, const Measure& b) { return std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0); }
 
 std::vector<float> barlines_of(const Pages& pages, const Sys& s) {
   std::vector<float> out;
@@ -229,121 +230,6 @@ std::size_t hidden_matched_bars(const Pages& pages, std::size_t k) {
     for (const auto& l : system_bars(pages[s.page], s.page, s.staves)) n += l.size();
   }
   return n;
-}
-
-std::optional<Pages> with_hidden_staves(const Pages& pages) {
-  auto k = main_layout(pages);
-  if (!k) return std::nullopt;
-  auto systems = hidden_systems(pages);
-  auto matches = matchings(pages, systems, *k);
-  if (matches.empty()) return std::nullopt;
-  Pages out = pages;
-  for (const Matched& mt : matches) {
-    const Sys& sy = systems[mt.short_system];
-    const Sys& full = systems[mt.full_system];
-    const PageNotation& in = pages[sy.page];
-    PageNotation& page = out[sy.page];
-    auto bars = system_bars(in, sy.page, sy.staves);
-    std::vector<Measure> templates;
-    for (const At& a : bars[0]) templates.push_back(*a.measure);
-    std::vector<std::optional<std::size_t>> added(*k);
-    for (std::size_t p = 0; p < *k; ++p) {
-      if (mt.filled[p]) continue;
-      std::optional<std::size_t> prev, next;
-      for (std::size_t q = p; q-- > 0;)
-        if (mt.filled[q]) {
-          prev = q;
-          break;
-        }
-      for (std::size_t q = p + 1; q < *k; ++q)
-        if (mt.filled[q]) {
-          next = q;
-          break;
-        }
-      if (!prev && !next) continue;
-      float top;
-      if (prev && next) {
-        float pb = in.staves[*mt.filled[*prev]].bottom, nt = in.staves[*mt.filled[*next]].top;
-        top = pb + (nt - pb) * float(p - *prev) / float(*next - *prev);
-      } else if (prev) {
-        top = in.staves[*mt.filled[*prev]].bottom + 0.001f * float(p - *prev);
-      } else {
-        top = in.staves[*mt.filled[*next]].top - 0.002f * float(*next - p);
-      }
-      auto clef = clef_of(pages[full.page], full.staves[p]);
-      const notation::Staff& first = in.staves[sy.staves.front()];
-      notation::Staff st;
-      st.system = first.system;
-      st.top = top;
-      st.bottom = top + 0.0005f;
-      st.x0 = first.x0;
-      st.x1 = first.x1;
-      std::size_t index = page.staves.size();
-      page.staves.push_back(st);
-      added[p] = index;
-      // The key and drums of the hidden bar come from the instrument's own staff in the full
-      // system it was matched with (the last bar read there), like its clef, never from another instrument's bar.
-      auto own = staff_bars(pages[full.page], full.page, full.staves[p]);
-      const notation::Written* own_written = nullptr;
-      for (const At& a : own)
-        if (const auto* r = notation::reading_of(a.measure->music)) own_written = &r->written;
-      for (const Measure& t : templates) {
-        const notation::MeasureMusic* src = nullptr;
-        for (const auto& l : bars) {
-          for (const At& a : l)
-            if (overlap_width(*a.measure, t) > 0.5f * (t.x1 - t.x0) && notation::reading_of(a.measure->music)) {
-              src = notation::reading_of(a.measure->music);
-              break;
-            }
-          if (src) break;
-        }
-        Measure nm = t;
-        nm.staff = index;
-        nm.partial.reset();
-        nm.culprit_x.reset();
-        nm.left_out.clear();
-        nm.by_eye.clear();
-        nm.left_out_notes.clear();
-        nm.items.clear();
-        nm.readings.clear();
-        nm.clef = clef;
-        if (src && clef) {
-          notation::MeasureMusic mm;
-          mm.length = src->length;
-          mm.written = src->written;
-          mm.written.steps.clear();
-          mm.written.held_steps.clear();
-          mm.written.tied_steps.clear();
-          mm.written.clef = notation::ClefOnLine{*clef, *clef == symbols::Clef::F   ? uint8_t(4)
-                                                        : *clef == symbols::Clef::C ? uint8_t(3)
-                                                                                    : uint8_t(2)};
-          if (own_written) {
-            mm.written.key = own_written->key;
-            mm.written.drums = own_written->drums
-                                   ? std::optional<std::vector<std::tuple<float, float, symbols::Notehead>>>(
-                                         std::vector<std::tuple<float, float, symbols::Notehead>>{})
-                                   : std::nullopt;
-            if (own_written->clef) mm.written.clef = own_written->clef;
-          }
-          nm.music = notation::Ok{std::move(mm)};
-        } else {
-          nm.music = notation::refusal(notation::Unplayable::Empty);
-        }
-        page.measures.push_back(std::move(nm));
-      }
-    }
-    auto fu = units(pages[full.page].groups, full.staves);
-    for (const Unit& u : fu) {
-      if (u.second - u.first < 2) continue;
-      bool all = true, consecutive = true;
-      for (std::size_t p = u.first; p < u.second; ++p) {
-        all = all && added[p].has_value();
-        if (all && p > u.first) consecutive = consecutive && *added[p] == *added[p - 1] + 1;
-      }
-      if (all && consecutive) page.groups.push_back({*added[u.first], *added[u.second - 1] + 1});
-    }
-  }
-  return out;
 }
 
 }  // namespace score_reader::assembly

@@ -11,10 +11,6 @@ namespace score_reader::assembly::stages {
 
 using notation::MeasureMusic;
 
-void write_rest(const Run& run, std::size_t j, musicxml::PartBar& b) {
-  b.voices = {musicxml::Voice{whole_bar_rest(run.bar_length[j])}};
-}
-
 bool write_voices(Run& run, const PlacedMarks& placed, std::size_t k, std::size_t j, musicxml::PartBar& b) {
   const MeasureMusic* r = run.music(k, j);
   if (!r) return false;  // blocked already

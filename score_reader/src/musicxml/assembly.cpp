@@ -58,16 +58,14 @@ const Assembly& unbuilt_assembly() {
 
 #include <fmt/format.h>
 
-#include "score_reader/src/assembly/ties.hpp"
 #include "score_reader/src/assembly/bar.hpp"
 #include "score_reader/src/assembly/cleanup.hpp"
 #include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
 #include "score_reader/src/assembly/numbers.hpp"
-#include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/movements/movements.hpp"
+#include "score_reader/src/musicxml/assembly_reader.hpp"
 #include "score_reader/src/staff_reading/salvage.hpp"
-#include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::musicxml {
 
@@ -94,157 +92,89 @@ std::string place_words(std::size_t page, std::size_t staff, float x, const Why&
   return out;
 }
 
-namespace {
+namespace reading {
 
-std::vector<std::size_t> staff_counts(const Pages& pages) {
-  std::vector<std::size_t> out;
-  for (const notation::PageNotation& p : pages) out.push_back(p.staves.size());
+AnchoredMarks Reader::anchored(const Pages& pages) const {
+  assembly::Anchored a = assembly::anchored(pages);
+  AnchoredMarks out;
+  auto where = [](const assembly::NoteKey& k) {
+    return fmt::format("page {} staff {} at {}", k.page + 1, k.staff + 1, k.onset.text());
+  };
+  for (const auto& s : a.slurs) out.slurs.push_back("slur " + where(s.from) + " to " + where(s.to));
+  for (const auto& l : a.lyrics) out.lyrics.push_back(l.mark.text + " " + where(l.key));
+  for (const auto& x : a.articulations)
+    for (const auto& n : x.names) out.articulations.push_back(n + " " + where(x.key));
+  for (const auto& d : a.dynamics) out.dynamics.push_back(d.text + " " + where(d.key));
+  for (const auto& c : a.chords) out.chords.push_back(c.chord.kind_text + " " + where(c.key));
+  for (const auto& h : a.hairpins)
+    out.hairpins.push_back(std::string(h.kind == notation::Wedge::Crescendo ? "crescendo " : "diminuendo ") +
+                           where(h.start));
   return out;
 }
 
-std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blockers) {
-  std::vector<std::string> out;
-  for (const assembly::Blocker& b : blockers) out.push_back(place_words(b.page, b.staff, b.x, b.why));
+std::optional<Pages> Reader::without_slivers(const Pages& pages) const { return assembly::without_slivers(pages); }
+
+bool Reader::multirest(const notation::Measure& m) const { return assembly::multirest_count(m).has_value(); }
+
+notation::PageNotation Reader::expand_multirests(const notation::PageNotation& page) const {
+  return assembly::expand_page(page);
+}
+
+std::optional<Pages> Reader::with_hidden_staves(const Pages& pages) const {
+  return assembly::with_hidden_staves(pages);
+}
+
+std::optional<Why> Reader::unwritable_alone(const notation::MeasureMusic& m) const {
+  return assembly::unwritable_alone(m);
+}
+
+std::optional<notation::MeasureMusic> Reader::rounded(const notation::MeasureMusic& m) const {
+  return assembly::rounded(m);
+}
+
+std::optional<notation::MeasureMusic> Reader::from_eye(const std::vector<notation::EyeNote>& notes,
+                                                       Frac expected) const {
+  if (notes.empty() || expected.num == 0) return std::nullopt;
+  return staff_reading::from_eye(notes, expected);
+}
+
+std::vector<MovementStart> Reader::movement_starts(const Pages& pages) const {
+  std::vector<MovementStart> out;
+  for (const movements::MovementStart& m : movements::movement_starts(pages)) {
+    MovementStart s;
+    for (movements::StartCue c : m.cues) s.cues.push_back(static_cast<uint8_t>(c));
+    s.page = m.page;
+    s.staff = m.top_staff;
+    s.title = m.heading;
+    out.push_back(std::move(s));
+  }
   return out;
 }
 
-class Reader final : public Assembly {
-  // The pages as the export prepares them (cleaned, bars aligned, hidden staves written in), the
-  // marks of each page following the bars the alignment keeps.
-  Pages ready_pages(const Pages& given) const {
-    std::optional<Pages> held = assembly::with_ties_joined(given);
-    const Pages& pages = held ? *held : given;
-    std::optional<Pages> now = cleaned(pages, *this);
-    Pages ready;
-    if (now)
-      ready = std::move(*now);
-    else
-      ready = pages;
-    if (auto a = aligned(ready)) {
-      for (std::size_t p = 0; p < ready.size() && p < a->size(); ++p) assembly::follow_measures(ready[p], (*a)[p]);
-      ready = std::move(*a);
-    }
-    if (auto h = assembly::with_hidden_staves(ready)) ready = std::move(*h);
-    return ready;
-  }
+std::optional<std::string> Reader::first_heading(const Pages& pages) const {
+  auto systems = movements::systems(pages);
+  if (systems.empty()) return std::nullopt;
+  return systems.front().second.heading;
+}
 
- public:
-  std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool fingerings, const KeepFilter& keep,
-                                                    const AnchoredMarks& marks) const override {
-    Pages ready = ready_pages(pages);
-    assembly::Filter filter = keep ? assembly::Filter(keep) : assembly::Filter([](const BarKey&) { return true; });
-    bool any_marks = !marks.slurs.empty() || !marks.lyrics.empty() || !marks.articulations.empty() ||
-                     !marks.dynamics.empty() || !marks.chords.empty() || !marks.hairpins.empty();
-    auto r = assembly::assemble(ready, staff_counts(pages), &filter, assembly::Marks{fingerings, any_marks});
-    if (r.index() == 1) {
-      const auto& blockers = std::get<1>(r);
-      AssemblyFailure f{places_of(blockers), {}};
-      if (f.places.empty()) f.reason = "the score cannot be written";
-      return f;
-    }
-    assembly::Built& b = std::get<0>(r);
-    Assembled out;
-    out.model = std::move(b.model);
-    out.written = std::move(b.bar_keys);
-    out.with_withheld = std::move(b.dropped_bars);
-    out.withheld = std::move(b.dropped);
-    out.adjusted = std::move(b.flagged);
-    out.padded = std::move(b.padded);
-    out.why = std::move(b.why);
-    out.staff_places = std::move(b.staff_places);
-    return out;
-  }
+std::optional<std::string> Reader::first_title(const Pages& pages) const { return movements::first_title(pages); }
 
-  std::optional<std::string> build_failure(const Pages& given) const override {
-    std::optional<Pages> held = assembly::with_ties_joined(given);
-    const Pages& pages = held ? *held : given;
-    std::optional<Pages> now = cleaned(pages, *this);
-    const Pages& base = now ? *now : pages;
-    std::optional<Pages> hidden = assembly::with_hidden_staves(base);
-    auto r = assembly::assemble(hidden ? *hidden : base, staff_counts(pages), nullptr, assembly::Marks{false, true});
-    if (r.index() == 0) return std::nullopt;
-    const auto& blockers = std::get<1>(r);
-    if (blockers.size() == 1 && blockers[0].why.tag == 0) return place_words(0, 0, 0, blockers[0].why);
-    return fmt::format("the score cannot be written ({} places)", blockers.size());
+std::optional<std::size_t> Reader::bar_under(const notation::PageNotation& page, std::size_t staff, float x) const {
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    const notation::Measure& m = page.measures[i];
+    if (m.staff == staff && m.x0 <= x && x < m.x1) return i;
   }
+  return std::nullopt;
+}
 
-  StaffLayout layout(const Pages& pages) const override { return assembly::layout(ready_pages(pages)); }
+std::optional<uint64_t> Reader::printed_number(const Pages& pages, std::size_t page, std::size_t measure) const {
+  return assembly::number_bars(pages).number_of(page, measure);
+}
 
-  // One line per mark the pages anchor to a note; the assembly places them again from the pages
-  // it is given, so the lines only tell it that marks are wanted and the report what was found.
-  AnchoredMarks anchored(const Pages& pages) const override {
-    assembly::Anchored a = assembly::anchored(pages);
-    AnchoredMarks out;
-    auto where = [](const assembly::NoteKey& k) {
-      return fmt::format("page {} staff {} at {}", k.page + 1, k.staff + 1, k.onset.text());
-    };
-    for (const auto& s : a.slurs) out.slurs.push_back("slur " + where(s.from) + " to " + where(s.to));
-    for (const auto& l : a.lyrics) out.lyrics.push_back(l.mark.text + " " + where(l.key));
-    for (const auto& x : a.articulations)
-      for (const auto& n : x.names) out.articulations.push_back(n + " " + where(x.key));
-    for (const auto& d : a.dynamics) out.dynamics.push_back(d.text + " " + where(d.key));
-    for (const auto& c : a.chords) out.chords.push_back(c.chord.kind_text + " " + where(c.key));
-    for (const auto& h : a.hairpins)
-      out.hairpins.push_back(std::string(h.kind == notation::Wedge::Crescendo ? "crescendo " : "diminuendo ") +
-                             where(h.start));
-    return out;
-  }
-
-  std::optional<Pages> without_slivers(const Pages& pages) const override { return assembly::without_slivers(pages); }
-  bool multirest(const notation::Measure& m) const override { return assembly::multirest_count(m).has_value(); }
-  notation::PageNotation expand_multirests(const notation::PageNotation& page) const override {
-    return assembly::expand_page(page);
-  }
-  std::optional<Pages> with_hidden_staves(const Pages& pages) const override {
-    return assembly::with_hidden_staves(pages);
-  }
-  std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const override {
-    return assembly::unwritable_alone(m);
-  }
-  std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const override {
-    return assembly::rounded(m);
-  }
-  // Notes placed by eye, timed as the fractions of the bar they were placed at.
-  std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>& notes,
-                                                 Frac expected) const override {
-    if (notes.empty() || expected.num == 0) return std::nullopt;
-    return staff_reading::from_eye(notes, expected);
-  }
-  std::vector<MovementStart> movement_starts(const Pages& pages) const override {
-    std::vector<MovementStart> out;
-    for (const movements::MovementStart& m : movements::movement_starts(pages)) {
-      MovementStart s;
-      for (movements::StartCue c : m.cues) s.cues.push_back(static_cast<uint8_t>(c));
-      s.page = m.page;
-      s.staff = m.top_staff;
-      s.title = m.heading;
-      out.push_back(std::move(s));
-    }
-    return out;
-  }
-  // The heading over the score's first system (running headers dropped).
-  std::optional<std::string> first_heading(const Pages& pages) const override {
-    auto systems = movements::systems(pages);
-    if (systems.empty()) return std::nullopt;
-    return systems.front().second.heading;
-  }
-  std::optional<std::string> first_title(const Pages& pages) const override { return movements::first_title(pages); }
-  std::optional<std::size_t> bar_under(const notation::PageNotation& page, std::size_t staff, float x) const override {
-    for (std::size_t i = 0; i < page.measures.size(); ++i) {
-      const notation::Measure& m = page.measures[i];
-      if (m.staff == staff && m.x0 <= x && x < m.x1) return i;
-    }
-    return std::nullopt;
-  }
-  std::optional<uint64_t> printed_number(const Pages& pages, std::size_t page, std::size_t measure) const override {
-    return assembly::number_bars(pages).number_of(page, measure);
-  }
-};
-
-}  // namespace
+}  // namespace reading
 
 const Assembly& score_assembly() {
-  static const Reader reader;
+  static const reading::Reader reader;
   return reader;
 }
 

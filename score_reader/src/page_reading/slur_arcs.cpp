@@ -1,0 +1,183 @@
+// The arcs of a page's staves, each with the notes its ends stand at, and the page's brace groups
+// (slurs.hpp).
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "score_reader/src/page_reading/slurs.hpp"
+#include "score_reader/src/page_reading/ties.hpp"
+#include "score_reader/src/scene/staff_groups.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+
+namespace score_reader::page_reading {
+
+using notation::G;
+using notation::Measure;
+using notation::NoteRef;
+using notation::Slur;
+using notation::SlurSkip;
+using notation::Why;
+using symbols::SymbolKind;
+
+namespace {
+
+bool is_head(const G& g) { return g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note); }
+
+}  // namespace
+
+std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G> items, std::span<const ArcPt> arcs,
+                                 std::span<const StemEnd> stem_ends,
+                                 std::span<const std::pair<float, float>> tuplet_numbers, float page_width,
+                                 float page_height, const ArcRules& rules, const TieTest& tie) {
+  std::vector<std::size_t> heads;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (is_head(items[i])) heads.push_back(i);
+  float first_edge = std::numeric_limits<float>::max(), last_edge = -first_edge;
+  std::vector<float> sizes;
+  for (std::size_t h : heads) {
+    first_edge = std::min(first_edge, items[h].x);
+    last_edge = std::max(last_edge, items[h].x + items[h].width);
+    sizes.push_back(items[h].height);
+  }
+  std::sort(sizes.begin(), sizes.end(), layout::total_less);
+  const float usual = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+  const float sp = staff.space;
+  auto stem = [&](std::size_t i) -> StemEnd { return i < stem_ends.size() ? stem_ends[i] : std::nullopt; };
+  auto centre = [&](std::size_t i) { return items[i].x + items[i].width / 2; };
+
+  auto end_at = [&](float x, float y, bool start, bool above) -> ArcEnd {
+    auto d = [&](float v) { return above ? v - y : y - v; };
+    const float lo = rules.gap_min * sp, hi = std::max(rules.gap_max, rules.slur_gap_max) * sp;
+    std::vector<std::size_t> cand;
+    for (std::size_t h : heads) {
+      const G& g = items[h];
+      bool reach = std::fabs(x - centre(h)) <= g.width && lo < d(g.y) && d(g.y) <= hi;
+      if (!reach)
+        if (auto s = stem(h))
+          reach =
+              d(s->second) < d(g.y) && std::fabs(x - s->first) <= g.width && lo < d(s->second) && d(s->second) <= hi;
+      if (reach) cand.push_back(h);
+    }
+    if (cand.empty()) {
+      for (const G& g : items)
+        if (g.symbol.is(SymbolKind::Rest) && std::fabs(x - (g.x + g.width / 2)) <= g.width &&
+            std::fabs(y - g.y) < 3 * sp)
+          return Off::OnRest;
+      if (start) return x < first_edge ? Off::BeforeLine : Off::NoNote;
+      return x > last_edge && x > staff.right - 3 * sp ? Off::AfterLine : Off::NoNote;
+    }
+    const std::size_t f = cand.front();
+    auto one_chord = [&](std::size_t p, std::size_t q) {
+      auto sp_ = stem(p), sq = stem(q);
+      if (sp_ && sq)
+        return std::fabs(sp_->first - sq->first) < 0.3f * sp && std::fabs(sp_->second - sq->second) < 0.3f * sp;
+      return std::fabs(centre(p) - centre(q)) < 0.3f * items[f].width;
+    };
+    for (std::size_t c : cand)
+      if (!one_chord(c, f)) return Off::NotOneChord;
+    if (items[f].height < 0.8f * usual) return Off::SmallHead;
+    std::vector<std::size_t> chord;
+    for (std::size_t h : heads)
+      if (one_chord(h, f)) chord.push_back(h);
+    std::stable_sort(chord.begin(), chord.end(), [&](std::size_t a, std::size_t b) {
+      return std::fabs(items[a].y - y) < std::fabs(items[b].y - y);
+    });
+    ArcNotes n;
+    for (std::size_t h : chord) n.heads.emplace_back(centre(h) / page_width, items[h].y / page_height);
+    return n;
+  };
+
+  std::vector<StaffArc> out;
+  for (const ArcPt& a : arcs) {
+    const Rect& r = a.rect;
+    StaffArc s;
+    s.above = (std::min(a.left_y, a.right_y) - r.top) > (r.bottom - std::max(a.left_y, a.right_y));
+    s.tie = tie && tie(a);
+    for (const auto& [tx, ty] : tuplet_numbers) {
+      if (!(std::fabs(tx - (r.left + r.right) / 2) < (r.right - r.left) / 4 + sp)) continue;
+      bool on = s.above ? (r.top - 3 * sp < ty && ty < r.top + sp) : (r.bottom - sp < ty && ty < r.bottom + 3 * sp);
+      if (on) s.tuplet = true;
+    }
+    s.start = end_at(r.left, a.left_y, true, s.above);
+    s.end = end_at(r.right, a.right_y, false, s.above);
+    s.rect = Rect{r.left / page_width, r.top / page_height, r.right / page_width, r.bottom / page_height};
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
+                                                 const ArcRules& rules) {
+  std::vector<std::vector<StaffArc>> out(scene.staves.size());
+  if (!scene.prims) return out;
+  const float w = scene.page_size.first, h = scene.page_size.second;
+  std::vector<std::vector<ArcPt>> arcs(scene.staves.size());
+  for (const auto& a : scene.prims->arcs) {
+    ArcPt p{Rect{a.left * w, a.top * h, a.right * w, a.bottom * h}, a.left_tip_y * h, a.right_tip_y * h, a.start_y * h};
+    float cx = (p.rect.left + p.rect.right) / 2, cy = (p.rect.top + p.rect.bottom) / 2;
+    if (auto k = scene.staff_near(cx, cy, 9, 1, 1)) arcs[*k].push_back(p);
+  }
+  auto inputs = staff_reading::staff_inputs(scene);
+  for (std::size_t k = 0; k < scene.staves.size(); ++k) {
+    const auto& st = scene.staves[k];
+    std::vector<std::pair<float, float>> numbers;
+    for (const auto& t : scene.tuplets)
+      if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
+    const auto& glyphs = inputs[k].glyphs;
+    // The staff's arcs judged together, so that two arcs reaching one note share it out.
+    std::vector<bool> made;
+    ties_of(st, glyphs, arcs[k], rules, &made);
+    const ArcPt* first = arcs[k].data();
+    TieTest tie = [&, first](const ArcPt& a) {
+      const auto i = std::size_t(&a - first);
+      return i < made.size() && made[i];
+    };
+    out[k] = staff_arcs(st, glyphs, arcs[k], {}, numbers, w, h, rules, tie);
+  }
+  (void)page;
+  return out;
+}
+
+std::vector<notation::IndexRange> brace_groups_of(const notation::PageNotation& page, const page::PageScene& scene) {
+  std::vector<notation::IndexRange> out;
+  if (!scene.prims) return out;
+  const auto& prims = *scene.prims;
+  std::vector<Rect> boxes;
+  for (const auto& b : prims.blobs) boxes.push_back(Rect{b.left, b.top, b.right, b.bottom});
+  for (std::size_t start = 0; start < page.staves.size();) {
+    std::size_t end = start;
+    while (end < page.staves.size() && page.staves[end].system == page.staves[start].system) ++end;
+    float left = 1, tol = 0;
+    std::vector<std::pair<float, float>> spans;
+    for (std::size_t k = start; k < end; ++k) {
+      left = std::min(left, page.staves[k].x0);
+      tol = std::max(tol, (page.staves[k].bottom - page.staves[k].top) / 4);
+      spans.emplace_back(page.staves[k].top, page.staves[k].bottom);
+    }
+    std::vector<Rect> marks = staff_groups::brace_candidates(boxes, left);
+    for (const Rect& r : staff_groups::halved_braces(boxes, left, tol)) marks.push_back(r);
+    std::vector<float> centres;
+    for (const auto& g : prims.glyphs)
+      if (g.x >= left - 0.1f && g.x < left && g.font.find("Brace") != std::string::npos) centres.push_back(g.y);
+    for (const auto& g : prims.glyphs)
+      if (g.x >= left - 0.1f && g.x < left && (g.unicode == 0xE000 || (g.name && *g.name == "brace")))
+        centres.push_back(g.y - 0.5f * g.size);
+    for (const auto& [a, b] : staff_groups::brace_groups(spans, marks, tol, centres)) {
+      if (b - a < 2) continue;
+      std::size_t named = 0;
+      for (std::size_t k = a; k < b; ++k) {
+        const auto& n = page.staves[start + k].name;
+        if (n && n->find_first_not_of(" \t\r\n") != std::string::npos) ++named;
+      }
+      if (named >= 2) continue;
+      out.push_back(notation::IndexRange{start + a, start + b});
+    }
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace score_reader::page_reading

@@ -1,0 +1,150 @@
+// The stored reading written into a copy of the PDF and read back from it, and page keeping
+// (carried.hpp).
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "score_reader/src/pdf/carried.hpp"
+#include "score_reader/src/pdf/qpdf_util.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
+
+namespace score_reader::pdf {
+
+namespace {
+
+const char* const kKey = "/TessalineReading";
+
+std::optional<std::vector<uint8_t>> written(QPDF& q, std::string* error) {
+  try {
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStreamDataMode(qpdf_s_preserve);
+    w.write();
+    Buffer* b = w.getBuffer();
+    std::vector<uint8_t> out(b->getBuffer(), b->getBuffer() + b->getSize());
+    delete b;
+    return out;
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
+}
+
+std::unique_ptr<QPDF> parsed(std::span<const uint8_t> pdf, std::string* error) {
+  auto q = std::make_unique<QPDF>();
+  try {
+    q->setSuppressWarnings(true);
+    q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size(), "");
+    (void)q->getAllPages();
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return nullptr;
+  }
+  return q;
+}
+
+}  // namespace
+
+std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score) {
+  QPDF& q = *score.impl().qpdf;
+  try {
+    Handle root = q.getRoot();
+    if (!root.isDictionary() || !root.hasKey(kKey)) return std::nullopt;
+    Handle ref = root.getKey(kKey);
+    if (!ref.isIndirect()) return std::nullopt;
+    Handle stream = deref(ref);
+    if (!stream.isStream()) return std::nullopt;
+    auto text = decode_stream(stream, kCarriedLimit);
+    if (!text) return std::nullopt;
+    return read_carried(*text, score.page_count(), pages_print(q));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
+                                                 const std::vector<notation::PageNotation>& pages) {
+  std::string error;
+  auto q = parsed(pdf, &error);
+  if (!q) return base::err("Could not read the PDF: " + error);
+  auto text = carried_text(pages_print(*q), pages);
+  if (!text) return base::err("Could not write the reading: " + text.error());
+  const std::string& json = *text;
+  std::string data = json;
+  bool packed = false;
+  {
+    uLongf size = compressBound(static_cast<uLong>(json.size()));
+    std::string out(size, '\0');
+    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(json.data()),
+                       static_cast<uLong>(json.size()), 9);
+    if (rc != Z_OK) return base::err(std::string("Could not pack the reading: ") + zError(rc));
+    out.resize(size);
+    if (out.size() + 19 < json.size()) {
+      data = std::move(out);
+      packed = true;
+    }
+  }
+  try {
+    Handle root = q->getRoot();
+    if (root.isDictionary() && root.hasKey(kKey)) {
+      Handle old = root.getKey(kKey);
+      if (old.isIndirect()) q->replaceObject(old.getObjGen(), Handle::newNull());
+    }
+  } catch (...) {}
+  try {
+    Handle stream = Handle::newStream(q.get(), data);
+    Handle dict = stream.getDict();
+    dict.replaceKey("/Type", Handle::newName(kKey));
+    if (packed) dict.replaceKey("/Filter", Handle::newName("/FlateDecode"));
+    dict.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data.size())));
+    Handle ref = q->makeIndirectObject(stream);
+    Handle root = q->getRoot();
+    if (!root.isDictionary()) return base::err("The PDF has no catalog: the catalog is not a dictionary");
+    root.replaceKey(kKey, ref);
+  } catch (const std::exception& e) {
+    return base::err(std::string("The PDF has no catalog: ") + e.what());
+  }
+  auto out = written(*q, &error);
+  if (!out) return base::err("Could not write the PDF: " + error);
+  return std::move(*out);
+}
+
+base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices) {
+  std::string error;
+  auto q = parsed(pdf, &error);
+  if (!q) return base::err("Could not read the PDF: " + error);
+  std::vector<Handle> pages;
+  try {
+    pages = q->getAllPages();
+  } catch (const std::exception& e) {
+    return base::err(std::string("Could not read the PDF: ") + e.what());
+  }
+  for (std::size_t i : indices)
+    if (i >= pages.size()) return base::err(fmt::format("No such pages in a file of {}.", pages.size()));
+  // A file of no pages is no PDF a reader opens; keeping nothing is a mistake of the caller.
+  if (indices.empty()) return base::err("Choose at least one page to keep.");
+  std::set<std::size_t> keep(indices.begin(), indices.end());
+  try {
+    QPDFPageDocumentHelper helper(*q);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (!keep.count(i)) helper.removePage(QPDFPageObjectHelper(pages[i]));
+  } catch (const std::exception& e) {
+    return base::err(std::string("Could not write the PDF: ") + e.what());
+  }
+  // The writer copies only what the trailer still reaches, so removed pages leave no objects.
+  auto out = written(*q, &error);
+  if (!out) return base::err("Could not write the PDF: " + error);
+  return std::move(*out);
+}
+
+}  // namespace score_reader::pdf
