@@ -19,9 +19,6 @@
 // and for the later ones.
 //
 // Usage: tessaline_score_reader_bench [runs] [pdf ...]
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -71,26 +68,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
   std::string tmp;
   std::map<std::string, Made> made_of;  // the documents made here, by path
-  if (pdfs.empty()) {
-    const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
-    for (const char* name :
-         {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf", "musescore-tune.pdf",
-          "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf", "small-rich-page.pdf", "nested-states.pdf"})
-      pdfs.push_back(dir + name);
-    // Made here, not committed: a MuseScore score of several pages (the one-page score repeated,
-    // so later pages find its fonts read), and 200 pages of all the fixtures above.
-    std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
-    if (::mkdtemp(t.data())) tmp = t;
-    if (!tmp.empty()) {
-      const std::vector<std::string> engraved(pdfs.begin(), pdfs.end());
-      for (auto made : {concatenated({dir + "musescore-tune.pdf"}, 4, tmp + "/musescore-four-pages.pdf"),
-                        concatenated(engraved, 200, tmp + "/two-hundred-pages.pdf")})
-        if (!made.path.empty()) {
-          pdfs.push_back(made.path);
-          made_of[made.path] = made;
-        }
-    }
-  }
+  if (pdfs.empty()) pdfs = default_documents(tmp, made_of);
   fmt::print(
       "{} runs, each reading the whole document on one side then the other, the first side alternating; "
       "median [lowest-highest] us; ratio = ours / MuPDF per run\n",
@@ -140,9 +118,7 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < pages; ++i) {
           const auto& [og, of, os] = ours_counts[i];
           const auto& [rg, rf, rs] = ref_counts[i];
-          if (i == 0 || og != rg)
-            fmt::print("  {} page {}: ours {} glyphs {} fills {} strokes, MuPDF {} glyphs {} fills {} strokes\n",
-                       std::filesystem::path(pdf).filename().string(), i + 1, og, of, os, rg, rf, rs);
+          if (i == 0 || og != rg) print_counts(pdf, i, og, of, os, rg, rf, rs);
         }
         continue;
       }
@@ -156,52 +132,9 @@ int main(int argc, char** argv) {
       }
       if (pages > 1) later.add(ours_later / double(pages - 1), ref_later / double(pages - 1));
     }
-    fmt::print("\n{} ({} pages)\n", std::filesystem::path(pdf).filename().string(), pages);
-    fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", "", "ours us", "MuPDF us", "ratio");
-    auto row = [](const std::string& what, const bench::Paired& p) {
-      fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", what, bench::show(bench::spread(p.ours), 1),
-                 bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
-    };
-    std::size_t worst = 0;
-    for (std::size_t i = 0; i < pages; ++i) {
-      if (per_page[i].ratio().median > per_page[worst].ratio().median) worst = i;
-      if (pages <= 12 || i == 0) row(fmt::format("page {}", i + 1), per_page[i]);
-    }
-    if (pages > 1) row("later pages, mean", later);
-    if (pages > 12) row(fmt::format("worst: page {}", worst + 1), per_page[worst]);
     const auto made = made_of.find(pdf);
-    if (made == made_of.end() || made->second.sources.size() != pages) continue;
-    // Per document the pages came from, its first copy and its later copies: each run's mean
-    // page time, and the worst page of the later copies.
-    const Made& m = made->second;
-    std::vector<std::string> order;
-    for (const auto& s : m.sources)
-      if (std::find(order.begin(), order.end(), s) == order.end()) order.push_back(s);
-    for (const auto& source : order) {
-      for (const bool first : {true, false}) {
-        bench::Paired kind;
-        std::size_t count = 0, worst_here = pages;
-        for (std::size_t i = 0; i < pages; ++i) {
-          if (m.sources[i] != source || m.first_copy[i] != first) continue;
-          ++count;
-          if (!first && (worst_here == pages || per_page[i].ratio().median > per_page[worst_here].ratio().median))
-            worst_here = i;
-        }
-        if (count == 0) continue;
-        for (int r = 0; r < runs; ++r) {
-          double o = 0, f = 0;
-          for (std::size_t i = 0; i < pages; ++i)
-            if (m.sources[i] == source && m.first_copy[i] == first) {
-              o += per_page[i].ours[std::size_t(r)];
-              f += per_page[i].ref[std::size_t(r)];
-            }
-          kind.add(o / double(count), f / double(count));
-        }
-        row(fmt::format("{}, {} ({} p)", source, first ? "first copy" : "later copies", count), kind);
-        if (worst_here < pages) row(fmt::format("  worst of those: page {}", worst_here + 1), per_page[worst_here]);
-      }
-    }
+    print_report(pdf, runs, per_page, later, made == made_of.end() ? nullptr : &made->second);
   }
-  if (!tmp.empty()) std::filesystem::remove_all(tmp);
+  remove_made(tmp);
   return 0;
 }

@@ -1,4 +1,6 @@
 // The documents the interpreter benchmark makes by qpdf of its fixtures, before anything is timed.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -41,6 +43,35 @@ Made concatenated(const std::vector<std::string>& parts, int pages, const std::s
   argv.push_back(out);
   if (bench::run_here(argv).ok) made.path = out;
   return made;
+}
+
+// The fixtures, and the documents made of them by qpdf in a new temporary directory (`tmp`,
+// empty when none could be made), listed in `made_of`.
+std::vector<std::string> default_documents(std::string& tmp, std::map<std::string, Made>& made_of) {
+  std::vector<std::string> pdfs;
+  const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
+  for (const char* name :
+       {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf", "musescore-tune.pdf",
+        "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf", "small-rich-page.pdf", "nested-states.pdf"})
+    pdfs.push_back(dir + name);
+  // Made here, not committed: a MuseScore score of several pages (the one-page score repeated,
+  // so later pages find its fonts read), and 200 pages of all the fixtures above.
+  std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
+  if (::mkdtemp(t.data())) tmp = t;
+  if (!tmp.empty()) {
+    const std::vector<std::string> engraved(pdfs.begin(), pdfs.end());
+    for (auto made : {concatenated({dir + "musescore-tune.pdf"}, 4, tmp + "/musescore-four-pages.pdf"),
+                      concatenated(engraved, 200, tmp + "/two-hundred-pages.pdf")})
+      if (!made.path.empty()) {
+        pdfs.push_back(made.path);
+        made_of[made.path] = made;
+      }
+  }
+  return pdfs;
+}
+
+void remove_made(const std::string& tmp) {
+  if (!tmp.empty()) std::filesystem::remove_all(tmp);
 }
 
 }  // namespace score_reader_bench
