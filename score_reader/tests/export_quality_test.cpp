@@ -1,6 +1,6 @@
 // Grading a reading for export: the reading chosen per bar, the tidied barlines and the tiers of
-// the report (the model chosen under each mode and the texts of the bars left out are in
-// export_selected_test.cpp).
+// the report (the model chosen under each mode is in export_selected_test.cpp, the texts of the
+// bars left out in export_left_out_test.cpp).
 #include "score_reader/src/musicxml/quality.hpp"
 
 #include <gtest/gtest.h>
