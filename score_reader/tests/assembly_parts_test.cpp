@@ -1,8 +1,8 @@
 // Page readings assembled into parts and bars: systems and positions, bar attributes and
 // lengths. Ties across bar lines, left-out bars and multi-bar rests are in
-// assembly_parts_bars_test.cpp; slivers and marks in assembly_marks_test.cpp; hidden staves,
-// transpositions and form in assembly_hidden_test.cpp; the MusicXML schema in
-// assembly_export_test.cpp.
+// assembly_parts_bars_test.cpp; slivers and marks in assembly_marks_test.cpp; hidden staves and
+// transpositions in assembly_hidden_test.cpp; form in assembly_form_test.cpp; the MusicXML schema
+// in assembly_export_test.cpp.
 #include "score_reader/tests/assembly_parts_support.hpp"
 
 using namespace assembly_test;
