@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/tables.hpp"
 #include "score_reader/tests/command_output.hpp"
+#include "score_reader/tests/json_support.hpp"
 
 using namespace score_reader::symbols;
 
@@ -125,8 +125,7 @@ TEST(GlyphClassification, SmuflCodePointsAndNamesAreBravurasOwn) {
   // Bravura's metadata is keyed by SMuFL glyph names: every exact name of the table is one.
   std::ifstream meta(dir + "metadata.json");
   ASSERT_TRUE(meta.good());
-  auto json = nlohmann::json::parse(meta);
-  const auto& names = json["glyphBBoxes"];
+  const auto names = test_json::member_names(meta, "glyphBBoxes");
   for (const char* n : {"gClef",
                         "gClef8vb",
                         "cClef",
@@ -174,7 +173,7 @@ TEST(GlyphClassification, SmuflCodePointsAndNamesAreBravurasOwn) {
                         "ornamentTurnInverted",
                         "ornamentShortTrill",
                         "ornamentMordent"}) {
-    EXPECT_TRUE(names.contains(n)) << n << " is not a SMuFL glyph name";
+    EXPECT_TRUE(names.count(n)) << n << " is not a SMuFL glyph name";
     EXPECT_FALSE(smufl_name(n).is(SymbolKind::Unknown)) << n;
   }
 }

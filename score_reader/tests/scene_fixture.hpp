@@ -1,7 +1,7 @@
 #pragma once
 // The first page of a fixture PDF with the scene built from it (kept together: the scene
 // borrows the page), and what the fixtures' sources say of their scenes; defined in
-// scene_fixture.cpp.
+// scene_fixture.cpp and scene_fixture_sources.cpp.
 #include <gtest/gtest.h>
 
 #include <cstddef>
