@@ -1,61 +1,24 @@
 #pragma once
 // The orchestral score two benchmarks share: the ten-page LilyPond fixture read staff by staff,
 // then each system's staves stacked six times and the ten pages repeated four times (40 pages of
-// 12 parts).
+// 12 parts). Defined in orchestral_score.cpp, compiled once with the benchmarks' flags.
 #include <cstddef>
 #include <optional>
-#include <string>
-#include <variant>
 #include <vector>
 
-#include "bench/support/measure.hpp"
-#include "score_reader/src/pdf/score_pdf.hpp"
-#include "score_reader/src/scene/page_scene.hpp"
-#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/primitives.hpp"
 
 namespace bench::orchestral {
 
 using score_reader::notation::PageNotation;
 
-inline PageNotation read_one(const score_reader::primitives::PagePrimitives& prims) {
-  auto scene = score_reader::page::PageScene::build(prims);
-  auto systems = scene.systems();
-  PageNotation page;
-  for (std::size_t k = 0; k < scene.staves.size(); ++k) {
-    const auto& s = scene.staves[k];
-    page.staves.push_back({s.top, s.bottom, s.left, s.right, k < systems.size() ? systems[k] : k, {}});
-  }
-  for (const auto& staff : score_reader::staff_reading::read_page(scene))
-    page.measures.insert(page.measures.end(), staff.measures.begin(), staff.measures.end());
-  // The staff reading leaves the written meter to the page reader; the expected length stands in.
-  for (auto& m : page.measures)
-    if (auto* r = std::get_if<score_reader::notation::Ok>(&m.music); r && !r->music.written.meter && m.expected)
-      r->music.written.meter = score_reader::notation::WrittenMeter{*m.expected, std::nullopt, false};
-  return page;
-}
+// The staff reading of one page (scene build and every staff read), with the expected bar length
+// standing in for the written meter.
+PageNotation read_one(const score_reader::primitives::PagePrimitives& prims);
 
 // Each system's staves stacked `copies` times, one below the other.
-inline PageNotation stacked(const PageNotation& page, std::size_t copies) {
-  PageNotation out = page;
-  out.staves.clear();
-  out.measures.clear();
-  std::size_t n = page.staves.size();
-  for (std::size_t s = 0; s < n; ++s)
-    for (std::size_t c = 0; c < copies; ++c) {
-      auto st = page.staves[s];
-      float h = st.bottom - st.top;
-      st.top += float(c) * 0.01f * h;
-      st.bottom = st.top + h;
-      out.staves.push_back(st);
-    }
-  for (const auto& m : page.measures)
-    for (std::size_t c = 0; c < copies; ++c) {
-      auto copy = m;
-      copy.staff = m.staff * copies + c;
-      out.measures.push_back(std::move(copy));
-    }
-  return out;
-}
+PageNotation stacked(const PageNotation& page, std::size_t copies);
 
 struct Score {
   std::vector<score_reader::primitives::PagePrimitives> prims;  // the ten source pages
@@ -64,17 +27,6 @@ struct Score {
 };
 
 // None when the fixture does not load.
-inline std::optional<Score> ten_pages_orchestrated() {
-  auto bytes =
-      bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
-  auto pdf = score_reader::pdf::ScorePdf::load(bytes);
-  if (!pdf) return std::nullopt;
-  Score s;
-  for (std::size_t p = 0; p < pdf->page_count(); ++p) s.prims.push_back(pdf->page(p));
-  for (const auto& p : s.prims) s.source.push_back(read_one(p));
-  for (int r = 0; r < 4; ++r)
-    for (const auto& p : s.source) s.pages.push_back(stacked(p, 6));
-  return s;
-}
+std::optional<Score> ten_pages_orchestrated();
 
 }  // namespace bench::orchestral

@@ -20,41 +20,18 @@
 
 #include <fmt/format.h>
 
+#include "bench/score_reader/page_reading_bench.hpp"
 #include "bench/support/measure.hpp"
-#include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
 using namespace score_reader;
 
-namespace {
-
-int read_all(const std::string& file) {
-  auto pdf = pdf::ScorePdf::load(bench::read_file(file));
-  if (!pdf) return 1;
-  auto pages = page_reading::read_score(*pdf);
-  std::size_t bars = 0;
-  for (const auto& p : pages) bars += p.measures.size();
-  return pages.size() == pdf->page_count() && bars > 0 ? 0 : 1;
-}
-
-int read_one(const std::string& file, std::size_t n) {
-  auto pdf = pdf::ScorePdf::load(bench::read_file(file));
-  if (!pdf || n >= pdf->page_count()) return 1;
-  auto prims = pdf->page(n);
-  auto scene = page::PageScene::build(prims);
-  page_reading::Carry carry;
-  carry.page = n;
-  auto page = page_reading::read_scene(scene, carry);
-  return page.measures.empty() ? 1 : 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   bench::Spawner spawn;
   spawn.start();
-  if (argc == 3 && std::string(argv[1]) == "--read") return read_all(argv[2]);
-  if (argc == 4 && std::string(argv[1]) == "--page") return read_one(argv[2], std::size_t(std::atoi(argv[3])));
+  if (argc == 3 && std::string(argv[1]) == "--read") return page_reading_bench::read_all(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--page")
+    return page_reading_bench::read_one(argv[2], std::size_t(std::atoi(argv[3])));
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
   const std::string self = argv[0];
   const std::string file = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf";

@@ -19,11 +19,6 @@
 // and for the later ones.
 //
 // Usage: tessaline_score_reader_bench [runs] [pdf ...]
-#include <mupdf/fitz.h>
-
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -31,27 +26,18 @@
 
 #include <fmt/format.h>
 
+#include "bench/score_reader/score_reader_bench.hpp"
 #include "bench/support/measure.hpp"
 #include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 
 using bench::Clock;
 using namespace score_reader::pdf;
+using namespace score_reader_bench;
 
 namespace {
 
 double us_since(Clock::time_point t) { return bench::ms_since(t) * 1000.0; }
-
-// What both sides record of a page.
-struct Record {
-  std::vector<P> glyphs;
-  uint64_t fills = 0;
-  uint64_t strokes = 0;
-  void clear() {
-    glyphs.clear();
-    fills = strokes = 0;
-  }
-};
 
 class Recorder final : public Observer {
  public:
@@ -71,137 +57,6 @@ class Recorder final : public Observer {
   Record& r_;
 };
 
-// ---- the reference: a MuPDF device recording the same --------------------------------------
-
-struct RecordingDevice {
-  fz_device base;
-  Record* record;
-};
-
-void record_text(fz_device* dev, const fz_text* text, fz_matrix ctm) {
-  Record& r = *reinterpret_cast<RecordingDevice*>(dev)->record;
-  for (const fz_text_span* span = text->head; span; span = span->next)
-    for (int i = 0; i < span->len; ++i) {
-      const fz_point p = fz_transform_point_xy(span->items[i].x, span->items[i].y, ctm);
-      r.glyphs.push_back(P{p.x, p.y});
-    }
-}
-
-fz_device* new_recording_device(fz_context* ctx, Record* record) {
-  auto* dev = fz_new_derived_device(ctx, RecordingDevice);
-  dev->record = record;
-  dev->base.fill_path = [](fz_context*, fz_device* d, const fz_path*, int, fz_matrix, fz_colorspace*, const float*,
-                           float, fz_color_params) { ++reinterpret_cast<RecordingDevice*>(d)->record->fills; };
-  dev->base.stroke_path = [](fz_context*, fz_device* d, const fz_path*, const fz_stroke_state*, fz_matrix,
-                             fz_colorspace*, const float*, float,
-                             fz_color_params) { ++reinterpret_cast<RecordingDevice*>(d)->record->strokes; };
-  dev->base.fill_text = [](fz_context*, fz_device* d, const fz_text* t, fz_matrix ctm, fz_colorspace*, const float*,
-                           float, fz_color_params) { record_text(d, t, ctm); };
-  dev->base.stroke_text = [](fz_context*, fz_device* d, const fz_text* t, const fz_stroke_state*, fz_matrix ctm,
-                             fz_colorspace*, const float*, float, fz_color_params) { record_text(d, t, ctm); };
-  return &dev->base;
-}
-
-class Reference {
- public:
-  Reference() {
-    ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    fz_set_warning_callback(
-        ctx_, [](void*, const char*) {}, nullptr);
-    fz_set_error_callback(
-        ctx_, [](void*, const char*) {}, nullptr);
-    fz_try(ctx_) { fz_register_document_handlers(ctx_); }
-    fz_catch(ctx_) {}
-  }
-  ~Reference() {
-    close();
-    fz_drop_context(ctx_);
-  }
-  bool open(const std::vector<uint8_t>& bytes) {
-    close();
-    fz_empty_store(ctx_);
-    fz_stream* volatile stm = nullptr;
-    fz_document* volatile doc = nullptr;
-    int failed = 0;
-    fz_try(ctx_) {
-      stm = fz_open_memory(ctx_, bytes.data(), bytes.size());
-      doc = fz_open_document_with_stream(ctx_, "application/pdf", stm);
-    }
-    fz_always(ctx_) { fz_drop_stream(ctx_, stm); }
-    fz_catch(ctx_) { failed = 1; }
-    doc_ = doc;
-    return !failed;
-  }
-  int pages() {
-    volatile int n = 0;
-    fz_try(ctx_) { n = fz_count_pages(ctx_, doc_); }
-    fz_catch(ctx_) { n = 0; }
-    return n;
-  }
-  bool run_page(int number, Record& record) {
-    fz_page* volatile page = nullptr;
-    fz_device* volatile dev = nullptr;
-    int failed = 0;
-    fz_try(ctx_) {
-      page = fz_load_page(ctx_, doc_, number);
-      dev = new_recording_device(ctx_, &record);
-      fz_run_page(ctx_, page, dev, fz_identity, nullptr);
-      fz_close_device(ctx_, dev);
-    }
-    fz_always(ctx_) {
-      fz_drop_device(ctx_, dev);
-      fz_drop_page(ctx_, page);
-    }
-    fz_catch(ctx_) { failed = 1; }
-    return !failed;
-  }
-
- private:
-  void close() {
-    if (doc_) fz_drop_document(ctx_, doc_);
-    doc_ = nullptr;
-  }
-  fz_context* ctx_ = nullptr;
-  fz_document* doc_ = nullptr;
-};
-
-// A document made by qpdf of others, and the document each of its pages came from.
-struct Made {
-  std::string path;  // "" on failure
-  std::vector<std::string> sources;
-  std::vector<bool> first_copy;  // whether the page is from the first copy of its document
-};
-
-// Concatenates the documents by qpdf, over and over, to `pages` pages.
-Made concatenated(const std::vector<std::string>& parts, int pages, const std::string& out) {
-  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
-  std::vector<int> counts;
-  for (const auto& p : parts) {
-    auto doc = ScorePdf::load(bench::read_file(p));
-    counts.push_back(doc ? int(doc->page_count()) : 0);
-  }
-  Made made;
-  std::map<std::string, int> copies;
-  int have = 0;
-  for (std::size_t i = 0; have < pages; i = (i + 1) % parts.size()) {
-    if (counts[i] == 0) continue;
-    const int take = std::min(counts[i], pages - have);
-    argv.push_back(parts[i]);
-    argv.push_back(fmt::format("1-{}", take));
-    const std::string name = std::filesystem::path(parts[i]).stem().string();
-    const bool first = copies[name]++ == 0;
-    for (int k = 0; k < take; ++k) {
-      made.sources.push_back(name);
-      made.first_copy.push_back(first);
-    }
-    have += take;
-  }
-  argv.push_back("--");
-  argv.push_back(out);
-  if (bench::run_here(argv).ok) made.path = out;
-  return made;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,26 +68,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) pdfs.push_back(argv[i]);
   std::string tmp;
   std::map<std::string, Made> made_of;  // the documents made here, by path
-  if (pdfs.empty()) {
-    const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/";
-    for (const char* name :
-         {"lilypond-tune.pdf", "lilypond-tune-rotated.pdf", "lilypond-ten-pages.pdf", "musescore-tune.pdf",
-          "musescore-tune-rotated.pdf", "abcm2ps-two-pages.pdf", "small-rich-page.pdf", "nested-states.pdf"})
-      pdfs.push_back(dir + name);
-    // Made here, not committed: a MuseScore score of several pages (the one-page score repeated,
-    // so later pages find its fonts read), and 200 pages of all the fixtures above.
-    std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
-    if (::mkdtemp(t.data())) tmp = t;
-    if (!tmp.empty()) {
-      const std::vector<std::string> engraved(pdfs.begin(), pdfs.end());
-      for (auto made : {concatenated({dir + "musescore-tune.pdf"}, 4, tmp + "/musescore-four-pages.pdf"),
-                        concatenated(engraved, 200, tmp + "/two-hundred-pages.pdf")})
-        if (!made.path.empty()) {
-          pdfs.push_back(made.path);
-          made_of[made.path] = made;
-        }
-    }
-  }
+  if (pdfs.empty()) pdfs = default_documents(tmp, made_of);
   fmt::print(
       "{} runs, each reading the whole document on one side then the other, the first side alternating; "
       "median [lowest-highest] us; ratio = ours / MuPDF per run\n",
@@ -282,9 +118,7 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < pages; ++i) {
           const auto& [og, of, os] = ours_counts[i];
           const auto& [rg, rf, rs] = ref_counts[i];
-          if (i == 0 || og != rg)
-            fmt::print("  {} page {}: ours {} glyphs {} fills {} strokes, MuPDF {} glyphs {} fills {} strokes\n",
-                       std::filesystem::path(pdf).filename().string(), i + 1, og, of, os, rg, rf, rs);
+          if (i == 0 || og != rg) print_counts(pdf, i, og, of, os, rg, rf, rs);
         }
         continue;
       }
@@ -298,52 +132,9 @@ int main(int argc, char** argv) {
       }
       if (pages > 1) later.add(ours_later / double(pages - 1), ref_later / double(pages - 1));
     }
-    fmt::print("\n{} ({} pages)\n", std::filesystem::path(pdf).filename().string(), pages);
-    fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", "", "ours us", "MuPDF us", "ratio");
-    auto row = [](const std::string& what, const bench::Paired& p) {
-      fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", what, bench::show(bench::spread(p.ours), 1),
-                 bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
-    };
-    std::size_t worst = 0;
-    for (std::size_t i = 0; i < pages; ++i) {
-      if (per_page[i].ratio().median > per_page[worst].ratio().median) worst = i;
-      if (pages <= 12 || i == 0) row(fmt::format("page {}", i + 1), per_page[i]);
-    }
-    if (pages > 1) row("later pages, mean", later);
-    if (pages > 12) row(fmt::format("worst: page {}", worst + 1), per_page[worst]);
     const auto made = made_of.find(pdf);
-    if (made == made_of.end() || made->second.sources.size() != pages) continue;
-    // Per document the pages came from, its first copy and its later copies: each run's mean
-    // page time, and the worst page of the later copies.
-    const Made& m = made->second;
-    std::vector<std::string> order;
-    for (const auto& s : m.sources)
-      if (std::find(order.begin(), order.end(), s) == order.end()) order.push_back(s);
-    for (const auto& source : order) {
-      for (const bool first : {true, false}) {
-        bench::Paired kind;
-        std::size_t count = 0, worst_here = pages;
-        for (std::size_t i = 0; i < pages; ++i) {
-          if (m.sources[i] != source || m.first_copy[i] != first) continue;
-          ++count;
-          if (!first && (worst_here == pages || per_page[i].ratio().median > per_page[worst_here].ratio().median))
-            worst_here = i;
-        }
-        if (count == 0) continue;
-        for (int r = 0; r < runs; ++r) {
-          double o = 0, f = 0;
-          for (std::size_t i = 0; i < pages; ++i)
-            if (m.sources[i] == source && m.first_copy[i] == first) {
-              o += per_page[i].ours[std::size_t(r)];
-              f += per_page[i].ref[std::size_t(r)];
-            }
-          kind.add(o / double(count), f / double(count));
-        }
-        row(fmt::format("{}, {} ({} p)", source, first ? "first copy" : "later copies", count), kind);
-        if (worst_here < pages) row(fmt::format("  worst of those: page {}", worst_here + 1), per_page[worst_here]);
-      }
-    }
+    print_report(pdf, runs, per_page, later, made == made_of.end() ? nullptr : &made->second);
   }
-  if (!tmp.empty()) std::filesystem::remove_all(tmp);
+  remove_made(tmp);
   return 0;
 }

@@ -62,40 +62,16 @@ struct B {
 };
 
 // A whole-note bar of 4/4.
-inline Measure whole(std::size_t staff, float x0, float x1, uint8_t midi = 60) {
-  return B(staff, x0, x1, F(1, 1)).note(midi, F(0, 1), F(1, 1));
-}
+Measure whole(std::size_t staff, float x0, float x1, uint8_t midi = 60);
 
-inline PageNotation systems_page(std::vector<std::size_t> staves_per_system, std::vector<Measure> measures) {
-  PageNotation p;
-  float y = 0.1f;
-  for (std::size_t s = 0; s < staves_per_system.size(); ++s)
-    for (std::size_t i = 0; i < staves_per_system[s]; ++i, y += 0.05f)
-      p.staves.push_back({y, y + 0.02f, 0.1f, 0.9f, s, {}});
-  p.measures = std::move(measures);
-  return p;
-}
+// A page of systems of the given staff counts, the staves 0.05 apart down the page.
+PageNotation systems_page(std::vector<std::size_t> staves_per_system, std::vector<Measure> measures);
 
-inline sa::Built built(const Pages& pages, bool with_filter = false, const sa::Filter& f = {}) {
-  sa::Filter all = f ? f : sa::Filter([](const BarKey&) { return true; });
-  auto r = sa::assemble(pages, {}, with_filter ? &all : nullptr, {});
-  if (r.index() == 1) {
-    std::string why;
-    for (const auto& b : std::get<1>(r)) why += place_words(b.page, b.staff, b.x, b.why) + "; ";
-    ADD_FAILURE() << "not assembled: " << why;
-    return {};
-  }
-  return std::get<0>(r);
-}
+// The assembled score; a failure to assemble is a test failure, with the blockers named.
+sa::Built built(const Pages& pages, bool with_filter = false, const sa::Filter& f = {});
 
-inline std::vector<uint8_t> blocker_kinds(const Pages& pages, bool with_filter = false) {
-  sa::Filter all([](const BarKey&) { return true; });
-  auto r = sa::assemble(pages, {}, with_filter ? &all : nullptr, {});
-  std::vector<uint8_t> out;
-  if (r.index() == 0) return out;
-  for (const auto& b : std::get<1>(r)) out.push_back(b.why.tag);
-  return out;
-}
+// The kinds of the blockers that keep the pages from being assembled (none when they assemble).
+std::vector<uint8_t> blocker_kinds(const Pages& pages, bool with_filter = false);
 
 inline uint8_t tag(sa::WhyKind k) { return uint8_t(k); }
 

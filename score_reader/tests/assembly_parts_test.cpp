@@ -1,6 +1,8 @@
 // Page readings assembled into parts and bars: systems and positions, bar attributes and
-// lengths, ties across bar lines, left-out bars and multi-bar rests. Slivers, hidden staves,
-// transpositions, marks and the MusicXML schema are in assembly_marks_test.cpp.
+// lengths. Ties across bar lines, left-out bars and multi-bar rests are in
+// assembly_parts_bars_test.cpp; slivers and marks in assembly_marks_test.cpp; hidden staves and
+// transpositions in assembly_hidden_test.cpp; form in assembly_form_test.cpp; the MusicXML schema
+// in assembly_export_test.cpp.
 #include "score_reader/tests/assembly_parts_support.hpp"
 
 using namespace assembly_test;
@@ -123,115 +125,4 @@ TEST(AssemblyParts, BarSplitByALineBreak) {
   EXPECT_EQ(b.model.parts[0].bars[2].length, F(1, 4));
   EXPECT_TRUE(b.model.parts[0].bars[2].new_system);
   EXPECT_FALSE(b.model.parts[0].bars[2].new_page);
-}
-
-TEST(AssemblyParts, TiesAcrossBarLines) {
-  auto score = [](uint8_t held_midi, Frac first_len) {
-    return Pages{systems_page(
-        {1}, {B(0, 0.1f, 0.5f, F(1, 1)).note(60, F(0, 1), F(1, 2)).note(67, F(1, 2), first_len).tie_out(67),
-              B(0, 0.5f, 0.9f, F(1, 1)).held(held_midi, F(0, 1), F(1, 2)).note(64, F(1, 2), F(1, 2))})};
-  };
-  auto b = built(score(67, F(1, 2)));
-  ASSERT_EQ(b.model.parts.size(), 1u);
-  EXPECT_TRUE(b.model.parts[0].bars[0].voices[0][1].notes[0].tie_start);
-  EXPECT_TRUE(b.model.parts[0].bars[1].voices[0][0].notes[0].tie_stop);
-  // The held note meets nothing: a blocker without a filter, a flagged bar with one.
-  // Both sides of the bar line fail: the tie out of bar 1 and the held note of bar 2.
-  EXPECT_EQ(blocker_kinds(score(69, F(1, 2))), std::vector<uint8_t>(2, tag(sa::WhyKind::Tie)));
-  auto flagged = built(score(69, F(1, 2)), true);
-  EXPECT_TRUE(flagged.flagged.count({0, 1}));
-  EXPECT_FALSE(flagged.model.parts[0].bars[1].voices[0][0].notes[0].tie_stop);
-  EXPECT_FALSE(flagged.model.parts[0].bars[0].voices[0][1].notes[0].tie_start);
-  // A first bar with held notes ties from nowhere.
-  Pages first{systems_page({1}, {B(0, 0.1f, 0.9f, F(1, 1)).held(60, F(0, 1), F(1, 1))})};
-  EXPECT_EQ(blocker_kinds(first), std::vector<uint8_t>{tag(sa::WhyKind::Tie)});
-}
-
-TEST(AssemblyParts, FilteredBarsAreWholeBarRests) {
-  Pages pages{systems_page(
-      {1}, {whole(0, 0.1f, 0.4f), B(0, 0.4f, 0.6f, F(1, 1)).note(60, F(0, 1), F(5, 8)), whole(0, 0.6f, 0.9f)})};
-  // Without a filter the unwritable note stops the score.
-  EXPECT_EQ(blocker_kinds(pages), std::vector<uint8_t>{tag(sa::WhyKind::Length)});
-  // With one the bar is left out with its reason, and the others are written.
-  auto b = built(pages, true);
-  EXPECT_EQ(b.dropped, (std::set<sa::Position>{{0, 1}}));
-  ASSERT_TRUE(b.why.count(1));
-  EXPECT_EQ(b.why.at(1).tag, tag(sa::WhyKind::Length));
-  EXPECT_EQ(b.why.at(1).length, F(5, 8));
-  const auto& e = b.model.parts[0].bars[1].voices[0];
-  ASSERT_EQ(e.size(), 1u);
-  EXPECT_TRUE(e[0].measure_rest);
-  EXPECT_EQ(b.dropped_bars, std::vector<std::size_t>{1});
-  // A bar the caller rejects is left out without a reason.
-  auto kept = built({systems_page({1}, {whole(0, 0.1f, 0.5f), whole(0, 0.5f, 0.9f)})}, true,
-                    [](const BarKey& k) { return k.x > 0.3f; });
-  EXPECT_EQ(kept.dropped, (std::set<sa::Position>{{0, 0}}));
-  EXPECT_TRUE(kept.why.empty());
-}
-
-TEST(AssemblyParts, RefusalsAndEmptyScores) {
-  EXPECT_EQ(blocker_kinds({systems_page({1}, {})}), std::vector<uint8_t>{tag(sa::WhyKind::NoMusic)});
-  Pages pages{systems_page({1}, {whole(0, 0.1f, 0.5f), refused_bar(0, 0.5f, 0.9f, Unplayable::Ottava)})};
-  sa::Filter all([](const BarKey&) { return true; });
-  auto r = sa::assemble(pages, {}, nullptr, {});
-  ASSERT_EQ(r.index(), 1u);
-  ASSERT_EQ(std::get<1>(r).size(), 1u);
-  EXPECT_EQ(std::get<1>(r)[0].why.tag, tag(sa::WhyKind::Unread));
-  EXPECT_EQ(std::get<1>(r)[0].why.reason, Unplayable::Ottava);
-  // A score whose every bar is left out and no time can be given anywhere names its first bar.
-  Pages none{systems_page({1}, {refused_bar(0, 0.1f, 0.5f, Unplayable::Ottava)})};
-  sa::Filter nothing([](const BarKey&) { return false; });
-  auto f = sa::assemble(none, {}, &nothing, {});
-  ASSERT_EQ(f.index(), 1u);
-  ASSERT_EQ(std::get<1>(f).size(), 1u);
-  EXPECT_EQ(std::get<1>(f)[0].why.tag, tag(sa::WhyKind::TimeUnknown));
-  EXPECT_EQ(std::get<1>(f)[0].x, 0.1f);
-}
-
-TEST(AssemblyParts, RecordsThatPointNowhereAreSkipped) {
-  PageNotation p = systems_page({2}, {whole(0, 0.1f, 0.9f), whole(1, 0.1f, 0.9f), whole(7, 0.1f, 0.9f)});
-  p.groups = {{1, 0}, {0, 9}, {0, 2}};
-  p.articulations.push_back({0, {}, 0, 0, notation::NoteRef{42, 0}});
-  auto b = built({p});
-  ASSERT_EQ(b.model.parts.size(), 2u);
-  EXPECT_EQ(b.model.groups, (std::vector<musicxml::StaffRange>{{0, 2}}));
-  EXPECT_FALSE(sa::key_of_ref({p}, 0, notation::NoteRef{42, 0}));
-  EXPECT_FALSE(sa::key_of_ref({p}, 0, notation::NoteRef{0, 5}));
-  EXPECT_TRUE(sa::key_of_ref({p}, 0, notation::NoteRef{0, 0}));
-}
-
-TEST(AssemblyParts, MultiBarRests) {
-  // A 4/4 bar without notes read three whole notes long: three bars of 4/4.
-  B rest(0, 0.1f, 0.7f, F(3, 1));
-  rest.r().written.complete = false;
-  Measure after = whole(0, 0.7f, 0.9f);
-  PageNotation p = systems_page({1}, {rest, after});
-  p.slurs.push_back({0, notation::NoteRef{1, 0}, notation::NoteRef{1, 0}, false, std::nullopt});
-  EXPECT_EQ(sa::multirest_count(rest), std::optional<uint32_t>(3));
-  auto e = sa::expanded({p});
-  ASSERT_TRUE(e);
-  const auto& ms = (*e)[0].measures;
-  ASSERT_EQ(ms.size(), 4u);
-  EXPECT_EQ(ms[0].x0, 0.1f);
-  EXPECT_FLOAT_EQ(ms[1].x0, 0.3f);
-  EXPECT_EQ(ms[2].x1, 0.7f);
-  EXPECT_EQ(ms[1].expected, std::optional<Frac>(F(1, 1)));
-  EXPECT_TRUE(reading_of(ms[1].music)->written.complete);
-  // The slur that named the bar after the rest names it at its new index.
-  EXPECT_EQ((*e)[0].slurs[0].from->measure, 3u);
-  auto b = built(*e);
-  ASSERT_EQ(b.model.parts.size(), 1u);
-  EXPECT_EQ(b.model.parts[0].bars.size(), 4u);
-  // Not multiples, complete bars, bars with grace notes and absurd counts stay one bar.
-  B half(0, 0.1f, 0.7f, F(3, 2));
-  half.r().written.complete = false;
-  EXPECT_FALSE(sa::multirest_count(half));
-  EXPECT_FALSE(sa::multirest_count(B(0, 0.1f, 0.7f, F(3, 1))));
-  B grace = rest;
-  grace.r().graces.push_back({});
-  EXPECT_FALSE(sa::multirest_count(grace));
-  B huge(0, 0.1f, 0.7f, F(4000000000u, 1));
-  huge.r().written.complete = false;
-  EXPECT_FALSE(sa::multirest_count(huge));
-  EXPECT_FALSE(sa::expanded({systems_page({1}, {after})}));
 }

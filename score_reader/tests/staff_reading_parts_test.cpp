@@ -1,5 +1,5 @@
 // The first steps of staff reading one by one: stems, pitches, chords and rests (the later steps
-// are in staff_reading_checks_test.cpp).
+// are in staff_reading_rests_graces_test.cpp and staff_reading_checks_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>

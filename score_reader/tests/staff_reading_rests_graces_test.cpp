@@ -1,0 +1,255 @@
+// The later steps of staff reading one by one: bar rests, ornaments, faults, grace notes and
+// triplets (the checks of a bar's items are in staff_reading_checks_test.cpp; stems, pitches,
+// chords and rests in staff_reading_parts_test.cpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "score_reader/src/staff_reading/checks.hpp"
+#include "score_reader/src/staff_reading/faults.hpp"
+#include "score_reader/src/staff_reading/graces.hpp"
+#include "score_reader/src/staff_reading/items.hpp"
+#include "score_reader/src/staff_reading/marks.hpp"
+#include "score_reader/src/staff_reading/pitch.hpp"
+#include "score_reader/src/staff_reading/stems.hpp"
+#include "score_reader/tests/staff_reading_builder.hpp"
+
+using namespace staff_test;
+using symbols::Head;
+
+namespace {
+
+Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
+
+ItemList items_of(const Staff& s, bool opus = false) {
+  Frame f = frame();
+  auto stems = stem_lines(s.in.strokes, f, s.in.beams, s.in.bar_lines, opus);
+  stems = join_split_stems(stems, s.in.glyphs, s.in.beams, kSp);
+  auto stem_of = assign_stems(s.in.glyphs, stems, s.in.beams, kSp);
+  ItemInput in{s.in.glyphs, stems, stem_of, s.in.beams, s.in.tuplets, s.in.bar_lines, s.in.strokes, f, opus};
+  return build_items(in);
+}
+
+}  // namespace
+
+TEST(ReadingBarRests, CountsPrintedOverABarRest) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, uint8_t>> digits;
+    std::optional<uint32_t> count;
+  };
+  const Case cases[] = {
+      {"one and two, a space apart", {{110, 1}, {120, 2}}, 12},
+      {"one and two, three spaces apart", {{110, 1}, {140, 2}}, std::nullopt},
+      {"no number", {}, std::nullopt},
+      {"nought", {{115, 0}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    s.bars({300});
+    s.beam(100, 120, 140, 120);
+    for (auto [x, d] : c.digits) s.add(G{x, 8, 90, 12, 0, Symbol::digit(d)});
+    auto r = bar_rests(s.in.glyphs, {}, s.in.beams, {}, s.in.bar_lines, frame());
+    ASSERT_EQ(r.counts.size(), 1u) << c.what;
+    EXPECT_EQ(r.counts[0].second, c.count) << c.what;
+  }
+}
+
+TEST(ReadingBarRests, ManyBarsTurnsSilenceIntoARestOfThatManyBars) {
+  BarRests four;
+  four.counts = {{150, 4}};
+  notation::Music m = notation::Ok{notation::MeasureMusic{}};
+  many_bars(m, four, 0, 300, F(3, 4));
+  ASSERT_NE(notation::reading_of(m), nullptr);
+  EXPECT_EQ(notation::reading_of(m)->length, F(3, 1));
+
+  BarRests unnumbered;
+  unnumbered.counts = {{150, std::nullopt}};
+  notation::Music e = notation::Ok{notation::MeasureMusic{}};
+  many_bars(e, unnumbered, 0, 300, F(3, 4));
+  EXPECT_TRUE(notation::is_refusal(e, Unplayable::Empty));
+
+  // Counts that disagree leave the bar refused.
+  BarRests two;
+  two.counts = {{100, 2}, {200, 3}};
+  notation::Music d = notation::refusal(Unplayable::Empty);
+  many_bars(d, two, 0, 300, F(3, 4));
+  EXPECT_TRUE(notation::is_refusal(d, Unplayable::Empty));
+}
+
+TEST(ReadingOrnaments, AttachedOverOrAfterANoteWithItsAuxiliaryPitches) {
+  Staff s;
+  s.note(100, 4, false);  // B4
+  std::size_t trill = s.add(G{100, 12, y_of(4) - 40, 10, 0, Symbol::ornament(symbols::Ornament::Trill)});
+  std::size_t flat = s.accidental(103, 0, symbols::Accidental::Flat);
+  s.in.glyphs[flat].y = y_of(4) - 55;  // above the trill
+  auto l = items_of(s);
+  std::vector<std::size_t> used;
+  auto at = attach_ornaments(s.in.glyphs, l.items, kSp, used);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_FALSE(at.begin()->second.delayed);
+  EXPECT_EQ(at.begin()->second.glyph, trill);
+  std::vector<std::size_t> free_acc{flat};
+  auto signs = ornament_signs(s.in.glyphs, free_acc, kSp);
+  std::vector<KeyAt> keys{KeyAt{}};
+  int32_t b4 = head_step(y_of(4), frame(), symbols::Clef::G);
+  auto o = auxiliary(at.begin()->second, b4, 100, signs, {}, keys, {});
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->upper, 72 - 1) << "C5 lowered by the flat";
+  EXPECT_EQ(o->lower, 69);
+
+  Staff after;
+  after.note(100, 4, false);
+  after.add(G{125, 10, y_of(4) - 20, 10, 0, Symbol::ornament(symbols::Ornament::Turn)});
+  auto la = items_of(after);
+  auto d = attach_ornaments(after.in.glyphs, la.items, kSp, used);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(d.begin()->second.delayed);
+
+  Staff high;
+  high.note(100, 4, false);
+  high.add(G{100, 12, y_of(4) - 90, 10, 0, Symbol::ornament(symbols::Ornament::Trill)});
+  auto lh = items_of(high);
+  EXPECT_TRUE(attach_ornaments(high.in.glyphs, lh.items, kSp, used).empty()) << "nine spaces above";
+}
+
+TEST(ReadingFaults, UnusedGlyphsByKind) {
+  struct Case {
+    const char* what;
+    G glyph;
+    bool opus;
+    std::optional<Unplayable> reason;
+    bool point;
+  };
+  const Case cases[] = {
+      {"stray digit", G{100, 8, 120, 12, 0, Symbol::digit(3)}, false, Unplayable::Tuplet, false},
+      {"ottava figure", G{100, 8, 80, 12, 0, Symbol::ottava(1, std::nullopt)}, false, Unplayable::Ottava, false},
+      {"parenthesis, switch off", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, false, std::nullopt, false},
+      {"parenthesis, switch on", G{100, 4, 120, 12, 0, Symbol::unit(SymbolKind::Paren)}, true, Unplayable::UnknownGlyph,
+       true},
+      {"grace head", G{100, 6, 120, 6, 0, Symbol::unit(SymbolKind::GraceHead)}, false, Unplayable::GraceOrCue, false},
+      {"slash head", G{100, 12, 120, 10, 0, Symbol::slash_head(Head::Black)}, false, Unplayable::Unpitched, false},
+      {"unknown glyph on the staff", G{100, 8, 120, 12, 0, Symbol{}}, false, Unplayable::UnknownGlyph, true},
+      {"unknown glyph too tall", G{100, 8, 120, 23, 0, Symbol{}}, false, std::nullopt, false},
+      {"unknown glyph high above", G{100, 8, 70, 12, 0, Symbol{}}, false, std::nullopt, false},
+      {"a clef", G{100, 8, 120, 40, 0, Symbol::clef(symbols::Clef::G)}, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<G> gs{c.glyph};
+    auto faults = fault_pass(gs, {false}, {}, {}, frame(), FaultSwitches{c.opus, false, false});
+    ASSERT_EQ(faults.size(), c.reason ? 1u : 0u) << c.what;
+    if (!c.reason) continue;
+    EXPECT_EQ(faults[0].reason, *c.reason) << c.what;
+    EXPECT_EQ(faults[0].x, 100 + c.glyph.width / 2) << c.what;
+    EXPECT_EQ(faults[0].point.has_value(), c.point) << c.what;
+  }
+}
+
+TEST(ReadingFaults, GraceSlashNearANoteIsNoFault) {
+  std::vector<G> gs{G{95, 10, 120, 10, 0, Symbol::unit(SymbolKind::GraceSlash)}};
+  Item near;
+  near.x = 118;  // 18 points from the slash's centre
+  Item at_two;
+  at_two.x = 120;  // exactly two spaces
+  EXPECT_TRUE(fault_pass(gs, {false}, std::vector<Item>{near}, {}, frame(), {}).empty());
+  auto f = fault_pass(gs, {false}, std::vector<Item>{at_two}, {}, frame(), {});
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].reason, Unplayable::GraceOrCue);
+  EXPECT_TRUE(f[0].point);
+}
+
+TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
+  for (int count : {4, 5}) {
+    notation::MeasureMusic m;
+    m.length = F(1, 4);
+    m.notes = {NoteEvent{72, F(0, 1), F(1, 4), 0}};
+    m.heads = {{0.5f, 0.2f}};
+    std::vector<Item> graces;
+    PitchMap pitch;
+    for (int n = 0; n < count; ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{std::size_t(n)}};
+      g.dur = F(1, 8);
+      g.x = 10 + 5 * float(n);
+      g.up = true;
+      graces.push_back(g);
+      pitch[std::size_t(n)] = uint8_t(60 + n);
+    }
+    notation::Music music = notation::Ok{m};
+    std::optional<notation::MeasureMusic> partial;
+    std::optional<float> culprit;
+    std::vector<notation::Point> left_out;
+    HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
+    settle(GraceBar{music, partial, culprit, left_out}, graces, pitch, pos, 10, 100);
+    if (count == 4) {
+      ASSERT_NE(notation::reading_of(music), nullptr);
+      EXPECT_EQ(notation::reading_of(music)->graces.size(), 4u);
+      EXPECT_FALSE(partial);
+    } else {
+      EXPECT_TRUE(notation::is_refusal(music, Unplayable::GraceOrCue));
+      EXPECT_EQ(culprit, 0.1f);
+      EXPECT_EQ(left_out.size(), 5u);
+      ASSERT_TRUE(partial);
+      EXPECT_EQ(partial->notes.size(), 1u);
+    }
+  }
+}
+
+TEST(ReadingGraces, PlayedGraceNotesTakeTimeFromTheirNote) {
+  notation::MeasureMusic m;
+  m.notes = {NoteEvent{72, F(1, 2), F(1, 4), 0}, NoteEvent{76, F(1, 2), F(1, 4), 0}};
+  m.graces = {notation::Grace{0, 74, false, {0.3f, 0.1f}}, notation::Grace{0, 77, false, {0.3f, 0.12f}}};
+  auto p = played(m);
+  ASSERT_EQ(p.graces.size(), 2u);
+  EXPECT_EQ(p.graces[0].first.onset, F(1, 2));
+  EXPECT_EQ(p.graces[0].first.dur, F(1, 32));
+  EXPECT_EQ(p.notes[0].onset, F(17, 32));
+  EXPECT_EQ(p.notes[1].dur, F(7, 32));
+
+  notation::MeasureMusic e;
+  e.notes = {NoteEvent{72, F(0, 1), F(1, 8), 0}};
+  e.graces = {notation::Grace{0, 74, false, {0.1f, 0.1f}}, notation::Grace{0, 76, false, {0.2f, 0.1f}},
+              notation::Grace{0, 77, false, {0.3f, 0.1f}}};
+  auto q = played(e);
+  ASSERT_EQ(q.graces.size(), 3u);
+  EXPECT_EQ(q.graces[1].first.onset, F(1, 96));
+  EXPECT_EQ(q.graces[2].first.onset, F(1, 48));
+}
+
+TEST(ReadingTriplets, AProposedSetMustAgreeWithTheBarsOtherChords) {
+  // Two proposed triples of up-stem eighths at x 100 ... 200 in a bar from 50 to 400.
+  auto chord = [](float x, Frac dur, std::optional<bool> up) {
+    Item it;
+    it.kind = notation::ChordItem{{0}};
+    it.dur = dur;
+    it.x = x;
+    it.up = up;
+    return it;
+  };
+  struct Case {
+    const char* what;
+    std::optional<Item> other;
+    bool fits;
+  };
+  Item rest;
+  rest.kind = notation::RestItem{false};
+  rest.dur = F(1, 8);
+  rest.x = 250;
+  const Case cases[] = {
+      {"nothing else", std::nullopt, true},
+      {"a half note of the other voice", chord(110, F(1, 2), false), true},
+      {"a dotted quarter of the same voice at a triple's start", chord(160.2f, F(3, 8), true), true},
+      {"a quarter of the same voice at a triple's start", chord(160, F(1, 4), true), false},
+      {"a dotted quarter of the same voice between two starts", chord(120, F(3, 8), true), false},
+      {"an eighth of the other voice", chord(300, F(1, 8), false), false},
+      {"an eighth rest", rest, true},
+      {"an eighth outside the bar", chord(420, F(1, 8), false), true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Item> items;
+    for (float x : {100.f, 120.f, 140.f, 160.f, 180.f, 200.f}) items.push_back(chord(x, F(1, 8), true));
+    if (c.other) items.push_back(*c.other);
+    const std::vector<std::size_t> set{0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(triplet_set_fits(set, items, 50, 400, kSp), c.fits) << c.what;
+  }
+}
