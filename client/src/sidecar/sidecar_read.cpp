@@ -1,7 +1,8 @@
 // Reading the binary layouts: the current one with the codec of the whole state, each past one
 // field by field. The codec's reading templates of the state are instantiated here, once for the
-// module; the tables' readers are made in sidecar_read_model.cpp,
-// sidecar_read_instruments.cpp, sidecar_read_notation.cpp and sidecar_read_patches.cpp.
+// module; the tables' readers are made in sidecar_read_model.cpp, sidecar_read_stamps.cpp,
+// sidecar_read_instruments.cpp, sidecar_read_piano.cpp, sidecar_read_notation.cpp and
+// sidecar_read_patches.cpp.
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "base/src/codec_templates.hpp"
 #include "client/src/sidecar/state_tables.hpp"
