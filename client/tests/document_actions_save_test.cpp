@@ -7,14 +7,14 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/tests/document_actions_save_support.hpp"
+#include "client/tests/document_actions_marks_support.hpp"
 #include "client/tests/document_actions_support.hpp"
 
 namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
-using document_actions_save_test::open_marked;
+using document_actions_marks::open_marked;
 
 TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   Scratch t;

@@ -1,4 +1,4 @@
-#include "client/tests/document_actions_save_support.hpp"
+#include "client/tests/document_actions_marks_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,14 @@
 
 #include "client/src/document_actions/open.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/document_actions_support.hpp"
 
-namespace document_actions_save_test {
+namespace document_actions_marks {
 
 using namespace client::document_actions;
+using document_actions_test::write_bytes;
 
 namespace {
 
@@ -38,4 +41,18 @@ void open_marked(DocumentSession& s, DocumentWorld& w, const fs::path& pdf) {
   *s.sidecar = marks;
 }
 
-}  // namespace document_actions_save_test
+client::sidecar::SidecarState with_stroke(std::string id) {
+  client::sidecar::SidecarState s;
+  client::model::StrokeData stroke;
+  stroke.id = id;
+  stroke.author = "Ana";
+  stroke.points = {{0.1f, 0.2f}, {0.3f, 0.4f}};
+  s.strokes.emplace(id, stroke);
+  return s;
+}
+
+void write_sidecar(const fs::path& p, const client::sidecar::SidecarState& s) {
+  write_bytes(p, client::sidecar::encode_sidecar(s));
+}
+
+}  // namespace document_actions_marks
