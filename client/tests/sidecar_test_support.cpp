@@ -3,7 +3,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "base/src/json.hpp"
 #include "client/src/sidecar/copy_tables.hpp"
 
 CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_COPY_TABLE_ELSEWHERE)
@@ -13,16 +12,6 @@ CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_COPY_TABLE_ELSEWHERE)
 namespace sidecar_test {
 
 namespace sc = client::sidecar;
-
-const sc::SidecarState& full_state() {
-  static const sc::SidecarState s = [] {
-    const auto text = read_file(golden_dir() / "state.json");
-    auto r = base::json::read<sc::SidecarState>(std::span<const uint8_t>(text));
-    EXPECT_TRUE(r.has_value()) << r.error();
-    return r ? *r : sc::SidecarState{};
-  }();
-  return s;
-}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
@@ -22,12 +23,19 @@ inline std::vector<uint8_t> read_file(const std::filesystem::path& p) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// The state holding one record of every kind, from the fixtures' JSON form (made once, in
-// sidecar_test_support.cpp, as the other functions of the state there).
-const client::sidecar::SidecarState& full_state();
+// The state holding one record of every kind, from the fixtures' JSON form.
+inline const client::sidecar::SidecarState& full_state() {
+  static const client::sidecar::SidecarState s = [] {
+    const auto text = read_file(golden_dir() / "state.json");
+    auto r = base::json::read<client::sidecar::SidecarState>(std::span<const uint8_t>(text));
+    EXPECT_TRUE(r.has_value()) << r.error();
+    return r ? *r : client::sidecar::SidecarState{};
+  }();
+  return s;
+}
 
 // What layout Vn holds of the full state: the fields it lacks are empty, old fingerboard diagrams
-// come back as violins.
+// come back as violins. (This and the next are made once, in sidecar_test_support.cpp.)
 client::sidecar::SidecarState expected_for_layout(unsigned n, const client::sidecar::SidecarLayout& layout);
 
 // The number of the state's fields that hold something (a present optional, a non-empty table).
