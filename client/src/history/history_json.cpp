@@ -1,8 +1,9 @@
 // The text form of history.json: written and read by the shared JSON reader and writer, with
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
 // up to 128 levels, and a map key given twice rejects the file). The readers and writers of the
-// larger member types are instantiated in history_json_styles.cpp and history_json_lists.cpp,
-// the writer of the settings themselves in history_json_write.cpp, and their reader here.
+// larger member types are instantiated in history_json_styles.cpp, history_json_lists.cpp and
+// history_json_prefs.cpp, the writer of the settings themselves in history_json_write.cpp, and
+// their reader here.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,8 +13,8 @@
 #include "client/src/history/history_config.hpp"
 #include "client/src/history/history_json_values.hpp"
 
-TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_JSON_VALUE_ELSEWHERE)
-TESSALINE_HISTORY_LIST_VALUES(TESSALINE_JSON_VALUE_ELSEWHERE)
+TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_HISTORY_JSON_VALUE_ELSEWHERE)
+TESSALINE_HISTORY_LIST_VALUES(TESSALINE_HISTORY_JSON_VALUE_ELSEWHERE)
 
 namespace client::history {
 
