@@ -1,3 +1,5 @@
+// The library screens' actions, each variant, in the sandbox too; the rest of the library glue is
+// tested in document_actions_library_glue_test.cpp.
 #include <gtest/gtest.h>
 
 #include "client/src/chrome/launch.hpp"
@@ -152,106 +154,6 @@ TEST(LibraryActions, TheSandboxTakesQueuedPathsAndOpensNoDialog) {
   f.r.tspak_importing = true;
   begin_library_import(f.r, f.library, f.s, f.t / "other.tspak");
   EXPECT_EQ(f.toast_text(), "One library is still being imported. Try again when it has finished.");
-}
-
-TEST(LibraryRouting, DroppedFilesGoToTheirImporter) {
-  Fixture f;
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "x.ZIP"));
-  EXPECT_EQ(f.toast_text(), "Adding x.ZIP to your library\u2026");
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "l.TSPAK"));
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "a.4sc"));
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "b.4sc"));
-  EXPECT_FALSE(route_library_file(f.r, f.library, f.s, f.t / "a.pdf"));
-  EXPECT_EQ(f.library.calls,
-            (std::vector<std::string>{"zip " + (f.t / "x.ZIP").string(), "tspak " + (f.t / "l.TSPAK").string(),
-                                      "forscore " + (f.t / "a.4sc").string(), "discard " + (f.t / "a.4sc").string(),
-                                      "forscore " + (f.t / "b.4sc").string()}));
-}
-
-TEST(LibraryRescan, OnFocusOnlyFiveSecondsAfterTheLast) {
-  Fixture f;
-  const auto t0 = Clock::now();
-  EXPECT_TRUE(rescan_if_due(f.r, f.library, true, true, t0));  // owed at start
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, true, true, t0));
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, true, false, t0 + std::chrono::seconds(1)));
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, true, true, t0 + std::chrono::seconds(3)));
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, true, false, t0 + std::chrono::seconds(4)));
-  EXPECT_TRUE(rescan_if_due(f.r, f.library, true, true, t0 + std::chrono::seconds(5)));
-  // Coming back to the dashboard rescans; a busy worker drops the owed rescan.
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, false, true, t0 + std::chrono::seconds(6)));
-  f.library.busy = 1;
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, true, true, t0 + std::chrono::seconds(7)));
-  f.library.busy = 0;
-  EXPECT_FALSE(rescan_if_due(f.r, f.library, true, true, t0 + std::chrono::seconds(8)));
-  EXPECT_EQ(std::count(f.library.calls.begin(), f.library.calls.end(), "resync all"), 2);
-}
-
-TEST(LibraryRuntimeUser, ASwitchResetsTheScreensAndOwesARescan) {
-  Fixture f;
-  f.r.seeding_enabled = true;
-  f.r.playback = lib::SetlistPlayback{"x", {lib::SetlistStop{"a", "/a.pdf", 0}}, 0};
-  f.r.rescan_pending = false;
-  f.r.ui.hub = true;
-  EXPECT_TRUE(switch_library_user(f.r, f.library, "Ana@X.org", f.w));
-  EXPECT_FALSE(f.r.playback);
-  EXPECT_FALSE(f.r.ui.hub);
-  EXPECT_TRUE(f.r.rescan_pending);
-  EXPECT_FALSE(switch_library_user(f.r, f.library, "ana@x.org", f.w));
-  EXPECT_EQ(f.library.calls, (std::vector<std::string>{"switch user:ana@x.org", "seed"}));
-}
-
-TEST(LibraryNoteOpened, KnownFileItsSidecarOrANewPdf) {
-  Fixture f;
-  library_note_opened(f.library, f.t / "a.pdf");
-  f.library.m.scores.push_back(score("z", (f.t / "c.zorv").string()));
-  library_note_opened(f.library, f.t / "c.pdf");
-  write_bytes(f.t / "new.PDF", etude());
-  library_note_opened(f.library, f.t / "new.PDF");
-  library_note_opened(f.library, f.t / "absent.pdf");
-  EXPECT_EQ(f.library.calls, (std::vector<std::string>{"opened " + (f.t / "a.pdf").string(), "opened " + (f.t / "c.zorv").string(),
-                                                       "add " + (f.t / "new.PDF").string()}));
-}
-
-struct RecordingLauncher : client::chrome::Launcher {
-  std::vector<std::vector<std::string>> started, ran;
-  bool dbus_answers = false;
-  bool start(const std::vector<std::string>& argv) override {
-    started.push_back(argv);
-    return true;
-  }
-  std::optional<std::string> run(const std::vector<std::string>& argv) override {
-    ran.push_back(argv);
-    return dbus_answers ? std::optional<std::string>("()\n") : std::nullopt;
-  }
-};
-
-TEST(LibraryReveal, FileManagerOverDbusElseTheFolder) {
-  RecordingLauncher l;
-  reveal_in_file_manager(l, "/music/it's here/Etude #1.pdf");
-  ASSERT_EQ(l.ran.size(), 1u);
-  EXPECT_EQ(l.ran[0][9], "['file:///music/it%27s%20here/Etude%20%231.pdf']");
-  ASSERT_EQ(l.started.size(), 1u);
-  EXPECT_EQ(l.started[0], (std::vector<std::string>{"xdg-open", "/music/it's here"}));
-  l.dbus_answers = true;
-  reveal_in_file_manager(l, "/music/b.pdf");
-  EXPECT_EQ(l.started.size(), 1u);
-}
-
-TEST(LibraryExport, SaveExportNamesOneComponentAndToastsFailures) {
-  Fixture f;
-  f.dialogs.answers = {std::nullopt};
-  EXPECT_FALSE(save_export(f.s, f.w, "Recital/Spring.4ss", "forScore setlist", "4ss", Bytes{1}));
-  EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Recital_Spring.4ss"});
-  f.dialogs.answers = {f.t / "out.4ss"};
-  f.w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
-  EXPECT_FALSE(save_export(f.s, f.w, "x.4ss", "forScore setlist", "4ss", Bytes{1}));
-  EXPECT_EQ(f.toast_text(), "Could not save " + (f.t / "out.4ss").string() + ": Disk full");
-  // Only missing scores and no setlist: nothing to export.
-  f.library.m.scores = {score("gone", "/gone.pdf", true)};
-  f.library.m.setlists.clear();
-  request_library_export(f.r, f.library, f.s);
-  EXPECT_EQ(f.toast_text(), "Your library is empty: there is nothing to export yet.");
-  EXPECT_FALSE(f.r.export_prompt);
 }
 
 }  // namespace

@@ -1,42 +1,20 @@
+// Saving the annotations and closing the document; exporting the annotated PDF is tested in
+// document_actions_export_test.cpp.
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/document_actions_marks_support.hpp"
 #include "client/tests/document_actions_support.hpp"
-#include "tests/support/fake_account_service.hpp"
-#include "tests/support/run_tool.hpp"
 
 namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
-
-client::model::AudioData audio(std::string id, float y) {
-  client::model::AudioData a;
-  a.id = std::move(id);
-  a.author = "Ana";
-  a.pos = {0.5f, y};
-  a.wav_bytes = {'R', 'I', 'F', 'F', 1, 2, 3, 4};
-  return a;
-}
-
-// A local document opened from `pdf`, with three audio notes and a tape in the document.
-void open_marked(DocumentSession& s, DocumentWorld& w, const fs::path& pdf) {
-  ASSERT_EQ(open_file_path(s, w, pdf), OpenOutcome::Opened);
-  client::sidecar::SidecarState marks;
-  for (auto [id, y] : {std::pair{"a1", 0.2f}, {"a2", 0.5f}, {"a3", 0.8f}}) marks.audios.emplace(id, audio(id, y));
-  shared::masking_tape::MaskingTapeData tape;
-  tape.id = "t1";
-  tape.end = {0.3f, 0.3f};
-  marks.masks.emplace("t1", tape);
-  client::sidecar::sync_to_doc(marks, *s.doc);
-  *s.sidecar = marks;
-}
+using document_actions_marks::open_marked;
 
 TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   Scratch t;
@@ -118,152 +96,6 @@ TEST(DocumentClose, EmptiesTheDocumentAndLeavesTheRoom) {
   EXPECT_TRUE(client::sidecar::from_doc(*s.doc).audios.empty());
 }
 
-TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
-  Scratch t;
-  write_bytes(t / "Song.pdf", etude());
-  DocumentSession plain;
-  DocumentWorld w;
-  ASSERT_EQ(open_file_path(plain, w, t / "Song.pdf"), OpenOutcome::Opened);
-  ExportState e;
-  e.include_masking_tape = true;
-  EXPECT_TRUE(request_export_pdf(plain, e));
-  EXPECT_FALSE(e.include_masking_tape);
-
-  DocumentSession marked;
-  open_marked(marked, w, t / "Song.pdf");
-  EXPECT_FALSE(request_export_pdf(marked, e));
-  ASSERT_TRUE(e.dialog);
-  EXPECT_EQ(e.dialog->audio_notes, 3u);
-  EXPECT_EQ(e.dialog->masking_tapes, 1u);
-  EXPECT_TRUE(e.dialog->qr_codes);
-  EXPECT_FALSE(e.dialog->masking_tape);
-  EXPECT_TRUE(export_annotations(marked, false).masks.empty());
-  EXPECT_EQ(export_annotations(marked, true).masks.size(), 1u);
-}
-
-TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
-  ASSERT_TRUE(test_support::require_tool("qpdf"));
-  Scratch t;
-  write_bytes(t / "Song.pdf", etude());
-  DocumentSession s;
-  DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "out.pdf";
-  ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
-  EXPECT_EQ(s.toast->text, "Exported the PDF.");
-  auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
-  EXPECT_EQ(check.status, 0) << check.out << check.err;
-
-  s.queued_save_path = t / "fail.pdf";
-  w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
-  std::vector<std::string> crashes;
-  w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
-  EXPECT_FALSE(export_pdf_action(s, w, ExportState{}));
-  EXPECT_EQ(s.toast->text, "Could not export the PDF: Disk full");
-  EXPECT_EQ(crashes, std::vector<std::string>{"Export PDF Error: Disk full"});
-  EXPECT_FALSE(fs::exists(t / "fail.pdf"));
-}
-
-TEST(DocumentExport, OnlyLinksOnTheServicesOwnOriginArePrinted) {
-  struct Case {
-    const char* url;
-    const char* service;
-    bool kept;
-  } cases[] = {
-      {"https://tessaline.app/l/1", "https://tessaline.app", true},
-      {"https://tessaline.app:443/l/1", "https://tessaline.app/", true},
-      {"https://TESSALINE.app/l/1", "https://tessaline.app", true},
-      {"http://tessaline.app/l/1", "https://tessaline.app", false},
-      {"https://evil.example/l/1", "https://tessaline.app", false},
-      {"https://tessaline.app@evil.example/", "https://tessaline.app", false},
-      {"javascript:alert(1)", "https://tessaline.app", false},
-      {"http://127.0.0.1:8123/l/2", "http://127.0.0.1:8123", true},
-      {"http://127.0.0.1:9999/l/2", "http://127.0.0.1:8123", false},
-      {"http://example.com/l", "http://example.com", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(url_on_origin(c.url, c.service), c.kept) << c.url << " " << c.service;
-}
-
-TEST(DocumentExport, ExportNamesStayInTheChosenFolder) {
-  const fs::path folder = "/music/out";
-  struct Case {
-    const char* name;
-    std::optional<fs::path> want;
-  } cases[] = {
-      {"Etude.musicxml", folder / "Etude.musicxml"},
-      {"../../etc/passwd", folder / "_.._etc_passwd"},
-      {"/etc/passwd", folder / "_etc_passwd"},
-      {"..", std::nullopt},
-      {"a\\b.mid", folder / "a_b.mid"},
-      {"   ", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(export_target(folder, c.name), c.want) << c.name;
-}
-
-TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
-  ASSERT_TRUE(test_support::require_tool("pdftoppm"));
-  ASSERT_TRUE(test_support::require_tool("zbarimg"));
-  Scratch t;
-  tests::support::FakeAccountService service;
-  const std::string base = service.base_url();
-  service.answer_json("POST", "/api/export/qr-tokens", 200,
-                      R"({"tokens":[{"audio_id":"a1","url":")" + base + R"(/l/one"},{"audio_id":"a2","url":")" +
-                          base + R"(/l/two"},{"audio_id":"a3","url":"https://elsewhere.example/l/three"}]})");
-  write_bytes(t / "Song.pdf", etude());
-  DocumentSession s;
-  DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
-  AudioQrExportJob job;
-  MintAccess access{std::string("tok"), base, client::api::curl_transport()};
-  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
-  ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
-  EXPECT_EQ(s.toast->text, "Preparing audio QR codes\u2026");
-  s.queued_save_path = t / "other.pdf";
-  EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
-  EXPECT_EQ(s.toast->text, "Still preparing the last export.");
-  while (!poll_audio_qr_export(job, s, w, base)) std::this_thread::yield();
-  EXPECT_EQ(s.toast->text, "Exported with 2 audio QR codes.");
-  auto requests = service.requests_to("POST", "/api/export/qr-tokens");
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].header("Authorization").value_or(""), "Bearer tok");
-
-  auto render = test_support::run_tool({"pdftoppm", "-r", "200", "-png", (t / "qr.pdf").string(), (t / "page").string()});
-  ASSERT_EQ(render.status, 0) << render.err;
-  std::vector<std::string> read;
-  for (const auto& e : fs::directory_iterator(t.dir)) {
-    if (e.path().extension() != ".png") continue;
-    auto z = test_support::run_tool({"zbarimg", "-q", "--raw", e.path().string()});
-    std::size_t at = 0;
-    while (at < z.out.size()) {
-      auto end = z.out.find('\n', at);
-      if (end == std::string::npos) end = z.out.size();
-      if (end > at) read.push_back(z.out.substr(at, end - at));
-      at = end + 1;
-    }
-  }
-  std::sort(read.begin(), read.end());
-  EXPECT_EQ(read, (std::vector<std::string>{base + "/l/one", base + "/l/two"}));
-}
-
-TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
-  Scratch t;
-  write_bytes(t / "Song.pdf", etude());
-  DocumentSession s;
-  DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
-  AudioQrExportJob job;
-  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
-  EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
-            QrExportStart::WrittenSignedOut);
-  EXPECT_EQ(s.toast->text, "Exported without audio QR codes: you are signed out");
-  EXPECT_TRUE(fs::exists(t / "qr.pdf"));
-}
-
 TEST(DocumentSave, ModalRuleColours) {
   using client::theme::AppTheme;
   EXPECT_EQ(modal_rule_color(AppTheme::DarkRosewood), 0x5A4A38u);
@@ -271,24 +103,6 @@ TEST(DocumentSave, ModalRuleColours) {
   EXPECT_EQ(modal_rule_color(AppTheme::Spruce), 0xD8C8B0u);
   EXPECT_EQ(modal_rule_color(AppTheme::Nocturn), 0xCCDAEAu);
   EXPECT_EQ(modal_rule_color(std::nullopt), 0xD8C8B0u);
-}
-
-TEST(DocumentExport, OnePinIsSingular) {
-  Scratch t;
-  write_bytes(t / "Song.pdf", etude());
-  DocumentSession s;
-  DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  PendingAudioQrExport p;
-  p.target = t / "one.pdf";
-  p.pdf = etude();
-  *p.annotations = export_annotations(s, false);
-  p.clips = client::pdf_export::clips_from_sidecar(*p.annotations, [](auto) { return std::optional<float>(1.0f); });
-  ASSERT_TRUE(write_audio_qr_export(s, w, p, std::map<std::string, std::string>{{"a2", "https://t.app/x"}},
-                                    "https://t.app"));
-  EXPECT_EQ(s.toast->text, "Exported with 1 audio QR code.");
-  ASSERT_TRUE(write_audio_qr_export(s, w, p, std::map<std::string, std::string>{}, "https://t.app"));
-  EXPECT_EQ(s.toast->text, "Exported with 0 audio QR codes.");
 }
 
 }  // namespace

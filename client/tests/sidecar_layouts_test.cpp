@@ -14,7 +14,11 @@
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/state_tables.hpp"
 #include "client/tests/sidecar_test_support.hpp"
+
+// The records' binary writers are the module's (encode_record of one stroke below).
+CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
 
 namespace {
 
@@ -32,22 +36,6 @@ Bytes zeros(std::size_t n) { return Bytes(n, 0); }
 // The fixture of past layout Vn.
 Bytes layout_fixture(unsigned n) { return read_file(golden_dir() / fmt::format("v{}.zorv", n)); }
 
-// What a layout holds of the full state: the fields it lacks are empty, old fingerboard diagrams
-// come back as violins.
-template <std::size_t... I>
-SidecarState expected_for(unsigned n, const sc::SidecarLayout& layout, std::index_sequence<I...>) {
-  SidecarState out = full_state();
-  auto tie = base::field_tie(out);
-  auto clear = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-    const bool held = n == 0 ? (K == 0 || (K >= 2 && K <= 6)) : K < layout.fields;
-    if (!held) std::get<K>(tie) = std::remove_cvref_t<decltype(std::get<K>(tie))>{};
-  };
-  (clear(std::integral_constant<std::size_t, I>{}), ...);
-  if (layout.fingerboards_v1)
-    for (auto& [id, fb] : out.violin_fingerboards) fb.instrument = shared::violin_fingerboard::BowedInstrument::Violin;
-  return out;
-}
-
 TEST(SidecarLayouts, EveryPastLayoutFixtureOpensWithEachOfItsFields) {
   const auto layouts = sc::sidecar_layouts();
   ASSERT_EQ(layouts.size(), 29u);
@@ -64,7 +52,7 @@ TEST(SidecarLayouts, EveryPastLayoutFixtureOpensWithEachOfItsFields) {
       EXPECT_FALSE(sc::zorv_layout::read(layouts[28 - newer], bytes, true).has_value()) << newer;
     auto decoded = sc::decode_sidecar(bytes);
     ASSERT_TRUE(decoded.has_value()) << decoded.error();
-    const SidecarState want = expected_for(n, layout, std::make_index_sequence<37>{});
+    const SidecarState want = sidecar_test::expected_for_layout(n, layout);
     EXPECT_TRUE(*decoded == want);
     // Upgraded and written again, it reads as the current layout with the same content.
     const Bytes again = sc::encode_sidecar(*decoded);
@@ -98,18 +86,7 @@ TEST(SidecarLayouts, TheCurrentLayoutSavesAndReopensByteForByte) {
   EXPECT_EQ(sc::encode_sidecar(*s), bytes);
   EXPECT_EQ(sc::sidecar_size(*s), bytes.size());
   // Every kind is there, so the fixture covers every record.
-  auto tie = base::field_tie(*s);
-  const int filled = std::apply(
-      [](const auto&... f) {
-        auto nonempty = [](const auto& v) {
-          if constexpr (requires { v.has_value(); })
-            return v.has_value();
-          else
-            return !v.empty();
-        };
-        return (int{nonempty(f)} + ...);
-      },
-      tie);
+  const int filled = sidecar_test::filled_fields(*s);
   EXPECT_EQ(filled, 37);
 }
 

@@ -34,6 +34,13 @@ inline const client::sidecar::SidecarState& full_state() {
   return s;
 }
 
+// What layout Vn holds of the full state: the fields it lacks are empty, old fingerboard diagrams
+// come back as violins. (This and the next are made once, in sidecar_test_support.cpp.)
+client::sidecar::SidecarState expected_for_layout(unsigned n, const client::sidecar::SidecarLayout& layout);
+
+// The number of the state's fields that hold something (a present optional, a non-empty table).
+int filled_fields(const client::sidecar::SidecarState& s);
+
 // The file with an authorship-log block of these entries inserted at `prefix`: a u64 count, then
 // each entry as a u64 length and its bytes.
 inline std::vector<uint8_t> with_block(const std::vector<uint8_t>& file, uint64_t prefix,

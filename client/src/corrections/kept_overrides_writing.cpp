@@ -1,43 +1,138 @@
-// Writing the kept overrides as their JSON text, with the keys in the order they are written.
-#include "client/src/corrections/kept_overrides.hpp"
+// Writing the kept overrides as their JSON text, with the keys in the order they are written:
+// compact, strings escaped as the JSON reader of the settings expects (quote, backslash and
+// control characters; every other character as it is), and a text that is not UTF-8 refused.
+#include <string>
+#include <string_view>
+#include <variant>
 
-#include <nlohmann/json.hpp>
+#include "base/src/json_writer.hpp"
+#include "base/src/utf8.hpp"
+#include "client/src/corrections/kept_overrides.hpp"
+#include "client/src/corrections/kept_overrides_text.hpp"
 
 namespace client::corrections {
 
 namespace pdf = score_reader::pdf;
 namespace prim = score_reader::primitives;
-using nlohmann::ordered_json;
+
+namespace {
+
+class Out {
+ public:
+  std::string text() && { return std::move(w_.out); }
+
+  void begin_object() {
+    w_.begin_object();
+    first_ = true;
+  }
+  void end_object() {
+    w_.end_object();
+    first_ = false;
+  }
+  void begin_array() {
+    w_.begin_array();
+    first_ = true;
+  }
+  void end_array() {
+    w_.end_array();
+    first_ = false;
+  }
+  // Before each element of an array.
+  void element() { w_.array_value(first_); }
+  void key(std::string_view k) {
+    checked(k);
+    w_.key(k, first_);
+  }
+  void string(std::string_view s) {
+    checked(s);
+    w_.string(s);
+    first_ = false;
+  }
+  void number(std::uint64_t v) {
+    w_.u64(v);
+    first_ = false;
+  }
+
+ private:
+  static void checked(std::string_view s) {
+    if (!base::utf8_valid(s)) refuse_text(s);
+  }
+  base::json::detail::Writer w_{false};
+  bool first_ = true;  // no value written yet in the innermost object or array
+};
+
+}  // namespace
 
 std::string KeptOverrides::to_json() const {
-  ordered_json out = ordered_json::object();
-  ordered_json g = ordered_json::array();
+  Out out;
+  out.begin_object();
+  out.key("glyphs");
+  out.begin_array();
   for (const auto& e : glyphs) {
-    ordered_json o = {{"font", e.font}, {"print", e.print}, {"target", std::string(pdf::tag(e.target))}};
-    if (e.score) o["score"] = *e.score;
-    g.push_back(std::move(o));
-  }
-  out["glyphs"] = std::move(g);
-  ordered_json f = ordered_json::array();
-  for (const auto& e : fonts) f.push_back({{"font", e.font}, {"kind", e.kind == FontKind::Music ? "music" : "text"}});
-  out["fonts"] = std::move(f);
-  if (!systems.empty()) {
-    ordered_json s = ordered_json::object();
-    for (const auto& [key, list] : systems) {  // std::map: ascending byte order of the keys
-      ordered_json edits = ordered_json::array();
-      for (const auto& e : list) {
-        ordered_json edit = ordered_json::object();
-        if (const auto* m = std::get_if<prim::MergeSystem>(&e.edit))
-          edit["merge"] = {{"system", m->system}};
-        else if (const auto* sp = std::get_if<prim::SplitSystem>(&e.edit))
-          edit["split"] = {{"system", sp->system}, {"after", sp->after}};
-        edits.push_back({{"page", e.page}, {"edit", std::move(edit)}});
-      }
-      s[key] = std::move(edits);
+    out.element();
+    out.begin_object();
+    out.key("font");
+    out.string(e.font);
+    out.key("print");
+    out.number(e.print);
+    out.key("target");
+    out.string(pdf::tag(e.target));
+    if (e.score) {
+      out.key("score");
+      out.string(*e.score);
     }
-    out["systems"] = std::move(s);
+    out.end_object();
   }
-  return out.dump();
+  out.end_array();
+  out.key("fonts");
+  out.begin_array();
+  for (const auto& e : fonts) {
+    out.element();
+    out.begin_object();
+    out.key("font");
+    out.string(e.font);
+    out.key("kind");
+    out.string(e.kind == FontKind::Music ? "music" : "text");
+    out.end_object();
+  }
+  out.end_array();
+  if (!systems.empty()) {
+    out.key("systems");
+    out.begin_object();
+    for (const auto& [key, list] : systems) {  // std::map: ascending byte order of the keys
+      out.key(key);
+      out.begin_array();
+      for (const auto& e : list) {
+        out.element();
+        out.begin_object();
+        out.key("page");
+        out.number(e.page);
+        out.key("edit");
+        out.begin_object();
+        if (const auto* m = std::get_if<prim::MergeSystem>(&e.edit)) {
+          out.key("merge");
+          out.begin_object();
+          out.key("system");
+          out.number(m->system);
+          out.end_object();
+        } else if (const auto* sp = std::get_if<prim::SplitSystem>(&e.edit)) {
+          out.key("split");
+          out.begin_object();
+          out.key("system");
+          out.number(sp->system);
+          out.key("after");
+          out.number(sp->after);
+          out.end_object();
+        }
+        out.end_object();
+        out.end_object();
+      }
+      out.end_array();
+    }
+    out.end_object();
+  }
+  out.end_object();
+  return std::move(out).text();
 }
 
 }  // namespace client::corrections

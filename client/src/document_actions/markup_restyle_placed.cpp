@@ -1,5 +1,6 @@
-// Restyling the placed marks the client draws itself, by their selection kind; the instrument
-// and notation tools' records are restyled in markup_restyle_shared.cpp.
+// Restyling the placed marks the client draws itself, by their selection kind; its stamps and
+// fretboard diagrams are restyled in markup_restyle_stamps.cpp, the instrument and notation
+// tools' records in markup_restyle_shared.cpp.
 #include "client/src/document_actions/markup_ops.hpp"
 
 #include <cctype>
@@ -52,30 +53,16 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
         r.text_size = tools.ligado_text_size;
         r.articulation = normalized_articulation(tools.ligado_articulation);
       });
-    case SelKind::ZorvStamp: return restyle(s, "zorv_stamps_map", &SidecarState::zorv_stamps, id, both);
-    case SelKind::LhStamp: return restyle(s, "lh_stamps_map", &SidecarState::lh_stamps, id, both);
-    case SelKind::StringStamp: return restyle(s, "string_stamps_map", &SidecarState::string_stamps, id, both);
-    case SelKind::AccidentalStamp:
-      return restyle(s, "accidental_stamps_map", &SidecarState::accidental_stamps, id, both);
+    case SelKind::ZorvStamp:
+    case SelKind::LhStamp:
+    case SelKind::StringStamp:
+    case SelKind::AccidentalStamp: return markup_restyle::restyle_stamp_record(s, item, color, size);
     case SelKind::FretboardDiagram:
       tools.fretboard_color = color;
       tools.fretboard_size = size;
       return restyle_fretboard(s, tools, id);
     default: return markup_restyle::restyle_shared_record(s, item, color, size);
   }
-}
-
-bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id) {
-  const std::uint8_t frets = tools.fretboard_frets >= 5 ? 5 : 4;
-  return restyle(s, "fretboard_diagrams_map", &SidecarState::fretboard_diagrams, id,
-                 [&](model::FretboardDiagramData& d) {
-                   d.size = tools.fretboard_size;
-                   d.color = tools.fretboard_color;
-                   d.num_frets = frets;
-                   d.tuning = tools.fretboard_tuning;
-                   std::erase_if(d.dots, [&](const auto& dot) { return dot[1] >= frets; });
-                   if (d.barre && (*d.barre)[0] >= frets) d.barre.reset();
-                 });
 }
 
 }  // namespace client::document_actions

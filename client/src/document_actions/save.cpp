@@ -1,5 +1,7 @@
 #include "client/src/document_actions/save.hpp"
 
+#include "client/src/document_actions/save_steps.hpp"
+
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -18,10 +20,6 @@ namespace client::document_actions {
 
 namespace {
 
-void say(const std::function<void(const std::string&)>& line, const std::string& text) {
-  if (line) line(text);
-}
-
 std::string quoted(const fs::path& p) { return fmt::format("\"{}\"", base::utf8_lossy(p.string())); }
 
 std::string proposed_sidecar_name(const DocumentSession& s) {
@@ -29,6 +27,14 @@ std::string proposed_sidecar_name(const DocumentSession& s) {
   std::string stem = s.current_pdf_path->stem().string();
   if (stem.empty() || base::utf8_lossy(stem) != stem) return "document.zorv";
   return stem + ".zorv";
+}
+
+}  // namespace
+
+namespace save_steps {
+
+void say(const std::function<void(const std::string&)>& line, const std::string& text) {
+  if (line) line(text);
 }
 
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
@@ -42,34 +48,13 @@ std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const
   return world.dialogs->save_file("", filter, {ext}, proposed);
 }
 
-struct Origin {
-  std::string scheme, host, port;
-};
-
-std::optional<Origin> origin_of(std::string_view url) {
-  auto colon = url.find("://");
-  if (colon == std::string_view::npos) return std::nullopt;
-  Origin o;
-  o.scheme = std::string(url.substr(0, colon));
-  for (char& c : o.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string_view rest = url.substr(colon + 3);
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.find('@') != std::string_view::npos || authority.empty()) return std::nullopt;
-  auto port_at = authority.rfind(':');
-  if (port_at != std::string_view::npos && authority.find(']') == std::string_view::npos) {
-    o.host = std::string(authority.substr(0, port_at));
-    o.port = std::string(authority.substr(port_at + 1));
-  } else {
-    o.host = std::string(authority);
-  }
-  for (char& c : o.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
-  return o;
+void export_annotations_into(sidecar::SidecarState& out, const DocumentSession& s, bool include_masking_tape) {
+  out = export_annotations(s, include_masking_tape);
 }
 
-bool loopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
+}  // namespace save_steps
 
-}  // namespace
+using namespace save_steps;
 
 bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask) {
   // The document is what the user sees: every mark drawn or erased since the file was read is in
@@ -148,8 +133,8 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
   int fd = ::mkstemp(scratch.data());
   if (fd < 0) return base::err("Could not make a temporary file for the export.");
   ::close(fd);
-  auto made = pdf_export::export_pdf_with_audio_qr(pdf, annotations, scratch, pins, pdf_export::default_qr_options(),
-                                                   zoom);
+  auto made =
+      pdf_export::export_pdf_with_audio_qr(pdf, annotations, scratch, pins, pdf_export::default_qr_options(), zoom);
   Bytes bytes;
   if (made) {
     std::ifstream in(scratch, std::ios::binary);
@@ -179,16 +164,6 @@ bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportSta
   return true;
 }
 
-bool url_on_origin(std::string_view url, std::string_view service_base) {
-  auto link = origin_of(url);
-  auto service = origin_of(service_base);
-  if (!link || !service) return false;
-  const bool secure = link->scheme == "https";
-  const bool local = link->scheme == "http" && loopback(link->host);
-  if (!secure && !local) return false;
-  return link->scheme == service->scheme && link->host == service->host && link->port == service->port;
-}
-
 std::optional<fs::path> export_target(const fs::path& folder, std::string_view name) {
   std::string clean;
   for (char c : name) clean.push_back(c == '/' || c == '\\' || c == '\0' ? '_' : c);
@@ -200,87 +175,11 @@ std::optional<fs::path> export_target(const fs::path& folder, std::string_view n
   return folder / component;
 }
 
+// The pending export's state is made and freed here, where its records are known.
 PendingAudioQrExport::PendingAudioQrExport() : annotations(std::make_unique<sidecar::SidecarState>()) {}
 PendingAudioQrExport::PendingAudioQrExport(PendingAudioQrExport&&) noexcept = default;
 PendingAudioQrExport& PendingAudioQrExport::operator=(PendingAudioQrExport&&) noexcept = default;
 PendingAudioQrExport::~PendingAudioQrExport() = default;
-
-bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
-                           const MintResult& mint, std::string_view service_base) {
-  std::vector<pdf_export::QrPin> pins;
-  if (const auto* urls = std::get_if<0>(&mint)) {
-    std::map<std::string, std::string> kept;
-    for (const auto& [id, url] : *urls)
-      if (url_on_origin(url, service_base)) kept.emplace(id, url);
-    pins = pdf_export::pins_for(pending.clips, kept);
-  }
-  auto wrote = write_annotated_pdf(world, pending.pdf, *pending.annotations, pending.target, pins, pending.zoom);
-  if (!wrote) {
-    if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
-    say(world.err_line, fmt::format("Failed to export PDF: {}", wrote.error()));
-    toast(s, fmt::format("Could not export the PDF: {}", wrote.error()));
-    return false;
-  }
-  if (const auto* failure = std::get_if<1>(&mint))
-    toast(s, fmt::format("Exported without audio QR codes: {}", *failure));
-  else if (pins.size() == 1)
-    toast(s, "Exported with 1 audio QR code.");
-  else
-    toast(s, fmt::format("Exported with {} audio QR codes.", pins.size()));
-  return true;
-}
-
-QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
-                                              AudioQrExportJob& job, const MintAccess& access,
-                                              const pdf_export::ClipDuration& duration) {
-  if (job.pending) {
-    toast(s, "Still preparing the last export.");
-    return QrExportStart::Busy;
-  }
-  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
-  auto target = ask_save(s, world, "PDF", "pdf", "");
-  if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
-  PendingAudioQrExport pending;
-  pending.target = *target;
-  pending.pdf = *s.pdf_bytes;
-  *pending.annotations = export_annotations(s, e.include_masking_tape);
-  pending.zoom = s.zoom;
-  pending.clips = pdf_export::clips_from_sidecar(*pending.annotations, duration);
-  if (!access.token) {
-    write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")), access.base_url);
-    return QrExportStart::WrittenSignedOut;
-  }
-  std::string title;
-  if (s.current_pdf_path) title = base::utf8_lossy(s.current_pdf_path->stem().string());
-  const std::string body =
-      pdf_export::mint_request_body(s.mode == Mode::Room ? s.room_code : std::string(), title, pending.clips);
-  auto [tx, rx] = base::channel<MintResult>();
-  job.pending = std::move(pending);
-  job.channel = std::move(rx);
-  if (!job.workers) job.workers = std::make_unique<base::Workers>();
-  job.workers->spawn([tx = std::move(tx), access, body]() mutable {
-    auto minted = pdf_export::mint_links(access.transport, access.base_url, *access.token, body);
-    if (minted)
-      (void)tx.send(MintResult(std::move(*minted)));
-    else
-      (void)tx.send(MintResult(minted.error()));
-  });
-  toast(s, "Preparing audio QR codes…");
-  return QrExportStart::Started;
-}
-
-bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
-                          std::string_view service_base) {
-  if (!job.pending || !job.channel) return false;
-  auto got = job.channel->try_recv();
-  if (got.is_empty()) return false;
-  PendingAudioQrExport pending = std::move(*job.pending);
-  job.pending.reset();
-  job.channel.reset();
-  MintResult mint = got.has_value() ? std::move(got).value() : MintResult(std::string("the request stopped"));
-  write_audio_qr_export(s, world, pending, mint, service_base);
-  return true;
-}
 
 std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme) {
   switch (theme.value_or(theme::AppTheme::SonataGold)) {

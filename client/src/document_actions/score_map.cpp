@@ -1,14 +1,10 @@
 #include "client/src/document_actions/score_map.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
+#include "client/src/document_actions/score_map_jobs.hpp"
 #include "client/src/tools/access.hpp"
 
 namespace client::document_actions {
@@ -18,8 +14,6 @@ namespace {
 constexpr std::string_view kMapRoot = "score_map_map";
 constexpr std::string_view kMapKey = "map";
 constexpr std::string_view kHostOnly = "Only the room's host can split the score or change its part map.";
-
-void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 bool may_change_map(const DocumentSession& s) {
   if (s.mode == Mode::Dashboard) return false;
@@ -42,30 +36,6 @@ std::string eligibility_reason(const Eligibility& e) {
     case 3: return "This PDF could not be read.";
     default: return {};
   }
-}
-
-AnalysisJob AnalysisJob::start(base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine, Bytes pdf) {
-  AnalysisJob job;
-  auto [tx, rx] = base::channel<std::variant<std::string, AnalyzeError>>();
-  job.result = std::move(rx);
-  owner.spawn([tx = std::move(tx), engine, pdf = std::move(pdf), cancel = job.cancel, done = job.done,
-               total = job.total]() mutable {
-    name_thread("score-map-analysis");
-    auto progress = [&](std::uint32_t d, std::uint32_t t) {
-      done->store(d, std::memory_order_relaxed);
-      total->store(t, std::memory_order_relaxed);
-    };
-    (void)tx.send(engine->analyze(pdf, progress, *cancel));
-  }, job.cancel);
-  return job;
-}
-
-std::string AnalysisJob::label() const {
-  const auto t = total->load(std::memory_order_relaxed);
-  const auto d = done->load(std::memory_order_relaxed);
-  if (t == 0) return "Opening the score\u2026";
-  if (d < t) return "Reading page " + std::to_string(d + 1) + " of " + std::to_string(t) + "\u2026";
-  return "Matching instruments\u2026";
 }
 
 std::optional<std::uint8_t> ScoreMapEditor::apply(const ScoreMapEngine& engine, const std::string& edit,
@@ -125,13 +95,7 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
       }
       m.probe_key = key;
       m.eligibility.reset();
-      auto [tx, rx] = base::channel<Eligibility>();
-      m.probe = std::move(rx);
-      if (!m.workers) m.workers = std::make_unique<base::Workers>();
-      m.workers->spawn([tx = std::move(tx), engine, pdf = *s.pdf_bytes]() mutable {
-        name_thread("score-map-probe");
-        (void)tx.send(engine->eligibility(pdf));
-      });
+      score_map_jobs::start_probe(m, engine, *s.pdf_bytes);
       soon = true;
     }
   }
@@ -249,25 +213,6 @@ void toggle_part(ScoreMapState& m, std::uint16_t id) {
   else
     next.push_back(id);
   set_parts(m, next);
-}
-
-base::Receiver<std::pair<std::string, bool>> start_library_probe(
-    base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine,
-    std::vector<std::pair<std::string, fs::path>> scores) {
-  auto [tx, rx] = base::channel<std::pair<std::string, bool>>();
-  owner.spawn([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
-    name_thread("score-map-library-probe");
-    for (const auto& [id, path] : scores) {
-      std::ifstream in(path, std::ios::binary);
-      bool splittable = false;
-      if (in) {
-        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        splittable = !in.bad() && engine->eligibility(bytes).code == 0;
-      }
-      if (!tx.send({id, splittable})) return;
-    }
-  });
-  return std::move(rx);
 }
 
 }  // namespace client::document_actions

@@ -2,4 +2,4 @@
 #include "base/src/json_codec.hpp"
 #include "client/src/history/history_json_values.hpp"
 
-TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_JSON_VALUE)
+TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_HISTORY_JSON_VALUE)

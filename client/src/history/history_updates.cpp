@@ -1,6 +1,6 @@
-// The history manager's changes to what it keeps: the recent files, the account's rooms, the
-// tools' last styles, the notation recents, the rooms' cached comments and the people met in
-// rooms. Loading and saving are in history.cpp.
+// The history manager's changes to what it keeps: the recent files, the tools' last styles, the
+// notation recents and the rooms' cached comments. The account's rooms and the people met in
+// rooms are in history_rooms.cpp, loading and saving in history.cpp.
 #include "client/src/history/history.hpp"
 
 #include <algorithm>
@@ -34,66 +34,7 @@ std::string ascii_upper(std::string s) {
   return s;
 }
 
-constexpr std::size_t kConnectedUsers = 20;
-
 }  // namespace
-
-bool HistoryManager::adopt_rooms_for(std::string_view account) {
-  bool keep = !config.rooms_account || equal_ignoring_ascii_case(*config.rooms_account, account);
-  if (!keep) {
-    auto& items = config.items;
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [](const HistoryItem& i) { return i.item_type == ItemType::RemoteRoom; }),
-                items.end());
-  }
-  config.rooms_account = std::string(account);
-  save();
-  return keep;
-}
-
-void HistoryManager::forget_account_rooms() {
-  auto& items = config.items;
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [](const HistoryItem& i) { return i.item_type == ItemType::RemoteRoom; }),
-              items.end());
-  config.rooms_account.reset();
-  save();
-}
-
-std::vector<RemoteRecentRoom> HistoryManager::remote_rooms() const {
-  std::vector<RemoteRecentRoom> out;
-  for (const auto& item : config.items)
-    if (item.item_type == ItemType::RemoteRoom) out.push_back(RemoteRecentRoom::from_item(item));
-  return out;
-}
-
-HistoryItem RemoteRecentRoom::to_item() const {
-  HistoryItem item;
-  item.id = room_code;
-  item.item_type = ItemType::RemoteRoom;
-  item.last_accessed = last_joined_ms < 0 ? 0 : static_cast<std::uint64_t>(last_joined_ms / 1000);
-  if (!joined_as.empty()) item.owner = joined_as;
-  if (room_name && !base::is_blank(*room_name)) item.name = room_name;
-  item.hosted = hosted;
-  item.archived = archived;
-  item.members = members;
-  item.owner_name = owner_name;
-  item.created_ms = created_ms;
-  return item;
-}
-
-RemoteRecentRoom RemoteRecentRoom::from_item(const HistoryItem& item) {
-  RemoteRecentRoom r;
-  r.room_code = item.id;
-  r.joined_as = item.owner.value_or("");
-  r.room_name = item.name;
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  r.last_joined_ms = item.last_accessed > kMax / 1000 ? std::numeric_limits<std::int64_t>::max()
-                                                      : static_cast<std::int64_t>(item.last_accessed * 1000);
-  r.hosted = item.hosted;
-  r.archived = item.archived;
-  return r;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Remembered styles and room memory
@@ -165,41 +106,6 @@ void HistoryManager::cache_room_comments(std::string_view room_code, std::vector
   if (code.empty()) return;
   config.room_comments_cache[code] = std::move(comments);
   save();
-}
-
-void HistoryManager::record_user_interaction(std::string_view username, std::string_view room_code) {
-  std::string name = trim_white_space(username);
-  if (name.empty()) return;
-  if (equal_ignoring_ascii_case(name, config.username)) return;
-  const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
-  auto& users = config.connected_users;
-  // Viewport messages call this many times a second: the file is written only when a person or a
-  // room is new or the order changes; a fresher time alone waits for the next save.
-  const std::vector<activity_feed::ConnectedUserRecord> before = users;
-  auto it = std::find_if(users.begin(), users.end(), [&](const activity_feed::ConnectedUserRecord& u) {
-    return equal_ignoring_ascii_case(u.username, name);
-  });
-  if (it != users.end()) {
-    it->last_connected = now;
-    if (!room_code.empty() && std::none_of(it->shared_rooms.begin(), it->shared_rooms.end(), [&](const std::string& r) {
-          return equal_ignoring_ascii_case(r, room_code);
-        }))
-      it->shared_rooms.emplace_back(room_code);
-  } else {
-    activity_feed::ConnectedUserRecord rec;
-    rec.username = name;
-    rec.last_connected = now;
-    if (!room_code.empty()) rec.shared_rooms.emplace_back(room_code);
-    users.push_back(std::move(rec));
-  }
-  std::stable_sort(users.begin(), users.end(),
-                   [](const auto& a, const auto& b) { return a.last_connected > b.last_connected; });
-  if (users.size() > kConnectedUsers) users.resize(kConnectedUsers);
-  const bool same_people = before.size() == users.size() &&
-                           std::equal(before.begin(), before.end(), users.begin(), [](const auto& a, const auto& b) {
-                             return a.username == b.username && a.shared_rooms == b.shared_rooms;
-                           });
-  if (!same_people) save();
 }
 
 void HistoryManager::mark_blank_origin(std::string_view path, Rgb color) {

@@ -1,5 +1,6 @@
-// The bridge's reading half: the document's items decoded into a state (the second half of its
-// tables in doc_bridge_read_tables.cpp).
+// The bridge's reading half: the document's items decoded into a state (the rest of the first
+// half of its tables in doc_bridge_read_second.cpp, the second half in doc_bridge_read_tables.cpp
+// and doc_bridge_read_final.cpp).
 #include "client/src/sidecar/doc_bridge_read_items.hpp"
 #include "base/src/codec_templates.hpp"
 
@@ -38,7 +39,8 @@ void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view
 }
 
 void read_first_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report) {
-  read_fields<0>(doc, txn, s, report, std::make_index_sequence<kHalf>{});
+  read_fields<0>(doc, txn, s, report, std::make_index_sequence<kSecond>{});
+  read_second_tables(doc, txn, s, report);
 }
 
 }  // namespace bridge_read

@@ -1,7 +1,7 @@
 #pragma once
-// The bridge's reading of the state's tables, shared by its two files (doc_bridge_read.cpp and
-// doc_bridge_read_tables.cpp), each of which reads half of the tables so that neither makes the
-// readers of them all.
+// The bridge's reading of the state's tables, shared by its four files (doc_bridge_read.cpp,
+// doc_bridge_read_second.cpp, doc_bridge_read_tables.cpp and doc_bridge_read_final.cpp), each of
+// which reads a part of the tables so that none makes the readers of them all.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -87,10 +87,15 @@ void read_fields(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s
   (one(std::integral_constant<std::size_t, From + I>{}), ...);
 }
 
-// The first half of the fields is read in doc_bridge_read.cpp, the second in
-// doc_bridge_read_tables.cpp.
+// The first half of the fields is read in doc_bridge_read.cpp, which leaves the fields from
+// kSecond on to doc_bridge_read_second.cpp; the second half in doc_bridge_read_tables.cpp, which
+// leaves the fields from kFinal on to doc_bridge_read_final.cpp.
 inline constexpr std::size_t kHalf = kFieldCount / 2;
+inline constexpr std::size_t kSecond = 9;
+inline constexpr std::size_t kFinal = 30;
 void read_first_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report);
+void read_second_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report);
 void read_last_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report);
+void read_final_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report);
 
 }  // namespace client::sidecar::bridge_read

@@ -1,5 +1,5 @@
-// The bridge's reading of the second half of the state's tables, and of the tables the hairpin
-// tool reads on its own (see doc_bridge_read_items.hpp).
+// The bridge's reading of the second half of the state's tables, up to the last few (see
+// doc_bridge_read_items.hpp).
 #include "client/src/sidecar/doc_bridge_read_items.hpp"
 #include "base/src/codec_templates.hpp"
 
@@ -15,30 +15,10 @@ namespace client::sidecar {
 namespace bridge_read {
 
 void read_last_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report) {
-  read_fields<kHalf>(doc, txn, s, report, std::make_index_sequence<kFieldCount - kHalf>{});
+  read_fields<kHalf>(doc, txn, s, report, std::make_index_sequence<kFinal - kHalf>{});
+  read_final_tables(doc, txn, s, report);
 }
 
 }  // namespace bridge_read
-
-using bridge_read::read_one;
-
-namespace hairpin {
-ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                       BridgeReport* report) {
-  return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map", report);
-}
-ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                          BridgeReport* report) {
-  return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map", report);
-}
-ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                  BridgeReport* report) {
-  return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
-}
-ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                   BridgeReport* report) {
-  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
-}
-}  // namespace hairpin
 
 }  // namespace client::sidecar

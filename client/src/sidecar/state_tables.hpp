@@ -4,6 +4,7 @@
 // and JSON readers are instantiated in a file of their own, and the files that read or write the
 // whole state, or one record of the collaborative document, call those instead of instantiating
 // them again. Include after the codec's templates.
+#include "client/src/sidecar/record_codecs.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
 // The records of the client's own marks, in two parts whose JSON readers are made in two files
@@ -61,43 +62,6 @@
   CLIENT_SIDECAR_NOTATION_RULER_TABLES(X) \
   CLIENT_SIDECAR_NOTATION_PATCH_TABLES(X) \
   CLIENT_SIDECAR_NOTATION_SYMBOL_TABLES(X)
-
-// The binary reader of one table and of its record, made in this file or declared as made in
-// another one.
-#define CLIENT_SIDECAR_BINARY_READER(...)                                                                \
-  template bool base::codec_detail::get<__VA_ARGS__>(base::codec_detail::Reader&, __VA_ARGS__&);         \
-  template bool base::codec_detail::get<client::sidecar::ById<__VA_ARGS__>>(base::codec_detail::Reader&, \
-                                                                            client::sidecar::ById<__VA_ARGS__>&);
-#define CLIENT_SIDECAR_BINARY_READER_ELSEWHERE(...)                                                     \
-  extern template bool base::codec_detail::get<__VA_ARGS__>(base::codec_detail::Reader&, __VA_ARGS__&); \
-  extern template bool base::codec_detail::get<client::sidecar::ById<__VA_ARGS__>>(                     \
-      base::codec_detail::Reader&, client::sidecar::ById<__VA_ARGS__>&);
-
-// The binary writer of one table and of its record, into each of the codec's three sinks (measuring,
-// memory, stream).
-#define CLIENT_SIDECAR_BINARY_WRITER_IN(prefix, S, ...)                                                    \
-  prefix template void base::codec_detail::put<base::codec_detail::S, __VA_ARGS__>(base::codec_detail::S&, \
-                                                                                   const __VA_ARGS__&);    \
-  prefix template void base::codec_detail::put<base::codec_detail::S, client::sidecar::ById<__VA_ARGS__>>( \
-      base::codec_detail::S&, const client::sidecar::ById<__VA_ARGS__>&);
-#define CLIENT_SIDECAR_BINARY_WRITER(...)                    \
-  CLIENT_SIDECAR_BINARY_WRITER_IN(, SizeSink, __VA_ARGS__)   \
-  CLIENT_SIDECAR_BINARY_WRITER_IN(, MemorySink, __VA_ARGS__) \
-  CLIENT_SIDECAR_BINARY_WRITER_IN(, StreamSink, __VA_ARGS__)
-#define CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE(...)                \
-  CLIENT_SIDECAR_BINARY_WRITER_IN(extern, SizeSink, __VA_ARGS__)   \
-  CLIENT_SIDECAR_BINARY_WRITER_IN(extern, MemorySink, __VA_ARGS__) \
-  CLIENT_SIDECAR_BINARY_WRITER_IN(extern, StreamSink, __VA_ARGS__)
-
-// The JSON reader of one table and of its record (the state is read from JSON, never written to it).
-#define CLIENT_SIDECAR_JSON_TABLE(...)                                                                   \
-  template bool base::json::detail::get<__VA_ARGS__>(base::json::detail::Cursor&, __VA_ARGS__&);         \
-  template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>(base::json::detail::Cursor&, \
-                                                                            client::sidecar::ById<__VA_ARGS__>&);
-#define CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE(...)                                                        \
-  extern template bool base::json::detail::get<__VA_ARGS__>(base::json::detail::Cursor&, __VA_ARGS__&); \
-  extern template bool base::json::detail::get<client::sidecar::ById<__VA_ARGS__>>(                     \
-      base::json::detail::Cursor&, client::sidecar::ById<__VA_ARGS__>&);
 
 // Every table's binary reader and writer, declared as made in the module's codec files.
 #define CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()                           \

@@ -1,0 +1,13 @@
+#include "client/src/corrections/kept_overrides_text.hpp"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/src/json_value.hpp"
+
+namespace client::corrections {
+
+void refuse_text(std::string_view text) { (void)base::json::dump_value(nlohmann::json(std::string(text))); }
+
+}  // namespace client::corrections

@@ -1,0 +1,13 @@
+#pragma once
+// The refusal of a text that is not UTF-8 in the kept overrides' JSON text, compiled with the
+// JSON library in a file of its own (kept_overrides_text.cpp).
+#include <string_view>
+
+namespace client::corrections {
+
+// Throws nlohmann::json::type_error (316), whose message names the first byte that is not UTF-8
+// and its index in `text`, as the JSON library's writer does for such a string. `text` is not
+// valid UTF-8.
+void refuse_text(std::string_view text);
+
+}  // namespace client::corrections

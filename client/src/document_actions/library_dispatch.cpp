@@ -1,0 +1,104 @@
+// The library screens' actions that open and bring in scores, and the visit of every action; those
+// on folders and scores' records are in library_dispatch_folders.cpp.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "client/src/document_actions/library_dispatch.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "shared/src/library/operations.hpp"
+
+namespace client::document_actions {
+
+using namespace library_steps;
+
+const lib::ScoreRecord* LibraryDispatch::record(std::string_view id) const { return library.manifest().score(id); }
+
+bool LibraryDispatch::refuse_missing(std::string_view id) {
+  const auto* rec = record(id);
+  if (rec && rec->missing) {
+    toast(s, "That score's file is missing. Resync its folder or reveal where it was.");
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> LibraryDispatch::open_by_id(std::string_view id) {
+  r.playback.reset();
+  const auto* rec = record(id);
+  if (!rec) return std::nullopt;
+  std::string path = rec->file_path;
+  if (hooks.open_file) hooks.open_file(path);
+  return path;
+}
+
+void LibraryDispatch::edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit) {
+  if (!setlist_mut(const_cast<lib::UserLibraryManifest&>(library.manifest()), id)) return;
+  auto* list = setlist_mut(library.manifest_mut(), id);
+  edit(*list);
+  list->updated_at = now_s(hooks);
+}
+
+void LibraryDispatch::operator()(const action::OpenScore& a) {
+  if (refuse_missing(a.id)) return;
+  if (auto path = open_by_id(a.id); path && hooks.host_if_armed) hooks.host_if_armed(*path);
+}
+
+void LibraryDispatch::operator()(const action::CancelHostPick&) { r.host_pick = 0; }
+
+void LibraryDispatch::operator()(const action::OpenAndSplit& a) {
+  if (open_by_id(a.id) && hooks.request_split) hooks.request_split();
+}
+
+void LibraryDispatch::operator()(const action::OpenAtPage& a) {
+  if (refuse_missing(a.id)) return;
+  auto path = open_by_id(a.id);
+  if (!path) return;
+  if (hooks.host_if_armed) hooks.host_if_armed(*path);
+  r.pending_page = a.page;
+}
+
+void LibraryDispatch::operator()(const action::AddFiles&) {
+  if (s.sandboxed || !hooks.pick_many) return;
+  for (const auto& p : hooks.pick_many("Scores", {"pdf", "PDF", "zip", "ZIP"})) {
+    if (lower_ext(p) == "zip")
+      library.import_zip_async(p.string());
+    else
+      library.add_file_async(p.string());
+  }
+}
+
+void LibraryDispatch::operator()(const action::OpenFile&) {
+  if (!hooks.pick_open_path) return;
+  if (auto p = hooks.pick_open_path()) {
+    if (hooks.open_file) hooks.open_file(*p);
+    if (hooks.host_if_armed) hooks.host_if_armed(*p);
+  }
+}
+
+void LibraryDispatch::operator()(const action::ImportForscore&) {
+  std::optional<fs::path> p;
+  if (s.sandboxed)
+    p = take_queued(s.queued_import_path);
+  else if (world.dialogs)
+    p = world.dialogs->open_file("", "forScore", {"4sc", "4ss", "4sb", "csv", "zip"});
+  if (p) begin_forscore_import(r, library, s, *p);
+}
+
+void LibraryDispatch::operator()(const action::ExportLibrary&) { request_library_export(r, library, s); }
+
+void LibraryDispatch::operator()(const action::ImportLibrary&) {
+  std::optional<fs::path> p;
+  if (s.sandboxed)
+    p = take_queued(s.queued_import_path);
+  else if (world.dialogs)
+    p = world.dialogs->open_file("", "Tessaline library", {"tspak"});
+  if (p) begin_library_import(r, library, s, *p);
+}
+
+void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world,
+                          LibraryHooks& hooks, const LibraryAction& a) {
+  std::visit(LibraryDispatch{r, library, s, world, hooks}, a);
+}
+
+}  // namespace client::document_actions

@@ -1,0 +1,119 @@
+// The library screens' actions on setlists, rooms and the sample scores.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "client/src/document_actions/library_dispatch.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "shared/src/library/operations.hpp"
+
+namespace client::document_actions {
+
+using namespace library_steps;
+
+void LibraryDispatch::operator()(const action::CreateSetlist& a) {
+  r.ui.selected_setlist = library.create_setlist(a.name);
+}
+
+void LibraryDispatch::operator()(const action::AddToSetlist& a) {
+  for (const auto& list : library.manifest().setlists)
+    if (list.id == a.setlist_id)
+      for (const auto& item : list.items)
+        if (item.score_id == a.score_id) return;
+  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) {
+    lib::SetlistItem item;
+    item.score_id = a.score_id;
+    item.sequence = list.items.size();
+    list.items.push_back(std::move(item));
+  });
+}
+
+void LibraryDispatch::operator()(const action::RemoveScoreFromSetlist& a) {
+  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) {
+    auto it = std::find_if(list.items.begin(), list.items.end(),
+                           [&](const lib::SetlistItem& i) { return i.score_id == a.score_id; });
+    if (it != list.items.end()) list.items.erase(it);
+    list.renumber();
+  });
+}
+
+void LibraryDispatch::operator()(const action::RemoveSetlistItem& a) {
+  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.remove_item(a.index); });
+}
+
+void LibraryDispatch::operator()(const action::MoveSetlistItem& a) {
+  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.move_item(a.from, a.to); });
+}
+
+void LibraryDispatch::operator()(const action::DeleteSetlist& a) {
+  const auto& lists = library.manifest().setlists;
+  if (std::none_of(lists.begin(), lists.end(), [&](const lib::SetlistRecord& l) { return l.id == a.setlist_id; }))
+    return;
+  std::erase_if(library.manifest_mut().setlists, [&](const lib::SetlistRecord& l) { return l.id == a.setlist_id; });
+}
+
+void LibraryDispatch::operator()(const action::PlaySetlist& a) {
+  std::optional<lib::SetlistPlayback> playback;
+  for (const auto& list : library.manifest().setlists)
+    if (list.id == a.setlist_id) playback = lib::SetlistPlayback::new_(list, library.manifest());
+  start_playback(r, s, hooks, std::move(playback));
+}
+
+void LibraryDispatch::operator()(const action::ExportSetlist& a) {
+  for (const auto& list : library.manifest().setlists) {
+    if (list.id != a.setlist_id) continue;
+    auto package = library.export_setlist_4ss(list);
+    if (!package) {
+      toast(s, fmt::format("Could not build the setlist: {}", package.error()));
+      return;
+    }
+    save_export(s, world, list.name + ".4ss", "forScore setlist", "4ss", *package);
+    return;
+  }
+}
+
+void LibraryDispatch::operator()(const action::CopyToRoom& a) {
+  auto path = open_by_id(a.id);
+  if (!path) return;
+  const bool open =
+      s.current_pdf_path && (same_path(*path, *s.current_pdf_path) ||
+                             same_path(fs::path(*path).replace_extension(".pdf").string(), *s.current_pdf_path));
+  r.room_setup_path = hooks.converting_picture || open ? std::optional<fs::path>(*path) : std::nullopt;
+}
+
+void LibraryDispatch::operator()(const action::WalkIntoRoom& a) {
+  r.host_pick = 0;
+  if (hooks.join_room) hooks.join_room(a.code);
+}
+
+void LibraryDispatch::operator()(const action::SearchRooms& a) {
+  if (hooks.search_rooms) hooks.search_rooms(a.query);
+}
+
+void LibraryDispatch::operator()(const action::SaveRoomInfo& a) {
+  if (hooks.save_room_info) hooks.save_room_info(a.code, a.info);
+}
+
+void LibraryDispatch::operator()(const action::ShowPerson& a) {
+  if (hooks.show_person) hooks.show_person(a.user);
+}
+
+void LibraryDispatch::operator()(const action::AskResetSamples&) { r.ui.reset_confirmation = true; }
+
+void LibraryDispatch::operator()(const action::ResetSamples&) {
+  const auto open = s.current_pdf_path;
+  bool reopen = false;
+  if (s.mode == Mode::LocalDocument && s.pdf_bytes && open) {
+    for (const auto& rec : library.manifest().scores)
+      if (rec.is_sample && same_path(rec.file_path, *open)) reopen = true;
+    if (reopen) s.current_pdf_path.reset();
+  }
+  if (auto done = library.reset_sample_scores(); !done) {
+    toast(s, fmt::format("Could not reset the sample scores: {}", done.error()));
+  } else {
+    toast(s, "Sample scores reset: their markings are as they shipped.");
+  }
+  if (reopen && hooks.open_file) hooks.open_file(*open);
+}
+
+}  // namespace client::document_actions

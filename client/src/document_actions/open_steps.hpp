@@ -1,0 +1,22 @@
+#pragma once
+// The steps that opening a PDF and opening a converted picture share (open.cpp, where they are
+// defined, and open_picture.cpp).
+#include <filesystem>
+#include <optional>
+
+#include "client/src/document_actions/command_state.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+
+namespace client::document_actions::open_steps {
+
+// Leaves the room the document was shared in, if any: the document opened is a local one.
+void leave_any_room(DocumentSession& s, DocumentWorld& world);
+// Hands the PDF's bytes to the page loader.
+void start_load(DocumentSession& s, Bytes bytes);
+// Replaces the document, its undo history and the annotations when another PDF opens.
+void switch_pdf(DocumentSession& s, const fs::path& pdf);
+// The sidecar at p, when it is a file that decodes.
+std::optional<sidecar::SidecarState> read_sidecar(const fs::path& p);
+
+}  // namespace client::document_actions::open_steps

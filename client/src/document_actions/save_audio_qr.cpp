@@ -1,0 +1,138 @@
+// Exporting the annotated PDF with QR codes that link its audio clips: the links minted by the
+// service on a worker, then the file written.
+#include <fmt/format.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/src/utf8.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/save_steps.hpp"
+
+namespace client::document_actions {
+
+using namespace save_steps;
+
+namespace {
+
+struct Origin {
+  std::string scheme, host, port;
+};
+
+std::optional<Origin> origin_of(std::string_view url) {
+  auto colon = url.find("://");
+  if (colon == std::string_view::npos) return std::nullopt;
+  Origin o;
+  o.scheme = std::string(url.substr(0, colon));
+  for (char& c : o.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string_view rest = url.substr(colon + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos || authority.empty()) return std::nullopt;
+  auto port_at = authority.rfind(':');
+  if (port_at != std::string_view::npos && authority.find(']') == std::string_view::npos) {
+    o.host = std::string(authority.substr(0, port_at));
+    o.port = std::string(authority.substr(port_at + 1));
+  } else {
+    o.host = std::string(authority);
+  }
+  for (char& c : o.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
+  return o;
+}
+
+bool loopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
+
+}  // namespace
+
+bool url_on_origin(std::string_view url, std::string_view service_base) {
+  auto link = origin_of(url);
+  auto service = origin_of(service_base);
+  if (!link || !service) return false;
+  const bool secure = link->scheme == "https";
+  const bool local = link->scheme == "http" && loopback(link->host);
+  if (!secure && !local) return false;
+  return link->scheme == service->scheme && link->host == service->host && link->port == service->port;
+}
+
+bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
+                           const MintResult& mint, std::string_view service_base) {
+  std::vector<pdf_export::QrPin> pins;
+  if (const auto* urls = std::get_if<0>(&mint)) {
+    std::map<std::string, std::string> kept;
+    for (const auto& [id, url] : *urls)
+      if (url_on_origin(url, service_base)) kept.emplace(id, url);
+    pins = pdf_export::pins_for(pending.clips, kept);
+  }
+  auto wrote = write_annotated_pdf(world, pending.pdf, *pending.annotations, pending.target, pins, pending.zoom);
+  if (!wrote) {
+    if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
+    say(world.err_line, fmt::format("Failed to export PDF: {}", wrote.error()));
+    toast(s, fmt::format("Could not export the PDF: {}", wrote.error()));
+    return false;
+  }
+  if (const auto* failure = std::get_if<1>(&mint))
+    toast(s, fmt::format("Exported without audio QR codes: {}", *failure));
+  else if (pins.size() == 1)
+    toast(s, "Exported with 1 audio QR code.");
+  else
+    toast(s, fmt::format("Exported with {} audio QR codes.", pins.size()));
+  return true;
+}
+
+QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
+                                              AudioQrExportJob& job, const MintAccess& access,
+                                              const pdf_export::ClipDuration& duration) {
+  if (job.pending) {
+    toast(s, "Still preparing the last export.");
+    return QrExportStart::Busy;
+  }
+  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
+  auto target = ask_save(s, world, "PDF", "pdf", "");
+  if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
+  PendingAudioQrExport pending;
+  pending.target = *target;
+  pending.pdf = *s.pdf_bytes;
+  export_annotations_into(*pending.annotations, s, e.include_masking_tape);
+  pending.zoom = s.zoom;
+  pending.clips = pdf_export::clips_from_sidecar(*pending.annotations, duration);
+  if (!access.token) {
+    write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")), access.base_url);
+    return QrExportStart::WrittenSignedOut;
+  }
+  std::string title;
+  if (s.current_pdf_path) title = base::utf8_lossy(s.current_pdf_path->stem().string());
+  const std::string body =
+      pdf_export::mint_request_body(s.mode == Mode::Room ? s.room_code : std::string(), title, pending.clips);
+  auto [tx, rx] = base::channel<MintResult>();
+  job.pending = std::move(pending);
+  job.channel = std::move(rx);
+  if (!job.workers) job.workers = std::make_unique<base::Workers>();
+  job.workers->spawn([tx = std::move(tx), access, body]() mutable {
+    auto minted = pdf_export::mint_links(access.transport, access.base_url, *access.token, body);
+    if (minted)
+      (void)tx.send(MintResult(std::move(*minted)));
+    else
+      (void)tx.send(MintResult(minted.error()));
+  });
+  toast(s, "Preparing audio QR codes…");
+  return QrExportStart::Started;
+}
+
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
+                          std::string_view service_base) {
+  if (!job.pending || !job.channel) return false;
+  auto got = job.channel->try_recv();
+  if (got.is_empty()) return false;
+  PendingAudioQrExport pending = std::move(*job.pending);
+  job.pending.reset();
+  job.channel.reset();
+  MintResult mint = got.has_value() ? std::move(got).value() : MintResult(std::string("the request stopped"));
+  write_audio_qr_export(s, world, pending, mint, service_base);
+  return true;
+}
+
+}  // namespace client::document_actions

@@ -1,0 +1,28 @@
+#pragma once
+// Copying one table of the state over another: the copy of each kind of record is made once, in
+// the copy file of its group (sidecar_copy_marks.cpp, sidecar_copy_stamps.cpp,
+// sidecar_copy_instruments.cpp, sidecar_copy_notation.cpp), and the state's copy
+// (sidecar_copy.cpp) and its JSON reader (sidecar_json.cpp, which copies a missing table from the
+// empty state) call those.
+#include "base/src/json_reader.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/state_tables.hpp"
+
+namespace client::sidecar {
+
+template <class T>
+void assign_table(ById<T>& to, const ById<T>& from) {
+  to = from;
+}
+
+}  // namespace client::sidecar
+
+// The copies of one table, made in this file or declared as made in another one.
+#define CLIENT_SIDECAR_COPY_TABLE(...)                                                                 \
+  template void client::sidecar::assign_table<__VA_ARGS__>(client::sidecar::ById<__VA_ARGS__>&,        \
+                                                           const client::sidecar::ById<__VA_ARGS__>&); \
+  template void base::json::detail::copy_erased<client::sidecar::ById<__VA_ARGS__>>(void*, const void*);
+#define CLIENT_SIDECAR_COPY_TABLE_ELSEWHERE(...)                                                              \
+  extern template void client::sidecar::assign_table<__VA_ARGS__>(client::sidecar::ById<__VA_ARGS__>&,        \
+                                                                  const client::sidecar::ById<__VA_ARGS__>&); \
+  extern template void base::json::detail::copy_erased<client::sidecar::ById<__VA_ARGS__>>(void*, const void*);

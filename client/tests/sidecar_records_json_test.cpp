@@ -1,0 +1,82 @@
+// The client's own mark records' JSON forms, with the defaults each record names; the instrument
+// and notation tools' records in sidecar_records_tools_json_test.cpp.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/src/json_codec.hpp"
+#include "base/src/json.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/state_tables.hpp"
+
+// The records' JSON readers are those the client library makes once.
+CLIENT_SIDECAR_JSON_READERS_ELSEWHERE()
+
+namespace {
+
+namespace model = client::model;
+
+template <class T>
+base::Result<T> json(std::string_view text) {
+  return base::json::read<T>(text);
+}
+
+TEST(SidecarRecords, JsonFormsTakeOnlyTheDefaultsTheirRecordsName) {
+  auto stamp =
+      json<model::ZorvStampData>(R"({"id":"a","author":"b","page_index":1,"pos":[0.5,0.5],"finger":"I","x":{"y":[]}})");
+  ASSERT_TRUE(stamp.has_value()) << stamp.error();
+  EXPECT_EQ(stamp->color, (model::Color{0, 0, 0, 255}));
+  EXPECT_EQ(stamp->size, 20.0f);
+  auto arr = json<model::StringStampData>(R"(["a","b",1,[0.5,0.5],"S3"])");
+  ASSERT_TRUE(arr.has_value());
+  EXPECT_EQ(arr->size, 20.0f);
+  auto comment = json<model::CommentData>(
+      R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"text":"t","color":[1,2,3,4],"timestamp":null})");
+  ASSERT_TRUE(comment.has_value());
+  EXPECT_FALSE(comment->timestamp.has_value());
+  EXPECT_NE(base::json::write_pretty(*comment).find("\"timestamp\": null"), std::string::npos);
+  const std::vector<std::pair<std::string, std::string>> failing = {
+      {R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"text":"t","timestamp":1})", "missing field `color`"},
+      {R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"pos":[0,0],"text":"t","color":[1,2,3,4]})",
+       "duplicate field `pos`"},
+  };
+  for (const auto& [text, error] : failing) {
+    auto r = json<model::CommentData>(text);
+    ASSERT_FALSE(r.has_value()) << text;
+    EXPECT_NE(r.error().find(error), std::string::npos) << r.error();
+  }
+  auto audio = json<model::AudioData>(R"({"id":"a","author":"b","page_index":1,"pos":[0,0]})");
+  ASSERT_FALSE(audio.has_value());
+  EXPECT_NE(audio.error().find("missing field `wav_bytes`"), std::string::npos);
+  auto number = json<model::ZorvStampData>(R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"finger":2})");
+  EXPECT_FALSE(number.has_value());
+  auto lower = json<model::ZorvStampData>(R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"finger":"p"})");
+  ASSERT_FALSE(lower.has_value());
+  EXPECT_NE(lower.error().find("unknown variant `p`"), std::string::npos);
+  auto text_no_size =
+      json<model::TextData>(R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"text":"t","color":[1,2,3,4]})");
+  ASSERT_FALSE(text_no_size.has_value());
+  EXPECT_NE(text_no_size.error().find("missing field `size`"), std::string::npos);
+  auto short_array = json<model::TextData>(R"(["a","b",1,[0,0],"t",[1,2,3,4]])");
+  ASSERT_FALSE(short_array.has_value());
+  EXPECT_NE(short_array.error().find("struct TextData with 7 elements"), std::string::npos);
+  // A chord diagram's barre may be left out or null; its array form must hold all twelve.
+  const std::string fb =
+      R"("id":"a","author":"b","page_index":1,"pos":[0,0],"starting_fret":1,"num_frets":9,"dots":[],"open_mute":[0,0,0,0,0,0],"tuning":[],"size":1,"color":[1,2,3,4])";
+  auto no_barre = json<model::FretboardDiagramData>("{" + fb + "}");
+  ASSERT_TRUE(no_barre.has_value());
+  EXPECT_FALSE(no_barre->barre.has_value());
+  EXPECT_EQ(no_barre->num_frets, 9);
+  auto barre = json<model::FretboardDiagramData>("{" + fb + R"(,"barre":[2,1,6]})");
+  ASSERT_TRUE(barre.has_value());
+  EXPECT_EQ(barre->barre, (model::Triple{2, 1, 6}));
+  EXPECT_FALSE(json<model::FretboardDiagramData>(R"({"open_mute":[0,0,0,0,0]})").has_value());
+  EXPECT_FALSE(json<model::FretboardDiagramData>(R"(["a","b",1,[0,0],1,4,[],[0,0,0,0,0,0],null,[],1])").has_value());
+  EXPECT_TRUE(
+      json<model::FretboardDiagramData>(R"(["a","b",1,[0,0],1,4,[],[0,0,0,0,0,0],null,[],1,[1,2,3,4]])").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The instrument and notation tools' records' JSON forms, with the defaults each record names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/src/json_codec.hpp"
+#include "base/src/json.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/state_tables.hpp"
+
+// The records' JSON readers are those the client library makes once.
+CLIENT_SIDECAR_JSON_READERS_ELSEWHERE()
+
+namespace {
+
+template <class T>
+base::Result<T> json(std::string_view text) {
+  return base::json::read<T>(text);
+}
+
+TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
+  using namespace shared;
+  auto mark = json<piano_keyboard::PianoMarkData>(
+      R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"mark":{"Harmony":{"numeral":"V7"}}})");
+  ASSERT_TRUE(mark.has_value()) << mark.error();
+  const auto& h = std::get<piano_keyboard::Harmony>(mark->mark).mark;
+  EXPECT_EQ(h.numeral, piano_keyboard::Numeral::V7);
+  EXPECT_FALSE(h.figure.has_value());
+  EXPECT_EQ(h.voice, piano_keyboard::VoiceBalance::None);
+  EXPECT_EQ(mark->size, 20.0f);
+  EXPECT_TRUE(json<piano_keyboard::PianoMarkData>(
+                  R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"mark":{"Touch":"Cantabile"}})")
+                  .has_value());
+  EXPECT_FALSE(
+      json<piano_keyboard::PianoMarkData>(R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"mark":"Touch"})")
+          .has_value());
+  auto pstamp =
+      json<piano_stamp::PianoStampData>(R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"symbol":"Finger3"})");
+  ASSERT_TRUE(pstamp.has_value());
+  EXPECT_EQ(pstamp->hand, piano_stamp::HandPrefix::None);
+  EXPECT_FALSE(pstamp->editorial);
+  auto style = json<violin_guide::ViolinGuideStyle>(R"({"start_finger":null})");
+  ASSERT_TRUE(style.has_value());
+  EXPECT_FALSE(style->start_finger.has_value());
+  EXPECT_EQ(style->end_finger, 1);
+  auto board = json<violin_fingerboard::ViolinFingerboardData>(R"(["a","b",0,[0,0],[[],[],[],[]],[],1,1.0,[1,2,3,4]])");
+  ASSERT_TRUE(board.has_value());
+  EXPECT_EQ(board->instrument, violin_fingerboard::BowedInstrument::Violin);
+  auto harmonic = json<violin_harmonic::ViolinHarmonicData>(
+      R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"harmonic_type":"Natural","touch_interval":"Fifth","show_sounding_pitch":true,"color":[1,2,3,4]})");
+  ASSERT_TRUE(harmonic.has_value());
+  EXPECT_FALSE(harmonic->stopped_pitch.has_value());
+  auto chord = json<chord_symbol::ChordStampData>(
+      R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"color":[1,2,3,4],"size":14})");
+  ASSERT_TRUE(chord.has_value()) << chord.error();
+  EXPECT_EQ(chord->style, chord_symbol::NotationStyle::Standard);
+  EXPECT_FALSE(
+      json<chord_symbol::ChordStampData>(
+          R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"color":[1,2,3,4]})")
+          .has_value());
+  auto bar = json<staff_bar::StaffBarData>(
+      R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[{"value":"Half","heads":[{"step":3}]}],"color":[1,2,3,4],"zz":7})");
+  ASSERT_TRUE(bar.has_value()) << bar.error();
+  EXPECT_TRUE(bar->stems.empty());
+  EXPECT_FALSE(bar->time.has_value());
+  EXPECT_EQ(bar->events[0].heads[0].accidental, staff_bar::StaffAccidental::None);
+  auto patch = json<score_patch::ScorePatch>(
+      R"({"patch_id":"p","page_index":0,"bar_number":1,"bounding_box":[0,0,1,1],"operation":{"InsertNote":{"midi":61,"onset":[1,4],"dur":[1,8]}},"glyph_type":{"FingeringDigit":3},"pitch_offset_semitones":0,"staff_space":0,"staff_top":0,"glyph_origin":[0,0],"redraw":[]})");
+  ASSERT_TRUE(patch.has_value()) << patch.error();
+  EXPECT_FALSE(patch->mask || patch->head_center || patch->measure_index);
+  EXPECT_EQ(std::get<score_patch::InsertNote>(patch->operation).onset, (score_patch::Fraction{1, 4}));
+  EXPECT_FALSE(
+      json<score_patch::ScorePatch>(
+          R"({"patch_id":"p","page_index":0,"bar_number":1,"bounding_box":[0,0,1,1],"operation":"WhiteoutErase","glyph_type":"Slur","pitch_offset_semitones":0,"staff_space":0,"glyph_origin":[0,0],"redraw":[]})")
+          .has_value());
+}
+
+}  // namespace
