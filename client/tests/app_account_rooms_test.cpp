@@ -51,8 +51,9 @@ TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
     const std::size_t toasts = w.app->board->toasts.size();
     w.click(c.accept ? inv.accept : inv.decline);
     const char* path = c.accept ? "/api/invitations/7/accept" : "/api/invitations/7/decline";
-    ASSERT_TRUE(w.frames_until(
-        [&] { return !w.service.requests_to("POST", path).empty() && w.app->start->answering.empty(); }));
+    ASSERT_TRUE(w.frames_until([&] {
+      return !w.service.requests_to("POST", path).empty() && w.app->start->answering.empty();
+    }));
     w.frames();
     EXPECT_EQ(w.service.requests_to("POST", path)[0].header("Authorization"), "Bearer sess-2");
     const auto* room = std::get_if<mode::Room>(&w.app->mode);

@@ -80,8 +80,9 @@ TEST_F(AppLibraryWindowTest, AChangeMadeJustBeforeTheProgramEndsIsWritten) {
 TEST_F(AppLibraryWindowTest, ATrackedFolderIsLookedAtAgainWhenTheWindowGetsTheFocusBack) {
   const fs::path folder = docs.path() / "tracked";
   auto has_file = [&](const char* name) {
-    return std::any_of(manifest().scores.begin(), manifest().scores.end(),
-                       [&](const lib::ScoreRecord& s) { return fs::path(s.file_path).filename() == name; });
+    return std::any_of(manifest().scores.begin(), manifest().scores.end(), [&](const lib::ScoreRecord& s) {
+      return fs::path(s.file_path).filename() == name;
+    });
   };
   fs::create_directories(folder);
   fs::copy_file(score(), folder / "First.pdf");

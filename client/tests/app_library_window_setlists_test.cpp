@@ -81,9 +81,9 @@ TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpen
   };
   open_menu();
   // Signed out, so no Copy to Room; one setlist, so its submenu.
-  EXPECT_EQ(labels(),
-            (std::vector<std::string>{"Open score", "Info\u2026", "Add to setlist", "Reveal in Finder / File Explorer",
-                                      "Export to forScore (CSV)\u2026", "Remove from library\u2026"}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Open score", "Info\u2026", "Add to setlist",
+                                                "Reveal in Finder / File Explorer",
+                                                "Export to forScore (CSV)\u2026", "Remove from library\u2026"}));
   const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
   h.move_pointer({submenu.center().x, submenu.center().y});
   frames(8);
@@ -178,8 +178,7 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   EXPECT_EQ(app->document_path(), piece);
   ASSERT_TRUE(run_until_pages(h, *app));
-  EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 2u; }))
-      << "the bookmark's page is shown";
+  EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 2u; })) << "the bookmark's page is shown";
   EXPECT_FALSE(w().runtime.pending_page.has_value());
 }
 

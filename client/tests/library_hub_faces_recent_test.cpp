@@ -117,7 +117,8 @@ TEST(LibraryHubFaces, CardsTilesAndRoomPreviewsShowTheScoresFirstPage) {
     const std::uint64_t card_page = texture_of(hub.layout.card_pages, "a");
     hub.ui.view = library::HubView::Recent;
     h.frame(hub.body());
-    EXPECT_EQ(texture_of(hub.layout.tile_pages, "a"), card_page) << "the tile shares the card's 240-pixel picture";
+    EXPECT_EQ(texture_of(hub.layout.tile_pages, "a"), card_page)
+        << "the tile shares the card's 240-pixel picture";
 
     // A room whose details name the score shows its page at the preview's width.
     api::RoomCard room;

@@ -182,8 +182,9 @@ base::Result<TspakExportResult> export_library(ByteSink& sink, const lib::UserLi
   return result;
 }
 
-base::Result<TspakExportResult> export_library_to_path(const lib::UserLibraryManifest& manifest, const fs::path& target,
-                                                       const TspakExportOptions& options, const ReadPdf& read_pdf,
+base::Result<TspakExportResult> export_library_to_path(const lib::UserLibraryManifest& manifest,
+                                                       const fs::path& target, const TspakExportOptions& options,
+                                                       const ReadPdf& read_pdf,
                                                        const ReadAnnotations& read_annotations) {
   fs::path part = target;
   part += ".part";
