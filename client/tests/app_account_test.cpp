@@ -1,6 +1,6 @@
 // Signing in and out in the window, through the application object in the headless window against
-// the scripted account service: the start page, the session kept in the store, the user's name,
-// invitations answered on a worker, the account's rooms, deleting a room for everyone.
+// the scripted account service: the start page, the session kept in the store, the user's name and
+// the account's rooms. Invitations and deleting rooms are tested in app_account_rooms_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,81 +100,6 @@ TEST(AppAccount, AStoredSessionSignsInAtStartAndAFailedOneIsTold) {
   EXPECT_FALSE(a.store->load());
   w.click(a.sign_in_layout.close);
   EXPECT_FALSE(a.sign_in_open);
-}
-
-TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
-  struct Case {
-    const char* name;
-    bool accept;
-    int status;
-    bool joins;
-    bool stays_pending;
-  };
-  const Case cases[] = {
-      {"accepted", true, 200, true, false},
-      {"accept refused", true, 410, false, true},
-      {"declined", false, 200, false, false},
-      {"decline refused", false, 500, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    AccountWindow w;
-    w.script_signed_in_service();
-    w.service.answer_json("POST", "/api/invitations/7/accept", c.status,
-                          c.status == 200 ? R"({"room_code":"ROOM07"})" : R"({"error":"gone"})");
-    w.service.answer_json("POST", "/api/invitations/7/decline", c.status, "{}");
-    w.sign_in();
-    ASSERT_TRUE(w.frames_until([&] { return w.app->start->layout.invitations.size() == 1; }));
-    const auto& inv = w.app->start->layout.invitations[0];
-    ASSERT_EQ(inv.id, 7);
-    const std::size_t toasts = w.app->board->toasts.size();
-    w.click(c.accept ? inv.accept : inv.decline);
-    const char* path = c.accept ? "/api/invitations/7/accept" : "/api/invitations/7/decline";
-    ASSERT_TRUE(w.frames_until([&] {
-      return !w.service.requests_to("POST", path).empty() && w.app->start->answering.empty();
-    }));
-    w.frames();
-    EXPECT_EQ(w.service.requests_to("POST", path)[0].header("Authorization"), "Bearer sess-2");
-    const auto* room = std::get_if<mode::Room>(&w.app->mode);
-    EXPECT_EQ(room != nullptr, c.joins);
-    if (room) {
-      EXPECT_EQ(room->code, "ROOM07");
-    }
-    EXPECT_EQ(w.app->account->auth->invitations.size(), c.stays_pending ? 1u : 0u);
-    // Only a failed accept is told: a failed decline still leaves the list.
-    const bool told = w.app->board->toasts.size() > toasts;
-    EXPECT_EQ(told, c.accept && c.status != 200);
-  }
-}
-
-TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {
-  AccountWindow w;
-  w.script_signed_in_service();
-  w.service.answer_json("DELETE", "/api/rooms/MINE000001", 200, R"({"rooms":[]})");
-  w.sign_in();
-  // The account's own list arrives first (it replaces the rooms of the page when it comes).
-  ASSERT_TRUE(w.frames_until([&] { return !w.app->start->layout.tiles.empty(); }));
-  auto& items = w.app->history->config.items;
-  history::HistoryItem mine, theirs;
-  mine.id = "MINE000001";
-  mine.item_type = history::ItemType::RemoteRoom;
-  mine.hosted = true;
-  theirs.id = "THEIRS0001";
-  theirs.item_type = history::ItemType::RemoteRoom;
-  items.insert(items.begin(), {mine, theirs});
-
-  for (const auto& [code, everyone] : {std::pair{"THEIRS0001", false}, std::pair{"MINE000001", true}}) {
-    SCOPED_TRACE(code);
-    start::apply_start_action(*w.app, start_page::act::DeleteRoom{code});
-    w.frames();
-    EXPECT_EQ(w.app->start->delete_layout.title.rfind(everyone ? "Delete" : "Forget", 0), 0u)
-        << w.app->start->delete_layout.title;
-    w.click(w.app->start->delete_layout.remove);
-    EXPECT_TRUE(std::none_of(items.begin(), items.end(), [&](const auto& i) { return i.id == code; }));
-  }
-  ASSERT_TRUE(w.service.wait_for("DELETE", "/api/rooms/MINE000001", 1));
-  EXPECT_EQ(w.service.requests_to("DELETE", "/api/rooms/MINE000001")[0].header("Authorization"), "Bearer sess-2");
-  EXPECT_TRUE(w.service.requests_to("DELETE", "/api/rooms/THEIRS0001").empty());
 }
 
 }  // namespace

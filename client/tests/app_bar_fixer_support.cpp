@@ -1,20 +1,16 @@
-// The bar fixer tests' readings and fixes, declared in app_bar_fixer_support.hpp: the one file of
-// those tests that parses the score reader's session and the dialogs' state.
+// The bar fixer tests' readings, declared in app_bar_fixer_support.hpp: the one file of those
+// tests that parses the score reader's session. Their fixes and modals are in
+// app_bar_fixer_fixes_support.cpp.
 #include "client/tests/app_bar_fixer_support.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "base/src/codec_templates.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/tests/app_instrument_marks_support.hpp"
-#include "shared/src/score_patch/score_patch.hpp"
 
 namespace client::app::documents_test {
 
@@ -70,8 +66,6 @@ void put_empty_fingerprint(PdfViewerApp& app) {
   app.modals->reading.fingerprint = std::make_shared<document_actions::mx::ScoreFingerprint>();
 }
 
-BarFixerState& bar_fixer(PdfViewerApp& app) { return *app.modals->bar_fixer; }
-
 // The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
 void put_reading_with_notes(PdfViewerApp& app) {
   put_reading(app);
@@ -84,27 +78,6 @@ void put_reading_with_notes(PdfViewerApp& app) {
   app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
 }
 
-void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
-  shared::score_patch::ScorePatch p;
-  p.patch_id = id;
-  p.bar_number = bar;
-  p.operation = shared::score_patch::WhiteoutErase{};
-  auto& doc = *app.annotations->doc;
-  auto map = doc.get_or_insert_map("score_patches_map");
-  auto txn = doc.transact_mut();
-  map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(p)));
-}
-
-std::size_t fixes_in(const PdfViewerApp& app) {
-  return instrument_testing::stored_count(app, instrument_testing::Stored::ScorePatches);
-}
-
 bool musicxml_dialog_open(const PdfViewerApp& app) { return app.modals->musicxml->has_value(); }
-
-bool modal_drawn(const PdfViewerApp& app, modal_router::Step step) {
-  const auto& d = app.modals->drawn;
-  return std::find(d.begin(), d.end(), step) != d.end();
-}
-
 
 }  // namespace client::app::documents_test

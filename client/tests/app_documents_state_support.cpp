@@ -1,5 +1,6 @@
 // What the tests of the application's documents, dialogs and pages read and set of the running
-// application (app_documents_state_support.hpp).
+// application (app_documents_state_support.hpp); the marks they store are set in
+// app_documents_marks_support.cpp.
 #include "client/tests/app_documents_state_support.hpp"
 
 #include "client/src/app/app.hpp"
@@ -10,9 +11,6 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::documents_test {
 
@@ -21,30 +19,6 @@ void choose(PdfViewerApp& app, chrome::MenuAction action) {
   row.action = action;
   row.enabled = true;
   app.menus->picked = row;
-}
-
-void put_one_stroke(PdfViewerApp& app, std::uint16_t page) {
-  sidecar::SidecarState marks;
-  marks.strokes["s"] = model::StrokeData{"s", "", page, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
-  sidecar::sync_to_doc(marks, *app.annotations->doc);
-}
-
-void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& tape) {
-  sidecar::SidecarState state;
-  state.masks[tape.id] = tape;
-  sidecar::sync_to_doc(state, *app.annotations->doc);
-}
-
-void store_comment(PdfViewerApp& app, const model::CommentData& comment) {
-  sidecar::SidecarState state;
-  state.comments[comment.id] = comment;
-  sidecar::sync_to_doc(state, *app.annotations->doc);
-}
-
-std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
-  const auto strokes = sidecar::from_doc(*app.annotations->doc).strokes;
-  if (strokes.size() != 1) return std::nullopt;
-  return strokes.begin()->second.page_index;
 }
 
 void defer_call(PdfViewerApp& app, const std::string& call) { app.board->deferred_calls.push_back(call); }
@@ -56,7 +30,9 @@ void clear_toasts(PdfViewerApp& app) { app.board->toasts.clear(); }
 void queue_import(PdfViewerApp& app, const std::filesystem::path& path) {
   app.documents->session.queued_import_path = path;
 }
-void queue_save(PdfViewerApp& app, const std::filesystem::path& path) { app.documents->session.queued_save_path = path; }
+void queue_save(PdfViewerApp& app, const std::filesystem::path& path) {
+  app.documents->session.queued_save_path = path;
+}
 
 canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {
   return dynamic_cast<canvas::RecordingTextureStore&>(*app.board->textures);
@@ -72,7 +48,9 @@ std::vector<std::string> recent_item_ids(const PdfViewerApp& app) {
   return ids;
 }
 
-score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app) { return app.history->config.export_format; }
+score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app) {
+  return app.history->config.export_format;
+}
 
 std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app) {
   return app.history->config.last_blank_page_color;

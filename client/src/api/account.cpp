@@ -1,10 +1,9 @@
 #include "client/src/api/account.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/format.h>
 
 #include "base/src/percent.hpp"
+#include "client/src/api/json_document.hpp"
 
 namespace client::api {
 
@@ -30,8 +29,9 @@ Result<Identity> session_from(const Client& c, const nlohmann::json& answer, std
   return id;
 }
 
-Result<HttpResponse> post_sign_in(const Client& c, std::string_view path, const nlohmann::json& body) {
-  auto r = c.call("POST", path, std::nullopt, compact(body));
+Result<HttpResponse> post_sign_in(const Client& c, std::string_view path,
+                                  std::initializer_list<std::pair<std::string_view, std::string_view>> body) {
+  auto r = c.call("POST", path, std::nullopt, compact_text_object(body));
   if (!r) return base::err(fmt::format("{}{}", kSignInService, r.error()));
   return r;
 }
@@ -67,10 +67,10 @@ std::optional<Identity> identity_from_json(const nlohmann::json& answer,
 Result<Identity> fetch_identity(const Client& c, std::string_view token) {
   auto r = c.call("GET", "/api/user/me", token);
   if (!r) return base::err(fmt::format("Could not reach the account service: {}", r.error()));
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  if (bool_member(*v, "authenticated") == true) {
-    auto id = identity_from_json(*v, token);
+  if (bool_member(**v, "authenticated") == true) {
+    auto id = identity_from_json(**v, token);
     if (!id) return base::err("Malformed account response.");
     return *id;
   }
@@ -83,28 +83,26 @@ Result<Identity> dev_persona_login(const Client& c, std::string_view persona) {
   if (!is_success(r->status))
     return base::err(
         fmt::format("Dev login refused ({}). Is ALLOW_DEV_LOGIN set on auth_server?", status_text(r->status)));
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  auto id = identity_from_json(*v, std::nullopt);
+  auto id = identity_from_json(**v, std::nullopt);
   if (!id) return base::err("Dev login returned no session.");
   return *id;
 }
 
 Result<Identity> exchange(const Client& c, std::string_view code, std::string_view verifier) {
-  auto r =
-      post_sign_in(c, "/api/auth/desktop/exchange", {{"code", std::string(code)}, {"verifier", std::string(verifier)}});
+  auto r = post_sign_in(c, "/api/auth/desktop/exchange", {{"code", code}, {"verifier", verifier}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err("Sign-in could not be completed.");
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  auto id = identity_from_json(*v, std::nullopt);
+  auto id = identity_from_json(**v, std::nullopt);
   if (!id) return base::err("Sign-in returned no session.");
   return *id;
 }
 
 Result<EmailOutcome> email_login(const Client& c, std::string_view email, std::string_view password) {
-  auto r =
-      post_sign_in(c, "/api/auth/email/login", {{"email", std::string(email)}, {"password", std::string(password)}});
+  auto r = post_sign_in(c, "/api/auth/email/login", {{"email", email}, {"password", password}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) {
     if (r->body.find("email_not_verified") != std::string::npos)
@@ -112,33 +110,31 @@ Result<EmailOutcome> email_login(const Client& c, std::string_view email, std::s
     if (!blank(r->body)) return base::err(r->body);
     return base::err("Invalid credentials.");
   }
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  auto id = session_from(c, *v, "Sign-in returned no session.");
+  auto id = session_from(c, **v, "Sign-in returned no session.");
   if (!id) return base::err(id.error());
   return EmailOutcome(std::move(*id));
 }
 
 Result<EmailOutcome> email_signup(const Client& c, std::string_view email, std::string_view username,
                                   std::string_view password, std::string_view confirmation) {
-  auto r = post_sign_in(c, "/api/auth/email/signup",
-                        {{"email", std::string(email)},
-                         {"password", std::string(password)},
-                         {"password_confirmation", std::string(confirmation)},
-                         {"username", std::string(username)}});
+  auto r = post_sign_in(
+      c, "/api/auth/email/signup",
+      {{"email", email}, {"password", password}, {"password_confirmation", confirmation}, {"username", username}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err(r->body);
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  if (bool_member(*v, "verification_required") == true)
-    return EmailOutcome(VerificationRequired{string_member(*v, "email").value_or(std::string(email))});
-  auto id = session_from(c, *v, "Sign-up returned no session.");
+  if (bool_member(**v, "verification_required") == true)
+    return EmailOutcome(VerificationRequired{string_member(**v, "email").value_or(std::string(email))});
+  auto id = session_from(c, **v, "Sign-up returned no session.");
   if (!id) return base::err(id.error());
   return EmailOutcome(std::move(*id));
 }
 
 Result<Identity> verify_email_code(const Client& c, std::string_view email, std::string_view code) {
-  auto r = post_sign_in(c, "/api/auth/email/verify", {{"code", std::string(code)}, {"email", std::string(email)}});
+  auto r = post_sign_in(c, "/api/auth/email/verify", {{"code", code}, {"email", email}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) {
     std::string_view body = trim_ascii(r->body);
@@ -146,13 +142,13 @@ Result<Identity> verify_email_code(const Client& c, std::string_view email, std:
     if (body == "verification_expired") return base::err("That code has expired. Send yourself a new one.");
     return base::err("That code is not right. Check the email and try again.");
   }
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  return session_from(c, *v, "Verification returned no session.");
+  return session_from(c, **v, "Verification returned no session.");
 }
 
 Result<void> resend_verification(const Client& c, std::string_view email) {
-  auto r = post_sign_in(c, "/api/auth/email/resend", {{"email", std::string(email)}});
+  auto r = post_sign_in(c, "/api/auth/email/resend", {{"email", email}});
   if (!r) return base::err(r.error());
   // A refusal is not "sent": the user would wait for a code that never comes.
   if (!is_success(r->status)) {
@@ -163,7 +159,7 @@ Result<void> resend_verification(const Client& c, std::string_view email) {
 }
 
 Result<void> request_forgot_password(const Client& c, std::string_view email) {
-  auto r = post_sign_in(c, "/api/auth/email/forgot-password", {{"email", std::string(email)}});
+  auto r = post_sign_in(c, "/api/auth/email/forgot-password", {{"email", email}});
   if (!r) return base::err(r.error());
   if (is_success(r->status)) return base::ok();
   if (!blank(r->body)) return base::err(r->body);
@@ -181,27 +177,25 @@ std::string reset_refusal_message(std::string_view body) {
 
 Result<Identity> reset_password_with_code(const Client& c, std::string_view email, std::string_view code,
                                           std::string_view new_password, std::string_view confirmation) {
-  auto r = post_sign_in(c, "/api/auth/email/reset-password/code",
-                        {{"code", std::string(code)},
-                         {"email", std::string(email)},
-                         {"new_password", std::string(new_password)},
-                         {"new_password_confirmation", std::string(confirmation)}});
+  auto r = post_sign_in(
+      c, "/api/auth/email/reset-password/code",
+      {{"code", code}, {"email", email}, {"new_password", new_password}, {"new_password_confirmation", confirmation}});
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err(reset_refusal_message(r->body));
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  return session_from(c, *v, "The reset returned no session.");
+  return session_from(c, **v, "The reset returned no session.");
 }
 
 Providers fetch_providers(const Client& c) {
   Providers p;
   auto r = c.call("GET", "/api/auth/providers", std::nullopt);
   if (!r || !is_success(r->status)) return p;
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return p;
-  p.email = bool_member(*v, "email").value_or(true);
-  p.google = bool_member(*v, "google").value_or(true);
-  p.apple_web = bool_member(*v, "apple_web").value_or(false);
+  p.email = bool_member(**v, "email").value_or(true);
+  p.google = bool_member(**v, "google").value_or(true);
+  p.apple_web = bool_member(**v, "apple_web").value_or(false);
   return p;
 }
 
@@ -229,8 +223,9 @@ std::optional<PendingInvitation> invitation_from_json(const nlohmann::json& v) {
 std::vector<PendingInvitation> invitations_of(const nlohmann::json& answer) {
   std::vector<PendingInvitation> out;
   if (const auto* list = array_member(answer, "invitations"))
-    for (const auto& e : *list)
+    for_each_element(*list, [&](const nlohmann::json& e) {
       if (auto inv = invitation_from_json(e)) out.push_back(std::move(*inv));
+    });
   return out;
 }
 
@@ -238,9 +233,9 @@ Result<std::vector<PendingInvitation>> fetch_invitations(const Client& c, std::s
   auto r = c.call("GET", "/api/invitations", token);
   if (!r) return base::err(r.error());
   if (!is_success(r->status)) return base::err(fmt::format("invitations: HTTP {}", status_text(r->status)));
-  auto v = parse_json(r->body);
+  auto v = parse_json_document(r->body);
   if (!v) return base::err(v.error());
-  return invitations_of(*v);
+  return invitations_of(**v);
 }
 
 }  // namespace client::api

@@ -1,7 +1,5 @@
 // The controller's room operations: recent rooms, the room library and a room's information,
 // room deletion, hosted workshops and the invitations of a room.
-#include <fmt/format.h>
-
 #include "client/src/api/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 

@@ -9,8 +9,6 @@
 
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/library/manager_archives.hpp"
-#include "client/src/library/worker.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/operations.hpp"
@@ -70,38 +68,6 @@ std::string import_folder_name(const std::string& zip_path) {
   return t.empty() ? "Import" : std::string(t);
 }
 
-LibraryManager::LibraryManager(LibraryStorage storage, lib::UserLibraryManifest m, std::optional<std::string> profile,
-                               ManagerServices services)
-    : storage_(std::move(storage)),
-      manifest_(std::move(m)),
-      profile_(std::move(profile)),
-      services_(std::move(services)) {}
-LibraryManager::LibraryManager(LibraryManager&&) noexcept = default;
-LibraryManager& LibraryManager::operator=(LibraryManager&&) noexcept = default;
-LibraryManager::~LibraryManager() = default;
-
-uint64_t LibraryManager::in_flight() const { return sync_ ? sync_->in_flight() : 0; }
-
-template <class J>
-void LibraryManager::submit(J job) {
-  if (!sync_) {
-    auto spawned = SyncController::spawn(services_.wake, services_.first_page);
-    if (!spawned) {
-      pending_errors_.push_back(spawned.error());
-      return;
-    }
-    sync_ = std::make_unique<SyncController>(std::move(*spawned));
-  }
-  sync_->submit(Job(std::move(job)));
-}
-
-// The archive jobs are handed over in manager_archives.cpp.
-template void LibraryManager::submit<InspectForscoreJob>(InspectForscoreJob);
-template void LibraryManager::submit<StageForscoreJob>(StageForscoreJob);
-template void LibraryManager::submit<ExportTspakJob>(ExportTspakJob);
-template void LibraryManager::submit<InspectTspakJob>(InspectTspakJob);
-template void LibraryManager::submit<StageTspakJob>(StageTspakJob);
-
 LibraryManager LibraryManager::open(fs::path root, const std::optional<std::string>& account,
                                     std::optional<std::string> profile, ManagerServices services) {
   LibraryStorage storage{std::move(root)};
@@ -125,114 +91,6 @@ base::Result<void> LibraryManager::save_now() {
     last_save_ = services_.now();
   }
   return r;
-}
-
-bool LibraryManager::switch_user(const std::optional<std::string>& account) {
-  std::string key = lib::user_key(account, profile_);
-  if (key == manifest_.user_key) return false;
-  if (dirty_) {
-    // A failed save is reported and the old library stays dirty in memory: poll keeps trying to
-    // write it, and it comes back as it is when that user returns. The switch still happens, so
-    // the new user never sees the old user's library.
-    if (auto r = save_now(); !r) {
-      pending_errors_.push_back("saving the library: " + r.error());
-      std::erase_if(unsaved_, [&](const auto& u) { return u.user_key == manifest_.user_key; });
-      unsaved_.push_back(std::move(manifest_));
-    }
-  }
-  sync_.reset();
-  auto kept = std::find_if(unsaved_.begin(), unsaved_.end(), [&](const auto& u) { return u.user_key == key; });
-  if (kept != unsaved_.end()) {
-    manifest_ = std::move(*kept);
-    unsaved_.erase(kept);
-    keep_file_ = false;
-    dirty_ = true;
-    return true;
-  }
-  auto loaded = storage_.load(key);
-  manifest_ = std::move(loaded.manifest);
-  if (loaded.problem) pending_errors_.push_back(*loaded.problem);
-  keep_file_ = loaded.keep_file;
-  dirty_ = false;
-  return true;
-}
-
-
-PollReport LibraryManager::poll() {
-  PollReport report;
-  report.errors = std::move(pending_errors_);
-  pending_errors_.clear();
-  report.forscore = std::move(pending_forscore_);
-  pending_forscore_.clear();
-  report.tspak = std::move(pending_tspak_);
-  pending_tspak_.clear();
-  while (sync_) {
-    auto result = sync_->try_take();
-    if (!result) break;
-    if (auto* fa = std::get_if<FileAdded>(&*result)) {
-      if (!fa->record) {
-        report.errors.push_back(fa->record.error());
-        continue;
-      }
-      lib::ScoreRecord r = std::move(*fa->record);
-      r.file_path = fa->path;
-      auto ins = lib::insert_prepared(manifest_, std::move(r), fa->virtual_folder);
-      if (ins.duplicate)
-        ++report.duplicates;
-      else
-        report.added.push_back(ins.score_id);
-    } else if (auto* rs = std::get_if<Resynced>(&*result)) {
-      if (!rs->result) {
-        report.errors.push_back(rs->result.error());
-        continue;
-      }
-      auto root = std::find_if(manifest_.watched_roots.begin(), manifest_.watched_roots.end(),
-                               [&](const auto& w) { return w.id == rs->root_id; });
-      if (root == manifest_.watched_roots.end()) continue;  // unlinked meanwhile
-      auto& [changes, prepared] = *rs->result;
-      lib::apply_prepared(manifest_, std::move(changes), std::move(prepared));
-      root = std::find_if(manifest_.watched_roots.begin(), manifest_.watched_roots.end(),
-                          [&](const auto& w) { return w.id == rs->root_id; });
-      root->last_synced_at = lib::unix_now();
-      report.resynced.push_back(rs->root_id);
-    } else if (auto* zi = std::get_if<ZipImported>(&*result)) {
-      if (!zi->records) {
-        std::fprintf(stderr, "importing %s: %s\n", zi->zip_path.c_str(), zi->records.error().c_str());
-        report.errors.push_back(zi->records.error());
-        continue;
-      }
-      for (auto& [record, folder] : *zi->records) {
-        std::optional<std::string> vf;
-        if (!folder.empty()) vf = folder;
-        auto ins = lib::insert_prepared(manifest_, std::move(record), vf);
-        if (ins.duplicate)
-          ++report.duplicates;
-        else
-          report.added.push_back(ins.score_id);
-      }
-    } else {
-      take_archive_result(*result, manifest_, report, dirty_);
-    }
-  }
-  if (!report.is_empty()) dirty_ = true;
-  auto now = services_.now();
-  bool due = !last_save_ || now - *last_save_ >= std::chrono::seconds(1) || !report.is_empty();
-  // An earlier user's library whose save failed is tried again at most once a second.
-  if (!unsaved_.empty() && (!last_unsaved_try_ || now - *last_unsaved_try_ >= std::chrono::seconds(1))) {
-    last_unsaved_try_ = now;
-    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-      if (auto r = storage_.save(*it); !r) {
-        report.errors.push_back("saving the library: " + r.error());
-        ++it;
-      } else {
-        it = unsaved_.erase(it);
-      }
-    }
-  }
-  if (dirty_ && due) {
-    if (auto r = save_now(); !r) report.errors.push_back("saving the library: " + r.error());
-  }
-  return report;
 }
 
 void LibraryManager::note_opened(const std::string& path) {
@@ -350,16 +208,6 @@ std::string LibraryManager::link_folder(const std::string& path) {
   return id;
 }
 
-void LibraryManager::resync(std::string_view root_id) {
-  auto root = std::find_if(manifest_.watched_roots.begin(), manifest_.watched_roots.end(),
-                           [&](const auto& w) { return w.id == root_id; });
-  if (root == manifest_.watched_roots.end()) return;
-  ResyncJob job{*root, manifest_.watched_roots, {}};
-  for (const auto& s : manifest_.scores)
-    if (s.root_id && *s.root_id == root_id) job.records.push_back(s);
-  submit(std::move(job));
-}
-
 void LibraryManager::resync_all() {
   std::vector<std::string> ids;
   for (const auto& r : manifest_.watched_roots) ids.push_back(r.id);
@@ -371,15 +219,6 @@ std::optional<lib::FolderTreeNode> LibraryManager::folder(std::string_view path)
   const auto* node = lib::FolderTreeEngine::find_node(tree, path);
   if (!node) return std::nullopt;
   return *node;
-}
-
-void LibraryManager::add_file_async(const std::string& path, std::optional<std::string> virtual_folder) {
-  submit(AddFileJob{path, std::move(virtual_folder)});
-}
-
-void LibraryManager::import_zip_async(const std::string& zip_path) {
-  fs::path target = storage_.imports_dir(manifest_.user_key) / import_folder_name(zip_path);
-  submit(ImportZipJob{zip_path, target.string()});
 }
 
 base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {

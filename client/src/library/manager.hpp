@@ -76,7 +76,7 @@ struct ManagerServices {
 
 class LibraryManager {
  public:
-  // Defined in manager.cpp, where the worker is complete.
+  // Defined in manager_jobs.cpp, where the worker is complete.
   LibraryManager(LibraryManager&&) noexcept;
   LibraryManager& operator=(LibraryManager&&) noexcept;
   ~LibraryManager();
@@ -135,8 +135,8 @@ class LibraryManager {
  private:
   LibraryManager(LibraryStorage storage, lib::UserLibraryManifest m, std::optional<std::string> profile,
                  ManagerServices services);
-  // Hands a job to the worker, started on first use (library/worker.hpp); called in manager.cpp
-  // alone, where the jobs are complete.
+  // Hands a job to the worker, started on first use (library/worker.hpp); called in
+  // manager_jobs.cpp alone, where the jobs are complete.
   template <class J>
   void submit(J job);
   base::Result<std::vector<PlacedSample>> write_samples();

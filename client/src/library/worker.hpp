@@ -120,7 +120,7 @@ class SyncController {
   // after each result (the window's repaint request).
   static base::Result<SyncController> spawn(std::function<void()> wake, lib::FirstPageText first_page = {});
 
-  // Defined in worker.cpp: moving and ending the channels of every job and answer is compiled
+  // Defined in worker_controller.cpp: moving and ending the channels of every job and answer is compiled
   // there once, not in each file that holds a controller.
   SyncController(SyncController&&) noexcept;
   // The old job channel closes before the old thread is waited for.
@@ -134,6 +134,10 @@ class SyncController {
 
  private:
   struct Thread;
+  // What the thread does until the job channel closes or the answers are no longer taken: runs
+  // each job in turn, sends its answer, then calls `wake`.
+  static void serve(base::Receiver<Job>& jobs, base::Sender<JobResult>& results, const std::function<void()>& wake,
+                    const lib::FirstPageText& first_page);
   SyncController(std::shared_ptr<Thread> thread, base::Sender<Job> jobs, base::Receiver<JobResult> results)
       : thread_(std::move(thread)), jobs_(std::move(jobs)), results_(std::move(results)) {}
   // Declared first, so gone last: once the job channel has closed, the worker is waited for (a

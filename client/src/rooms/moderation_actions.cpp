@@ -1,15 +1,13 @@
 #include "client/src/rooms/moderation_actions.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/api/moderation.hpp"
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/rooms/moderation_report.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
@@ -36,26 +34,6 @@ std::vector<std::string> normalized_all(const std::vector<std::string>& names) {
 
 std::string signed_out_report_error() {
   return fmt::format("Sign in to send a report, or email {} and tell us the room and the name.", kSupportEmail);
-}
-
-ModerationService ModerationService::account_service(std::shared_ptr<const api::HttpTransport> transport) {
-  ModerationService s;
-  s.block = [transport](const std::string& token, const std::string& name) {
-    return api::moderation::block_user(transport, api::auth_base_url(), token, name);
-  };
-  s.unblock = [transport](const std::string& token, const std::string& name) {
-    return api::moderation::unblock_user(transport, api::auth_base_url(), token, name);
-  };
-  s.list = [transport](const std::string& token) {
-    return api::moderation::list_blocks(transport, api::auth_base_url(), token);
-  };
-  s.report = [transport](const std::string& token, const nlohmann::json& body) -> base::Result<void> {
-    auto r = api::moderation::outcome(
-        api::moderation::call(transport, api::auth_base_url(), token, "POST", "/api/moderation/report", body));
-    if (!r) return base::err(r.error());
-    return base::ok();
-  };
-  return s;
 }
 
 WindowDrawers WindowDrawers::imgui() {
@@ -223,12 +201,9 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
       } else if (service_.report) {
         state.report->sending = true;
         state.report->error.reset();
-        nlohmann::json body = mod::report_body(state.report->target, *state.report->reason, state.report->note);
         auto [tx, rx] = base::slot_channel<base::Result<void>>();
         state.report_result = std::move(rx);
-        workers_.spawn([fn = service_.report, tx = std::move(tx), token = account.token, body = std::move(body)] {
-          (void)tx.send(fn(token, body));
-        });
+        workers_.spawn(report_task(service_.report, std::move(tx), account.token, *state.report));
       }
     }
     if (escape_pressed) {
@@ -253,8 +228,8 @@ void Moderation::blocked_people_list(const Account& account, BlockedListLayout* 
     ImGui::PushID(static_cast<int>(i));
     th::label({bidi::bidi_reshape(names[i]), 13, c.body});
     ImGui::SameLine(0, 12);
-    const th::Response r = th::add(
-        th::ButtonSpec{th::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
+    const th::Response r = th::add(th::ButtonSpec{
+        th::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
     if (layout) {
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
       layout->unblock.push_back({{a.x, a.y}, {b.x, b.y}});

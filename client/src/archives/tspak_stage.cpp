@@ -1,0 +1,215 @@
+// Staging a library archive's files for import: the scores written under their SHA-256 beside
+// the ones kept, and the annotations applied to their sidecars. Apart from reading and previewing
+// the archive (tspak.cpp).
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/src/atomic_file.hpp"
+#include "client/src/archives/tspak.hpp"
+#include "client/src/archives/tspak_zip.hpp"
+#include "shared/src/library/identity.hpp"
+
+namespace client::archives {
+
+namespace fs = std::filesystem;
+
+// ---- import ---------------------------------------------------------------------------------
+
+std::string_view policy_label(ConflictPolicy policy) {
+  return policy == ConflictPolicy::KeepMine ? "Keep mine" : "Take the archive's";
+}
+
+std::map<std::string, ExistingScore> existing_scores(const lib::UserLibraryManifest& manifest) {
+  std::map<std::string, ExistingScore> out;
+  for (const auto& s : manifest.scores)
+    if (!s.sha256_hash.empty()) out[s.sha256_hash] = ExistingScore{s.file_path, s.missing};
+  return out;
+}
+
+namespace {
+
+// A file being written, with the SHA-256 of exactly the bytes written.
+class HashingWriter {
+ public:
+  explicit HashingWriter(std::FILE* f) : f_(f), ctx_(EVP_MD_CTX_new()) {
+    EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr);
+  }
+  ~HashingWriter() { EVP_MD_CTX_free(ctx_); }
+  HashingWriter(const HashingWriter&) = delete;
+  HashingWriter& operator=(const HashingWriter&) = delete;
+  bool write(std::span<const uint8_t> b, std::string& error) {
+    size_t done = 0;
+    while (done < b.size()) {
+      size_t n = std::fwrite(b.data() + done, 1, b.size() - done, f_);
+      if (n == 0) {
+        if (errno == EINTR) continue;
+        error = system_text(errno);
+        return false;
+      }
+      EVP_DigestUpdate(ctx_, b.data() + done, n);
+      done += n;
+    }
+    return true;
+  }
+  std::string hex() {
+    std::array<uint8_t, 32> d{};
+    unsigned len = 0;
+    EVP_DigestFinal_ex(ctx_, d.data(), &len);
+    return lib::hex(d);
+  }
+
+ private:
+  std::FILE* f_;
+  EVP_MD_CTX* ctx_;
+};
+
+struct Stager {
+  const OpenTspak& open;
+  const std::set<std::string>& names;
+  const fs::path& staging;
+  const std::optional<fs::path>& sidecar_folder;
+  const Transcode& transcode;
+  const ForscoreLimits& limits;
+  uint64_t& total;
+  StagedTspak& out;
+
+  // Places the PDF of `h`; an error ends staging, false means skipped.
+  TspakResult<bool> stage_pdf(const lib::ScoreRecord& r, const std::string& h) {
+    std::string entry = score_entry_for(r, h);
+    if (!lib::is_digest_text(h) || !names.count(entry)) {
+      ++out.pdfs_skipped;
+      return false;
+    }
+    std::string last = r.file_name();
+    std::string target = safe_score_name(r, last.empty() ? r.title : last);
+    zip_t* z = open.archive->z;
+    auto at = locate(z, entry);
+    if (auto* e = std::get_if<TspakError>(&at)) return *e;
+    auto index = *std::get<0>(at);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, index, 0, &st) != 0) return TspakError{TspakError::Kind::Damaged, zip_strerror(z)};
+    EntryFile f{zip_fopen_index(z, index, 0)};
+    if (!f.f) return TspakError{TspakError::Kind::Damaged, zip_strerror(z)};
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes)
+      return TspakError{TspakError::Kind::EntryTooLarge, entry};
+    std::error_code ec;
+    fs::create_directories(staging, ec);
+    if (ec) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", staging.string(), ec.message())};
+    fs::path temp = staging / fmt::format(".{}.part", h);
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
+    HashingWriter writer(file);
+    uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    auto copied = copy_capped(
+        zip_entry_reader(f.f), [&](std::span<const uint8_t> b, std::string& e) { return writer.write(b, e); },
+        compressed, limits, total, entry);
+    bool closed = std::fclose(file) == 0;
+    if (!copied || !closed) {
+      fs::remove(temp, ec);
+      if (!copied) return TspakError::from(*copied.error);
+      return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
+    }
+    if (writer.hex() != h) {
+      fs::remove(temp, ec);
+      ++out.pdfs_skipped;
+      return false;
+    }
+    std::string stem = target, ext = "pdf";
+    if (auto dot = target.rfind('.'); dot != std::string::npos) {
+      stem = target.substr(0, dot);
+      ext = target.substr(dot + 1);
+    }
+    for (uint64_t n = 1;; ++n) {
+      fs::path candidate = staging / (n == 1 ? target : fmt::format("{} ({}).{}", stem, n, ext));
+      if (!fs::exists(fs::symlink_status(candidate))) {
+        fs::rename(temp, candidate, ec);
+        if (ec) {
+          std::error_code ignored;
+          fs::remove(temp, ignored);
+          return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", candidate.string(), ec.message())};
+        }
+        out.staged[h] = StagedPdf{candidate.string(), *copied.value};
+        return true;
+      }
+      if (auto same = lib::sha256_file(candidate.string()); same && *same == h) {
+        fs::remove(temp, ec);
+        out.staged[h] = StagedPdf{candidate.string(), *copied.value};
+        return true;
+      }
+    }
+  }
+
+  std::optional<TspakError> apply_sidecar(const std::string& h, const std::string& pdf_path) {
+    std::string entry = fmt::format("annotations/{}.zorv", h);
+    if (!names.count(entry)) return std::nullopt;
+    fs::path target = sidecar_folder ? *sidecar_folder / (h + ".zorv") : fs::path(pdf_path).replace_extension("zorv");
+    auto bytes = read_entry(open, entry, limits, total);
+    if (auto* e = std::get_if<TspakError>(&bytes)) return *e;
+    auto& b = std::get<0>(bytes);
+    if (!b) return std::nullopt;
+    auto converted = transcode(*b, *sidecar::parse_zorv_layout(open.header.annotation_layout));
+    if (!converted) {
+      ++out.annotations_failed;
+      return std::nullopt;
+    }
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec || !base::write_file_atomic(target, std::span<const uint8_t>(*converted))) {
+      ++out.annotations_failed;
+      return std::nullopt;
+    }
+    ++out.annotations_written;
+    out.annotated.insert(h);
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& staging,
+                                     const std::map<std::string, ExistingScore>& existing, ConflictPolicy policy,
+                                     const std::optional<fs::path>& sidecar_folder, const Transcode& transcode,
+                                     const ForscoreLimits& limits) {
+  uint64_t total = 0;
+  auto opened = open_tspak(archive, limits, total);
+  if (auto* e = std::get_if<TspakError>(&opened)) return *e;
+  const auto& open = std::get<OpenTspak>(opened);
+  auto names = names_of(open);
+  StagedTspak out;
+  out.header = open.header;
+  out.manifest = open.manifest;
+  Stager st{open, names, staging, sidecar_folder, transcode, limits, total, out};
+  std::set<std::string> handled;
+  for (const auto& r : open.manifest.scores) {
+    const std::string& h = r.sha256_hash;
+    if (!handled.insert(h).second) continue;
+    auto known = existing.find(h);
+    if (known != existing.end() && !known->second.missing) {
+      if (names.count(fmt::format("annotations/{}.zorv", h))) {
+        if (policy == ConflictPolicy::TakeArchive) {
+          if (auto e = st.apply_sidecar(h, known->second.file_path)) return *e;
+        } else {
+          ++out.annotations_kept;
+        }
+      }
+      continue;
+    }
+    auto placed = st.stage_pdf(r, h);
+    if (auto* e = std::get_if<TspakError>(&placed)) return *e;
+    if (!std::get<bool>(placed)) continue;
+    if (auto e = st.apply_sidecar(h, out.staged[h].path)) return *e;
+  }
+  return out;
+}
+
+}  // namespace client::archives

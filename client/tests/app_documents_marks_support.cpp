@@ -1,0 +1,37 @@
+// The marks the tests of the application's documents, dialogs and pages store in the open score
+// and read back (app_documents_state_support.hpp).
+#include <optional>
+
+#include "client/src/app/app.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+
+namespace client::app::documents_test {
+
+void put_one_stroke(PdfViewerApp& app, std::uint16_t page) {
+  sidecar::SidecarState marks;
+  marks.strokes["s"] = model::StrokeData{"s", "", page, {{0.2f, 0.2f}, {0.6f, 0.6f}}, {0, 0, 0, 255}, 2};
+  sidecar::sync_to_doc(marks, *app.annotations->doc);
+}
+
+void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& tape) {
+  sidecar::SidecarState state;
+  state.masks[tape.id] = tape;
+  sidecar::sync_to_doc(state, *app.annotations->doc);
+}
+
+void store_comment(PdfViewerApp& app, const model::CommentData& comment) {
+  sidecar::SidecarState state;
+  state.comments[comment.id] = comment;
+  sidecar::sync_to_doc(state, *app.annotations->doc);
+}
+
+std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app) {
+  const auto strokes = sidecar::from_doc(*app.annotations->doc).strokes;
+  if (strokes.size() != 1) return std::nullopt;
+  return strokes.begin()->second.page_index;
+}
+
+}  // namespace client::app::documents_test

@@ -1,0 +1,186 @@
+// The score library window's setlists, inspector and folders through the application object in the
+// headless window: a setlist made, filled and played, the cards' menu adding to a setlist, the
+// inspector storing only what the user edited, and folders made, chosen and played. The window's
+// list, cards and new-library form are tested in app_library_window_test.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "client/src/app/start_step.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/tests/app_library_window_support.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace lib = shared::library;
+
+TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirst) {
+  const fs::path piece = add_score("Etude");
+  const std::string id = manifest().scores.at(0).id;
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  ASSERT_EQ(w().ui.category, library::LibraryCategory::Setlists);
+  w().ui.new_setlist_name = "  Sunday Gig ";
+  frames();
+  click(w().layout.create_setlist);
+  ASSERT_EQ(manifest().setlists.size(), 1u);
+  EXPECT_EQ(manifest().setlists[0].name, "Sunday Gig");
+  EXPECT_EQ(w().ui.selected_setlist, manifest().setlists[0].id) << "the new setlist is the one chosen";
+
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  for (int twice = 0; twice < 2; ++twice) {
+    card_menu(id);
+    const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
+    h.move_pointer({submenu.center().x, submenu.center().y});
+    frames(8);
+    click(button_of(w().layout.menu_setlists, manifest().setlists[0].id));
+  }
+  ASSERT_EQ(manifest().setlists[0].items.size(), 1u) << "a score goes into a setlist once";
+
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  click(button_of(w().layout.play, manifest().setlists[0].id));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+  EXPECT_TRUE(w().runtime.playback.has_value());
+
+  app->return_to_dashboard();
+  frames();
+  library_window::show(*app);  // the start page grew by the score just opened
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  card_menu(id, "Remove from library\u2026");
+  EXPECT_EQ(manifest().scores.size(), 1u) << "nothing goes before the question is answered";
+  const std::string question = "Remove \u201c" + manifest().scores[0].title +
+                               "\u201d from library? Annotations and local files on disk will not be deleted.";
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), question), w().layout.texts.end());
+  click(w().layout.cancel_delete);
+  EXPECT_EQ(manifest().scores.size(), 1u);
+  card_menu(id, "Remove from library\u2026");
+  click(w().layout.confirm_delete);
+  EXPECT_TRUE(manifest().scores.empty());
+  EXPECT_TRUE(fs::exists(piece)) << "the file on disk stays";
+}
+
+TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpensTheScore) {
+  const fs::path piece = add_score("Etude");
+  const std::string id = manifest().scores.at(0).id;
+  const std::string setlist = library_window::manager(*app)->create_setlist("Sunday Gig");
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  auto open_menu = [&] { card_menu(id); };
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& [label, rect] : w().layout.score_menu) out.push_back(label);
+    return out;
+  };
+  open_menu();
+  // Signed out, so no Copy to Room; one setlist, so its submenu.
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Open score", "Info\u2026", "Add to setlist",
+                                                "Reveal in Finder / File Explorer",
+                                                "Export to forScore (CSV)\u2026", "Remove from library\u2026"}));
+  const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
+  h.move_pointer({submenu.center().x, submenu.center().y});
+  frames(8);
+  ASSERT_EQ(w().layout.menu_setlists.size(), 1u) << "hovering the entry opens the submenu";
+  click(button_of(w().layout.menu_setlists, setlist));
+  ASSERT_EQ(manifest().setlists.at(0).items.size(), 1u);
+  EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "choosing a setlist closes the whole menu";
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Info\u2026"));
+  ASSERT_TRUE(w().ui.inspector.has_value());
+  EXPECT_EQ(w().ui.inspector->score_id, id);
+  w().ui.inspector.reset();
+  frames();
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Remove from library\u2026"));
+  const std::string question = "Remove \u201c" + manifest().scores[0].title +
+                               "\u201d from library? Annotations and local files on disk will not be deleted.";
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), question), w().layout.texts.end());
+  click(w().layout.cancel_delete);
+  EXPECT_EQ(manifest().scores.size(), 1u);
+
+  open_menu();
+  click(button_of(w().layout.score_menu, "Open score"));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+}
+
+TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsAndRemoves) {
+  add_score("Sonata");
+  const std::string id = manifest().scores.at(0).id;
+  const std::string title = manifest().scores[0].title;
+  // Read from the file and the catalogue: the inspector offers to confirm it.
+  library_window::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
+  frames();
+  click(button_of(w().layout.details, id));
+  ASSERT_TRUE(w().ui.inspector.has_value());
+  ASSERT_GT(w().layout.inspector.width(), 0);
+  // Meanwhile the score is opened elsewhere: the inspector's copy does not know.
+  library_window::manager(*app)->manifest_mut().score_mut(id)->last_opened = 1234;
+  click(w().layout.inspector_title);
+  h.key(sh::Key::End, true);
+  frames(1);
+  h.key(sh::Key::End, false);
+  frames(1);
+  h.text(" II");
+  frames();
+  EXPECT_EQ(manifest().score(id)->title, title + " II") << "each change is stored as it is made";
+  EXPECT_EQ(manifest().score(id)->last_opened, 1234u) << "what changed in the background stays";
+
+  click(w().layout.inspector_confirm);
+  EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::UserVerified);
+  EXPECT_EQ(w().layout.inspector_confirm.width(), 0) << "confirmed: the offer goes";
+  // The third star, then the second difficulty chip; the third star again clears the rating.
+  click(w().layout.inspector_stars.at(2));
+  EXPECT_EQ(manifest().score(id)->rating, 3);
+  click(w().layout.inspector_difficulty.at(1));
+  EXPECT_EQ(manifest().score(id)->difficulty, 2);
+  click(w().layout.inspector_stars.at(2));
+  EXPECT_EQ(manifest().score(id)->rating, 0);
+  const std::string on_disk = "On disk " + manifest().score(id)->file_path;
+  EXPECT_NE(std::find(w().layout.texts.begin(), w().layout.texts.end(), on_disk), w().layout.texts.end());
+  click(w().layout.inspector_remove);
+  EXPECT_EQ(manifest().scores.size(), 1u) << "removing asks first";
+  click(w().layout.inspector_remove_confirm);
+  EXPECT_TRUE(manifest().scores.empty());
+  EXPECT_FALSE(w().ui.inspector.has_value());
+}
+
+TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtItsPage) {
+  const fs::path piece = add_score("Suite");
+  const std::string id = manifest().scores.at(0).id;
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Folders)));
+  w().ui.new_folder_name = " Recitals ";
+  frames();
+  click(w().layout.create_folder);
+  ASSERT_EQ(manifest().virtual_folders, std::vector<std::string>{"Recitals"});
+  click(button_of(w().layout.folders, "Recitals"));
+  EXPECT_EQ(w().ui.selected_folder, "Recitals");
+  EXPECT_TRUE(w().ui.filter.folder_path.has_value()) << "the list is scoped to the folder";
+  click(button_of(w().layout.play_folder, "Recitals"));
+  EXPECT_TRUE(toasted("Nothing to play: there are no scores in that folder."));
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+
+  library_window::manager(*app)->manifest_mut().score_mut(id)->bookmarks.push_back({"bm_1", "Sarabande", 2});
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Bookmarks)));
+  EXPECT_FALSE(w().ui.selected_folder) << "leaving Folders drops the folder";
+  click(button_of(w().layout.bookmarks, "bm_1"));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 2u; })) << "the bookmark's page is shown";
+  EXPECT_FALSE(w().runtime.pending_page.has_value());
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
