@@ -8,7 +8,6 @@
 
 #include "imgui.h"
 
-#include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/start_page_render_page.hpp"
