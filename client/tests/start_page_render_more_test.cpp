@@ -1,5 +1,5 @@
-// The start page in the headless harness: joining by code, invitations, the theme menu, signing
-// out, the undo strip, the people strip and the themed chips.
+// The start page in the headless harness: the bands' columns, joining by code, invitations, the
+// theme menu, signing out, the undo strip, the people strip and the themed chips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,52 @@ namespace client::start_page {
 namespace {
 
 using namespace render_testing;
+
+TEST(StartPage, TheBandsColumnsEndOnOneLineAfterOneFrame) {
+  theme::testing::Harness h;
+  float left_tall = 120, right_tall = 40;
+  std::vector<std::pair<float, float>> pads;
+  float left_bottom = 0, right_bottom = 0, after = 0;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos({20, 20});
+    float pl = -1, pr = -1;
+    split_row(
+        "test",
+        [&](float pad) {
+          ImGui::Dummy({50, left_tall});
+          ImGui::Dummy({0, pad});
+          pl = pad;
+          left_bottom = ImGui::GetItemRectMax().y;
+        },
+        [&](float pad) {
+          ImGui::Dummy({50, right_tall});
+          ImGui::Dummy({0, pad});
+          pr = pad;
+          right_bottom = ImGui::GetItemRectMax().y;
+        });
+    after = ImGui::GetCursorScreenPos().y;
+    pads.emplace_back(pl, pr);
+  };
+  h.frame(body);
+  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 0})) << "nothing measured before the first frame";
+  EXPECT_TRUE(theme::repaint_requested());
+  h.frame(body);
+  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 80}));
+  EXPECT_FLOAT_EQ(left_bottom, right_bottom) << "both columns end on one line";
+  EXPECT_GE(after, left_bottom) << "what follows the band starts below both";
+  h.frame(body);
+  EXPECT_FALSE(theme::repaint_requested()) << "settled";
+  // A change of 0.4 points keeps the padding and asks nothing; 0.6 is measured again.
+  right_tall += 0.4f;
+  h.frame(body);
+  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 80}));
+  EXPECT_FALSE(theme::repaint_requested());
+  right_tall += 0.6f;  // one point above the first measure
+  h.frame(body);
+  EXPECT_TRUE(theme::repaint_requested());
+  h.frame(body);
+  EXPECT_FLOAT_EQ(pads.back().second, 79);
+}
 
 TEST(StartPage, JoinNormalisesTheTypedCode) {
   theme::testing::Harness h;

@@ -1,6 +1,6 @@
-// The start page in the headless harness: what a signed-out newcomer is offered and the room tiles
-// and their buttons; joining by code, invitations, the theme menu and the undo strip are tested
-// beside it (start_page_render_more_test.cpp).
+// The start page in the headless harness: what a signed-out newcomer is offered, the room tiles
+// and their buttons, and the rooms list; the bands' columns, joining by code, invitations, the
+// theme menu and the undo strip are tested beside it (start_page_render_more_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +187,7 @@ TEST(StartPage, RoomTilesTakeWhatTheServiceKnowsOfTheirRoom) {
 
 // The list drawn for the library's recent band: the tiles go into the given layout, and a room
 // whose score the library holds shows its first page.
+
 TEST(StartPage, TheRoomsListOnItsOwnAsksForTheRoomsScorePage) {
   theme::testing::Harness h({}, {1280, 1400});
   std::vector<history::HistoryItem> items{room("ROOMA", 999'000, true), room("ROOMB", 998'000, false)};
@@ -230,52 +231,6 @@ TEST(StartPage, TheRoomsListOnItsOwnAsksForTheRoomsScorePage) {
   EXPECT_TRUE(has_text(layout, "Recent rooms"));
   EXPECT_TRUE(has_text(layout, kNoRooms));
   EXPECT_TRUE(layout.tiles.empty());
-}
-
-TEST(StartPage, TheBandsColumnsEndOnOneLineAfterOneFrame) {
-  theme::testing::Harness h;
-  float left_tall = 120, right_tall = 40;
-  std::vector<std::pair<float, float>> pads;
-  float left_bottom = 0, right_bottom = 0, after = 0;
-  auto body = [&] {
-    ImGui::SetCursorScreenPos({20, 20});
-    float pl = -1, pr = -1;
-    split_row(
-        "test",
-        [&](float pad) {
-          ImGui::Dummy({50, left_tall});
-          ImGui::Dummy({0, pad});
-          pl = pad;
-          left_bottom = ImGui::GetItemRectMax().y;
-        },
-        [&](float pad) {
-          ImGui::Dummy({50, right_tall});
-          ImGui::Dummy({0, pad});
-          pr = pad;
-          right_bottom = ImGui::GetItemRectMax().y;
-        });
-    after = ImGui::GetCursorScreenPos().y;
-    pads.emplace_back(pl, pr);
-  };
-  h.frame(body);
-  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 0})) << "nothing measured before the first frame";
-  EXPECT_TRUE(theme::repaint_requested());
-  h.frame(body);
-  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 80}));
-  EXPECT_FLOAT_EQ(left_bottom, right_bottom) << "both columns end on one line";
-  EXPECT_GE(after, left_bottom) << "what follows the band starts below both";
-  h.frame(body);
-  EXPECT_FALSE(theme::repaint_requested()) << "settled";
-  // A change of 0.4 points keeps the padding and asks nothing; 0.6 is measured again.
-  right_tall += 0.4f;
-  h.frame(body);
-  EXPECT_EQ(pads.back(), (std::pair<float, float>{0, 80}));
-  EXPECT_FALSE(theme::repaint_requested());
-  right_tall += 0.6f;  // one point above the first measure
-  h.frame(body);
-  EXPECT_TRUE(theme::repaint_requested());
-  h.frame(body);
-  EXPECT_FLOAT_EQ(pads.back().second, 79);
 }
 
 }  // namespace
