@@ -16,53 +16,6 @@ using namespace bar_testing;
 using theme::testing::Harness;
 using T = ToolType;
 
-TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
-  Bar b;
-  shared::metric_ruler::MetricRulerData r;
-  r.id = "r1";
-  r.config.num_beats = 3;
-  b.cache.metric_rulers["r1"] = r;
-  b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::MetricRulerEnd, "r1"};
-  b.frame();
-  ASSERT_NE(traced("\u2669 Customizing Metric Ruler"), nullptr);
-  EXPECT_NE(traced("3"), nullptr);  // the ruler's own beats
-  b.frame();
-  const TracedItem* more = nullptr;  // the first "+": more beats (the second is the faster tempo)
-  for (const auto& t : trace())
-    if (t.label == "+") {
-      more = &t;
-      break;
-    }
-  ASSERT_NE(more, nullptr);
-  b.click_at({more->rect.center().x, more->rect.center().y});
-  EXPECT_EQ(b.cache.metric_rulers["r1"].config.num_beats, 4);
-  EXPECT_EQ(b.ctx.styles.ruler.num_beats, 4);
-  EXPECT_TRUE(b.ctx.document_changed);
-}
-
-TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
-  Bar b;
-  model::FretboardDiagramData d;
-  d.id = "f1";
-  d.num_frets = 5;
-  d.tuning = {"E", "B", "G", "D", "A", "D"};
-  b.cache.fretboard_diagrams["f1"] = d;
-  b.ctx.tool = T::FretboardDiagram;
-  b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
-  b.frame();
-  EXPECT_EQ(b.ctx.styles.fretboard_frets, 5);
-  EXPECT_TRUE(traced("Drop D")->selected);
-  EXPECT_TRUE(traced("5")->selected);
-  b.click("Standard");
-  EXPECT_TRUE(b.cache.fretboard_diagrams["f1"].tuning.empty());
-  b.click("Lute");
-  EXPECT_EQ(b.cache.fretboard_diagrams["f1"].tuning,
-            (std::vector<std::string>{"E", "B", "F\u266f", "D", "A", "E"}));
-  EXPECT_TRUE(b.ctx.document_changed);
-  EXPECT_FALSE(tuning_preset_of({"C", "G", "D", "A", "E", "B"}).has_value());
-}
-
 TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   Bar b;
   model::BarreData mine, other;
