@@ -1,7 +1,7 @@
 #pragma once
 // What the start page's sections share while they are drawn: the frame that carries the view, the
-// layout and the action chosen, and the lists drawn in a file of their own (start_page_lists.cpp).
-// Only the start page's files include it.
+// layout and the action chosen, and the cards and lists drawn in files of their own
+// (start_page_cards.cpp, start_page_lists.cpp). Only the start page's files include it.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -55,6 +55,10 @@ struct Frame {
   }
 };
 
+// The invitations waiting for an answer, joining by code or creating a room, and the people strip.
+void invitations_card(Frame& f, float pad = 0);
+void join_card(Frame& f, float pad = 0);
+void recent_people(Frame& f, float pad = 0);
 void recent_files(Frame& f);
 void rooms_list(Frame& f, const RoomsListView& v);
 void library_card(Frame& f);
