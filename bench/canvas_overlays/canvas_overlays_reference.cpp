@@ -39,7 +39,8 @@ void install_whole_pins_reference(paint::MarkupInput& in, const overlays::TakeVi
         ++t.count;
         std::optional<echo::TakeNote> note;
         if (notes)
-          if (const crdt::Value* n = notes->get(*ctx.txn, key); n && n->is_bytes()) note = echo::TakeNote::decode(n->as_bytes());
+          if (const crdt::Value* n = notes->get(*ctx.txn, key); n && n->is_bytes())
+            note = echo::TakeNote::decode(n->as_bytes());
         const auto a = authors.find(take->parent_id);
         if (a != authors.end() && echo::is_new_for(a->second, viewer.user, viewer.role, note)) t.new_take = true;
       });

@@ -16,7 +16,10 @@ void fill(Scene& s) {
   auto txn = s.doc.transact_mut();
   comments.insert(*txn, s.open.id, crdt::Value::bytes(base::encode_record(s.open)));
   for (int i = 0; i < 20; ++i) {
-    model::AudioData pin{fmt::format("pin{}", i), "ana", 0, {0.05f + 0.045f * float(i), 0.9f},
+    model::AudioData pin{fmt::format("pin{}", i),
+                         "ana",
+                         0,
+                         {0.05f + 0.045f * float(i), 0.9f},
                          std::vector<std::uint8_t>(88'200 * 2, std::uint8_t(i))};
     audios.insert(*txn, pin.id, crdt::Value::bytes(base::encode_record(pin)));
     for (int k = 0; k < 3; ++k) {

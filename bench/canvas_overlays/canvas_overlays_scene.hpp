@@ -19,7 +19,12 @@ struct Scene {
   std::vector<overlays::TapeOnPage> tapes;
   overlays::PresenterFlashes flashes;
   std::vector<sync::markup_flash::ActiveBeacon> beacons;
-  model::CommentData open{"c0", "ana", 0, {0.5f, 0.3f}, "Keep the **bow** light here, then crescendo.", {255, 0, 0, 255},
+  model::CommentData open{"c0",
+                          "ana",
+                          0,
+                          {0.5f, 0.3f},
+                          "Keep the **bow** light here, then crescendo.",
+                          {255, 0, 0, 255},
                           1'709'164'800'000};
 };
 

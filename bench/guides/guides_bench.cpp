@@ -26,9 +26,9 @@ double thread_cpu_ms() {
 }
 
 using guides_bench::Laid;
+using guides_bench::lay;
 using guides_bench::Mark;
 using guides_bench::Page;
-using guides_bench::lay;
 
 }  // namespace
 

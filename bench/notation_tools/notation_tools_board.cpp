@@ -23,7 +23,6 @@ namespace {
 namespace mr = shared::metric_ruler;
 namespace sb = shared::staff_bar;
 
-
 // What the frame lays out, summed so the work cannot be dropped.
 double frame_from_document(Board& b) {
   double sink = 0;

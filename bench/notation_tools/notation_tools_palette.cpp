@@ -64,7 +64,8 @@ double palette_figures(int runs) {
           const ImVec2 top = ImGui::GetCursorScreenPos();
           for (const auto& c : layout.cells) {
             ImGui::SetCursorScreenPos({top.x + 12 + c.rect[0], top.y + c.rect[1]});
-            const std::string label = fmt::format("{}##cell{}", shared::notation_stamp::glyph(c.symbol), c.recent ? 1 : 0);
+            const std::string label =
+                fmt::format("{}##cell{}", shared::notation_stamp::glyph(c.symbol), c.recent ? 1 : 0);
             if (ImGui::Button(label.c_str(), {c.rect[2], c.rect[3]})) sink += 1;
           }
         }
@@ -72,7 +73,11 @@ double palette_figures(int runs) {
       }
       ImGui::End();
     };
-    for (int i = 0; i < 20; ++i) gui.frame([&] { drawn(); plain(); });  // the atlas and windows settle
+    for (int i = 0; i < 20; ++i)
+      gui.frame([&] {
+        drawn();
+        plain();
+      });  // the atlas and windows settle
     bench::Paired window;
     for (int i = 0; i < runs; ++i) {
       double ours = 0, ref = 0;
@@ -84,7 +89,8 @@ double palette_figures(int runs) {
       }
       window.add(ours, ref);
     }
-    fmt::print("open palette window, {} cells, thread CPU ms a frame, {} alternating runs\n", layout.cells.size(), runs);
+    fmt::print("open palette window, {} cells, thread CPU ms a frame, {} alternating runs\n", layout.cells.size(),
+               runs);
     fmt::print("  the palette's window: {}\n", bench::show(bench::spread(window.ours), 4));
     fmt::print("  plain labelled buttons: {}\n", bench::show(bench::spread(window.ref), 4));
     fmt::print("  ratio: {}\n", bench::show(window.ratio(), 2));

@@ -59,8 +59,8 @@ TEST(StaffTool, TimeSignatures) {
     std::optional<sb::TimeSig> time;
     bool applied;
   };
-  const Case cases[] = {{sb::TimeSig{5, 6}, false}, {sb::TimeSig{17, 4}, false}, {sb::TimeSig{6, 8}, true},
-                        {std::nullopt, true}};
+  const Case cases[] = {
+      {sb::TimeSig{5, 6}, false}, {sb::TimeSig{17, 4}, false}, {sb::TimeSig{6, 8}, true}, {std::nullopt, true}};
   for (const auto& k : cases) {
     EXPECT_EQ(nt::set_staff_time(f.c, k.time), k.applied);
     if (k.applied) {
@@ -77,8 +77,8 @@ TEST(StaffTool, ShiftAndDeleteThePickedNote) {
     bool moved;
     std::vector<std::int8_t> after;
   };
-  const Case shifts[] = {{0, 1, true, {2, 0, 4}}, {2, -2, true, {4, 0, 2}}, {0, -1, false, {0, 2, 4}},
-                         {2, 1, false, {0, 2, 4}}};
+  const Case shifts[] = {
+      {0, 1, true, {2, 0, 4}}, {2, -2, true, {4, 0, 2}}, {0, -1, false, {0, 2, 4}}, {2, 1, false, {0, 2, 4}}};
   for (const auto& k : shifts) {
     Staff f;
     const auto id = f.bar_with({0, 2, 4});

@@ -25,7 +25,8 @@ sp::RoomShareState compose_state() {
   w.title = "Baroque strings";
   w.instrument = "Violin";
   w.current = true;
-  w.participants = {{"u1", "kim", std::string("Kim Lee")}, {"u2", "lou", std::nullopt}, {"u3", std::nullopt, std::string("Max")}};
+  w.participants = {
+      {"u1", "kim", std::string("Kim Lee")}, {"u2", "lou", std::nullopt}, {"u3", std::nullopt, std::string("Max")}};
   w.waitlisted = {{"u4", "ines", std::string("Inès")}};
   s.workshops = {w};
   s.workshop_picks[{"w1", false}] = {"kim"};

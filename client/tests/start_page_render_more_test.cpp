@@ -142,7 +142,10 @@ TEST(StartPage, ThemeMenuOpensBelowItsChipMarksTheThemeInForceAndCloses) {
   const std::vector<Case> closers{
       {"the chip", [&] { h.click(centre(p.layout.theme_chip), body); }},
       {"Escape", [&] { h.tap(ImGuiKey_Escape, body); }},
-      {"elsewhere", [&] { h.click({5, 790}, body); }},
+      {"elsewhere",
+       [&] {
+         h.click({5, 790}, body);
+       }},
   };
   for (const Case& c : closers) {
     SCOPED_TRACE(c.how);
@@ -161,8 +164,7 @@ TEST(StartPage, ThemeMenuOpensBelowItsChipMarksTheThemeInForceAndCloses) {
   // more strongly, in the accent of the theme in force.
   const theme::Tokens t = theme::tokens_for(theme::AppTheme::Spruce);
   EXPECT_FALSE(theme_row_tint(false, false, t));
-  EXPECT_EQ(theme_row_tint(true, false, t),
-            theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 20));
+  EXPECT_EQ(theme_row_tint(true, false, t), theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 20));
   EXPECT_EQ(theme_row_tint(false, true, t), theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 36));
   EXPECT_EQ(theme_row_tint(true, true, t), theme_row_tint(false, true, t));
 }

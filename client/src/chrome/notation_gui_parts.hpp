@@ -51,7 +51,11 @@ inline void lit_body(Shapes& out, Rect body, float radius, float hover, float am
   const bool rosewood = th == AppTheme::DarkRosewood;
   if (glow) {
     const float a = std::min(255.0f, (rosewood ? 70.0f : 50.0f) * amount * (0.45f * hover + 0.55f));
-    out.push_back(ShadowShape{body, radius, {0, 1}, 8 + 8 * hover, 0,
+    out.push_back(ShadowShape{body,
+                              radius,
+                              {0, 1},
+                              8 + 8 * hover,
+                              0,
                               faded(opaque(rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge), a / 255.0f)});
   }
   const auto [top, bottom] = primary_fill_stops(th, hover);

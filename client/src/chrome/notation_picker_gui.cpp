@@ -30,8 +30,8 @@ Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
 
 }  // namespace
 
-std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items,
-                                                   Vec2 anchor, float height_limit, AppTheme th) {
+std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items, Vec2 anchor,
+                                                   float height_limit, AppTheme th) {
   std::optional<NotationSymbol> toggled;
   const Tokens& tk = tokens_for(th);
   const KeyColors kc = key_colors(th);

@@ -132,8 +132,8 @@ void compose_body(Frame& f) {
   f.layout.share = share.rect;
   f.layout.texts.push_back("Share room");
   if (share.clicked && can_share) {
-    f.action = sa::Confirm{name, s.shared_with_code, s.read_only_code, s.pending_invitees(),
-                           s.pending_read_only_invitees()};
+    f.action =
+        sa::Confirm{name, s.shared_with_code, s.read_only_code, s.pending_invitees(), s.pending_read_only_invitees()};
     s.awaiting_answer = true;  // the picks stay until the server answers
   }
   if (name.empty()) {

@@ -50,7 +50,8 @@ void person_row(Frame& f, const std::string& name, float right_local) {
   if (presenting) centred("\U0001F451 Presenter", 11, t.accent);
   std::vector<RightButton> buttons;
   if (you) {
-    if (presenting) buttons.push_back({"Stop Presenting", t.accent, &row.stop, [&] { f.action = sa::StopPresenting{}; }});
+    if (presenting)
+      buttons.push_back({"Stop Presenting", t.accent, &row.stop, [&] { f.action = sa::StopPresenting{}; }});
   } else {
     const bool blocked = std::any_of(v.blocked.begin(), v.blocked.end(),
                                      [&](const std::string& b) { return invite_key(b) == invite_key(name); });
@@ -60,10 +61,11 @@ void person_row(Frame& f, const std::string& name, float right_local) {
       buttons.push_back({"Block", t.danger, &row.block, [&] { f.action = sa::Block{name}; }});
     buttons.push_back({"Report", t.text_muted, &row.report, [&] { f.action = sa::ReportUser{name}; }});
     if (!presenting && v.is_owner)
-      buttons.push_back({"Set Presenter", t.text_muted, &row.set_presenter, [&] { f.action = sa::SetPresenter{name}; }});
+      buttons.push_back(
+          {"Set Presenter", t.text_muted, &row.set_presenter, [&] { f.action = sa::SetPresenter{name}; }});
     if (presenting)
-      buttons.push_back({v.following ? "\U0001F441 Following" : "\U0001F441 Follow", v.following ? t.success : t.text_muted,
-                         &row.follow, [&] { f.action = sa::ToggleFollow{}; }});
+      buttons.push_back({v.following ? "\U0001F441 Following" : "\U0001F441 Follow",
+                         v.following ? t.success : t.text_muted, &row.follow, [&] { f.action = sa::ToggleFollow{}; }});
   }
   ImGui::SetCursorPosY(y0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 4});

@@ -110,41 +110,43 @@ bool create_room_button(theme::Rect& where) {
 
 void join_card(Frame& f, float pad) {
   f.layout.join_card = theme::card("join_room", [&] {
-    card_heading(f, theme::icon_room, "Rooms");
-    const theme::Tokens t = theme::tokens();
-    if (!f.view.rooms_available || !f.view.identity) {
-      ImGui::PushTextWrapPos(0);
-      theme::label({std::string(kRoomsNeedAccount), 13, t.text_muted});
-      ImGui::PopTextWrapPos();
-      f.layout.texts.emplace_back(kRoomsNeedAccount);
-      if (pad > 0) ImGui::Dummy({0, pad});
-      return;
-    }
-    const std::string intro = "Join a shared room with its code, or create one from a PDF score.";
-    theme::label({intro, 13, t.text_muted});
-    f.layout.texts.push_back(intro);
-    ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
-    theme::eyebrow("Room code");
-    f.layout.texts.emplace_back("Room code");
-    ImGui::Dummy({0, 4 - ImGui::GetStyle().ItemSpacing.y});
-    static std::string scratch;
-    std::string& text = f.view.join_text ? *f.view.join_text : scratch;
-    const float create = theme::measure_text("Create a Room", 14).x + 36 + 16;
-    const float field_width = std::max(ImGui::GetContentRegionAvail().x - (create + 136) - 8, 120.0f);
-    const theme::Response field = theme::sized_field("room_code", text, "e.g. KHDZRN5FXA", 15, theme::Family::Proportional,
-                                                     theme::style_fields, field_width, 44, 12);
-    f.layout.join_field = field.rect;
-    ImGui::SameLine(0, 8);
-    const theme::Response join = theme::primary_sized("Join Room", {0, 0}, 16, 44, 24);
-    f.layout.join = join.rect;
-    if (join.clicked || field.submitted) {
-      std::string code = shared::room_code::normalize_room_code(text);
-      if (!code.empty()) set_action(f.action, act::OpenRoom{code});
-    }
-    ImGui::SameLine(0, 8);
-    if (create_room_button(f.layout.create_room)) set_action(f.action, act::CreateRoom{});
-    if (pad > 0) ImGui::Dummy({0, pad});
-  }).rect;
+                         card_heading(f, theme::icon_room, "Rooms");
+                         const theme::Tokens t = theme::tokens();
+                         if (!f.view.rooms_available || !f.view.identity) {
+                           ImGui::PushTextWrapPos(0);
+                           theme::label({std::string(kRoomsNeedAccount), 13, t.text_muted});
+                           ImGui::PopTextWrapPos();
+                           f.layout.texts.emplace_back(kRoomsNeedAccount);
+                           if (pad > 0) ImGui::Dummy({0, pad});
+                           return;
+                         }
+                         const std::string intro = "Join a shared room with its code, or create one from a PDF score.";
+                         theme::label({intro, 13, t.text_muted});
+                         f.layout.texts.push_back(intro);
+                         ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
+                         theme::eyebrow("Room code");
+                         f.layout.texts.emplace_back("Room code");
+                         ImGui::Dummy({0, 4 - ImGui::GetStyle().ItemSpacing.y});
+                         static std::string scratch;
+                         std::string& text = f.view.join_text ? *f.view.join_text : scratch;
+                         const float create = theme::measure_text("Create a Room", 14).x + 36 + 16;
+                         const float field_width =
+                             std::max(ImGui::GetContentRegionAvail().x - (create + 136) - 8, 120.0f);
+                         const theme::Response field =
+                             theme::sized_field("room_code", text, "e.g. KHDZRN5FXA", 15, theme::Family::Proportional,
+                                                theme::style_fields, field_width, 44, 12);
+                         f.layout.join_field = field.rect;
+                         ImGui::SameLine(0, 8);
+                         const theme::Response join = theme::primary_sized("Join Room", {0, 0}, 16, 44, 24);
+                         f.layout.join = join.rect;
+                         if (join.clicked || field.submitted) {
+                           std::string code = shared::room_code::normalize_room_code(text);
+                           if (!code.empty()) set_action(f.action, act::OpenRoom{code});
+                         }
+                         ImGui::SameLine(0, 8);
+                         if (create_room_button(f.layout.create_room)) set_action(f.action, act::CreateRoom{});
+                         if (pad > 0) ImGui::Dummy({0, pad});
+                       }).rect;
 }
 
 namespace {
@@ -164,7 +166,8 @@ theme::Response person_avatar(const std::string& key, std::string_view initials,
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    theme::paint(dl, theme::RectShape{r.rect, 12, theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 22), {}});
+    theme::paint(dl,
+                 theme::RectShape{r.rect, 12, theme::from_unmultiplied(t.accent.r, t.accent.g, t.accent.b, 22), {}});
   }
   theme::paint(dl, theme::paint_monogram({r.rect.center().x, r.rect.min.y + 25}, 19, initials, colour, online, t));
   const std::string shown =

@@ -39,7 +39,8 @@ theme::Rect row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect,
                    ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const theme::Tokens t = theme::tokens();
   theme::Shapes shapes;
-  if (hot) shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
+  if (hot)
+    shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
   icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
   theme::paint_here(shapes);
   // The theme's styled tooltip, after the same pause as every other control's.
@@ -131,8 +132,9 @@ void rooms_list(Frame& f, const RoomsListView& v) {
         ImGui::SameLine(0, 0);
         tile.archive = row_button("archive", theme::icon_close, "Archive room");
         ImGui::SameLine(0, 6);
-        tile.remove = row_button("remove", theme::icon_trash,
-                                 tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
+        tile.remove =
+            row_button("remove", theme::icon_trash,
+                       tile.remove_deletes ? "Delete this room for everyone" : "Forget this room on this device");
       });
     });
     tile.card = r.rect;

@@ -85,7 +85,8 @@ bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::Rea
     if (author == authors_.end()) return;
     std::optional<echo::TakeNote> note;
     if (notes)
-      if (const platform::crdt::Value* n = notes->get(txn, key); n && n->is_bytes()) note = echo::TakeNote::decode(n->as_bytes());
+      if (const platform::crdt::Value* n = notes->get(txn, key); n && n->is_bytes())
+        note = echo::TakeNote::decode(n->as_bytes());
     if (echo::is_new_for(author->second, viewer_.user, viewer_.role, note)) new_takes_.push_back(*parent);
   });
   std::sort(new_takes_.begin(), new_takes_.end());
@@ -101,17 +102,18 @@ void paint_audio_pin(Shapes& out, Vec2 c, bool selected, const PinTakes& takes) 
   out.push_back(theme::CircleShape{c + Vec2{0, 1.8f}, kPinRadius, theme::rgba(0, 0, 0, 45), {}});
   if (selected)
     out.push_back(theme::CircleShape{c, 18.5f, theme::kTransparent, theme::Stroke{2.2f, theme::rgb(0x32, 0x96, 0xFF)}});
-  out.push_back(theme::CircleShape{c, kPinRadius, selected ? theme::rgb(0xF0, 0x32, 0x41) : theme::rgb(0xE1, 0x2A, 0x3A),
-                                   {}});
+  out.push_back(
+      theme::CircleShape{c, kPinRadius, selected ? theme::rgb(0xF0, 0x32, 0x41) : theme::rgb(0xE1, 0x2A, 0x3A), {}});
   out.push_back(theme::CircleShape{c, 12.5f, theme::kTransparent, theme::Stroke{0.8f, theme::rgba(133, 133, 133, 60)}});
-  out.push_back(theme::CircleShape{c, kPinRadius, theme::kTransparent, theme::Stroke{1.3f, theme::rgba(244, 244, 244, 230)}});
-  out.push_back(theme::PathShape{{c + Vec2{-4.5f, -4.5f}, c + Vec2{-4.5f, 4.5f}, c + Vec2{-0.5f, 0}}, true,
-                                 theme::kWhite, {}});
+  out.push_back(
+      theme::CircleShape{c, kPinRadius, theme::kTransparent, theme::Stroke{1.3f, theme::rgba(244, 244, 244, 230)}});
+  out.push_back(
+      theme::PathShape{{c + Vec2{-4.5f, -4.5f}, c + Vec2{-4.5f, 4.5f}, c + Vec2{-0.5f, 0}}, true, theme::kWhite, {}});
   const theme::Stroke wave{1.4f, theme::kWhite};
-  out.push_back(theme::PathShape{{c + Vec2{2.5f, -3.5f}, c + Vec2{4.3f, 0}, c + Vec2{2.5f, 3.5f}}, false,
-                                 theme::kTransparent, wave});
-  out.push_back(theme::PathShape{{c + Vec2{5.5f, -6}, c + Vec2{7.9f, 0}, c + Vec2{5.5f, 6}}, false,
-                                 theme::kTransparent, wave});
+  out.push_back(theme::PathShape{
+      {c + Vec2{2.5f, -3.5f}, c + Vec2{4.3f, 0}, c + Vec2{2.5f, 3.5f}}, false, theme::kTransparent, wave});
+  out.push_back(
+      theme::PathShape{{c + Vec2{5.5f, -6}, c + Vec2{7.9f, 0}, c + Vec2{5.5f, 6}}, false, theme::kTransparent, wave});
   if (takes.count > 0) paint::paint_take_badge(out, takes.count, takes.new_take, c, kPinRadius, takes.text_size);
 }
 

@@ -24,8 +24,8 @@ void paint_play_badge(Shapes& out, const Rect& b, bool playing) {
   if (playing) {
     out.push_back(theme::RectShape{{c - Vec2{k, k}, c + Vec2{k, k}}, 1, theme::kWhite, {}});
   } else {
-    out.push_back(theme::PathShape{{c + Vec2{-0.8f * k, -k}, c + Vec2{-0.8f * k, k}, c + Vec2{k, 0}}, true,
-                                   theme::kWhite, {}});
+    out.push_back(
+        theme::PathShape{{c + Vec2{-0.8f * k, -k}, c + Vec2{-0.8f * k, k}, c + Vec2{k, 0}}, true, theme::kWhite, {}});
   }
 }
 }  // namespace
@@ -68,7 +68,8 @@ void paint_pointers(Shapes& out, const PageFrame& frame, std::span<const RemoteC
     const float y = std::isfinite(c.pos->y) ? std::clamp(c.pos->y, 0.0f, 1.0f) : 0.0f;
     const Vec2 at = frame.norm({x, y});
     out.push_back(theme::CircleShape{at, 5, theme::rgb(0x00, 0x96, 0xFF), {}});
-    out.push_back(theme::TextShape{at + Vec2{10, 0}, {0, 0.5f}, c.name, 14, theme::Family::Proportional, theme::kBlack});
+    out.push_back(
+        theme::TextShape{at + Vec2{10, 0}, {0, 0.5f}, c.name, 14, theme::Family::Proportional, theme::kBlack});
   }
 }
 

@@ -79,18 +79,18 @@ void paint_hairpins(const RecordPass& p, Shapes& out) {
   const PageFrame& frame = p.frame;
   const MarkupInput& in = p.in;
   const Vec2 pages = frame.page_points();
-  for_each_record<hg::HairpinGuideData>(
-      p.doc, p.txn, layer_map(14), frame, in.turn, in.seams, p.unreadable,
-      [&](const hg::HairpinGuideData& g, bool selected) {
-        paint_guide_layout(out, hg::layout(g, pages.x, pages.y), g.color, in.placement.page_rect.min,
-                           frame.scale());
-        if (!selected) return;
-        out.push_back(handle_ring(frame.norm(g.start)));
-        out.push_back(handle_ring(frame.norm(g.end)));
-        if (const auto handles = hg::aperture_handles(g, pages.x, pages.y)) {
-          for (const auto& h : *handles) out.push_back(small_handle_ring(frame.page_point({h[0], h[1]})));
-        }
-      });
+  for_each_record<hg::HairpinGuideData>(p.doc, p.txn, layer_map(14), frame, in.turn, in.seams, p.unreadable,
+                                        [&](const hg::HairpinGuideData& g, bool selected) {
+                                          paint_guide_layout(out, hg::layout(g, pages.x, pages.y), g.color,
+                                                             in.placement.page_rect.min, frame.scale());
+                                          if (!selected) return;
+                                          out.push_back(handle_ring(frame.norm(g.start)));
+                                          out.push_back(handle_ring(frame.norm(g.end)));
+                                          if (const auto handles = hg::aperture_handles(g, pages.x, pages.y)) {
+                                            for (const auto& h : *handles)
+                                              out.push_back(small_handle_ring(frame.page_point({h[0], h[1]})));
+                                          }
+                                        });
 }
 
 }  // namespace client::canvas::paint::markup_records

@@ -54,8 +54,8 @@ void paint_diagrams(const RecordPass& p, Shapes& out) {
         const float px = d.size * frame.scale();
         if (selected) {
           const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, px);
-          out.push_back(theme::RectShape{
-              {c - Vec2{2, 2}, c + Vec2{box[0], box[1]} + Vec2{2, 2}}, 2, {}, {1.5f, kSelectionBlue}});
+          out.push_back(
+              theme::RectShape{{c - Vec2{2, 2}, c + Vec2{box[0], box[1]} + Vec2{2, 2}}, 2, {}, {1.5f, kSelectionBlue}});
         }
         paint_fretboard_diagram(out, d, c, px);
       });
