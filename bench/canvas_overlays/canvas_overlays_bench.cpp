@@ -9,80 +9,17 @@
 
 #include <cstdio>
 
-#include "base/src/codec.hpp"
-#include "base/src/codec_templates.hpp"
+#include "bench/canvas_overlays/canvas_overlays_scene.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/model/stamps.hpp"
 #include "client/src/theme/draw.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 
 namespace {
 
-using namespace client;
-using namespace client::canvas;
-namespace crdt = platform::crdt;
-
-struct Scene {
-  crdt::Doc doc;
-  overlays::CommentLayerState comments;
-  overlays::PinCache pins;
-  std::vector<overlays::TapeOnPage> tapes;
-  overlays::PresenterFlashes flashes;
-  std::vector<sync::markup_flash::ActiveBeacon> beacons;
-  model::CommentData open{"c0", "ana", 0, {0.5f, 0.3f}, "Keep the **bow** light here, then crescendo.", {255, 0, 0, 255},
-                          1'709'164'800'000};
-};
-
-void fill(Scene& s) {
-  auto comments = s.doc.get_or_insert_map("comments_map");
-  auto audios = s.doc.get_or_insert_map("audios_map");
-  auto takes = s.doc.get_or_insert_map("audio_takes_map");
-  auto txn = s.doc.transact_mut();
-  comments.insert(*txn, s.open.id, crdt::Value::bytes(base::encode_record(s.open)));
-  for (int i = 0; i < 20; ++i) {
-    model::AudioData pin{fmt::format("pin{}", i), "ana", 0, {0.05f + 0.045f * float(i), 0.9f},
-                         std::vector<std::uint8_t>(88'200 * 2, std::uint8_t(i))};
-    audios.insert(*txn, pin.id, crdt::Value::bytes(base::encode_record(pin)));
-    for (int k = 0; k < 3; ++k) {
-      const shared::audio_echo::EchoTake take{pin.id, fmt::format("student{}", k), 2.0f,
-                                              std::vector<std::uint8_t>(64'044, std::uint8_t(k))};
-      takes.insert(*txn, fmt::format("{}-take{}", pin.id, k), crdt::Value::bytes(take.encode()));
-    }
-  }
-  for (int i = 0; i < 40; ++i) {
-    overlays::TapeOnPage t;
-    t.tape.id = fmt::format("tape{}", i);
-    t.tape.created_at = i;
-    const float x = 0.05f + 0.02f * float(i % 20), y = 0.1f + 0.3f * float(i / 20);
-    t.tape.start = {x, y};
-    t.tape.end = {x + 0.15f, y + 0.08f};
-    t.opacity = 0.8f;
-    s.tapes.push_back(t);
-  }
-  for (int i = 0; i < 8; ++i) {
-    sync::markup_flash::ActiveBeacon b;
-    b.core_radius = 20;
-    b.core_alpha = 0.5f;
-    b.ring_radius = 30;
-    b.ring_alpha = 0.6f;
-    b.pos = {0.1f * float(i + 1), 0.5f};
-    s.beacons.push_back(b);
-  }
-  s.comments.open_id = s.open.id;
-}
-
-paint::MarkupInput page(const Scene& s) {
-  paint::MarkupInput in;
-  in.placement.page_index = 0;
-  in.placement.page_rect = {{100, 50}, {700, 900}};
-  in.placement.visible = {{0, 0}, {1280, 800}};
-  in.placement.scale = 600.0f / 595;
-  in.doc = &s.doc;
-  return in;
-}
+using namespace canvas_overlays_bench;
 
 // One frame; `whole_pins` decodes every pin twice the way the reference does.
 std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
@@ -124,39 +61,7 @@ std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
     layers.beacons = s.beacons;
     paint::MarkupInput in = page(s);
     overlays::install_page_layers(in, layers);
-    if (whole_pins) {
-      in.hooks[overlays::kAudioLayer] = [&](paint::LayerContext& ctx) {
-        namespace echo = shared::audio_echo;
-        std::map<std::string, std::string> authors;
-        std::map<std::string, overlays::PinTakes> by_pin;
-        for (int pass = 0; pass < 2; ++pass) {
-          ctx.doc->get_map("audios_map")->for_each(*ctx.txn, [&](std::string_view, const crdt::Value& v) {
-            auto pin = base::decode_lenient<model::AudioData>(v.as_bytes());
-            if (!pin) return;
-            if (pass == 0) {
-              authors[pin->id] = pin->author;
-              return;
-            }
-            overlays::PinTakes t = by_pin[pin->id];
-            t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
-            overlays::paint_audio_pin(ctx.out.shapes, ctx.frame.norm(pin->pos), false, t);
-          });
-          if (pass == 1) break;
-          const auto notes = ctx.doc->get_map("audio_take_notes_map");
-          ctx.doc->get_map("audio_takes_map")->for_each(*ctx.txn, [&](std::string_view key, const crdt::Value& v) {
-            auto take = echo::EchoTake::decode(v.as_bytes());
-            if (!take) return;
-            overlays::PinTakes& t = by_pin[take->parent_id];
-            ++t.count;
-            std::optional<echo::TakeNote> note;
-            if (notes)
-              if (const crdt::Value* n = notes->get(*ctx.txn, key); n && n->is_bytes()) note = echo::TakeNote::decode(n->as_bytes());
-            const auto a = authors.find(take->parent_id);
-            if (a != authors.end() && echo::is_new_for(a->second, viewer.user, viewer.role, note)) t.new_take = true;
-          });
-        }
-      };
-    }
+    if (whole_pins) install_whole_pins_reference(in, viewer);
     shapes = paint::paint_page_markups(in).shapes.size();
   });
   return shapes;

@@ -30,8 +30,6 @@
 //        tessaline_bench_pdf --child MODE SCALE PDF [REPEAT]   (one side in a fresh process)
 //        MODE: ours-first, ours-all, ours-slow, ref-first, ref-all, and for a profiler
 //        ours-first-here (the loader's work up to its first image, on the calling thread)
-#include <mupdf/fitz.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +45,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/pdf/pdf_bench_sides.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/pdf/loader.hpp"
 
@@ -56,78 +55,7 @@ using bench::ms_since;
 
 namespace {
 
-// ---- the reference: MuPDF drawing pages as `mutool draw` does ----------------------------------
-
-// Draws one page: display list, white RGBA pixmap, draw device. 0 on success.
-int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
-  fz_page* volatile page = nullptr;
-  fz_display_list* volatile list = nullptr;
-  fz_device* volatile dev = nullptr;
-  fz_pixmap* volatile pix = nullptr;
-  int failed = 0;
-  fz_try(ctx) {
-    page = fz_load_page(ctx, doc, number);
-    const fz_rect bounds = fz_bound_page(ctx, page);
-    list = fz_new_display_list(ctx, bounds);
-    dev = fz_new_list_device(ctx, list);
-    fz_run_page(ctx, page, dev, fz_identity, nullptr);
-    fz_close_device(ctx, dev);
-    fz_drop_device(ctx, dev);
-    dev = nullptr;
-    const fz_matrix ctm = fz_scale(scale, scale);
-    const fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
-    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 1);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
-    dev = fz_new_draw_device(ctx, ctm, pix);
-    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
-    fz_close_device(ctx, dev);
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, dev);
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_display_list(ctx, list);
-    fz_drop_page(ctx, page);
-  }
-  fz_catch(ctx) { failed = 1; }
-  return failed;
-}
-
-// Opens the document and draws its first `limit` pages (all when negative); the number of pages
-// drawn, or -1 when the document could not be opened. `pages` gets the page count.
-int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr) {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  if (!ctx) return -1;
-  fz_set_warning_callback(
-      ctx, [](void*, const char*) {}, nullptr);
-  fz_set_error_callback(
-      ctx, [](void*, const char*) {}, nullptr);
-  fz_stream* volatile stm = nullptr;
-  fz_document* volatile doc = nullptr;
-  volatile int count = 0;
-  volatile int drawn = 0;
-  fz_try(ctx) {
-    fz_register_document_handlers(ctx);
-    stm = fz_open_memory(ctx, bytes.data(), bytes.size());
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-    count = fz_count_pages(ctx, doc);
-  }
-  fz_catch(ctx) { count = -1; }
-  const int n = count < 0 ? 0 : limit < 0 ? int(count) : std::min(limit, int(count));
-  for (int i = 0; i < n; ++i) drawn = drawn + (ref_draw_page(ctx, doc, i, scale) == 0);
-  fz_drop_document(ctx, doc);
-  fz_drop_stream(ctx, stm);
-  fz_drop_context(ctx);
-  if (pages) *pages = std::max(0, int(count));
-  return count < 0 ? -1 : int(drawn);
-}
-
-int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) { return ref_draw(bytes, scale, all ? -1 : 1); }
-
-int page_count(const std::vector<uint8_t>& bytes) {
-  int pages = 0;
-  ref_draw(bytes, 1, 0, &pages);
-  return pages;
-}
+using namespace pdf_bench;
 
 // The reference's first page on a thread of its own that lives across runs, as the loader's
 // worker threads do: the same work as ours in that respect too (memory freed by a thread that is
@@ -169,122 +97,6 @@ class RefThread {
   bool quit_ = false;
   std::thread thread_;
 };
-
-// ---- ours: the loader as the application starts and drains it ---------------------------------
-
-// The frame's side of a load: the window sleeps until the worker asks for a repaint, and each
-// frame then takes every message queued with non-blocking receives. A message that comes without
-// a repaint request (the content bounds before their page image) waits for the next frame, as in
-// the window, instead of waking the receiving thread once more.
-class FrameDrain {
- public:
-  // The repaint request the job is given; `also` runs first, on the worker.
-  RepaintFn repaint(std::function<void()> also = {}) {
-    return [this, also = std::move(also)] {
-      if (also) also();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++asked_;
-      }
-      asked_cv_.notify_one();
-    };
-  }
-  // Waits for the next frame: a repaint request, or a frame's time when none comes (a worker that
-  // ended without one is then seen as gone by the next receive).
-  void next_frame() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    asked_cv_.wait_for(lock, std::chrono::milliseconds(16), [&] { return asked_ != seen_; });
-    seen_ = asked_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable asked_cv_;
-  uint64_t asked_ = 0, seen_ = 0;
-};
-
-// When the worker has sent the first page image: the time and the processor time at that moment,
-// taken on the worker itself (the repaint it asks for after each image) so that neither the
-// receiving thread's wake-up nor the start of the next page is counted.
-struct FirstImage {
-  std::atomic<int> repaints{0};
-  Clock::time_point at{};
-  double cpu = 0;
-};
-
-// Until the first page image is out; the job is then cancelled by dropping the receiver, and
-// waited for (untimed) so that the next run finds the engine free.
-int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr) {
-  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  FrameDrain frame;
-  std::function<void()> at_image;
-  if (first)
-    at_image = [first] {  // after the sizes, then after the first image
-      if (++first->repaints == 2) {
-        first->at = Clock::now();
-        first->cpu = bench::cpu_ms();
-      }
-    };
-  auto rx = start_pdf_load(bytes, frame.repaint(std::move(at_image)), true, cell, scale, LoadKind::Document);
-  for (;;) {
-    frame.next_frame();
-    for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
-      if (m.is_disconnected() || std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) return 0;
-      if (std::holds_alternative<PageImage>(*m)) return 1;
-    }
-  }
-}
-
-void wait_engine_free() {
-  while (engine_lock_held()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-}
-
-// Every page, each image dropped as soon as it is received, drained frame by frame as the window
-// drains it.
-int ours_all_pages(const std::vector<uint8_t>& bytes, float scale) {
-  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  FrameDrain frame;
-  auto rx = start_pdf_load(bytes, frame.repaint(), true, cell, scale, LoadKind::Document);
-  int images = 0;
-  for (;;) {
-    frame.next_frame();
-    for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
-      if (m.is_disconnected() || std::holds_alternative<Error>(*m)) return images;
-      if (std::holds_alternative<Done>(*m)) return images;
-      images += std::holds_alternative<PageImage>(*m);
-    }
-  }
-}
-
-// Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
-int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int gap_ms) {
-  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  auto rx = start_pdf_load(bytes, nullptr, true, cell, scale, LoadKind::Document);
-  int images = 0;
-  while (auto m = rx.recv()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
-    images += std::holds_alternative<PageImage>(*m);
-    if (std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) break;
-  }
-  return images;
-}
-
-// The loader's job run on this thread up to its first page image and stopped there (the receiver
-// is dropped as the image is out), so that a profiler sees that work alone, not the start of the
-// next page a real job goes on to.
-int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale) {
-  auto [tx, rx] = make_load_channel();
-  std::optional<LoadReceiver> receiver(std::move(rx));
-  int repaints = 0;
-  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  auto r = load_pdf_streaming(
-      bytes, tx,
-      [&] {
-        if (++repaints == 2) receiver.reset();
-      },
-      true, cell, scale, 0);
-  return r && repaints >= 2 ? 1 : 0;
-}
 
 int child_main(const std::string& mode, float scale, const std::string& pdf, int repeat) {
   const auto bytes = bench::read_file(pdf);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/tests/room_share_screens_scene.hpp"
 #include "client/tests/theme_pictures.hpp"
 
 #include "client/src/start_page/room_share.hpp"
@@ -29,53 +30,10 @@ const theme_pictures::Program kProgram{"room_share_screens", "ROOM_SHARE_SCREENS
 using theme_pictures::Picture;
 
 struct ScreensApp : theme_pictures::ThemesApp {
-  sp::RoomShareView compose_view = [] {
-    sp::RoomShareView v;
-    v.can_invite = true;
-    v.local_name = "anna";
-    v.recent_collaborators = {"kim", "zoe"};
-    return v;
-  }();
-  sp::RoomShareState compose = [] {
-    sp::RoomShareState s;
-    s.room_name = "Bach Preludio";
-    s.invite_text = "@Leo, mia";
-    client::api::HostingWorkshop w;
-    w.id = "w1";
-    w.title = "Baroque strings";
-    w.instrument = "Violin";
-    w.current = true;
-    w.participants = {{"u1", "kim", std::string("Kim Lee")}, {"u2", "lou", std::nullopt}, {"u3", std::nullopt, std::string("Max")}};
-    w.waitlisted = {{"u4", "ines", std::string("Inès")}};
-    s.workshops = {w};
-    s.workshop_picks[{"w1", false}] = {"kim"};
-    return s;
-  }();
-  sp::RoomShareView live_view = [] {
-    sp::RoomShareView v;
-    v.live = true;
-    v.room_code = "KHDZRN5FXA";
-    v.display_name = "Quartet rehearsal";
-    v.user_name = "anna";
-    v.local_name = "anna";
-    v.owner_name = "anna";
-    v.presenter = "leo";
-    v.connected = {"anna", "leo", "mia"};
-    v.blocked = {"mia"};
-    v.presenter_requests = {{"u9", "mia"}};
-    v.sent_invites = {{1, "zoe", "pending"}, {2, "kim", "accepted"}, {3, "lou", "declined"}};
-    v.is_owner = true;
-    v.can_invite = true;
-    v.shared_with_code = false;
-    return v;
-  }();
-  sp::RoomShareState live = [] {
-    sp::RoomShareState s;
-    s.student_form_open = true;
-    s.student_name = "Leo";
-    s.student_error = "Sign in to add students.";
-    return s;
-  }();
+  sp::RoomShareView compose_view = room_share_scene::compose_view();
+  sp::RoomShareState compose = room_share_scene::compose_state();
+  sp::RoomShareView live_view = room_share_scene::live_view();
+  sp::RoomShareState live = room_share_scene::live_state();
   explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
   void window(const char* id, float x, const sp::RoomShareView& view, sp::RoomShareState& state) {

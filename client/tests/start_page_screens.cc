@@ -5,13 +5,7 @@
 // at most 0.01 % of its pixels differ by more than 24 in a channel.
 //
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,12 +15,7 @@
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "platform/src/shell/gl.hpp"
-#include "platform/src/shell/paint_callback.hpp"
-#include "platform/src/shell/shell.hpp"
-#include "tests/support/run_tool.hpp"
 
-namespace shell = platform::shell;
 namespace sp = client::start_page;
 using client::theme::AppTheme;
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the chrome's frame (app_chrome.cpp) calls of the drawing in client/src/app/chrome_rail.cpp,
-// which sits with the application's files for the states it reads; only those two files include
-// it.
+// which sits with the application's files for the states it reads, and of the chrome's own frame
+// files (app_chrome_*.cpp); only those files include it.
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 
@@ -29,5 +29,12 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
 // toggle; the acoustic page turn's status pill; the count-in's badge while it runs. The camera's
 // and the listener's states are the ones the toolbox strip reads.
 void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
+// The participant toast beside the room pill (the bottom right of the board before it is drawn).
+void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
+// Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
+// moment is shown, its banner; the tool is put away and editing is locked meanwhile.
+void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
+// In a room: the banner that says its connection is down, until it is back.
+void draw_disconnected_banner(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
 
 }  // namespace client::chrome

@@ -16,7 +16,6 @@
 namespace client::chrome {
 
 namespace {
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
 
 Key face_key(tools::ToolType t, std::string name, std::string body, float size, bool lit) {
   const RailFace& f = rail_face(t);
@@ -28,108 +27,7 @@ bool holds(const RailHub& hub, tools::ToolType t) {
   const std::string_view n = tools::tool_name(t);
   return std::find(hub.tools.begin(), hub.tools.end(), n) != hub.tools.end();
 }
-
-struct FlyoutColors {
-  theme::Color32 lit_row, accent, text, cap, cap_outline, letter;
-};
-FlyoutColors flyout_colors(AppTheme t) {
-  using theme::rgb;
-  using theme::rgba;
-  static constexpr FlyoutColors k[] = {
-      {rgba(86, 70, 17, 36), rgb(0xD2, 0xA0, 0x5C), rgb(0xF2, 0xDD, 0xB8), rgb(0x14, 0x11, 0x10), rgb(0x2E, 0x27, 0x21),
-       rgb(0xED, 0xE4, 0xD6)},
-      {rgba(30, 30, 32, 36), rgb(0x56, 0x56, 0x5A), rgb(0x12, 0x12, 0x14), rgb(0xE2, 0xE2, 0xE6), rgb(0xDE, 0xDE, 0xE3),
-       rgb(0x1C, 0x1C, 0x1F)},
-      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A),
-       rgb(0x27, 0x1F, 0x17)},
-      {rgba(58, 30, 4, 36), rgb(0x94, 0x55, 0x17), rgb(0x1C, 0x15, 0x0D), rgb(0xE5, 0xDA, 0xC8), rgb(0xC8, 0xB6, 0x9A),
-       rgb(0x27, 0x1F, 0x17)},
-      {rgba(5, 39, 79, 36), rgb(0x1C, 0x69, 0xC4), rgb(0x0E, 0x1A, 0x2A), rgb(0xDE, 0xE8, 0xF2), rgb(0xBC, 0xCE, 0xE2),
-       rgb(0x14, 0x22, 0x34)},
-  };
-  return k[theme::theme_index(t)];
-}
 }  // namespace
-
-GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
-                     float width, float height, AppTheme th) {
-  GripReport out;
-  const std::string id(name);
-  const ImVec2 pos = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
-  const Rect r{vv(pos), {pos.x + width, pos.y + height}};
-  note_rect(reg, name, r);
-  const bool active = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
-  const float t = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || active, theme::kHoverAnimationTime);
-  theme::paint(ImGui::GetWindowDrawList(), grip_shapes(r, t, th));
-  // The movement since the previous frame of the drag, measured from where the press was: the
-  // pointer's jump onto the grip in the frame of the press is no movement.
-  const uint32_t gid = ImGui::GetItemID();
-  if (ImGui::IsItemActivated()) {
-    theme::temp_set(gid ^ 0x6478u, 0);
-    theme::temp_set(gid ^ 0x6479u, 0);
-  }
-  if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
-    const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
-    const float px = static_cast<float>(theme::temp_get(gid ^ 0x6478u).value_or(0));
-    const float py = static_cast<float>(theme::temp_get(gid ^ 0x6479u).value_or(0));
-    theme::temp_set(gid ^ 0x6478u, total.x);
-    theme::temp_set(gid ^ 0x6479u, total.y);
-    if (total.x != px || total.y != py) out.drag = Vec2{total.x - px, total.y - py};
-  }
-  out.drag_stopped = ImGui::IsItemDeactivated() && ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left, 0);
-  out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-  if (hovered || active) ImGui::SetMouseCursor(active ? ImGuiMouseCursor_ResizeAll : ImGuiMouseCursor_Hand);
-  theme::Response resp;
-  resp.id = ImGui::GetItemID();
-  resp.rect = r;
-  resp.hovered = hovered;
-  resp.fancy_hover_card(title, "", text);
-  return out;
-}
-
-FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme th) {
-  FavoritesAddKey out;
-  const std::string id = "favorites:add";
-  const ImVec2 p = ImGui::GetCursorScreenPos();
-  out.clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(size, size));
-  const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-  const Rect r{vv(p), {p.x + size, p.y + size}};
-  note_rect(reg, id, r);
-  const float hover = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || picker_open, 0.15f);
-  out.pulsing = !picker_open && empty;
-  const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
-  const float scale = held ? 0.92f : 1.0f;
-  const Vec2 c = r.center();
-  const float half = size / 2 * scale;
-  const Rect body = Rect{{c.x - half, c.y - half}, {c.x + half, c.y + half}}.shrink(1);
-  theme::paint(ImGui::GetWindowDrawList(), add_key_shapes(body, hover, w, hovered, kFavoritesAddGlow, th));
-  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  theme::Response resp;
-  resp.id = ImGui::GetItemID();
-  resp.rect = r;
-  resp.hovered = hovered;
-  resp.fancy_hover_card("Add a tool", "", "Pin any tool to your Favorites bar.");
-  return out;
-}
-
-void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
-  const FlyoutColors c = flyout_colors(th);
-  show_island(reg, "favorites_hint", Pivot::LeftTop, corner, 1, th, [&] {
-    ImGui::Dummy(ImVec2(1, 2));
-    ImGui::Dummy(ImVec2(8, 1));
-    ImGui::SameLine(0, 0);
-    ImGui::BeginGroup();
-    theme::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
-    title.strong = true;
-    theme::label(title);
-    theme::label({std::string(kFavoritesHintText), 11, c.letter});
-    ImGui::EndGroup();
-    ImGui::SameLine(0, 0);
-    ImGui::Dummy(ImVec2(8, 1));
-    ImGui::Dummy(ImVec2(1, 2));
-  });
-}
 
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
   RailOutput out;
@@ -294,47 +192,6 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   return out;
 }
 
-std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float limit,
-                                                     const std::vector<std::pair<tools::ToolType, bool>>& offered,
-                                                     AppTheme th) {
-  std::optional<tools::ToolType> picked;
-  const FlyoutColors c = flyout_colors(th);
-  show_island(reg, "favorites_picker", Pivot::LeftTop, anchor, 1, th, [&] {
-    ImGui::Dummy(ImVec2(1, 4));
-    ImGui::Dummy(ImVec2(8, 1));
-    ImGui::SameLine(0, 0);
-    theme::eyebrow("Add a tool");
-    ImGui::Dummy(ImVec2(1, 2));
-    ImGui::BeginChild("favorites_picker_rows",
-                      ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
-    for (const auto& [t, present] : offered) {
-      const RailFace& f = rail_face(t);
-      const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
-      const ImVec2 p = ImGui::GetCursorScreenPos();
-      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
-      const Rect r{vv(p), {p.x + 210, p.y + 30}};
-      note_rect(reg, id, r);
-      theme::Shapes sh;
-      const theme::Color32 ink = present ? theme::rgb(0x7D, 0x6D, 0x5C) : c.accent;
-      const Rect box{{r.min.x + 9, r.center().y - 8}, {r.min.x + 25, r.center().y + 8}};
-      if (f.face.icon)
-        f.face.icon(sh, box, ink);
-      else
-        sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, f.face.family, ink});
-      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y},
-                                    {0, 0.5f},
-                                    std::string(f.label),
-                                    13,
-                                    theme::Family::Proportional,
-                                    present ? ink : c.text});
-      theme::paint(ImGui::GetWindowDrawList(), sh);
-      if (clicked && !present) picked = t;
-    }
-    ImGui::EndChild();
-  });
-  return picked;
-}
-
 std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental) {
   std::vector<std::pair<tools::ToolType, bool>> out;
   for (const auto& row : tools::tool_catalogue()) {
@@ -345,60 +202,6 @@ std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTo
     out.emplace_back(row.tool, present);
   }
   return out;
-}
-
-std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor,
-                                           tools::ToolType current, AppTheme th) {
-  std::optional<tools::ToolType> picked;
-  const FlyoutColors c = flyout_colors(th);
-  const Vec2 at{std::max(anchor.x, 0.0f), anchor.y};
-  show_island(reg, "rail_flyout", Pivot::LeftTop, at, 1, th, [&] {
-    ImGui::Dummy(ImVec2(1, 4));
-    ImGui::Dummy(ImVec2(8, 1));
-    ImGui::SameLine(0, 0);
-    theme::eyebrow(hub.caption);
-    ImGui::Dummy(ImVec2(1, 2));
-    for (auto name : hub.tools) {
-      const tools::ToolType t = tool_of_name(name);
-      const RailFace& f = rail_face(t);
-      const std::string id = "flyout:" + std::string(name);
-      const ImVec2 p = ImGui::GetCursorScreenPos();
-      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(196, 30));
-      const bool hovered = ImGui::IsItemHovered();
-      const Rect r{vv(p), {p.x + 196, p.y + 30}};
-      note_rect(reg, id, r);
-      const float hv = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered, theme::kHoverAnimationTime);
-      theme::Shapes sh;
-      if (t == current) {
-        sh.push_back(theme::RectShape{r, 10, c.lit_row, {1, c.accent}});
-      } else if (hv > 0) {
-        const float k = 0.14f * hv;
-        sh.push_back(theme::RectShape{r,
-                                      10,
-                                      {theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
-                                       theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)},
-                                      {}});
-      }
-      const Rect box{{r.min.x + 17 - 8, r.center().y - 8}, {r.min.x + 17 + 8, r.center().y + 8}};
-      if (f.face.icon)
-        f.face.icon(sh, box, c.accent);
-      else
-        sh.push_back(theme::TextShape{
-            box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, theme::Family::Proportional, c.accent});
-      sh.push_back(theme::TextShape{
-          {r.min.x + 34, r.center().y}, {0, 0.5f}, std::string(f.label), 13, theme::Family::Proportional, c.text});
-      if (!f.key_letter.empty()) {
-        const Rect cap{{r.max.x - 17 - 9, r.center().y - 8.5f}, {r.max.x - 17 + 9, r.center().y + 8.5f}};
-        sh.push_back(theme::RectShape{cap, 4, c.cap, {1, c.cap_outline}});
-        sh.push_back(theme::TextShape{
-            cap.center(), {0.5f, 0.5f}, std::string(f.key_letter), 10.5f, theme::Family::Proportional, c.letter});
-      }
-      theme::paint(ImGui::GetWindowDrawList(), sh);
-      if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      if (clicked) picked = t;
-    }
-  });
-  return picked;
 }
 
 }  // namespace client::chrome

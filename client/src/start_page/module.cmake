@@ -5,3 +5,4 @@ tessaline_window_pictures(tessaline_start_page_screens start_page_screens.cc Sta
 # The room-share window's set-up form and live panel, likewise.
 tessaline_window_pictures(tessaline_room_share_screens room_share_screens.cc RoomShareScreens.EachThemeUnderXvfb
                           ${TESSALINE_ROOT}/client/tests/room_share_screens)
+target_sources(tessaline_room_share_screens PRIVATE ${TESSALINE_ROOT}/client/tests/room_share_screens_scene.cc)

@@ -1,12 +1,14 @@
 #pragma once
 // What the room-share window's sections share while they are drawn: the frame that carries the
 // view, the state, the layout and the action chosen, and the few measures and helpers they all
-// use. Only the window's files include it (room_share.cpp and room_share_workshops.cpp).
+// use. Only the window's files include it (room_share*.cpp).
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/src/start_page/room_share.hpp"
 #include "client/src/theme/draw.hpp"
@@ -90,5 +92,23 @@ struct Frame {
 
 // The hosted workshops' cards, whose groups and students can be picked for invitations.
 void workshops_block(Frame& f);
+
+// Text buttons placed from the right edge of the line, the first one rightmost.
+struct RightButton {
+  std::string label;
+  th::Color32 colour;
+  theme::Rect* where;
+  std::function<void()> on_click;
+};
+void right_buttons(Frame& f, const std::vector<RightButton>& buttons, float size, th::Vec2 padding, float spacing,
+                   float right_local);
+// The people in the room, in a well.
+void people_frame(Frame& f, const std::vector<std::string>& names);
+
+// The "Invite people" section: in the set-up form (`compose`) it says who will be invited when the
+// room is shared, inside a room it sends the invitations.
+void invite_picker(Frame& f, bool compose);
+// The set-up form's body: the room's name, its code's access and the invitations.
+void compose_body(Frame& f);
 
 }  // namespace client::start_page::share_frame

@@ -1,12 +1,9 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 
-#include "base/src/codec.hpp"
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/theme/draw.hpp"
+#include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
-#include "client/src/canvas/paint/string_painters.hpp"
-#include "client/src/tools/view_frame.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "client/src/theme/draw.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
@@ -77,49 +74,6 @@ constexpr LayerInfo kLayers[kLayerCount + 1] = {
     {"arrival beacons", ""},
 };
 
-// The records of one map that lie on this page and may be shown, in the map's own order, turned
-// into the view frame. Unreadable buffers are counted and skipped.
-template <class T, class F>
-void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name, const PageFrame& frame,
-                     Rotation turn, const MarkupSeams& seams, std::size_t& unreadable, F&& paint,
-                     bool turn_points = true) {
-  const auto map = doc.get_map(map_name);
-  if (!map) return;
-  map->for_each(txn, [&](std::string_view, const crdt::Value& value) {
-    if (!value.is_bytes()) return;
-    auto rec = tools::view_frame::decode_canonical<T>(value.as_bytes());
-    if (!rec) {
-      ++unreadable;
-      return;
-    }
-    if (rec->page_index != frame.placement.page_index) return;
-    if (!seams.shows_markup(rec->id, rec->author)) return;
-    if (turn_points) to_view(*rec, turn);
-    paint(*rec, seams.is_selected(map_name, rec->id));
-  });
-}
-
-// A record kept beside another under its id ("metric_ruler_rhythms_map" and the like); none when
-// absent or unreadable. The companions' codec is compiled with the notation tools' codec.
-template <class T>
-std::optional<T> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
-                           std::string_view id) {
-  const auto map = doc.get_map(map_name);
-  if (!map) return std::nullopt;
-  const crdt::Value* v = map->get(txn, id);
-  if (!v || !v->is_bytes()) return std::nullopt;
-  auto r = base::decode_lenient<T>(v->as_bytes());
-  if (!r) return std::nullopt;
-  return std::move(*r);
-}
-
-template <class Stamp>
-void stamp_layer(const crdt::Doc& doc, const crdt::ReadTxn& txn, int layer, const PageFrame& frame, Rotation turn,
-                 const MarkupSeams& seams, std::size_t& unreadable, Shapes& out) {
-  for_each_record<Stamp>(doc, txn, layer_map(layer), frame, turn, seams, unreadable,
-                         [&](const Stamp& s, bool selected) { paint_stamp(frame, s, selected, out); });
-}
-
 }  // namespace
 
 std::string_view layer_name(int layer) { return layer >= 1 && layer <= kLayerCount ? kLayers[layer].name : ""; }
@@ -172,124 +126,30 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   if (in.doc) {
     if (auto t = in.doc->transact()) txn.emplace(std::move(*t));
   }
-  if (txn) {
-    const crdt::Doc& doc = *in.doc;
-    auto& skipped = result.unreadable;
-    for_each_record<model::StrokeData>(doc, *txn, layer_map(6), frame, in.turn, in.seams, skipped,
-                                       [&](const model::StrokeData& s, bool) {
-                                         if (d.stroke && d.stroke->id == s.id) return;
-                                         paint_stroke(frame, s, out);
-                                       });
-    for_each_record<model::TextData>(doc, *txn, layer_map(7), frame, in.turn, in.seams, skipped,
-                                     [&](const model::TextData& t, bool selected) {
-                                       if (d.editing_text_id == t.id) return;
-                                       paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
-                                     });
-    for_each_record<model::BarreData>(
-        doc, *txn, layer_map(8), frame, in.turn, in.seams, skipped,
-        [&](const model::BarreData& b, bool selected) { paint_barre(frame, b, selected, out); });
-    for_each_record<model::VoiceHighlightData>(doc, *txn, layer_map(9), frame, in.turn, in.seams, skipped,
-                                               [&](const model::VoiceHighlightData& v, bool selected) {
-                                                 if (!voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
-                                                 paint_voice_highlight(frame, v, selected, out);
-                                               });
-    for_each_record<model::LigadoData>(
-        doc, *txn, layer_map(10), frame, in.turn, in.seams, skipped,
-        [&](const model::LigadoData& l, bool selected) { paint_ligado(frame, l, selected, out); });
-  }
+  if (txn) markup_records::paint_ink({*in.doc, *txn, frame, in, result.unreadable}, out);
   run_hook(11);
-  if (txn) {
-    const crdt::Doc& doc = *in.doc;
-    namespace mr = shared::metric_ruler;
-    // Rulers keep their own frame: laid out along the page's own width, then turned with it.
-    for_each_record<mr::MetricRulerData>(
-        doc, *txn, layer_map(11), frame, in.turn, in.seams, result.unreadable,
-        [&](const mr::MetricRulerData& r, bool selected) {
-          const auto rhythm = companion<mr::CustomRhythm>(doc, *txn, "metric_ruler_rhythms_map", r.id);
-          const auto beams = companion<mr::BeamOverrides>(doc, *txn, "metric_ruler_beams_map", r.id);
-          RulerPaint how;
-          how.selected = selected;
-          if (d.playing_ruler == r.id) how.playhead_phase = d.ruler_phase;
-          paint_ruler(frame, in.turn, r, rhythm, beams, how, result.shapes);
-        },
-        false);
-  }
+  if (txn) markup_records::paint_rulers({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
   for (int layer = 12; layer <= 13; ++layer) run_hook(layer);
   run_hook(14);
-  if (txn) {
-    namespace hg = shared::hairpin_guide;
-    const Vec2 pages = frame.page_points();
-    for_each_record<hg::HairpinGuideData>(
-        *in.doc, *txn, layer_map(14), frame, in.turn, in.seams, result.unreadable,
-        [&](const hg::HairpinGuideData& g, bool selected) {
-          paint_guide_layout(result.shapes, hg::layout(g, pages.x, pages.y), g.color, in.placement.page_rect.min,
-                             frame.scale());
-          if (!selected) return;
-          result.shapes.push_back(handle_ring(frame.norm(g.start)));
-          result.shapes.push_back(handle_ring(frame.norm(g.end)));
-          if (const auto handles = hg::aperture_handles(g, pages.x, pages.y)) {
-            for (const auto& h : *handles) result.shapes.push_back(small_handle_ring(frame.page_point({h[0], h[1]})));
-          }
-        });
-  }
+  if (txn) markup_records::paint_hairpins({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
   for (int layer = 15; layer <= 20; ++layer) run_hook(layer);
-  if (txn) {
-    stamp_layer<model::ZorvStampData>(*in.doc, *txn, 20, frame, in.turn, in.seams, result.unreadable, result.shapes);
-  }
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 20, result.shapes);
   run_hook(21);
-  if (txn)
-    stamp_layer<model::LhStampData>(*in.doc, *txn, 21, frame, in.turn, in.seams, result.unreadable, result.shapes);
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 21, result.shapes);
   run_hook(22);
-  if (txn) {
-    stamp_layer<model::StringStampData>(*in.doc, *txn, 22, frame, in.turn, in.seams, result.unreadable, result.shapes);
-  }
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 22, result.shapes);
   run_hook(23);
-  if (txn) {
-    stamp_layer<model::AccidentalStampData>(*in.doc, *txn, 23, frame, in.turn, in.seams, result.unreadable,
-                                            result.shapes);
-  }
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 23, result.shapes);
   run_hook(24);
-  if (txn) {
-    stamp_layer<shared::notation_stamp::NotationStampData>(*in.doc, *txn, 24, frame, in.turn, in.seams,
-                                                           result.unreadable, result.shapes);
-  }
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 24, result.shapes);
   run_hook(25);
-  if (txn) {
-    stamp_layer<shared::violin_stamp::ViolinStampData>(*in.doc, *txn, 25, frame, in.turn, in.seams, result.unreadable,
-                                                       result.shapes);
-  }
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 25, result.shapes);
   run_hook(26);
-  if (txn) {
-    stamp_layer<shared::piano_stamp::PianoStampData>(*in.doc, *txn, 26, frame, in.turn, in.seams, result.unreadable,
-                                                     result.shapes);
-  }
+  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 26, result.shapes);
   run_hook(27);
-  if (txn) {
-    for_each_record<shared::piano_keyboard::PianoMarkData>(
-        *in.doc, *txn, layer_map(27), frame, in.turn, in.seams, result.unreadable,
-        [&](const shared::piano_keyboard::PianoMarkData& m, bool selected) {
-          // The guide-layout painter converts the stored bytes itself.
-          const Rect r = paint_piano_mark(result.shapes, m.mark, m.color, frame.norm(m.pos), m.size * frame.scale());
-          if (selected) result.shapes.push_back(selection_box(r, 0));
-        });
-  }
+  if (txn) markup_records::paint_piano_marks({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
   run_hook(28);
-  if (txn) {
-    for_each_record<model::FretboardDiagramData>(
-        *in.doc, *txn, layer_map(28), frame, in.turn, in.seams, result.unreadable,
-        [&](const model::FretboardDiagramData& d, bool selected) {
-          // The editor over the page paints the diagram it holds.
-          if (in.drawing.editing_diagram_id && *in.drawing.editing_diagram_id == d.id) return;
-          const Vec2 c = frame.norm(d.pos);
-          const float px = d.size * frame.scale();
-          if (selected) {
-            const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, px);
-            result.shapes.push_back(theme::RectShape{
-                {c - Vec2{2, 2}, c + Vec2{box[0], box[1]} + Vec2{2, 2}}, 2, {}, {1.5f, kSelectionBlue}});
-          }
-          paint_fretboard_diagram(result.shapes, d, c, px);
-        });
-  }
+  if (txn) markup_records::paint_diagrams({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
   for (int layer = 29; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);

@@ -1,0 +1,43 @@
+// The board frame bench's first figure: the autosave of an unchanged document (see frame_bench.cpp).
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "bench/frame/frame_figures.hpp"
+#include "bench/support/measure.hpp"
+#include "client/src/app/autosave.hpp"
+
+namespace frame_bench {
+
+namespace fs = std::filesystem;
+
+void autosave_figure(int runs, const fs::path& dir) {
+  platform::crdt::Doc doc(11);
+  add_strokes(5000, 40, doc);
+  client::app::autosave::AutosaveState state;
+  std::optional<std::vector<std::uint8_t>> bytes = std::vector<std::uint8_t>(1 << 20, 'x');
+  client::app::autosave::AutosaveInput in;
+  in.local_document = true;
+  in.path = dir / "bench.pdf";
+  in.pdf_bytes = &bytes;
+  in.doc = &doc;
+  client::app::autosave::autosave_annotations(state, in, {});  // the first save writes the sidecar
+  bench::Paired p;
+  std::size_t sink = 0;
+  for (int r = 0; r < runs; ++r) {
+    auto t = bench::Clock::now();
+    const auto result = client::app::autosave::autosave_annotations(state, in, {});
+    const double ours = bench::ms_since(t);
+    if (result != client::app::autosave::AutosaveResult::Unchanged) std::abort();
+    t = bench::Clock::now();
+    sink += doc.encode_state_as_update_v1().size();
+    const double ref = bench::ms_since(t);
+    p.add(ours, ref);
+  }
+  std::printf("autosave check, unchanged 5000 strokes: %s ms; encoding the update alone: %s ms; ratio %s (%d runs)%s\n",
+              bench::show(bench::spread(p.ours), 3).c_str(), bench::show(bench::spread(p.ref), 3).c_str(),
+              bench::show(p.ratio(), 3).c_str(), runs, sink ? "" : " ");
+}
+
+}  // namespace frame_bench

@@ -1,0 +1,132 @@
+// The page loader bench's side of ours: the loader as the application starts and drains it (see
+// pdf_bench.cpp).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "bench/pdf/pdf_bench_sides.hpp"
+#include "bench/support/measure.hpp"
+#include "client/src/pdf/loader.hpp"
+
+using namespace client::pdf;
+using bench::Clock;
+
+namespace pdf_bench {
+
+namespace {
+
+// The frame's side of a load: the window sleeps until the worker asks for a repaint, and each
+// frame then takes every message queued with non-blocking receives. A message that comes without
+// a repaint request (the content bounds before their page image) waits for the next frame, as in
+// the window, instead of waking the receiving thread once more.
+class FrameDrain {
+ public:
+  // The repaint request the job is given; `also` runs first, on the worker.
+  RepaintFn repaint(std::function<void()> also = {}) {
+    return [this, also = std::move(also)] {
+      if (also) also();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++asked_;
+      }
+      asked_cv_.notify_one();
+    };
+  }
+  // Waits for the next frame: a repaint request, or a frame's time when none comes (a worker that
+  // ended without one is then seen as gone by the next receive).
+  void next_frame() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    asked_cv_.wait_for(lock, std::chrono::milliseconds(16), [&] { return asked_ != seen_; });
+    seen_ = asked_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable asked_cv_;
+  uint64_t asked_ = 0, seen_ = 0;
+};
+
+}  // namespace
+
+// Until the first page image is out; the job is then cancelled by dropping the receiver, and
+// waited for (untimed) so that the next run finds the engine free.
+int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first) {
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  FrameDrain frame;
+  std::function<void()> at_image;
+  if (first)
+    at_image = [first] {  // after the sizes, then after the first image
+      if (++first->repaints == 2) {
+        first->at = Clock::now();
+        first->cpu = bench::cpu_ms();
+      }
+    };
+  auto rx = start_pdf_load(bytes, frame.repaint(std::move(at_image)), true, cell, scale, LoadKind::Document);
+  for (;;) {
+    frame.next_frame();
+    for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
+      if (m.is_disconnected() || std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) return 0;
+      if (std::holds_alternative<PageImage>(*m)) return 1;
+    }
+  }
+}
+
+void wait_engine_free() {
+  while (engine_lock_held()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+// Every page, each image dropped as soon as it is received, drained frame by frame as the window
+// drains it.
+int ours_all_pages(const std::vector<uint8_t>& bytes, float scale) {
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  FrameDrain frame;
+  auto rx = start_pdf_load(bytes, frame.repaint(), true, cell, scale, LoadKind::Document);
+  int images = 0;
+  for (;;) {
+    frame.next_frame();
+    for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
+      if (m.is_disconnected() || std::holds_alternative<Error>(*m)) return images;
+      if (std::holds_alternative<Done>(*m)) return images;
+      images += std::holds_alternative<PageImage>(*m);
+    }
+  }
+}
+
+// Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
+int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int gap_ms) {
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  auto rx = start_pdf_load(bytes, nullptr, true, cell, scale, LoadKind::Document);
+  int images = 0;
+  while (auto m = rx.recv()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    images += std::holds_alternative<PageImage>(*m);
+    if (std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) break;
+  }
+  return images;
+}
+
+// The loader's job run on this thread up to its first page image and stopped there (the receiver
+// is dropped as the image is out), so that a profiler sees that work alone, not the start of the
+// next page a real job goes on to.
+int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale) {
+  auto [tx, rx] = make_load_channel();
+  std::optional<LoadReceiver> receiver(std::move(rx));
+  int repaints = 0;
+  auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  auto r = load_pdf_streaming(
+      bytes, tx,
+      [&] {
+        if (++repaints == 2) receiver.reset();
+      },
+      true, cell, scale, 0);
+  return r && repaints >= 2 ? 1 : 0;
+}
+
+}  // namespace pdf_bench

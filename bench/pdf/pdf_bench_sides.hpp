@@ -1,0 +1,38 @@
+#pragma once
+// The two sides of the page loader's bench, each compiled in a file of its own: the reference
+// (MuPDF drawing pages as `mutool draw` does, pdf_bench_reference.cpp) and ours (the loader as the
+// application starts and drains it, pdf_bench_ours.cpp).
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "bench/support/measure.hpp"
+
+namespace pdf_bench {
+
+// Opens the document and draws its first `limit` pages (all when negative); the number of pages
+// drawn, or -1 when the document could not be opened. `pages` gets the page count.
+int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr);
+int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all);
+int page_count(const std::vector<uint8_t>& bytes);
+
+// When the worker has sent the first page image: the time and the processor time at that moment,
+// taken on the worker itself (the repaint it asks for after each image) so that neither the
+// receiving thread's wake-up nor the start of the next page is counted.
+struct FirstImage {
+  std::atomic<int> repaints{0};
+  bench::Clock::time_point at{};
+  double cpu = 0;
+};
+
+int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr);
+void wait_engine_free();
+// Every page, each image dropped as soon as it is received, drained frame by frame as the window
+// drains it.
+int ours_all_pages(const std::vector<uint8_t>& bytes, float scale);
+// Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
+int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int gap_ms);
+// The loader's job run on this thread up to its first page image and stopped there.
+int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale);
+
+}  // namespace pdf_bench

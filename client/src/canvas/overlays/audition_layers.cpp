@@ -1,0 +1,187 @@
+// The audition's, the bar fixer's and the listening follower's layers of one page: score
+// playback, the passage audition with its verdict rows, the bars in doubt, and the followed bars.
+#include <algorithm>
+#include <cmath>
+
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/notation_tools/audition_painters.hpp"
+
+namespace client::canvas::overlays {
+
+namespace {
+
+// A page-normalised rectangle of the page's own frame in the view frame.
+std::array<float, 4> view_rect(const std::array<float, 4>& r, Rotation turn) {
+  const NormPoint a = turn.to_view_point(r[0], r[1]), b = turn.to_view_point(r[2], r[3]);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
+void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
+                     const std::function<void(const Rect&)>& band_drawn) {
+  namespace au = notation_tools::audition;
+  const Rect page = ctx.frame.placement.page_rect;
+  if (!fixer.doubts.empty()) {
+    std::vector<au::UnreadableBar> bars;
+    for (const FixerDoubt& d : fixer.doubts) {
+      const auto v = view_rect(d.band, ctx.turn);
+      au::UnreadableBar b;
+      b.reason = d.reason;
+      b.page = ctx.frame.placement.page_index;
+      b.bar = static_cast<std::uint32_t>(d.bar);
+      b.x0 = v[0], b.top = v[1], b.x1 = v[2], b.bottom = v[3];
+      b.partly_read = d.partly_read;
+      bars.push_back(std::move(b));
+    }
+    // Tags are measured as the proportional font's average advance.
+    const au::Measure measure = [](const std::string& text, float size) {
+      return au::Vec2{0.55f * size * static_cast<float>(text.size()), size};
+    };
+    au::Shapes shapes;
+    au::paint_unverified_marks(shapes, measure, bars, {page.min.x, page.min.y, page.max.x, page.max.y});
+    for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
+  }
+  for (const auto& band : fixer.session_bands) {
+    const auto v = view_rect(band, ctx.turn);
+    const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
+    if (fixer.doubts.empty() || fixer.original)
+      ctx.out.shapes.push_back(theme::RectShape{r, 2, {}, {1.5f, fixer.accent}});
+    if (band_drawn) band_drawn(r);
+  }
+}
+
+namespace {
+
+namespace au = notation_tools::audition;
+
+au::Rgba rgba(Color32 c) { return {c.r, c.g, c.b, c.a}; }
+au::Rect au_rect(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+Rect screen_rect(const PageFrame& frame, const std::array<float, 4>& n) {
+  const Vec2 a = frame.norm({std::min(n[0], n[2]), std::min(n[1], n[3])});
+  const Vec2 b = frame.norm({std::max(n[0], n[2]), std::max(n[1], n[3])});
+  return {a, b};
+}
+au::Measure measure_or_estimate(const au::Measure& m) {
+  if (m) return m;
+  // Without the toolkit's fonts a text is measured as the proportional font's average advance.
+  return [](const std::string& text, float size) {
+    return au::Vec2{0.55f * size * static_cast<float>(text.size()), size};
+  };
+}
+void add(paint::LayerContext& ctx, const au::Shapes& shapes) {
+  for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
+}
+float dial_pulse(double now_s) { return static_cast<float>(std::abs(std::sin(4 * now_s))); }
+
+}  // namespace
+
+std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const PlaybackPage& pb,
+                                   const au::Measure& measure) {
+  const au::Measure m = measure_or_estimate(measure);
+  const au::Rect page = au_rect(ctx.frame.placement.page_rect);
+  const au::Rgba accent = rgba(pb.accent);
+  au::Shapes shapes;
+  std::optional<Rect> playhead;
+  switch (layer) {
+    case kAuditionDialLayer:
+      if (pb.remote_dial) au::paint_dial(shapes, m, *pb.remote_dial, page, accent, dial_pulse(pb.now_s));
+      break;
+    case kNotePreviewLayer:
+      if (pb.note_preview) au::paint_note_preview(shapes, m, *pb.note_preview, pb.now_s, page, accent);
+      break;
+    case kDoubtfulBarsLayer:
+      if (pb.doubtful) au::paint_score_doubtful(shapes, *pb.doubtful, ctx.frame.placement.page_index, page);
+      break;
+    case kPlayheadLayer:
+      if (pb.playhead) {
+        const au::Rect r = au::paint_score_playhead(shapes, m, *pb.playhead, page, accent);
+        playhead = Rect{{r.x0, r.y0}, {r.x1, r.y1}};
+      }
+      break;
+    default: break;
+  }
+  add(ctx, shapes);
+  return playhead;
+}
+
+PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, const au::Measure& measure) {
+  const au::Measure m = measure_or_estimate(measure);
+  const au::Rect page = au_rect(ctx.frame.placement.page_rect);
+  const au::Rgba accent = rgba(pp.accent);
+  PassagePainted painted;
+  au::Shapes shapes;
+  if (pp.drag) au::dashed_rect(shapes, au_rect(screen_rect(ctx.frame, *pp.drag)), 1.5f, accent);
+  if (pp.selection && !pp.selection->adjusting) {
+    const PassageSelection& sel = *pp.selection;
+    const au::Rect s = au_rect(screen_rect(ctx.frame, sel.rect));
+    const bool reading = sel.label.has_value();
+    const std::string label = reading ? *sel.label : std::string("Reading the score\u2026");
+    // The label stays above the rows of verdict thumbnails.
+    float limit = s.y0 - 4;
+    if (reading)
+      for (const au::RowItem& row : au::thumb_rows(sel.unreadable, sel.rules, s, page))
+        limit = std::min(limit, row.top - 3);
+    au::paint_selection_label_at(shapes, m, s, reading ? sel.display_mode : 2, sel.playing, label, accent,
+                                 std::min(s.y0 - 4, limit));
+    if (reading) {
+      if (sel.display_mode == 1 && sel.show_unverified) au::paint_unverified_marks(shapes, m, sel.unreadable, page);
+      bool rows = !sel.unreadable.empty();
+      if (rows && sel.display_mode == 1)
+        rows = sel.verdict_shown && std::any_of(sel.unreadable.begin(), sel.unreadable.end(), sel.verdict_shown);
+      if (rows) {
+        au::RowsPaint r = au::paint_verdict_rows(
+            m, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
+            pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt);
+        shapes.insert(shapes.end(), r.shapes.begin(), r.shapes.end());
+        painted.thumbs = std::move(r.thumbs);
+        painted.fixes = std::move(r.fixes);
+      } else {
+        painted.rows_cleared = true;
+      }
+    }
+  }
+  if (pp.local_dial) au::paint_dial(shapes, m, *pp.local_dial, page, accent, dial_pulse(pp.now_s));
+  add(ctx, shapes);
+  return painted;
+}
+
+void paint_listener(paint::LayerContext& ctx, const ListenerPage& l) {
+  const Color32 c = l.positive;
+  const auto grown = [&](const std::array<float, 4>& box, float side, float vertical) {
+    const Rect r = screen_rect(ctx.frame, box);
+    return Rect{{r.min.x - side, r.min.y - vertical}, {r.max.x + side, r.max.y + vertical}};
+  };
+  // The follower's dial: its confidence as a filled share of a small ring at the band's corner.
+  const auto dial = [&](const Rect& band, float confidence) {
+    const float k = std::clamp(confidence, 0.0f, 1.0f);
+    const Vec2 at{band.max.x - 10, band.min.y + 10};
+    ctx.out.shapes.push_back(theme::CircleShape{at, 6, theme::kTransparent, theme::Stroke{1.5f, c}});
+    ctx.out.shapes.push_back(theme::CircleShape{at, 6 * k, theme::scale_linear(c, 0.6f), {}});
+  };
+  if (l.bar_following) {
+    if (!l.lit.empty()) {
+      for (const ListenerLitBar& bar : l.lit) {
+        // The lit band: washed by its glow and outlined.
+        const Rect band = grown(bar.box, 0, 8);
+        const float g = std::clamp(bar.glow, 0.0f, 1.0f);
+        ctx.out.shapes.push_back(
+            theme::RectShape{band, 4, theme::scale_linear(c, 0.16f * g), {1.5f, theme::scale_linear(c, g)}});
+      }
+      if (l.followed && l.followed->flagged) dial(grown(l.followed->box, 0, 8), l.followed->confidence);
+    } else if (l.followed) {
+      const Rect band = grown(l.followed->box, 2, 8);
+      ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::scale_linear(c, 0.16f), {1.5f, c}});
+      if (l.followed->flagged) dial(band, l.followed->confidence);
+    }
+    return;
+  }
+  if (l.system) {
+    const Rect band = grown(*l.system, 6, 8);
+    ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::scale_linear(c, 0.12f), {}});
+    ctx.out.shapes.push_back(
+        theme::RectShape{Rect{{band.min.x - 5, band.min.y}, {band.min.x - 2, band.max.y}}, 1.5f, c, {}});
+  }
+}
+
+}  // namespace client::canvas::overlays

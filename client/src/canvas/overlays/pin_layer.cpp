@@ -1,0 +1,120 @@
+// The audio pins' layer: the pins read from the shared document and painted with their takes.
+#include <algorithm>
+#include <cstring>
+
+#include "client/src/canvas/overlays/layers.hpp"
+#include "client/src/canvas/paint/string_painters.hpp"
+
+namespace client::canvas::overlays {
+
+// ---- audio pins ---------------------------------------------------------------------------------
+
+namespace {
+
+bool read_le(std::span<const std::uint8_t> b, std::size_t& at, std::size_t n, std::uint64_t& v) {
+  if (b.size() - at < n) return false;
+  v = 0;
+  for (std::size_t i = n; i-- > 0;) v = (v << 8) | b[at + i];
+  at += n;
+  return true;
+}
+
+bool read_text(std::span<const std::uint8_t> b, std::size_t& at, std::string& s) {
+  std::uint64_t n = 0;
+  if (!read_le(b, at, 8, n) || n > b.size() - at) return false;
+  s.assign(reinterpret_cast<const char*>(b.data() + at), std::size_t(n));
+  at += std::size_t(n);
+  return true;
+}
+
+bool read_f32(std::span<const std::uint8_t> b, std::size_t& at, float& f) {
+  std::uint64_t v = 0;
+  if (!read_le(b, at, 4, v)) return false;
+  const auto u = static_cast<std::uint32_t>(v);
+  std::memcpy(&f, &u, 4);
+  return true;
+}
+
+}  // namespace
+
+std::optional<PinPlace> read_pin_place(std::span<const std::uint8_t> b) {
+  PinPlace p;
+  std::size_t at = 0;
+  std::uint64_t page = 0, wav = 0;
+  if (!read_text(b, at, p.id) || !read_text(b, at, p.author) || !read_le(b, at, 2, page) ||
+      !read_f32(b, at, p.pos[0]) || !read_f32(b, at, p.pos[1]) || !read_le(b, at, 8, wav) || wav > b.size() - at)
+    return std::nullopt;
+  p.page = static_cast<std::uint16_t>(page);
+  return p;
+}
+
+bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, const TakeViewer& viewer) {
+  std::vector<std::uint8_t> sv = doc.encode_state_vector();
+  if (seen_ && *seen_ == sv && viewer_ == viewer) return false;
+  seen_ = std::move(sv);
+  viewer_ = viewer;
+  ++reads_;
+  pins_.clear();
+  authors_.clear();
+  take_counts_.clear();
+  new_takes_.clear();
+  if (const auto map = doc.get_map("audios_map")) {
+    map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
+      if (!value.is_bytes()) return;
+      auto p = read_pin_place(value.as_bytes());
+      if (!p) return;
+      p->key = std::string(key);
+      authors_.emplace(p->key, p->author);
+      pins_.push_back(std::move(*p));
+    });
+    std::sort(pins_.begin(), pins_.end(), [](const PinPlace& a, const PinPlace& b) { return a.key < b.key; });
+  }
+  // The takes: counted by the pin id each one leads with; whether one is new needs its note and
+  // the pin's author, so takes of pins not on the board are counted but never new.
+  const auto takes = doc.get_map("audio_takes_map");
+  if (!takes) return true;
+  const auto notes = doc.get_map("audio_take_notes_map");
+  namespace echo = shared::audio_echo;
+  takes->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    const auto parent = echo::decode_parent_id(value.as_bytes());
+    if (!parent) return;
+    ++take_counts_[*parent];
+    if (!echo::decode_whole_parent_id(value.as_bytes())) return;  // counted, but not a take to review
+    const auto author = authors_.find(*parent);
+    if (author == authors_.end()) return;
+    std::optional<echo::TakeNote> note;
+    if (notes)
+      if (const platform::crdt::Value* n = notes->get(txn, key); n && n->is_bytes())
+        note = echo::TakeNote::decode(n->as_bytes());
+    if (echo::is_new_for(author->second, viewer_.user, viewer_.role, note)) new_takes_.push_back(*parent);
+  });
+  std::sort(new_takes_.begin(), new_takes_.end());
+  new_takes_.erase(std::unique(new_takes_.begin(), new_takes_.end()), new_takes_.end());
+  return true;
+}
+
+bool PinCache::has_new_takes(std::string_view pin_id) const {
+  return std::binary_search(new_takes_.begin(), new_takes_.end(), pin_id);
+}
+
+void paint_audio_pin(Shapes& out, Vec2 c, bool selected, const PinTakes& takes) {
+  out.push_back(theme::CircleShape{c + Vec2{0, 1.8f}, kPinRadius, theme::rgba(0, 0, 0, 45), {}});
+  if (selected)
+    out.push_back(theme::CircleShape{c, 18.5f, theme::kTransparent, theme::Stroke{2.2f, theme::rgb(0x32, 0x96, 0xFF)}});
+  out.push_back(
+      theme::CircleShape{c, kPinRadius, selected ? theme::rgb(0xF0, 0x32, 0x41) : theme::rgb(0xE1, 0x2A, 0x3A), {}});
+  out.push_back(theme::CircleShape{c, 12.5f, theme::kTransparent, theme::Stroke{0.8f, theme::rgba(133, 133, 133, 60)}});
+  out.push_back(
+      theme::CircleShape{c, kPinRadius, theme::kTransparent, theme::Stroke{1.3f, theme::rgba(244, 244, 244, 230)}});
+  out.push_back(
+      theme::PathShape{{c + Vec2{-4.5f, -4.5f}, c + Vec2{-4.5f, 4.5f}, c + Vec2{-0.5f, 0}}, true, theme::kWhite, {}});
+  const theme::Stroke wave{1.4f, theme::kWhite};
+  out.push_back(theme::PathShape{
+      {c + Vec2{2.5f, -3.5f}, c + Vec2{4.3f, 0}, c + Vec2{2.5f, 3.5f}}, false, theme::kTransparent, wave});
+  out.push_back(
+      theme::PathShape{{c + Vec2{5.5f, -6}, c + Vec2{7.9f, 0}, c + Vec2{5.5f, 6}}, false, theme::kTransparent, wave});
+  if (takes.count > 0) paint::paint_take_badge(out, takes.count, takes.new_take, c, kPinRadius, takes.text_size);
+}
+
+}  // namespace client::canvas::overlays

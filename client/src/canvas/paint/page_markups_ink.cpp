@@ -1,0 +1,96 @@
+// The page painting's layers of ink and guides read from the document: pen ink, texts, barres,
+// voice highlights, ligados, metric rulers and hairpin guides.
+#include "base/src/codec.hpp"
+#include "client/src/canvas/paint/page_markups_records.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
+#include "shared/src/metric_ruler/ruler_layout.hpp"
+
+namespace client::canvas::paint::markup_records {
+
+namespace {
+
+// A record kept beside another under its id ("metric_ruler_rhythms_map" and the like); none when
+// absent or unreadable. The companions' codec is compiled with the notation tools' codec.
+template <class T>
+std::optional<T> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name,
+                           std::string_view id) {
+  const auto map = doc.get_map(map_name);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(txn, id);
+  if (!v || !v->is_bytes()) return std::nullopt;
+  auto r = base::decode_lenient<T>(v->as_bytes());
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+}  // namespace
+
+void paint_ink(const RecordPass& p, LayerOut out) {
+  const crdt::Doc& doc = p.doc;
+  const PageFrame& frame = p.frame;
+  const MarkupInput& in = p.in;
+  const MarksInProgress& d = in.drawing;
+  std::size_t& skipped = p.unreadable;
+  for_each_record<model::StrokeData>(doc, p.txn, layer_map(6), frame, in.turn, in.seams, skipped,
+                                     [&](const model::StrokeData& s, bool) {
+                                       if (d.stroke && d.stroke->id == s.id) return;
+                                       paint_stroke(frame, s, out);
+                                     });
+  for_each_record<model::TextData>(doc, p.txn, layer_map(7), frame, in.turn, in.seams, skipped,
+                                   [&](const model::TextData& t, bool selected) {
+                                     if (d.editing_text_id == t.id) return;
+                                     paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
+                                   });
+  for_each_record<model::BarreData>(
+      doc, p.txn, layer_map(8), frame, in.turn, in.seams, skipped,
+      [&](const model::BarreData& b, bool selected) { paint_barre(frame, b, selected, out); });
+  for_each_record<model::VoiceHighlightData>(doc, p.txn, layer_map(9), frame, in.turn, in.seams, skipped,
+                                             [&](const model::VoiceHighlightData& v, bool selected) {
+                                               if (!voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
+                                               paint_voice_highlight(frame, v, selected, out);
+                                             });
+  for_each_record<model::LigadoData>(
+      doc, p.txn, layer_map(10), frame, in.turn, in.seams, skipped,
+      [&](const model::LigadoData& l, bool selected) { paint_ligado(frame, l, selected, out); });
+}
+
+void paint_rulers(const RecordPass& p, Shapes& out) {
+  const crdt::Doc& doc = p.doc;
+  const PageFrame& frame = p.frame;
+  const MarkupInput& in = p.in;
+  const MarksInProgress& d = in.drawing;
+  namespace mr = shared::metric_ruler;
+  // Rulers keep their own frame: laid out along the page's own width, then turned with it.
+  for_each_record<mr::MetricRulerData>(
+      doc, p.txn, layer_map(11), frame, in.turn, in.seams, p.unreadable,
+      [&](const mr::MetricRulerData& r, bool selected) {
+        const auto rhythm = companion<mr::CustomRhythm>(doc, p.txn, "metric_ruler_rhythms_map", r.id);
+        const auto beams = companion<mr::BeamOverrides>(doc, p.txn, "metric_ruler_beams_map", r.id);
+        RulerPaint how;
+        how.selected = selected;
+        if (d.playing_ruler == r.id) how.playhead_phase = d.ruler_phase;
+        paint_ruler(frame, in.turn, r, rhythm, beams, how, out);
+      },
+      false);
+}
+
+void paint_hairpins(const RecordPass& p, Shapes& out) {
+  namespace hg = shared::hairpin_guide;
+  const PageFrame& frame = p.frame;
+  const MarkupInput& in = p.in;
+  const Vec2 pages = frame.page_points();
+  for_each_record<hg::HairpinGuideData>(p.doc, p.txn, layer_map(14), frame, in.turn, in.seams, p.unreadable,
+                                        [&](const hg::HairpinGuideData& g, bool selected) {
+                                          paint_guide_layout(out, hg::layout(g, pages.x, pages.y), g.color,
+                                                             in.placement.page_rect.min, frame.scale());
+                                          if (!selected) return;
+                                          out.push_back(handle_ring(frame.norm(g.start)));
+                                          out.push_back(handle_ring(frame.norm(g.end)));
+                                          if (const auto handles = hg::aperture_handles(g, pages.x, pages.y)) {
+                                            for (const auto& h : *handles)
+                                              out.push_back(small_handle_ring(frame.page_point({h[0], h[1]})));
+                                          }
+                                        });
+}
+
+}  // namespace client::canvas::paint::markup_records

@@ -1,0 +1,98 @@
+// The chrome's timeline bar and the room's participant toast, as the chrome's frame draws them.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+#include "imgui.h"
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::chrome {
+
+// The participant toast beside the room pill (the bottom right of the board before it is drawn).
+void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
+  const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<app::mode::Room>(app.mode),
+                                                      pressed, f.time(), rect_of(s.registry, "room_pill"), free);
+  if (!s.participant) return;
+  show_participant_toast(s.registry, *s.participant, pf, theme::active_theme());
+  if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
+}
+
+// What the timeline's bar shows of the rehearsal timeline (which the board's ticks keep fresh and
+// play), rebuilt when its marks changed.
+struct AppTimeline {
+  TimelineIndexView view;
+  std::optional<document_actions::TimelineFingerprint> view_of;
+};
+
+// Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
+// moment is shown, its banner; the tool is put away and editing is locked meanwhile.
+void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  if (!s.timeline) s.timeline = std::make_shared<AppTimeline>();
+  document_actions::RehearsalTimeline& t = app.ticks->timeline;
+  platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
+  bool text_editing = false;
+  bool selection = app.board->tools && app.board->tools->selection.has_value();
+  auto& calls = app.board->deferred_calls;
+  if (const auto at = std::find(calls.begin(), calls.end(), "toggle_rehearsal_timeline"); at != calls.end()) {
+    calls.erase(at);
+    if (doc) app::ticks::toggle_rehearsal_timeline(app);
+  }
+  s.timeline_open = t.open && doc;
+  if (!s.timeline_open) {
+    s.timeline_past = false;
+    s.score_filter.cutoff_ms.reset();
+    return;
+  }
+  if (!s.timeline->view_of || s.timeline->view_of != t.built) {
+    std::vector<TimelineEntry> entries;
+    entries.reserve(t.index.entries.size());
+    for (const auto& e : t.index.entries) entries.push_back({e.kind, static_cast<int64_t>(e.at_ms)});
+    s.timeline->view = TimelineIndexView::of(std::move(entries));
+    s.timeline->view_of = t.built;
+  }
+  const AppTheme th = theme::active_theme();
+  const Rect free = rail_free_area(board_area(f), app.history->config.show_bottom_bar, f.fullscreen());
+  std::optional<int64_t> position;
+  if (t.scrubber.cutoff) position = static_cast<int64_t>(*t.scrubber.cutoff);
+  const TimelineBarAction a =
+      show_timeline_bar(s.registry, {free, &s.timeline->view, position, t.scrubber.playing, t.scrubber.speed}, th);
+  using K = TimelineBarAction::Kind;
+  switch (a.kind) {
+    case K::None: break;
+    case K::Start: t.scrubber.to_start(t.index); break;
+    case K::Back: t.scrubber.step_backward(t.index); break;
+    case K::Play: t.scrubber.toggle_play(t.index); break;
+    case K::Forward: t.scrubber.step_forward(t.index); break;
+    case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
+    case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
+    case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
+    case K::Close: app::ticks::toggle_rehearsal_timeline(app); break;
+  }
+  if (a.kind != K::None) f.request_repaint();
+  if (t.open && t.scrubber.cutoff) {
+    position = static_cast<int64_t>(*t.scrubber.cutoff);
+    if (show_timeline_banner(s.registry, s.timeline->view, position, free, th)) {
+      t.scrubber.scrub_to(t.index, t.index.stamps.size());
+      f.request_repaint();
+    }
+  }
+  document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
+  if (!selection && app.board->tools) app.board->tools->selection.reset();
+  s.timeline_open = t.open;
+  s.timeline_past = t.open && t.scrubber.cutoff.has_value();
+  s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,314 @@
+// The chrome's overlays over the board: the participant toast, the page turners' pills, flash and
+// count-in, the sound check, the timeline's banner and the room key. The keys, islands, bars and
+// menus are drawn beside them (gui.cpp).
+#include <string>
+
+#include <fmt/format.h>
+
+#include "client/src/chrome/grip.hpp"
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/paint.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/chrome/toast.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/ui/widgets/controls.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "shared/src/room_roster/room_roster.hpp"
+namespace client::chrome {
+
+void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& f,
+                            AppTheme th) {
+  if (!f.draw) return;
+  const ParticipantColors c = participant_colors(th);
+  const Rect card =
+      show_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity, th, [&] {
+        ImGui::Dummy(ImVec2(18, 1));
+        ImGui::SameLine(0, 2);
+        ImGui::BeginGroup();
+        theme::label({toast.title, 13, c.title, theme::serif_font(13)});
+        if (toast.detail) theme::label({*toast.detail, 11, c.detail});
+        ImGui::EndGroup();
+        ImGui::SameLine(0, 2);
+        ImGui::Dummy(ImVec2(8, 1));
+      });
+  // The green dot, 13 points in from the card's left edge, at its middle.
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  theme::Color32 dot = c.dot;
+  dot = {theme::round_channel(dot.r * f.opacity), theme::round_channel(dot.g * f.opacity),
+         theme::round_channel(dot.b * f.opacity), theme::round_channel(dot.a * f.opacity)};
+  theme::paint(dl, theme::CircleShape{{card.min.x + 13, card.center().y}, 4, dot, {}});
+}
+
+}  // namespace client::chrome
+
+namespace client::chrome {
+
+OverlayPalette overlay_palette(AppTheme th) {
+  const theme::Tokens tk = theme::tokens_for(th);
+  return {participant_colors(th).dot,  tk.text_muted, tk.danger, tk.text, tk.surface_alt, tk.border, tk.background,
+          theme::rgb(0xE0, 0x9A, 0x2E)};
+}
+
+bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme th) {
+  const OverlayPalette p = overlay_palette(th);
+  bool clicked = false;
+  show_island(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, th, [&] {
+    theme::ButtonSpec b;
+    b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
+    b.fill = p.raised;
+    b.outline = p.border;
+    b.rounding = 10;
+    theme::Response r = theme::add(b);
+    r.fancy_tooltip(pill_tooltip(state));
+    clicked = r.clicked && state != PillState::NotSupported;
+  });
+  return clicked;
+}
+
+CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool mic, uint32_t start_bar,
+                            std::optional<uint32_t> first_bar, uint16_t bpm, AppTheme th) {
+  CountInReport rep;
+  using K = CountInReport::Kind;
+  const theme::Tokens tk = theme::tokens_for(th);
+  // A stepper's button, its rectangle recorded under `name`.
+  const auto step = [&](const char* label, std::string_view name) {
+    theme::Response r = theme::toggle_chip_sized(label, false, 24);
+    r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
+                                                     : "tempo: the count-in's quarter notes a minute");
+    note_rect(reg, name, r.rect);
+    return r.clicked;
+  };
+  show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
+    if (running) {
+      if (theme::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
+        rep.kind = K::Stop;
+    } else {
+      ImGui::BeginDisabled(!mic);
+      theme::Response start = theme::toggle_chip("\u25B6 Count In", mic);
+      start.fancy_tooltip(
+          "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
+          "follows you from there.");
+      note_rect(reg, "count_in:start", start.rect);
+      if (start.clicked) rep.kind = K::Start;
+      ImGui::EndDisabled();
+    }
+    ImGui::SameLine(0, 4);
+    theme::label({"From bar", 12, tk.text_muted});
+    ImGui::SameLine();
+    if (step("-##bar", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
+    ImGui::SameLine();
+    theme::label({std::to_string(start_bar), 12, tk.text});
+    ImGui::SameLine();
+    if (step("+##bar", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
+    if (first_bar) {
+      ImGui::SameLine();
+      if (theme::toggle_chip("This Page", false)
+              .fancy_tooltip("Start from the first bar of the page you are on.")
+              .clicked)
+        rep = {K::StartBar, *first_bar};
+    }
+    ImGui::SameLine(0, 4);
+    theme::label({"BPM", 12, tk.text_muted});
+    ImGui::SameLine();
+    if (step("-##bpm", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
+    ImGui::SameLine();
+    theme::label({std::to_string(bpm), 12, tk.text});
+    ImGui::SameLine();
+    if (step("+##bpm", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+  });
+  return rep;
+}
+
+void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme) {
+  const auto opacity = flash_opacity(age);
+  if (!opacity) return;
+  const HandsFreeColors& p = kHandsFreeColors;
+  const Color32 c = positive ? p.green : p.amber;
+  ImGui::SetNextWindowPos(ImVec2(screen.x / 2, 96), ImGuiCond_Always, ImVec2(0.5f, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, *opacity);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(14, 8));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(p.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(c));
+  ImGui::Begin("##hands_free_flash", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  theme::label({std::string(text), 14, c});
+  ImGui::End();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(4);
+  theme::request_repaint();
+}
+
+bool show_hands_free_pill(bool paused) {
+  const HandsFreeColors& c = kHandsFreeColors;
+  const std::string mark = paused ? "\u25CB " : "\u26AB ";
+  // The label after its status mark, drawn in its own colour.
+  const std::string text = hands_free_pill_label(paused).substr(mark.size());
+  const Vec2 mark_size = theme::measure_text(mark, 12);
+  const Vec2 text_size = theme::measure_text(text, 12);
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const ImVec2 size(mark_size.x + text_size.x + 16, std::max(mark_size.y, text_size.y) + 8);
+  const bool clicked = ImGui::InvisibleButton("hands_free_pill", size);
+  const Rect r{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
+  theme::Shapes sh;
+  sh.push_back(theme::RectShape{r, 6, c.fill, {1, paused ? c.border : c.green}});
+  sh.push_back(theme::TextShape{
+      {r.min.x + 8, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional, paused ? c.muted : c.green});
+  sh.push_back(theme::TextShape{{r.min.x + 8 + mark_size.x, r.center().y},
+                                {0, 0.5f},
+                                text,
+                                12,
+                                theme::Family::Proportional,
+                                paused ? c.muted : c.text});
+  theme::paint(ImGui::GetWindowDrawList(), sh);
+  theme::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = r;
+  resp.hovered = ImGui::IsItemHovered();
+  resp.fancy_tooltip(hands_free_pill_tooltip(paused));
+  return clicked;
+}
+
+bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
+  const HandsFreeColors& c = kHandsFreeColors;
+  const Color32 ink = paused ? c.muted : c.green;
+  const std::string text(hands_free_toggle_label(paused));
+  ImGui::SetNextWindowPos(ImVec2(screen.x - 16, 16), ImGuiCond_Always, ImVec2(1, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("##hands_free_toggle", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
+  theme::ButtonSpec b;
+  b.label = {text, 12, ink};
+  b.fill = {theme::round_channel(c.fill.r * 0.8f), theme::round_channel(c.fill.g * 0.8f),
+            theme::round_channel(c.fill.b * 0.8f), theme::round_channel(255 * 0.8f)};
+  b.outline = {theme::round_channel(ink.r * 0.6f), theme::round_channel(ink.g * 0.6f),
+               theme::round_channel(ink.b * 0.6f), theme::round_channel(255 * 0.6f)};
+  b.rounding = 10;
+  theme::Response r = theme::add(b);
+  r.fancy_tooltip(kHandsFreeToggleTooltip);
+  note_rect(reg, "hands_free_toggle", r.rect);
+  ImGui::End();
+  ImGui::PopStyleVar();
+  return r.clicked;
+}
+
+std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
+                                              const std::optional<SoundCheckReading>& reading, bool& start_stop,
+                                              AppTheme th) {
+  std::optional<uint8_t> chosen;
+  start_stop = false;
+  const theme::Tokens tk = theme::tokens_for(th);
+  const OverlayPalette p = overlay_palette(th);
+  ImGui::Dummy(ImVec2(1, 8));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+  theme::label({"Sound Check", 12, tk.text_muted});
+  for (uint8_t i = 0; i < 3; ++i) {
+    ImGui::SameLine();
+    const theme::Response chip = theme::toggle_chip(kSoundCheckInstruments[i], instrument == i);
+    note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
+    if (chip.clicked && instrument != i) chosen = i;
+  }
+  ImGui::SameLine();
+  const theme::Response start = theme::toggle_chip(running ? "Stop" : "Start", running);
+  note_rect(reg, running ? "sound_check:Stop" : "sound_check:Start", start.rect);
+  if (start.clicked) start_stop = true;
+  for (const PanelLine& line : sound_check_lines(running ? reading : std::nullopt)) {
+    const Color32 ink = line.ink == PanelLine::Ink::Green       ? p.green
+                        : line.ink == PanelLine::Ink::Red       ? p.red
+                        : line.ink == PanelLine::Ink::Secondary ? tk.text
+                                                                : tk.text_muted;
+    theme::label({line.text, line.size, ink});
+  }
+  ImGui::PopStyleVar();
+  if (running) theme::request_repaint();
+  return chosen;
+}
+
+void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
+  const OverlayPalette p = overlay_palette(th);
+  theme::paint(ImGui::GetForegroundDrawList(), count_badge_shapes(badge, center, p.green, p.raised, p.border));
+}
+
+}  // namespace client::chrome
+
+namespace client::chrome {
+
+bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position, Rect fa,
+                          AppTheme th) {
+  const std::string title = banner_title(index, position);
+  const Color32 banner = timeline_colors(th).banner;
+  bool clicked = false;
+  show_island(reg, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {
+    ImGui::Dummy(ImVec2(6, 30));
+    ImGui::SameLine(0, 8);
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(16, 30));
+    theme::Shapes icon;
+    theme::icon_history(icon, Rect{{p.x, p.y + 7}, {p.x + 16, p.y + 23}}, banner);
+    theme::paint(ImGui::GetWindowDrawList(), icon);
+    ImGui::SameLine(0, 8);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 7);
+    theme::label({title, 13, banner})
+        .fancy_tooltip("The score as it stood then. Nothing is erased, and nothing can be drawn until you return.");
+    ImGui::SameLine(0, 8);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 5);
+    const theme::Response button = theme::primary_small("Return to Present");
+    note_rect(reg, "timeline_return", button.rect);
+    clicked = button.clicked;
+    ImGui::SameLine(0, 2);
+    ImGui::Dummy(ImVec2(2, 1));
+  });
+  if (const auto r = rect_of(reg, "timeline_banner"))
+    theme::paint(ImGui::GetForegroundDrawList(),
+                 theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
+  return clicked;
+}
+
+std::string room_key_label(std::string_view name) {
+  const auto a = name.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return "Room";
+  return std::string(name.substr(a, name.find_last_not_of(" \t\r\n") - a + 1));
+}
+
+theme::Shapes room_dot_shapes(Vec2 c, std::optional<double> pulse_age, Color32 green) {
+  theme::Shapes sh;
+  const auto pulse = pulse_age ? shared::room_roster::room_pulse(*pulse_age) : std::nullopt;
+  if (!pulse) {
+    sh.push_back(theme::CircleShape{c, 3.5f, green, {}});
+    return sh;
+  }
+  sh.push_back(theme::CircleShape{c, pulse->dot_radius, green, {}});
+  const Color32 ring{green.r, green.g, green.b, pulse->ring_alpha};
+  sh.push_back(theme::CircleShape{c, pulse->ring_radius, theme::kTransparent, {1.5f, ring}});
+  return sh;
+}
+
+RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
+                            float size, std::optional<double> pulse_age, AppTheme th) {
+  RoomKeyResult out;
+  show_island(reg, "room_key", pivot, at, 1, th, [&] {
+    const KeyResult k = show_key(reg,
+                                 Key{{"", theme::icon_music_room},
+                                     "room_info",
+                                     room_key_label(room_name),
+                                     "",
+                                     "Who is in the room with you, and how to bring others in.",
+                                     size,
+                                     window_open,
+                                     true},
+                                 th);
+    out.clicked = k.clicked;
+    out.pulsing = pulse_age && shared::room_roster::room_pulse(*pulse_age).has_value();
+    theme::paint(ImGui::GetWindowDrawList(),
+                 room_dot_shapes({k.rect.max.x - 6.5f, k.rect.min.y + 6.5f}, pulse_age, participant_colors(th).dot));
+  });
+  return out;
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "imgui.h"
+
+#include "client/src/chrome/gui.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::chrome {
+namespace {
+
+using theme::testing::Harness;
+
+ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/chrome/dialogs_gui.hpp"
+#include "imgui_internal.h"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
+  Harness h;
+  BlankModalState blank;
+  blank.page_count = 3;
+  CropModalState crop;
+  crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90};
+  std::optional<BlankChoice> b;
+  std::optional<CropChoice> c;
+  auto blank_frame = [&] { b = render_blank_dialog(blank, AppTheme::SonataGold); };
+  auto crop_frame = [&] { c = render_crop_dialog(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
+  for (int i = 0; i < 3; ++i) h.frame(blank_frame);
+  EXPECT_FALSE(b);  // an idle frame chooses nothing
+  ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Active || w->WasActive);
+  bool blank_cancelled = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    blank_frame();
+    blank_cancelled |= b && std::holds_alternative<BlankCancel>(*b);
+  });
+  EXPECT_TRUE(blank_cancelled);
+  for (int i = 0; i < 3; ++i) h.frame(crop_frame);
+  EXPECT_FALSE(c);
+  EXPECT_NE(ImGui::FindWindowByName("crop_modal"), nullptr);
+  bool cancelled = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    crop_frame();
+    cancelled |= c && std::holds_alternative<CropCancel>(*c);
+  });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(crop.crop, (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));  // nothing changed by cancelling
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+#include "client/src/chrome/export_gui.hpp"
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
+  Harness h;
+  auto pdf = *open_pdf_export(1, 2);
+  std::optional<PdfExportChoice> pc;
+  for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
+  EXPECT_FALSE(pc);
+  EXPECT_NE(ImGui::FindWindowByName("export_dialog"), nullptr);
+  bool pdf_cancel = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    pc = render_pdf_export_dialog(pdf);
+    pdf_cancel |= pc == PdfExportChoice::Cancel;
+  });
+  EXPECT_TRUE(pdf_cancel);
+
+  ExportDialogState st;
+  st.view.offers_split = true;
+  st.view.movement_names = {"I", "II"};
+  st.view.left_out = {{12, 2, "two beats short"}};
+  int refreshes = 0;
+  auto refresh = [&](const ExportRequest&) {
+    ++refreshes;
+    return st.view;
+  };
+  std::optional<MusicXmlExportChoice> mc;
+  for (int i = 0; i < 3; ++i) h.frame([&] { mc = render_musicxml_export_dialog(st, refresh); });
+  EXPECT_FALSE(mc);
+  EXPECT_EQ(refreshes, 0);  // nothing changed, nothing recomputed
+  EXPECT_EQ(st.request.format, ExportFormat::Mxl);
+  bool xml_cancel = false;
+  h.tap(ImGuiKey_Escape, [&] {
+    mc = render_musicxml_export_dialog(st, refresh);
+    xml_cancel |= mc && std::holds_alternative<MusicXmlCancel>(*mc);
+  });
+  EXPECT_TRUE(xml_cancel);
+  EXPECT_FALSE(fix_left_out_bar({12, 2, ""}));
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
+  Harness h;
+  ChromeRegistry reg;
+  NotationToolbarItems items;
+  NotationToolbarState state;
+  CurrentTool tool = std::string("Pen");
+  std::optional<std::array<float, 2>> stored;
+  NotationRowMemory memory;
+  auto body = [&] {
+    begin_frame(reg);
+    const NotationRowReport r =
+        show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
+    apply_report(state, items, tool, r, {100, 60}, false, stored);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ASSERT_TRUE(rect_of(reg, "notation_toolbar"));
+  const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
+  ASSERT_TRUE(sharp);
+  ASSERT_TRUE(rect_of(reg, "notation_toolbar:add"));
+  h.click(centre(*sharp), body);
+  EXPECT_EQ(tool, "NotationStamp");
+  EXPECT_EQ(state.armed, NotationSymbol::Sharp);
+  h.click(centre(*sharp), body);
+  EXPECT_EQ(tool, "Pen");  // the armed mark again gives the tool back
+
+  h.move(centre(*sharp));
+  h.frame(body);
+  const auto badge = rect_of(reg, "notation_toolbar:remove:Sharp");
+  ASSERT_TRUE(badge);
+  h.click(centre(*badge), body);
+  EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
+  EXPECT_EQ(items.encode(), "Staccato,Natural,Flat");
+  EXPECT_EQ(tool, "Pen");  // the badge click armed nothing
+
+  h.frame(body);
+  h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);
+  EXPECT_FALSE(state.shown);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
+  Harness h;
+  ChromeRegistry reg;
+  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::string("3 on the stand"), 10.0};
+  const Rect pill{{1000, 740}, {1268, 788}};
+  double now = 10.1;
+  auto body = [&] {
+    begin_frame(reg);
+    note_rect(reg, "room_pill", pill);
+    const ParticipantFrame f =
+        participant_toast_frame(toast, true, false, now, rect_of(reg, "room_pill"), Rect{{0, 20}, {1280, 800}});
+    if (toast) show_participant_toast(reg, *toast, f, AppTheme::IvoryWhite);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  auto card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.x, 1268, 0.5);
+  EXPECT_NEAR(card->max.y, 732 + 3, 0.5);  // 3 points low at a tenth of a second
+  now = 11.0;
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.y, 732, 0.5);
+  now = 13.7;
+  h.frame(body);
+  EXPECT_FALSE(rect_of(reg, "participant_toast"));
+  EXPECT_FALSE(toast);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, AcousticPillAndCountIn) {
+  Harness h;
+  ChromeRegistry reg;
+  PillState state = PillState::Listening;
+  int clicks = 0;
+  CountInReport last;
+  auto body = [&] {
+    begin_frame(reg);
+    clicks += show_acoustic_pill(reg, state, {1268, 32}, AppTheme::SonataGold);
+    const CountInReport r = show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
+    if (r.kind != CountInReport::Kind::None) last = r;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto pill = rect_of(reg, "acoustic_turn_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->max.x, 1268, 0.5);
+  EXPECT_NEAR(pill->min.y, 32, 0.5);
+  h.click(centre(*pill), body);
+  EXPECT_EQ(clicks, 1);
+  state = PillState::NotSupported;  // the click does nothing then
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  h.click(centre(*rect_of(reg, "acoustic_turn_pill")), body);
+  EXPECT_EQ(clicks, 1);
+  const auto count_in = rect_of(reg, "count_in");
+  ASSERT_TRUE(count_in);
+  EXPECT_NEAR(count_in->max.x, 1268, 0.5);
+  // The first control of the row starts the count-in.
+  h.click({count_in->min.x + 20, count_in->center().y}, body);
+  EXPECT_EQ(last.kind, CountInReport::Kind::Start);
+}
+
+}  // namespace
+}  // namespace client::chrome
+
+namespace client::chrome {
+namespace {
+
+TEST(ChromeGui, TimelineBannerAndRoomKey) {
+  Harness h;
+  ChromeRegistry reg;
+  const TimelineIndexView idx = TimelineIndexView::of({{"Pen stroke", 1000}, {"Comment", 2000}});
+  bool returned = false, room_clicked = false;
+  auto body = [&] {
+    begin_frame(reg);
+    returned |= show_timeline_banner(reg, idx, 1500, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    room_clicked |=
+        show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto banner = rect_of(reg, "timeline_banner");
+  ASSERT_TRUE(banner);
+  EXPECT_NEAR(banner->center().x, 640, 0.5);
+  EXPECT_NEAR(banner->min.y, 32, 0.5);
+  h.click(centre(*rect_of(reg, "timeline_return")), body);
+  EXPECT_TRUE(returned);
+  h.click(centre(*rect_of(reg, "room_info")), body);
+  EXPECT_TRUE(room_clicked);
+  EXPECT_EQ(room_key_label("  "), "Room");
+  EXPECT_EQ(room_key_label(" Quartet\t"), "Quartet");
+}
+
+}  // namespace
+}  // namespace client::chrome

@@ -1,0 +1,106 @@
+#pragma once
+// The options bar's harness tests' fixtures: a tip ledger and services that record what the bar
+// asks, and a bar over a document drawn frame by frame in the harness.
+#include "imgui.h"
+
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::options_bar::bar_testing {
+
+using theme::testing::Harness;
+using T = ToolType;
+
+struct Ledger : TipLedger {
+  bool open = true;
+  std::vector<std::string> deck = {"\U0001f4a1 First tip", "Second tip", "Third tip"};
+  std::vector<std::string> fresh;
+  int closed = 0;
+  bool tip_bar_open_here() const override { return open; }
+  std::vector<std::string> new_tips_here() const override { return fresh; }
+  std::vector<std::string> tip_deck() const override { return deck; }
+  void close_tip_bar_here() override {
+    ++closed;
+    open = false;
+  }
+};
+
+struct Services : BarServices {
+  std::vector<shared::notation_stamp::NotationSymbol> recents;
+  std::optional<shared::notation_stamp::NotationSymbol> picked;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override { return recents; }
+  void pick_notation_symbol(shared::notation_stamp::NotationSymbol s) override { picked = s; }
+  Ledger ledger;
+  std::vector<std::string> keys;
+  int saves = 0;
+  bool save_ok = true;
+  bool movable = true;
+  bool hands_free = false;
+  std::vector<ToolRow> rows;
+  TipLedger& tips() override { return ledger; }
+  void set_setting(std::string_view k) override { keys.emplace_back(k); }
+  bool save_settings() override {
+    ++saves;
+    return save_ok;
+  }
+  bool may_move(const SelectedItem&) const override { return movable; }
+  bool hands_free_on() const override { return hands_free; }
+  bool pen_family_row(Row& row, ToolType, ToolStyles& s) override {
+    // A stand-in barre row: the prefix chips of the widget kit.
+    if (auto pick = draw_barre_options(row, s.barre_fraction, s.barre_prefix)) {
+      s.barre_fraction = pick->fraction;
+      s.barre_prefix = pick->prefix;
+      return true;
+    }
+    return false;
+  }
+  void tool_row(Row&, ToolRow r, uint8_t, const std::optional<std::string>&, BarContext&) override {
+    rows.push_back(r);
+  }
+};
+
+struct Bar {
+  Harness h;
+  chrome::ChromeRegistry reg;
+  platform::crdt::Doc doc;
+  sidecar::SidecarState cache;
+  BarContext ctx;
+  OptionsBarState state;
+  Services services;
+  Bar() {
+    ctx.board = {{0, 26}, {1280, 800}};
+    ctx.registry = &reg;
+    ctx.doc = &doc;
+    ctx.cache = &cache;
+    state.random = [](uint32_t) { return 0u; };
+    set_trace(true);
+  }
+  ~Bar() { set_trace(false); }
+  std::function<void()> body() {
+    return [this] {
+      chrome::begin_frame(reg);
+      trace().clear();
+      services.rows.clear();
+      render_options_bar(ctx, state, services);
+    };
+  }
+  void frame() { h.frame(body()); }
+  bool drawn(std::string_view island) const { return chrome::rect_of(reg, island).has_value(); }
+  void click_at(ImVec2 p) {
+    h.click(p, body());
+    frame();
+  }
+  // Clicks what the last frame drew under this label; a frame first, so that an island that
+  // appeared on the last frame is laid out and takes the pointer.
+  void click(std::string_view label) {
+    frame();
+    const TracedItem* t = traced(label);
+    ASSERT_NE(t, nullptr) << label;
+    click_at({t->rect.center().x, t->rect.center().y});
+  }
+};
+
+}  // namespace client::options_bar::bar_testing

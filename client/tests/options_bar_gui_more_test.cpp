@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "imgui.h"
+#include "client/src/sidecar/sidecar_state.hpp"
+
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/tests/options_bar_gui_fixtures.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::options_bar {
+namespace {
+
+using namespace bar_testing;
+using theme::testing::Harness;
+using T = ToolType;
+
+TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
+  Bar b;
+  model::BarreData mine, other;
+  mine.id = "mp";
+  mine.label = "C.III";
+  other.id = "mv";
+  other.label = "C.VII";
+  b.cache.barres["mp"] = mine;
+  b.cache.barres["mv"] = other;
+  b.ctx.tool = T::MagicPen;
+  b.ctx.magic_pen_selection = SelectedItem{SelKind::Barre, "mp"};
+  b.ctx.mover_selection = SelectedItem{SelKind::Barre, "mv"};
+  b.frame();
+  ASSERT_NE(traced("\u2728 Magic Pen"), nullptr);
+  ASSERT_NE(traced("\U0001f3b8 Barre"), nullptr);
+  b.click("\u00bd");
+  EXPECT_EQ(b.cache.barres["mp"].label, "\u00bdC.III");
+  EXPECT_EQ(b.cache.barres["mv"].label, "C.VII");
+  EXPECT_TRUE(b.ctx.document_changed);
+  // A mark the target row has no controls for draws nothing after the base row.
+  b.ctx.magic_pen_selection = SelectedItem{SelKind::Comment, "c"};
+  b.frame();
+  EXPECT_EQ(traced("\U0001f3b8 Barre"), nullptr);
+  EXPECT_NE(traced("Straight Line"), nullptr);
+}
+
+TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
+  Bar b;
+  model::AudioData a;
+  a.id = "a1";
+  a.wav_bytes = {1, 2, 3};
+  b.cache.audios["a1"] = a;
+  b.ctx.tool = T::Audio;
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
+  b.frame();
+  b.click("\u25b6 Play Voice Note");
+  EXPECT_EQ(b.ctx.audio_status, "\u26a0\ufe0f audio playback is not available");
+  // A voice note missing from the cache: the tool's own row.
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "gone"};
+  b.frame();
+  EXPECT_EQ(traced("\u25b6 Play Voice Note"), nullptr);
+  EXPECT_NE(traced("\U0001f50a Voice Note Tool"), nullptr);
+}
+
+TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
+  namespace ns = shared::notation_stamp;
+  Bar b;
+  ns::NotationStampData n;
+  n.id = "n1";
+  n.symbol = ns::NotationSymbol::Fermata;
+  b.cache.notation_stamps["n1"] = n;
+  b.services.recents = {ns::NotationSymbol::Accent};
+  b.ctx.tool = T::NotationStamp;
+  b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
+  b.frame();
+  ASSERT_NE(traced("Recent"), nullptr);
+  ASSERT_NE(traced("Color"), nullptr);
+  b.frame();
+  const TracedItem* accent = traced(ns::label(ns::NotationSymbol::Accent));
+  ASSERT_NE(accent, nullptr);
+  const ImVec2 at{accent->rect.center().x, accent->rect.center().y};
+  b.h.move(at);
+  b.h.press(true);
+  b.frame();
+  b.h.press(false);
+  b.frame();  // the frame of the pick: nothing after the recents
+  EXPECT_EQ(b.services.picked, ns::NotationSymbol::Accent);
+  EXPECT_EQ(traced("Color"), nullptr);
+  // With the Mover the row is the customizing row alone.
+  b.ctx.tool = T::Mover;
+  b.frame();
+  EXPECT_EQ(traced("Recent"), nullptr);
+  EXPECT_NE(traced("Color"), nullptr);
+}
+
+TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
+  Bar b;
+  model::BarreData barre;
+  barre.id = "b1";
+  barre.label = "\u00bdC.V";
+  b.cache.barres["b1"] = barre;
+  b.ctx.tool = T::Barre;
+  b.ctx.styles.barre_fraction = "\u00bd";
+  b.ctx.styles.barre_prefix = "C";
+  b.ctx.last_placed_barre = "b1";
+  b.frame();
+  b.click("B");
+  EXPECT_EQ(b.ctx.styles.barre_prefix, "B");
+  EXPECT_EQ(b.cache.barres["b1"].label, "\u00bdB.V");
+  EXPECT_TRUE(b.ctx.document_changed);
+}
+
+TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
+  Harness h;
+  chrome::ChromeRegistry reg;
+  BarContext ctx;
+  ctx.board = {{0, 26}, {1280, 800}};
+  ctx.registry = &reg;
+  BottomBarView view;
+  view.input.page_count = 4;
+  view.page_index = 1;
+  BottomBarActions act;
+  auto body = [&] {
+    chrome::begin_frame(reg);
+    BottomBarActions a = render_bottom_bar(ctx, view);
+    act.next_page |= a.next_page;
+    act.share |= a.share;
+    act.crown_self |= a.crown_self;
+  };
+  h.frame(body);
+  h.frame(body);
+  ASSERT_TRUE(chrome::rect_of(reg, "page_pill"));
+  ASSERT_TRUE(chrome::rect_of(reg, "room_pill"));
+  const auto next = chrome::rect_of(reg, "page_next");
+  ASSERT_TRUE(next);
+  h.click({next->center().x, next->center().y}, body);
+  EXPECT_TRUE(act.next_page);
+  const auto share = chrome::rect_of(reg, "share");
+  ASSERT_TRUE(share);
+  h.click({share->center().x, share->center().y}, body);
+  EXPECT_TRUE(act.share);
+  // A page-less setlist: the pill holds only the setlist's controls.
+  view.input.page_count = 0;
+  view.input.in_setlist = true;
+  bool setlist_drawn = false;
+  view.setlist_controls = [&] {
+    setlist_drawn = true;
+    ImGui::Button("Setlist");
+  };
+  h.frame(body);
+  EXPECT_TRUE(setlist_drawn);
+  EXPECT_TRUE(chrome::rect_of(reg, "page_pill"));
+  EXPECT_FALSE(chrome::rect_of(reg, "page_next"));
+  // Full screen with nothing to mute: nothing at all.
+  ctx.full_screen = true;
+  view.input.full_screen = true;
+  h.frame(body);
+  EXPECT_FALSE(chrome::rect_of(reg, "page_pill"));
+  EXPECT_FALSE(chrome::rect_of(reg, "room_pill"));
+}
+
+}  // namespace
+}  // namespace client::options_bar
