@@ -5,13 +5,15 @@ target_link_libraries(${TESSALINE_LIB} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 # Asio and Beast are built in separate-compilation mode: their non-template parts are compiled
 # once, in net_boost_src_*.cpp, and every file that includes them must be compiled with the same
 # definitions. Here those are the network thread's files (net_*.cpp); the test room server and the
-# collab benchmark take them by linking tessaline_boost_net.
+# collab benchmark take them by linking tessaline_boost_net. Nothing here uses Asio's iostreams
+# (socket streams, stream buffers, printing addresses), which BOOST_ASIO_NO_IOSTREAM leaves out of
+# every file that includes Asio.
 add_library(tessaline_boost_net INTERFACE)
 target_compile_definitions(tessaline_boost_net INTERFACE BOOST_ASIO_SEPARATE_COMPILATION
-                           BOOST_BEAST_SEPARATE_COMPILATION)
+                           BOOST_BEAST_SEPARATE_COMPILATION BOOST_ASIO_NO_IOSTREAM)
 file(GLOB tessaline_net_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_*.cpp)
 set_source_files_properties(${tessaline_net_files} PROPERTIES COMPILE_DEFINITIONS
-                            "BOOST_ASIO_SEPARATE_COMPILATION;BOOST_BEAST_SEPARATE_COMPILATION")
+                            "BOOST_ASIO_SEPARATE_COMPILATION;BOOST_BEAST_SEPARATE_COMPILATION;BOOST_ASIO_NO_IOSTREAM")
 # The sockets, the connection loop and Asio's and Beast's compiled parts use little of the
 # library's precompiled header (the standard library and fmt), which would only add its whole size
 # to the memory of each of them, already the library's largest: they parse what they include
