@@ -7,27 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "score_reader/tests/export_written_support.hpp"
+#include "score_reader/tests/export_writer_support.hpp"
 
 using namespace export_test;
-
-namespace {
-
-std::string doc(const Model& m, const MusicXmlExportOptions& o = {}, const std::vector<uint64_t>& withheld = {}) {
-  auto r = write(m, o, withheld);
-  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
-  return r ? *r : std::string();
-}
-
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
-
-std::size_t count_of(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (auto p = text.find(piece); p != std::string::npos; p = text.find(piece, p + 1)) ++n;
-  return n;
-}
-
-}  // namespace
 
 TEST(ExportEscape, TableOfCharacters) {
   struct Case {

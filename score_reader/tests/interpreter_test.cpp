@@ -4,45 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "score_reader/src/pdf/observer.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/interpreter_recorder.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
-
-namespace {
-
-struct Recorder : Observer {
-  struct Painted {
-    Path path;
-    bool stroked, filled;
-    std::optional<Box> clip;
-  };
-  std::vector<Painted> paths;
-  std::vector<std::pair<std::string, std::vector<PlacedCode>>> shows;
-  uint64_t operations = 0;
-  void painted(const Path& p, bool s, bool f, const std::optional<Box>& c) override { paths.push_back({p, s, f, c}); }
-  void shown(const std::string& font, const std::vector<PlacedCode>& codes) override {
-    shows.emplace_back(font, codes);
-  }
-  void finished(uint64_t ops) override { operations = ops; }
-};
-
-const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 65 /Widths [500 250 0] >>";
-
-Recorder run(const std::string& content, const std::string& resources = "<< /Font << /F1 5 0 R >> >>",
-             std::vector<std::string> extra = {}, score_reader::primitives::PagePrimitives* out = nullptr) {
-  extra.insert(extra.begin(), kFont);
-  auto bytes = test_pdf::one_page("/MediaBox [0 0 200 100] /Resources " + resources, content, extra);
-  auto pdf = ScorePdf::load(bytes);
-  EXPECT_TRUE(pdf.has_value());
-  Recorder r;
-  auto prims = pdf->page_made_by(0, "", false, &r);
-  if (out) *out = std::move(prims);
-  return r;
-}
-
-}  // namespace
+using namespace interpreter_testing;
 
 TEST(Interpreter, TransformationMatrix) {
   auto r = run("2 0 0 2 10 10 cm 1 1 m 3 1 l S 1 0 0 1 5 cm 0 0 m 1 0 l S 1 0 0 1 5 5 5 cm 0 0 m 1 0 l S");

@@ -7,24 +7,12 @@
 #include "score_reader/src/pdf/painted_out.hpp"
 #include "score_reader/src/pdf/score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/painting_page.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 using score_reader::primitives::PagePrimitives;
-
-namespace {
-
-// The primitives of one page `w` by `h` points drawing `content`, read under `producer`.
-PagePrimitives page(const std::string& content, const std::string& producer = "", float w = 612, float h = 792,
-                    const std::string& resources = "<< >>", const std::vector<std::string>& extra = {}) {
-  auto bytes = test_pdf::one_page(
-      "/MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) + "] /Resources " + resources, content, extra);
-  auto pdf = ScorePdf::load(bytes);
-  EXPECT_TRUE(pdf.has_value());
-  return pdf->page_made_by(0, producer, false);
-}
-
-}  // namespace
+using painting_testing::page;
 
 TEST(PaintedOut, WhitePaintErasesWhatLiesBeneath) {
   // Before the staff line it leaves the line; after it, it removes it.

@@ -9,22 +9,14 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/painting_page.hpp"
 #include "score_reader/tests/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 using score_reader::primitives::PagePrimitives;
+using painting_testing::page;
 
 namespace {
-
-// The primitives of one page `w` by `h` points drawing `content`, read under `producer`.
-PagePrimitives page(const std::string& content, const std::string& producer = "", float w = 612, float h = 792,
-                    const std::string& resources = "<< >>", const std::vector<std::string>& extra = {}) {
-  auto bytes = test_pdf::one_page(
-      "/MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) + "] /Resources " + resources, content, extra);
-  auto pdf = ScorePdf::load(bytes);
-  EXPECT_TRUE(pdf.has_value());
-  return pdf->page_made_by(0, producer, false);
-}
 
 std::vector<Segment> horizontal_stack(int n, float step, float width = 30, float y0 = 100) {
   std::vector<Segment> out;

@@ -8,6 +8,7 @@
 #include "score_reader/src/staff_reading/pitch.hpp"
 #include "score_reader/src/staff_reading/stems.hpp"
 #include "score_reader/tests/staff_reading_builder.hpp"
+#include "score_reader/tests/staff_reading_items.hpp"
 
 using namespace staff_test;
 using symbols::Head;
@@ -15,15 +16,6 @@ using symbols::Head;
 namespace {
 
 Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
-
-ItemList items_of(const Staff& s, bool opus = false) {
-  Frame f = frame();
-  auto stems = stem_lines(s.in.strokes, f, s.in.beams, s.in.bar_lines, opus);
-  stems = join_split_stems(stems, s.in.glyphs, s.in.beams, kSp);
-  auto stem_of = assign_stems(s.in.glyphs, stems, s.in.beams, kSp);
-  ItemInput in{s.in.glyphs, stems, stem_of, s.in.beams, s.in.tuplets, s.in.bar_lines, s.in.strokes, f, opus};
-  return build_items(in);
-}
 
 std::vector<Frac> durations(const ItemList& l) {
   std::vector<Frac> d;
