@@ -30,8 +30,7 @@ struct Recorder : Observer {
   void finished(uint64_t ops) override { operations = ops; }
 };
 
-inline const std::string kFont =
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 65 /Widths [500 250 0] >>";
+inline const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Test /FirstChar 65 /Widths [500 250 0] >>";
 
 // The page of `content` (200 by 100 points) run through a Recorder; `extra` are the objects after
 // the font, and `out`, when given, receives the page's primitives.

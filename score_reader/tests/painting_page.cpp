@@ -7,9 +7,8 @@
 
 namespace painting_testing {
 
-score_reader::primitives::PagePrimitives page(const std::string& content, const std::string& producer, float w,
-                                              float h, const std::string& resources,
-                                              const std::vector<std::string>& extra) {
+score_reader::primitives::PagePrimitives page(const std::string& content, const std::string& producer, float w, float h,
+                                              const std::string& resources, const std::vector<std::string>& extra) {
   auto bytes = test_pdf::one_page(
       "/MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) + "] /Resources " + resources, content, extra);
   auto pdf = score_reader::pdf::ScorePdf::load(bytes);
