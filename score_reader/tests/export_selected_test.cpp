@@ -9,21 +9,6 @@
 
 using namespace export_test;
 
-namespace {
-
-Measure with_partial(Measure m, uint32_t quarters) {
-  MeasureMusic r;
-  r.length = F(1, 1);
-  for (uint32_t i = 0; i < quarters; ++i) {
-    r.notes.push_back({uint8_t(60 + i), F(i, 4), F(1, 4), 0});
-    r.heads.emplace_back(m.x0 + 0.01f * float(i + 1), 0.2f);
-  }
-  m.partial = r;
-  return m;
-}
-
-}  // namespace
-
 TEST(ExportSelected, ModesAndThresholds) {
   TestAssembly a;
   auto bars = [](std::size_t read, std::size_t refused) {

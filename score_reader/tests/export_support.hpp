@@ -31,6 +31,9 @@ Measure read_bar(std::size_t staff, float x0, float x1, std::vector<uint8_t> mid
 
 Measure refused_bar(std::size_t staff, float x0, float x1, Unplayable why);
 
+// `m` with the first `quarters` quarter notes of its bar read (C4 upwards), as a partly read bar.
+Measure with_partial(Measure m, uint32_t quarters);
+
 // A page of `staves` staves in one system.
 PageNotation page_of(std::size_t staves, std::vector<Measure> measures);
 
