@@ -24,6 +24,13 @@ if(NOT TARGET tessaline_imgui)
     ${CMAKE_CURRENT_LIST_DIR}/imgui_item_hooks.cc)
   # Code that is not ours: compiled with its own warnings off, never with -Werror.
   target_compile_options(tessaline_imgui PRIVATE -w)
+  # The toolkit's core and widgets, its two largest files, compile at -O1 in a release build,
+  # about a third cheaper than at -O3. The board chrome's frame (bench/chrome), which draws the
+  # most widgets, did not change beyond the spread of its runs: CPU time a frame, median of each
+  # run, ten runs alternating the two builds, 0.072 to 0.077 ms at -O3 and 0.073 to 0.075 ms at
+  # -O1 in the runs on a quiet machine, 0.135 to 0.144 and 0.108 to 0.146 ms in those under load.
+  set_source_files_properties(${TESSALINE_IMGUI_DIR}/imgui.cpp ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
+    PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
   # The OpenGL loader of this release fills its table of 54 functions through a union member
   # declared with 53 entries: the last store is outside that array, though inside the union.
   # Under UndefinedBehaviorSanitizer this one file may go on after an out-of-bounds report, so
