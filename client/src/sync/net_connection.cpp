@@ -3,6 +3,7 @@
 // context, which runs the loop, in net_connection_run.cpp.
 #include "client/src/sync/net_connection.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
