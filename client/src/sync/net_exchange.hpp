@@ -18,4 +18,8 @@ class Socket;
 boost::asio::awaitable<void> exchange(Socket& ws, Shared& s, boost::asio::steady_timer& wake,
                                       std::deque<MessagePayload>& unsent);
 
+// Waits until `timer` expires or is cancelled. The connection loop's, the exchange's and the
+// writer's waits share it, so that the timer's wait is compiled once (net_connection.cpp).
+boost::asio::awaitable<void> wait_on(boost::asio::steady_timer& timer);
+
 }  // namespace client::sync::net_detail
