@@ -3,6 +3,7 @@
 #include "client/src/sync/net_exchange.hpp"
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 
 #include "client/src/sync/net_exchange_tasks.hpp"

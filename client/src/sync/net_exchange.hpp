@@ -4,7 +4,8 @@
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/steady_timer.hpp>
+// The timers are declared only: the reader, which does not wait on one, does not parse them.
+#include <boost/asio/ts/netfwd.hpp>
 
 #include "client/src/sync/net_shared.hpp"
 

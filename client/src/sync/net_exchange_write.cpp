@@ -2,6 +2,7 @@
 // often.
 #include "client/src/sync/net_exchange_tasks.hpp"
 
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 
 #include "client/src/sync/net_socket.hpp"
