@@ -3,6 +3,7 @@
 // context, which runs the loop, in net_connection_run.cpp.
 #include "client/src/sync/net_connection.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -71,10 +72,14 @@ asio::awaitable<void> net_detail::connection_loop(Shared& s, asio::steady_timer&
     if (came_up) wait = s.timing.first_wait;
     if (!again || !s.in_tx.connected() || s.handle.shutdown->load()) co_return;
     backoff.expires_after(wait);
-    error_code ec;
-    co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    co_await net_detail::wait_on(backoff);
     wait = std::min(wait * 2, s.timing.longest_wait);
   }
+}
+
+asio::awaitable<void> net_detail::wait_on(asio::steady_timer& timer) {
+  error_code ec;
+  co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
 }
 
 }  // namespace client::sync

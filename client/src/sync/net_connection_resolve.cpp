@@ -2,6 +2,7 @@
 // loop (net_connection.cpp).
 #include "client/src/sync/net_socket.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>

@@ -3,9 +3,8 @@
 #include "client/src/sync/net_exchange.hpp"
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
 #include "client/src/sync/net_exchange_tasks.hpp"
 #include "client/src/sync/net_socket.hpp"
@@ -14,7 +13,6 @@ namespace client::sync::net_detail {
 
 namespace asio = boost::asio;
 namespace rm = shared::room_messages;
-using boost::system::error_code;
 
 namespace {
 
@@ -31,8 +29,7 @@ class Exchange {
     done_ = &done;
     asio::co_spawn(ex, read_frames(x_), [this](std::exception_ptr) { task_ended(); });
     asio::co_spawn(ex, write_frames(x_), [this](std::exception_ptr) { task_ended(); });
-    error_code ec;
-    while (ended_ < 2) co_await done.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    while (ended_ < 2) co_await wait_on(done);
     done_ = nullptr;
   }
 

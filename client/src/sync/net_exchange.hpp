@@ -4,7 +4,8 @@
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/steady_timer.hpp>
+// The timers are declared only: the reader, which does not wait on one, does not parse them.
+#include <boost/asio/ts/netfwd.hpp>
 
 #include "client/src/sync/net_shared.hpp"
 
@@ -17,5 +18,9 @@ class Socket;
 // out, with a ping every so often. `wake` is the writer's wait, cut short by the UI's sends.
 boost::asio::awaitable<void> exchange(Socket& ws, Shared& s, boost::asio::steady_timer& wake,
                                       std::deque<MessagePayload>& unsent);
+
+// Waits until `timer` expires or is cancelled. The connection loop's, the exchange's and the
+// writer's waits share it, so that the timer's wait is compiled once (net_connection.cpp).
+boost::asio::awaitable<void> wait_on(boost::asio::steady_timer& timer);
 
 }  // namespace client::sync::net_detail

@@ -2,13 +2,7 @@
 // The two tasks of one connection's exchange, for the files that define them: the reader
 // (net_exchange_read.cpp) and the writer (net_exchange_write.cpp), each compiled apart from the
 // other and from running them side by side (net_exchange.cpp).
-#include <deque>
-#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
-
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/steady_timer.hpp>
-
-#include "client/src/sync/net_shared.hpp"
+#include "client/src/sync/net_exchange.hpp"
 
 namespace client::sync::net_detail {
 

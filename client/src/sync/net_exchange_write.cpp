@@ -2,15 +2,13 @@
 // often.
 #include "client/src/sync/net_exchange_tasks.hpp"
 
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 
 #include "client/src/sync/net_socket.hpp"
 
 namespace client::sync::net_detail {
 
-namespace asio = boost::asio;
 namespace rm = shared::room_messages;
 
 boost::asio::awaitable<void> write_frames(ExchangeState& x) {
@@ -41,8 +39,7 @@ boost::asio::awaitable<void> write_frames(ExchangeState& x) {
       continue;
     }
     x.wake.expires_at(next_ping);
-    boost::system::error_code ec;
-    co_await x.wake.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    co_await wait_on(x.wake);
   }
 }
 

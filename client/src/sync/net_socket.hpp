@@ -10,7 +10,14 @@
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/ip/tcp.hpp>
+
+// The endpoints a name resolves to, declared only: the files that connect include Asio's TCP
+// header, which the exchange of messages does not need.
+namespace boost::asio::ip {
+class tcp;
+template <typename InternetProtocol>
+class basic_resolver_results;
+}  // namespace boost::asio::ip
 
 namespace client::sync::net_detail {
 
@@ -39,7 +46,7 @@ class Socket {
   virtual void cut() = 0;
 };
 
-using Endpoints = boost::asio::ip::tcp::resolver::results_type;
+using Endpoints = boost::asio::ip::basic_resolver_results<boost::asio::ip::tcp>;
 
 // The addresses of `host` at `port`; none when they could not be found (net_connection_resolve.cpp).
 boost::asio::awaitable<std::optional<Endpoints>> resolve(const std::string& host, const std::string& port);
@@ -54,5 +61,16 @@ std::shared_ptr<TlsClient> make_tls_client();
 // checking that the certificate is the host's; none when either failed.
 boost::asio::awaitable<std::unique_ptr<Socket>> connect_tls(const Endpoints& endpoints, TlsClient& tls,
                                                             const std::string& host);
+
+// For the files that connect: the byte stream under a WebSocket (net_transport.hpp).
+class Transport;
+class TransportStream;
+
+// A WebSocket over `transport`, not yet upgraded (net_socket_ws.cpp).
+std::unique_ptr<Socket> open_socket(Transport transport);
+
+// A TCP stream connected to the first endpoint that answered within 30 s, that limit still set (the
+// upgrade lifts it); none when none did. Plain connections and TLS run over it.
+boost::asio::awaitable<std::unique_ptr<TransportStream>> connect_tcp(const Endpoints& endpoints);
 
 }  // namespace client::sync::net_detail

@@ -6,6 +6,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 
+#include "client/src/sync/net_socket.hpp"
+
 namespace client::sync::net_detail {
 
 namespace asio = boost::asio;

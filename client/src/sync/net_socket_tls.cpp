@@ -10,6 +10,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "client/src/sync/net_socket.hpp"
+
 namespace client::sync::net_detail {
 
 namespace asio = boost::asio;

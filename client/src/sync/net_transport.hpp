@@ -18,8 +18,6 @@
 #include <boost/beast/core/role.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "client/src/sync/net_socket.hpp"
-
 namespace client::sync::net_detail {
 
 // A completion handler taking `Args...`, whatever its type, with the executor it runs on. Called
@@ -156,12 +154,5 @@ void async_teardown(boost::beast::role_type role, Transport& transport, Teardown
 
 // Found by the WebSocket stream when its peer does not answer in time.
 inline void beast_close_socket(Transport& transport) { transport.stream().close_socket(); }
-
-// A WebSocket over `transport`, not yet upgraded.
-std::unique_ptr<Socket> open_socket(Transport transport);
-
-// A TCP stream connected to the first endpoint that answered within 30 s, that limit still set (the
-// upgrade lifts it); none when none did. Plain connections and TLS run over it.
-boost::asio::awaitable<std::unique_ptr<TransportStream>> connect_tcp(const Endpoints& endpoints);
 
 }  // namespace client::sync::net_detail
