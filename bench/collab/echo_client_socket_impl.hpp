@@ -11,7 +11,7 @@ namespace bench::collab {
 
 struct EchoClientSocket::Impl {
   boost::asio::io_context ioc;
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{ioc};
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket, false> ws{ioc};
   boost::beast::flat_buffer buffer;  // the reader's
 };
 

@@ -3,12 +3,11 @@
 // as is the WebSocket itself (the other files of this folder, which only the room server compiles).
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "tests/support/room_server_connections.hpp"
+#include "tests/support/room_server_session.hpp"
 
 namespace tests::support {
 
@@ -43,7 +42,7 @@ RoomServer::RoomServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
   acceptor.bind(endpoint);
   acceptor.listen();
   impl_->port = acceptor.local_endpoint().port();
-  asio::co_spawn(net.ioc, accept_loop(*impl_), asio::detached);
+  spawn(net.ioc.get_executor(), accept_loop(*impl_));
   net.thread = std::thread([this] { impl_->net->ioc.run(); });
 }
 
