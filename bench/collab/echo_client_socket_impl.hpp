@@ -11,6 +11,8 @@ namespace bench::collab {
 
 struct EchoClientSocket::Impl {
   boost::asio::io_context ioc;
+  // Without the compression extension, which neither side offers, as the room connection's
+  // WebSocket is built: the code for it is left out.
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket, false> ws{ioc};
   boost::beast::flat_buffer buffer;  // the reader's
 };

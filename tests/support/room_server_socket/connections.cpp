@@ -32,9 +32,9 @@ asio::awaitable<void> accept_loop(Impl& impl) {
 }  // namespace
 
 RoomServer::RoomServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
-  impl_->net = std::make_unique<Impl::Network>();
-  Impl::Network& net = *impl_->net;
-  net.listener = std::make_unique<Impl::Network::Listener>(net.ioc);
+  impl_->net = std::make_unique<RoomServerNetwork>();
+  RoomServerNetwork& net = *impl_->net;
+  net.listener = std::make_unique<RoomServerNetwork::Listener>(net.ioc);
   tcp::acceptor& acceptor = net.listener->acceptor;
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
   acceptor.open(endpoint.protocol());
