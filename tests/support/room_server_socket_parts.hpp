@@ -5,7 +5,7 @@
 // operation with a handler of one plain type (Completion), which the coroutines of socket.cpp wait
 // on, over a stream whose reads and writes are compiled once, in socket.cpp, on the TCP socket: so
 // the operations' files parse neither Asio's coroutines nor its sockets, and instantiate Beast's
-// operations for neither. Reading the request (request.cpp) does not parse the WebSocket either.
+// operations for neither. Reading the request (socket.cpp) does not parse the WebSocket either.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -100,13 +100,12 @@ class RoomTransport {
   template <class MutableBufferSequence, class ReadToken>
   auto async_read_some(const MutableBufferSequence& buffers, ReadToken&& token) {
     boost::asio::mutable_buffer first;
-    for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers);
-         ++it) {
+    for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers); ++it) {
       first = *it;
       if (first.size() != 0) break;
     }
     return boost::asio::async_initiate<ReadToken, void(boost::system::error_code, std::size_t)>(Read{this}, token,
-                                                                                                 first);
+                                                                                                first);
   }
 
   // Writes from the first sixteen buffers of `buffers`.
@@ -118,7 +117,7 @@ class RoomTransport {
          it != boost::asio::buffer_sequence_end(buffers) && n < taken.size(); ++it)
       taken[n++] = *it;
     return boost::asio::async_initiate<WriteToken, void(boost::system::error_code, std::size_t)>(Write{this}, token,
-                                                                                                  taken);
+                                                                                                 taken);
   }
 
  private:
@@ -168,7 +167,7 @@ struct RoomSocketParts {
   std::unique_ptr<RoomWebSocket, RoomWebSocketFree> ws;
 };
 
-// Each starts one operation, which ends with `done` (request.cpp, accept.cpp, read.cpp, write.cpp).
+// Each starts one operation, which ends with `done` (socket.cpp, accept.cpp, read.cpp, write.cpp).
 void start_read_request(RoomSocketParts& parts, IoCompletion done);
 void start_accept(RoomSocketParts& parts, DoneCompletion done);
 void start_read(RoomSocketParts& parts, IoCompletion done);

@@ -1,12 +1,14 @@
 // The room server's connections: the TCP socket under the WebSocket, with its reads, writes and
-// teardown, and the coroutines that start each WebSocket operation (the other files of this folder,
-// one to a file) and wait for its end.
+// teardown; reading the upgrade request, before there is a WebSocket; and the coroutines that start
+// each operation (the WebSocket's in the other files of this folder, one to a file) and wait for its
+// end.
 #include <functional>
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/http/read.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
 #include "tests/support/room_server_socket.hpp"
@@ -50,6 +52,10 @@ RoomSocket::RoomSocket(tcp::socket socket) {
 }
 RoomSocket::~RoomSocket() = default;
 
+void start_read_request(RoomSocketParts& parts, IoCompletion done) {
+  boost::beast::http::async_read(parts.transport, parts.buffer, parts.request, std::move(done));
+}
+
 void RoomSocket::cut() {
   error_code ec;
   tcp::socket& socket = parts_->wire->socket;
@@ -85,7 +91,8 @@ asio::awaitable<std::optional<std::string>> RoomSocket::read_request() {
 
 asio::awaitable<bool> RoomSocket::accept() {
   RoomSocketParts& p = *parts_;
-  const bool accepted = co_await finish<DoneCompletion>([&p](DoneCompletion done) { start_accept(p, std::move(done)); });
+  const bool accepted =
+      co_await finish<DoneCompletion>([&p](DoneCompletion done) { start_accept(p, std::move(done)); });
   p.buffer.clear();
   co_return accepted;
 }
