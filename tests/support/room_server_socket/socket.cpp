@@ -107,7 +107,8 @@ asio::awaitable<std::optional<std::span<const uint8_t>>> RoomSocket::read() {
 
 asio::awaitable<bool> RoomSocket::write(std::span<const uint8_t> bytes) {
   RoomSocketParts& p = *parts_;
-  co_return co_await finish<IoCompletion>([&p, bytes](IoCompletion done) { start_write(p, bytes, std::move(done)); });
+  // Both by reference, small enough for the function to hold without allocating.
+  co_return co_await finish<IoCompletion>([&p, &bytes](IoCompletion done) { start_write(p, bytes, std::move(done)); });
 }
 
 }  // namespace tests::support
