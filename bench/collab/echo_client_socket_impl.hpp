@@ -11,7 +11,9 @@ namespace bench::collab {
 
 struct EchoClientSocket::Impl {
   boost::asio::io_context ioc;
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{ioc};
+  // Without the compression extension, which neither side offers, as the room connection's
+  // WebSocket is built: the code for it is left out.
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket, false> ws{ioc};
   boost::beast::flat_buffer buffer;  // the reader's
 };
 

@@ -9,6 +9,13 @@ namespace tests::support {
 namespace rm = shared::room_messages;
 using Session = RoomServer::Impl::Session;
 
+void RoomServer::Impl::run_on_thread(const std::function<void()>& job) const { run_on(*net, job); }
+
+void RoomServer::Impl::send_after(const std::shared_ptr<Session>& s, std::shared_ptr<rm::Bytes> bytes,
+                                  std::chrono::milliseconds wait) {
+  run_after(*net, wait, [s, bytes] { s->send(bytes); });
+}
+
 void RoomServer::Impl::send_to(const std::shared_ptr<Session>& s, const rm::MessagePayload& m) {
   s->send(std::make_shared<rm::Bytes>(rm::encode_message(m)));
 }

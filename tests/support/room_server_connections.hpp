@@ -4,10 +4,11 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "tests/support/room_server_network.hpp"
+#include "tests/support/room_server_state.hpp"
 
 namespace tests::support {
 
-struct RoomServer::Impl::Network::Listener {
+struct RoomServerNetwork::Listener {
   explicit Listener(boost::asio::io_context& ioc) : acceptor(ioc) {}
   boost::asio::ip::tcp::acceptor acceptor;
 };

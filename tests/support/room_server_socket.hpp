@@ -2,7 +2,8 @@
 // One accepted connection of the test room server: the upgrade request, then WebSocket frames.
 // The room server's connections (room_server_socket/sessions.cpp, queue.cpp) see only this, and so
 // does the echo server of the collab benchmark, so that the two run the same WebSocket; its operations
-// are instantiated once, in the other files of room_server_socket/, a few to a file.
+// are instantiated once, in the files of room_server_socket/: the WebSocket's one to a file, and the
+// socket's own, reading the upgrade request and the coroutines that wait on each in socket.cpp.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include <boost/asio/ip/tcp.hpp>
 
 namespace tests::support {
+
+struct RoomSocketParts;
 
 class RoomSocket {
  public:
@@ -34,10 +37,8 @@ class RoomSocket {
   // Shuts the connection down at once, without a closing handshake.
   void cut();
 
-  struct Impl;
-
  private:
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<RoomSocketParts> parts_;
 };
 
 }  // namespace tests::support

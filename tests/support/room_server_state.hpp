@@ -19,6 +19,7 @@
 
 #include "platform/src/crdt/doc.hpp"
 #include "tests/support/room_server.hpp"
+#include "tests/support/room_server_thread.hpp"
 
 namespace tests::support {
 
@@ -48,8 +49,7 @@ struct RoomServer::Impl {
 
   // The server's thread, its Asio context and the acceptor; first, so that it is destroyed last,
   // after the connections that run on it.
-  struct Network;
-  std::unique_ptr<Network> net;
+  std::unique_ptr<RoomServerNetwork> net;
   uint16_t port = 0;
 
   mutable std::mutex mutex;  // what the test thread reads: received, targets

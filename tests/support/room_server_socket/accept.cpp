@@ -1,17 +1,16 @@
-// The room server's connections: accepting the upgrade request read.
-#include "tests/support/room_server_socket_impl.hpp"
+// The room server's connections: accepting the upgrade request read, which makes the WebSocket.
+#include "tests/support/room_server_socket_ws.hpp"
 
 namespace tests::support {
 
-namespace asio = boost::asio;
+void RoomWebSocketFree::operator()(RoomWebSocket* ws) const { delete ws; }
 
-asio::awaitable<bool> RoomSocket::accept() {
-  impl_->ws.read_message_max(std::size_t{256} << 20);
-  impl_->ws.binary(true);
-  boost::system::error_code ec;
-  co_await impl_->ws.async_accept(impl_->request, asio::redirect_error(asio::use_awaitable, ec));
-  impl_->buffer.clear();
-  co_return !ec;
+void start_accept(RoomSocketParts& parts, DoneCompletion done) {
+  parts.ws.reset(new RoomWebSocket(parts.transport));
+  auto& ws = parts.ws->ws;
+  ws.read_message_max(std::size_t{256} << 20);
+  ws.binary(true);
+  ws.async_accept(parts.request, std::move(done));
 }
 
 }  // namespace tests::support

@@ -3,12 +3,11 @@
 // as is the WebSocket itself (the other files of this folder, which only the room server compiles).
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "tests/support/room_server_connections.hpp"
+#include "tests/support/room_server_session.hpp"
 
 namespace tests::support {
 
@@ -33,9 +32,9 @@ asio::awaitable<void> accept_loop(Impl& impl) {
 }  // namespace
 
 RoomServer::RoomServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
-  impl_->net = std::make_unique<Impl::Network>();
-  Impl::Network& net = *impl_->net;
-  net.listener = std::make_unique<Impl::Network::Listener>(net.ioc);
+  impl_->net = std::make_unique<RoomServerNetwork>();
+  RoomServerNetwork& net = *impl_->net;
+  net.listener = std::make_unique<RoomServerNetwork::Listener>(net.ioc);
   tcp::acceptor& acceptor = net.listener->acceptor;
   tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
   acceptor.open(endpoint.protocol());
@@ -43,7 +42,7 @@ RoomServer::RoomServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
   acceptor.bind(endpoint);
   acceptor.listen();
   impl_->port = acceptor.local_endpoint().port();
-  asio::co_spawn(net.ioc, accept_loop(*impl_), asio::detached);
+  spawn(net.ioc.get_executor(), accept_loop(*impl_));
   net.thread = std::thread([this] { impl_->net->ioc.run(); });
 }
 

@@ -36,8 +36,12 @@ void Session::send(std::shared_ptr<rm::Bytes> bytes) {
   queue.push_back(std::move(bytes));
   if (!writing) {
     writing = true;
-    asio::co_spawn(link->executor, write_queue(shared_from_this()), asio::detached);
+    spawn(link->executor, write_queue(shared_from_this()));
   }
+}
+
+void spawn(const asio::any_io_executor& executor, asio::awaitable<void> coroutine) {
+  asio::co_spawn(executor, std::move(coroutine), asio::detached);
 }
 
 }  // namespace tests::support

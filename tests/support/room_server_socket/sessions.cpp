@@ -1,13 +1,6 @@
 // The test room server's connections, each once accepted: reading its upgrade request and what
 // it sends, and closing it. Accepting them, and starting and stopping the server's thread, are in
 // connections.cpp, and writing out a connection's queue of frames in queue.cpp, each compiled apart.
-#include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include "tests/support/room_server_connections.hpp"
 #include "tests/support/room_server_session.hpp"
 
@@ -57,7 +50,7 @@ asio::awaitable<void> serve(Impl& impl, std::shared_ptr<Session> s) {
 
 void serve_connection(Impl& impl, tcp::socket socket) {
   auto session = std::make_shared<Session>(std::make_unique<Session::Link>(std::move(socket)));
-  asio::co_spawn(impl.net->ioc, serve(impl, std::move(session)), asio::detached);
+  spawn(impl.net->ioc.get_executor(), serve(impl, std::move(session)));
 }
 
 void Session::close() {

@@ -1,5 +1,6 @@
 // The test room server's thread: running the test thread's jobs on it, and the timers of delayed
-// relays. Apart from the connections (sessions.cpp), which parse the WebSocket connection too.
+// relays. Apart from the connections (sessions.cpp), which parse the WebSocket connection too, and
+// from the rooms (room_server.cpp), which hand it their work.
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <future>
@@ -9,13 +10,10 @@
 namespace tests::support {
 
 namespace asio = boost::asio;
-namespace rm = shared::room_messages;
-using Impl = RoomServer::Impl;
-using Session = Impl::Session;
 
-void Impl::run_on_thread(const std::function<void()>& job) const {
+void run_on(RoomServerNetwork& net, const std::function<void()>& job) {
   std::promise<void> done;
-  asio::post(net->ioc, [&] {
+  asio::post(net.ioc, [&] {
     try {
       job();
       done.set_value();
@@ -26,10 +24,9 @@ void Impl::run_on_thread(const std::function<void()>& job) const {
   done.get_future().get();
 }
 
-void Impl::send_after(const std::shared_ptr<Session>& s, std::shared_ptr<rm::Bytes> bytes,
-                      std::chrono::milliseconds wait) {
-  auto timer = std::make_shared<asio::steady_timer>(net->ioc, wait);
-  timer->async_wait([timer, s, bytes](boost::system::error_code) { s->send(bytes); });
+void run_after(RoomServerNetwork& net, std::chrono::milliseconds wait, std::function<void()> then) {
+  auto timer = std::make_shared<asio::steady_timer>(net.ioc, wait);
+  timer->async_wait([timer, then = std::move(then)](boost::system::error_code) { then(); });
 }
 
 }  // namespace tests::support

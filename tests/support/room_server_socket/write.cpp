@@ -1,14 +1,10 @@
 // The room server's connections: writing frames.
-#include "tests/support/room_server_socket_impl.hpp"
+#include "tests/support/room_server_socket_ws.hpp"
 
 namespace tests::support {
 
-namespace asio = boost::asio;
-
-asio::awaitable<bool> RoomSocket::write(std::span<const uint8_t> bytes) {
-  boost::system::error_code ec;
-  co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), asio::redirect_error(asio::use_awaitable, ec));
-  co_return !ec;
+void start_write(RoomSocketParts& parts, std::span<const uint8_t> bytes, IoCompletion done) {
+  parts.ws->ws.async_write(boost::asio::buffer(bytes.data(), bytes.size()), std::move(done));
 }
 
 }  // namespace tests::support
