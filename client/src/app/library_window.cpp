@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/start_step.hpp"

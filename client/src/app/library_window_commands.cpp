@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/library/manager.hpp"
@@ -114,10 +114,8 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     w.ui.inspector->base = edit->record;
     return;
   }
-  if (std::holds_alternative<act::CancelHostPick>(action) && app.start->hosting_armed == 1) {
-    app.start->hosting_armed = 0;
+  if (std::holds_alternative<act::CancelHostPick>(action) && start::disarm_library_pick(app))
     w.ui.picking_room_score = false;
-  }
   std::vector<fs::path> opens;
   da::LibraryHooks hooks;
   hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };

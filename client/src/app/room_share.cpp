@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -81,8 +81,8 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
   w.open = true;
   // The people picked in the set-up form are invited once the room exists.
   if (account::signed_in(app) && (!w.invite_edit.empty() || !w.invite_view.empty())) {
-    app.account->auth->invite_many(code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}),
-                                   app.repaint);
+    account::controller(app).invite_many(code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}),
+                                         app.repaint);
   } else {
     // Without an account the form's picks are dropped with the room's first answer.
     w.form.awaiting_answer = false;
@@ -104,7 +104,7 @@ void trigger_share_room(PdfViewerApp& app) {
     reset_form(app);
     w.live = false;
     // The workshops the user hosts, whose participants can be invited as a group.
-    if (account::signed_in(app)) app.account->auth->refresh_hosting_workshops(app.repaint);
+    if (account::signed_in(app)) account::controller(app).refresh_hosting_workshops(app.repaint);
   } else {
     w.live = true;
   }
@@ -148,7 +148,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const auto* room = std::get_if<mode::Room>(&app.mode);
   start_page::RoomShareView view = window_view(app);
   const std::optional<std::string> token = account::session_token(app);
-  if (const auth::AuthController& c = *app.account->auth; c.workshops_answers != w.workshops_taken) {
+  if (const auth::AuthController& c = account::controller(app); c.workshops_answers != w.workshops_taken) {
     w.workshops_taken = c.workshops_answers;
     if (c.hosting_workshops_error)
       start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
@@ -235,10 +235,10 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // form until its answer comes back (account::account_step hands it to the form).
   ctx.invite_many = [&app](const std::string& code, const std::optional<std::string>& name,
                            const share::action::InviteMore& x) {
-    app.account->auth->invite_many(code, name, x.invite_edit, x.invite_view, app.repaint);
+    account::controller(app).invite_many(code, name, x.invite_edit, x.invite_view, app.repaint);
   };
   ctx.revoke_invitation = [&app](const std::string& code, std::int64_t id) {
-    app.account->auth->revoke_invitation(code, id, app.repaint);
+    account::controller(app).revoke_invitation(code, id, app.repaint);
   };
   ctx.copy_text = copy_to_clipboard;
   ctx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };

@@ -5,7 +5,7 @@
 
 #include "client/src/rooms/moderation_actions.hpp"
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/board_state.hpp"

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"

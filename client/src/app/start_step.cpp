@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
@@ -206,6 +207,14 @@ void confirm_room_delete(PdfViewerApp& app) {
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
 
+std::vector<std::int64_t>& answering(PdfViewerApp& app) { return app.start->answering; }
+
+bool disarm_library_pick(PdfViewerApp& app) {
+  if (app.start->hosting_armed != 1) return false;
+  app.start->hosting_armed = 0;
+  return true;
+}
+
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
   StartPageState& s = *app.start;
   const std::uint8_t armed = std::exchange(s.hosting_armed, 0);
@@ -247,7 +256,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.answering = &s.answering;
   view.identity = account::identity(app);
   // A scripted run without an account service to reach offers no rooms.
-  view.rooms_available = !app.account->offline;
+  view.rooms_available = !account::offline(app);
   view.now = unix_now();
   if (s.last_archived) view.undo = s.last_archived;
   if (s.draw_library) {

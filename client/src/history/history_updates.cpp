@@ -2,6 +2,7 @@
 // notation recents and the rooms' cached comments. The account's rooms and the people met in
 // rooms are in history_rooms.cpp, loading and saving in history.cpp.
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_account.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,20 @@ void HistoryManager::materialise_remote_rooms(const std::vector<RemoteRecentRoom
   sort_newest_first(next);
   config.items = std::move(next);
   save();
+}
+
+}  // namespace client::history
+
+namespace client::history {
+
+void follow_username(HistoryManager& history, const std::string& name) {
+  if (history.config.username == name) return;
+  history.config.username = name;
+  history.save();
+}
+
+void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms) {
+  history.materialise_remote_rooms(rooms);
 }
 
 }  // namespace client::history
