@@ -18,7 +18,7 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
-#include "client/src/history/history_account.hpp"
+#include "client/src/history/history_calls.hpp"
 
 namespace client::app {
 
@@ -80,6 +80,14 @@ bool offline(const PdfViewerApp& app) { return app.account->offline; }
 
 void refresh_invitations(PdfViewerApp& app) { controller(app).refresh_invitations(app.repaint); }
 void refresh_recent_rooms(PdfViewerApp& app) { controller(app).refresh_recent_rooms(app.repaint); }
+void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
+                 std::vector<std::string> annotators, std::vector<std::string> viewers) {
+  controller(app).invite_many(code, room_name, std::move(annotators), std::move(viewers), app.repaint);
+}
+void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id) {
+  controller(app).revoke_invitation(code, id, app.repaint);
+}
+void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
 bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
 

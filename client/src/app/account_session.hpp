@@ -56,6 +56,13 @@ const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app
 void load_roster_once(PdfViewerApp& app);
 void forget_roster(PdfViewerApp& app);
 
+// The room window's requests to the account service: a room's invitations sent (user names as
+// annotators and as viewers) and one withdrawn, and the workshops the user hosts asked for again.
+void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
+                 std::vector<std::string> annotators, std::vector<std::string> viewers);
+void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id);
+void refresh_hosting_workshops(PdfViewerApp& app);
+
 // The start page's account actions.
 void open_sign_in(PdfViewerApp& app);
 void request_sign_out(PdfViewerApp& app);

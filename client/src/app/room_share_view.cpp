@@ -76,4 +76,14 @@ start_page::RoomShareView window_view(PdfViewerApp& app) {
   return view;
 }
 
+void take_workshops(PdfViewerApp& app, RoomShareWindow& w) {
+  const auth::AuthController& c = account::controller(app);
+  if (c.workshops_answers == w.workshops_taken) return;
+  w.workshops_taken = c.workshops_answers;
+  if (c.hosting_workshops_error)
+    start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
+  else
+    start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
+}
+
 }  // namespace client::app::room_share

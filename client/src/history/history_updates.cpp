@@ -2,7 +2,7 @@
 // notation recents and the rooms' cached comments. The account's rooms and the people met in
 // rooms are in history_rooms.cpp, loading and saving in history.cpp.
 #include "client/src/history/history.hpp"
-#include "client/src/history/history_account.hpp"
+#include "client/src/history/history_calls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
@@ -200,6 +201,13 @@ void follow_username(HistoryManager& history, const std::string& name) {
 
 void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms) {
   history.materialise_remote_rooms(rooms);
+}
+
+const std::filesystem::path& settings_path(const HistoryManager& history) { return history.path; }
+
+void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
+                          std::optional<std::string> owner, std::optional<std::string> name) {
+  history.track_item_with_name(id, item_type, zoom, std::move(owner), std::move(name));
 }
 
 }  // namespace client::history

@@ -1,0 +1,28 @@
+#pragma once
+// The history's calls for the files that change it without its header (history.hpp) and its
+// settings: the user name and the rooms that follow the signed-in account, the settings file's
+// place, and a recent document noted.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/history/history_item.hpp"
+
+namespace client::history {
+
+class HistoryManager;
+
+// The user-name setting becomes `name`, saved when that is a change.
+void follow_username(HistoryManager& history, const std::string& name);
+// The account's rooms as the service listed them put among the recent items
+// (HistoryManager::materialise_remote_rooms).
+void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms);
+// Where the settings are kept.
+const std::filesystem::path& settings_path(const HistoryManager& history);
+// HistoryManager::track_item_with_name.
+void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
+                          std::optional<std::string> owner, std::optional<std::string> name);
+
+}  // namespace client::history
