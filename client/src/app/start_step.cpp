@@ -209,6 +209,8 @@ void confirm_room_delete(PdfViewerApp& app) {
 
 std::vector<std::int64_t>& answering(PdfViewerApp& app) { return app.start->answering; }
 
+bool library_pick_armed(const PdfViewerApp& app) { return app.start->hosting_armed == 1; }
+
 bool disarm_library_pick(PdfViewerApp& app) {
   if (app.start->hosting_armed != 1) return false;
   app.start->hosting_armed = 0;

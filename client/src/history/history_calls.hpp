@@ -1,7 +1,7 @@
 #pragma once
 // The history's calls for the files that change it without its header (history.hpp) and its
 // settings: the user name and the rooms that follow the signed-in account, the settings file's
-// place, and a recent document noted.
+// place, the instruments the user plays, and a recent document noted.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/src/history/history_item.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
 
 namespace client::history {
 
@@ -21,6 +22,8 @@ void follow_username(HistoryManager& history, const std::string& name);
 void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms);
 // Where the settings are kept.
 const std::filesystem::path& settings_path(const HistoryManager& history);
+// The instruments the user plays, as the settings keep them.
+const shared::instrument_profile::InstrumentProfile& instrument_profile(const HistoryManager& history);
 // HistoryManager::track_item_with_name.
 void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
                           std::optional<std::string> owner, std::optional<std::string> name);

@@ -205,6 +205,10 @@ void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteR
 
 const std::filesystem::path& settings_path(const HistoryManager& history) { return history.path; }
 
+const shared::instrument_profile::InstrumentProfile& instrument_profile(const HistoryManager& history) {
+  return history.config.instrument_profile;
+}
+
 void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
                           std::optional<std::string> owner, std::optional<std::string> name) {
   history.track_item_with_name(id, item_type, zoom, std::move(owner), std::move(name));
