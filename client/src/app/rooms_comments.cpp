@@ -18,7 +18,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -44,7 +44,7 @@ cm::Viewer comment_viewer(const PdfViewerApp& app) {
   // Signed in, the account's name (the one its marks are written under); else the settings' name.
   std::optional<std::string> account_name;
   if (const api::Identity* id = account::identity(app)) account_name = id->roster_name();
-  return cm::Viewer{std::move(account_name), app.history->config.username, app.history->config.blocked_users};
+  return cm::Viewer{std::move(account_name), history::username(*app.history), history::blocked_users(*app.history)};
 }
 
 ::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app) {
@@ -190,7 +190,7 @@ void cache_current_room_comments(PdfViewerApp& app) {
   auto& kept = app.rooms->room_comments_cache[r->code];
   if (kept == list) return;
   kept = list;
-  app.history->cache_room_comments(r->code, std::move(list));
+  history::cache_room_comments(*app.history, r->code, std::move(list));
 }
 
 void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates) {

@@ -205,6 +205,14 @@ void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteR
 
 const std::filesystem::path& settings_path(const HistoryManager& history) { return history.path; }
 
+const std::string& username(const HistoryManager& history) { return history.config.username; }
+const std::vector<std::string>& blocked_users(const HistoryManager& history) { return history.config.blocked_users; }
+
+void cache_room_comments(HistoryManager& history, std::string_view room_code,
+                         std::vector<model::CommentData> comments) {
+  history.cache_room_comments(room_code, std::move(comments));
+}
+
 const shared::instrument_profile::InstrumentProfile& instrument_profile(const HistoryManager& history) {
   return history.config.instrument_profile;
 }
