@@ -11,7 +11,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/launch.hpp"
@@ -114,7 +114,7 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
                               config.username,
                               config.connected_users,
                               config.room_comments_cache,
-                              app.rooms->room_comments_cache,
+                              rooms::room_comments_cache(app),
                               ap::disk_sidecars()};
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
