@@ -11,7 +11,7 @@
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
-#include "client/src/start_page/start_page.hpp"
+#include "client/src/start_page/start_action.hpp"
 
 namespace client::library {
 class LibraryManager;
