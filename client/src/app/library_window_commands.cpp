@@ -79,8 +79,7 @@ void follow_forscore_start(PdfViewerApp& app) {
       std::holds_alternative<fp::Inspecting>(w.forscore->phase))
     return;
   if (w.forscore && w.forscore->source == fs::path(*source)) return;
-  w.forscore =
-      library::ForscoreImportState::begin(*source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
+  library::open_forscore(w.forscore, *source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
 }
 
 void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
@@ -95,9 +94,9 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   });
   if (!switched) return;
   if (w.forscore) w.manager->discard_forscore(w.forscore->source.string());
-  w.forscore.reset();
+  library::close_forscore(w.forscore);
   w.tspak_preview.reset();
-  w.ui = library::LibraryUiState{};
+  library::reset(w.ui);
   w.ui.view = library::HubView::Recent;
 }
 
