@@ -328,4 +328,29 @@ bool CommentsPanel::start_edit(const CommentData& c, const sidecar::SidecarState
   return true;
 }
 
+ShownForPanel shown_for_panel(std::vector<ShownComment> shown) {
+  sidecar::SidecarState state;
+  ShownForPanel out;
+  for (auto& s : shown) {
+    if (s.is_private) state.private_comments.insert(s.comment.id);
+    if (s.sign) mirror_comment_sign(state, s.comment.id, s.sign);
+    state.comments.insert_or_assign(s.comment.id, s.comment);
+    out.comments.push_back(std::move(s.comment));
+  }
+  out.private_ids = state.private_comments;
+  for (const auto& [id, _] : state.comment_signs) out.signs.emplace(id, comment_sign(state, id));
+  return out;
+}
+
+bool CommentsPanel::start_edit(const CommentData& c, const ShownForPanel& shown, const Viewer& viewer) {
+  if (!may_change(c, viewer)) return false;
+  edit_buffer = c.text;
+  edit_private = shown.private_ids.count(c.id) > 0;
+  const auto it = shown.signs.find(c.id);
+  sign = shared::comment_sign::CommentSignDraft::from(it != shown.signs.end() ? it->second : std::nullopt);
+  editing = c.id;
+  confirm_delete.reset();
+  return true;
+}
+
 }  // namespace client::rooms::comments
