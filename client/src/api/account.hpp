@@ -12,23 +12,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "client/src/api/conventions.hpp"
+#include "client/src/api/identity.hpp"
 
 namespace client::api {
-
-// The signed-in account. The token is never shown or logged.
-struct Identity {
-  std::string token;
-  std::string email;
-  std::string username;
-  std::optional<std::string> display_name;
-  bool needs_username = false;
-
-  // The name shown for the user in rooms: the user name as it is; else the display name trimmed;
-  // else the e-mail's part before the first "@"; "Anonymous" when that is empty.
-  std::string roster_name() const;
-  Identity clone() const { return *this; }
-  bool operator==(const Identity&) const = default;
-};
 
 // The text by which the account read says the session is over.
 inline constexpr std::string_view kSignedOut = "signed_out";
@@ -87,5 +73,8 @@ std::optional<PendingInvitation> invitation_from_json(const nlohmann::json& v);
 std::vector<PendingInvitation> invitations_of(const nlohmann::json& answer);
 // GET /api/invitations.
 Result<std::vector<PendingInvitation>> fetch_invitations(const Client& c, std::string_view token);
+// Accepting answers the room's code to join; declining answers nothing.
+Result<std::string> accept_invitation(const Client& c, std::string_view token, std::int64_t id);
+Result<void> decline_invitation(const Client& c, std::string_view token, std::int64_t id);
 
 }  // namespace client::api

@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "base/src/json_value.hpp"
+#include "base/src/json_value_text.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/api/account.hpp"
 #include "client/src/api/rooms.hpp"

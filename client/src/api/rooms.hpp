@@ -75,8 +75,6 @@ Result<std::vector<SentInvite>> fetch_room_invitations(const Client& c, std::str
 Result<void> revoke_invitation(const Client& c, std::string_view token, std::int64_t id);
 Result<void> set_room_access(const Client& c, std::string_view token, std::string_view code, bool invite_only,
                              bool read_only_code, const std::optional<std::string>& room_name);
-Result<std::string> accept_invitation(const Client& c, std::string_view token, std::int64_t id);
-Result<void> decline_invitation(const Client& c, std::string_view token, std::int64_t id);
 
 // --- the invitation stream ---
 struct StreamEnd {

@@ -8,23 +8,17 @@
 #include <cstdlib>
 #include <functional>
 #include <system_error>
-#include <thread>
 
 #include "base/src/diag.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/api/rooms.hpp"
-#include "client/src/history/history_item.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/rooms/student_controller.hpp"
 #include "client/src/app/settings_window.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/history/history_config.hpp"
+#include "client/src/history/history_calls.hpp"
 
 namespace client::app {
 
@@ -52,13 +46,7 @@ void on_signed_in(PdfViewerApp& app, bool restored) {
     if (auto kept = a.store->store({id.token, id.email}); !kept)
       show_toast(*app.board, "Signed in, but the session could not be kept on this machine: " + kept.error());
   }
-  const std::string name = id.roster_name();
-  if (!id.username.empty() || id.display_name || !restored) {
-    if (app.history->config.username != name) {
-      app.history->config.username = name;
-      app.history->save();
-    }
-  }
+  if (!id.username.empty() || id.display_name || !restored) history::follow_username(*app.history, id.roster_name());
   a.sign_in_open = false;
   a.sign_in_message.reset();
   a.form.password.clear();
@@ -71,7 +59,7 @@ void on_signed_in(PdfViewerApp& app, bool restored) {
 void take_invitation_answers(PdfViewerApp& app) {
   AccountState& a = *app.account;
   while (auto ans = a.answers_rx.try_recv()) {
-    std::erase(app.start->answering, ans->id);
+    std::erase(start::answering(app), ans->id);
     auto& pending = a.auth->invitations;
     if (!ans->accepted || ans->outcome) std::erase_if(pending, [&](const auto& i) { return i.id == ans->id; });
     if (!ans->accepted) continue;
@@ -85,9 +73,21 @@ void take_invitation_answers(PdfViewerApp& app) {
 }  // namespace
 
 auth::AuthController& controller(PdfViewerApp& app) { return *app.account->auth; }
+auth::AuthController* find_controller(const PdfViewerApp& app) {
+  return app.account ? app.account->auth.get() : nullptr;
+}
+bool offline(const PdfViewerApp& app) { return app.account->offline; }
 
 void refresh_invitations(PdfViewerApp& app) { controller(app).refresh_invitations(app.repaint); }
 void refresh_recent_rooms(PdfViewerApp& app) { controller(app).refresh_recent_rooms(app.repaint); }
+void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
+                 std::vector<std::string> annotators, std::vector<std::string> viewers) {
+  controller(app).invite_many(code, room_name, std::move(annotators), std::move(viewers), app.repaint);
+}
+void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id) {
+  controller(app).revoke_invitation(code, id, app.repaint);
+}
+void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
 bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
 
@@ -103,22 +103,6 @@ std::optional<std::string> session_token(const PdfViewerApp& app) {
   return id->token;
 }
 
-void forget_roster(PdfViewerApp& app) {
-  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
-}
-
-void load_roster_once(PdfViewerApp& app) {
-  if (!app.rooms || !app.rooms->students) return;
-  ::client::rooms::StudentController& students = *app.rooms->students;
-  if (students.roster.requested) return;
-  const std::optional<std::string> token = session_token(app);
-  if (!token) return;
-  students.roster.requested = true;
-  students.load_roster(*token, [repaint = app.repaint] {
-    if (repaint) repaint.request_repaint();
-  });
-}
-
 void open_sign_in(PdfViewerApp& app) {
   AccountState& a = *app.account;
   a.sign_in_open = true;
@@ -129,7 +113,7 @@ void request_sign_out(PdfViewerApp& app) { app.account->sign_out_requested = tru
 
 void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
   AccountState& a = *app.account;
-  auto& answering = app.start->answering;
+  auto& answering = start::answering(app);
   if (std::find(answering.begin(), answering.end(), id) != answering.end()) return;
   const auto token = session_token(app);
   if (!token) {
@@ -211,7 +195,7 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The service's list of the account's rooms is the start page's, each time it changes.
   if (now_in && c.recent_rooms && c.recent_rooms != a.rooms_shown) {
     a.rooms_shown = c.recent_rooms;
-    app.history->materialise_remote_rooms(*c.recent_rooms);
+    history::materialise_remote_rooms(*app.history, *c.recent_rooms);
   }
   if (!now_in) a.rooms_shown.reset();
   take_invitation_answers(app);

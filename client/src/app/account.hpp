@@ -2,7 +2,8 @@
 // The account in the window: the account controller and the store that keeps its session, the
 // sign-in screen, what happens once the user is signed in (the session is stored, the user name
 // setting follows the account, invitations and recent rooms start), answering invitations and
-// signing out. Other modules ask here whether the user is signed in and for the session token.
+// signing out. Other modules ask whether the user is signed in and for the session token through
+// account_session.hpp, without this state.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "client/src/api/account.hpp"
 #include "client/src/api/deletion.hpp"
 #include "client/src/history/history_item.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
@@ -111,58 +113,6 @@ struct AccountState {
 };
 
 namespace account {
-// What is wrong with a new password and its confirmation: too short (judged first), not matching.
-enum class PasswordProblem { None, TooShort, Mismatch };
-PasswordProblem signup_password_problem(std::string_view password, std::string_view confirmation);
-// Exactly six ASCII digits (the e-mail code); the reset code may carry white space around them.
-bool is_plausible_verification_code(std::string_view code);
-bool is_plausible_reset_code(std::string_view code);
-// The user-name rule: trimmed, leading "@" dropped, ASCII letters lower-cased; then 3 to 32 of
-// a-z, 0-9 and "_", not beginning or ending with "_".
-inline constexpr std::string_view kUsernameRule = "Use 3–32 lowercase letters, numbers or underscores.";
-std::string normalize_username(std::string_view typed);
-std::optional<std::string> username_problem(std::string_view typed);
-// The sentence shown under the password fields, or none.
-std::optional<std::string> password_problem_text(std::string_view password, std::string_view confirmation);
-
-bool signed_in(const PdfViewerApp& app);
-const api::Identity* identity(const PdfViewerApp& app);
-// The signed-in session's token, for the room and invitation requests that need it.
-std::optional<std::string> session_token(const PdfViewerApp& app);
-auth::AuthController& controller(PdfViewerApp& app);
-// The invitations and the recent rooms asked of the service again, and whether the live watch of
-// invitations runs: for the rooms' polls, without the controller's header.
-void refresh_invitations(PdfViewerApp& app);
-void refresh_recent_rooms(PdfViewerApp& app);
-bool invitations_watched(PdfViewerApp& app);
-// The invitations waiting for the signed-in user, as the service last listed them.
-const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app);
-// The teacher's roster of students: asked for once while signed in (the library's step asks for
-// it on the account's first frames), and asked for again by the next account to sign in.
-void load_roster_once(PdfViewerApp& app);
-void forget_roster(PdfViewerApp& app);
-
-// The start page's account actions.
-void open_sign_in(PdfViewerApp& app);
-void request_sign_out(PdfViewerApp& app);
-// Accepting or declining runs on a worker; the answer is carried out by `account_step`.
-void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept);
-// Deletes a room on the service (signed in only); the recent rooms come back from the answer.
-bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code);
-
-// Frame steps. `account_step`: once, the stored session is restored (or the test persona signed
-// in); every frame the controller's events are applied, the sign-in time-out checked, and a
-// change to signed in stores the session, renames the user and starts invitations and recent
-// rooms; invitation answers are carried out. `sign_in_screen` draws the screen while it is open.
-// `finish_sign_out` signs out when asked to in this frame.
-void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Frame step over the board or the start page: the invitation banner, then the user-name prompt
-// while the account has no user name, or the summary of a deleted account; the first-run
-// instrument screen until the user picks or skips; and, once signed in on the start page, the
-// teacher's roster is loaded.
-void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // The profile stored and saved, its instrument's rail brought forward (the others and the
 // favourites closed; a tool of a family that rail does not show put down).
 void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);

@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <functional>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/document_actions/library_port.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -44,7 +45,7 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   services.wake = [repaint = app.repaint] {
     if (repaint) repaint.request_repaint();
   };
-  const fs::path root = app.history->path.parent_path();
+  const fs::path root = history::settings_path(*app.history).parent_path();
   w.manager = std::make_unique<library::LibraryManager>(
       library::LibraryManager::open(root, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
   w.port = std::make_unique<da::ManagerPort>(*w.manager);
@@ -213,10 +214,10 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (on_dashboard) ask_for_rooms_once(app);
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it ends the pick.
-  w.ui.picking_room_score = app.start->hosting_armed == 1 && on_dashboard && w.ui.view == library::HubView::Library;
-  if (app.start->hosting_armed == 1 && on_dashboard && !w.ui.picking_room_score) app.start->hosting_armed = 0;
+  w.ui.picking_room_score = start::library_pick_armed(app) && on_dashboard && w.ui.view == library::HubView::Library;
+  if (start::library_pick_armed(app) && on_dashboard && !w.ui.picking_room_score) start::disarm_library_pick(app);
   w.ui.can_copy_to_room = account::signed_in(app);
-  w.ui.instruments = app.history->config.instrument_profile;
+  w.ui.instruments = history::instrument_profile(*app.history);
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;

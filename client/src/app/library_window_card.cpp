@@ -9,7 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
@@ -39,8 +40,8 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   RoomsOnline online;
   std::set<std::string> live;
-  if (app.account && app.account->auth) {
-    online.library = &app.account->auth->room_library;
+  if (auth::AuthController* c = account::find_controller(app)) {
+    online.library = &c->room_library;
     online.signed_in = account::signed_in(app);
   }
   for (const auto& [code, names] : app.start->presence)
@@ -81,10 +82,10 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
 
 void ask_for_rooms_once(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
-  if (!account::signed_in(app) || !app.account->auth) return;
+  auth::AuthController* c = account::find_controller(app);
+  if (!account::signed_in(app) || !c) return;
   const api::Identity* me = account::identity(app);
-  if (me && w.rooms_asked_for != me->email && app.account->auth->room_library.cards.empty() &&
-      !app.account->auth->room_library.loading) {
+  if (me && w.rooms_asked_for != me->email && c->room_library.cards.empty() && !c->room_library.loading) {
     w.rooms_asked_for = me->email;
     std::optional<da::LibraryAction> search;
     da::set_action(search, act::SearchRooms{std::string()});
@@ -93,11 +94,11 @@ void ask_for_rooms_once(PdfViewerApp& app) {
 }
 
 void search_rooms(PdfViewerApp& app, const std::string& query) {
-  if (app.account && app.account->auth) app.account->auth->search_rooms(query, app.repaint);
+  if (auth::AuthController* c = account::find_controller(app)) c->search_rooms(query, app.repaint);
 }
 
 void save_room_info(PdfViewerApp& app, const std::string& code, const api::RoomInfo& info) {
-  if (app.account && app.account->auth) app.account->auth->save_room_info(code, info, app.repaint);
+  if (auth::AuthController* c = account::find_controller(app)) c->save_room_info(code, info, app.repaint);
 }
 
 }  // namespace client::app::library_window

@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/library/manager.hpp"
@@ -79,8 +79,7 @@ void follow_forscore_start(PdfViewerApp& app) {
       std::holds_alternative<fp::Inspecting>(w.forscore->phase))
     return;
   if (w.forscore && w.forscore->source == fs::path(*source)) return;
-  w.forscore =
-      library::ForscoreImportState::begin(*source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
+  library::open_forscore(w.forscore, *source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
 }
 
 void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
@@ -95,9 +94,9 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   });
   if (!switched) return;
   if (w.forscore) w.manager->discard_forscore(w.forscore->source.string());
-  w.forscore.reset();
+  library::close_forscore(w.forscore);
   w.tspak_preview.reset();
-  w.ui = library::LibraryUiState{};
+  library::reset(w.ui);
   w.ui.view = library::HubView::Recent;
 }
 
@@ -114,10 +113,8 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     w.ui.inspector->base = edit->record;
     return;
   }
-  if (std::holds_alternative<act::CancelHostPick>(action) && app.start->hosting_armed == 1) {
-    app.start->hosting_armed = 0;
+  if (std::holds_alternative<act::CancelHostPick>(action) && start::disarm_library_pick(app))
     w.ui.picking_room_score = false;
-  }
   std::vector<fs::path> opens;
   da::LibraryHooks hooks;
   hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "client/src/app/library_window_layout.hpp"
-#include "client/src/archives/tspak.hpp"
+#include "client/src/archives/tspak_results.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
-#include "client/src/start_page/start_page.hpp"
+#include "client/src/start_page/start_action.hpp"
 
 namespace client::library {
 class LibraryManager;

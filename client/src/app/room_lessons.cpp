@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
@@ -15,7 +16,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/document_actions/timeline.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/rooms/guest_lesson.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
@@ -23,7 +24,6 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::rooms {
@@ -149,7 +149,7 @@ void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
   }
   if (std::get_if<mode::Room>(&app.mode)) {
     cache_current_room_comments(app);
-    sync::detach(*app.room->link);
+    sync::disconnect(*app.room);
     app.document->pdf_bytes.reset();
     app.document->path.reset();
     canvas::reset_page_load(app.board->pages, *app.board->textures);
@@ -172,22 +172,22 @@ void end_guest_lesson(PdfViewerApp& app) {
   st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
                 static_cast<std::int64_t>(counts.audio_pins), true);
   cache_current_room_comments(app);
-  sync::detach(*app.room->link);
+  sync::disconnect(*app.room);
   // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
   private_comments_home(app);
   if (!app.document->pdf_bytes) {
     app.mode = mode::Dashboard{};
   } else {
-    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(app.history->path), guest.teacher_name,
-                                             code, *app.document->pdf_bytes);
+    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(history::settings_path(*app.history)),
+                                             guest.teacher_name, code, *app.document->pdf_bytes);
     if (kept) {
       sidecar::SidecarState state = sidecar::from_doc(*app.annotations->doc);
       state.embedded_pdf = *app.document->pdf_bytes;
       if (auto saved = sidecar::save_to_disk(state, *kept); !saved)
         show_toast(*app.board, "The lesson's marks could not be saved: " + saved.error());
       app.document->path = *kept;
-      app.history->track_item_with_name(kept->string(), history::ItemType::LocalPdf, app.document->zoom_factor,
-                                        std::nullopt, std::nullopt);
+      history::track_item_with_name(*app.history, kept->string(), history::ItemType::LocalPdf,
+                                    app.document->zoom_factor, std::nullopt, std::nullopt);
       app.mode = mode::LocalDocument{*kept};
     } else {
       show_toast(*app.board, kept.error());

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
@@ -128,3 +128,25 @@ void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 }
 
 }  // namespace client::app::rooms
+
+// The account's side of the roster (declared with the account's calls): the roster is the rooms'
+// state.
+namespace client::app::account {
+
+void forget_roster(PdfViewerApp& app) {
+  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
+}
+
+void load_roster_once(PdfViewerApp& app) {
+  if (!app.rooms || !app.rooms->students) return;
+  ::client::rooms::StudentController& students = *app.rooms->students;
+  if (students.roster.requested) return;
+  const std::optional<std::string> token = session_token(app);
+  if (!token) return;
+  students.roster.requested = true;
+  students.load_roster(*token, [repaint = app.repaint] {
+    if (repaint) repaint.request_repaint();
+  });
+}
+
+}  // namespace client::app::account

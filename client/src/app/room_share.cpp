@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -81,8 +81,7 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
   w.open = true;
   // The people picked in the set-up form are invited once the room exists.
   if (account::signed_in(app) && (!w.invite_edit.empty() || !w.invite_view.empty())) {
-    app.account->auth->invite_many(code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}),
-                                   app.repaint);
+    account::invite_many(app, code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}));
   } else {
     // Without an account the form's picks are dropped with the room's first answer.
     w.form.awaiting_answer = false;
@@ -104,7 +103,7 @@ void trigger_share_room(PdfViewerApp& app) {
     reset_form(app);
     w.live = false;
     // The workshops the user hosts, whose participants can be invited as a group.
-    if (account::signed_in(app)) app.account->auth->refresh_hosting_workshops(app.repaint);
+    if (account::signed_in(app)) account::refresh_hosting_workshops(app);
   } else {
     w.live = true;
   }
@@ -112,12 +111,9 @@ void trigger_share_room(PdfViewerApp& app) {
 }
 
 void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  auto& calls = app.board->deferred_calls;
-  const auto asked = std::remove(calls.begin(), calls.end(), std::string("trigger_share_room"));
-  if (asked != calls.end()) {
-    calls.erase(asked, calls.end());
-    if (!std::holds_alternative<mode::Dashboard>(app.mode)) trigger_share_room(app);
-  }
+  bool asked = false;
+  while (board::take_deferred_call(app, "trigger_share_room")) asked = true;
+  if (asked && !std::holds_alternative<mode::Dashboard>(app.mode)) trigger_share_room(app);
   RoomShareWindow& w = window_of(app);
   start_page::clear_answer(w.last_action);
   // The answer to the student form's request: the link is copied and shown with its QR code and
@@ -148,13 +144,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const auto* room = std::get_if<mode::Room>(&app.mode);
   start_page::RoomShareView view = window_view(app);
   const std::optional<std::string> token = account::session_token(app);
-  if (const auth::AuthController& c = *app.account->auth; c.workshops_answers != w.workshops_taken) {
-    w.workshops_taken = c.workshops_answers;
-    if (c.hosting_workshops_error)
-      start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
-    else
-      start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
-  }
+  take_workshops(app, w);
   view.can_invite = token.has_value() && (!room || room->hosted);
   if (room) view.sent_invites = w.sent_invites;
 
@@ -235,10 +225,10 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // form until its answer comes back (account::account_step hands it to the form).
   ctx.invite_many = [&app](const std::string& code, const std::optional<std::string>& name,
                            const share::action::InviteMore& x) {
-    app.account->auth->invite_many(code, name, x.invite_edit, x.invite_view, app.repaint);
+    account::invite_many(app, code, name, x.invite_edit, x.invite_view);
   };
   ctx.revoke_invitation = [&app](const std::string& code, std::int64_t id) {
-    app.account->auth->revoke_invitation(code, id, app.repaint);
+    account::revoke_invitation(app, code, id);
   };
   ctx.copy_text = copy_to_clipboard;
   ctx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };

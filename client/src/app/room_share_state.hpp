@@ -38,6 +38,8 @@ struct RoomShareWindow {
 namespace room_share {
 // What the window shows of the application this frame (room_share_view.cpp).
 start_page::RoomShareView window_view(PdfViewerApp& app);
+// The account's answer about the workshops the user hosts taken into the set-up form, once each.
+void take_workshops(PdfViewerApp& app, RoomShareWindow& w);
 }  // namespace room_share
 
 }  // namespace client::app

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/src/ascii.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
@@ -34,8 +35,8 @@ start_page::RoomShareView window_view(PdfViewerApp& app) {
     std::vector<std::optional<std::string>> names{room->name};
     for (const auto& item : app.history->config.items)
       if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code) names.push_back(item.name);
-    if (app.account && app.account->auth)
-      for (const auto& card : app.account->auth->room_library.cards)
+    if (const auth::AuthController* c = account::find_controller(app))
+      for (const auto& card : c->room_library.cards)
         if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code)) names.push_back(card.room_name);
     view.display_name = start_page::room_display_name(room->code, names);
     view.is_owner = room->hosted;
@@ -54,8 +55,8 @@ start_page::RoomShareView window_view(PdfViewerApp& app) {
       if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner_name)
         view.owner_name = item.owner_name;
     // A room first met through the account's list keeps its owner there until its history item has one.
-    if (!view.owner_name && app.account && app.account->auth)
-      for (const auto& card : app.account->auth->room_library.cards)
+    if (const auth::AuthController* c = account::find_controller(app); !view.owner_name && c)
+      for (const auto& card : c->room_library.cards)
         if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code) && card.owner_name) {
           view.owner_name = card.owner_name;
           break;
@@ -73,6 +74,16 @@ start_page::RoomShareView window_view(PdfViewerApp& app) {
     }
   }
   return view;
+}
+
+void take_workshops(PdfViewerApp& app, RoomShareWindow& w) {
+  const auth::AuthController& c = account::controller(app);
+  if (c.workshops_answers == w.workshops_taken) return;
+  w.workshops_taken = c.workshops_answers;
+  if (c.hosting_workshops_error)
+    start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
+  else
+    start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
 }
 
 }  // namespace client::app::room_share

@@ -1,11 +1,12 @@
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 
 #include <algorithm>
 #include <chrono>
 
 #include "client/src/rooms/moderation_actions.hpp"
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/board_state.hpp"
@@ -166,6 +167,10 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   p.on_remote_change(room, app.rooms->presenter_seen);
   app.rooms->presenter_seen = now;
   f.request_repaint();
+}
+
+const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app) {
+  return app.rooms->room_comments_cache;
 }
 
 }  // namespace rooms

@@ -11,15 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::rooms {
@@ -42,7 +43,7 @@ cm::Viewer comment_viewer(const PdfViewerApp& app) {
   // Signed in, the account's name (the one its marks are written under); else the settings' name.
   std::optional<std::string> account_name;
   if (const api::Identity* id = account::identity(app)) account_name = id->roster_name();
-  return cm::Viewer{std::move(account_name), app.history->config.username, app.history->config.blocked_users};
+  return cm::Viewer{std::move(account_name), history::username(*app.history), history::blocked_users(*app.history)};
 }
 
 ::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app) {
@@ -96,18 +97,10 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
   const cm::Viewer me = comment_viewer(app);
   // What the page shows (the document and, in a room, this client's private store), as the
   // panel's state reads it.
-  sidecar::SidecarState shown_state;
-  std::vector<model::CommentData> visible;
-  for (auto& s : shown_comments(app)) {
-    if (s.is_private) shown_state.private_comments.insert(s.comment.id);
-    if (s.sign) cm::mirror_comment_sign(shown_state, s.comment.id, s.sign);
-    shown_state.comments.insert_or_assign(s.comment.id, s.comment);
-    visible.push_back(std::move(s.comment));
-  }
-  const sidecar::SidecarState& written = shown_state;
+  cm::ShownForPanel shown_state = cm::shown_for_panel(shown_comments(app));
   cm::PanelView view;
-  view.cards = panel.order(std::move(visible));
-  view.private_ids = shown_state.private_comments;
+  view.cards = panel.order(std::move(shown_state.comments));
+  view.private_ids = shown_state.private_ids;
   view.viewer = me;
   view.offer_private = !api::trim_unicode(me.identity()).empty();
   const auto account = moderation_account(app);
@@ -150,7 +143,7 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
       break;
     }
     case K::ToggleRead: panel.toggle_read(c->id); break;
-    case K::StartEdit: panel.start_edit(*c, written, me); break;
+    case K::StartEdit: panel.start_edit(*c, shown_state, me); break;
     case K::SaveEdit:
       if (panel.save_edit(comment_place(app), me)) changed();
       break;
@@ -188,7 +181,7 @@ void cache_current_room_comments(PdfViewerApp& app) {
   auto& kept = app.rooms->room_comments_cache[r->code];
   if (kept == list) return;
   kept = list;
-  app.history->cache_room_comments(r->code, std::move(list));
+  history::cache_room_comments(*app.history, r->code, std::move(list));
 }
 
 void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates) {

@@ -4,13 +4,14 @@
 
 #include <chrono>
 
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/launch.hpp"
@@ -113,7 +114,7 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
                               config.username,
                               config.connected_users,
                               config.room_comments_cache,
-                              app.rooms->room_comments_cache,
+                              rooms::room_comments_cache(app),
                               ap::disk_sidecars()};
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
@@ -206,6 +207,16 @@ void confirm_room_delete(PdfViewerApp& app) {
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
 
+std::vector<std::int64_t>& answering(PdfViewerApp& app) { return app.start->answering; }
+
+bool library_pick_armed(const PdfViewerApp& app) { return app.start->hosting_armed == 1; }
+
+bool disarm_library_pick(PdfViewerApp& app) {
+  if (app.start->hosting_armed != 1) return false;
+  app.start->hosting_armed = 0;
+  return true;
+}
+
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
   StartPageState& s = *app.start;
   const std::uint8_t armed = std::exchange(s.hosting_armed, 0);
@@ -247,7 +258,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.answering = &s.answering;
   view.identity = account::identity(app);
   // A scripted run without an account service to reach offers no rooms.
-  view.rooms_available = !app.account->offline;
+  view.rooms_available = !account::offline(app);
   view.now = unix_now();
   if (s.last_archived) view.undo = s.last_archived;
   if (s.draw_library) {

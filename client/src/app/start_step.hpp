@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/src/app/frame_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/rooms/activity_page.hpp"
 #include "client/src/start_page/dialogs.hpp"
@@ -61,8 +62,6 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
 void confirm_room_delete(PdfViewerApp& app);
-// A score was opened for the create-room prompt: it is kept to host once it is the open document.
-void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
 }  // namespace start
 
 }  // namespace client::app

@@ -23,6 +23,7 @@
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
 #include "client/src/archives/read_limits.hpp"
+#include "client/src/archives/tspak_results.hpp"
 #include "client/src/archives/zip_writer.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "shared/src/library/manifest.hpp"
@@ -76,21 +77,6 @@ struct TspakExportOptions {
   ZorvLayout annotation_layout = ZorvLayout::DesktopIos;
 };
 
-struct TspakSkipped {
-  std::string title;
-  std::string reason;  // "missing", "unreadable" or "too large"
-  bool operator==(const TspakSkipped&) const = default;
-};
-
-struct TspakExportResult {
-  std::vector<TspakSkipped> skipped;
-  uint64_t score_count = 0;
-  uint64_t setlist_count = 0;
-  uint64_t annotation_count = 0;
-  uint64_t bytes_written = 0;
-  bool operator==(const TspakExportResult&) const = default;
-};
-
 using ReadPdf = std::function<std::optional<Bytes>(const lib::ScoreRecord&)>;
 using ReadAnnotations = std::function<std::optional<Bytes>(const lib::ScoreRecord&, const std::string& hash)>;
 
@@ -128,34 +114,12 @@ TspakResult<std::optional<Bytes>> read_entry(const OpenTspak& open, const std::s
                                              const ForscoreLimits& limits, uint64_t& running_total);
 std::set<std::string> names_of(const OpenTspak& open);
 
-struct TspakPreview {
-  uint64_t created_at = 0;
-  bool has_annotations = false;
-  uint64_t total_pdf_bytes = 0;
-  std::string client;
-  std::string app_version;
-  uint64_t score_count = 0;
-  uint64_t setlist_count = 0;
-  uint64_t annotation_count = 0;
-  uint64_t library_count = 0;
-  uint64_t virtual_folder_count = 0;
-  uint64_t already_in_library = 0;
-  uint64_t new_scores = 0;
-  uint64_t existing_setlists = 0;
-  std::vector<std::string> sample_titles;
-  std::vector<std::string> warnings;
-  bool operator==(const TspakPreview&) const = default;
-};
-
 // The read caps of a preview.
 ForscoreLimits preview_limits();
 // The read caps the library worker stages with.
 ForscoreLimits staging_limits();
 
 TspakResult<TspakPreview> inspect_tspak(const std::filesystem::path& path, const lib::UserLibraryManifest& current);
-
-enum class ConflictPolicy : uint8_t { KeepMine, TakeArchive };
-std::string_view policy_label(ConflictPolicy policy);  // "Keep mine", "Take the archive's"
 
 struct ExistingScore {
   std::string file_path;
@@ -180,20 +144,6 @@ struct StagedTspak {
   uint64_t annotations_kept = 0;
   uint64_t annotations_failed = 0;
   uint64_t pdfs_skipped = 0;
-};
-
-struct TspakImportResult {
-  std::vector<std::string> added_ids;
-  uint64_t matched = 0;
-  uint64_t updated = 0;
-  uint64_t relinked = 0;
-  uint64_t setlists_added = 0;
-  uint64_t setlists_updated = 0;
-  uint64_t annotations_written = 0;
-  uint64_t annotations_kept = 0;
-  uint64_t annotations_failed = 0;
-  uint64_t pdfs_skipped = 0;
-  bool operator==(const TspakImportResult&) const = default;
 };
 
 using Transcode = std::function<std::optional<Bytes>(std::span<const uint8_t>, ZorvLayout)>;

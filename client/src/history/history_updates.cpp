@@ -2,6 +2,7 @@
 // notation recents and the rooms' cached comments. The account's rooms and the people met in
 // rooms are in history_rooms.cpp, loading and saving in history.cpp.
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
@@ -185,6 +187,39 @@ void HistoryManager::materialise_remote_rooms(const std::vector<RemoteRecentRoom
   sort_newest_first(next);
   config.items = std::move(next);
   save();
+}
+
+}  // namespace client::history
+
+namespace client::history {
+
+void follow_username(HistoryManager& history, const std::string& name) {
+  if (history.config.username == name) return;
+  history.config.username = name;
+  history.save();
+}
+
+void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms) {
+  history.materialise_remote_rooms(rooms);
+}
+
+const std::filesystem::path& settings_path(const HistoryManager& history) { return history.path; }
+
+const std::string& username(const HistoryManager& history) { return history.config.username; }
+const std::vector<std::string>& blocked_users(const HistoryManager& history) { return history.config.blocked_users; }
+
+void cache_room_comments(HistoryManager& history, std::string_view room_code,
+                         std::vector<model::CommentData> comments) {
+  history.cache_room_comments(room_code, std::move(comments));
+}
+
+const shared::instrument_profile::InstrumentProfile& instrument_profile(const HistoryManager& history) {
+  return history.config.instrument_profile;
+}
+
+void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
+                          std::optional<std::string> owner, std::optional<std::string> name) {
+  history.track_item_with_name(id, item_type, zoom, std::move(owner), std::move(name));
 }
 
 }  // namespace client::history

@@ -150,4 +150,10 @@ std::string setlist_line(const ForscoreImportState& s) {
   return fmt::format("\u201c{}\u201d with {} {}", trim(s.name), n, plural(n, "piece", "pieces"));
 }
 
+void open_forscore(std::optional<ForscoreImportState>& slot, fs::path source, fs::path imports_dir) {
+  slot = ForscoreImportState::begin(std::move(source), std::move(imports_dir));
+}
+
+void close_forscore(std::optional<ForscoreImportState>& slot) { slot.reset(); }
+
 }  // namespace client::library

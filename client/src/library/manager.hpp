@@ -13,7 +13,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/archives/forscore_import.hpp"
-#include "client/src/archives/tspak.hpp"
+#include "client/src/archives/tspak_results.hpp"
 #include "client/src/library/pdf_text.hpp"
 #include "client/src/library/samples.hpp"
 #include "client/src/library/storage.hpp"

@@ -346,4 +346,6 @@ std::optional<std::string> created_label(std::int64_t unix_ms) {
   return fmt::format("{} {} {}", tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900);
 }
 
+void reset(LibraryUiState& ui) { ui = LibraryUiState{}; }
+
 }  // namespace client::library

@@ -1,4 +1,5 @@
 #include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/comments_panel.hpp"
 
 #include <algorithm>
 
@@ -309,6 +310,47 @@ void restore_into_local(const PrivateComments& store, crdt::Doc& doc, sidecar::S
     if (auto s = store.signs.find(id); s != store.signs.end()) sign = CommentSignSpec::decode(s->second);
     write_comment(CommentPlace{doc, state, nullptr}, c, true, sign);
   }
+}
+
+// The panel's two calls that read the sidecar state, here beside the other readers of it, so that
+// the panel's own file does not parse that state.
+std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {
+  return order(visible_comments(state, viewer));
+}
+
+bool CommentsPanel::start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer) {
+  if (!may_change(c, viewer)) return false;
+  edit_buffer = c.text;
+  edit_private = state.private_comments.count(c.id) > 0;
+  sign = shared::comment_sign::CommentSignDraft::from(comment_sign(state, c.id));
+  editing = c.id;
+  confirm_delete.reset();
+  return true;
+}
+
+ShownForPanel shown_for_panel(std::vector<ShownComment> shown) {
+  sidecar::SidecarState state;
+  ShownForPanel out;
+  for (auto& s : shown) {
+    if (s.is_private) state.private_comments.insert(s.comment.id);
+    if (s.sign) mirror_comment_sign(state, s.comment.id, s.sign);
+    state.comments.insert_or_assign(s.comment.id, s.comment);
+    out.comments.push_back(std::move(s.comment));
+  }
+  out.private_ids = state.private_comments;
+  for (const auto& [id, _] : state.comment_signs) out.signs.emplace(id, comment_sign(state, id));
+  return out;
+}
+
+bool CommentsPanel::start_edit(const CommentData& c, const ShownForPanel& shown, const Viewer& viewer) {
+  if (!may_change(c, viewer)) return false;
+  edit_buffer = c.text;
+  edit_private = shown.private_ids.count(c.id) > 0;
+  const auto it = shown.signs.find(c.id);
+  sign = shared::comment_sign::CommentSignDraft::from(it != shown.signs.end() ? it->second : std::nullopt);
+  editing = c.id;
+  confirm_delete.reset();
+  return true;
 }
 
 }  // namespace client::rooms::comments

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "client/src/model/comment_time.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 
 namespace client::rooms::comments {
 
@@ -20,10 +19,6 @@ std::string_view sort_label(SortOrder o) {
 
 std::string card_time(std::optional<std::int64_t> unix_ms) {
   return unix_ms ? model::comment_time_local(*unix_ms) : std::string();
-}
-
-std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {
-  return order(visible_comments(state, viewer));
 }
 
 std::vector<CommentData> CommentsPanel::order(std::vector<CommentData> list) const {
@@ -56,16 +51,6 @@ PageJump CommentsPanel::go_to(const CommentData& c) {
 
 void CommentsPanel::toggle_read(const std::string& id) {
   if (!read.erase(id)) read.insert(id);
-}
-
-bool CommentsPanel::start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer) {
-  if (!may_change(c, viewer)) return false;
-  edit_buffer = c.text;
-  edit_private = state.private_comments.count(c.id) > 0;
-  sign = shared::comment_sign::CommentSignDraft::from(comment_sign(state, c.id));
-  editing = c.id;
-  confirm_delete.reset();
-  return true;
 }
 
 bool CommentsPanel::save_edit(const CommentPlace& place, const Viewer& viewer) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,16 @@ struct PageJump {
   bool operator==(const PageJump&) const = default;
 };
 
+// The comments the page shows (comments_to_show) as the panel reads them: their records, which
+// are private, and each one's sign as the page's state keeps it; built in the comments' file, so
+// that the panel's caller needs no sidecar state.
+struct ShownForPanel {
+  std::vector<CommentData> comments;
+  std::set<std::string> private_ids;
+  std::map<std::string, std::optional<CommentSignSpec>> signs;
+};
+ShownForPanel shown_for_panel(std::vector<ShownComment> shown);
+
 struct CommentsPanel {
   SortOrder sort = SortOrder::Newest;
   std::set<std::string> read;
@@ -46,6 +57,7 @@ struct CommentsPanel {
   void toggle_read(const std::string& id);
   // "Edit": only for the author. False when refused.
   bool start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer);
+  bool start_edit(const CommentData& c, const ShownForPanel& shown, const Viewer& viewer);
   // Saves the edit where the comment's place says (in a room a private one stays in this client's
   // store); gives whether anything changed (the caller then broadcasts).
   bool save_edit(const CommentPlace& place, const Viewer& viewer);

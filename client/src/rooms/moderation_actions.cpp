@@ -32,6 +32,8 @@ std::vector<std::string> normalized_all(const std::vector<std::string>& names) {
 
 }  // namespace
 
+Moderation::~Moderation() = default;
+
 std::string signed_out_report_error() {
   return fmt::format("Sign in to send a report, or email {} and tell us the room and the name.", kSupportEmail);
 }

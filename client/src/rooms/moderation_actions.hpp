@@ -110,6 +110,9 @@ class Moderation {
  public:
   Moderation(ModerationService service, BlockSettings settings)
       : service_(std::move(service)), settings_(std::move(settings)) {}
+  // Defined in moderation_actions.cpp: it joins the workers and frees the whole state, so the
+  // files that hold a Moderation by pointer do not compile that.
+  ~Moderation();
 
   bool offers_moderation(std::string_view name, const Account& account) const;
   void open_report(ReportTarget target);

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "base/src/json_value.hpp"
+#include "base/src/json_value_text.hpp"
 
 namespace client::rooms::roster {
 

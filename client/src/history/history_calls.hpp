@@ -1,0 +1,41 @@
+#pragma once
+// The history's calls for the files that change it without its header (history.hpp) and its
+// settings: the user name and the rooms that follow the signed-in account, the settings file's
+// place, the user's name, blocks and instruments, a room's comments kept, and a recent document
+// noted.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/history/history_item.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
+
+namespace client::model {
+struct CommentData;
+}
+
+namespace client::history {
+
+class HistoryManager;
+
+// The user-name setting becomes `name`, saved when that is a change.
+void follow_username(HistoryManager& history, const std::string& name);
+// The account's rooms as the service listed them put among the recent items
+// (HistoryManager::materialise_remote_rooms).
+void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms);
+// Where the settings are kept.
+const std::filesystem::path& settings_path(const HistoryManager& history);
+// The user's name in rooms and the people the user blocked, as the settings keep them.
+const std::string& username(const HistoryManager& history);
+const std::vector<std::string>& blocked_users(const HistoryManager& history);
+// HistoryManager::cache_room_comments.
+void cache_room_comments(HistoryManager& history, std::string_view room_code, std::vector<model::CommentData> comments);
+// The instruments the user plays, as the settings keep them.
+const shared::instrument_profile::InstrumentProfile& instrument_profile(const HistoryManager& history);
+// HistoryManager::track_item_with_name.
+void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
+                          std::optional<std::string> owner, std::optional<std::string> name);
+
+}  // namespace client::history
