@@ -117,6 +117,9 @@ void spawn_worker(PdfViewerApp& app, std::function<void()> job);
 // fonts), while the reading is of the document shown; none before. The verdicts ask it of the
 // dialogs, which keep the reading, so that they need not parse the score reader's session.
 std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app);
+// The SHA-256 of the score that the kept reading is of (whatever document it was read from);
+// empty before it is known. Defined beside reading_identity, for the same reason.
+std::string reading_hash(const PdfViewerApp& app);
 
 // The bar fixer's view of the score in view (for tests that check the session against it).
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app);

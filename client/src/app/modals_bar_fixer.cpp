@@ -17,12 +17,12 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/corrections/score_pages.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/toolbox/toolbox.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::app::modals {
 
@@ -37,7 +37,7 @@ corrections::FixerHost fixer_host(PdfViewerApp& app) {
   const ScoreReadingCache& r = app.modals->reading;
   if (r.pages && r.of == app.documents->generation) {
     host.pages = r.pages.get();
-    host.fingerprint = r.fingerprint ? r.fingerprint->hash : std::string();
+    host.fingerprint = reading_hash(app);
   }
   host.confirmed_bars = &app.history->config.audition_confirmed_bars;
   // Only the stored fixes are read from the document, not the whole of its marks.

@@ -224,6 +224,11 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
   return shared::bar_verdict::ReportScore{fp.hash, fp.page_count, fp.producer, fp.font_names};
 }
 
+std::string reading_hash(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  return r.fingerprint ? r.fingerprint->hash : std::string();
+}
+
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
   if (!take_up_left_out_bar(app, row)) return false;
   app.modals->musicxml->reset();
