@@ -76,6 +76,8 @@ void export_musicxml(PdfViewerApp& app);
 // out their answers.
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
+// The recap of the room in view (the menu's choice); the room stays open after it is sent.
+void open_room_recap(PdfViewerApp& app);
 // Where the recap's two windows drew their buttons last (for pointer scripts).
 const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app);
 

@@ -112,6 +112,8 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
   ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
 }
 
+void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, rooms::recap_room(app), false); }
+
 void recap_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d) {
   if (app.rooms && app.rooms->students) {
     d.recap_close_prompt = app.rooms->students->recap_prompt;
