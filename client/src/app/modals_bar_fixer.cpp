@@ -13,7 +13,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -35,7 +35,7 @@ namespace {
 corrections::FixerHost fixer_host(PdfViewerApp& app) {
   corrections::FixerHost host;
   const ScoreReadingCache& r = app.modals->reading;
-  if (r.pages && r.of == app.documents->generation) {
+  if (r.pages && r.of == documents::generation(app)) {
     host.pages = r.pages.get();
     host.fingerprint = reading_hash(app);
   }
