@@ -19,7 +19,6 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/preferences.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
