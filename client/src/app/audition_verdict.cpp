@@ -143,27 +143,8 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
   AuditionVerdicts& v = state(app);
   const std::string base = v.server ? *v.server : api::auth_base_url();
   auto [tx, rx] = base::slot_channel<base::Result<void>>();
-  try {
-    // On the modals' own workers, which the application waits for when it closes. The job's
-    // parts are held behind one pointer, since a job must be copyable and the sender is not.
-    struct Job {
-      bv::BarVerdictReport report;
-      std::optional<au::UnreadableBar> bar;
-      std::optional<std::vector<std::uint8_t>> pdf;
-      std::string base;
-      std::optional<std::string> token;
-      std::shared_ptr<const api::HttpTransport> transport;
-      base::Sender<base::Result<void>> tx;
-    };
-    auto job = std::make_shared<Job>(Job{std::move(*report), std::move(picture_bar), std::move(pdf), base,
-                                         account::session_token(app), v.transport, std::move(tx)});
-    modals::spawn_worker(app, [job] {
-      send_report(std::move(job->report), std::move(job->bar), std::move(job->pdf), std::move(job->base),
-                  std::move(job->token), std::move(job->transport), std::move(job->tx));
-    });
-  } catch (const std::system_error&) {
-    // No thread: the channel is closed and the send is collected as not sent.
-  }
+  spawn_report(app, std::move(*report), std::move(picture_bar), std::move(pdf), base, account::session_token(app),
+               v.transport, std::move(tx));
   v.pending.push_back({std::move(rx), key, staff, bar, choice.down ? bv::Verdict::down : bv::Verdict::up});
   return true;
 }

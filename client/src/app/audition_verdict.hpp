@@ -69,6 +69,13 @@ bool tick(PdfViewerApp& app);
 // The card's side in the modal router and the frame's collecting of sends.
 void seed(PdfViewerApp& app);
 
+// Hands the report to one of the dialogs' workers, which runs send_report with these parts; without
+// a thread the channel is closed and the send is collected as not sent (audition_verdict_report.cpp,
+// so that the job's moves and frees are compiled with the worker's side).
+void spawn_report(PdfViewerApp& app, shared::bar_verdict::BarVerdictReport&& report,
+                  std::optional<notation_tools::audition::UnreadableBar>&& picture_bar,
+                  std::optional<std::vector<std::uint8_t>>&& pdf, std::string base, std::optional<std::string> token,
+                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>>&& tx);
 // The worker: the picture when asked for (`bar` and `pdf` both there), then the report posted to
 // `base` with the session token if any; its one answer sent back on `tx`.
 void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<notation_tools::audition::UnreadableBar> bar,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include <stb/stb_image_write.h>
 
@@ -13,6 +14,7 @@
 #endif
 
 #include "client/src/api/service_data.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 
@@ -66,6 +68,32 @@ std::vector<std::uint8_t> scaled(const std::vector<std::uint8_t>& src, int sw, i
 }
 
 }  // namespace
+
+void spawn_report(PdfViewerApp& app, bv::BarVerdictReport&& report, std::optional<au::UnreadableBar>&& picture_bar,
+                  std::optional<std::vector<std::uint8_t>>&& pdf, std::string base, std::optional<std::string> token,
+                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>>&& tx) {
+  try {
+    // On the modals' own workers, which the application waits for when it closes. The job's
+    // parts are held behind one pointer, since a job must be copyable and the sender is not.
+    struct Job {
+      bv::BarVerdictReport report;
+      std::optional<au::UnreadableBar> bar;
+      std::optional<std::vector<std::uint8_t>> pdf;
+      std::string base;
+      std::optional<std::string> token;
+      std::shared_ptr<const api::HttpTransport> transport;
+      base::Sender<base::Result<void>> tx;
+    };
+    auto job = std::make_shared<Job>(Job{std::move(report), std::move(picture_bar), std::move(pdf), std::move(base),
+                                         std::move(token), std::move(transport), std::move(tx)});
+    modals::spawn_worker(app, [job] {
+      send_report(std::move(job->report), std::move(job->bar), std::move(job->pdf), std::move(job->base),
+                  std::move(job->token), std::move(job->transport), std::move(job->tx));
+    });
+  } catch (const std::system_error&) {
+    // No thread: the channel is closed and the send is collected as not sent.
+  }
+}
 
 void send_report(bv::BarVerdictReport report, std::optional<au::UnreadableBar> bar,
                  std::optional<std::vector<std::uint8_t>> pdf, std::string base, std::optional<std::string> token,

@@ -3,7 +3,6 @@
 #include "client/src/app/bars_tool_rows.hpp"
 #include "client/src/app/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/menus.hpp"
 
 #include <imgui.h>
@@ -123,19 +122,13 @@ class AppBarServices : public options_bar::BarServices {
   void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
 
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
-    return app_.board->tools->instruments->notation_recent;
+    return bars::notation_recents(app_);
   }
   std::optional<shared::notation_stamp::NotationSymbol> notation_held() const override {
-    const std::uint8_t armed = app_.board->tools->instruments->notation_armed;
-    if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
-    return static_cast<shared::notation_stamp::NotationSymbol>(armed);
+    return bars::notation_held(app_);
   }
   void pick_notation_symbol(shared::notation_stamp::NotationSymbol symbol) override {
-    InstrumentTools& it = *app_.board->tools->instruments;
-    toolbox::RowHooks hooks;
-    hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
-    hooks.clear_selection = [this] { app_.board->tools->selection.reset(); };
-    toolbox::apply_recent_pick(it.notation_armed, static_cast<std::uint8_t>(symbol), false, hooks);
+    bars::pick_notation_symbol(app_, symbol);
   }
 
   bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
@@ -203,7 +196,6 @@ class AppBarServices : public options_bar::BarServices {
   toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(app_))}; }
 
   void save() { app_.history->save_soon(); }
-  InstrumentTools& instruments() { return *app_.board->tools->instruments; }
 
   void fretboard_row(options_bar::Row& row) {
     ToolStyles& s = *app_.tool_styles;

@@ -6,6 +6,25 @@
 
 namespace client::app::bars {
 
+std::vector<shared::notation_stamp::NotationSymbol> notation_recents(PdfViewerApp& app) {
+  return board_tools(app).instruments->notation_recent;
+}
+
+std::optional<shared::notation_stamp::NotationSymbol> notation_held(PdfViewerApp& app) {
+  const std::uint8_t armed = board_tools(app).instruments->notation_armed;
+  if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
+  return static_cast<shared::notation_stamp::NotationSymbol>(armed);
+}
+
+void pick_notation_symbol(PdfViewerApp& app, shared::notation_stamp::NotationSymbol symbol) {
+  BoardTools& tools = board_tools(app);
+  InstrumentTools& it = *tools.instruments;
+  toolbox::RowHooks hooks;
+  hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
+  hooks.clear_selection = [&tools] { tools.selection.reset(); };
+  toolbox::apply_recent_pick(it.notation_armed, static_cast<std::uint8_t>(symbol), false, hooks);
+}
+
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {
   ToolStyles& s = *app_.tool_styles;
   toolbox::StampValues armed{s.zorv_color, s.zorv_size};

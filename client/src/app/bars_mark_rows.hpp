@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/app/frame_step.hpp"
 
@@ -19,6 +20,9 @@ enum class ToolRow : uint8_t;
 namespace client::toolbox {
 struct MarkGuard;
 }
+namespace shared::notation_stamp {
+enum class NotationSymbol;
+}
 
 namespace client::app::bars {
 
@@ -26,5 +30,11 @@ namespace client::app::bars {
 bool mark_row(PdfViewerApp& app, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard);
+
+// The notation row's recent symbols, the one armed from them (none when none is), and a recent
+// one picked: it is armed, or put down when it was armed, and the palette and the selection go.
+std::vector<shared::notation_stamp::NotationSymbol> notation_recents(PdfViewerApp& app);
+std::optional<shared::notation_stamp::NotationSymbol> notation_held(PdfViewerApp& app);
+void pick_notation_symbol(PdfViewerApp& app, shared::notation_stamp::NotationSymbol symbol);
 
 }  // namespace client::app::bars

@@ -41,6 +41,8 @@ void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>
 
 BoardTools& board_tools(PdfViewerApp& app) { return *app.board->tools; }
 
+bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }
+
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
   notation_tools::close_notation_palette(tools.instruments->palette);

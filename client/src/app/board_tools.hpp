@@ -35,6 +35,9 @@ void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 // The board's tools, for the files that reach into them without the rest of the board's state.
 BoardTools& board_tools(PdfViewerApp& app);
 
+// Whether the tools are there and a mark is selected with the Mover.
+bool mark_selected(const PdfViewerApp& app);
+
 // A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
 void drop_selection_and_palette(BoardTools& tools);
 

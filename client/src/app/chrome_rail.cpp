@@ -11,8 +11,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/ticks.hpp"
@@ -430,7 +430,7 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
   }
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
   if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
-    const uint64_t generation = app.documents ? app.documents->generation : 0;
+    const uint64_t generation = app::documents::generation(app);
     if (s.count_in_bar_of != generation) {
       s.count_in_bar.reset();  // a new reading starts from bar 1 again
       s.count_in_bar_of = generation;

@@ -12,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/autosave.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/launch.hpp"
@@ -45,6 +46,8 @@ DocumentsState::~DocumentsState() {
 }
 
 namespace documents {
+
+std::uint64_t generation(const PdfViewerApp& app) { return app.documents ? app.documents->generation : 0; }
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -46,7 +45,7 @@ void forget_taken_press(InstrumentTools& it) {
 bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
   namespace dl = canvas::overlays::dials;
   namespace pg = shared::piano_guide;
-  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentTools& it = *board_tools(app).instruments;
   auto& g = it.piano_guides;
   if (!g.pending || g.pending->page != in.page) return false;
   if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
@@ -138,7 +137,7 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
 // on that barre, and a pick there gives it a new label.
 void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentTools& it = *board_tools(app).instruments;
   if (tool != ToolType::Mover) {
     it.barre_to_relabel.reset();
     return;

@@ -8,11 +8,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/documents.hpp"
@@ -20,7 +19,6 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/preferences.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -152,7 +150,7 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
     case MenuAction::ShareRoom: hand_on(app, "trigger_share_room"); break;
     case MenuAction::SendRecap:
       // The recap of the room in view; the room stays open after it is sent.
-      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_lesson_recap(app, rooms::recap_room(app), false);
+      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_room_recap(app);
       break;
     case MenuAction::RequestPresent: hand_on(app, "trigger_request_present"); break;
     case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
@@ -301,7 +299,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   // What the other menus read: the tool in hand, a selected mark, who presents.
   if (app.chrome && app.chrome->current_tool != tools::ToolType::None)
     bar.menu.current_tool = std::string(tools::tool_name(app.chrome->current_tool));
-  bar.menu.mark_selected = app.board && app.board->tools && app.board->tools->selection.has_value();
+  bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
   bar.menu.active_presenter = own_room_view(app).active_presenter;
   bar.view = view_context(app, fullscreen);

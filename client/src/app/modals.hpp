@@ -76,6 +76,8 @@ void export_musicxml(PdfViewerApp& app);
 // out their answers.
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room);
 void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send);
+// The recap of the room in view (the menu's choice); the room stays open after it is sent.
+void open_room_recap(PdfViewerApp& app);
 // Where the recap's two windows drew their buttons last (for pointer scripts).
 const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app);
 
@@ -117,6 +119,9 @@ void spawn_worker(PdfViewerApp& app, std::function<void()> job);
 // fonts), while the reading is of the document shown; none before. The verdicts ask it of the
 // dialogs, which keep the reading, so that they need not parse the score reader's session.
 std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app);
+// The SHA-256 of the score that the kept reading is of (whatever document it was read from);
+// empty before it is known. Defined beside reading_identity, for the same reason.
+std::string reading_hash(const PdfViewerApp& app);
 
 // The bar fixer's view of the score in view (for tests that check the session against it).
 corrections::FixerHost testing_fixer_host(PdfViewerApp& app);

@@ -13,16 +13,16 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/corrections/score_pages.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/toolbox/toolbox.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::app::modals {
 
@@ -35,9 +35,9 @@ namespace {
 corrections::FixerHost fixer_host(PdfViewerApp& app) {
   corrections::FixerHost host;
   const ScoreReadingCache& r = app.modals->reading;
-  if (r.pages && r.of == app.documents->generation) {
+  if (r.pages && r.of == documents::generation(app)) {
     host.pages = r.pages.get();
-    host.fingerprint = r.fingerprint ? r.fingerprint->hash : std::string();
+    host.fingerprint = reading_hash(app);
   }
   host.confirmed_bars = &app.history->config.audition_confirmed_bars;
   // Only the stored fixes are read from the document, not the whole of its marks.

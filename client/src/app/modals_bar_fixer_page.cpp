@@ -7,7 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
@@ -25,7 +25,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   namespace sr = score_reader::notation;
   if (app.chrome->current_tool != tools::ToolType::BarFixer) return std::nullopt;
   const ScoreReadingCache& reading = app.modals->reading;
-  if (!reading.pages || reading.of != app.documents->generation) return std::nullopt;
+  if (!reading.pages || reading.of != documents::generation(app)) return std::nullopt;
   const corrections::Pages& pages = *reading.pages;
   const corrections::Session& session = app.modals->bar_fixer->session;
   if (!session.current || page >= pages.size()) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -111,6 +111,8 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
   app.modals->recap->room = room;
   ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
 }
+
+void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, rooms::recap_room(app), false); }
 
 void recap_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d) {
   if (app.rooms && app.rooms->students) {

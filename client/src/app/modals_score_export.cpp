@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
@@ -222,6 +222,11 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
   if (!r.pages || !r.fingerprint || r.of != app.documents->generation) return std::nullopt;
   const score_reader::musicxml::ScoreFingerprint& fp = *r.fingerprint;
   return shared::bar_verdict::ReportScore{fp.hash, fp.page_count, fp.producer, fp.font_names};
+}
+
+std::string reading_hash(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  return r.fingerprint ? r.fingerprint->hash : std::string();
 }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {

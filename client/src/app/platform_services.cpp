@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/src/utf8.hpp"
+#include "base/src/workers.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/os/notifications.hpp"
 

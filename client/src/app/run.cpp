@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/src/workers.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/app/seams.hpp"

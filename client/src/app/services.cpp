@@ -1,5 +1,6 @@
 #include "client/src/app/services.hpp"
 
+#include "base/src/workers.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
@@ -22,6 +23,8 @@ class NoNotifications : public platform::os::NotificationService {
 };
 
 }  // namespace
+
+AppServices::AppServices() : workers(std::make_shared<base::Workers>()) {}
 
 AppServices AppServices::desktop() {
   AppServices s;

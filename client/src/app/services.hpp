@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 
-#include "base/src/workers.hpp"
 #include "platform/src/shell/app.hpp"
 
+namespace base {
+class Workers;
+}
 namespace platform::os {
 class Activation;
 class Notifier;
@@ -19,6 +21,10 @@ class OpenQueue;
 namespace client::app {
 
 struct AppServices {
+  // With workers of its own (services.cpp, so that every file that includes this header need not
+  // parse the workers' threads).
+  AppServices();
+
   // Documents and join links from outside (the command line, other starts, the link handler).
   std::shared_ptr<os_open::OpenQueue> open_queue;
   // Bringing the window to the front.
@@ -32,7 +38,7 @@ struct AppServices {
   bool staged_fonts = false;
   // The threads of the application's one-off jobs (a notification, an answer to an invitation),
   // joined when the last holder of these services goes.
-  std::shared_ptr<base::Workers> workers = std::make_shared<base::Workers>();
+  std::shared_ptr<base::Workers> workers;
 
   // The desktop's: libnotify, the window manager's activation, the system clock, a fresh queue.
   static AppServices desktop();
