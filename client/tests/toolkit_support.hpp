@@ -2,6 +2,7 @@
 // The toolkit's windows as the application tests find them, by name, in the harness's context.
 // Defined in toolkit_support.cpp, so that only that file parses the toolkit's internal header.
 #include <optional>
+#include <vector>
 
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -18,5 +19,15 @@ std::optional<theme::Rect> window_rect(platform::shell::Harness& h, const char* 
 
 // The padding between the window's border and its contents; none when there is no such window.
 std::optional<theme::Vec2> window_padding(platform::shell::Harness& h, const char* window);
+
+// One vertex of a window's draw list: its place on screen and its texture coordinates.
+struct DrawnVertex {
+  theme::Vec2 pos;
+  theme::Vec2 uv;
+};
+
+// The draw list of the toolkit's window `window` as the last frame left it; none when there is no
+// such window.
+std::optional<std::vector<DrawnVertex>> window_vertices(platform::shell::Harness& h, const char* window);
 
 }  // namespace client::toolkit_testing
