@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
 using frame_testing::block_users;
+using frame_testing::BoardFrameTest;
 using frame_testing::delete_selected;
 using frame_testing::drag_in_frames;
 using frame_testing::has_selection;
@@ -25,7 +26,6 @@ using frame_testing::on_page;
 using frame_testing::put_stroke;
 using frame_testing::run_until_pages;
 using frame_testing::select_stroke;
-using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
 using frame_testing::stroke_count;
 using frame_testing::strokes_with_id;
