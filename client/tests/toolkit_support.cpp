@@ -56,4 +56,10 @@ std::optional<std::vector<DrawnVertex>> window_vertices(platform::shell::Harness
   });
 }
 
+ImGuiWindow* current_window(const char* window) { return ImGui::FindWindowByName(window); }
+
+theme::Rect window_rect_of(const ImGuiWindow& w) {
+  return theme::Rect{{w.Pos.x, w.Pos.y}, {w.Pos.x + w.Size.x, w.Pos.y + w.Size.y}};
+}
+
 }  // namespace client::toolkit_testing

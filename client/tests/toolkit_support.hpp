@@ -7,6 +7,8 @@
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/harness.hpp"
 
+struct ImGuiWindow;
+
 namespace client::toolkit_testing {
 
 // Clicks the widget made under `label`'s id in the window `window` (the themed buttons and boxes
@@ -29,5 +31,10 @@ struct DrawnVertex {
 // The draw list of the toolkit's window `window` as the last frame left it; none when there is no
 // such window.
 std::optional<std::vector<DrawnVertex>> window_vertices(platform::shell::Harness& h, const char* window);
+
+// The toolkit's window `window` in the context that is current (a theme test harness's, after its
+// frames); null when there is no such window. And where a window lies on the screen now.
+ImGuiWindow* current_window(const char* window);
+theme::Rect window_rect_of(const ImGuiWindow& w);
 
 }  // namespace client::toolkit_testing
