@@ -30,9 +30,6 @@ lib::UserLibraryManifest library() {
   return m;
 }
 
-Hub::Hub() = default;
-Hub::~Hub() = default;
-
 std::function<void()> Hub::body() {
   return [this] {
     library_window::RoomsOnline online{&rooms, signed_in, nullptr, thumbnails, recent_rooms};

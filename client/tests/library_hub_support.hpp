@@ -33,7 +33,7 @@ struct Hub {
   std::vector<document_actions::LibraryAction> got;
   library::ThumbnailCache* thumbnails = nullptr;
   std::function<void()> recent_rooms;
-  // Made and destroyed in library_hub_support.cpp, with the states they build.
+  // Made and destroyed in library_hub_actions_support.cpp, with the states they hold.
   Hub();
   ~Hub();
   Hub(const Hub&) = delete;
