@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "base/src/codec.hpp"
-#include "base/src/codec_templates.hpp"
 #include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "client/tests/canvas_paint_support.hpp"
 
 namespace client::canvas::paint {
 namespace {
@@ -38,7 +37,7 @@ void put(crdt::Doc& doc, std::string_view map, const T& rec) {
   auto m = doc.get_or_insert_map(map);
   auto txn = doc.transact_mut();
   ASSERT_TRUE(txn);
-  m.insert(*txn, rec.id, crdt::Value::bytes(base::encode_record(rec)));
+  m.insert(*txn, rec.id, crdt::Value::bytes(paint_testing::stored(rec)));
 }
 
 model::StrokeData stroke(std::string id, float thickness, std::uint16_t page = 0) {

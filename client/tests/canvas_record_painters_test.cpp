@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/src/codec.hpp"
-#include "base/src/codec_templates.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
+#include "client/tests/canvas_paint_support.hpp"
 
 namespace client::canvas::paint {
 namespace {
@@ -181,7 +180,7 @@ TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
   auto put = [&](std::string_view map, std::string id, const auto& rec) {
     auto m = doc.get_or_insert_map(map);
     auto txn = doc.transact_mut();
-    m.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(rec)));
+    m.insert(*txn, id, platform::crdt::Value::bytes(paint_testing::stored(rec)));
   };
   put("metric_rulers_map", "r", ruler());
   model::ZorvStampData z;
@@ -498,7 +497,7 @@ TEST(CanvasPageMarkups, PianoMarksAndChordDiagramsFromTheDocument) {
   auto put = [&](std::string_view map, std::string id, const auto& rec) {
     auto m = doc.get_or_insert_map(map);
     auto txn = doc.transact_mut();
-    m.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(rec)));
+    m.insert(*txn, id, platform::crdt::Value::bytes(paint_testing::stored(rec)));
   };
   model::FretboardDiagramData d = chord(1, 4);
   d.dots = {{2, 0, 1}};

@@ -1,15 +1,17 @@
 #include "client/tests/frame_board_support.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
 
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 
 namespace client::app::frame_testing {
 
@@ -30,14 +32,34 @@ sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id) {
   return s;
 }
 
+std::size_t stroke_count(PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).strokes.size(); }
+
+std::size_t strokes_with_id(PdfViewerApp& app, const std::string& id) {
+  return sidecar::from_doc(*app.annotations->doc).strokes.count(id);
+}
+
+void put_stroke(PdfViewerApp& app, std::uint16_t page, const std::string& id) {
+  sidecar::sync_to_doc(stroke_on(page, id), *app.annotations->doc);
+}
+
+const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
+
+std::size_t marks_shapes(const PdfViewerApp& app) { return app.board->drawn.marks_shapes; }
+
+bool has_selection(const PdfViewerApp& app) { return app.board->tools->selection.has_value(); }
+
+void select_stroke(PdfViewerApp& app, const std::string& id) {
+  app.board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, id};
+}
+
+void block_users(PdfViewerApp& app, std::vector<std::string> users) {
+  app.history->config.blocked_users = std::move(users);
+}
+
+bool delete_selected(PdfViewerApp& app) { return delete_selected_markup(app); }
+
 std::optional<std::vector<DrawnVertex>> board_vertices(platform::shell::Harness& h) {
-  ImGui::SetCurrentContext(h.imgui());
-  const ImGuiWindow* board = ImGui::FindWindowByName("##board");
-  if (board == nullptr) return std::nullopt;
-  std::vector<DrawnVertex> out;
-  out.reserve(static_cast<std::size_t>(board->DrawList->VtxBuffer.Size));
-  for (const ImDrawVert& v : board->DrawList->VtxBuffer) out.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}});
-  return out;
+  return toolkit_testing::window_vertices(h, "##board");
 }
 
 void BoardFrameTest::SetUp() {

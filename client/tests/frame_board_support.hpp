@@ -15,6 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::canvas {
@@ -31,13 +32,29 @@ platform::shell::Harness& shared_harness();
 // A state holding one stroke by "ada" across the given page, under the given id.
 sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id);
 
+// What the tests read of and do to a running application's board, its document and its settings,
+// through this file so that a test need not parse their states' headers:
+// the strokes the annotation document holds (all of them, or those under `id`),
+std::size_t stroke_count(PdfViewerApp& app);
+std::size_t strokes_with_id(PdfViewerApp& app, const std::string& id);
+// stroke_on(page, id) written into the annotation document,
+void put_stroke(PdfViewerApp& app, std::uint16_t page, const std::string& id);
+// the board's toasts, oldest first, and the number of shapes its last frame painted for marks,
+const std::vector<std::string>& toasts(const PdfViewerApp& app);
+std::size_t marks_shapes(const PdfViewerApp& app);
+// whether a mark is selected, the stroke `id` made the selection, and the users whose marks are
+// hidden.
+bool has_selection(const PdfViewerApp& app);
+void select_stroke(PdfViewerApp& app, const std::string& id);
+void block_users(PdfViewerApp& app, std::vector<std::string> users);
+// The board's Delete of the selected mark (delete_selected_markup): whether it removed one.
+bool delete_selected(PdfViewerApp& app);
+
 // The board window's draw list as the last frame left it in the harness's context: each vertex's
 // place on screen and its texture coordinates. None when the board window was not drawn. Read
-// here so that the tests need not parse the toolkit's internal header.
-struct DrawnVertex {
-  theme::Vec2 pos;
-  theme::Vec2 uv;
-};
+// through the toolkit support, so that neither the tests nor this file parse the toolkit's
+// internal header.
+using DrawnVertex = toolkit_testing::DrawnVertex;
 std::optional<std::vector<DrawnVertex>> board_vertices(platform::shell::Harness& h);
 
 class BoardFrameTest : public ::testing::Test {

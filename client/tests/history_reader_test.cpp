@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "client/src/history/history_config.hpp"
@@ -132,7 +131,9 @@ TEST(HistoryReader, RejectionTable) {
 }
 
 TEST(HistoryReader, AcceptanceTable) {
-  using Check = std::function<void(const HistoryConfig&)>;
+  // Each check is a lambda without captures, kept as a plain function (a std::function for each
+  // of some fifty lambdas would cost more to compile than the checks themselves).
+  using Check = void (*)(const HistoryConfig&);
   const struct {
     const char* what;
     std::string text;

@@ -9,4 +9,8 @@ namespace client::testing {
 
 nlohmann::json parse_json(const std::string& text) { return base::json::parse_value_or_throw(text); }
 
+std::shared_ptr<const nlohmann::json> parse_json_held(const std::string& text) {
+  return std::make_shared<const nlohmann::json>(base::json::parse_value_or_throw(text));
+}
+
 }  // namespace client::testing

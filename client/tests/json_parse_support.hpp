@@ -1,6 +1,7 @@
 #pragma once
 // A JSON text parsed, for the tests that read what the application sent. The parser is
 // instantiated once, in json_parse_support.cpp, rather than in every test that reads JSON.
+#include <memory>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -8,5 +9,8 @@
 namespace client::testing {
 
 nlohmann::json parse_json(const std::string& text);
+// The same value held by a pointer that frees it here, for a test that only hands the value on
+// to the code under test and so need not parse the library's header at all.
+std::shared_ptr<const nlohmann::json> parse_json_held(const std::string& text);
 
 }  // namespace client::testing

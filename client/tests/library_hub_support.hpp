@@ -1,6 +1,8 @@
 #pragma once
 // What the library hub's tests share: a library of two scores, the hub drawn over it with the
 // actions it handed back, and the rectangles it drew; defined in library_hub_support.cpp.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,9 +33,22 @@ struct Hub {
   std::vector<document_actions::LibraryAction> got;
   library::ThumbnailCache* thumbnails = nullptr;
   std::function<void()> recent_rooms;
+  // Made and destroyed in library_hub_actions_support.cpp, with the states they hold.
+  Hub();
+  ~Hub();
+  Hub(const Hub&) = delete;
+  Hub& operator=(const Hub&) = delete;
   std::function<void()> body();
   // Whether the last frame drew this sentence.
   bool says(std::string_view s) const;
 };
 
 }  // namespace client::app::hub_testing
+
+// The comparison of two actions that the tests' EXPECT_EQ makes, with its failure message printing
+// both: instantiated once, in library_hub_actions_support.cpp, rather than in each test file (the
+// action is a variant of some forty kinds, and its comparison and printer cost more than a test).
+extern template ::testing::AssertionResult
+testing::internal::CmpHelperEQ<client::document_actions::LibraryAction, client::document_actions::LibraryAction>(
+    const char*, const char*, const client::document_actions::LibraryAction&,
+    const client::document_actions::LibraryAction&);

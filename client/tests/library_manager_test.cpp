@@ -18,8 +18,6 @@
 
 #include "client/src/library/manager.hpp"
 #include "client/src/library/worker.hpp"
-#include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"

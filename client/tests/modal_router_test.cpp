@@ -4,10 +4,11 @@
 
 #include <set>
 
-#include "imgui_internal.h"
+#include "imgui.h"
 
 #include "client/src/modal_router/router.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/tests/toolkit_support.hpp"
 
 namespace client::modal_router {
 namespace {
@@ -305,14 +306,15 @@ TEST(ModalRouter, RoomWindowClosesOnAnOutsideClickButNotOnItsButton) {
   h.move({500, 400});
   h.frame(draw);
   h.frame(draw);  // an auto-sized window takes its size in its second frame
-  ImGuiWindow* w = ImGui::FindWindowByName("Room");
+  ImGuiWindow* w = toolkit_testing::current_window("Room");
   ASSERT_NE(w, nullptr);
+  using toolkit_testing::window_rect_of;
   // Bottom-left corner at the button's bottom-right corner, 12 right and 4 down.
-  EXPECT_FLOAT_EQ(w->Pos.x, 52);
-  EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 734);
+  EXPECT_FLOAT_EQ(window_rect_of(*w).min.x, 52);
+  EXPECT_FLOAT_EQ(window_rect_of(*w).max.y, 734);
   h.click({25, 715}, draw);
   EXPECT_TRUE(st.room_window_open);
-  h.click({w->Pos.x + 5, w->Pos.y + 5}, draw);
+  h.click({window_rect_of(*w).min.x + 5, window_rect_of(*w).min.y + 5}, draw);
   EXPECT_TRUE(st.room_window_open);
   frame.moderation_window_open = true;
   h.click({900, 100}, draw);

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "base/src/json_value.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/json_parse_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client;
@@ -62,16 +60,16 @@ TEST(AudioQrLinks, Base64AgainstCoreutils) {
 }
 
 TEST(AudioQrLinks, RepliesAndPins) {
-  const auto reply = base::json::parse_value_or_throw(R"({"tokens": [
+  const auto reply = client::testing::parse_json_held(R"({"tokens": [
       {"audio_id": "a", "url": "https://x.test/1"},
       {"audio_id": "b", "url": 7},
       {"audio_id": "a", "url": "https://x.test/2"},
       "junk",
       {"url": "https://x.test/3"}], "other": 1})");
-  const auto urls = api::minted_urls(reply);
+  const auto urls = api::minted_urls(*reply);
   EXPECT_EQ(urls, (std::map<std::string, std::string>{{"a", "https://x.test/2"}}));
-  EXPECT_TRUE(api::minted_urls(base::json::parse_value_or_throw(R"({"tokens": {}})")).empty());
-  EXPECT_TRUE(api::minted_urls(base::json::parse_value_or_throw("[]")).empty());
+  EXPECT_TRUE(api::minted_urls(*client::testing::parse_json_held(R"({"tokens": {}})")).empty());
+  EXPECT_TRUE(api::minted_urls(*client::testing::parse_json_held("[]")).empty());
   const std::vector<AudioClip> clips{{"b", {}, std::nullopt, 0.1f, 0.2f, 0}, {"a", {}, 3.0f, 0.3f, 0.4f, 1}};
   const auto pins = pins_for(clips, urls);
   ASSERT_EQ(pins.size(), 1u);

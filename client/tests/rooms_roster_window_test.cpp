@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "imgui.h"
-#include "imgui_internal.h"
 
 #include "client/src/rooms/roster_window.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/tests/toolkit_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::rooms::roster_ui {
@@ -69,7 +69,7 @@ TEST(RosterWindow, QrToggleResumeAndClose) {
   };
   h.frame(body);
   h.frame(body);
-  ASSERT_NE(ImGui::FindWindowByName("roster_window"), nullptr);
+  ASSERT_NE(toolkit_testing::current_window("roster_window"), nullptr);
   h.click(centre(layout.first_qr_toggle), body);
   EXPECT_EQ(st.qr_for, "https://tessaline.app/join/s-1");
   h.click(centre(layout.first_qr_toggle), body);

@@ -46,4 +46,20 @@ std::optional<theme::Vec2> window_padding(platform::shell::Harness& h, const cha
   });
 }
 
+std::optional<std::vector<DrawnVertex>> window_vertices(platform::shell::Harness& h, const char* window) {
+  return read_window(h, window, [](const ImGuiWindow* w) -> std::optional<std::vector<DrawnVertex>> {
+    if (!w) return std::nullopt;
+    std::vector<DrawnVertex> out;
+    out.reserve(static_cast<std::size_t>(w->DrawList->VtxBuffer.Size));
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) out.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}});
+    return out;
+  });
+}
+
+ImGuiWindow* current_window(const char* window) { return ImGui::FindWindowByName(window); }
+
+theme::Rect window_rect_of(const ImGuiWindow& w) {
+  return theme::Rect{{w.Pos.x, w.Pos.y}, {w.Pos.x + w.Size.x, w.Pos.y + w.Size.y}};
+}
+
 }  // namespace client::toolkit_testing
