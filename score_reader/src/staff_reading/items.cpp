@@ -68,6 +68,9 @@ ItemList build_items(const ItemInput& in) {
   float sp = f.sp;
   auto glyphs = in.glyphs;
   std::vector<bool> used(glyphs.size(), false);
+  // Glyph indexes from left to right; one comparator for the dot columns and the stemless chords, so
+  // that the file compiles one sort of indexes instead of two.
+  auto left_to_right = [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); };
 
   std::vector<float> sizes;
   for (const G& g : glyphs)
@@ -151,8 +154,7 @@ ItemList build_items(const ItemInput& in) {
           d.heads.push_back(h);
       cand.push_back(i);
     }
-    std::stable_sort(cand.begin(), cand.end(),
-                     [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+    std::stable_sort(cand.begin(), cand.end(), left_to_right);
     std::vector<float> cols;
     for (std::size_t i : cand) {
       float x = glyphs[i].x;
@@ -302,8 +304,7 @@ ItemList build_items(const ItemInput& in) {
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if (glyphs[i].symbol.is(SymbolKind::Head) && !in.stem_of[i] && stemless_shape(glyphs[i].symbol.head_kind()))
       loose.push_back(i);
-  std::stable_sort(loose.begin(), loose.end(),
-                   [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+  std::stable_sort(loose.begin(), loose.end(), left_to_right);
   std::vector<std::vector<std::size_t>> groups;
   for (std::size_t i : loose) {
     if (!groups.empty()) {
