@@ -2,6 +2,7 @@
 // nlohmann's own acceptance of JSON are in json_accepted_test.cpp.
 #include "base/tests/json_test_support.hpp"
 #include "base/src/json_value.hpp"
+#include "base/src/json_value_text.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,7 +10,7 @@
 using namespace json_test;
 
 TEST(JsonValues, ReadValueToValueAndWriteValue) {
-  const nlohmann::json v = nlohmann::json::parse(kTextObject);
+  const nlohmann::json v = base::json::parse_value_or_throw(kTextObject);
   auto t = base::json::read_value<TextData>(v);
   ASSERT_TRUE(t.has_value()) << t.error();
   EXPECT_EQ(t->text, "hi");
@@ -17,7 +18,8 @@ TEST(JsonValues, ReadValueToValueAndWriteValue) {
             "invalid length 0, expected struct TextData with 7 elements");
   const nlohmann::json back = base::json::to_value(*t);
   EXPECT_EQ(back.at("size").get<double>(), 20.0);
-  EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"b":[1,2.5,"x",null,true],"a":{}})")),
+  EXPECT_EQ(base::json::write_value(base::json::parse_value_or_throw(R"({"b":[1,2.5,"x",null,true],"a":{}})")),
             R"({"a":{},"b":[1,2.5,"x",null,true]})");
-  EXPECT_EQ(base::json::write_value(nlohmann::json::parse(R"({"a":[1]})"), true), "{\n  \"a\": [\n    1\n  ]\n}");
+  EXPECT_EQ(base::json::write_value(base::json::parse_value_or_throw(R"({"a":[1]})"), true),
+            "{\n  \"a\": [\n    1\n  ]\n}");
 }

@@ -2,6 +2,8 @@
 // score validated against the MusicXML schema, and left-out bars in every format.
 #include "score_reader/tests/assembly_parts_support.hpp"
 
+#include "score_reader/src/musicxml/session.hpp"
+
 using namespace assembly_test;
 
 TEST(AssemblyExport, AssembledScoresAreValidMusicXml) {

@@ -2,6 +2,8 @@
 // transpositions as the engraver gives them.
 #include "score_reader/tests/assembly_parts_support.hpp"
 
+#include "score_reader/src/assembly/hidden.hpp"
+
 using namespace assembly_test;
 
 TEST(AssemblyParts, HiddenStavesAreWrittenIn) {

@@ -2,6 +2,8 @@
 // articulations, dynamics, fingerings) following the bars the assembly keeps.
 #include "score_reader/tests/assembly_parts_support.hpp"
 
+#include "score_reader/src/musicxml/quality.hpp"
+
 using namespace assembly_test;
 
 TEST(AssemblyParts, Slivers) {

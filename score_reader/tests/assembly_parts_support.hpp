@@ -3,13 +3,8 @@
 // with or without a filter of bars.
 #include <gtest/gtest.h>
 
-#include "score_reader/src/assembly/cleanup.hpp"
-#include "score_reader/src/assembly/hidden.hpp"
 #include "score_reader/src/assembly/marks.hpp"
 #include "score_reader/src/assembly/parts.hpp"
-#include "score_reader/src/musicxml/quality.hpp"
-#include "score_reader/src/musicxml/session.hpp"
-#include "score_reader/src/musicxml/writer.hpp"
 #include "score_reader/tests/export_support.hpp"
 
 namespace assembly_test {

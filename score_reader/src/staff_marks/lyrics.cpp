@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 
 #include "score_reader/src/staff_marks/common.hpp"
 #include "score_reader/src/staff_marks/tempo.hpp"
@@ -61,6 +62,43 @@ struct Line {
   float baseline = 0;
   std::vector<Item> tokens;
 };
+
+// A sorting key: keys compare as total_less compares their floats.
+uint32_t float_key(float f) {
+  int32_t i;
+  static_assert(sizeof i == sizeof f);
+  __builtin_memcpy(&i, &f, sizeof i);
+  i ^= static_cast<int32_t>(static_cast<uint32_t>(i >> 31) >> 1);
+  return static_cast<uint32_t>(i) ^ 0x80000000u;
+}
+
+using SortKey = std::pair<uint64_t, uint64_t>;
+
+// The indexes of the keys in the order a stable sort of them puts them.
+std::vector<std::size_t> stable_order(const std::vector<SortKey>& keys) {
+  std::vector<std::size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+// Sorts v stably by the keys of its elements, as std::stable_sort with a comparator of the keys
+// would. Every list of this file is sorted through the one sort of indexes above: a stable sort
+// of each kind of element, at this optimisation, was most of what the file cost to compile.
+template <class T, class KeyOf>
+void stable_sort_by(std::vector<T>& v, KeyOf key_of) {
+  if (v.size() < 2) return;
+  std::vector<SortKey> keys;
+  keys.reserve(v.size());
+  for (const T& x : v) keys.push_back(key_of(x));
+  const std::vector<std::size_t> order = stable_order(keys);
+  std::vector<T> sorted;
+  sorted.reserve(v.size());
+  for (std::size_t i : order) sorted.push_back(std::move(v[i]));
+  v = std::move(sorted);
+}
+
+SortKey item_left(const Item& x) { return {0, float_key(x.left)}; }
 
 }  // namespace
 
@@ -125,7 +163,7 @@ std::optional<notation::NoteRef> note_of(const std::vector<notation::Measure>& m
       cands.push_back({music->heads[n].first, n, ev.onset, ev.midi});
     }
     if (cands.empty()) return std::nullopt;
-    std::stable_sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) { return total_less(a.x, b.x); });
+    stable_sort_by(cands, [](const Cand& c) { return SortKey{0, float_key(c.x)}; });
     std::size_t best = 0;
     for (std::size_t i = 1; i < cands.size(); ++i)
       if (std::fabs(cands[i].x - x) < std::fabs(cands[best].x - x)) best = i;
@@ -145,7 +183,6 @@ std::optional<notation::NoteRef> note_of(const std::vector<notation::Measure>& m
 
 std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const notation::PageNotation& page) {
   const float a = marks_common::aspect(prims);
-  auto by_left = [](const Item& x, const Item& y) { return total_less(x.left, y.left); };
 
   // Words of the text runs.
   std::vector<Item> items;
@@ -171,7 +208,7 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
       items.push_back(std::move(it));
     }
   }
-  std::stable_sort(items.begin(), items.end(), by_left);
+  stable_sort_by(items, item_left);
 
   // Text printed twice at one place (a simulated bold) is read once.
   std::vector<Item> kept;
@@ -294,11 +331,10 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
   std::vector<std::vector<Line>> verses(staves.size());
   for (std::size_t s = 0; s < staves.size(); ++s) {
     auto& ls = lines[s];
-    std::stable_sort(ls.begin(), ls.end(),
-                     [](const Line& x, const Line& y) { return total_less(x.baseline, y.baseline); });
+    stable_sort_by(ls, [](const Line& l) { return SortKey{0, float_key(l.baseline)}; });
     std::vector<Line> good;
     for (auto& line : ls) {
-      std::stable_sort(line.tokens.begin(), line.tokens.end(), by_left);
+      stable_sort_by(line.tokens, item_left);
       auto count = [&](ItemKind k) {
         return std::count_if(line.tokens.begin(), line.tokens.end(), [&](const Item& i) { return i.kind == k; });
       };
@@ -439,11 +475,7 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
     }
   }
 
-  std::stable_sort(out.begin(), out.end(), [](const Syllable& x, const Syllable& y) {
-    if (x.staff != y.staff) return x.staff < y.staff;
-    if (x.verse != y.verse) return x.verse < y.verse;
-    return total_less(x.left, y.left);
-  });
+  stable_sort_by(out, [](const Syllable& y) { return SortKey{y.staff, uint64_t(y.verse) << 32 | float_key(y.left)}; });
 
   // A word hyphenated at the end of a system continues on the staff of the same rank below.
   std::map<std::pair<uint64_t, uint8_t>, bool> continues;

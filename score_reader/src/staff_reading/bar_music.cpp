@@ -167,9 +167,7 @@ Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found
   // A middle voice among the stem-up chords: entering late (most engravers) or falling
   // silent (Opus fonts); taken when exactly one such reading exists.
   if (notation::is_refusal(music, Unplayable::DoesNotFill) && (sw.opus || (!sw.capella && !sw.finale))) {
-    std::vector<const Item*> refs;
-    for (const Item& it : bar_items) refs.push_back(&it);
-    std::stable_sort(refs.begin(), refs.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+    const std::vector<const Item*> refs = sorted_by_x(bar_items);
     auto accept = [&](Frac len) { return !E || len == *E; };
     auto found = upper::readings(refs, E, accept, bp.midi, sw.opus, sp / 2);
     // Of several, the reading whose voices do not cross: wherever two voices sound together

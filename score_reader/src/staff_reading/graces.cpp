@@ -58,9 +58,7 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   bar.partial = *reading;
   for (const Item& g : graces)
     if (!(g.dur < Frac::make(1, 2))) return refuse();
-  std::vector<const Item*> order;
-  for (const Item& g : graces) order.push_back(&g);
-  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+  const std::vector<const Item*> order = sorted_by_x(graces);
   float tol = 0.5f * line_spacing / page_scale;
   std::map<std::pair<std::size_t, bool>, int> count;
   for (const Item* g : order) {

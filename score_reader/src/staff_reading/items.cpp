@@ -28,6 +28,13 @@ bool spans_staff(const Stroke& s, const Frame& f) {
   return s.top <= f.top + 0.3f * f.sp && s.bottom >= f.bottom - 0.3f * f.sp;
 }
 
+// Indexes ordered by their keys under float_less: the one comparator of every sort here, so that
+// the file compiles one stable sort, of indexes, instead of one for each kind of element.
+struct KeyLess {
+  const float* keys;
+  bool operator()(std::size_t a, std::size_t b) const { return float_less(keys[a], keys[b]); }
+};
+
 struct Dots {
   uint8_t columns = 0;
   std::vector<std::size_t> glyphs;
@@ -68,6 +75,11 @@ ItemList build_items(const ItemInput& in) {
   float sp = f.sp;
   auto glyphs = in.glyphs;
   std::vector<bool> used(glyphs.size(), false);
+  // Glyph indexes from left to right.
+  std::vector<float> glyph_x;
+  glyph_x.reserve(glyphs.size());
+  for (const G& g : glyphs) glyph_x.push_back(g.x);
+  const KeyLess left_to_right{glyph_x.data()};
 
   std::vector<float> sizes;
   for (const G& g : glyphs)
@@ -151,8 +163,7 @@ ItemList build_items(const ItemInput& in) {
           d.heads.push_back(h);
       cand.push_back(i);
     }
-    std::stable_sort(cand.begin(), cand.end(),
-                     [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+    std::stable_sort(cand.begin(), cand.end(), left_to_right);
     std::vector<float> cols;
     for (std::size_t i : cand) {
       float x = glyphs[i].x;
@@ -302,8 +313,7 @@ ItemList build_items(const ItemInput& in) {
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if (glyphs[i].symbol.is(SymbolKind::Head) && !in.stem_of[i] && stemless_shape(glyphs[i].symbol.head_kind()))
       loose.push_back(i);
-  std::stable_sort(loose.begin(), loose.end(),
-                   [&](std::size_t a, std::size_t b) { return float_less(glyphs[a].x, glyphs[b].x); });
+  std::stable_sort(loose.begin(), loose.end(), left_to_right);
   std::vector<std::vector<std::size_t>> groups;
   for (std::size_t i : loose) {
     if (!groups.empty()) {
@@ -353,7 +363,18 @@ ItemList build_items(const ItemInput& in) {
     raw.push_back(std::move(r));
   }
 
-  std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return float_less(a.item.x, b.item.x); });
+  {
+    std::vector<float> raw_x;
+    raw_x.reserve(raw.size());
+    for (const Raw& r : raw) raw_x.push_back(r.item.x);
+    std::vector<std::size_t> order(raw.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), KeyLess{raw_x.data()});
+    std::vector<Raw> sorted;
+    sorted.reserve(raw.size());
+    for (std::size_t i : order) sorted.push_back(std::move(raw[i]));
+    raw = std::move(sorted);
+  }
 
   // Dots, and the alternative pair of a chord dotted only on its lower heads.
   for (std::size_t n = 0; n < raw.size(); ++n) {

@@ -31,4 +31,11 @@ bool float_less(float a, float b) {
   return a < b;
 }
 
+std::vector<const Item*> sorted_by_x(std::span<const Item> items) {
+  std::vector<const Item*> v;
+  for (const Item& it : items) v.push_back(&it);
+  std::stable_sort(v.begin(), v.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+  return v;
+}
+
 }  // namespace score_reader::staff_reading

@@ -88,4 +88,8 @@ bool beam_over(const Beam& b, float x, float reach);
 // Total order of floats (NaN last), as the sorts of the reader use.
 bool float_less(float a, float b);
 
+// The items from left to right (a stable sort by x under float_less). The one sort of item
+// pointers that the reader's files share, compiled here once instead of in each of them.
+std::vector<const Item*> sorted_by_x(std::span<const Item> items);
+
 }  // namespace score_reader::staff_reading

@@ -7,16 +7,6 @@
 
 namespace score_reader::staff_reading {
 
-namespace {
-std::vector<const Item*> sorted_by_x(std::span<const Item> items) {
-  std::vector<const Item*> v;
-  for (const Item& it : items) v.push_back(&it);
-  std::stable_sort(v.begin(), v.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
-  return v;
-}
-
-}  // namespace
-
 std::vector<notation::ReadItem> read_items(std::span<const Item> items, const PitchMap& pitch) {
   std::vector<notation::ReadItem> out;
   for (const Item* it : sorted_by_x(items)) {

@@ -176,9 +176,7 @@ std::optional<Reading> columns(std::span<const Item* const> items, bool even, co
 std::optional<notation::MeasureMusic> by_tab_columns(std::span<const Item> items, std::optional<Frac> expected,
                                                      const PitchMap& pitch, const HeadPos& pos,
                                                      const std::map<std::size_t, int32_t>& steps, float sp) {
-  std::vector<const Item*> sorted;
-  for (const Item& it : items) sorted.push_back(&it);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) { return float_less(a->x, b->x); });
+  const std::vector<const Item*> sorted = sorted_by_x(items);
   auto r = columns(sorted, false, pitch, 0.75f * sp, 0.75f * sp);
   if (!r || (expected && !(r->length == *expected)) || r->notes.empty()) return std::nullopt;
   return finish(*r, pos, steps);
