@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "client/src/app/app.hpp"
+#include "client/src/rooms/comments.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -20,6 +21,10 @@ void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& 
   sidecar::SidecarState state;
   state.masks[tape.id] = tape;
   sidecar::sync_to_doc(state, *app.annotations->doc);
+}
+
+bool comment_in_document(const PdfViewerApp& app, const std::string& id) {
+  return ::client::rooms::comments::get_comment(*app.annotations->doc, id).has_value();
 }
 
 void store_comment(PdfViewerApp& app, const model::CommentData& comment) {

@@ -11,6 +11,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/test_driver/test_session.hpp"
 
 namespace client::app::documents_test {
 
@@ -57,5 +58,27 @@ std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app) {
 }
 
 void start_new_blank(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::NewBlank{}); }
+
+std::vector<history::HistoryItem>& history_items(PdfViewerApp& app) { return app.history->config.items; }
+std::size_t saved_history_size(const PdfViewerApp& app) {
+  return history::HistoryManager::at(app.test_session->dir() / "history.json").config.items.size();
+}
+std::vector<std::string> blocked_users(const PdfViewerApp& app) { return app.history->config.blocked_users; }
+
+const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
+bool pages_drawn(const PdfViewerApp& app) { return !app.board->drawn.visible_pages.empty(); }
+float& zoom_factor(PdfViewerApp& app) { return app.document->zoom_factor; }
+
+StartPageState& start_state(PdfViewerApp& app) { return *app.start; }
+void start_create_room(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::CreateRoom{}); }
+bool library_pick_enabled(const PdfViewerApp& app) { return app.start->prompt_layout.library_enabled; }
+theme::Rect library_pick(const PdfViewerApp& app) { return app.start->prompt_layout.library; }
+void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores) {
+  app.start->library_has_scores = std::move(has_scores);
+  app.start->show_library_scores = std::move(show_scores);
+}
+bool create_prompt_open(const PdfViewerApp& app) { return app.start->create_prompt_open; }
+int hosting_armed(const PdfViewerApp& app) { return app.start->hosting_armed; }
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf) { start::host_if_armed(app, pdf); }
 
 }  // namespace client::app::documents_test

@@ -1,18 +1,21 @@
 #pragma once
-// What the tests of the application's documents, dialogs and pages read and set of the running
-// application besides the state they test: a menu choice, marks stored, the files the dialogs
-// are given, the board's view, textures and messages, the settings' last blank page colour and
-// the start page's New Blank. Defined in app_documents_state_support.cpp, which alone parses the
+// What the tests of the application's documents, dialogs, pages and rooms read and set of the
+// running application besides the state they test: a menu choice, marks and comments stored, the
+// files the dialogs are given, the board's view, textures and messages, the settings' items, names
+// and last blank page colour, and the start page's New Blank and create-room prompt. Defined in
+// app_documents_state_support.cpp and app_documents_marks_support.cpp, which alone parse the
 // menus', the documents', the board's, the sidecar's, the settings' and the start page's states.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/src/chrome/menus.hpp"
+#include "client/src/history/history_item.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 
@@ -21,7 +24,8 @@ class RecordingTextureStore;
 }
 namespace client::app {
 class PdfViewerApp;
-}
+struct StartPageState;
+}  // namespace client::app
 namespace shared::masking_tape {
 struct MaskingTapeData;
 }
@@ -67,5 +71,27 @@ score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app);
 std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app);
 // The start page's New Blank.
 void start_new_blank(PdfViewerApp& app);
+
+// The settings' items, and how many of them the settings file kept.
+std::vector<history::HistoryItem>& history_items(PdfViewerApp& app);
+std::size_t saved_history_size(const PdfViewerApp& app);
+// The settings' blocked users (their user name is set in app_magic_pen_support.hpp).
+std::vector<std::string> blocked_users(const PdfViewerApp& app);
+// The board's messages, whether it drew any page yet, and the open document's zoom.
+const std::vector<std::string>& toasts(const PdfViewerApp& app);
+bool pages_drawn(const PdfViewerApp& app);
+float& zoom_factor(PdfViewerApp& app);
+// Whether the open document holds the comment.
+bool comment_in_document(const PdfViewerApp& app, const std::string& id);
+// The start page's state, its Create Room and that prompt's library pick, and a score opened for
+// the prompt.
+StartPageState& start_state(PdfViewerApp& app);
+void start_create_room(PdfViewerApp& app);
+bool library_pick_enabled(const PdfViewerApp& app);
+theme::Rect library_pick(const PdfViewerApp& app);
+void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores);
+bool create_prompt_open(const PdfViewerApp& app);
+int hosting_armed(const PdfViewerApp& app);
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf);
 
 }  // namespace client::app::documents_test
