@@ -3,10 +3,12 @@
 #include <optional>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/access.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 
 namespace client::app::documents_test {
@@ -21,6 +23,15 @@ void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& 
   sidecar::SidecarState state;
   state.masks[tape.id] = tape;
   sidecar::sync_to_doc(state, *app.annotations->doc);
+}
+
+std::size_t stroke_count(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).strokes.size(); }
+std::size_t shown_stroke_count(const PdfViewerApp& app) {
+  std::size_t n = 0;
+  const tools::AccessContext access = access_of(app);
+  for (const auto& [id, s] : sidecar::from_doc(*app.annotations->doc).strokes)
+    n += tools::shows_markup(access, id, s.author);
+  return n;
 }
 
 bool comment_in_document(const PdfViewerApp& app, const std::string& id) {

@@ -68,6 +68,10 @@ std::vector<std::string> blocked_users(const PdfViewerApp& app) { return app.his
 const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
 bool pages_drawn(const PdfViewerApp& app) { return !app.board->drawn.visible_pages.empty(); }
 float& zoom_factor(PdfViewerApp& app) { return app.document->zoom_factor; }
+bool acoustic_turn_enabled(const PdfViewerApp& app) { return app.history->config.acoustic_turn.config.enabled; }
+shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& app) {
+  return app.history->config.hidden_bar_instrument;
+}
 
 StartPageState& start_state(PdfViewerApp& app) { return *app.start; }
 void start_create_room(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::CreateRoom{}); }

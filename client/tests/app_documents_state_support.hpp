@@ -18,6 +18,7 @@
 #include "client/src/history/history_item.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
+#include "shared/src/score_audio/instrument_choice.hpp"
 
 namespace client::canvas {
 class RecordingTextureStore;
@@ -83,6 +84,13 @@ bool pages_drawn(const PdfViewerApp& app);
 float& zoom_factor(PdfViewerApp& app);
 // Whether the open document holds the comment.
 bool comment_in_document(const PdfViewerApp& app, const std::string& id);
+// How many strokes the open document holds, and how many of them the board shows (the rehearsal
+// timeline hides the later ones).
+std::size_t stroke_count(const PdfViewerApp& app);
+std::size_t shown_stroke_count(const PdfViewerApp& app);
+// Whether the settings' acoustic page turn is on, and the hidden bars' instrument they keep.
+bool acoustic_turn_enabled(const PdfViewerApp& app);
+shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& app);
 // The start page's state, its Create Room and that prompt's library pick, and a score opened for
 // the prompt.
 StartPageState& start_state(PdfViewerApp& app);

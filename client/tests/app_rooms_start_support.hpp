@@ -38,9 +38,13 @@ struct BlankScore {
   ~BlankScore();
 };
 
-// The account's state set to signed in as `id` (defined in app_account_support.cpp, which parses
-// the account's state).
+// The account's state set to signed in as `id`; whether the rooms' students and share window are
+// made, and the room of the open recap dialog. Defined in app_account_support.cpp, which parses
+// the account's and the rooms' states.
 void sign_in_as(PdfViewerApp& app, const api::Identity& id);
+bool students_made(const PdfViewerApp& app);
+std::optional<std::string> recap_room_code(const PdfViewerApp& app);
+bool share_window_made(const PdfViewerApp& app);
 
 history::HistoryItem room_item(std::string code, std::optional<std::string> name, std::optional<float> zoom = {});
 

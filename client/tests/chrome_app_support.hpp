@@ -39,6 +39,16 @@ struct OpenScore {
   // A pen line across the first page at height y, drawn frame by frame.
   void stroke(float y);
   void click(std::string_view name);
+
+  // The board's calls left for the next frame, and a page's rectangle as the last frame drew it.
+  void defer_call(const std::string& call);
+  Rect page_rect(std::size_t page) const;
+  // The hands-free strip: whether it is on, paused, and its notice; and the page-turn listener the
+  // strip reads, paused or not.
+  bool hands_free_enabled() const;
+  bool hands_free_paused() const;
+  std::optional<std::string> hands_free_notice() const;
+  bool listener_paused() const;
 };
 
 }  // namespace client::chrome::app_testing
