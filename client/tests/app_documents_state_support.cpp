@@ -74,6 +74,8 @@ shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& 
 }
 
 StartPageState& start_state(PdfViewerApp& app) { return *app.start; }
+std::vector<std::string> start_texts(const PdfViewerApp& app) { return app.start->layout.texts; }
+std::vector<theme::Rect> recent_file_tiles(const PdfViewerApp& app) { return app.start->layout.recent_files; }
 void start_create_room(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::CreateRoom{}); }
 bool library_pick_enabled(const PdfViewerApp& app) { return app.start->prompt_layout.library_enabled; }
 theme::Rect library_pick(const PdfViewerApp& app) { return app.start->prompt_layout.library; }

@@ -94,6 +94,9 @@ shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& 
 // The start page's state, its Create Room and that prompt's library pick, and a score opened for
 // the prompt.
 StartPageState& start_state(PdfViewerApp& app);
+// The start page's texts and its recent files' tiles, as the last frame drew them.
+std::vector<std::string> start_texts(const PdfViewerApp& app);
+std::vector<theme::Rect> recent_file_tiles(const PdfViewerApp& app);
 void start_create_room(PdfViewerApp& app);
 bool library_pick_enabled(const PdfViewerApp& app);
 theme::Rect library_pick(const PdfViewerApp& app);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -24,6 +25,10 @@ struct BlankScore {
   explicit BlankScore(const std::string& name);
   ~BlankScore();
 };
+
+// A toast posted by the board's steps, and the pages' rectangles as the last frame drew them.
+void show_board_toast(app::PdfViewerApp& app, std::string text);
+std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app);
 
 struct OpenScore {
   BlankScore score;
