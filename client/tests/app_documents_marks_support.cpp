@@ -25,6 +25,27 @@ void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& 
   sidecar::sync_to_doc(state, *app.annotations->doc);
 }
 
+void store_level_strokes(PdfViewerApp& app, const std::vector<std::pair<std::string, std::string>>& id_author) {
+  sidecar::SidecarState s;
+  float y = 0.2f;
+  for (const auto& [id, author] : id_author) {
+    model::StrokeData stroke;
+    stroke.id = id;
+    stroke.author = author;
+    stroke.page_index = 0;
+    stroke.points = {{0.2f, y}, {0.45f, y}, {0.7f, y}};
+    stroke.thickness = 3;
+    s.strokes[id] = stroke;
+    y += 0.2f;
+  }
+  sidecar::sync_to_doc(s, *app.annotations->doc);
+}
+std::vector<std::string> stroke_ids(const PdfViewerApp& app) {
+  std::vector<std::string> ids;
+  for (const auto& [id, s] : sidecar::from_doc(*app.annotations->doc).strokes) ids.push_back(id);
+  return ids;
+}
+
 std::size_t stroke_count(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).strokes.size(); }
 std::size_t shown_stroke_count(const PdfViewerApp& app) {
   std::size_t n = 0;

@@ -64,9 +64,13 @@ std::size_t saved_history_size(const PdfViewerApp& app) {
   return history::HistoryManager::at(app.test_session->dir() / "history.json").config.items.size();
 }
 std::vector<std::string> blocked_users(const PdfViewerApp& app) { return app.history->config.blocked_users; }
+void set_blocked_users(PdfViewerApp& app, const std::vector<std::string>& names) {
+  app.history->config.blocked_users = names;
+}
 
 const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
 bool pages_drawn(const PdfViewerApp& app) { return !app.board->drawn.visible_pages.empty(); }
+std::vector<theme::Rect> drawn_page_rects(const PdfViewerApp& app) { return app.board->drawn.page_rects; }
 float& zoom_factor(PdfViewerApp& app) { return app.document->zoom_factor; }
 bool acoustic_turn_enabled(const PdfViewerApp& app) { return app.history->config.acoustic_turn.config.enabled; }
 shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& app) {

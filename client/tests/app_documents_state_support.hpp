@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/chrome/menus.hpp"
@@ -78,12 +79,19 @@ std::vector<history::HistoryItem>& history_items(PdfViewerApp& app);
 std::size_t saved_history_size(const PdfViewerApp& app);
 // The settings' blocked users (their user name is set in app_magic_pen_support.hpp).
 std::vector<std::string> blocked_users(const PdfViewerApp& app);
+void set_blocked_users(PdfViewerApp& app, const std::vector<std::string>& names);
 // The board's messages, whether it drew any page yet, and the open document's zoom.
 const std::vector<std::string>& toasts(const PdfViewerApp& app);
 bool pages_drawn(const PdfViewerApp& app);
+std::vector<theme::Rect> drawn_page_rects(const PdfViewerApp& app);
 float& zoom_factor(PdfViewerApp& app);
 // Whether the open document holds the comment.
 bool comment_in_document(const PdfViewerApp& app, const std::string& id);
+// One level stroke on page 0 for each (id, author), 0.2 of the page below the one before from 0.2
+// down, stored in the document as the sidecar writes them (alone in its state); the ids of the
+// strokes the document holds.
+void store_level_strokes(PdfViewerApp& app, const std::vector<std::pair<std::string, std::string>>& id_author);
+std::vector<std::string> stroke_ids(const PdfViewerApp& app);
 // How many strokes the open document holds, and how many of them the board shows (the rehearsal
 // timeline hides the later ones).
 std::size_t stroke_count(const PdfViewerApp& app);

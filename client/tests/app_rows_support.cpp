@@ -28,5 +28,9 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_v
 const InstrumentTools& instruments_of(const PdfViewerApp& app) { return *app.board->tools->instruments; }
 
 void drop_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
+std::optional<std::string> selected_id(const PdfViewerApp& app) {
+  if (!app.board->tools->selection) return std::nullopt;
+  return app.board->tools->selection->id;
+}
 
 }  // namespace client::app::frame_testing

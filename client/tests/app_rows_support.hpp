@@ -2,6 +2,7 @@
 // Clicks on the options bar's controls for the tests of its rows, by the labels the last frame drew,
 // and the board's instrument tools those rows arm.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,9 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
 // The same for the control labelled `label`.
 bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label);
 
-// The board's instrument tools, and the board's selection dropped.
+// The board's instrument tools, the board's selection dropped, and the id of the item selected.
 const InstrumentTools& instruments_of(const PdfViewerApp& app);
 void drop_selection(PdfViewerApp& app);
+std::optional<std::string> selected_id(const PdfViewerApp& app);
 
 }  // namespace client::app::frame_testing
