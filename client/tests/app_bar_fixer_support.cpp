@@ -16,6 +16,14 @@ namespace client::app::documents_test {
 
 namespace nt = score_reader::notation;
 
+bool search_open(const PdfViewerApp& app) { return app.modals->windows.search.open; }
+bool about_shown(const PdfViewerApp& app) { return app.modals->windows.show_about_window; }
+bool score_export_taken_up(const PdfViewerApp& app) {
+  return app.modals->reading.open_when_read || app.modals->musicxml->has_value();
+}
+bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel; }
+bool crop_open(const PdfViewerApp& app) { return app.modals->crop.has_value(); }
+
 namespace {
 
 nt::Measure measure(float x0, nt::Music music) {

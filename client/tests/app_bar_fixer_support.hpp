@@ -23,6 +23,14 @@ struct BarFixerState;
 
 namespace documents_test {
 
+// The modal windows as the last frame left them: the search, the About window, the score export
+// taken up (waiting for the reading or open), the comments panel and the crop.
+bool search_open(const PdfViewerApp& app);
+bool about_shown(const PdfViewerApp& app);
+bool score_export_taken_up(const PdfViewerApp& app);
+bool comments_panel_open(const PdfViewerApp& app);
+bool crop_open(const PdfViewerApp& app);
+
 // The score's first page as the reader would have read it: bars 1 and 3 read, 2 refused.
 void put_reading(PdfViewerApp& app);
 // The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.

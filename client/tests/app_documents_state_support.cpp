@@ -3,6 +3,8 @@
 // app_documents_marks_support.cpp.
 #include "client/tests/app_documents_state_support.hpp"
 
+#include <algorithm>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
@@ -22,7 +24,13 @@ void choose(PdfViewerApp& app, chrome::MenuAction action) {
   app.menus->picked = row;
 }
 
+void pick(PdfViewerApp& app, const chrome::MenuRow& row) { app.menus->picked = row; }
+
 void defer_call(PdfViewerApp& app, const std::string& call) { app.board->deferred_calls.push_back(call); }
+bool has_deferred_call(const PdfViewerApp& app, const std::string& call) {
+  const auto& calls = app.board->deferred_calls;
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
 bool blank_dialog_open(const PdfViewerApp& app) { return app.adding_pages->blank.has_value(); }
 theme::Rect blank_cancel_button(const PdfViewerApp& app) { return app.adding_pages->blank_buttons.cancel; }
 

@@ -37,8 +37,9 @@ struct CommentData;
 
 namespace client::app::documents_test {
 
-// `action` picked in the menus, enabled, as a click on its row picks it.
+// `action` picked in the menus, enabled, as a click on its row picks it; `row` picked as it is.
 void choose(PdfViewerApp& app, chrome::MenuAction action);
+void pick(PdfViewerApp& app, const chrome::MenuRow& row);
 // One stroke stored on page `page` (id "s").
 void put_one_stroke(PdfViewerApp& app, std::uint16_t page);
 // A masking tape stored in the document as the sidecar writes it (alone in its state).
@@ -47,8 +48,9 @@ void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& 
 void store_comment(PdfViewerApp& app, const model::CommentData& comment);
 // The page of the one stroke stored, none unless there is exactly one.
 std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app);
-// `call` left for the board to make in the next frame, as a menu leaves it.
+// `call` left for the board to make in the next frame, as a menu leaves it; whether one is left.
 void defer_call(PdfViewerApp& app, const std::string& call);
+bool has_deferred_call(const PdfViewerApp& app, const std::string& call);
 // Whether the blank page dialog is open, and its Cancel button as the last frame drew it.
 bool blank_dialog_open(const PdfViewerApp& app);
 theme::Rect blank_cancel_button(const PdfViewerApp& app);
