@@ -2,6 +2,7 @@
 // and read back (app_documents_state_support.hpp).
 #include <optional>
 
+#include "base/src/codec_templates.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -45,6 +46,19 @@ std::vector<std::string> stroke_ids(const PdfViewerApp& app) {
   for (const auto& [id, s] : sidecar::from_doc(*app.annotations->doc).strokes) ids.push_back(id);
   return ids;
 }
+
+void put_record_stroke(PdfViewerApp& app, const std::string& id, const std::string& author) {
+  model::StrokeData st{id, author, 0, {{0.3f, 0.5f}, {0.6f, 0.5f}}, {0, 0, 0, 255}, 2.0f};
+  auto& doc = *app.annotations->doc;
+  auto map = doc.get_or_insert_map("strokes_map");
+  auto txn = doc.transact_mut();
+  map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(st)));
+}
+std::vector<std::uint8_t> document_update(PdfViewerApp& app) {
+  auto txn = app.annotations->doc->transact();
+  return txn->encode_state_as_update_v1({});
+}
+bool owner_erase_muted(const PdfViewerApp& app) { return access_of(app).muted; }
 
 std::size_t stroke_count(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc).strokes.size(); }
 std::size_t shown_stroke_count(const PdfViewerApp& app) {

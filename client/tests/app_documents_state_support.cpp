@@ -72,6 +72,10 @@ std::size_t saved_history_size(const PdfViewerApp& app) {
   return history::HistoryManager::at(app.test_session->dir() / "history.json").config.items.size();
 }
 std::vector<std::string> blocked_users(const PdfViewerApp& app) { return app.history->config.blocked_users; }
+std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app) { return app.history->config.erase_warning_muted_rooms; }
+std::vector<std::string> saved_erase_muted_rooms(const PdfViewerApp& app) {
+  return history::HistoryManager::at(app.history->path).config.erase_warning_muted_rooms;
+}
 void set_blocked_users(PdfViewerApp& app, const std::vector<std::string>& names) {
   app.history->config.blocked_users = names;
 }

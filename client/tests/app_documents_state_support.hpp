@@ -94,6 +94,14 @@ bool comment_in_document(const PdfViewerApp& app, const std::string& id);
 // strokes the document holds.
 void store_level_strokes(PdfViewerApp& app, const std::vector<std::pair<std::string, std::string>>& id_author);
 std::vector<std::string> stroke_ids(const PdfViewerApp& app);
+// A stroke of `author` put straight into the document's strokes map, encoded as a record; the
+// document's whole state as an update; whether the owner's erase question is muted here.
+void put_record_stroke(PdfViewerApp& app, const std::string& id, const std::string& author);
+std::vector<std::uint8_t> document_update(PdfViewerApp& app);
+bool owner_erase_muted(const PdfViewerApp& app);
+// The rooms the owner's erase question is muted in, as the settings in memory and on disk hold them.
+std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app);
+std::vector<std::string> saved_erase_muted_rooms(const PdfViewerApp& app);
 // How many strokes the open document holds, and how many of them the board shows (the rehearsal
 // timeline hides the later ones).
 std::size_t stroke_count(const PdfViewerApp& app);
