@@ -100,6 +100,7 @@ void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::funct
   app.start->show_library_scores = std::move(show_scores);
 }
 bool create_prompt_open(const PdfViewerApp& app) { return app.start->create_prompt_open; }
+void close_create_prompt(PdfViewerApp& app) { app.start->create_prompt_open = false; }
 int hosting_armed(const PdfViewerApp& app) { return app.start->hosting_armed; }
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf) { start::host_if_armed(app, pdf); }
 

@@ -120,6 +120,7 @@ bool library_pick_enabled(const PdfViewerApp& app);
 theme::Rect library_pick(const PdfViewerApp& app);
 void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores);
 bool create_prompt_open(const PdfViewerApp& app);
+void close_create_prompt(PdfViewerApp& app);
 int hosting_armed(const PdfViewerApp& app);
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf);
 
