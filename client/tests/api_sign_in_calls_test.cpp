@@ -1,10 +1,8 @@
 // The sign-in and account calls on the wire, and how their refusals become sentences.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "base/src/json_value.hpp"
 #include "client/src/api/account.hpp"
+#include "client/tests/api_calls_json_support.hpp"
 #include "client/tests/auth_service_fixture.hpp"
 
 namespace client::api {
@@ -14,8 +12,6 @@ using auth::testing::kAccountMe;
 using auth::testing::ServiceFixture;
 using tests::support::json_answer;
 using tests::support::text_answer;
-
-nlohmann::json body_of(const tests::support::RecordedRequest& r) { return base::json::parse_value_or_throw(r.body); }
 
 TEST(SignInCalls, WireForms) {
   ServiceFixture f;
@@ -34,21 +30,20 @@ TEST(SignInCalls, WireForms) {
   ASSERT_TRUE(reset_password_with_code(c, "a@b", "654321", "n1", "n2"));
   struct Case {
     const char* path;
-    nlohmann::json body;
+    const char* body;  // JSON text
   } cases[] = {
-      {"/api/auth/email/login", {{"email", "a@b"}, {"password", "pw1"}}},
-      {"/api/auth/email/signup",
-       {{"email", "a@b"}, {"password", "pw1"}, {"password_confirmation", "pw2"}, {"username", "ann"}}},
-      {"/api/auth/email/verify", {{"code", "123456"}, {"email", "a@b"}}},
-      {"/api/auth/email/resend", {{"email", "a@b"}}},
-      {"/api/auth/email/forgot-password", {{"email", "a@b"}}},
+      {"/api/auth/email/login", R"({"email":"a@b","password":"pw1"})"},
+      {"/api/auth/email/signup", R"({"email":"a@b","password":"pw1","password_confirmation":"pw2","username":"ann"})"},
+      {"/api/auth/email/verify", R"({"code":"123456","email":"a@b"})"},
+      {"/api/auth/email/resend", R"({"email":"a@b"})"},
+      {"/api/auth/email/forgot-password", R"({"email":"a@b"})"},
       {"/api/auth/email/reset-password/code",
-       {{"code", "654321"}, {"email", "a@b"}, {"new_password", "n1"}, {"new_password_confirmation", "n2"}}},
+       R"({"code":"654321","email":"a@b","new_password":"n1","new_password_confirmation":"n2"})"},
   };
   for (const auto& k : cases) {
     auto reqs = f.service.requests_to("POST", k.path);
     ASSERT_EQ(reqs.size(), 1u) << k.path;
-    EXPECT_EQ(body_of(reqs[0]), k.body) << k.path;
+    EXPECT_EQ(testing::compact_of(reqs[0].body), testing::compact_of(k.body)) << k.path;
     EXPECT_EQ(reqs[0].header("Content-Type"), "application/json");
     EXPECT_FALSE(reqs[0].header("Authorization")) << k.path;
   }

@@ -1,6 +1,7 @@
 // The account tests' window: the parts that reach into the application's subsystems, so that the
 // tests that include the support header need not parse them.
 #include "client/tests/app_account_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
@@ -55,3 +56,15 @@ AccountWindow::InstrumentSettings AccountWindow::saved_instrument_settings() con
 }
 
 }  // namespace client::app::testing_support
+
+namespace client::app::rooms_start_support {
+
+void sign_in_as(PdfViewerApp& app, const api::Identity& id) { app.account->auth->state = auth::state::SignedIn{id}; }
+bool students_made(const PdfViewerApp& app) { return static_cast<bool>(app.rooms->students); }
+std::optional<std::string> recap_room_code(const PdfViewerApp& app) {
+  if (!app.rooms->students->recap) return std::nullopt;
+  return app.rooms->students->recap->room_code;
+}
+bool share_window_made(const PdfViewerApp& app) { return static_cast<bool>(app.rooms->share); }
+
+}  // namespace client::app::rooms_start_support

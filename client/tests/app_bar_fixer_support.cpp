@@ -3,6 +3,7 @@
 // app_bar_fixer_fixes_support.cpp.
 #include "client/tests/app_bar_fixer_support.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -15,6 +16,20 @@
 namespace client::app::documents_test {
 
 namespace nt = score_reader::notation;
+
+bool search_open(const PdfViewerApp& app) { return app.modals->windows.search.open; }
+bool about_shown(const PdfViewerApp& app) { return app.modals->windows.show_about_window; }
+bool score_export_taken_up(const PdfViewerApp& app) {
+  return app.modals->reading.open_when_read || app.modals->musicxml->has_value();
+}
+bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel; }
+bool crop_open(const PdfViewerApp& app) { return app.modals->crop.has_value(); }
+bool step_drawn(const PdfViewerApp& app, modal_router::Step step) {
+  const auto& d = app.modals->drawn;
+  return std::find(d.begin(), d.end(), step) != d.end();
+}
+theme::Rect erase_remember_button(const PdfViewerApp& app) { return app.modals->erase_buttons.remember; }
+theme::Rect erase_button(const PdfViewerApp& app) { return app.modals->erase_buttons.erase; }
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "client/src/theme/shapes.hpp"
+
 namespace score_reader::notation {
 struct PageNotation;
 }  // namespace score_reader::notation
@@ -22,6 +24,18 @@ class PdfViewerApp;
 struct BarFixerState;
 
 namespace documents_test {
+
+// The modal windows as the last frame left them: the search, the About window, the score export
+// taken up (waiting for the reading or open), the comments panel and the crop.
+bool search_open(const PdfViewerApp& app);
+bool about_shown(const PdfViewerApp& app);
+bool score_export_taken_up(const PdfViewerApp& app);
+bool comments_panel_open(const PdfViewerApp& app);
+bool crop_open(const PdfViewerApp& app);
+// Whether the last frame drew the step's window, and the erase question's buttons as it drew them.
+bool step_drawn(const PdfViewerApp& app, modal_router::Step step);
+theme::Rect erase_remember_button(const PdfViewerApp& app);
+theme::Rect erase_button(const PdfViewerApp& app);
 
 // The score's first page as the reader would have read it: bars 1 and 3 read, 2 refused.
 void put_reading(PdfViewerApp& app);

@@ -3,6 +3,8 @@
 // app_documents_marks_support.cpp.
 #include "client/tests/app_documents_state_support.hpp"
 
+#include <algorithm>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
@@ -11,6 +13,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/test_driver/test_session.hpp"
 
 namespace client::app::documents_test {
 
@@ -21,7 +24,13 @@ void choose(PdfViewerApp& app, chrome::MenuAction action) {
   app.menus->picked = row;
 }
 
+void pick(PdfViewerApp& app, const chrome::MenuRow& row) { app.menus->picked = row; }
+
 void defer_call(PdfViewerApp& app, const std::string& call) { app.board->deferred_calls.push_back(call); }
+bool has_deferred_call(const PdfViewerApp& app, const std::string& call) {
+  const auto& calls = app.board->deferred_calls;
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
 bool blank_dialog_open(const PdfViewerApp& app) { return app.adding_pages->blank.has_value(); }
 theme::Rect blank_cancel_button(const PdfViewerApp& app) { return app.adding_pages->blank_buttons.cancel; }
 
@@ -57,5 +66,42 @@ std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app) {
 }
 
 void start_new_blank(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::NewBlank{}); }
+
+std::vector<history::HistoryItem>& history_items(PdfViewerApp& app) { return app.history->config.items; }
+std::size_t saved_history_size(const PdfViewerApp& app) {
+  return history::HistoryManager::at(app.test_session->dir() / "history.json").config.items.size();
+}
+std::vector<std::string> blocked_users(const PdfViewerApp& app) { return app.history->config.blocked_users; }
+std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app) { return app.history->config.erase_warning_muted_rooms; }
+std::vector<std::string> saved_erase_muted_rooms(const PdfViewerApp& app) {
+  return history::HistoryManager::at(app.history->path).config.erase_warning_muted_rooms;
+}
+void set_blocked_users(PdfViewerApp& app, const std::vector<std::string>& names) {
+  app.history->config.blocked_users = names;
+}
+
+const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
+bool pages_drawn(const PdfViewerApp& app) { return !app.board->drawn.visible_pages.empty(); }
+std::vector<theme::Rect> drawn_page_rects(const PdfViewerApp& app) { return app.board->drawn.page_rects; }
+float& zoom_factor(PdfViewerApp& app) { return app.document->zoom_factor; }
+bool acoustic_turn_enabled(const PdfViewerApp& app) { return app.history->config.acoustic_turn.config.enabled; }
+shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& app) {
+  return app.history->config.hidden_bar_instrument;
+}
+
+StartPageState& start_state(PdfViewerApp& app) { return *app.start; }
+std::vector<std::string> start_texts(const PdfViewerApp& app) { return app.start->layout.texts; }
+std::vector<theme::Rect> recent_file_tiles(const PdfViewerApp& app) { return app.start->layout.recent_files; }
+void start_create_room(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::CreateRoom{}); }
+bool library_pick_enabled(const PdfViewerApp& app) { return app.start->prompt_layout.library_enabled; }
+theme::Rect library_pick(const PdfViewerApp& app) { return app.start->prompt_layout.library; }
+void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores) {
+  app.start->library_has_scores = std::move(has_scores);
+  app.start->show_library_scores = std::move(show_scores);
+}
+bool create_prompt_open(const PdfViewerApp& app) { return app.start->create_prompt_open; }
+void close_create_prompt(PdfViewerApp& app) { app.start->create_prompt_open = false; }
+int hosting_armed(const PdfViewerApp& app) { return app.start->hosting_armed; }
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf) { start::host_if_armed(app, pdf); }
 
 }  // namespace client::app::documents_test

@@ -1,27 +1,33 @@
 #pragma once
-// What the tests of the application's documents, dialogs and pages read and set of the running
-// application besides the state they test: a menu choice, marks stored, the files the dialogs
-// are given, the board's view, textures and messages, the settings' last blank page colour and
-// the start page's New Blank. Defined in app_documents_state_support.cpp, which alone parses the
+// What the tests of the application's documents, dialogs, pages and rooms read and set of the
+// running application besides the state they test: a menu choice, marks and comments stored, the
+// files the dialogs are given, the board's view, textures and messages, the settings' items, names
+// and last blank page colour, and the start page's New Blank and create-room prompt. Defined in
+// app_documents_state_support.cpp and app_documents_marks_support.cpp, which alone parse the
 // menus', the documents', the board's, the sidecar's, the settings' and the start page's states.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/chrome/menus.hpp"
+#include "client/src/history/history_item.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
+#include "shared/src/score_audio/instrument_choice.hpp"
 
 namespace client::canvas {
 class RecordingTextureStore;
 }
 namespace client::app {
 class PdfViewerApp;
-}
+struct StartPageState;
+}  // namespace client::app
 namespace shared::masking_tape {
 struct MaskingTapeData;
 }
@@ -31,8 +37,9 @@ struct CommentData;
 
 namespace client::app::documents_test {
 
-// `action` picked in the menus, enabled, as a click on its row picks it.
+// `action` picked in the menus, enabled, as a click on its row picks it; `row` picked as it is.
 void choose(PdfViewerApp& app, chrome::MenuAction action);
+void pick(PdfViewerApp& app, const chrome::MenuRow& row);
 // One stroke stored on page `page` (id "s").
 void put_one_stroke(PdfViewerApp& app, std::uint16_t page);
 // A masking tape stored in the document as the sidecar writes it (alone in its state).
@@ -41,8 +48,9 @@ void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& 
 void store_comment(PdfViewerApp& app, const model::CommentData& comment);
 // The page of the one stroke stored, none unless there is exactly one.
 std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app);
-// `call` left for the board to make in the next frame, as a menu leaves it.
+// `call` left for the board to make in the next frame, as a menu leaves it; whether one is left.
 void defer_call(PdfViewerApp& app, const std::string& call);
+bool has_deferred_call(const PdfViewerApp& app, const std::string& call);
 // Whether the blank page dialog is open, and its Cancel button as the last frame drew it.
 bool blank_dialog_open(const PdfViewerApp& app);
 theme::Rect blank_cancel_button(const PdfViewerApp& app);
@@ -67,5 +75,53 @@ score_reader::musicxml::ExportFormat export_format(const PdfViewerApp& app);
 std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app);
 // The start page's New Blank.
 void start_new_blank(PdfViewerApp& app);
+
+// The settings' items, and how many of them the settings file kept.
+std::vector<history::HistoryItem>& history_items(PdfViewerApp& app);
+std::size_t saved_history_size(const PdfViewerApp& app);
+// The settings' blocked users (their user name is set in app_magic_pen_support.hpp).
+std::vector<std::string> blocked_users(const PdfViewerApp& app);
+void set_blocked_users(PdfViewerApp& app, const std::vector<std::string>& names);
+// The board's messages, whether it drew any page yet, and the open document's zoom.
+const std::vector<std::string>& toasts(const PdfViewerApp& app);
+bool pages_drawn(const PdfViewerApp& app);
+std::vector<theme::Rect> drawn_page_rects(const PdfViewerApp& app);
+float& zoom_factor(PdfViewerApp& app);
+// Whether the open document holds the comment.
+bool comment_in_document(const PdfViewerApp& app, const std::string& id);
+// One level stroke on page 0 for each (id, author), 0.2 of the page below the one before from 0.2
+// down, stored in the document as the sidecar writes them (alone in its state); the ids of the
+// strokes the document holds.
+void store_level_strokes(PdfViewerApp& app, const std::vector<std::pair<std::string, std::string>>& id_author);
+std::vector<std::string> stroke_ids(const PdfViewerApp& app);
+// A stroke of `author` put straight into the document's strokes map, encoded as a record; the
+// document's whole state as an update; whether the owner's erase question is muted here.
+void put_record_stroke(PdfViewerApp& app, const std::string& id, const std::string& author);
+std::vector<std::uint8_t> document_update(PdfViewerApp& app);
+bool owner_erase_muted(const PdfViewerApp& app);
+// The rooms the owner's erase question is muted in, as the settings in memory and on disk hold them.
+std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app);
+std::vector<std::string> saved_erase_muted_rooms(const PdfViewerApp& app);
+// How many strokes the open document holds, and how many of them the board shows (the rehearsal
+// timeline hides the later ones).
+std::size_t stroke_count(const PdfViewerApp& app);
+std::size_t shown_stroke_count(const PdfViewerApp& app);
+// Whether the settings' acoustic page turn is on, and the hidden bars' instrument they keep.
+bool acoustic_turn_enabled(const PdfViewerApp& app);
+shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& app);
+// The start page's state, its Create Room and that prompt's library pick, and a score opened for
+// the prompt.
+StartPageState& start_state(PdfViewerApp& app);
+// The start page's texts and its recent files' tiles, as the last frame drew them.
+std::vector<std::string> start_texts(const PdfViewerApp& app);
+std::vector<theme::Rect> recent_file_tiles(const PdfViewerApp& app);
+void start_create_room(PdfViewerApp& app);
+bool library_pick_enabled(const PdfViewerApp& app);
+theme::Rect library_pick(const PdfViewerApp& app);
+void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores);
+bool create_prompt_open(const PdfViewerApp& app);
+void close_create_prompt(PdfViewerApp& app);
+int hosting_armed(const PdfViewerApp& app);
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& pdf);
 
 }  // namespace client::app::documents_test

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/start_step.hpp"
-#include "client/src/app/documents.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "tests/support/run_tool.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
 namespace client::app::documents_test {
@@ -28,7 +27,7 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   const fs::path folder = docs.path() / "Loose";
   fs::create_directories(folder);
   fs::copy_file(score(), folder / "a.pdf");
-  app->documents->session.queued_import_path = folder;
+  queue_import(*app, folder);
   choose(chrome::MenuAction::ImportForscore);
   ASSERT_TRUE(w().forscore.has_value());
   frames();
@@ -54,7 +53,7 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   const float shown_at = w().layout.window.min.y;
   EXPECT_LT(shown_at, 120.0f);
   EXPECT_GT(w().layout.window.height(), 200.0f);
-  EXPECT_GT(app->start->layout.texts.size(), 0u) << "the start page is drawn above it";
+  EXPECT_GT(start_texts(*app).size(), 0u) << "the start page is drawn above it";
   library_window_testing::board_deferred_calls(*app).emplace_back("show_library");
   frames();
   EXPECT_TRUE(library_window_testing::board_deferred_calls(*app).empty());

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
 namespace client::app::documents_test {
@@ -86,19 +86,19 @@ TEST_F(AppLibraryWindowTest, ACardShowsItsScoresFirstPageOnceItIsDrawn) {
 TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryChoiceIsHosted) {
   // The room's connection goes to a loopback port nobody listens on, never out of this machine.
   ::setenv("CRDT_SERVER_URL", "ws://127.0.0.1:9/", 1);
-  start::apply_start_action(*app, start_page::act::CreateRoom{});
+  documents_test::start_create_room(*app);
   frames();
-  EXPECT_FALSE(app->start->prompt_layout.library_enabled) << "an empty library is not offered";
-  app->start->create_prompt_open = false;
+  EXPECT_FALSE(documents_test::library_pick_enabled(*app)) << "an empty library is not offered";
+  documents_test::close_create_prompt(*app);
   frames();
   add_score("Minuet");
   const std::string id = manifest().scores.at(0).id;
-  start::apply_start_action(*app, start_page::act::CreateRoom{});
+  documents_test::start_create_room(*app);
   frames();
-  ASSERT_TRUE(app->start->create_prompt_open);
-  ASSERT_TRUE(app->start->prompt_layout.library_enabled);
-  click(app->start->prompt_layout.library);
-  EXPECT_EQ(app->start->hosting_armed, 1);
+  ASSERT_TRUE(documents_test::create_prompt_open(*app));
+  ASSERT_TRUE(documents_test::library_pick_enabled(*app));
+  click(documents_test::library_pick(*app));
+  EXPECT_EQ(documents_test::hosting_armed(*app), 1);
   frames();
   click(button_of(w().layout.open, id));
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::Room>(app->mode); }));

@@ -10,14 +10,10 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/markup_menu.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -50,22 +46,11 @@ struct BoardWindow {
 
   bool open_with_strokes(const std::vector<std::pair<std::string, std::string>>& id_author) {
     if (!app->open_file_path(dir / "etude.pdf")) return false;
-    sidecar::SidecarState s;
-    float y = 0.2f;
-    for (const auto& [id, author] : id_author) {
-      model::StrokeData stroke;
-      stroke.id = id;
-      stroke.author = author;
-      stroke.page_index = 0;
-      stroke.points = {{0.2f, y}, {0.45f, y}, {0.7f, y}};
-      stroke.thickness = 3;
-      s.strokes[id] = stroke;
-      y += 0.2f;
-    }
-    sidecar::sync_to_doc(s, *app->annotations->doc);
+    documents_test::store_level_strokes(*app, id_author);
     for (int i = 0; i < 300; ++i) {
       h.run_frame(*app);
-      if (!app->board->drawn.page_rects.empty() && app->board->drawn.page_rects[0].width() > 0) return settle();
+      const auto rects = documents_test::drawn_page_rects(*app);
+      if (!rects.empty() && rects[0].width() > 0) return settle();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -74,25 +59,22 @@ struct BoardWindow {
   // out of view); the clicks aim at the pages once they stand still.
   bool settle() {
     for (int i = 0; i < 20; ++i) {
-      const float top = app->board->drawn.page_rects.at(0).min.y;
+      const float top = documents_test::drawn_page_rects(*app).at(0).min.y;
       h.run_frame(*app);
-      if (!app->board->canvas.scroll_request && app->board->drawn.page_rects.at(0).min.y == top) return true;
+      if (!documents_test::scroll_request(*app) && documents_test::drawn_page_rects(*app).at(0).min.y == top)
+        return true;
     }
     return false;
   }
   sh::Vec2 on_page(float u, float v) const {
-    const auto& r = app->board->drawn.page_rects.at(0);
+    const auto r = documents_test::drawn_page_rects(*app).at(0);
     return {r.min.x + u * r.width(), r.min.y + v * r.height()};
   }
   void click(sh::Vec2 at, sh::MouseButton button = sh::MouseButton::Primary) {
     h.click(at, button);
     for (int i = 0; i < 3; ++i) h.run_frame(*app);
   }
-  std::vector<std::string> stroke_ids() const {
-    std::vector<std::string> ids;
-    for (const auto& [id, s] : sidecar::from_doc(*app->annotations->doc).strokes) ids.push_back(id);
-    return ids;
-  }
+  std::vector<std::string> stroke_ids() const { return documents_test::stroke_ids(*app); }
   MarkupMenuState& menu() { return *app->markup_menu; }
 };
 
@@ -106,15 +88,15 @@ TEST(AppMarkupMenu, DeleteRemovesOnlyTheStrokeUnderTheClick) {
   w.click(w.on_page(0.45f, 0.4f), sh::MouseButton::Secondary);
   ASSERT_TRUE(w.menu().request);
   EXPECT_EQ(w.menu().request->item.id, "lower");
-  ASSERT_TRUE(w.app->board->tools->selection);
-  EXPECT_EQ(w.app->board->tools->selection->id, "lower") << "the menu's mark is selected";
+  ASSERT_TRUE(frame_testing::selected_id(*w.app));
+  EXPECT_EQ(*frame_testing::selected_id(*w.app), "lower") << "the menu's mark is selected";
   EXPECT_EQ(w.menu().layout.items, std::vector<std::string>{"Delete"}) << "a stroke offers only Delete";
   EXPECT_NEAR(w.menu().layout.window.min.x, w.on_page(0.45f, 0.4f).x, 1.0f) << "the menu opens at the pointer";
   EXPECT_NEAR(w.menu().layout.window.min.y, w.on_page(0.45f, 0.4f).y, 1.0f);
   w.click({w.menu().layout.remove.center().x, w.menu().layout.remove.center().y});
   EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"upper"});
   EXPECT_FALSE(w.menu().request);
-  EXPECT_FALSE(w.app->board->tools->selection);
+  EXPECT_FALSE(frame_testing::selected_id(*w.app));
 }
 
 TEST(AppMarkupMenu, AClickMoreThanTwoPointsOutsideClosesIt) {
@@ -135,7 +117,7 @@ TEST(AppMarkupMenu, AClickMoreThanTwoPointsOutsideClosesIt) {
 
 TEST(AppMarkupMenu, AMarkOfABlockedAuthorOpensNoMenu) {
   BoardWindow w;
-  w.app->history->config.blocked_users = {"bo"};
+  documents_test::set_blocked_users(*w.app, {"bo"});
   ASSERT_TRUE(w.open_with_strokes({{"theirs", "bo"}}));
   w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
   EXPECT_FALSE(w.menu().request);

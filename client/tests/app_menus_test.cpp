@@ -1,13 +1,11 @@
 // The menus' choices and the chrome's chords carried out on the running application.
 #include <gtest/gtest.h>
 
-#include "client/src/app/menus.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/tools/tool_type.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -22,10 +20,7 @@ chrome::MenuRow row_of(MenuAction action, std::string_view tool = {}, bool enabl
   return row;
 }
 
-bool has_call(const PdfViewerApp& app, const std::string& name) {
-  const auto& calls = app.board->deferred_calls;
-  return std::find(calls.begin(), calls.end(), name) != calls.end();
-}
+bool has_call(const PdfViewerApp& app, const std::string& name) { return has_deferred_call(app, name); }
 
 TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
   struct Case {
@@ -35,26 +30,22 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
   };
   const fs::path sidecar_file = docs / "score.zorv";
   const std::vector<Case> cases = {
-      {"search", row_of(MenuAction::SearchPdf), [](const PdfViewerApp& a) { return a.modals->windows.search.open; }},
-      {"about", row_of(MenuAction::About), [](const PdfViewerApp& a) { return a.modals->windows.show_about_window; }},
+      {"search", row_of(MenuAction::SearchPdf), [](const PdfViewerApp& a) { return search_open(a); }},
+      {"about", row_of(MenuAction::About), [](const PdfViewerApp& a) { return about_shown(a); }},
       {"tool", row_of(MenuAction::ChooseTool, tools::tool_name(tools::ToolType::Eraser)),
-       [](const PdfViewerApp& a) { return a.chrome->current_tool == tools::ToolType::Eraser; }},
+       [](const PdfViewerApp& a) { return instrument_testing::current_tool(a) == tools::ToolType::Eraser; }},
       {"save", row_of(MenuAction::Save),
        [&](const PdfViewerApp& a) {
-         return fs::exists(sidecar_file) && !a.board->toasts.empty() &&
-                a.board->toasts.back() == "Saved annotations (.zorv)";
+         return fs::exists(sidecar_file) && !toasts(a).empty() && toasts(a).back() == "Saved annotations (.zorv)";
        }},
       {"undo", row_of(MenuAction::Undo), [](const PdfViewerApp& a) { return strokes_in(a) == 0; }},
       {"score export is taken up", row_of(MenuAction::ExportScore),
-       [](const PdfViewerApp& a) {
-         return !has_call(a, "export_musicxml") && (a.modals->reading.open_when_read || a.modals->musicxml->has_value());
-       }},
+       [](const PdfViewerApp& a) { return !has_call(a, "export_musicxml") && score_export_taken_up(a); }},
       {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
-       [](const PdfViewerApp& a) { return !a.modals->windows.show_about_window; }},
+       [](const PdfViewerApp& a) { return !about_shown(a); }},
       // Last: the board's scroll lives in the toolkit context the cases share, so a case after
       // this one would find page 0 scrolled away.
-      {"next page", row_of(MenuAction::NextPage),
-       [](const PdfViewerApp& a) { return a.board->canvas.current_page == 1; }},
+      {"next page", row_of(MenuAction::NextPage), [](const PdfViewerApp& a) { return current_page(a) == 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,9 +57,9 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
     h.run_frame(*app);
     draw_line(h, *app, 0.3f);
     ASSERT_EQ(strokes_in(*app), 1u);
-    app->chrome->current_tool = tools::ToolType::None;
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
     ASSERT_FALSE(c.done(*app) && c.row.enabled) << "already so before the choice";
-    app->menus->picked = c.row;
+    pick(*app, c.row);
     for (int i = 0; i < 12; ++i) h.run_frame(*app);
     EXPECT_TRUE(c.done(*app));
   }
@@ -95,8 +86,8 @@ TEST_F(AppDocumentsTest, ChordsOfTheChromeAreCarriedOutInTheirOrder) {
     h.run_frame(*app);
     h.tap_key(c.key, ctrl(c.shift));
     h.run_frames_until_idle(*app, 4);
-    EXPECT_EQ(app->modals->comments_panel, c.comments);
-    EXPECT_EQ(app->modals->crop.has_value(), c.crop);
+    EXPECT_EQ(comments_panel_open(*app), c.comments);
+    EXPECT_EQ(crop_open(*app), c.crop);
   }
 }
 
@@ -106,15 +97,15 @@ TEST_F(AppDocumentsTest, AGuestInARoomIsToldTheCropIsTheHosts) {
   ASSERT_TRUE(run_until_pages(h, *app));
   app->mode = mode::Room{"QRT-221", std::nullopt, false};
   h.run_frame(*app);
-  const std::size_t toasts = app->board->toasts.size();
+  const std::size_t toasts_before = toasts(*app).size();
   h.tap_key(sh::Key::M, ctrl(true));
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(app->modals->crop.has_value());
-  ASSERT_EQ(app->board->toasts.size(), toasts + 1);
+  EXPECT_FALSE(crop_open(*app));
+  ASSERT_EQ(toasts(*app).size(), toasts_before + 1);
   app->mode = mode::Room{"QRT-221", std::nullopt, true};
   h.tap_key(sh::Key::M, ctrl(true));
   h.run_frames_until_idle(*app, 4);
-  EXPECT_TRUE(app->modals->crop.has_value()) << "the host may crop";
+  EXPECT_TRUE(crop_open(*app)) << "the host may crop";
 }
 
 }  // namespace

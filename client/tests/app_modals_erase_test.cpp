@@ -4,43 +4,29 @@
 // Escape forgets the queue.
 #include <gtest/gtest.h>
 
-#include "base/src/codec_templates.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/model/marks.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/modal_router/router.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/app_rows_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
 namespace mr = modal_router;
 
-bool drawn(const PdfViewerApp& app, mr::Step step) {
-  const auto& d = app.modals->drawn;
-  return std::find(d.begin(), d.end(), step) != d.end();
-}
+bool drawn(const PdfViewerApp& app, mr::Step step) { return step_drawn(app, step); }
 
 void put_stroke(PdfViewerApp& app, const std::string& id, const std::string& author) {
-  model::StrokeData st{id, author, 0, {{0.3f, 0.5f}, {0.6f, 0.5f}}, {0, 0, 0, 255}, 2.0f};
-  auto& doc = *app.annotations->doc;
-  auto map = doc.get_or_insert_map("strokes_map");
-  auto txn = doc.transact_mut();
-  map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(st)));
+  put_record_stroke(app, id, author);
 }
 
 void queue_strokes(PdfViewerApp& app, std::initializer_list<const char*> ids) {
-  for (const char* id : ids)
-    app.board->tools->owner_erase.pending.emplace_back(tools::SelectedItem{tools::SelKind::Stroke, id}, "Bo");
+  frame_testing::queue_owner_erase(app, std::vector<std::string>(ids.begin(), ids.end()), "Bo");
 }
 
-std::vector<std::uint8_t> state_of(PdfViewerApp& app) {
-  auto txn = app.annotations->doc->transact();
-  return txn->encode_state_as_update_v1({});
-}
+std::vector<std::uint8_t> state_of(PdfViewerApp& app) { return document_update(app); }
 
 TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhenAsked) {
   sh::Harness& h = shared_harness();
@@ -51,7 +37,7 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
   put_stroke(*app, "b2", "Bo");
   put_stroke(*app, "own", "");
   ASSERT_EQ(strokes_in(*app), 3u);
-  app->history->config.erase_warning_muted_rooms.clear();
+  erase_muted_rooms(*app).clear();
 
   struct Case {
     bool in_room, remember;
@@ -62,7 +48,7 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
     SCOPED_TRACE(c.in_room ? "in a room" : "outside a room");
     put_stroke(*app, "b1", "Bo");
     put_stroke(*app, "b2", "Bo");
-    app->chrome->current_tool = tools::ToolType::None;
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
     const auto was = app->mode;
     if (c.in_room) app->mode = mode::Room{"ROOM7", std::nullopt, true};
     queue_strokes(*app, {"b1", "b2"});
@@ -71,26 +57,26 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
     h.press();
     h.run_frame(*app);
     h.run_frame(*app);
-    EXPECT_FALSE(app->board->tools->owner_erase.open);
+    EXPECT_FALSE(frame_testing::owner_erase_open(*app));
     h.release();
     for (int i = 0; i < 3; ++i) h.run_frame(*app);
-    ASSERT_TRUE(app->board->tools->owner_erase.open);
+    ASSERT_TRUE(frame_testing::owner_erase_open(*app));
     EXPECT_TRUE(drawn(*app, mr::Step::OwnerErase));
-    EXPECT_EQ(app->board->tools->owner_erase.title(), "Erase 2 marks by Bo?");
+    EXPECT_EQ(frame_testing::owner_erase_title(*app), "Erase 2 marks by Bo?");
     if (c.remember) {
-      h.click(middle(app->modals->erase_buttons.remember));
+      h.click(middle(erase_remember_button(*app)));
       h.run_frames_until_idle(*app, 2);
-      EXPECT_TRUE(app->board->tools->owner_erase.ticked);
+      EXPECT_TRUE(frame_testing::owner_erase_ticked(*app));
     }
-    h.click(middle(app->modals->erase_buttons.erase));
+    h.click(middle(erase_button(*app)));
     h.run_frames_until_idle(*app, 3);
-    EXPECT_FALSE(app->board->tools->owner_erase.open);
-    EXPECT_TRUE(app->board->tools->owner_erase.pending.empty());
+    EXPECT_FALSE(frame_testing::owner_erase_open(*app));
+    EXPECT_TRUE(frame_testing::owner_erase_queue_empty(*app));
     EXPECT_EQ(strokes_in(*app), 1u);  // the user's own mark stays
-    EXPECT_EQ(app->history->config.erase_warning_muted_rooms, c.muted_after);
-    EXPECT_EQ(history::HistoryManager::at(app->history->path).config.erase_warning_muted_rooms, c.muted_after);
+    EXPECT_EQ(erase_muted_rooms(*app), c.muted_after);
+    EXPECT_EQ(saved_erase_muted_rooms(*app), c.muted_after);
     // Muted, the host's eraser no longer asks in this room.
-    EXPECT_EQ(access_of(*app).muted, c.in_room);
+    EXPECT_EQ(owner_erase_muted(*app), c.in_room);
     app->mode = was;
     h.run_frame(*app);
   }
@@ -105,11 +91,11 @@ TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) 
 
   queue_strokes(*app, {"b1"});
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_TRUE(app->board->tools->owner_erase.open);
+  ASSERT_TRUE(frame_testing::owner_erase_open(*app));
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->board->tools->owner_erase.open);
-  EXPECT_TRUE(app->board->tools->owner_erase.pending.empty());
+  EXPECT_FALSE(frame_testing::owner_erase_open(*app));
+  EXPECT_TRUE(frame_testing::owner_erase_queue_empty(*app));
   EXPECT_EQ(strokes_in(*app), 1u);
   EXPECT_FALSE(drawn(*app, mr::Step::OwnerErase));
 
@@ -117,11 +103,11 @@ TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) 
   // (what the room would be sent) is as it was.
   queue_strokes(*app, {"gone1", "gone2"});
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_TRUE(app->board->tools->owner_erase.open);
+  ASSERT_TRUE(frame_testing::owner_erase_open(*app));
   const auto before = state_of(*app);
-  h.click(middle(app->modals->erase_buttons.erase));
+  h.click(middle(erase_button(*app)));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->board->tools->owner_erase.open);
+  EXPECT_FALSE(frame_testing::owner_erase_open(*app));
   EXPECT_EQ(strokes_in(*app), 1u);
   EXPECT_EQ(state_of(*app), before);
 }

@@ -1,7 +1,10 @@
-// What the application tests of the tools that lean on the score's reading read of the running
-// application's passage audition and board, declared in app_reading_tools_support.hpp: only this
-// file parses the instrument tools' and the passage audition's states.
+// What the application tests of the tools that lean on the score's reading, and the verdict tests,
+// read and set of the running application's passage audition and board, declared in
+// app_reading_tools_support.hpp and app_audition_passage_access.hpp: only this file parses the
+// instrument tools' and the passage audition's states.
 #include "client/tests/app_reading_tools_support.hpp"
+
+#include "client/tests/app_audition_passage_access.hpp"
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -28,5 +31,44 @@ bool audition_has_player(const PdfViewerApp& app) { return audition(app).player 
 float audition_player_elapsed(const PdfViewerApp& app) { return audition(app).player->elapsed_secs(); }
 bool tape_has_player(const PdfViewerApp& app) { return audition(app).tape_player != nullptr; }
 
+namespace au = notation_tools::audition;
+
+namespace {
+
+au::UnreadableBar doubtful(std::uint32_t staff, std::uint32_t bar, bool fill = true) {
+  au::UnreadableBar b;
+  b.reason = "does_not_fill";
+  if (fill) b.fallback = "partial_notes";
+  b.page = 0;
+  b.staff = staff;
+  b.bar = bar;
+  b.x0 = 0.5f;
+  b.x1 = 0.9f;
+  b.top = 0.1f;
+  b.bottom = 0.15f;
+  b.culprit_x = 0.7f;
+  b.notes = {{65, "F4", "0/1", "1/2", 0, 0.6f, 0.12f}};
+  b.detected = "F4";
+  return b;
+}
+
+}  // namespace
+
+std::optional<notation_tools::passage::Passage>& played_passage(PdfViewerApp& app) {
+  return app.board->tools->instruments->audition_passage->passage;
+}
+
+std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app) {
+  return app.board->tools->instruments->audition_passage->verdict_note;
+}
+
+void put_played_passage(PdfViewerApp& app) {
+  notation_tools::passage::Passage p;
+  p.page = 0;
+  p.rect = {0.1f, 0.05f, 0.95f, 0.3f};
+  p.playable = true;
+  p.unreadable = {doubtful(0, 2), doubtful(1, 2), doubtful(1, 3, false)};
+  played_passage(app) = p;
+}
 
 }  // namespace client::app::documents_test

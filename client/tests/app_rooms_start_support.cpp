@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
 
 namespace client::app::rooms_start_support {
 
@@ -53,5 +57,44 @@ void Window::set_update_status(const modal_router::UpdateStatus& status) { app->
 bool Window::update_window_shown() const { return app->modals->windows.show_update_window; }
 void Window::show_comments_panel(bool open) { app->modals->comments_panel = open; }
 bool Window::comments_panel_shown() const { return app->modals->comments_panel; }
+
+bool Window::open(const std::filesystem::path& pdf) { return static_cast<bool>(app->open_file_path(pdf)); }
+void Window::start_join(const std::string& code) { app->start_join(code); }
+const mode::Room* Window::room() const { return std::get_if<mode::Room>(&app->mode); }
+std::string Window::room_code() const { return std::get<mode::Room>(app->mode).code; }
+std::optional<std::string> Window::room_status_text() const {
+  if (!app->room->status_text) return std::nullopt;
+  return app->room->status_text->text;
+}
+std::vector<history::HistoryItem>& Window::history_items() { return documents_test::history_items(*app); }
+std::vector<std::string> Window::history_ids() const { return documents_test::recent_item_ids(*app); }
+std::size_t Window::saved_history_size() const { return documents_test::saved_history_size(*app); }
+float& Window::zoom_factor() { return documents_test::zoom_factor(*app); }
+bool Window::has_open_queue() const { return static_cast<bool>(app->services.open_queue); }
+bool Window::push_join_link(const std::string& link) { return app->services.open_queue->push_join_link(link); }
+void Window::set_username(const std::string& name) { documents_test::set_username(*app, name); }
+std::vector<std::string> Window::blocked_users() const { return documents_test::blocked_users(*app); }
+const std::vector<std::string>& Window::toasts() const { return documents_test::toasts(*app); }
+void Window::sign_in(const api::Identity& id) { sign_in_as(*app, id); }
+
+bool Window::pages_drawn() const { return documents_test::pages_drawn(*app); }
+std::size_t Window::page_count() const { return documents_test::board_page_count(*app); }
+std::size_t Window::current_page() const { return documents_test::current_page(*app); }
+void Window::scroll_to(std::size_t page) { documents_test::request_scroll(*app, page); }
+
+StartPageState& Window::start() { return documents_test::start_state(*app); }
+void Window::create_room() { documents_test::start_create_room(*app); }
+bool Window::library_pick_enabled() const { return documents_test::library_pick_enabled(*app); }
+theme::Rect Window::library_pick() const { return documents_test::library_pick(*app); }
+void Window::set_library(std::function<bool()> has_scores, std::function<void()> show_scores) {
+  documents_test::set_library(*app, std::move(has_scores), std::move(show_scores));
+}
+void Window::show_library_window() { library_window::show(*app); }
+bool Window::create_prompt_open() const { return documents_test::create_prompt_open(*app); }
+int Window::hosting_armed() const { return documents_test::hosting_armed(*app); }
+void Window::host_if_armed(const std::filesystem::path& pdf) { documents_test::host_if_armed(*app, pdf); }
+
+RoomsState& Window::rooms() { return *app->rooms; }
+bool Window::comment_in_document(const std::string& id) const { return documents_test::comment_in_document(*app, id); }
 
 }  // namespace client::app::rooms_start_support

@@ -1,12 +1,18 @@
 #pragma once
 // The application object in the headless window as the rooms' start-page tests drive it
 // (app_rooms_start_test.cpp, app_rooms_teaching_test.cpp), and a blank score on disk. The window's
-// steps are compiled once, in app_rooms_start_support.cpp.
+// steps, and what the tests read of the application's states, are compiled once, in
+// app_rooms_start_support.cpp, so that the tests parse neither the application object nor the
+// states it holds.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "client/src/app/mode.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/modal_router/update_about.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -14,6 +20,13 @@
 
 namespace client::app {
 class PdfViewerApp;
+}
+namespace client::app {
+struct RoomsState;
+struct StartPageState;
+}  // namespace client::app
+namespace client::api {
+struct Identity;
 }
 
 namespace client::app::rooms_start_support {
@@ -24,6 +37,14 @@ struct BlankScore {
   explicit BlankScore(const std::string& name);
   ~BlankScore();
 };
+
+// The account's state set to signed in as `id`; whether the rooms' students and share window are
+// made, and the room of the open recap dialog. Defined in app_account_support.cpp, which parses
+// the account's and the rooms' states.
+void sign_in_as(PdfViewerApp& app, const api::Identity& id);
+bool students_made(const PdfViewerApp& app);
+std::optional<std::string> recap_room_code(const PdfViewerApp& app);
+bool share_window_made(const PdfViewerApp& app);
 
 history::HistoryItem room_item(std::string code, std::optional<std::string> name, std::optional<float> zoom = {});
 
@@ -41,6 +62,51 @@ struct Window {
   // The comments panel opened or closed as its key does, and whether it is open.
   void show_comments_panel(bool open);
   bool comments_panel_shown() const;
+
+  // The document and the room, as the application's own calls take them.
+  bool open(const std::filesystem::path& pdf);
+  void start_join(const std::string& code);
+  // The room the window is in, if any.
+  const mode::Room* room() const;
+  // The code of the room the window is in (std::bad_variant_access when it is in none).
+  std::string room_code() const;
+  // The room's status line, when it shows one.
+  std::optional<std::string> room_status_text() const;
+  // The history's items, their codes and paths, and how many the settings file kept.
+  std::vector<history::HistoryItem>& history_items();
+  std::vector<std::string> history_ids() const;
+  std::size_t saved_history_size() const;
+  // The open document's zoom.
+  float& zoom_factor();
+  // A join link handed over by the desktop, as the open queue takes it (false without a queue).
+  bool has_open_queue() const;
+  bool push_join_link(const std::string& link);
+  void set_username(const std::string& name);
+  std::vector<std::string> blocked_users() const;
+  const std::vector<std::string>& toasts() const;
+  void sign_in(const api::Identity& id);
+
+  // The board's pages: whether any is drawn yet, how many, the one shown and a scroll to one.
+  bool pages_drawn() const;
+  std::size_t page_count() const;
+  std::size_t current_page() const;
+  void scroll_to(std::size_t page);
+
+  // The start page's state, its "create a room" prompt and its library pick.
+  StartPageState& start();
+  void create_room();
+  bool library_pick_enabled() const;
+  theme::Rect library_pick() const;
+  void set_library(std::function<bool()> has_scores, std::function<void()> show_scores);
+  void show_library_window();
+  bool create_prompt_open() const;
+  int hosting_armed() const;
+  void host_if_armed(const std::filesystem::path& pdf);
+
+  // The rooms' state (client/src/app/rooms.hpp).
+  RoomsState& rooms();
+  // Whether the open document holds the comment.
+  bool comment_in_document(const std::string& id) const;
 };
 
 }  // namespace client::app::rooms_start_support

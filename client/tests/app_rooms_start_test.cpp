@@ -5,16 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <thread>
 
-#include "client/src/app/app.hpp"
 #include "client/src/app/start_step.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/os_open/os_open.hpp"
-#include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 
 namespace client::app {
@@ -37,43 +29,42 @@ TEST(AppRoomsStart, RoomLabelsAreTheirNamesOrTheirCodes) {
 
 TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   Window w;
-  auto& items = w.app->history->config.items;
+  auto& items = w.history_items();
   items = {room_item("ROOMA00001", "Quartet"), room_item("ROOMB00001", std::nullopt)};
   start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
   EXPECT_TRUE(items[0].archived);
   w.frames();
-  const theme::Rect undo = w.app->start->layout.undo;
+  const theme::Rect undo = w.start().layout.undo;
   ASSERT_GT(undo.width(), 0) << "the undo strip shows the archived room";
-  EXPECT_NE(std::find(w.app->start->layout.texts.begin(), w.app->start->layout.texts.end(), "Archived Quartet"),
-            w.app->start->layout.texts.end());
+  EXPECT_NE(std::find(w.start().layout.texts.begin(), w.start().layout.texts.end(), "Archived Quartet"),
+            w.start().layout.texts.end());
   w.click(undo);
   EXPECT_FALSE(items[0].archived);
-  EXPECT_FALSE(w.app->start->last_archived);
+  EXPECT_FALSE(w.start().last_archived);
 
   start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
   start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
   w.frames();
-  EXPECT_EQ(w.app->start->delete_layout.title, "Forget \"ROOMB00001\"?");
-  w.click(w.app->start->delete_layout.remove);
+  EXPECT_EQ(w.start().delete_layout.title, "Forget \"ROOMB00001\"?");
+  w.click(w.start().delete_layout.remove);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].id, "ROOMA00001");
-  EXPECT_FALSE(w.app->start->pending_delete);
-  EXPECT_FALSE(w.app->start->last_archived) << "the undo strip of a forgotten room goes with it";
+  EXPECT_FALSE(w.start().pending_delete);
+  EXPECT_FALSE(w.start().last_archived) << "the undo strip of a forgotten room goes with it";
   // Saved: the settings file agrees.
-  auto again = history::HistoryManager::at(w.app->test_session->dir() / "history.json");
-  EXPECT_EQ(again.config.items.size(), 1u);
+  EXPECT_EQ(w.saved_history_size(), 1u);
 }
 
 TEST(AppRoomsStart, JoiningARoomTakesTheZoomItsHistoryRemembers) {
   Window w;
-  w.app->history->config.items = {room_item("ZOOMS00001", "Trio", 1.5f)};
-  w.app->document->zoom_factor = 1.0f;
+  w.history_items() = {room_item("ZOOMS00001", "Trio", 1.5f)};
+  w.zoom_factor() = 1.0f;
   start::apply_start_action(*w.app, act::OpenRoom{"ZOOMS00001"});
-  EXPECT_FLOAT_EQ(w.app->document->zoom_factor, 1.5f);
-  ASSERT_TRUE(std::holds_alternative<mode::Room>(w.app->mode));
+  EXPECT_FLOAT_EQ(w.zoom_factor(), 1.5f);
+  ASSERT_TRUE(w.room() != nullptr);
   start::apply_start_action(*w.app, act::OpenRoom{"OTHER00001"});
-  EXPECT_FLOAT_EQ(w.app->document->zoom_factor, 1.5f) << "a room never visited keeps the current zoom";
-  EXPECT_EQ(std::get<mode::Room>(w.app->mode).code, "OTHER00001");
+  EXPECT_FLOAT_EQ(w.zoom_factor(), 1.5f) << "a room never visited keeps the current zoom";
+  EXPECT_EQ(w.room_code(), "OTHER00001");
 }
 
 // The page's answers and what they ask of the application.
@@ -156,11 +147,11 @@ TEST(AppRoomsStart, TheActivityPageGathersAPersonsRooms) {
 // link waits for the account service, which a scripted run never reaches.
 TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   Window w;
-  ASSERT_TRUE(w.app->services.open_queue);
-  EXPECT_FALSE(w.app->services.open_queue->push_join_link("not a link at all"));
-  ASSERT_TRUE(w.app->services.open_queue->push_join_link("  tessaline://join/LINKROOM01 "));
+  ASSERT_TRUE(w.has_open_queue());
+  EXPECT_FALSE(w.push_join_link("not a link at all"));
+  ASSERT_TRUE(w.push_join_link("  tessaline://join/LINKROOM01 "));
   w.frames(3);
-  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  const auto* room = w.room();
   ASSERT_TRUE(room);
   EXPECT_EQ(room->code, "LINKROOM01");
   EXPECT_FALSE(room->hosted);

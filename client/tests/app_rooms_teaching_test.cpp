@@ -4,30 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <chrono>
 #include <thread>
 
-#include <fmt/format.h>
-#include <unistd.h>
-
-#include <imgui.h>
-
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/account.hpp"
-#include "client/src/app/library_window.hpp"
-#include "client/src/auth/controller.hpp"
-#include "client/src/rooms/lesson_recap_flow.hpp"
-#include "client/src/rooms/moderation_actions.hpp"
 #include "base/src/uuid.hpp"
+#include "client/src/api/account.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/start_step.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 
@@ -35,11 +20,7 @@ namespace client::app {
 namespace {
 
 namespace sh = platform::shell;
-namespace act = start_page::act;
-namespace ap = ::client::rooms::activity_page;
-namespace ua = ::client::ui::activity;
 using rooms_start_support::BlankScore;
-using rooms_start_support::room_item;
 using rooms_start_support::Window;
 
 }  // namespace
@@ -72,25 +53,25 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
     const BlankScore score("app_rooms_update_");
     Window w;
     w.set_update_status(c.status);
-    ASSERT_TRUE(w.app->open_file_path(score.pdf));
+    ASSERT_TRUE(w.open(score.pdf));
     room_share::share_room_with_code(*w.app, "UPDATE0001", "Gate");
-    EXPECT_EQ(std::holds_alternative<mode::Room>(w.app->mode), !c.blocks);
+    EXPECT_EQ(w.room() != nullptr, !c.blocks);
     EXPECT_EQ(w.update_window_shown(), c.blocks);
-    const auto& items = w.app->history->config.items;
-    EXPECT_EQ(std::any_of(items.begin(), items.end(), [](const auto& i) { return i.id == "UPDATE0001"; }), !c.blocks)
+    const auto ids = w.history_ids();
+    EXPECT_EQ(std::any_of(ids.begin(), ids.end(), [](const auto& id) { return id == "UPDATE0001"; }), !c.blocks)
         << "a refused room is not remembered";
     if (c.blocks) {
-      ASSERT_FALSE(w.app->board->toasts.empty());
-      EXPECT_EQ(w.app->board->toasts.back(), "An update is required to share or join collaborative rooms.");
+      ASSERT_FALSE(w.toasts().empty());
+      EXPECT_EQ(w.toasts().back(), "An update is required to share or join collaborative rooms.");
     }
     Window joiner;
     joiner.set_update_status(c.status);
-    joiner.app->start_join("UPDATE0002");
-    EXPECT_EQ(std::holds_alternative<mode::Room>(joiner.app->mode), !c.blocks);
+    joiner.start_join("UPDATE0002");
+    EXPECT_EQ(joiner.room() != nullptr, !c.blocks);
     EXPECT_EQ(joiner.update_window_shown(), c.blocks);
     if (c.blocks) {
-      ASSERT_TRUE(joiner.app->room->status_text);
-      EXPECT_EQ(joiner.app->room->status_text->text, "An update is required to join collaborative rooms.");
+      ASSERT_TRUE(joiner.room_status_text());
+      EXPECT_EQ(*joiner.room_status_text(), "An update is required to join collaborative rooms.");
     }
   }
 }
@@ -114,10 +95,10 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
     id.email = "ann@example.com";
     id.username = "ann";
     id.display_name = "Ann Lee";
-    w.app->account->auth->state = auth::state::SignedIn{id};
-    ASSERT_TRUE(w.app->open_file_path(score.pdf));
+    w.sign_in(id);
+    ASSERT_TRUE(w.open(score.pdf));
     room_share::share_room_with_code(*w.app, "RECAP00001", "Minuet lesson");
-    ASSERT_TRUE(w.app->rooms->students->lesson_started_ms.has_value()) << "hosting starts the lesson";
+    ASSERT_TRUE(w.rooms().students->lesson_started_ms.has_value()) << "hosting starts the lesson";
     if (marked) {
       model::CommentData c;
       c.id = base::uuid_v7();
@@ -127,13 +108,13 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
       rooms::write_comment(*w.app, c, false);
     }
     rooms::close_room(*w.app);
-    ::client::rooms::StudentController& st = *w.app->rooms->students;
+    ::client::rooms::StudentController& st = *w.rooms().students;
     if (!marked) {
-      EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "nothing to recap: the room is left";
+      EXPECT_FALSE(w.room() != nullptr) << "nothing to recap: the room is left";
       EXPECT_FALSE(st.recap_prompt);
       continue;
     }
-    ASSERT_TRUE(std::holds_alternative<mode::Room>(w.app->mode)) << "the question comes first";
+    ASSERT_TRUE(w.room() != nullptr) << "the question comes first";
     EXPECT_TRUE(st.recap_prompt);
     rooms::answer_recap_prompt(*w.app, true);
     EXPECT_FALSE(st.recap_prompt);
@@ -146,11 +127,11 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
     close.kind = ::client::rooms::recap::RecapAction::Kind::Close;
     rooms::recap_action(*w.app, close);
     EXPECT_FALSE(st.recap.has_value());
-    EXPECT_TRUE(std::holds_alternative<mode::Room>(w.app->mode)) << "closing the dialog unsent stays in the room";
+    EXPECT_TRUE(w.room() != nullptr) << "closing the dialog unsent stays in the room";
     // The question is asked once per lesson: the next close leaves.
     rooms::close_room(*w.app);
     EXPECT_FALSE(st.recap_prompt);
-    EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode));
+    EXPECT_FALSE(w.room() != nullptr);
   }
 }
 
@@ -165,25 +146,25 @@ namespace {
 TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
   const BlankScore score("app_rooms_library_");
   Window w;
-  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.create_room();
   w.frames();
-  EXPECT_FALSE(w.app->start->prompt_layout.library_enabled) << "without a library only browsing is offered";
+  EXPECT_FALSE(w.library_pick_enabled()) << "without a library only browsing is offered";
   int shown = 0;
-  w.app->start->library_has_scores = [] { return true; };
-  w.app->start->show_library_scores = [&] {
-    ++shown;
-    library_window::show(*w.app);  // the pick lasts while the library's scores are shown
-  };
+  w.set_library([] { return true; },
+                [&] {
+                  ++shown;
+                  w.show_library_window();  // the pick lasts while the library's scores are shown
+                });
   w.frames();
-  ASSERT_TRUE(w.app->start->prompt_layout.library_enabled);
-  w.click(w.app->start->prompt_layout.library);
-  EXPECT_FALSE(w.app->start->create_prompt_open);
+  ASSERT_TRUE(w.library_pick_enabled());
+  w.click(w.library_pick());
+  EXPECT_FALSE(w.create_prompt_open());
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(w.app->start->hosting_armed, 1);
-  ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  start::host_if_armed(*w.app, score.pdf);
+  EXPECT_EQ(w.hosting_armed(), 1);
+  ASSERT_TRUE(w.open(score.pdf));
+  w.host_if_armed(score.pdf);
   w.frames();
-  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  const auto* room = w.room();
   ASSERT_TRUE(room);
   EXPECT_TRUE(room->hosted);
   EXPECT_EQ(room->name, "Minuet in G");
@@ -202,8 +183,8 @@ namespace {
 TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   const BlankScore score("app_rooms_panel_");
   Window w;
-  w.app->history->config.username = "ann";
-  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.set_username("ann");
+  ASSERT_TRUE(w.open(score.pdf));
   auto comment = [&](const std::string& id, const std::string& author, std::int64_t at, bool is_private) {
     model::CommentData c;
     c.id = id;
@@ -218,7 +199,7 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   comment("c-bo-private", "bo", 1766001000000, true);  // another's private note is never listed
   w.show_comments_panel(true);
   w.frames(3);
-  const auto& layout = w.app->rooms->comments_layout;
+  const auto& layout = w.rooms().comments_layout;
   ASSERT_EQ(layout.order, (std::vector<std::string>{"c-private", "c-bo", "c-old"})) << "newest first";
   EXPECT_GT(layout.cards.at("c-old").edit.width(), 0);
   EXPECT_EQ(layout.cards.at("c-bo").edit.width(), 0) << "another's comment offers no Edit";
@@ -227,7 +208,7 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
 
   // Another's comment is reported as a comment; Block asks first, and once answered the
   // comments of the blocked author leave the panel.
-  auto& moderation = *w.app->rooms->moderation;
+  auto& moderation = *w.rooms().moderation;
   w.click(layout.cards.at("c-bo").report);
   ASSERT_TRUE(moderation.state.report.has_value());
   EXPECT_EQ(moderation.state.report->target,
@@ -241,28 +222,28 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   w.h.scroll({0, -10});
   w.frames(3);
   w.click(layout.cards.at("c-old").remove);
-  EXPECT_EQ(w.app->rooms->comments_panel.confirm_delete, std::optional<std::string>("c-old"));
-  EXPECT_TRUE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
-  w.click(w.app->rooms->comments_layout.cards.at("c-old").remove);
-  EXPECT_FALSE(::client::rooms::comments::get_comment(*w.app->annotations->doc, "c-old").has_value());
+  EXPECT_EQ(w.rooms().comments_panel.confirm_delete, std::optional<std::string>("c-old"));
+  EXPECT_TRUE(w.comment_in_document("c-old"));
+  w.click(w.rooms().comments_layout.cards.at("c-old").remove);
+  EXPECT_FALSE(w.comment_in_document("c-old"));
   w.frames();
-  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private", "c-bo"}));
+  EXPECT_EQ(w.rooms().comments_layout.order, (std::vector<std::string>{"c-private", "c-bo"}));
 
   // Mark Read, then Hide Read leaves the read card out.
-  w.click(w.app->rooms->comments_layout.cards.at("c-bo").read);
-  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-bo"));
-  w.click(w.app->rooms->comments_layout.hide_read);
+  w.click(w.rooms().comments_layout.cards.at("c-bo").read);
+  EXPECT_TRUE(w.rooms().comments_panel.read.count("c-bo"));
+  w.click(w.rooms().comments_layout.hide_read);
   w.frames();
-  EXPECT_EQ(w.app->rooms->comments_layout.order, (std::vector<std::string>{"c-private"}));
+  EXPECT_EQ(w.rooms().comments_layout.order, (std::vector<std::string>{"c-private"}));
 
   // Edit with Enter: the private comment keeps its privacy and takes the new text, trimmed.
-  w.click(w.app->rooms->comments_layout.cards.at("c-private").edit);
-  ASSERT_EQ(w.app->rooms->comments_panel.editing, std::optional<std::string>("c-private"));
-  EXPECT_TRUE(w.app->rooms->comments_panel.edit_private);
-  w.app->rooms->comments_panel.edit_buffer = "  Slower here  ";
+  w.click(w.rooms().comments_layout.cards.at("c-private").edit);
+  ASSERT_EQ(w.rooms().comments_panel.editing, std::optional<std::string>("c-private"));
+  EXPECT_TRUE(w.rooms().comments_panel.edit_private);
+  w.rooms().comments_panel.edit_buffer = "  Slower here  ";
   w.h.tap_key(sh::Key::Enter);
   w.frames(3);
-  EXPECT_FALSE(w.app->rooms->comments_panel.editing);
+  EXPECT_FALSE(w.rooms().comments_panel.editing);
   const auto shown = rooms::shown_comments(*w.app);
   const auto edited = std::find_if(shown.begin(), shown.end(), [](const auto& s) { return s.comment.id == "c-private"; });
   ASSERT_NE(edited, shown.end());
@@ -270,15 +251,15 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   EXPECT_TRUE(edited->is_private);
 
   // A click on the card closes the panel and asks the board for the comment's page.
-  w.click(w.app->rooms->comments_layout.cards.at("c-private").card);
+  w.click(w.rooms().comments_layout.cards.at("c-private").card);
   EXPECT_FALSE(w.comments_panel_shown());
-  EXPECT_TRUE(w.app->rooms->comments_panel.read.count("c-private"));
+  EXPECT_TRUE(w.rooms().comments_panel.read.count("c-private"));
 
   // Blocking bo: the question, its answer, and bo's comment is no longer listed.
-  w.app->rooms->comments_panel.hide_read = false;
+  w.rooms().comments_panel.hide_read = false;
   w.show_comments_panel(true);
   w.frames(3);
-  w.click(w.app->rooms->comments_layout.cards.at("c-bo").block);
+  w.click(w.rooms().comments_layout.cards.at("c-bo").block);
   ASSERT_EQ(moderation.state.block_prompt, std::optional<std::string>("bo"));
   w.show_comments_panel(false);  // the question's own "Block" is then the only one
   w.frames(2);
@@ -289,8 +270,8 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
   w.show_comments_panel(true);
   w.frames(3);
   EXPECT_FALSE(moderation.state.block_prompt);
-  EXPECT_EQ(w.app->history->config.blocked_users, std::vector<std::string>{"bo"});
-  EXPECT_EQ(w.app->rooms->comments_layout.order, std::vector<std::string>{"c-private"});
+  EXPECT_EQ(w.blocked_users(), std::vector<std::string>{"bo"});
+  EXPECT_EQ(w.rooms().comments_layout.order, std::vector<std::string>{"c-private"});
 }
 
 }  // namespace
@@ -305,14 +286,14 @@ namespace {
 TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson) {
   Window w;
   w.frames();
-  EXPECT_EQ(w.app->rooms->roster_card_layout.chips, 0) << "signed out: no roster card";
+  EXPECT_EQ(w.rooms().roster_card_layout.chips, 0) << "signed out: no roster card";
   api::Identity id;
   id.token = "tok-roster";
   id.email = "ann@example.com";
   id.username = "ann";
-  w.app->account->auth->state = auth::state::SignedIn{id};
+  w.sign_in(id);
   w.frames(3);
-  ::client::rooms::StudentController& st = *w.app->rooms->students;
+  ::client::rooms::StudentController& st = *w.rooms().students;
   ::client::rooms::RosterStudent sam;
   sam.id = 41;
   sam.student_name = "Sam Lee";
@@ -326,7 +307,7 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   st.roster.students = std::vector<::client::rooms::RosterStudent>{sam, kim};
   st.roster.status.reset();
   w.frames(3);
-  const auto& card = w.app->rooms->roster_card_layout;
+  const auto& card = w.rooms().roster_card_layout;
   EXPECT_EQ(card.chips, 2);
   ASSERT_TRUE(card.view_roster_shown);
   // The card sits in the start page's column, below what an 800 x 600 screen shows at first.
@@ -340,10 +321,10 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   w.click(card.view_roster);
   ASSERT_TRUE(st.roster.open) << "View roster opens the window";
   w.frames(3);
-  const auto& window = w.app->rooms->roster_layout;
+  const auto& window = w.rooms().roster_layout;
   ASSERT_GT(window.first_resume.width(), 0);
   w.click(window.first_resume);
-  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  const auto* room = w.room();
   ASSERT_TRUE(room) << "the lesson's room is joined";
   EXPECT_EQ(room->code, "SAMROOM001");
   EXPECT_FALSE(room->hosted);
@@ -361,13 +342,13 @@ namespace {
 TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   namespace cs = ::shared::comment_sign;
   Window w;
-  w.app->history->config.username = "ann";
-  ASSERT_TRUE(w.app->open_file_path(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
-  for (int i = 0; i < 300 && w.app->board->drawn.visible_pages.empty(); ++i) {
+  w.set_username("ann");
+  ASSERT_TRUE(w.open(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/drawn-kinds.pdf"));
+  for (int i = 0; i < 300 && !w.pages_drawn(); ++i) {
     w.frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(w.app->board->pages.page_count(), 8u);
+  ASSERT_EQ(w.page_count(), 8u);
   auto signed_comment = [&](const std::string& id, const std::string& author, std::uint16_t page) {
     model::CommentData c;
     c.id = id;
@@ -379,20 +360,20 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   signed_comment("c-bo", "bo", 0);
   signed_comment("c-ann", "ann", 1);
   auto rush_toasts = [&] {
-    return std::count_if(w.app->board->toasts.begin(), w.app->board->toasts.end(),
+    return std::count_if(w.toasts().begin(), w.toasts().end(),
                          [](const std::string& t) { return t.rfind("Don't rush! Hold here ", 0) == 0; });
   };
   auto turn_to = [&](std::size_t page) {
-    w.app->board->canvas.scroll_request = page;
-    for (int i = 0; i < 60 && w.app->board->canvas.current_page != page; ++i) w.frames(1);
-    ASSERT_EQ(w.app->board->canvas.current_page, page);
+    w.scroll_to(page);
+    for (int i = 0; i < 60 && w.current_page() != page; ++i) w.frames(1);
+    ASSERT_EQ(w.current_page(), page);
     w.frames(2);
   };
   w.frames(3);
   w.h.advance(std::chrono::milliseconds(1000));
   turn_to(1);
   ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
-  EXPECT_EQ(w.app->board->toasts.back().substr(0, 22), "Don't rush! Hold here ");
+  EXPECT_EQ(w.toasts().back().substr(0, 22), "Don't rush! Hold here ");
   turn_to(0);  // back: never told
   w.h.advance(std::chrono::milliseconds(3500));
   turn_to(1);  // the sign's time has passed

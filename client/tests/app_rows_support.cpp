@@ -28,5 +28,17 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_v
 const InstrumentTools& instruments_of(const PdfViewerApp& app) { return *app.board->tools->instruments; }
 
 void drop_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
+void queue_owner_erase(PdfViewerApp& app, const std::vector<std::string>& stroke_ids, const std::string& author) {
+  for (const std::string& id : stroke_ids)
+    app.board->tools->owner_erase.pending.emplace_back(tools::SelectedItem{tools::SelKind::Stroke, id}, author);
+}
+bool owner_erase_open(const PdfViewerApp& app) { return app.board->tools->owner_erase.open; }
+std::string owner_erase_title(const PdfViewerApp& app) { return app.board->tools->owner_erase.title(); }
+bool owner_erase_ticked(const PdfViewerApp& app) { return app.board->tools->owner_erase.ticked; }
+bool owner_erase_queue_empty(const PdfViewerApp& app) { return app.board->tools->owner_erase.pending.empty(); }
+std::optional<std::string> selected_id(const PdfViewerApp& app) {
+  if (!app.board->tools->selection) return std::nullopt;
+  return app.board->tools->selection->id;
+}
 
 }  // namespace client::app::frame_testing

@@ -9,21 +9,13 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/menus.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/rooms/student_controller.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/tools/access.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -44,14 +36,9 @@ TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
   o.stroke(0.3f);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the second mark at a later moment
   o.stroke(0.6f);
-  auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes; };
-  ASSERT_EQ(strokes().size(), 2u);
-  auto shown = [&] {
-    std::size_t n = 0;
-    const tools::AccessContext access = app::access_of(*o.app);
-    for (const auto& [id, s] : strokes()) n += tools::shows_markup(access, id, s.author);
-    return n;
-  };
+  auto strokes = [&] { return app::documents_test::stroke_count(*o.app); };
+  ASSERT_EQ(strokes(), 2u);
+  auto shown = [&] { return app::documents_test::shown_stroke_count(*o.app); };
   EXPECT_EQ(shown(), 2u);
 
   o.h.tap_key(sh::Key::T, ctrl(true));
@@ -68,7 +55,7 @@ TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None) << "the pen is put away";
   o.h.tap_key(sh::Key::Z, ctrl());
   o.frames(3);
-  EXPECT_EQ(strokes().size(), 2u) << "no undo while the past is shown";
+  EXPECT_EQ(strokes(), 2u) << "no undo while the past is shown";
 
   o.click("timeline_back");
   EXPECT_EQ(shown(), 0u) << "before the first mark";
@@ -102,27 +89,27 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   audio::ScopedFakeHost fake;
   OpenScore o("chrome_preferences_");
   o.frames(3);
-  o.app->board->deferred_calls.emplace_back("open_preferences");
+  o.defer_call("open_preferences");
   o.frames(2);
   ASSERT_TRUE(app::preferences::is_open(*o.app));
   PreferencesWindowState& w = o.app->chrome->preferences;
   EXPECT_FALSE(o.rect("hands_free_pill"));
   o.h.click({w.hands_free_switch.center().x, w.hands_free_switch.center().y});
   o.frames(3);
-  EXPECT_TRUE(o.app->bars->toolbox.strip.hands_free_enabled);
+  EXPECT_TRUE(o.hands_free_enabled());
   EXPECT_TRUE(o.rect("hands_free_pill"));
   o.h.tap_key(sh::Key::A, ctrl(true));
   o.frames(2);
-  EXPECT_TRUE(o.app->bars->toolbox.hands_free.paused());
-  ASSERT_TRUE(o.app->bars->toolbox.hands_free.notice());
-  EXPECT_EQ(o.app->bars->toolbox.hands_free.notice()->text, "\u23F8 Auto-Scroll Paused");
+  EXPECT_TRUE(o.hands_free_paused());
+  ASSERT_TRUE(o.hands_free_notice());
+  EXPECT_EQ(*o.hands_free_notice(), "\u23F8 Auto-Scroll Paused");
 
   EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
   o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
   o.frames(3);
-  EXPECT_TRUE(o.app->history->config.acoustic_turn.config.enabled);
+  EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
   o.click("sound_check:Piano");
-  EXPECT_EQ(o.app->history->config.hidden_bar_instrument,
+  EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{
                 shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
   // Without a microphone Start says so and the check stays closed.
@@ -163,13 +150,13 @@ TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
   }
   o.frames(2);
   EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
-  const float top = o.app->board->drawn.page_rects[0].min.y;
+  const float top = o.page_rect(0).min.y;
   o.h.move_pointer(o.on_page(0.5f, 0.5f));
   for (int i = 0; i < 12; ++i) {
     o.h.scroll({0, -2});
     o.frames(1);
   }
-  ASSERT_LT(o.app->board->drawn.page_rects[0].min.y, top) << "the board scrolled";
+  ASSERT_LT(o.page_rect(0).min.y, top) << "the board scrolled";
   EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f);
   o.h.advance(std::chrono::milliseconds(400));
   o.frames(2);
@@ -202,13 +189,11 @@ TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
   OpenScore o("chrome_recap_");
   o.frames(2);
   o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), true};
-  MenuRow r;
-  r.action = MenuAction::SendRecap;
-  o.app->menus->picked = r;
+  app::documents_test::choose(*o.app, MenuAction::SendRecap);
   o.frames(2);
-  ASSERT_TRUE(o.app->rooms->students);
-  ASSERT_TRUE(o.app->rooms->students->recap);
-  EXPECT_EQ(o.app->rooms->students->recap->room_code, "QRT-221");
+  ASSERT_TRUE(app::rooms_start_support::students_made(*o.app));
+  ASSERT_TRUE(app::rooms_start_support::recap_room_code(*o.app));
+  EXPECT_EQ(*app::rooms_start_support::recap_room_code(*o.app), "QRT-221");
 }
 
 // The room's list of participants: a change of who is there gives the participant toast and the
@@ -216,7 +201,7 @@ TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
 // nobody, or only the user, says nothing.
 TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   OpenScore o("chrome_room_pulse_");
-  o.app->history->config.username = "Me";
+  app::documents_test::set_username(*o.app, "Me");
   o.frames(2);
   o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
   EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
@@ -232,7 +217,7 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   o.frames(1);
   EXPECT_FALSE(o.app->chrome->room_pulse_start) << "over after 1.8 s";
   o.click("room_info");
-  ASSERT_TRUE(o.app->rooms->share);
+  ASSERT_TRUE(app::rooms_start_support::share_window_made(*o.app));
   EXPECT_TRUE(app::room_share::window_open(*o.app)) << "the room key opens the room's window";
   EXPECT_TRUE(app::room_share::live_panel_shown(*o.app));
   o.click("room_info");

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 
@@ -71,5 +72,19 @@ void OpenScore::click(std::string_view name) {
   h.click({r->center().x, r->center().y});
   frames(4);
 }
+
+void show_board_toast(app::PdfViewerApp& app, std::string text) { app::show_toast(*app.board, std::move(text)); }
+std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app) { return app.board->drawn.page_rects; }
+
+void OpenScore::defer_call(const std::string& call) { app->board->deferred_calls.emplace_back(call); }
+Rect OpenScore::page_rect(std::size_t page) const { return app->board->drawn.page_rects[page]; }
+bool OpenScore::hands_free_enabled() const { return app->bars->toolbox.strip.hands_free_enabled; }
+bool OpenScore::hands_free_paused() const { return app->bars->toolbox.hands_free.paused(); }
+std::optional<std::string> OpenScore::hands_free_notice() const {
+  const auto& notice = app->bars->toolbox.hands_free.notice();
+  if (!notice) return std::nullopt;
+  return notice->text;
+}
+bool OpenScore::listener_paused() const { return app->bars->toolbox.hub.paused(); }
 
 }  // namespace client::chrome::app_testing

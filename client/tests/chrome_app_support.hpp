@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -25,6 +26,10 @@ struct BlankScore {
   ~BlankScore();
 };
 
+// A toast posted by the board's steps, and the pages' rectangles as the last frame drew them.
+void show_board_toast(app::PdfViewerApp& app, std::string text);
+std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app);
+
 struct OpenScore {
   BlankScore score;
   sh::Harness h;
@@ -39,6 +44,16 @@ struct OpenScore {
   // A pen line across the first page at height y, drawn frame by frame.
   void stroke(float y);
   void click(std::string_view name);
+
+  // The board's calls left for the next frame, and a page's rectangle as the last frame drew it.
+  void defer_call(const std::string& call);
+  Rect page_rect(std::size_t page) const;
+  // The hands-free strip: whether it is on, paused, and its notice; and the page-turn listener the
+  // strip reads, paused or not.
+  bool hands_free_enabled() const;
+  bool hands_free_paused() const;
+  std::optional<std::string> hands_free_notice() const;
+  bool listener_paused() const;
 };
 
 }  // namespace client::chrome::app_testing

@@ -6,16 +6,14 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/start_step.hpp"
 #include "client/src/audio/app_audio.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/ui/rails.hpp"
+#include "client/src/start_page/start_page.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -44,10 +42,10 @@ TEST(ChromeInApp, ChordsOfTheWindowAct) {
 
   h.tap_key(sh::Key::Equals, ctrl());
   h.run_frame(app);
-  EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.2f);
+  EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.2f);
   h.tap_key(sh::Key::Num0, ctrl());
   h.run_frame(app);
-  EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.0f);
+  EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.0f);
 
   h.tap_key(sh::Key::Q, ctrl());
   EXPECT_TRUE(h.run_frame(app).close_requested);
@@ -62,14 +60,14 @@ TEST(ChromeInApp, BoardToastsShowForThreeSeconds) {
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   h.run_frame(app);
   EXPECT_FALSE(app.chrome->toast.message);
-  app::show_toast(*app.board, "Failed to load PDF: broken");
+  show_board_toast(app, "Failed to load PDF: broken");
   h.run_frame(app);
   ASSERT_TRUE(app.chrome->toast.message);
   EXPECT_EQ(*app.chrome->toast.message, "Failed to load PDF: broken");
   h.advance(std::chrono::milliseconds(2900));
   h.run_frame(app);
   EXPECT_TRUE(app.chrome->toast.message) << "still within three seconds";
-  app::show_toast(*app.board, "second");
+  show_board_toast(app, "second");
   h.run_frame(app);
   EXPECT_EQ(app.chrome->toast.message.value_or(""), "second");
   h.advance(std::chrono::milliseconds(3100));
@@ -157,12 +155,12 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   EXPECT_TRUE(drawn("File")) << "the strip's menus";
   ASSERT_EQ(app.chrome->current_tool, tools::ToolType::None);
   // The pages come from the loader's worker.
-  for (int i = 0; i < 300 && app.board->drawn.page_rects.empty(); ++i) {
+  for (int i = 0; i < 300 && drawn_page_rects(app).empty(); ++i) {
     h.run_frame(app);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_FALSE(app.board->drawn.page_rects.empty());
-  EXPECT_GE(app.board->drawn.page_rects[0].min.y, 26.0f) << "the board lies below the strip";
+  ASSERT_FALSE(drawn_page_rects(app).empty());
+  EXPECT_GE(drawn_page_rects(app)[0].min.y, 26.0f) << "the board lies below the strip";
   EXPECT_FALSE(rect_of(app.chrome->registry, "settings_pill")) << "no tool in hand, no options bar";
   EXPECT_TRUE(rect_of(app.chrome->registry, "page_pill")) << "the bottom bar's page keys";
   h.tap_key(sh::Key::P);
@@ -176,7 +174,7 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   ASSERT_TRUE(zoom_in);
   h.click({zoom_in->center().x, zoom_in->center().y});
   h.run_frames_until_idle(app, 4);
-  EXPECT_FLOAT_EQ(app.document->zoom_factor, 1.2f);
+  EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.2f);
 }
 
 // With nothing open the window shows the start page; a recent score on it opens.
@@ -192,11 +190,11 @@ TEST(ChromeInApp, TheStartPageOpensARecentScore) {
   app.history->config.items.push_back(item);
   h.run_frame(app);
   h.run_frame(app);
-  const auto& texts = app.start->layout.texts;
+  const auto texts = app::documents_test::start_texts(app);
   EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(start_page::kRoomsNeedAccount)), texts.end())
       << "without an account the page says rooms need one";
-  ASSERT_EQ(app.start->layout.recent_files.size(), 1u);
-  const theme::Rect tile = app.start->layout.recent_files[0];
+  ASSERT_EQ(app::documents_test::recent_file_tiles(app).size(), 1u);
+  const theme::Rect tile = app::documents_test::recent_file_tiles(app)[0];
   h.click({tile.center().x, tile.center().y});
   h.run_frames_until_idle(app, 6);
   EXPECT_TRUE(std::holds_alternative<app::mode::LocalDocument>(app.mode));
@@ -450,9 +448,9 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
   ASSERT_TRUE(pill);
   EXPECT_NEAR(pill->max.x, 800 - 12, 0.5f);
   EXPECT_NEAR(pill->min.y, options_bar::kStripHeight + 12, 0.5f);
-  EXPECT_FALSE(o.app->bars->toolbox.hub.paused());
+  EXPECT_FALSE(o.listener_paused());
   o.click("acoustic_turn_pill");
-  EXPECT_TRUE(o.app->bars->toolbox.hub.paused()) << "the listener the strip reads";
+  EXPECT_TRUE(o.listener_paused()) << "the listener the strip reads";
   o.app->history->config.acoustic_turn.show_status = false;
   o.frames(2);
   EXPECT_FALSE(o.rect("acoustic_turn_pill"));

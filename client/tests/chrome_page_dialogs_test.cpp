@@ -2,16 +2,52 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "client/src/chrome/page_dialogs.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::chrome {
 namespace {
+
+// pdfinfo's report read by hand (a regular expression library costs this file more to compile than
+// all the rest of it): one or more spaces at `at`, the position after them (npos when none).
+std::size_t after_spaces(std::string_view s, std::size_t at) {
+  std::size_t i = at;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return i > at ? i : std::string_view::npos;
+}
+// Whether the report holds a line end, "Pages:", spaces, the count and a line end.
+bool holds_page_count(std::string_view s, std::string_view count) {
+  constexpr std::string_view kKey = "\nPages:";
+  for (std::size_t p = s.find(kKey); p != std::string_view::npos; p = s.find(kKey, p + 1)) {
+    const std::size_t i = after_spaces(s, p + kKey.size());
+    if (i != std::string_view::npos && s.substr(i, count.size()) == count && s.substr(i + count.size(), 1) == "\n")
+      return true;
+  }
+  return false;
+}
+// How many times the report holds "Page", spaces, digits, " size:", spaces and `size`, none
+// overlapping another.
+std::size_t page_size_lines(std::string_view s, std::string_view size) {
+  std::size_t n = 0;
+  for (std::size_t p = s.find("Page"); p != std::string_view::npos; p = s.find("Page", p + 1)) {
+    std::size_t i = after_spaces(s, p + 4);
+    if (i == std::string_view::npos) continue;
+    const std::size_t digits = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == digits || s.substr(i, 6) != " size:") continue;
+    i = after_spaces(s, i + 6);
+    if (i == std::string_view::npos || s.substr(i, size.size()) != size) continue;
+    ++n;
+    p = i + size.size() - 1;
+  }
+  return n;
+}
 
 TEST(CropDialog, RotateRightFourTimesIsTheIdentity) {
   CropModalState s;
@@ -161,10 +197,8 @@ TEST(BlankDialog, NewScorePassesQpdfWithLetterPages) {
   EXPECT_TRUE(check.ok()) << check.out << check.err;
   const auto info = test_support::run_tool({"pdfinfo", "-f", "1", "-l", "3", path.string()});
   ASSERT_TRUE(info.ok()) << info.err;
-  EXPECT_TRUE(std::regex_search(info.out, std::regex(R"(\nPages: +3\n)"))) << info.out;
-  const std::regex size_line(R"(Page +\d+ size: +612 x 792 pts)");
-  EXPECT_EQ(std::distance(std::sregex_iterator(info.out.begin(), info.out.end(), size_line), std::sregex_iterator()),
-            3);
+  EXPECT_TRUE(holds_page_count(info.out, "3")) << info.out;
+  EXPECT_EQ(page_size_lines(info.out, "612 x 792 pts"), 3u);
   std::filesystem::remove(path);
 }
 
