@@ -11,7 +11,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"

@@ -8,7 +8,7 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/autosave.hpp"
 #include "client/src/app/board_state.hpp"

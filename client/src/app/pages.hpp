@@ -12,6 +12,7 @@
 
 #include "client/src/app/frame_step.hpp"
 #include "client/src/app/pages_frame.hpp"
+#include "client/src/app/pages_requests.hpp"
 #include "client/src/app/pages_shift.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
@@ -45,10 +46,6 @@ namespace pages {
 // blank pages inserted.
 void add_chosen_pages(PdfViewerApp& app);
 void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& insert);
-
-// The start page's "New Blank Score": the blank-page dialog for a new score, opened in the next
-// frame (callers hand on "new_blank_score" in the board's deferred calls, or call this).
-void request_new_blank_score(PdfViewerApp& app);
 
 }  // namespace pages
 }  // namespace client::app

@@ -56,6 +56,10 @@ StudentController::StudentController() : make_client([] { return api::client(); 
   events_rx_ = std::move(rx);
 }
 
+StudentController::StudentController(StudentController&&) = default;
+StudentController& StudentController::operator=(StudentController&&) = default;
+StudentController::~StudentController() = default;
+
 void StudentController::load_roster(std::string token, Repaint repaint) {
   roster.requested = true;
   if (!network) return;

@@ -152,6 +152,11 @@ struct ReplayStep {
 class StudentController {
  public:
   StudentController();
+  // Out of line, so that the files holding one do not compile the moves and destruction of its
+  // queues.
+  StudentController(StudentController&&);
+  StudentController& operator=(StudentController&&);
+  ~StudentController();
 
   void load_roster(std::string token, Repaint repaint);
   void open_folder(std::string token, std::int64_t student_id, Repaint repaint);

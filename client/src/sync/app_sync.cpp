@@ -9,7 +9,8 @@
 #include <optional>
 
 #include "base/src/ascii.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
