@@ -28,6 +28,8 @@ namespace tests::support {
 
 using client::sync::net_detail::Completion;
 using client::sync::net_detail::DoneCompletion;
+using client::sync::net_detail::first_buffer;
+using client::sync::net_detail::first_buffers;
 using client::sync::net_detail::IoCompletion;
 
 // Up to sixteen buffers of one write, empty ones after those in use: as many as an upgrade's answer
@@ -59,11 +61,7 @@ class RoomTransport {
   // Reads into the first non-empty buffer of `buffers`.
   template <class MutableBufferSequence, class ReadToken>
   auto async_read_some(const MutableBufferSequence& buffers, ReadToken&& token) {
-    boost::asio::mutable_buffer first;
-    for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers); ++it) {
-      first = *it;
-      if (first.size() != 0) break;
-    }
+    const boost::asio::mutable_buffer first = first_buffer(buffers);
     return boost::asio::async_initiate<ReadToken, void(boost::system::error_code, std::size_t)>(Read{this}, token,
                                                                                                 first);
   }
@@ -71,11 +69,7 @@ class RoomTransport {
   // Writes from the first sixteen buffers of `buffers`.
   template <class ConstBufferSequence, class WriteToken>
   auto async_write_some(const ConstBufferSequence& buffers, WriteToken&& token) {
-    WriteBuffers taken;
-    std::size_t n = 0;
-    for (auto it = boost::asio::buffer_sequence_begin(buffers);
-         it != boost::asio::buffer_sequence_end(buffers) && n < taken.size(); ++it)
-      taken[n++] = *it;
+    const WriteBuffers taken = first_buffers<std::tuple_size_v<WriteBuffers>>(buffers);
     return boost::asio::async_initiate<WriteToken, void(boost::system::error_code, std::size_t)>(Write{this}, token,
                                                                                                  taken);
   }

@@ -23,6 +23,24 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const crdt::Doc& doc, std::s
                                                     const std::string& id);
 bool write_bytes(crdt::Doc& doc, std::string_view map_name, const std::string& id, std::span<const std::uint8_t> bytes);
 
+// What restyling sets on a record: its colour and size, or its colour alone.
+struct SetColorAndSize {
+  Color color;
+  float size;
+  template <class R>
+  void operator()(R& r) const {
+    r.color = color;
+    r.size = size;
+  }
+};
+struct SetColor {
+  Color color;
+  template <class R>
+  void operator()(R& r) const {
+    r.color = color;
+  }
+};
+
 // Only style fields change, so the record is read and written in the stored frame: turning it
 // into the view and back could move a point by a rounding step.
 template <class R, class Set>

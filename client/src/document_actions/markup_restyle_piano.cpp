@@ -8,11 +8,8 @@ using tools::SelKind;
 
 bool restyle_piano_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
-  auto both = [&](auto& r) {
-    r.color = color;
-    r.size = size;
-  };
-  auto colour = [&](auto& r) { r.color = color; };
+  const SetColorAndSize both{color, size};
+  const SetColor colour{color};
   switch (item.kind) {
     case SelKind::PianoStamp: return restyle(s, "piano_stamps_map", &SidecarState::piano_stamps, id, both);
     case SelKind::PianoGuide:

@@ -29,10 +29,7 @@ std::string normalized_articulation(std::string_view articulation) {
 bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color,
                     float size) {
   const std::string& id = item.id;
-  auto both = [&](auto& r) {
-    r.color = color;
-    r.size = size;
-  };
+  const markup_restyle::SetColorAndSize both{color, size};
   auto thick = [&](auto& r) {
     r.color = color;
     r.thickness = size;

@@ -9,11 +9,8 @@ using tools::SelKind;
 
 bool restyle_shared_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
-  auto both = [&](auto& r) {
-    r.color = color;
-    r.size = size;
-  };
-  auto colour = [&](auto& r) { r.color = color; };
+  const SetColorAndSize both{color, size};
+  const SetColor colour{color};
   switch (item.kind) {
     case SelKind::NotationStamp: return restyle(s, "notation_stamps_map", &SidecarState::notation_stamps, id, both);
     case SelKind::MetricRuler:

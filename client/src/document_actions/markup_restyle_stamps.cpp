@@ -11,10 +11,7 @@ namespace markup_restyle {
 
 bool restyle_stamp_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
-  auto both = [&](auto& r) {
-    r.color = color;
-    r.size = size;
-  };
+  const SetColorAndSize both{color, size};
   switch (item.kind) {
     case SelKind::ZorvStamp: return restyle(s, "zorv_stamps_map", &SidecarState::zorv_stamps, id, both);
     case SelKind::LhStamp: return restyle(s, "lh_stamps_map", &SidecarState::lh_stamps, id, both);

@@ -8,7 +8,7 @@ using tools::SelKind;
 
 bool restyle_violin_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
-  auto colour = [&](auto& r) { r.color = color; };
+  const SetColor colour{color};
   switch (item.kind) {
     case SelKind::ViolinStamp:
       return restyle(s, "violin_stamps_map", &SidecarState::violin_stamps, id, [&](auto& r) {

@@ -1,13 +1,16 @@
 #pragma once
 // The one completion handler type the room connection's operations and the test room server's
 // start their Asio and Beast operations with: each operation is then compiled once for it, in
-// its own file, whatever handler the caller waits with.
+// its own file, whatever handler the caller waits with. And the buffers their byte streams hand
+// to those operations, whatever buffer sequence the WebSocket reads into or writes from.
+#include <array>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/associated_executor.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 
 namespace client::sync::net_detail {
@@ -57,5 +60,27 @@ class Completion {
 
 using IoCompletion = Completion<boost::system::error_code, std::size_t>;
 using DoneCompletion = Completion<boost::system::error_code>;
+
+// The first non-empty buffer of `buffers`, which one read fills (an empty one when all are).
+template <class MutableBufferSequence>
+boost::asio::mutable_buffer first_buffer(const MutableBufferSequence& buffers) {
+  boost::asio::mutable_buffer first;
+  for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers); ++it) {
+    first = *it;
+    if (first.size() != 0) break;
+  }
+  return first;
+}
+
+// The first N buffers of `buffers`, empty ones after those: what one write sends from.
+template <std::size_t N, class ConstBufferSequence>
+std::array<boost::asio::const_buffer, N> first_buffers(const ConstBufferSequence& buffers) {
+  std::array<boost::asio::const_buffer, N> taken;
+  std::size_t n = 0;
+  for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers) && n < N;
+       ++it)
+    taken[n++] = *it;
+  return taken;
+}
 
 }  // namespace client::sync::net_detail

@@ -61,12 +61,7 @@ class Transport {
   // Reads into the first non-empty buffer of `buffers`.
   template <class MutableBufferSequence, class ReadToken>
   auto async_read_some(const MutableBufferSequence& buffers, ReadToken&& token) {
-    boost::asio::mutable_buffer first;
-    for (auto it = boost::asio::buffer_sequence_begin(buffers); it != boost::asio::buffer_sequence_end(buffers);
-         ++it) {
-      first = *it;
-      if (first.size() != 0) break;
-    }
+    const boost::asio::mutable_buffer first = first_buffer(buffers);
     return boost::asio::async_initiate<ReadToken, void(boost::system::error_code, std::size_t)>(
         Read{this}, token, first);
   }
@@ -74,11 +69,7 @@ class Transport {
   // Writes from the first eight buffers of `buffers`.
   template <class ConstBufferSequence, class WriteToken>
   auto async_write_some(const ConstBufferSequence& buffers, WriteToken&& token) {
-    WriteBuffers taken;
-    std::size_t n = 0;
-    for (auto it = boost::asio::buffer_sequence_begin(buffers);
-         it != boost::asio::buffer_sequence_end(buffers) && n < taken.size(); ++it)
-      taken[n++] = *it;
+    const WriteBuffers taken = first_buffers<std::tuple_size_v<WriteBuffers>>(buffers);
     return boost::asio::async_initiate<WriteToken, void(boost::system::error_code, std::size_t)>(
         Write{this}, token, taken);
   }
