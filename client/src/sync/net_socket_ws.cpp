@@ -16,25 +16,31 @@ using boost::system::error_code;
 
 namespace {
 
+// Waits for the one operation that `start` starts with its completion handler, a
+// Completion<Args...>; what it ended with.
+template <class... Args, class Start>
+asio::awaitable<error_code> wait_for(const asio::any_io_executor& executor, Start start) {
+  error_code ec;
+  auto token = asio::redirect_error(asio::use_awaitable, ec);
+  co_await asio::async_initiate<decltype(token), void(Args...)>(
+      [&](auto handler) { start(Completion<Args...>(std::move(handler), executor)); }, token);
+  co_return ec;
+}
+
 class WsSocket final : public Socket {
  public:
   explicit WsSocket(Transport transport)
       : executor_(transport.get_executor()), ws_(make_ws_stream(std::move(transport))) {}
 
   asio::awaitable<bool> upgrade(const std::string& host_header, const std::string& target) override {
-    error_code ec;
-    auto token = asio::redirect_error(asio::use_awaitable, ec);
-    co_await asio::async_initiate<decltype(token), void(error_code)>(
-        [&](auto handler) { ws_upgrade(*ws_, host_header, target, DoneCompletion(std::move(handler), executor_)); },
-        token);
+    const error_code ec = co_await wait_for<error_code>(
+        executor_, [&](DoneCompletion done) { ws_upgrade(*ws_, host_header, target, std::move(done)); });
     co_return !ec;
   }
 
   asio::awaitable<Frame> read() override {
-    error_code ec;
-    auto token = asio::redirect_error(asio::use_awaitable, ec);
-    co_await asio::async_initiate<decltype(token), void(error_code, std::size_t)>(
-        [&](auto handler) { ws_read(*ws_, IoCompletion(std::move(handler), executor_)); }, token);
+    const error_code ec = co_await wait_for<error_code, std::size_t>(
+        executor_, [&](IoCompletion done) { ws_read(*ws_, std::move(done)); });
     if (ec) co_return Frame{};
     bool binary = false;
     const std::span<const uint8_t> bytes = ws_message(*ws_, binary);
@@ -42,26 +48,19 @@ class WsSocket final : public Socket {
   }
 
   asio::awaitable<bool> write(std::span<const uint8_t> bytes) override {
-    error_code ec;
-    auto token = asio::redirect_error(asio::use_awaitable, ec);
-    co_await asio::async_initiate<decltype(token), void(error_code, std::size_t)>(
-        [&](auto handler) { ws_write(*ws_, bytes, IoCompletion(std::move(handler), executor_)); }, token);
+    const error_code ec = co_await wait_for<error_code, std::size_t>(
+        executor_, [&](IoCompletion done) { ws_write(*ws_, bytes, std::move(done)); });
     co_return !ec;
   }
 
   asio::awaitable<bool> ping() override {
-    error_code ec;
-    auto token = asio::redirect_error(asio::use_awaitable, ec);
-    co_await asio::async_initiate<decltype(token), void(error_code)>(
-        [&](auto handler) { ws_ping(*ws_, DoneCompletion(std::move(handler), executor_)); }, token);
+    const error_code ec =
+        co_await wait_for<error_code>(executor_, [&](DoneCompletion done) { ws_ping(*ws_, std::move(done)); });
     co_return !ec;
   }
 
   asio::awaitable<void> close() override {
-    error_code ec;
-    auto token = asio::redirect_error(asio::use_awaitable, ec);
-    co_await asio::async_initiate<decltype(token), void(error_code)>(
-        [&](auto handler) { ws_close(*ws_, DoneCompletion(std::move(handler), executor_)); }, token);
+    co_await wait_for<error_code>(executor_, [&](DoneCompletion done) { ws_close(*ws_, std::move(done)); });
   }
 
   void cut() override { ws_cut(*ws_); }
