@@ -1,7 +1,5 @@
 #include "client/src/app/documents.hpp"
 
-#include <fmt/format.h>
-
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -201,8 +199,7 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
     std::error_code ec;
     if (fs::is_regular_file(side, ec))
       if (auto state = sidecar::load_sidecar(side); !state)
-        show_toast(*app.board,
-                   fmt::format("The marks of {} could not be read: {}", path.filename().string(), state.error()));
+        show_toast(*app.board, "The marks of " + path.filename().string() + " could not be read: " + state.error());
   }
   return base::ok();
 }
@@ -223,8 +220,7 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
       sidecar::sync_to_doc(*state, *app.annotations->doc);
       d.session.sidecar->pdf_path = state->pdf_path;
     } else {
-      show_toast(*app.board,
-                 fmt::format("The marks of {} could not be read: {}", file.path.filename().string(), state.error()));
+      show_toast(*app.board, "The marks of " + file.path.filename().string() + " could not be read: " + state.error());
     }
   }
   app.document->pdf_bytes = std::move(file.bytes);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/app/documents_session.hpp"
 #include "client/src/app/frame_step.hpp"
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
@@ -81,12 +82,6 @@ bool undo_step(PdfViewerApp& app, bool undo);
 std::optional<document_actions::CropDialog> open_crop(PdfViewerApp& app);
 // Writes a new crop of every page as one undo step; true when it changed.
 bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop);
-
-// Runs a command of another module on the application's document, lent to the session for the
-// call as for the commands here (a load the command starts puts the new pages on the board).
-void with_session(
-    PdfViewerApp& app,
-    const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
 void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

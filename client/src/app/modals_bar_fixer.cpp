@@ -3,6 +3,7 @@
 // the part of them that reads the score's notation.
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/modals_parts.hpp"
+#include "client/src/app/modals_settings.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
 
@@ -17,7 +18,6 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -39,7 +39,7 @@ corrections::FixerHost fixer_host(PdfViewerApp& app) {
     host.pages = r.pages.get();
     host.fingerprint = reading_hash(app);
   }
-  host.confirmed_bars = &app.history->config.audition_confirmed_bars;
+  host.confirmed_bars = &confirmed_bars(app);
   // Only the stored fixes are read from the document, not the whole of its marks.
   if (const platform::crdt::Doc* doc = app.annotations->doc.get())
     if (auto txn = doc->transact())
@@ -55,8 +55,7 @@ void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar) {
 
 // The audition's tempo: the audition tempo at the audition speed, at least 1 beat a minute.
 std::uint16_t audition_tempo(const PdfViewerApp& app) {
-  const auto& c = app.history->config;
-  const float bpm = static_cast<float>(c.audition_bpm) * toolbox::clamp_speed(c.audition_speed);
+  const float bpm = static_cast<float>(audition_bpm(app)) * toolbox::clamp_speed(audition_speed(app));
   return static_cast<std::uint16_t>(std::clamp(std::lround(bpm), 1L, 65535L));
 }
 
@@ -175,8 +174,8 @@ corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost&
     v.length_secs = bf.length_secs;
     v.position_secs = bf.position_secs;
   }
-  v.speed = toolbox::clamp_speed(app.history->config.audition_speed);
-  v.solfege = app.history->config.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
+  v.speed = toolbox::clamp_speed(audition_speed(app));
+  v.solfege = audition_note_format(app) == shared::note_name::NoteNameFormat::Solfege;
   v.mode = bf.mode;
   v.compare = bf.compare;
   v.hint = bf.hint;
@@ -249,7 +248,6 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   const corrections::CardRequests asked =
       bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
   bool settings_changed = false;
-  auto& config = app.history->config;
   const corrections::FixerEditing& edit = bf.editing;
   if (asked.choose && edit.choose) edit.choose(*asked.choose);
   if (asked.step && edit.step) edit.step(*asked.step);
@@ -258,8 +256,8 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   if (asked.apply && edit.apply) (void)edit.apply();
   if (asked.speed) {
     const float speed = toolbox::clamp_speed(*asked.speed);
-    if (speed != config.audition_speed) {
-      config.audition_speed = speed;
+    if (speed != audition_speed(app)) {
+      set_audition_speed(app, speed);
       settings_changed = true;
     }
     // The audition restarts at the new speed when it was playing.
@@ -274,8 +272,8 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   if (asked.toggle_dotted && edit.toggle_dotted) edit.toggle_dotted();
   if (asked.toggle_note_names) {
     using shared::note_name::NoteNameFormat;
-    config.audition_note_format = config.audition_note_format == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
-                                                                                          : NoteNameFormat::Solfege;
+    set_audition_note_format(app, audition_note_format(app) == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
+                                                                                       : NoteNameFormat::Solfege);
     settings_changed = true;
   }
   if (asked.toggle_audition) toggle_audition(app);
@@ -307,7 +305,7 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   }
   // No change of the score's systems is kept per page, so there is never one to undo.
   if (asked.undo_system) show_toast(*app.board, "No system change on this page to undo.");
-  if (settings_changed) app.history->save();
+  if (settings_changed) save_settings(app);
   if (asked.finish) {
     // A draft fix waiting is applied, or dropped when the document may not be changed (the
     // rehearsal timeline holds it in the past); a refusal keeps the fixer open on it.

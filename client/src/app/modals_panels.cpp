@@ -2,6 +2,7 @@
 // card of an auditioned bar. Apart from the other dialogs: only the panel reads the score's
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
+#include "client/src/app/modals_settings.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
 
@@ -14,7 +15,6 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/score_comments.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -84,11 +84,10 @@ void draw_verdict_card(PdfViewerApp& app) {
     m.verdicts.verdict_rect.reset();
     return;
   }
-  auto& config = app.history->config;
   const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
   // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
-  const theme::WindowFrame frame = theme::modal_frame_for(config.theme);
+  const theme::WindowFrame frame = theme::modal_frame_for(app_theme(app));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
@@ -102,22 +101,22 @@ void draw_verdict_card(PdfViewerApp& app) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
   mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
-  if (hooks.body) answer = hooks.body(label, card, config.audition_verdict_picture);
+  if (hooks.body) answer = hooks.body(label, card, verdict_picture(app));
   // A new window's first frame only measures it (hidden, where it would first go).
   if (!ImGui::GetCurrentWindow()->Hidden) {
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     m.verdicts.verdict_rect = mr::ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
   }
   ImGui::End();
-  const mr::VerdictCardEffect e = mr::apply_verdict_answer(card, answer, config.audition_verdict_picture);
+  const mr::VerdictCardEffect e = mr::apply_verdict_answer(card, answer, verdict_picture(app));
   if (e.close) {
     m.verdicts.verdict_card.reset();
     m.verdicts.verdict_rect.reset();
     return;
   }
   if (e.save_picture) {
-    config.audition_verdict_picture = *e.save_picture;
-    app.history->save();
+    set_verdict_picture(app, *e.save_picture);
+    save_settings(app);
   }
   if (e.send && hooks.send) hooks.send(card);
 }

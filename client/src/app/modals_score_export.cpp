@@ -2,17 +2,18 @@
 // export dialog and its answers. Apart from the other dialogs: it is the part of them that needs
 // the score reader and the export session.
 #include "client/src/app/modals_parts.hpp"
+#include "client/src/app/modals_settings.hpp"
 #include "client/src/app/modals_state.hpp"
 
-#include <fmt/format.h>
+#include <string>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/document_generation.hpp"
+#include "client/src/app/documents_session.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
-#include "client/src/history/history.hpp"
 
 namespace client::app::modals {
 
@@ -112,27 +113,26 @@ void start_reading(PdfViewerApp& app) {
   const auto& bytes = app.document->pdf_bytes;
   if (!bytes) return;
   ScoreReadingCache& r = app.modals->reading;
-  const std::uint64_t of = app.documents->generation;
+  const std::uint64_t of = documents::generation(app);
   if ((r.pages && r.of == of) || (r.job->valid() && r.job_of == of)) return;
-  *r.job = std::async(std::launch::async, [copy = *bytes, kept = app.history->config.score_overrides] {
-    return read_score_bytes(copy, kept);
-  });
+  *r.job = std::async(std::launch::async,
+                      [copy = *bytes, kept = score_overrides(app)] { return read_score_bytes(copy, kept); });
   r.job_of = of;
 }
 
 void open_musicxml_dialog(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
   std::optional<da::ScoreReading> reading;
-  if (m.reading.pages && m.reading.of == app.documents->generation) {
+  if (m.reading.pages && m.reading.of == documents::generation(app)) {
     reading.emplace();
     reading->pages = m.reading.pages;
     reading->fingerprint = m.reading.fingerprint;
     // The bars the user confirmed in the bar fixer go into the export as they are.
-    const auto& keys = app.history->config.audition_confirmed_bars;
+    const auto& keys = confirmed_bars(app);
     reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
                                                   std::vector<std::string>(keys.begin(), keys.end()));
   }
-  const mx::ExportFormat stored = app.history->config.export_format;
+  const mx::ExportFormat stored = export_format(app);
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
     da::request_export_musicxml(s, *m.musicxml, reading, stored);
   });
@@ -152,7 +152,7 @@ void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
     return;
   }
   da::ScoreReading done = r.job->get();
-  if (r.job_of != app.documents->generation) return;
+  if (r.job_of != documents::generation(app)) return;
   r.pages = std::move(done.pages);
   r.fingerprint = std::move(done.fingerprint);
   r.of = r.job_of;
@@ -180,18 +180,18 @@ void draw_musicxml(PdfViewerApp& app) {
     // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
     // bar is not in the reading.
     if (!fix_left_out_bar(app, fix->row))
-      show_toast(*app.board, fmt::format("Bar {} is not in the reading.", fix->row.bar));
+      show_toast(*app.board, "Bar " + std::to_string(fix->row.bar) + " is not in the reading.");
     return;
   }
   if (!m.musicxml_view.view.can_export) return;
-  mx::ExportFormat stored = app.history->config.export_format;
+  mx::ExportFormat stored = export_format(app);
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
   });
   // A format used for the first time is remembered; the same one again writes no settings.
-  if (stored != app.history->config.export_format) {
-    app.history->config.export_format = stored;
-    app.history->save();
+  if (stored != export_format(app)) {
+    set_export_format(app, stored);
+    save_settings(app);
   }
 }
 
@@ -199,7 +199,7 @@ void export_musicxml(PdfViewerApp& app) {
   const auto& bytes = app.document->pdf_bytes;
   if (!bytes) return;
   ScoreReadingCache& r = app.modals->reading;
-  const std::uint64_t of = app.documents->generation;
+  const std::uint64_t of = documents::generation(app);
   if (r.pages && r.of == of) {
     open_musicxml_dialog(app);
     return;
@@ -213,13 +213,13 @@ void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
 
 std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app) {
   const ScoreReadingCache& r = app.modals->reading;
-  if (!r.pages || r.of != app.documents->generation) return nullptr;
+  if (!r.pages || r.of != documents::generation(app)) return nullptr;
   return r.pages;
 }
 
 std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app) {
   const ScoreReadingCache& r = app.modals->reading;
-  if (!r.pages || !r.fingerprint || r.of != app.documents->generation) return std::nullopt;
+  if (!r.pages || !r.fingerprint || r.of != documents::generation(app)) return std::nullopt;
   const score_reader::musicxml::ScoreFingerprint& fp = *r.fingerprint;
   return shared::bar_verdict::ReportScore{fp.hash, fp.page_count, fp.producer, fp.font_names};
 }
