@@ -11,7 +11,6 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/painter/dials.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -42,7 +41,7 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   // another part of the frame already chose.
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
   if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
-  const tools::ToolType tool = app.chrome->current_tool;
+  const tools::ToolType tool = tool_in_hand(app);
   const ToolStyles& styles = *app.tool_styles;
   // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
   // ring or staff note stands under the pointer then (the badge still names the tool).

@@ -10,7 +10,6 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -62,8 +61,8 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.armed_glyph.reset();
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
-  if (o.chord_editor && app.chrome->current_tool != tools::ToolType::FretboardDiagram &&
-      app.chrome->current_tool != o.chord_editor_tool)
+  if (o.chord_editor && tool_in_hand(app) != tools::ToolType::FretboardDiagram &&
+      tool_in_hand(app) != o.chord_editor_tool)
     commit_chord_editor(app);
   // A comment jumped to pulses once the board has reached its page.
   if (o.comment_flash && b.pages.page_count() > 0 && !b.canvas.scroll_request) {

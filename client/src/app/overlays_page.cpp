@@ -11,7 +11,6 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -139,7 +138,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   steps[0] = [&] { chord_editor_page(app, page_index, full, visible); };
   steps[3] = [&] {
     ov::TextInputContext cx;
-    cx.tool = tools::tool_name(app.chrome->current_tool);
+    cx.tool = tools::tool_name(tool_in_hand(app));
     cx.author = me;
     cx.color = styles.text_color;
     if (styles.text_size > 0) cx.size = styles.text_size;

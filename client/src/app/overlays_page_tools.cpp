@@ -17,6 +17,8 @@ using theme::Rect;
 using theme::Vec2;
 using namespace parts;
 
+tools::ToolType parts::tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
+
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   OverlaysFrameState& o = frame_state(app);
   BoardTools& t = *app.board->tools;

@@ -55,6 +55,9 @@ inline std::optional<std::string_view> view_of(const std::optional<std::string>&
   return s ? std::optional<std::string_view>(*s) : std::nullopt;
 }
 
+// The tool in hand, as the chrome holds it (overlays_page_tools.cpp).
+tools::ToolType tool_in_hand(const PdfViewerApp& app);
+
 // Whether this user has blocked `user`.
 bool blocked(const PdfViewerApp& app, std::string_view user);
 // The board's frame learns that the document changed.
