@@ -17,10 +17,10 @@
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "score_reader/src/notation/page.hpp"
 
@@ -192,7 +192,7 @@ bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
   for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
     if (b.bar_number != row.bar || b.page != page) continue;
     BarFixerState& bf = *app.modals->bar_fixer;
-    app.chrome->current_tool = tools::ToolType::BarFixer;
+    put_tool_in_hand(app, tools::ToolType::BarFixer);
     bf.session = corrections::Session{};
     bf.session.current = b;
     bf.taken_up = true;
@@ -320,7 +320,7 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     s.clear_fixes();
     stop_audition(bf);
     bf.taken_up = false;
-    app.chrome->current_tool = bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None;
+    put_tool_in_hand(app, bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None);
     // Another frame at once: the audition taken up again brings its selection back.
     if (bf.return_to_audition) app.repaint.request_repaint();
     bf.return_to_audition = false;
@@ -350,9 +350,9 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
     if (auto bar = bar_at(host, at.page, at.x, at.y)) (void)start_audition(app, bar->bar_number);
     return;
   }
-  if (app.chrome->current_tool != tools::ToolType::BarFixer) {
-    bf.return_to_audition = app.chrome->current_tool == tools::ToolType::PassageAudition;
-    app.chrome->current_tool = tools::ToolType::BarFixer;
+  if (tool_in_hand(app) != tools::ToolType::BarFixer) {
+    bf.return_to_audition = tool_in_hand(app) == tools::ToolType::PassageAudition;
+    put_tool_in_hand(app, tools::ToolType::BarFixer);
     bf.session = corrections::Session{};
     bf.hint = true;
     bf.compare = false;
@@ -390,7 +390,7 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
   for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {
     if (b.page != page || b.measure != measure) continue;
     BarFixerState& bf = *app.modals->bar_fixer;
-    app.chrome->current_tool = tools::ToolType::BarFixer;
+    put_tool_in_hand(app, tools::ToolType::BarFixer);
     bf.session = corrections::Session{};
     bf.session.current = b;
     bf.taken_up = true;
@@ -413,13 +413,13 @@ void walk_bar_fixer_history(PdfViewerApp& app, bool undo) {
 
 
 void bar_fixer_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
-  d.bar_fixer_tool = app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer;
+  d.bar_fixer_tool = app.chrome && tool_in_hand(app) == tools::ToolType::BarFixer;
   d.bar_fixer_menu = app.modals->bar_fixer->menu.has_value();
 }
 
 void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   ModalsState& m = *app.modals;
-  if (app.chrome->current_tool != tools::ToolType::BarFixer) m.bar_fixer->taken_up = false;
+  if (tool_in_hand(app) != tools::ToolType::BarFixer) m.bar_fixer->taken_up = false;
   // The bar's audition: a finished one lets go of its player, keeping where it ended.
   if (BarFixerState& bf = *m.bar_fixer; bf.player) {
     bf.player->advance_synthetic();
@@ -428,7 +428,7 @@ void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
     else
       f.request_repaint_after(std::chrono::milliseconds(50));
   }
-  if (m.bar_fixer->menu || (app.chrome->current_tool == tools::ToolType::BarFixer && !m.reading.pages))
+  if (m.bar_fixer->menu || (tool_in_hand(app) == tools::ToolType::BarFixer && !m.reading.pages))
     f.request_repaint_after(std::chrono::milliseconds(100));
 }
 

@@ -62,4 +62,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   return out;
 }
 
+tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
+void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
+
 }  // namespace client::app::modals

@@ -5,6 +5,7 @@
 // (modals_owner_erase.cpp), and the comments panel with the verdict card (modals_panels.cpp)
 // each live in a file of their own, so that each includes only the headers its own job needs.
 // Only those files include this one.
+#include <cstdint>
 #include <future>
 #include <optional>
 
@@ -15,6 +16,9 @@ struct LeftOutBar;
 }
 namespace client::modal_router {
 struct OpenDialogs;
+}
+namespace client::tools {
+enum class ToolType : std::uint8_t;
 }
 namespace client::document_actions {
 struct MusicXmlDialog;
@@ -43,6 +47,10 @@ void owner_erase_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d);
 bool owner_erase_open(const PdfViewerApp& app);
 // The score may be changed: not while the room lets this user only view it.
 bool may_edit_score(const PdfViewerApp& app);
+
+// The tool in hand, as the chrome holds it, and another put in hand (modals_bar_fixer_page.cpp).
+tools::ToolType tool_in_hand(const PdfViewerApp& app);
+void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool);
 
 // The frame's upkeep before the dialogs are drawn: the score reading's worker taken when done,
 // the bar fixer's audition moved on (and the repaints each asks for).
