@@ -35,6 +35,8 @@ void set_verdict_picture(PdfViewerApp& app, bool shown) { app.history->config.au
 
 theme::AppTheme app_theme(const PdfViewerApp& app) { return app.history->config.theme; }
 
+std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app) { return app.history->config.erase_warning_muted_rooms; }
+
 void save_settings(PdfViewerApp& app) { app.history->save(); }
 
 }  // namespace client::app::modals

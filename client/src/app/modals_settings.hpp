@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/src/theme/app_theme.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
@@ -34,6 +35,8 @@ void set_audition_note_format(PdfViewerApp& app, shared::note_name::NoteNameForm
 bool verdict_picture(const PdfViewerApp& app);
 void set_verdict_picture(PdfViewerApp& app, bool shown);
 theme::AppTheme app_theme(const PdfViewerApp& app);
+// The rooms in which the question before erasing other people's marks is not asked again.
+std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app);
 // Writes the settings out after a change.
 void save_settings(PdfViewerApp& app);
 
