@@ -23,6 +23,9 @@
 namespace platform::crdt {
 class Doc;
 }
+namespace shared::room_roster {
+struct RosterChange;
+}
 
 namespace client::sync {
 
@@ -73,6 +76,20 @@ void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc);
 void connect(RoomSession& session, std::string address, shared::room_messages::MessagePayload first,
              std::function<void()> wake);
 void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
+
+// The frame's steps of the link (room_link.hpp), for the frame's own file without the network
+// thread's header: announcing a new connection, the messages that arrived, the document's part of
+// one, the changes sent, who is present, what the server granted and who asks to present.
+void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
+                     const std::string& user);
+std::vector<shared::room_messages::MessagePayload> take_batch(RoomSession& session);
+bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
+                             const shared::room_messages::MessagePayload& message);
+bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
+void broadcast_frame_changes(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
+shared::room_roster::RosterChange apply_presence(RoomSession& session, const std::vector<std::string>& names);
+void set_read_only(RoomSession& session, bool read_only);
+void ask_to_present(RoomSession& session, std::string user_id, std::string user_name);
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
