@@ -4,10 +4,8 @@
 // server's refusal to let this version in carried for the update prompt. The link is held behind
 // a pointer so that the files that read the session's other fields need not parse the network
 // thread (client/src/sync/room_link.hpp).
-#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +14,7 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
+#include "client/src/sync/room_people.hpp"
 #include "client/src/sync/room_steps.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
@@ -57,21 +56,15 @@ struct RoomSession {
   std::vector<std::function<bool(const shared::room_messages::MessagePayload&)>> feature_messages;
 };
 
-// The room lets this user only view the score (the link's flag, asked without the network
-// thread's header).
-bool read_only(const RoomSession& session);
-// The participants asking the host to present, as (id, name), oldest first.
-std::vector<std::pair<std::string, std::string>> presenter_requests(const RoomSession& session);
 // Hands a message to the network thread when the link is connected; false when it is not, or the
 // thread has gone.
 bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message);
 
-// The network side of a room, for the files that start one without the network thread's header:
-// the earlier connection let go, the document's own edits watched (the subscription kept in
-// `watch`), a new connection to `address` whose first message is `first` (`wake` is called from
-// the network thread when the frame has news), and the document as it is now counted as sent,
-// so that only later edits go out.
-void disconnect(RoomSession& session);
+// The network side of a room, for the files that start one without the network thread's header,
+// after the earlier connection was let go (disconnect, room_people.hpp): the document's own edits
+// watched (the subscription kept in `watch`), a new connection to `address` whose first message is
+// `first` (`wake` is called from the network thread when the frame has news), and the document as
+// it is now counted as sent, so that only later edits go out.
 void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc);
 void connect(RoomSession& session, std::string address, shared::room_messages::MessagePayload first,
              std::function<void()> wake);
@@ -98,17 +91,5 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
 // The address this session's connections go to: its own server when a test set one (tagged as
 // above), else crdt_server_url from the process's environment.
 std::string server_address(const RoomSession& session, bool test_session);
-
-// The local name (left out when empty) and the names present, without repeats, in byte order.
-template <class Instant>
-std::vector<std::string> get_connected_users(const std::string& local, const std::map<std::string, Instant>& presence) {
-  std::vector<std::string> out;
-  if (!local.empty()) out.push_back(local);
-  for (const auto& [name, _] : presence)
-    if (name != local) out.push_back(name);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
 
 }  // namespace client::sync
