@@ -247,8 +247,7 @@ void PdfViewerApp::join_connection(const std::string& code) {
 }
 
 void PdfViewerApp::broadcast_crdt_update() {
-  if (const auto* r = std::get_if<mode::Room>(&mode))
-    sync::broadcast_crdt_update(*room, *annotations->doc, r->code);
+  if (const auto* r = std::get_if<mode::Room>(&mode)) sync::broadcast_crdt_update(*room, *annotations->doc, r->code);
 }
 
 void PdfViewerApp::leave_room() {
