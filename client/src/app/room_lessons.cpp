@@ -24,7 +24,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
+#include "client/src/sync/room_people.hpp"
 
 namespace client::app::rooms {
 

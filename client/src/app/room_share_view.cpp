@@ -16,7 +16,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sync/room_session.hpp"
+#include "client/src/sync/room_people.hpp"
 
 namespace client::app::room_share {
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/src/json_value_text.hpp"
+#include "base/src/json_writer.hpp"
 
 namespace client::rooms::roster {
 
@@ -23,6 +24,41 @@ Result<HttpResponse> exchange(const Client& c, std::string_view method, const st
   if (!r) return base::err(unreachable.empty() ? r.error() : std::string(unreachable));
   return std::move(*r);
 }
+
+// A request's body: one compact JSON object of texts, integers and booleans, written straight to
+// text, so that no JSON values are built only to be written. The callers give the keys in byte
+// order, the order the writer of a JSON value puts an object's keys in.
+class Body {
+ public:
+  Body() { w_.begin_object(); }
+  Body& text(std::string_view key, std::string_view value) {
+    next(key);
+    w_.string(value);
+    return *this;
+  }
+  Body& integer(std::string_view key, std::int64_t value) {
+    next(key);
+    w_.i64(value);
+    return *this;
+  }
+  Body& flag(std::string_view key, bool value) {
+    next(key);
+    w_.boolean(value);
+    return *this;
+  }
+  std::string done() {
+    w_.end_object();
+    return std::move(w_.out);
+  }
+
+ private:
+  void next(std::string_view key) {
+    w_.key(key, first_);
+    first_ = false;
+  }
+  base::json::detail::Writer w_{false};
+  bool first_ = true;
+};
 
 }  // namespace
 
@@ -86,8 +122,8 @@ Result<std::vector<RosterStudent>> list_students(const Client& c, std::string_vi
 
 Result<RosterStudent> create_student(const Client& c, std::string_view token, std::string_view student_name,
                                      std::string_view note, std::string_view room_code) {
-  json body = {{"student_name", student_name}, {"note", note}, {"room_code", room_code}};
-  auto r = TESSALINE_TRY(exchange(c, "POST", "/api/teacher/students", token, api::compact(body), ""));
+  std::string body = Body().text("note", note).text("room_code", room_code).text("student_name", student_name).done();
+  auto r = TESSALINE_TRY(exchange(c, "POST", "/api/teacher/students", token, std::move(body), ""));
   if (!api::is_success(r.status)) return base::err(server_message(r));
   auto v = TESSALINE_TRY(body_json(r));
   return roster_student_from_json(v);
@@ -118,9 +154,8 @@ Result<JoinResolution> resolve_join(const Client& c, std::string_view slug) {
 }
 
 Result<std::string> claim_student_pass(const Client& c, std::string_view slug, std::string_view email) {
-  json body = {{"slug", slug}, {"email", api::trim_unicode(email)}};
-  auto r = TESSALINE_TRY(
-      exchange(c, "POST", "/api/join/claim", std::nullopt, api::compact(body), kClaimUnreachable));
+  std::string body = Body().text("email", api::trim_unicode(email)).text("slug", slug).done();
+  auto r = TESSALINE_TRY(exchange(c, "POST", "/api/join/claim", std::nullopt, std::move(body), kClaimUnreachable));
   if (!api::is_success(r.status)) return base::err(server_message(r));
   auto v = TESSALINE_TRY(body_json(r));
   if (api::bool_member(v, "existing_account") == std::optional<bool>(true)) return std::string(kExistingAccount);
@@ -130,14 +165,16 @@ Result<std::string> claim_student_pass(const Client& c, std::string_view slug, s
 Result<void> log_student_lesson(const Client& c, std::string_view slug, std::string_view guest_token,
                                 std::string_view room_code, std::string_view score_title,
                                 std::int64_t annotations_count, std::int64_t audio_pins_count, bool ended) {
-  json body = {{"slug", slug},
-               {"guest_token", guest_token},
-               {"room_code", room_code},
-               {"score_title", score_title},
-               {"annotations_count", annotations_count},
-               {"audio_pins_count", audio_pins_count},
-               {"ended", ended}};
-  auto r = TESSALINE_TRY(exchange(c, "POST", "/api/join/session", std::nullopt, api::compact(body), ""));
+  std::string body = Body()
+                         .integer("annotations_count", annotations_count)
+                         .integer("audio_pins_count", audio_pins_count)
+                         .flag("ended", ended)
+                         .text("guest_token", guest_token)
+                         .text("room_code", room_code)
+                         .text("score_title", score_title)
+                         .text("slug", slug)
+                         .done();
+  auto r = TESSALINE_TRY(exchange(c, "POST", "/api/join/session", std::nullopt, std::move(body), ""));
   if (!api::is_success(r.status)) return base::err(server_message(r));
   return base::ok();
 }

@@ -19,9 +19,10 @@
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "shared/src/room_roster/room_roster.hpp"
 #include "shared/src/platform/platform.hpp"
 
 namespace client::sync {
@@ -78,10 +79,10 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   if (!room) return;
   const std::string code = room->code;
   platform::crdt::Doc& doc = *app.annotations->doc;
-  poll_connection(*session.link, doc, code, app.local_participant_name());
+  poll_connection(session, doc, code, app.local_participant_name());
   bool document_changed = false;
   bool ask_again_for_score = false;
-  for (auto& message : take_batch(*session.link)) {
+  for (auto& message : take_batch(session)) {
     if (auto* state = std::get_if<rm::RoomState>(&message)) {
       app::rooms::adopt_room_score(app, state->pdf_bytes);
       app.rooms->joined_without_score = state->pdf_bytes.empty() && !room->hosted;
@@ -94,7 +95,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       held = doc.state_vector();
     if (auto* update = std::get_if<rm::SyncUpdate>(&message))
       std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
-    if (absorb_document_message(*session.link, doc, message)) {
+    if (absorb_document_message(session, doc, message)) {
       if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
@@ -114,7 +115,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       for (const auto& name : presence->users)
         if (!is_me(name)) app.history->record_user_interaction(name, code);
       // Who came and went since the last list: one notice beside the room's marker.
-      const auto change = session.link->roster.apply(presence->users);
+      const auto change = apply_presence(session, presence->users);
       const auto* room = current_room(app);
       if (auto notice = shared::room_roster::ParticipantNotice::from_change(
               change, is_me, shared::room_roster::room_label(room ? room->name : std::nullopt, code));
@@ -135,7 +136,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       app.leave_room();
       break;
     } else if (auto* ro = std::get_if<rm::ReadOnly>(&message)) {
-      session.link->read_only = ro->read_only;
+      set_read_only(session, ro->read_only);
     } else if (auto* host = std::get_if<rm::HostStatus>(&message)) {
       if (host->host)
         if (auto* r = std::get_if<app::mode::Room>(&app.mode)) r->hosted = true;
@@ -155,7 +156,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       }
       f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
-      session.link->presenter_requests.emplace_back(ask->from_user_id, ask->from_username);
+      ask_to_present(session, ask->from_user_id, ask->from_username);
       f.request_repaint();
     }
     // Other kinds belong to features that apply them themselves; what none takes is dropped.
@@ -175,7 +176,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
 void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame&, app::AppServices&) {
   const auto* room = current_room(app);
   if (!room) return;
-  broadcast_frame_changes(*app.room->link, *app.annotations->doc, room->code);
+  broadcast_frame_changes(*app.room, *app.annotations->doc, room->code);
 }
 
 }  // namespace client::sync
@@ -207,7 +208,7 @@ void PdfViewerApp::start_join(const std::string& code) {
   if (std::holds_alternative<mode::LocalDocument>(mode)) autosave_annotations();
   document->path.reset();
   document->pdf_bytes.reset();
-  sync::detach(*session.link);
+  sync::disconnect(session);
   if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
   // A room starts from its own document: marks of the local document (private ones included)
   // never reach the room.
@@ -226,33 +227,31 @@ void PdfViewerApp::start_join(const std::string& code) {
   rooms->students->room_joined(
       hosted, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count());
-  session.watch = sync::watch_local_changes(*session.link, *annotations->doc);
+  sync::watch_local_changes(session, *annotations->doc);
   join_connection(code);
   mode = mode::Room{code, std::nullopt, hosted};
 }
 
 void PdfViewerApp::join_connection(const std::string& code) {
   sync::RoomSession& session = *room;
-  sync::detach(*session.link);
+  sync::disconnect(session);
   const std::string url = sync::server_address(session, test_session != nullptr);
   platform::shell::RepaintHandle wake = repaint;
   // The session's token goes with the join when signed in; the network thread leaves it out over
   // a connection others could read.
-  sync::attach(*session.link,
-               sync::spawn_network_thread(
-                   url, rm::JoinRoom{code, account::session_token(*this), std::string(shared::platform::kClientVersion)},
-                   [wake] {
-                     if (wake) wake.request_repaint();
-                   }));
+  sync::connect(session, url,
+                rm::JoinRoom{code, account::session_token(*this), std::string(shared::platform::kClientVersion)},
+                [wake] {
+                  if (wake) wake.request_repaint();
+                });
 }
 
 void PdfViewerApp::broadcast_crdt_update() {
-  if (const auto* r = std::get_if<mode::Room>(&mode))
-    sync::broadcast_crdt_update(*room->link, *annotations->doc, r->code);
+  if (const auto* r = std::get_if<mode::Room>(&mode)) sync::broadcast_crdt_update(*room, *annotations->doc, r->code);
 }
 
 void PdfViewerApp::leave_room() {
-  sync::detach(*room->link);
+  sync::disconnect(*room);
   // Nothing reaches the room any more: a score's own file takes back the room's private notes.
   if (document->path) app::rooms::private_comments_home(*this);
   room->arrival_flash.clear();

@@ -99,6 +99,24 @@ net_detail::Running::~Running() {
   thread_.join();
 }
 
+NetSender::NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker)
+    : tx_(std::move(tx)), waker_(std::move(waker)) {}
+NetSender::NetSender(const NetSender&) = default;
+NetSender::NetSender(NetSender&&) noexcept = default;
+NetSender& NetSender::operator=(const NetSender&) = default;
+NetSender& NetSender::operator=(NetSender&&) noexcept = default;
+
+NetSender::~NetSender() {
+  tx_ = base::Sender<MessagePayload>();
+  if (waker_) waker_->wake();
+}
+
+bool NetSender::send(MessagePayload message) const {
+  const bool ok = tx_.send(std::move(message));
+  if (ok && waker_) waker_->wake();
+  return ok;
+}
+
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint_fn,
                                NetTiming timing) {
   if (std::holds_alternative<rm::JoinRoom>(first)) address = shared::platform::request_deferred_markups(address);

@@ -85,22 +85,16 @@ inline constexpr std::chrono::milliseconds kClosingLimit{2000};
 class NetSender {
  public:
   NetSender() = default;
-  NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker)
-      : tx_(std::move(tx)), waker_(std::move(waker)) {}
-  NetSender(const NetSender&) = default;
-  NetSender(NetSender&&) noexcept = default;
-  NetSender& operator=(const NetSender&) = default;
-  NetSender& operator=(NetSender&&) noexcept = default;
-  ~NetSender() {
-    tx_ = base::Sender<MessagePayload>();
-    if (waker_) waker_->wake();
-  }
+  NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker);
+  // The channel's and the variant's code behind these is compiled once, in net_thread.cpp, instead
+  // of in every file that holds a sender.
+  NetSender(const NetSender&);
+  NetSender(NetSender&&) noexcept;
+  NetSender& operator=(const NetSender&);
+  NetSender& operator=(NetSender&&) noexcept;
+  ~NetSender();
   // False when the thread has ended (the message is not kept anywhere).
-  bool send(MessagePayload message) const {
-    const bool ok = tx_.send(std::move(message));
-    if (ok && waker_) waker_->wake();
-    return ok;
-  }
+  bool send(MessagePayload message) const;
 
  private:
   base::Sender<MessagePayload> tx_;

@@ -44,6 +44,38 @@ void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc) {
   *session.link->local_changes = false;
 }
 
+void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
+                     const std::string& user) {
+  poll_connection(*session.link, doc, room_code, user);
+}
+
+std::vector<shared::room_messages::MessagePayload> take_batch(RoomSession& session) {
+  return take_batch(*session.link);
+}
+
+bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
+                             const shared::room_messages::MessagePayload& message) {
+  return absorb_document_message(*session.link, doc, message);
+}
+
+bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code) {
+  return broadcast_crdt_update(*session.link, doc, room_code);
+}
+
+void broadcast_frame_changes(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code) {
+  broadcast_frame_changes(*session.link, doc, room_code);
+}
+
+shared::room_roster::RosterChange apply_presence(RoomSession& session, const std::vector<std::string>& names) {
+  return session.link->roster.apply(names);
+}
+
+void set_read_only(RoomSession& session, bool read_only) { session.link->read_only = read_only; }
+
+void ask_to_present(RoomSession& session, std::string user_id, std::string user_name) {
+  session.link->presenter_requests.emplace_back(std::move(user_id), std::move(user_name));
+}
+
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {
   std::string url;
   if (test_session) {

@@ -4,10 +4,8 @@
 // server's refusal to let this version in carried for the update prompt. The link is held behind
 // a pointer so that the files that read the session's other fields need not parse the network
 // thread (client/src/sync/room_link.hpp).
-#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,12 +14,16 @@
 #include "client/src/app/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
+#include "client/src/sync/room_people.hpp"
 #include "client/src/sync/room_steps.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
 namespace platform::crdt {
 class Doc;
+}
+namespace shared::room_roster {
+struct RosterChange;
 }
 
 namespace client::sync {
@@ -54,25 +56,33 @@ struct RoomSession {
   std::vector<std::function<bool(const shared::room_messages::MessagePayload&)>> feature_messages;
 };
 
-// The room lets this user only view the score (the link's flag, asked without the network
-// thread's header).
-bool read_only(const RoomSession& session);
-// The participants asking the host to present, as (id, name), oldest first.
-std::vector<std::pair<std::string, std::string>> presenter_requests(const RoomSession& session);
 // Hands a message to the network thread when the link is connected; false when it is not, or the
 // thread has gone.
 bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message);
 
-// The network side of a room, for the files that start one without the network thread's header:
-// the earlier connection let go, the document's own edits watched (the subscription kept in
-// `watch`), a new connection to `address` whose first message is `first` (`wake` is called from
-// the network thread when the frame has news), and the document as it is now counted as sent,
-// so that only later edits go out.
-void disconnect(RoomSession& session);
+// The network side of a room, for the files that start one without the network thread's header,
+// after the earlier connection was let go (disconnect, room_people.hpp): the document's own edits
+// watched (the subscription kept in `watch`), a new connection to `address` whose first message is
+// `first` (`wake` is called from the network thread when the frame has news), and the document as
+// it is now counted as sent, so that only later edits go out.
 void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc);
 void connect(RoomSession& session, std::string address, shared::room_messages::MessagePayload first,
              std::function<void()> wake);
 void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
+
+// The frame's steps of the link (room_link.hpp), for the frame's own file without the network
+// thread's header: announcing a new connection, the messages that arrived, the document's part of
+// one, the changes sent, who is present, what the server granted and who asks to present.
+void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
+                     const std::string& user);
+std::vector<shared::room_messages::MessagePayload> take_batch(RoomSession& session);
+bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
+                             const shared::room_messages::MessagePayload& message);
+bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
+void broadcast_frame_changes(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
+shared::room_roster::RosterChange apply_presence(RoomSession& session, const std::vector<std::string>& names);
+void set_read_only(RoomSession& session, bool read_only);
+void ask_to_present(RoomSession& session, std::string user_id, std::string user_name);
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as
 // it is set, else the service's endpoint. In a test session only a ws:// address on loopback is
@@ -81,17 +91,5 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
 // The address this session's connections go to: its own server when a test set one (tagged as
 // above), else crdt_server_url from the process's environment.
 std::string server_address(const RoomSession& session, bool test_session);
-
-// The local name (left out when empty) and the names present, without repeats, in byte order.
-template <class Instant>
-std::vector<std::string> get_connected_users(const std::string& local, const std::map<std::string, Instant>& presence) {
-  std::vector<std::string> out;
-  if (!local.empty()) out.push_back(local);
-  for (const auto& [name, _] : presence)
-    if (name != local) out.push_back(name);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
 
 }  // namespace client::sync
