@@ -9,7 +9,7 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
 namespace notation_tools_bench {

@@ -35,7 +35,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 using namespace client;
 using bench::Clock;

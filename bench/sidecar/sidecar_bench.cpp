@@ -23,7 +23,7 @@
 
 #include "bench/sidecar/sidecar_bench_state.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace {
 std::atomic<bool> g_watch{false};

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/overlays/comment_input.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::canvas::overlays {

@@ -2,7 +2,7 @@
 
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::canvas::overlays::editors {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/overlays/text_input.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/tests/theme_harness.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/tests/document_actions_support.hpp"
 

@@ -5,7 +5,7 @@
 #include "client/src/document_actions/open.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/document_actions_marks_support.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "platform/src/crdt/undo.hpp"

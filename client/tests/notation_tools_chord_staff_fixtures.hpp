@@ -9,7 +9,7 @@
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/staff_frame.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace chord_staff_testing {
 

@@ -8,7 +8,7 @@
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/staff_frame.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/notation_tools_chord_staff_fixtures.hpp"
 #include "tests/support/eventually.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/audio_scripted_app.hpp"
 #include "client/tests/audio_test_support.hpp"
 

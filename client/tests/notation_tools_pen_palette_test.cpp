@@ -9,7 +9,7 @@
 
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "tests/support/run_tool.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "tests/support/run_tool.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 #include "client/src/options_bar/bottom_bar.hpp"
 #include "client/src/options_bar/dispatch.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "tests/support/run_tool.hpp"

@@ -4,7 +4,7 @@
 #include "imgui.h"
 
 #include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/theme_harness.hpp"

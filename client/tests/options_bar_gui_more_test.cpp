@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imgui.h"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/tools/mark_kinds.hpp"

@@ -13,7 +13,7 @@
 #include "base/src/codec_templates.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 #include "client/tests/sidecar_test_support.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "base/src/json_codec.hpp"
 #include "base/src/json.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
 // The records' JSON readers are those the client library makes once.

@@ -11,7 +11,7 @@
 #include "base/src/codec_templates.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
 // The records' binary codecs are those the client library makes once.

@@ -10,7 +10,7 @@
 
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace sidecar_test {
 

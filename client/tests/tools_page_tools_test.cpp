@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/src/tools/page_tools.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/tools_test_support.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/tools/markup_store.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
 
 namespace client::tools {

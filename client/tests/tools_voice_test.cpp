@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/tools/record_io.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/voice.hpp"
 
 namespace client::tools {

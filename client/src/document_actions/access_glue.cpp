@@ -1,5 +1,5 @@
 #include "client/src/document_actions/access_glue.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
 #include "platform/src/crdt/undo.hpp"
 

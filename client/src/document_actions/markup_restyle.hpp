@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/document_actions/markup_ops.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::document_actions::markup_restyle {

@@ -15,7 +15,7 @@
 #include "client/src/pdf/image_to_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
 
 namespace client::document_actions {

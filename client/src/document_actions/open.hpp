@@ -8,7 +8,7 @@
 
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace client::document_actions {
 

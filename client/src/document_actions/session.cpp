@@ -1,7 +1,7 @@
 #include "client/src/document_actions/session.hpp"
 
 #include "base/src/atomic_file.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
 #include "platform/src/crdt/undo.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/record_io.hpp"

@@ -1,5 +1,5 @@
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace client::notation_tools {
 

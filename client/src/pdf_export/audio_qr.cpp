@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/model/stamps.hpp"
 
 namespace client::pdf_export {
 namespace {

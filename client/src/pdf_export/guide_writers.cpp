@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"

@@ -1,5 +1,6 @@
 #include "client/src/pdf_export/ink_writers.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/model/marks.hpp"
 
 #include <algorithm>
 #include <cmath>

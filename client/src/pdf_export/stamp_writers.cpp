@@ -4,7 +4,9 @@
 #include <numbers>
 
 #include "client/src/pdf_export/guide_writers.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/model/stamps.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"

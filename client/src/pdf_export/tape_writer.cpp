@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::pdf_export {

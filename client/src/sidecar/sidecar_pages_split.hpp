@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/src/sidecar/doc_bridge_maps.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace client::sidecar::pages_split {
 

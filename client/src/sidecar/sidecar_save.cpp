@@ -1,6 +1,6 @@
 // Saving the state beside its PDF. The codec's stream writer of the state is instantiated here,
 // once for the module; its tables' writers are made in the sidecar_write_*.cpp files.
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "base/src/codec_templates.hpp"
 
 #include <ostream>

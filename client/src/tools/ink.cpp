@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "base/src/uuid.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::tools {

@@ -1,10 +1,27 @@
 #pragma once
 // The 26 kinds of placed mark: each record type with the document map that holds it and the
-// table of the sidecar state that mirrors that map.
+// table of the sidecar state that mirrors that map. The state's other tables (score patches and
+// the rest) are not needed here, so their records' headers are left out.
 #include <string_view>
 #include <type_traits>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/model/comment_data.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/model/stamps.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+#include "shared/src/violin_harmonic/violin_harmonic.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::tools {
 

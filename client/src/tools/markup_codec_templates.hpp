@@ -1,8 +1,8 @@
 #pragma once
 // The view-frame wrappers of the records' binary readers and writers, as templates over the
 // record; instantiated for the client's own records in markup_codec.cpp and for the shared
-// modules' records in markup_codec_shared_kinds.cpp. The readers and writers themselves are made
-// once, by the sidecar's codec files.
+// modules' records in markup_codec_instrument_kinds.cpp and markup_codec_notation_kinds.cpp. The
+// readers and writers themselves are made once, by the sidecar's codec files.
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::tools {

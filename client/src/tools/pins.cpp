@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::tools {
