@@ -222,4 +222,22 @@ void track_item_with_name(HistoryManager& history, std::string_view id, ItemType
   history.track_item_with_name(id, item_type, zoom, std::move(owner), std::move(name));
 }
 
+void save(HistoryManager& history) { history.save(); }
+
+std::vector<HistoryItem>& items(HistoryManager& history) { return history.config.items; }
+const std::vector<HistoryItem>& items(const HistoryManager& history) { return history.config.items; }
+
+const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history) {
+  return history.config.connected_users;
+}
+
+const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const HistoryManager& history) {
+  return history.config.room_comments_cache;
+}
+
+void set_theme(HistoryManager& history, theme::AppTheme theme) {
+  history.config.theme = theme;
+  history.save();
+}
+
 }  // namespace client::history
