@@ -15,7 +15,7 @@
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
 
@@ -35,7 +35,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
   const tools::AuditionInput& in = app.board->tools->page.audition;
   PassageAudition& a = state(app);
   const std::uint16_t page = ctx.frame.placement.page_index;
-  const theme::Color32 accent = theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
+  const theme::Color32 accent = theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
   canvas::overlays::PassagePage pp;
   pp.accent = accent;
   pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
@@ -63,7 +63,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
       sel.note = a.verdict_note;
-      sel.picture = app.history && app.history->config.audition_verdict_picture;
+      sel.picture = app.history && history::audition_verdict_picture(*app.history);
       if (a.player && !a.player->is_finished()) pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
     }
     pp.selection = std::move(sel);

@@ -16,7 +16,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
@@ -183,7 +183,7 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
       if (const auto stamp = instrument_records::notation_stamp(*app.annotations->doc, *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
-  const auto theme_choice = app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt;
+  const auto theme_choice = app.history ? std::optional<theme::AppTheme>(history::chosen_theme(*app.history)) : std::nullopt;
   const notation_tools::PaletteResponse shown =
       notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
   it.palette.has_cells = true;

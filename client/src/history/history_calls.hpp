@@ -2,7 +2,8 @@
 // The history's calls for the files that change it without its header (history.hpp) and its
 // settings: the user name and the rooms that follow the signed-in account, the settings file's
 // place, the user's name, blocks and instruments, a room's comments kept, a recent document
-// noted, the recent items and the people met, the theme chosen, and a save.
+// noted, the recent items and the people met, the theme chosen, the verdicts' pictures, and a
+// save.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -53,7 +54,10 @@ const std::vector<HistoryItem>& items(const HistoryManager& history);
 // The people met in rooms, and the comments of the rooms kept for when they are closed.
 const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history);
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const HistoryManager& history);
-// The colour theme becomes `theme`, saved.
+// The colour theme chosen; it becomes `theme`, saved.
+theme::AppTheme chosen_theme(const HistoryManager& history);
 void set_theme(HistoryManager& history, theme::AppTheme theme);
+// Whether the audition's verdicts show the bar's picture.
+bool audition_verdict_picture(const HistoryManager& history);
 
 }  // namespace client::history

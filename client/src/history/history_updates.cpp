@@ -235,6 +235,10 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
   return history.config.room_comments_cache;
 }
 
+theme::AppTheme chosen_theme(const HistoryManager& history) { return history.config.theme; }
+
+bool audition_verdict_picture(const HistoryManager& history) { return history.config.audition_verdict_picture; }
+
 void set_theme(HistoryManager& history, theme::AppTheme theme) {
   history.config.theme = theme;
   history.save();
