@@ -35,7 +35,8 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
   const tools::AuditionInput& in = app.board->tools->page.audition;
   PassageAudition& a = state(app);
   const std::uint16_t page = ctx.frame.placement.page_index;
-  const theme::Color32 accent = theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
+  const theme::Color32 accent =
+      theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
   canvas::overlays::PassagePage pp;
   pp.accent = accent;
   pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;

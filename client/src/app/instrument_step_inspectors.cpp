@@ -183,7 +183,8 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
       if (const auto stamp = instrument_records::notation_stamp(*app.annotations->doc, *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
-  const auto theme_choice = app.history ? std::optional<theme::AppTheme>(history::chosen_theme(*app.history)) : std::nullopt;
+  const auto theme_choice =
+      app.history ? std::optional<theme::AppTheme>(history::chosen_theme(*app.history)) : std::nullopt;
   const notation_tools::PaletteResponse shown =
       notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
   it.palette.has_cells = true;
