@@ -34,6 +34,8 @@ void follow_username(HistoryManager& history, const std::string& name);
 // The account's rooms as the service listed them put among the recent items
 // (HistoryManager::materialise_remote_rooms).
 void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms);
+// HistoryManager::forget_account_rooms.
+void forget_account_rooms(HistoryManager& history);
 // Where the settings are kept.
 const std::filesystem::path& settings_path(const HistoryManager& history);
 // The user's name in rooms and the people the user blocked, as the settings keep them.

@@ -203,6 +203,8 @@ void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteR
   history.materialise_remote_rooms(rooms);
 }
 
+void forget_account_rooms(HistoryManager& history) { history.forget_account_rooms(); }
+
 const std::filesystem::path& settings_path(const HistoryManager& history) { return history.path; }
 
 const std::string& username(const HistoryManager& history) { return history.config.username; }
