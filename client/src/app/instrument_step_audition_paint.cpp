@@ -8,10 +8,8 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -26,7 +24,7 @@ namespace au = notation_tools::audition;
 
 namespace {
 
-PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+PassageAudition& state(PdfViewerApp& app) { return audition_state(app); }
 
 }  // namespace
 
@@ -59,7 +57,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
         const PassageAudition& now = state(app);
         if (!now.passage || now.passage->page != page) return std::nullopt;
-        const auto v = audition_verdict::verdict_for(app, staff, bar);
+        const auto v = bar_verdict(app, staff, bar);
         if (!v) return std::nullopt;
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
