@@ -12,7 +12,6 @@
 #include "client/src/app/instrument_step_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
@@ -88,22 +87,6 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 }
 
 }  // namespace
-
-// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
-// editor on a copy of it (saving replaces it); nothing while an editor is open.
-bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  const auto& selection = app.board->tools->selection;
-  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
-      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
-    return false;
-  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
-  if (!e) return false;
-  app.overlays->chord_editor = std::move(*e);
-  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
-  if (tool == ToolType::Mover) app.overlays->chord_editor_tool = tool;
-  mark_repaint(app);
-  return true;
-}
 
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
