@@ -24,7 +24,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 
 namespace client::app::account {
 
@@ -253,7 +253,7 @@ void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   AccountState& a = *app.account;
   if (!std::exchange(a.sign_out_requested, false)) return;
   a.settings->close();
-  app.history->forget_account_rooms();
+  history::forget_account_rooms(*app.history);
   if (!a.store) return;
   if (auto cleared = a.auth->sign_out(*a.store, app.repaint); !cleared)
     show_toast(*app.board, "Signed out, but the session is still saved on this machine: " + cleared.error());

@@ -39,22 +39,17 @@ bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::op
 }
 
 bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, Rgba color, float size) {
+  using K = tools::SelKind;
+  if (item.kind == K::PianoStamp || item.kind == K::PianoMark) return restyle_piano_stamp(item, color, size);
   instrument_tools::StampTarget t = stamp_target(app_);
   auto set = [&](auto& r) {
     r.color = color;
     r.size = size;
   };
-  using K = tools::SelKind;
   switch (item.kind) {
     case K::ViolinStamp:
       return rewrite(tools::kinds::violin_stamp, item.id, set,
                      [&](const auto& r) { instrument_tools::write_violin_stamp(t, r); });
-    case K::PianoStamp:
-      return rewrite(tools::kinds::piano_stamp, item.id, set,
-                     [&](const auto& r) { instrument_tools::write_piano_stamp(t, r); });
-    case K::PianoMark:
-      return rewrite(tools::kinds::piano_mark, item.id, set,
-                     [&](const auto& r) { instrument_tools::write_piano_mark(t, r); });
     case K::NotationStamp: return rewrite_plain(tools::kinds::notation, item.id, set);
     default: return false;
   }

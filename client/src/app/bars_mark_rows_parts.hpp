@@ -80,6 +80,9 @@ class MarkRowEdits {
   // The stamps' one armed colour and size, and the stamp in hand restyled.
   bool stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand);
   bool restyle_stamp(const tools::SelectedItem& item, Rgba color, float size);
+  // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
+  // already (bars_piano_rows.cpp).
+  bool restyle_piano_stamp(const tools::SelectedItem& item, Rgba color, float size);
   std::optional<tools::SelectedItem> item(tools::SelKind kind, const std::optional<std::string>& id) {
     if (!id) return std::nullopt;
     return tools::SelectedItem{kind, *id};

@@ -34,6 +34,23 @@ void mark_changed(PdfViewerApp& app) {
 
 void mark_repaint(PdfViewerApp& app) { overlays::state(app).pen_repaint = true; }
 
+// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
+// editor on a copy of it (saving replaces it); nothing while an editor is open.
+bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+  const auto& selection = app.board->tools->selection;
+  if (!in.response.double_clicked || (tool != tools::ToolType::FretboardDiagram && tool != tools::ToolType::Mover) ||
+      !selection || selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor ||
+      !app.annotations->doc)
+    return false;
+  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
+  if (!e) return false;
+  app.overlays->chord_editor = std::move(*e);
+  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
+  if (tool == tools::ToolType::Mover) app.overlays->chord_editor_tool = tool;
+  mark_repaint(app);
+  return true;
+}
+
 }  // namespace instrument_step_parts
 
 using namespace instrument_step_parts;

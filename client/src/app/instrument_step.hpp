@@ -96,4 +96,14 @@ bool chord_sounding(PdfViewerApp& app, std::string_view id);
 // room first (with the room alone, this device stays silent). True when a chord sounds after.
 bool play_chord_stamp(PdfViewerApp& app, std::string_view id);
 
+// The players the board's tools own, moved on by a frame: the staff tool's bar (at its end the
+// bar's label and copy go with it), then the chords row's chord (at its end the player goes and
+// the row's button reads Play again).
+struct InstrumentPlayers {
+  bool staff_playing = false;   // the bar still plays
+  bool chord_sounding = false;  // the chord still sounds
+  bool chord_ended = false;     // the chord sounded before and has ended now
+};
+InstrumentPlayers advance_instrument_players(PdfViewerApp& app);
+
 }  // namespace client::app

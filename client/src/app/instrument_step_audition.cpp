@@ -80,6 +80,13 @@ void start(PdfViewerApp& app, float from) {
 
 }  // namespace
 
+PassageAudition& audition_state(PdfViewerApp& app) { return state(app); }
+
+std::optional<shared::bar_verdict::Verdict> bar_verdict(const PdfViewerApp& app, std::uint32_t staff,
+                                                        std::uint32_t bar) {
+  return audition_verdict::verdict_for(app, staff, bar);
+}
+
 // A new selection or the end of the audition takes the verdict card and the word at a bar away.
 static void drop_verdict_words(PdfViewerApp& app) {
   state(app).verdict_note.reset();

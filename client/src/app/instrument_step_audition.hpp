@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/tools/audition_input.hpp"
+#include "shared/src/bar_verdict/verdict.hpp"
 
 namespace client::canvas::paint {
 struct LayerContext;
@@ -22,6 +23,7 @@ struct ScoreNote;
 namespace client::app {
 
 class PdfViewerApp;
+struct PassageAudition;
 
 namespace instrument_audition {
 
@@ -68,6 +70,14 @@ std::optional<std::string> playing_tape(const PdfViewerApp& app);
 
 // Whether the passage is sounding (a player that is neither paused nor finished).
 bool playing(PdfViewerApp& app);
+
+// The passage audition's state (passage_audition_state.hpp), for the files that need no other
+// instrument tool's.
+PassageAudition& audition_state(PdfViewerApp& app);
+// The verdict remembered for a bar of the passage's page (audition_verdict::verdict_for), for the
+// files that need no other part of the verdicts.
+std::optional<shared::bar_verdict::Verdict> bar_verdict(const PdfViewerApp& app, std::uint32_t staff,
+                                                        std::uint32_t bar);
 
 }  // namespace instrument_audition
 }  // namespace client::app

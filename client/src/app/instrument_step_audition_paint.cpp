@@ -8,14 +8,12 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
 
@@ -26,7 +24,7 @@ namespace au = notation_tools::audition;
 
 namespace {
 
-PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+PassageAudition& state(PdfViewerApp& app) { return audition_state(app); }
 
 }  // namespace
 
@@ -35,7 +33,8 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
   const tools::AuditionInput& in = app.board->tools->page.audition;
   PassageAudition& a = state(app);
   const std::uint16_t page = ctx.frame.placement.page_index;
-  const theme::Color32 accent = theme::tokens_for(app.history ? app.history->config.theme : theme::AppTheme{}).accent;
+  const theme::Color32 accent =
+      theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
   canvas::overlays::PassagePage pp;
   pp.accent = accent;
   pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
@@ -58,12 +57,12 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
         const PassageAudition& now = state(app);
         if (!now.passage || now.passage->page != page) return std::nullopt;
-        const auto v = audition_verdict::verdict_for(app, staff, bar);
+        const auto v = bar_verdict(app, staff, bar);
         if (!v) return std::nullopt;
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
       sel.note = a.verdict_note;
-      sel.picture = app.history && app.history->config.audition_verdict_picture;
+      sel.picture = app.history && history::audition_verdict_picture(*app.history);
       if (a.player && !a.player->is_finished()) pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
     }
     pp.selection = std::move(sel);

@@ -12,11 +12,10 @@
 #include "client/src/app/instrument_step_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
@@ -88,22 +87,6 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 }
 
 }  // namespace
-
-// A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
-// editor on a copy of it (saving replaces it); nothing while an editor is open.
-bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  const auto& selection = app.board->tools->selection;
-  if (!in.response.double_clicked || (tool != ToolType::FretboardDiagram && tool != ToolType::Mover) || !selection ||
-      selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor || !app.annotations->doc)
-    return false;
-  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
-  if (!e) return false;
-  app.overlays->chord_editor = std::move(*e);
-  // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
-  if (tool == ToolType::Mover) app.overlays->chord_editor_tool = tool;
-  mark_repaint(app);
-  return true;
-}
 
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app) {
@@ -183,7 +166,8 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
       if (const auto stamp = instrument_records::notation_stamp(*app.annotations->doc, *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
-  const auto theme_choice = app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt;
+  const auto theme_choice =
+      app.history ? std::optional<theme::AppTheme>(history::chosen_theme(*app.history)) : std::nullopt;
   const notation_tools::PaletteResponse shown =
       notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
   it.palette.has_cells = true;

@@ -33,6 +33,37 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
   return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments->ruler_playback, c);
 }
 
+namespace {
+
+bool advance_staff_player(notation_tools::StaffState& staff) {
+  if (!staff.player) return false;
+  staff.player->advance_synthetic();
+  if (!staff.player->is_finished()) return true;
+  notation_tools::stop_staff(staff);
+  return false;
+}
+
+bool advance_chord_player(InstrumentTools& it) {
+  if (!it.chord_player) return false;
+  it.chord_player->advance_synthetic();
+  if (!it.chord_player->is_finished()) return true;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  return false;
+}
+
+}  // namespace
+
+InstrumentPlayers advance_instrument_players(PdfViewerApp& app) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentPlayers p;
+  p.staff_playing = advance_staff_player(it.staff);
+  const bool was_sounding = it.chord_player != nullptr;
+  p.chord_sounding = advance_chord_player(it);
+  p.chord_ended = was_sounding && !p.chord_sounding;
+  return p;
+}
+
 bool chord_sounding(PdfViewerApp& app, std::string_view id) {
   if (!app.board->tools) return false;
   InstrumentTools& it = *app.board->tools->instruments;

@@ -12,7 +12,6 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/documents.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -52,19 +51,9 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
   w.ui.view = library::HubView::Recent;
   w.runtime.seeding_enabled = !app.headless;
-  documents::with_session(
-      app, [&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
+  seed_starter_scores(app);
   if (app.os_open && !app.os_open->library_import)  // a hook set already (a scripted run) stays
-    app.os_open->library_import = [&app](const std::string& path) {
-      LibraryWindowState& lw = *app.library;
-      if (!lw.port) return false;
-      bool taken = false;
-      documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
-        taken = da::route_library_file(lw.runtime, *lw.port, s, path);
-      });
-      if (taken) follow_forscore_start(app);
-      return taken;
-    };
+    app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
   return w.manager.get();
 }
 

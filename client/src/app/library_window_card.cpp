@@ -16,7 +16,7 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/start_page.hpp"
@@ -54,7 +54,7 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   if (account::identity(app)) {
     online.recent_rooms = [&] {
       start_page::RoomsListView v;
-      v.history_items = &app.history->config.items;
+      v.history_items = &history::items(*app.history);
       v.presence = &app.start->presence;
       if (online.library) v.server_rooms = &online.library->cards;
       v.now = lib::unix_now();

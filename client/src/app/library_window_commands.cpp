@@ -70,6 +70,23 @@ std::optional<fs::path> pick_save(PdfViewerApp& app, const char* filter, const c
   return std::nullopt;
 }
 
+void seed_starter_scores(PdfViewerApp& app) {
+  LibraryWindowState& w = *app.library;
+  documents::with_session(
+      app, [&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
+}
+
+bool route_opened_file(PdfViewerApp& app, const std::string& path) {
+  LibraryWindowState& lw = *app.library;
+  if (!lw.port) return false;
+  bool taken = false;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    taken = da::route_library_file(lw.runtime, *lw.port, s, path);
+  });
+  if (taken) follow_forscore_start(app);
+  return taken;
+}
+
 // The forScore dialog opens on a source the commands started to inspect.
 void follow_forscore_start(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;

@@ -47,6 +47,11 @@ std::optional<std::filesystem::path> pick_save(PdfViewerApp& app, const char* fi
                                                const std::string& name);
 // The forScore dialog opens on a source the commands started to inspect.
 void follow_forscore_start(PdfViewerApp& app);
+// The starter scores put into a library that is new, through the document's session.
+void seed_starter_scores(PdfViewerApp& app);
+// A file the desktop asked to open, routed into the library when the library takes it (the
+// forScore dialog opens on a forScore source); true when it did.
+bool route_opened_file(PdfViewerApp& app, const std::string& path);
 
 // library_window_events.cpp:
 // The library's answers from its worker this frame, each told in the dialog that waits for it or

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/notation_tools/passage.hpp"
 #include "client/src/notation_tools/verdict_rows.hpp"

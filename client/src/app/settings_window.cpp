@@ -10,7 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::app {
@@ -190,8 +190,7 @@ void apply_settings_action(PdfViewerApp& app, const SettingsAction& action) {
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, sa::SetTheme>) {
-          app.history->config.theme = a.theme;
-          app.history->save();  // the window takes the theme before its next frame
+          history::set_theme(*app.history, a.theme);  // the window takes the theme before its next frame
         } else if constexpr (std::is_same_v<A, sa::RefreshAccount>) {
           c.refresh(app.repaint);
         } else if constexpr (std::is_same_v<A, sa::EditProfile>) {
@@ -277,7 +276,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.notice = w.notice ? w.notice : c.notice;
   in.busy = c.busy;
   in.code_cooldown_secs = cooldown(c);
-  in.theme = app.history->config.theme;
+  in.theme = history::chosen_theme(*app.history);
   const std::optional<SettingsAction> action = render_settings(in, w.state, w.delete_confirm, &w.layout);
   ImGui::End();
   ImGui::PopStyleColor();

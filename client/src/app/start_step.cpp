@@ -16,7 +16,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/share_action_types.hpp"
 
 namespace client::app::start {
@@ -47,24 +47,24 @@ history::HistoryItem* first_room(std::vector<history::HistoryItem>& items, const
 
 void join(PdfViewerApp& app, const std::string& code) {
   app.start->hosting_armed = 0;
-  if (const auto* item = first_room(app.history->config.items, code); item && item->zoom_factor)
+  if (const auto* item = first_room(history::items(*app.history), code); item && item->zoom_factor)
     app.document->zoom_factor = *item->zoom_factor;
   app.start_join(code);
 }
 
 void remove_rooms(PdfViewerApp& app, const std::string& code) {
-  auto& items = app.history->config.items;
+  auto& items = history::items(*app.history);
   items.erase(
       std::remove_if(items.begin(), items.end(),
                      [&](const auto& i) { return i.item_type == history::ItemType::RemoteRoom && i.id == code; }),
       items.end());
-  app.history->save();
+  history::save(*app.history);
 }
 
 // A room the signed-in user hosts is deleted on the service; any other is only forgotten here.
 bool deletes_for_everyone(const PdfViewerApp& app, const std::string& code) {
   const api::Identity* me = account::identity(app);
-  const history::HistoryItem* item = first_room(app.history->config.items, code);
+  const history::HistoryItem* item = first_room(history::items(*app.history), code);
   if (!me || !item) return false;
   return item->hosted || (item->owner && !item->owner->empty() && *item->owner == me->email);
 }
@@ -108,12 +108,13 @@ void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
 
 void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
   StartPageState& s = *app.start;
-  const history::HistoryConfig& config = app.history->config;
+  const history::HistoryManager& h = *app.history;
+  std::vector<history::HistoryItem>& items = history::items(*app.history);
   namespace ap = ::client::rooms::activity_page;
-  const ap::ActivityInputs in{config.items,
-                              config.username,
-                              config.connected_users,
-                              config.room_comments_cache,
+  const ap::ActivityInputs in{items,
+                              history::username(h),
+                              history::connected_users(h),
+                              history::room_comments_cache(h),
                               rooms::room_comments_cache(app),
                               ap::disk_sidecars()};
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -129,7 +130,7 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
   ImGui::End();
   if (!s.last_activity_action) return;
   f.request_repaint();
-  const ap::Outcome out = ap::apply(s.activity, *s.last_activity_action, config.items);
+  const ap::Outcome out = ap::apply(s.activity, *s.last_activity_action, items);
   if (out.page_index && out.pin) s.reveal_comment = std::make_pair(*out.page_index, *out.pin);
   if (out.zoom) app.document->zoom_factor = *out.zoom;
   if (out.enter_room) {
@@ -154,7 +155,7 @@ std::string room_label(const std::vector<history::HistoryItem>& items, const std
 void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action) {
   StartPageState& s = *app.start;
   namespace act = start_page::act;
-  auto& items = app.history->config.items;
+  auto& items = history::items(*app.history);
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
@@ -164,13 +165,13 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
           const std::string label = room_label(items, a.code);
           if (auto* item = first_room(items, a.code)) {
             item->archived = true;
-            app.history->save();
+            history::save(*app.history);
           }
           s.last_archived = std::make_pair(a.code, label);
         } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
           if (auto* item = first_room(items, a.code)) {
             item->archived = false;
-            app.history->save();
+            history::save(*app.history);
           }
           s.last_archived.reset();
         } else if constexpr (std::is_same_v<A, act::DeleteRoom> || std::is_same_v<A, act::ForgetRoom>) {
@@ -251,7 +252,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   room_dialogs(app, f);
   start_page::StartView view;
   view.invitations = account::signed_in(app) ? &account::pending_invitations(app) : &s.invitations;
-  view.history_items = &app.history->config.items;
+  view.history_items = &history::items(*app.history);
   view.recent_people = &s.people;
   view.presence = &s.presence;
   view.join_text = &s.join_text;
@@ -290,8 +291,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
           s.hosting_armed = 0;
           open(app, a.path);
         } else if constexpr (std::is_same_v<A, act::SetTheme>) {
-          app.history->config.theme = a.theme;
-          app.history->save();
+          history::set_theme(*app.history, a.theme);
         } else {
           // A copy of the whole answer: the same value as `a` made into an answer, without
           // compiling that making for every kind of answer.

@@ -8,7 +8,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
@@ -66,27 +66,6 @@ struct LockTarget {
   bool selection_;
   da::TimelineLockTarget target_;
 };
-
-// The staff tool's bar playback moved on; at its end the bar's label and copy go with it. True
-// while it still plays.
-bool advance_staff_player(notation_tools::StaffState& staff) {
-  if (!staff.player) return false;
-  staff.player->advance_synthetic();
-  if (!staff.player->is_finished()) return true;
-  notation_tools::stop_staff(staff);
-  return false;
-}
-
-// The chords row's Play: the chord sounds on; at its end the player goes and the row's button
-// reads Play again. True while it still sounds.
-bool advance_chord_player(InstrumentTools& it) {
-  if (!it.chord_player) return false;
-  it.chord_player->advance_synthetic();
-  if (!it.chord_player->is_finished()) return true;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
-  return false;
-}
 
 bool has_pages(const PdfViewerApp& app) {
   return app.document->pdf_bytes.has_value() && app.board->pages.page_count() > 0;
@@ -221,11 +200,11 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
   // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
   if (hooks.room_audition_players && hooks.room_audition_players(app)) f.request_repaint();
-  if (advance_staff_player(b.tools->instruments->staff)) f.request_repaint();
   {
-    const bool was_sounding = b.tools->instruments->chord_player != nullptr;
-    if (advance_chord_player(*b.tools->instruments)) f.request_repaint_after(std::chrono::milliseconds(50));
-    else if (was_sounding) f.request_repaint();
+    const InstrumentPlayers players = advance_instrument_players(app);
+    if (players.staff_playing) f.request_repaint();
+    if (players.chord_sounding) f.request_repaint_after(std::chrono::milliseconds(50));
+    else if (players.chord_ended) f.request_repaint();
   }
 
   const tools::ToolType tool = app.chrome->current_tool;

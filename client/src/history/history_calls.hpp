@@ -1,9 +1,12 @@
 #pragma once
 // The history's calls for the files that change it without its header (history.hpp) and its
 // settings: the user name and the rooms that follow the signed-in account, the settings file's
-// place, the user's name, blocks and instruments, a room's comments kept, and a recent document
-// noted.
+// place, the user's name, blocks and instruments, a room's comments kept, a recent document
+// noted, the recent items and the people met, the theme chosen, the verdicts' pictures, and a
+// save.
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +15,14 @@
 #include "client/src/history/history_item.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 
+namespace client::activity_feed {
+struct ConnectedUserRecord;
+}
 namespace client::model {
 struct CommentData;
+}
+namespace client::theme {
+enum class AppTheme : uint8_t;
 }
 
 namespace client::history {
@@ -25,6 +34,8 @@ void follow_username(HistoryManager& history, const std::string& name);
 // The account's rooms as the service listed them put among the recent items
 // (HistoryManager::materialise_remote_rooms).
 void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteRecentRoom>& rooms);
+// HistoryManager::forget_account_rooms.
+void forget_account_rooms(HistoryManager& history);
 // Where the settings are kept.
 const std::filesystem::path& settings_path(const HistoryManager& history);
 // The user's name in rooms and the people the user blocked, as the settings keep them.
@@ -37,5 +48,18 @@ const shared::instrument_profile::InstrumentProfile& instrument_profile(const Hi
 // HistoryManager::track_item_with_name.
 void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
                           std::optional<std::string> owner, std::optional<std::string> name);
+// HistoryManager::save.
+void save(HistoryManager& history);
+// The recent documents and rooms, as the settings keep them.
+std::vector<HistoryItem>& items(HistoryManager& history);
+const std::vector<HistoryItem>& items(const HistoryManager& history);
+// The people met in rooms, and the comments of the rooms kept for when they are closed.
+const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history);
+const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const HistoryManager& history);
+// The colour theme chosen; it becomes `theme`, saved.
+theme::AppTheme chosen_theme(const HistoryManager& history);
+void set_theme(HistoryManager& history, theme::AppTheme theme);
+// Whether the audition's verdicts show the bar's picture.
+bool audition_verdict_picture(const HistoryManager& history);
 
 }  // namespace client::history

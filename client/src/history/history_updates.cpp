@@ -203,6 +203,8 @@ void materialise_remote_rooms(HistoryManager& history, const std::vector<RemoteR
   history.materialise_remote_rooms(rooms);
 }
 
+void forget_account_rooms(HistoryManager& history) { history.forget_account_rooms(); }
+
 const std::filesystem::path& settings_path(const HistoryManager& history) { return history.path; }
 
 const std::string& username(const HistoryManager& history) { return history.config.username; }
@@ -220,6 +222,28 @@ const shared::instrument_profile::InstrumentProfile& instrument_profile(const Hi
 void track_item_with_name(HistoryManager& history, std::string_view id, ItemType item_type, std::optional<float> zoom,
                           std::optional<std::string> owner, std::optional<std::string> name) {
   history.track_item_with_name(id, item_type, zoom, std::move(owner), std::move(name));
+}
+
+void save(HistoryManager& history) { history.save(); }
+
+std::vector<HistoryItem>& items(HistoryManager& history) { return history.config.items; }
+const std::vector<HistoryItem>& items(const HistoryManager& history) { return history.config.items; }
+
+const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history) {
+  return history.config.connected_users;
+}
+
+const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const HistoryManager& history) {
+  return history.config.room_comments_cache;
+}
+
+theme::AppTheme chosen_theme(const HistoryManager& history) { return history.config.theme; }
+
+bool audition_verdict_picture(const HistoryManager& history) { return history.config.audition_verdict_picture; }
+
+void set_theme(HistoryManager& history, theme::AppTheme theme) {
+  history.config.theme = theme;
+  history.save();
 }
 
 }  // namespace client::history
