@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "score_reader/src/notation/page.hpp"
+
+// The fingerprint's files never look into a reading; those that store or read one include
+// notation/page.hpp.
+namespace score_reader::notation {
+struct PageNotation;
+}
 
 class QPDF;
 class QPDFObjectHandle;
