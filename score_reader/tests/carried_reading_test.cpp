@@ -13,7 +13,6 @@
 
 #include "base/src/hash.hpp"
 #include "score_reader/src/notation/json.hpp"
-#include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/command_output.hpp"

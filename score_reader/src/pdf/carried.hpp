@@ -14,12 +14,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-
-// The fingerprint's files never look into a reading; those that store or read one include
-// notation/page.hpp.
-namespace score_reader::notation {
-struct PageNotation;
-}
+#include "score_reader/src/notation/page.hpp"
 
 class QPDF;
 class QPDFObjectHandle;

@@ -1,7 +1,6 @@
 // The stored record's JSON form: this file is the pdf module's JSON codec, kept apart from the PDF
 // library so that the reading of a stored text can be fuzzed alone.
 #include "base/src/json_codec.hpp"
-#include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 
 // A page is read and written by the notation module's codec; only the envelope is made here.

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
