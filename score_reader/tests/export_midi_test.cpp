@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "score_reader/tests/export_written_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace export_test;
 namespace midi = score_reader::musicxml::midi;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "score_reader/tests/export_written_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace export_test;
 namespace mxl = score_reader::musicxml::mxl;

@@ -8,6 +8,7 @@
 
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/tests/export_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace export_test;
 using score_reader::notation::SlurEngraver;

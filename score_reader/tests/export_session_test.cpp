@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "score_reader/tests/export_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 using namespace export_test;
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <utility>
 
+#include "tests/support/run_tool.hpp"
+
 namespace export_test {
 
 Sounding pitch(int32_t step, uint8_t midi) {

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "score_reader/src/musicxml/model.hpp"
-#include "tests/support/run_tool.hpp"
 
 namespace export_test {
 

@@ -4,6 +4,7 @@
 
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/notation/written.hpp"
+#include "score_reader/src/primitives.hpp"
 #include "score_reader/src/static_names.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
 

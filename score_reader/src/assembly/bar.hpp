@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "score_reader/src/assembly/values.hpp"
-#include "score_reader/src/musicxml/assembly.hpp"
 #include "score_reader/src/musicxml/model.hpp"
+#include "score_reader/src/musicxml/why.hpp"
 #include "score_reader/src/notation/measure.hpp"
 
 namespace score_reader::assembly {

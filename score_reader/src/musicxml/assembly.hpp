@@ -16,6 +16,7 @@
 
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/musicxml/model.hpp"
+#include "score_reader/src/musicxml/why.hpp"
 #include "score_reader/src/notation/page.hpp"
 
 namespace score_reader::musicxml {
@@ -32,15 +33,6 @@ struct BarKey {
   friend bool operator<(const BarKey& a, const BarKey& b);
   // The match of a user record or a measure: same page and staff, x within 1e-4.
   bool near(std::size_t page, std::size_t staff, float x) const;
-};
-
-// Why a written bar is left out: a tag and its payload (tag 1: the reader's refusal reason;
-// tag 9: the length no written note has).
-struct Why {
-  uint8_t tag = 7;
-  notation::Unplayable reason = notation::Unplayable::Empty;
-  Frac length;
-  friend bool operator==(const Why&, const Why&) = default;
 };
 
 // A system line that no part matches.

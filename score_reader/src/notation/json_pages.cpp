@@ -3,6 +3,7 @@
 #include "base/src/json_codec.hpp"
 #include "score_reader/src/notation/json.hpp"
 #include "score_reader/src/notation/json_instances.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 // json.cpp instantiates the reader of one page.
 TESSALINE_NOTATION_JSON_VALUE_READ_ELSEWHERE(score_reader::notation::PageNotation)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "score_reader/src/pdf/overrides.hpp"
+#include "score_reader/src/primitives.hpp"
 
 namespace score_reader::notation {
 

@@ -9,7 +9,12 @@
 #include "score_reader/src/notation/measure.hpp"
 #include "score_reader/src/notation/page_records.hpp"
 #include "score_reader/src/notation/records.hpp"
-#include "score_reader/src/primitives.hpp"
+
+// Only the two functions that read a page's characters name them; the files that read pages do not
+// need the whole of the page's primitives.
+namespace score_reader::primitives {
+struct MusicGlyph;
+}
 
 namespace score_reader::notation {
 

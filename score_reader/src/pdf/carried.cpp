@@ -1,6 +1,6 @@
-// The fingerprint of a PDF's pages that a stored reading is checked against (carried.hpp); the
+// The fingerprint of a PDF's pages that a stored reading is checked against (carried_print.hpp); the
 // reading is stored and read back, and pages kept, in carried_store.cpp.
-#include "score_reader/src/pdf/carried.hpp"
+#include "score_reader/src/pdf/carried_print.hpp"
 
 #include <fmt/format.h>
 #include <qpdf/Buffer.hh>

@@ -15,13 +15,9 @@
 
 #include "base/src/result.hpp"
 #include "score_reader/src/notation/page.hpp"
-
-class QPDF;
-class QPDFObjectHandle;
+#include "score_reader/src/pdf/carried_print.hpp"
 
 namespace score_reader::pdf {
-
-class ScorePdf;
 
 inline constexpr uint32_t kCarriedVersion = 1;
 // The most decoded bytes a stored reading may take.
@@ -30,10 +26,6 @@ inline constexpr std::size_t kCarriedLimit = 268435456;
 // A copy of the PDF that carries the reading (replacing any reading it carried), or a sentence.
 base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
                                                  const std::vector<notation::PageNotation>& pages);
-
-// The fingerprint of the document's pages: 16 lowercase hexadecimal digits.
-std::string pages_print(const ScorePdf& score);
-std::string pages_print(QPDF& document);
 
 // The stored reading when it belongs to the document as it is now; nothing on any doubt.
 std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score);
@@ -49,8 +41,5 @@ std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view
 
 // A copy of the PDF keeping only the pages at the given indices (from 0), in document order.
 base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices);
-
-// The text a page-box value is fingerprinted by (exposed for tests): "[0 0 612 792]", "/Name", "-90".
-std::string value_text(const QPDFObjectHandle& value);
 
 }  // namespace score_reader::pdf

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/primitives.hpp"
 
 namespace score_reader::marks_common {

@@ -9,9 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "score_reader/src/notation/page.hpp"
-#include "score_reader/src/primitives.hpp"
-#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/notation/page_records.hpp"
+
+// Only the page reader below takes a page, its primitives and its marks, by reference: the files
+// that parse or name chords do not need them.
+namespace score_reader::notation {
+struct PageNotation;
+}
+namespace score_reader::primitives {
+struct PagePrimitives;
+}
+namespace score_reader::page {
+struct Mark;
+}
 
 namespace score_reader::harmony {
 

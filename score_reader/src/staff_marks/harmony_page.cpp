@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/staff_marks/common.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_marks/text.hpp"

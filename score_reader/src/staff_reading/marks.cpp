@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/scene/page_scene.hpp"
+
 namespace score_reader::staff_reading {
 
 std::pair<float, float> bar_around(float x, std::span<const float> bar_lines, const Frame& f) {

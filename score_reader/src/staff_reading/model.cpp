@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score_reader/src/scene/page_scene.hpp"
+
 namespace score_reader::staff_reading {
 
 const std::vector<std::size_t>& Item::heads() const {

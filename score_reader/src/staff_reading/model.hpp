@@ -11,8 +11,13 @@
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/notation/measure.hpp"
 #include "score_reader/src/notation/records.hpp"
-#include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
+
+// Only two functions below name a beam, and by reference: the files that read a staff's items do
+// not need the whole page scene for it.
+namespace score_reader::page {
+struct Beam;
+}
 
 namespace score_reader::staff_reading {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/staff_reading/model.hpp"
 #include "score_reader/src/staff_reading/pitch.hpp"
 

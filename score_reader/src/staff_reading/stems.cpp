@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/scene/page_scene.hpp"
+
 namespace score_reader::staff_reading {
 
 namespace {

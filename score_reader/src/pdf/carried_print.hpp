@@ -1,0 +1,21 @@
+#pragma once
+// The fingerprint a stored reading is checked against (carried.hpp describes what it covers),
+// apart from the storing and reading of pages, so that the file that computes it does not parse
+// the whole page reading.
+#include <string>
+
+class QPDF;
+class QPDFObjectHandle;
+
+namespace score_reader::pdf {
+
+class ScorePdf;
+
+// The fingerprint of the document's pages: 16 lowercase hexadecimal digits.
+std::string pages_print(const ScorePdf& score);
+std::string pages_print(QPDF& document);
+
+// The text a page-box value is fingerprinted by (exposed for tests): "[0 0 612 792]", "/Name", "-90".
+std::string value_text(const QPDFObjectHandle& value);
+
+}  // namespace score_reader::pdf
