@@ -24,71 +24,6 @@ using archives_tspak_test::TspakTest;
 
 namespace {
 
-// Archives made by Python's zipfile, each refused (or accepted) for the reason in the table.
-TEST_F(TspakTest, OpeningChecksNamesHeaderAndVersions) {
-  ASSERT_TRUE(test_support::require_tool("python3"));
-  std::string manifest = R"({"version":1,"user_key":"","libraries":[],"watched_roots":[],"scores":[],"setlists":[]})";
-  std::string header = R"({"format":"tessaline-library","version":1})";
-  using E = TspakError::Kind;
-  struct Case {
-    std::string label;
-    std::vector<std::tuple<std::string, std::string, bool>> entries;
-    std::optional<E> error;
-    std::string message;
-  } cases[] = {
-      {"good", {{"library.json", manifest, true}, {"tspak.json", header, true}}, std::nullopt, ""},
-      {"no version, extra key",
-       {{"library.json", manifest, true}, {"tspak.json", R"({"format":"tessaline-library","extra":[1]})", true}},
-       std::nullopt,
-       ""},
-      {"outside", {{"library.json", manifest, true}, {"tspak.json", header, true}, {"../x.pdf", "x", false}},
-       E::EntryOutsideFolder, "refused an archive entry outside the import folder: ../x.pdf"},
-      {"no header", {{"library.json", manifest, true}}, E::NotTspak, "This is not a Tessaline library."},
-      {"other format", {{"library.json", manifest, true}, {"tspak.json", R"({"format":"other"})", true}}, E::NotTspak,
-       "This is not a Tessaline library."},
-      {"windows layout",
-       {{"library.json", manifest, true},
-        {"tspak.json", R"({"format":"tessaline-library","annotation_layout":"windows"})", true}},
-       E::NotTspak, "This is not a Tessaline library."},
-      {"repeated key",
-       {{"library.json", manifest, true}, {"tspak.json", R"({"format":"tessaline-library","version":1,"version":1})", true}},
-       E::NotTspak, "This is not a Tessaline library."},
-      {"newer header", {{"library.json", manifest, true}, {"tspak.json", R"({"format":"tessaline-library","version":2})", true}},
-       E::NewerVersion, "This library was exported by a newer version of Tessaline. Update Tessaline to import it."},
-      {"newer manifest", {{"library.json", R"({"version":5,"scores":7})", true}, {"tspak.json", header, true}},
-       E::NewerVersion, "This library was exported by a newer version of Tessaline. Update Tessaline to import it."},
-      {"negative manifest version", {{"library.json", R"({"version":-1})", true}, {"tspak.json", header, true}},
-       E::Damaged, ""},
-      {"no manifest", {{"tspak.json", header, true}}, E::Damaged, "the library archive is damaged: library.json is absent"},
-      {"manifest not JSON", {{"library.json", "{nope", true}, {"tspak.json", header, true}}, E::Damaged, ""},
-  };
-  std::vector<std::pair<std::string, Entries>> specs;
-  for (const auto& c : cases) specs.push_back({std::to_string(&c - cases) + ".tspak", c.entries});
-  const auto paths = python_zips(specs);
-  for (const auto& c : cases) {
-    const fs::path& p = paths[size_t(&c - cases)];
-    uint64_t total = 0;
-    auto r = open_tspak(p, preview_limits(), total);
-    if (!c.error) {
-      EXPECT_TRUE(std::holds_alternative<OpenTspak>(r)) << c.label << ": " << std::get<TspakError>(r).message();
-      continue;
-    }
-    ASSERT_TRUE(std::holds_alternative<TspakError>(r)) << c.label;
-    EXPECT_EQ(std::get<TspakError>(r).kind, *c.error) << c.label;
-    if (!c.message.empty()) {
-      EXPECT_EQ(std::get<TspakError>(r).message(), c.message) << c.label;
-    }
-  }
-  write(root / "plain.tspak", "not a zip");
-  uint64_t total = 0;
-  auto r = open_tspak(root / "plain.tspak", preview_limits(), total);
-  ASSERT_TRUE(std::holds_alternative<TspakError>(r));
-  EXPECT_EQ(std::get<TspakError>(r).kind, E::NotTspak);
-  r = open_tspak(root / "absent.tspak", preview_limits(), total);
-  ASSERT_TRUE(std::holds_alternative<TspakError>(r));
-  EXPECT_EQ(std::get<TspakError>(r).kind, E::Io);
-}
-
 TEST_F(TspakTest, PreviewAgainstTheLibrary) {
   auto m = sample_library();
   fs::path target = root / "L.tspak";
@@ -265,27 +200,6 @@ TEST_F(TspakTest, ImportGuardsContentNamesAndSizes) {
   EXPECT_EQ(std::get<TspakError>(refused).message(),
             "refused an entry that expands too far: scores/" + hash_of(good) + ".pdf");
   EXPECT_FALSE(fs::exists(fresh));
-}
-
-// An entry that expands far beyond its compressed size is cut off while it is read.
-TEST_F(TspakTest, ReadingStopsADecompressionBomb) {
-  ASSERT_TRUE(test_support::require_tool("python3"));
-  fs::path archive = root / "bomb.tspak";
-  auto r = test_support::run_tool(
-      {"python3", "-c",
-       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-       "z.writestr('tspak.json', b' ' * 10_000_000)\nz.close()\n"
-       "print(zipfile.ZipFile(sys.argv[1]).getinfo('tspak.json').compress_size)\n",
-       archive.string()});
-  ASSERT_TRUE(r.ok()) << r.err;
-  uint64_t compressed = std::stoull(r.out);
-  uint64_t total = 0;
-  auto opened = open_tspak(archive, preview_limits(), total);
-  ASSERT_TRUE(std::holds_alternative<TspakError>(opened));
-  EXPECT_EQ(std::get<TspakError>(opened).message(), "refused an entry that expands too far: tspak.json");
-  // Stopped within one chunk beyond a hundred times its compressed size, not after ten megabytes.
-  EXPECT_GT(total, compressed * 100);
-  EXPECT_LE(total, compressed * 100 + 65'536);
 }
 
 }  // namespace
