@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "client/src/archives/read_limits.hpp"
+#include "client/src/archives/tspak.hpp"
+#include "shared/src/library/manifest.hpp"
+
+#include "client/tests/archives_tspak_fixture.hpp"
+#include "tests/support/run_tool.hpp"
+
+using namespace client::archives;
+namespace lib = shared::library;
+namespace fs = std::filesystem;
+using archives_tspak_test::hash_of;
+using archives_tspak_test::TspakTest;
+
+namespace {
+
+TEST_F(TspakTest, PreviewAgainstTheLibrary) {
+  auto m = sample_library();
+  fs::path target = root / "L.tspak";
+  export_to(m, target, true);
+  auto p = inspect_tspak(target, m);
+  ASSERT_TRUE(std::holds_alternative<TspakPreview>(p)) << std::get<TspakError>(p).message();
+  const auto& v = std::get<TspakPreview>(p);
+  EXPECT_EQ(v.score_count, 3u);
+  EXPECT_EQ(v.already_in_library, 0u);  // the library's records carry no digest yet
+  EXPECT_EQ(v.existing_setlists, 1u);
+  EXPECT_EQ(v.annotation_count, 1u);
+  EXPECT_EQ(v.sample_titles, (std::vector<std::string>{"My Song", "Copy of My Song", "No. 3"}));
+  EXPECT_TRUE(v.warnings.empty());
+  EXPECT_EQ(v.app_version, "1.2.3");
+  EXPECT_EQ(v.created_at, 1'700'000'000u);
+  EXPECT_EQ(v.virtual_folder_count, 3u);
+
+  // With the digests the library knows, everything is already there.
+  for (auto& s : m.scores) s.sha256_hash = hash_of(files.count(s.file_path) ? files[s.file_path] : "");
+  auto again = std::get<TspakPreview>(inspect_tspak(target, m));
+  EXPECT_EQ(again.already_in_library, 3u);
+  EXPECT_EQ(again.new_scores, 0u);
+}
+
+TEST_F(TspakTest, PreviewWarnsOfScoresWithoutTheirPdf) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::string h1(64, 'a'), h2(64, 'b'), h3(64, 'c');
+  auto rec = [&](std::string id, std::string h) {
+    auto r = lib::ScoreRecord::new_(id, id + ".pdf", h);
+    r.title = id;
+    return r;
+  };
+  for (int missing : {1, 2}) {
+    auto m = lib::UserLibraryManifest::new_("");
+    m.scores = {rec("s1", h1), rec("s2", h2), rec("s3", h3)};
+    auto json = lib::write_manifest(m, false);
+    std::vector<std::tuple<std::string, std::string, bool>> entries{{"scores/" + h1 + ".pdf", "x", false}};
+    if (missing == 1) entries.push_back({"scores/" + h2 + ".pdf", "y", false});
+    entries.push_back({"library.json", *json, true});
+    entries.push_back({"tspak.json", R"({"format":"tessaline-library","version":1})", true});
+    auto p = inspect_tspak(python_zip(std::to_string(missing) + ".tspak", entries), m);
+    ASSERT_TRUE(std::holds_alternative<TspakPreview>(p));
+    EXPECT_EQ(std::get<TspakPreview>(p).score_count, uint64_t(3 - missing));
+    EXPECT_EQ(std::get<TspakPreview>(p).warnings,
+              (std::vector<std::string>{missing == 1 ? "1 score is listed without a PDF and will be skipped."
+                                                     : "2 scores are listed without a PDF and will be skipped."}));
+  }
+}
+
+// Export, then import into an empty library and again into the library that now holds it.
+TEST_F(TspakTest, ImportStagesVerifiedPdfsAndMergesRecords) {
+  auto m = sample_library();
+  fs::path archive = root / "L.tspak";
+  export_to(m, archive, true);
+  Transcode identity = [](std::span<const uint8_t> b, ZorvLayout) -> std::optional<Bytes> {
+    return Bytes(b.begin(), b.end());
+  };
+  fs::path staging = root / "imports" / "tspak";
+
+  auto target = lib::UserLibraryManifest::new_("other");
+  auto staged = stage_tspak(archive, staging, existing_scores(target), ConflictPolicy::KeepMine, std::nullopt, identity,
+                            staging_limits());
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  auto& s = std::get<StagedTspak>(staged);
+  EXPECT_EQ(s.staged.size(), 2u);
+  EXPECT_EQ(s.annotations_written, 1u);
+  EXPECT_EQ(read(staging / "My_Song_.pdf"), "%PDF-1.4 song");
+  EXPECT_EQ(read(staging / "My_Song_.zorv"), "song notes");
+  EXPECT_EQ(read(staging / "No3.pdf"), "%PDF-1.4 etude");
+  auto result = ingest_staged(target, s, ConflictPolicy::KeepMine, 42);
+  EXPECT_EQ(result.added_ids.size(), 2u);  // the two records of one content become one
+  EXPECT_EQ(target.scores.size(), 2u);
+  EXPECT_EQ(target.scores[0].file_path, (staging / "My_Song_.pdf").string());
+  EXPECT_TRUE(target.scores[0].annotated);
+  EXPECT_EQ(target.scores[1].virtual_folder_path, "Guitar/Etudes/Book1");
+  ASSERT_EQ(target.setlists.size(), 1u);
+  std::vector<std::pair<std::string, uint64_t>> items;
+  for (const auto& i : target.setlists[0].items) items.push_back({i.score_id, i.sequence});
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, uint64_t>>{
+                       {result.added_ids[0], 0}, {result.added_ids[1], 1}, {result.added_ids[0], 2}}));
+
+  // Again, into the library that has it all: nothing staged or added, the sidecar kept.
+  auto again = stage_tspak(archive, staging, existing_scores(target), ConflictPolicy::KeepMine, std::nullopt, identity,
+                           staging_limits());
+  auto& s2 = std::get<StagedTspak>(again);
+  EXPECT_TRUE(s2.staged.empty());
+  EXPECT_EQ(s2.annotations_kept, 1u);
+  auto before = target;
+  auto r2 = ingest_staged(target, s2, ConflictPolicy::KeepMine, 43);
+  EXPECT_TRUE(r2.added_ids.empty());
+  EXPECT_EQ(r2.matched, 2u);
+  EXPECT_EQ(r2.setlists_added, 0u);
+  EXPECT_EQ(target, before);
+
+  // Taking the archive's: its sidecar replaces ours, the metadata and the setlist too.
+  write(staging / "My_Song_.zorv", "mine");
+  target.scores[0].title = "Renamed here";
+  target.setlists[0].name = "Renamed set";
+  auto take = stage_tspak(archive, staging, existing_scores(target), ConflictPolicy::TakeArchive, std::nullopt,
+                          identity, staging_limits());
+  auto r3 = ingest_staged(target, std::get<StagedTspak>(take), ConflictPolicy::TakeArchive, 44);
+  EXPECT_EQ(read(staging / "My_Song_.zorv"), "song notes");
+  EXPECT_EQ(r3.updated, 2u);
+  EXPECT_EQ(r3.setlists_updated, 1u);
+  EXPECT_EQ(target.scores[0].title, "My Song");
+  EXPECT_EQ(target.setlists[0].name, "Concert");
+
+  // A library record marked missing is pointed at the staged copy.
+  auto lost = lib::UserLibraryManifest::new_("lost");
+  auto gone = score("mine", "/old/place.pdf", "Mine");
+  gone.sha256_hash = hash_of("%PDF-1.4 etude");
+  gone.missing = true;
+  gone.root_id = "r";
+  gone.relative_path = "place.pdf";
+  lost.scores = {gone};
+  auto relink = stage_tspak(archive, root / "other_staging", existing_scores(lost), ConflictPolicy::KeepMine,
+                            std::nullopt, identity, staging_limits());
+  auto r4 = ingest_staged(lost, std::get<StagedTspak>(relink), ConflictPolicy::KeepMine, 45);
+  EXPECT_EQ(r4.relinked, 1u);
+  EXPECT_FALSE(lost.scores[0].missing);
+  EXPECT_EQ(lost.scores[0].file_path, (root / "other_staging" / "No3.pdf").string());
+  EXPECT_FALSE(lost.scores[0].root_id);
+}
+
+// A PDF whose bytes do not match its digest is skipped without a trace; a name taken by another
+// PDF gets " (2)"; a setlist id taken by an unrelated setlist gets a fresh one; a declared size
+// above the cap stops the import before anything is written.
+TEST_F(TspakTest, ImportGuardsContentNamesAndSizes) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::string good = "%PDF good" + std::string(20000, 'x'), bad = "%PDF bad";
+  auto m = lib::UserLibraryManifest::new_("");
+  auto a = lib::ScoreRecord::new_("a", "Song.pdf", hash_of(good));
+  auto b = lib::ScoreRecord::new_("b", "Other.pdf", hash_of("something else"));
+  a.title = "Song";
+  a.library_ids = {"nowhere"};
+  m.scores = {a, b};
+  m.setlists = {lib::SetlistRecord{"set_1", "Set", std::nullopt, {{"a", {}, {}, {}, 0}, {"b", {}, {}, {}, 1}}, 5, 5}};
+  auto json = lib::write_manifest(m, false);
+  fs::path archive = python_zip("g.tspak", {{"scores/" + hash_of(good) + ".pdf", good, false},
+                                            {"scores/" + hash_of("something else") + ".pdf", bad, false},
+                                            {"library.json", *json, true},
+                                            {"tspak.json", R"({"format":"tessaline-library","version":1})", true}});
+  fs::path staging = root / "st";
+  write(staging / "Song.pdf", "another PDF already here");
+  Transcode none = [](std::span<const uint8_t>, ZorvLayout) { return std::optional<Bytes>(); };
+  auto target = lib::UserLibraryManifest::new_("t");
+  target.setlists = {lib::SetlistRecord{"set_1", "Unrelated", std::nullopt, {}, 9, 9}};
+  auto staged = stage_tspak(archive, staging, {}, ConflictPolicy::KeepMine, std::nullopt, none, staging_limits());
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  auto& s = std::get<StagedTspak>(staged);
+  EXPECT_EQ(s.pdfs_skipped, 1u);
+  EXPECT_EQ(s.staged.at(hash_of(good)).path, (staging / "Song (2).pdf").string());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(staging)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Song (2).pdf", "Song.pdf"}));
+
+  auto r = ingest_staged(target, s, ConflictPolicy::KeepMine, 1000);
+  ASSERT_EQ(r.added_ids.size(), 1u);
+  EXPECT_EQ(target.score(r.added_ids[0])->library_ids, (std::vector<std::string>{"default"}));
+  ASSERT_EQ(target.setlists.size(), 2u);
+  EXPECT_EQ(target.setlists[1].id, "set_1000_1");
+  ASSERT_EQ(target.setlists[1].items.size(), 1u);
+
+  // Staging the same content again reuses the file.
+  auto again = stage_tspak(archive, staging, {}, ConflictPolicy::KeepMine, std::nullopt, none, staging_limits());
+  EXPECT_EQ(std::get<StagedTspak>(again).staged.at(hash_of(good)).path, (staging / "Song (2).pdf").string());
+
+  ForscoreLimits tight = staging_limits();
+  tight.max_entry_bytes = 10000;  // above the JSON entries, below the PDF
+  fs::path fresh = root / "fresh";
+  auto refused = stage_tspak(archive, fresh, {}, ConflictPolicy::KeepMine, std::nullopt, none, tight);
+  ASSERT_TRUE(std::holds_alternative<TspakError>(refused));
+  EXPECT_EQ(std::get<TspakError>(refused).message(),
+            "refused an entry that expands too far: scores/" + hash_of(good) + ".pdf");
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+}  // namespace
