@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "client/src/tools/hit_test.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover.hpp"
 

@@ -5,7 +5,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/canvas/geometry/geometry.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::documents_test {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "client/src/instrument_tools/stamp_dials.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/tools_test_support.hpp"

@@ -3,7 +3,7 @@
 
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace it = client::instrument_tools;
 namespace tl = client::tools;

@@ -5,7 +5,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "platform/src/crdt/undo.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace it = client::instrument_tools;
 namespace tl = client::tools;

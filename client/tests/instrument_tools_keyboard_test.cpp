@@ -5,7 +5,7 @@
 
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
 
 namespace it = client::instrument_tools;

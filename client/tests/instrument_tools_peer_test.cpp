@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace it = client::instrument_tools;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace it = client::instrument_tools;

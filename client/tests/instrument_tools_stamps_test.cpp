@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "platform/src/crdt/undo.hpp"
 

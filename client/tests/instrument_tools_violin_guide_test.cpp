@@ -3,7 +3,7 @@
 
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace it = client::instrument_tools;

@@ -6,7 +6,7 @@
 
 #include "client/src/rooms/comments_panel.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "client/src/tools/markup_codec.hpp"
 

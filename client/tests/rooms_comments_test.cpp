@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/rooms/comments.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::rooms::comments {

@@ -15,7 +15,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/modal_router/results.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"

@@ -57,9 +57,7 @@ void use_native_dialogs(PdfViewerApp& app);
 base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bool remember = true);
 // Opens a PDF a worker has read already (a large file is not read on the frame).
 void open_read(PdfViewerApp& app, canvas::OpenedFile file);
-// Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
-// when, in a room, the question whether to leave it waits for the answer.
-bool open_with_dialog(PdfViewerApp& app);
+// open_with_dialog is declared in documents_session.hpp.
 
 // The file the user picks to open: the one a scripted run queued, else the file dialog's answer
 // (nothing when it was cancelled).

@@ -1,6 +1,6 @@
 #pragma once
-// Running a command of another module on the application's open document, for the files that lend
-// it to the document commands' session and need not parse the commands' own state for it.
+// Running a command of another module on the application's open document, and opening a file the
+// user picks, for the files that need not parse the commands' own state for it.
 #include <functional>
 
 namespace client::document_actions {
@@ -19,6 +19,10 @@ namespace documents {
 void with_session(
     PdfViewerApp& app,
     const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
+
+// Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
+// when, in a room, the question whether to leave it waits for the answer.
+bool open_with_dialog(PdfViewerApp& app);
 
 }  // namespace documents
 }  // namespace client::app

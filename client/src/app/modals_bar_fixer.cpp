@@ -4,6 +4,7 @@
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_settings.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
 
@@ -305,7 +306,7 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   }
   // No change of the score's systems is kept per page, so there is never one to undo.
   if (asked.undo_system) show_toast(*app.board, "No system change on this page to undo.");
-  if (settings_changed) save_settings(app);
+  if (settings_changed) history::save(*app.history);
   if (asked.finish) {
     // A draft fix waiting is applied, or dropped when the document may not be changed (the
     // rehearsal timeline holds it in the past); a refusal keeps the fixer open on it.

@@ -10,6 +10,7 @@
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_settings.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -41,7 +42,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   host.pages = &pages;
   canvas::overlays::BarFixerPage out;
   out.original = session.original;
-  out.accent = theme::tokens_for(app_theme(app)).accent;
+  out.accent = theme::tokens_for(history::chosen_theme(*app.history)).accent;
   for (const auto& [p, i] : session.measures_of_current(host))
     if (p == page)
       if (auto b = band_of(notation.measures[i])) out.session_bands.push_back(*b);

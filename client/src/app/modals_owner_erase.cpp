@@ -3,6 +3,7 @@
 // tools and the room's session.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_settings.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 
 #include <imgui.h>
@@ -42,7 +43,7 @@ void draw_owner_erase(PdfViewerApp& app) {
   const auto* room = std::get_if<mode::Room>(&app.mode);
   (void)mr::mute_erase_question(erase_muted_rooms(app), room ? mr::ModeKind::Room : mr::ModeKind::LocalDocument,
                                 room ? room->code : "", q.ticked);
-  save_settings(app);
+  history::save(*app.history);
   q.ticked = false;  // the muting is done above, with the settings
   if (!app.annotations->doc) {
     tools::cancel_owner_erase(q);

@@ -3,6 +3,7 @@
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_settings.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
 
@@ -87,7 +88,7 @@ void draw_verdict_card(PdfViewerApp& app) {
   const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
   // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
-  const theme::WindowFrame frame = theme::modal_frame_for(app_theme(app));
+  const theme::WindowFrame frame = theme::modal_frame_for(history::chosen_theme(*app.history));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
@@ -101,14 +102,15 @@ void draw_verdict_card(PdfViewerApp& app) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
   mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
-  if (hooks.body) answer = hooks.body(label, card, verdict_picture(app));
+  if (hooks.body) answer = hooks.body(label, card, history::audition_verdict_picture(*app.history));
   // A new window's first frame only measures it (hidden, where it would first go).
   if (!ImGui::GetCurrentWindow()->Hidden) {
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     m.verdicts.verdict_rect = mr::ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
   }
   ImGui::End();
-  const mr::VerdictCardEffect e = mr::apply_verdict_answer(card, answer, verdict_picture(app));
+  const mr::VerdictCardEffect e =
+      mr::apply_verdict_answer(card, answer, history::audition_verdict_picture(*app.history));
   if (e.close) {
     m.verdicts.verdict_card.reset();
     m.verdicts.verdict_rect.reset();
@@ -116,7 +118,7 @@ void draw_verdict_card(PdfViewerApp& app) {
   }
   if (e.save_picture) {
     set_verdict_picture(app, *e.save_picture);
-    save_settings(app);
+    history::save(*app.history);
   }
   if (e.send && hooks.send) hooks.send(card);
 }

@@ -3,6 +3,7 @@
 // the score reader and the export session.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_settings.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 
 #include <string>
@@ -191,7 +192,7 @@ void draw_musicxml(PdfViewerApp& app) {
   // A format used for the first time is remembered; the same one again writes no settings.
   if (stored != export_format(app)) {
     set_export_format(app, stored);
-    save_settings(app);
+    history::save(*app.history);
   }
 }
 

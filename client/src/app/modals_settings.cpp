@@ -30,13 +30,8 @@ void set_audition_note_format(PdfViewerApp& app, shared::note_name::NoteNameForm
   app.history->config.audition_note_format = format;
 }
 
-bool verdict_picture(const PdfViewerApp& app) { return app.history->config.audition_verdict_picture; }
 void set_verdict_picture(PdfViewerApp& app, bool shown) { app.history->config.audition_verdict_picture = shown; }
 
-theme::AppTheme app_theme(const PdfViewerApp& app) { return app.history->config.theme; }
-
 std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app) { return app.history->config.erase_warning_muted_rooms; }
-
-void save_settings(PdfViewerApp& app) { app.history->save(); }
 
 }  // namespace client::app::modals

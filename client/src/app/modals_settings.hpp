@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "client/src/theme/app_theme.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 #include "shared/src/note_name/note_name_format.hpp"
 
@@ -31,14 +30,10 @@ float audition_speed(const PdfViewerApp& app);
 void set_audition_speed(PdfViewerApp& app, float speed);
 shared::note_name::NoteNameFormat audition_note_format(const PdfViewerApp& app);
 void set_audition_note_format(PdfViewerApp& app, shared::note_name::NoteNameFormat format);
-// Whether the verdict card shows the bar's picture.
-bool verdict_picture(const PdfViewerApp& app);
+// Sets whether the verdict card shows the bar's picture (history::audition_verdict_picture reads it).
 void set_verdict_picture(PdfViewerApp& app, bool shown);
-theme::AppTheme app_theme(const PdfViewerApp& app);
 // The rooms in which the question before erasing other people's marks is not asked again.
 std::vector<std::string>& erase_muted_rooms(PdfViewerApp& app);
-// Writes the settings out after a change.
-void save_settings(PdfViewerApp& app);
 
 }  // namespace modals
 }  // namespace client::app

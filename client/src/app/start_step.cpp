@@ -8,7 +8,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_session.hpp"
 #include "client/src/app/pages_requests.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms_calls.hpp"

@@ -1,7 +1,7 @@
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 
 #include "base/src/uuid.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 

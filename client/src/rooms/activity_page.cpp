@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace client::rooms::activity_page {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/moderation.hpp"
 #include "client/src/tools/markup_codec.hpp"
 

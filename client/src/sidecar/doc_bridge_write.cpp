@@ -10,7 +10,7 @@
 #include "base/src/codec.hpp"
 #include "base/src/diag.hpp"
 #include "client/src/sidecar/doc_bridge_maps.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
 // Each record's binary writer is made once for the module, in the sidecar_write_*.cpp files.
