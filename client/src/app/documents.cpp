@@ -18,14 +18,14 @@
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
+#include "client/src/sync/room_people.hpp"
 
 namespace client::app {
 
@@ -103,7 +103,7 @@ class Lend {
     s_.sidecar->pdf_path = std::move(link);
     loads_before_ = s_.loads_started;
     world.dialogs = app.documents->dialogs.get();
-    for (const history::HistoryItem& item : app.history->config.items)
+    for (const history::HistoryItem& item : history::items(*app.history))
       world.history.push_back(
           {item.id, item.item_type == history::ItemType::RemoteRoom, item.zoom_factor, item.blank_color});
     // The zoom the board has stays unless the history remembers another for the file.
@@ -112,7 +112,7 @@ class Lend {
     world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     world.crash_report = [&app](const std::string& text) { report_crash(*app.board, text); };
     world.history_track = [&app](const std::string& id, float zoom) {
-      app.history->track_item_with_name(id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
+      history::track_item_with_name(*app.history, id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
     };
   }
   Lend(const Lend&) = delete;
@@ -226,8 +226,8 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
   app.document->pdf_bytes = std::move(file.bytes);
   app.document->path = file.path;
   app.mode = mode::LocalDocument{file.path};
-  app.history->track_item_with_name(base::utf8_lossy(file.path.string()), history::ItemType::LocalPdf,
-                                    app.document->zoom_factor, std::nullopt, std::nullopt);
+  history::track_item_with_name(*app.history, base::utf8_lossy(file.path.string()), history::ItemType::LocalPdf,
+                                app.document->zoom_factor, std::nullopt, std::nullopt);
   begin_pages(app);
 }
 
