@@ -3,8 +3,6 @@
 // the part of them that reads the score's notation.
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_settings.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
 
@@ -18,12 +16,14 @@
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "shared/src/note_name/note_name_format.hpp"
 
 namespace client::app::modals {
 
@@ -40,7 +40,7 @@ corrections::FixerHost fixer_host(PdfViewerApp& app) {
     host.pages = r.pages.get();
     host.fingerprint = reading_hash(app);
   }
-  host.confirmed_bars = &confirmed_bars(app);
+  host.confirmed_bars = &history::audition_confirmed_bars(*app.history);
   // Only the stored fixes are read from the document, not the whole of its marks.
   if (const platform::crdt::Doc* doc = app.annotations->doc.get())
     if (auto txn = doc->transact())
@@ -56,7 +56,8 @@ void look_at(PdfViewerApp& app, const std::optional<corrections::BarRef>& bar) {
 
 // The audition's tempo: the audition tempo at the audition speed, at least 1 beat a minute.
 std::uint16_t audition_tempo(const PdfViewerApp& app) {
-  const float bpm = static_cast<float>(audition_bpm(app)) * toolbox::clamp_speed(audition_speed(app));
+  const float bpm = static_cast<float>(history::audition_bpm(*app.history)) *
+                    toolbox::clamp_speed(history::audition_speed(*app.history));
   return static_cast<std::uint16_t>(std::clamp(std::lround(bpm), 1L, 65535L));
 }
 
@@ -175,8 +176,8 @@ corrections::CardView card_view(PdfViewerApp& app, const corrections::FixerHost&
     v.length_secs = bf.length_secs;
     v.position_secs = bf.position_secs;
   }
-  v.speed = toolbox::clamp_speed(audition_speed(app));
-  v.solfege = audition_note_format(app) == shared::note_name::NoteNameFormat::Solfege;
+  v.speed = toolbox::clamp_speed(history::audition_speed(*app.history));
+  v.solfege = history::audition_note_format(*app.history) == shared::note_name::NoteNameFormat::Solfege;
   v.mode = bf.mode;
   v.compare = bf.compare;
   v.hint = bf.hint;
@@ -257,8 +258,8 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   if (asked.apply && edit.apply) (void)edit.apply();
   if (asked.speed) {
     const float speed = toolbox::clamp_speed(*asked.speed);
-    if (speed != audition_speed(app)) {
-      set_audition_speed(app, speed);
+    if (speed != history::audition_speed(*app.history)) {
+      history::set_audition_speed(*app.history, speed);
       settings_changed = true;
     }
     // The audition restarts at the new speed when it was playing.
@@ -273,8 +274,10 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   if (asked.toggle_dotted && edit.toggle_dotted) edit.toggle_dotted();
   if (asked.toggle_note_names) {
     using shared::note_name::NoteNameFormat;
-    set_audition_note_format(app, audition_note_format(app) == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
-                                                                                       : NoteNameFormat::Solfege);
+    history::set_audition_note_format(*app.history,
+                                      history::audition_note_format(*app.history) == NoteNameFormat::Solfege
+                                          ? NoteNameFormat::Scientific
+                                          : NoteNameFormat::Solfege);
     settings_changed = true;
   }
   if (asked.toggle_audition) toggle_audition(app);

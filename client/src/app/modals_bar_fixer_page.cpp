@@ -9,11 +9,10 @@
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/modals_settings.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "score_reader/src/musicxml/session.hpp"
@@ -47,7 +46,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
     if (p == page)
       if (auto b = band_of(notation.measures[i])) out.session_bands.push_back(*b);
   const std::string hash = reading.fingerprint ? reading.fingerprint->hash : std::string();
-  const std::set<std::string>& confirmed = confirmed_bars(app);
+  const std::set<std::string>& confirmed = history::audition_confirmed_bars(*app.history);
   for (const corrections::BarRef& bar : corrections::numbered_bars(pages)) {
     if (bar.page != page) continue;
     const sr::Measure& m = notation.measures[bar.measure];

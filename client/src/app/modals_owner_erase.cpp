@@ -2,8 +2,6 @@
 // what the room lets this user change. Apart from the other dialogs: only these need the board's
 // tools and the room's session.
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_settings.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 
 #include <imgui.h>
@@ -12,6 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 
@@ -41,8 +40,9 @@ void draw_owner_erase(PdfViewerApp& app) {
     return;
   }
   const auto* room = std::get_if<mode::Room>(&app.mode);
-  (void)mr::mute_erase_question(erase_muted_rooms(app), room ? mr::ModeKind::Room : mr::ModeKind::LocalDocument,
-                                room ? room->code : "", q.ticked);
+  (void)mr::mute_erase_question(history::erase_warning_muted_rooms(*app.history),
+                                room ? mr::ModeKind::Room : mr::ModeKind::LocalDocument, room ? room->code : "",
+                                q.ticked);
   history::save(*app.history);
   q.ticked = false;  // the muting is done above, with the settings
   if (!app.annotations->doc) {

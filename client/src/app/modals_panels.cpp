@@ -2,8 +2,6 @@
 // card of an auditioned bar. Apart from the other dialogs: only the panel reads the score's
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_settings.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
 
@@ -16,6 +14,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/score_comments.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -117,7 +116,7 @@ void draw_verdict_card(PdfViewerApp& app) {
     return;
   }
   if (e.save_picture) {
-    set_verdict_picture(app, *e.save_picture);
+    history::set_audition_verdict_picture(*app.history, *e.save_picture);
     history::save(*app.history);
   }
   if (e.send && hooks.send) hooks.send(card);

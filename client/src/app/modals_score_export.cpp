@@ -2,8 +2,6 @@
 // export dialog and its answers. Apart from the other dialogs: it is the part of them that needs
 // the score reader and the export session.
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_settings.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/app/modals_state.hpp"
 
 #include <string>
@@ -15,6 +13,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/history/history_calls.hpp"
 
 namespace client::app::modals {
 
@@ -116,8 +115,9 @@ void start_reading(PdfViewerApp& app) {
   ScoreReadingCache& r = app.modals->reading;
   const std::uint64_t of = documents::generation(app);
   if ((r.pages && r.of == of) || (r.job->valid() && r.job_of == of)) return;
-  *r.job = std::async(std::launch::async,
-                      [copy = *bytes, kept = score_overrides(app)] { return read_score_bytes(copy, kept); });
+  *r.job = std::async(std::launch::async, [copy = *bytes, kept = history::score_overrides(*app.history)] {
+    return read_score_bytes(copy, kept);
+  });
   r.job_of = of;
 }
 
@@ -129,11 +129,11 @@ void open_musicxml_dialog(PdfViewerApp& app) {
     reading->pages = m.reading.pages;
     reading->fingerprint = m.reading.fingerprint;
     // The bars the user confirmed in the bar fixer go into the export as they are.
-    const auto& keys = confirmed_bars(app);
+    const auto& keys = history::audition_confirmed_bars(*app.history);
     reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
                                                   std::vector<std::string>(keys.begin(), keys.end()));
   }
-  const mx::ExportFormat stored = export_format(app);
+  const mx::ExportFormat stored = history::export_format(*app.history);
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
     da::request_export_musicxml(s, *m.musicxml, reading, stored);
   });
@@ -185,13 +185,13 @@ void draw_musicxml(PdfViewerApp& app) {
     return;
   }
   if (!m.musicxml_view.view.can_export) return;
-  mx::ExportFormat stored = export_format(app);
+  mx::ExportFormat stored = history::export_format(*app.history);
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
   });
   // A format used for the first time is remembered; the same one again writes no settings.
-  if (stored != export_format(app)) {
-    set_export_format(app, stored);
+  if (stored != history::export_format(*app.history)) {
+    history::set_export_format(*app.history, stored);
     history::save(*app.history);
   }
 }

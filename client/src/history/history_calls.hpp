@@ -2,12 +2,13 @@
 // The history's calls for the files that change it without its header (history.hpp) and its
 // settings: the user name and the rooms that follow the signed-in account, the settings file's
 // place, the user's name, blocks and instruments, a room's comments kept, a recent document
-// noted, the recent items and the people met, the theme chosen, the verdicts' pictures, and a
-// save.
+// noted, the recent items and the people met, the theme chosen, the audition's and the score
+// export's settings, the erase question's muted rooms, and a save.
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@ struct CommentData;
 }
 namespace client::theme {
 enum class AppTheme : uint8_t;
+}
+namespace score_reader::musicxml {
+enum class ExportFormat;
+}
+namespace shared::note_name {
+enum class NoteNameFormat;
 }
 
 namespace client::history {
@@ -61,5 +68,21 @@ theme::AppTheme chosen_theme(const HistoryManager& history);
 void set_theme(HistoryManager& history, theme::AppTheme theme);
 // Whether the audition's verdicts show the bar's picture.
 bool audition_verdict_picture(const HistoryManager& history);
+void set_audition_verdict_picture(HistoryManager& history, bool shown);
+// The bars the user confirmed in the bar fixer, by key.
+std::set<std::string>& audition_confirmed_bars(HistoryManager& history);
+// The overrides kept for each score, by the score's key.
+const std::map<std::string, std::string>& score_overrides(const HistoryManager& history);
+// The format the score export used last.
+score_reader::musicxml::ExportFormat export_format(const HistoryManager& history);
+void set_export_format(HistoryManager& history, score_reader::musicxml::ExportFormat format);
+// The audition's tempo and speed, and how it names the notes.
+std::uint16_t audition_bpm(const HistoryManager& history);
+float audition_speed(const HistoryManager& history);
+void set_audition_speed(HistoryManager& history, float speed);
+shared::note_name::NoteNameFormat audition_note_format(const HistoryManager& history);
+void set_audition_note_format(HistoryManager& history, shared::note_name::NoteNameFormat format);
+// The rooms in which the question before erasing other people's marks is not asked again.
+std::vector<std::string>& erase_warning_muted_rooms(HistoryManager& history);
 
 }  // namespace client::history

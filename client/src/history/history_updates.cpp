@@ -240,6 +240,39 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 theme::AppTheme chosen_theme(const HistoryManager& history) { return history.config.theme; }
 
 bool audition_verdict_picture(const HistoryManager& history) { return history.config.audition_verdict_picture; }
+void set_audition_verdict_picture(HistoryManager& history, bool shown) {
+  history.config.audition_verdict_picture = shown;
+}
+
+std::set<std::string>& audition_confirmed_bars(HistoryManager& history) {
+  return history.config.audition_confirmed_bars;
+}
+
+const std::map<std::string, std::string>& score_overrides(const HistoryManager& history) {
+  return history.config.score_overrides;
+}
+
+score_reader::musicxml::ExportFormat export_format(const HistoryManager& history) {
+  return history.config.export_format;
+}
+void set_export_format(HistoryManager& history, score_reader::musicxml::ExportFormat format) {
+  history.config.export_format = format;
+}
+
+std::uint16_t audition_bpm(const HistoryManager& history) { return history.config.audition_bpm; }
+float audition_speed(const HistoryManager& history) { return history.config.audition_speed; }
+void set_audition_speed(HistoryManager& history, float speed) { history.config.audition_speed = speed; }
+
+shared::note_name::NoteNameFormat audition_note_format(const HistoryManager& history) {
+  return history.config.audition_note_format;
+}
+void set_audition_note_format(HistoryManager& history, shared::note_name::NoteNameFormat format) {
+  history.config.audition_note_format = format;
+}
+
+std::vector<std::string>& erase_warning_muted_rooms(HistoryManager& history) {
+  return history.config.erase_warning_muted_rooms;
+}
 
 void set_theme(HistoryManager& history, theme::AppTheme theme) {
   history.config.theme = theme;
