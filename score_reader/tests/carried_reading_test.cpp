@@ -196,6 +196,10 @@ TEST(CarriedReading, StoredTextIsReadStrictlyAndEveryIndexChecked) {
   };
   std::string with_null = with([](auto&) {});
   with_null.replace(with_null.find("\"top\":700.0"), 11, "\"top\":null");
+  // A number JSON can write but a float cannot hold becomes an infinity, which could not be stored
+  // again.
+  std::string beyond_float = with([](auto&) {});
+  beyond_float.replace(beyond_float.find("\"top\":700.0"), 11, "\"top\":1e39");
   struct Case {
     const char* what;
     std::string text;
@@ -215,6 +219,7 @@ TEST(CarriedReading, StoredTextIsReadStrictlyAndEveryIndexChecked) {
       {"a value of the wrong type", "{\"version\":\"1\",\"print\":\"" + print + "\",\"pages\":" + good_pages + "}",
        false},
       {"null for a number", with_null, false},
+      {"a number beyond a float's range", beyond_float, false},
       {"a staff in a system past the page's staves", with([](auto& p) { p[0].staves[1].system = 7; }), false},
       {"an ottava on a missing staff", with([](auto& p) { p[0].ottavas[0].staff = 2; }), false},
       {"a staff group past the last staff", with([](auto& p) { p[0].groups[0].end = 3; }), false},

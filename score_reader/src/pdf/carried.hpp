@@ -35,7 +35,8 @@ std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScoreP
 base::Result<std::string> carried_text(std::string_view print, const std::vector<notation::PageNotation>& pages);
 
 // The text of a stored reading read and checked against a document of `page_count` pages and the
-// given print: version 1, one reading per page, the same print, every index inside its page.
+// given print: version 1, one reading per page, the same print, every index inside its page,
+// every number finite (what carried_text would store again).
 std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view text, std::size_t page_count,
                                                                 std::string_view print);
 

@@ -39,8 +39,9 @@ std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view
   if (!carried) return std::nullopt;
   if (carried->version != kCarriedVersion || carried->pages.size() != page_count || carried->print != print)
     return std::nullopt;
-  for (const notation::PageNotation& p : carried->pages)
-    if (!p.validate()) return std::nullopt;
+  // What could not be stored again is refused too: a number beyond a float's range reads as an
+  // infinity, which the writer cannot write (carried_text also checks every index).
+  if (!carried_text(print, carried->pages)) return std::nullopt;
   return std::move(carried->pages);
 }
 
