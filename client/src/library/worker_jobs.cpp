@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -45,7 +46,75 @@ std::optional<std::vector<uint8_t>> read_portable_sidecar(const lib::ScoreRecord
   return sidecar::portable_sidecar_bytes(*bytes);
 }
 
+namespace {
+
+// The answer of a job that stopped on an exception: the same kind of answer as its own, failed
+// with the sentence.
+JobResult failed_job(const Job& job, const std::string& sentence) {
+  return std::visit(
+      [&](const auto& j) -> JobResult {
+        using J = std::decay_t<decltype(j)>;
+        if constexpr (std::is_same_v<J, AddFileJob>) {
+          return FileAdded{j.path, j.virtual_folder, base::err(sentence)};
+        } else if constexpr (std::is_same_v<J, ImportZipJob>) {
+          return ZipImported{j.zip_path, base::err(sentence)};
+        } else if constexpr (std::is_same_v<J, ResyncJob>) {
+          return Resynced{j.root.id, base::err(sentence)};
+        } else if constexpr (std::is_same_v<J, ExportTspakJob>) {
+          return TspakExported{j.target, base::err(sentence)};
+        } else if constexpr (std::is_same_v<J, InspectTspakJob>) {
+          return TspakInspected{j.archive, archives::TspakError{archives::TspakError::Kind::Io, sentence}};
+        } else if constexpr (std::is_same_v<J, StageTspakJob>) {
+          return TspakStaged{j.archive, j.policy, archives::TspakError{archives::TspakError::Kind::Io, sentence}};
+        } else if constexpr (std::is_same_v<J, InspectForscoreJob>) {
+          return ForscoreInspected{
+              j.source, archives::ForscoreImportError{archives::ForscoreImportError::Kind::Io, sentence}};
+        } else {
+          return ForscoreStaged{j.collection, j.options, base::err(sentence)};
+        }
+      },
+      job);
+}
+
+// What the job is about, for the sentence of a failure.
+std::string job_subject(const Job& job) {
+  return std::visit(
+      [](const auto& j) -> std::string {
+        using J = std::decay_t<decltype(j)>;
+        if constexpr (std::is_same_v<J, AddFileJob>) return j.path;
+        else if constexpr (std::is_same_v<J, ImportZipJob>) return j.zip_path;
+        else if constexpr (std::is_same_v<J, ResyncJob>) return j.root.root_path;
+        else if constexpr (std::is_same_v<J, ExportTspakJob>) return j.target;
+        else if constexpr (std::is_same_v<J, InspectTspakJob> || std::is_same_v<J, StageTspakJob>) return j.archive;
+        else if constexpr (std::is_same_v<J, InspectForscoreJob>) return j.source;
+        else return j.options.destination.string();
+      },
+      job);
+}
+
+JobResult run_one(Job& job, const lib::FirstPageText& first_page);
+
+}  // namespace
+
+// The boundary of every job: an exception ends the job with a sentence, never the thread (nor,
+// through std::terminate, the program with the user's unsaved marks).
 JobResult run_job(Job job, const lib::FirstPageText& first_page) {
+  std::string what;
+  try {
+    return run_one(job, first_page);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  while (!what.empty() && what.back() == '.') what.pop_back();
+  const std::string subject = job_subject(job);
+  return failed_job(job, what.empty() ? fmt::format("The work on {} stopped on an unexpected error.", subject)
+                                      : fmt::format("The work on {} stopped on an unexpected error: {}.", subject, what));
+}
+
+namespace {
+
+JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
   if (auto* add = std::get_if<AddFileJob>(&job)) {
     auto bytes = read_whole(add->path);
     if (!bytes) return FileAdded{add->path, add->virtual_folder, base::err(bytes.error())};
@@ -92,6 +161,8 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
   auto prepared = lib::prepare_new_scores(re.all_roots, *changes, first_page);
   return Resynced{re.root.id, std::make_pair(std::move(*changes), std::move(prepared))};
 }
+
+}  // namespace
 
 // The worker's thread. When the controller goes (its job channel closed first) the thread is
 // joined once its job is done, waiting at most kJoinWait; a job still running after that (a long
