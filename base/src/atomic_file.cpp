@@ -111,8 +111,8 @@ Result<fs::path> replaced_file(const fs::path& target) {
     if (::fstatat(AT_FDCWD, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return p;
     if (!S_ISLNK(st.st_mode)) {
       if (hop > 0 && st.st_uid != me)
-        return err(fmt::format("Could not write {}: the link there points to a file of another user.",
-                               target.string()));
+        return err(
+            fmt::format("Could not write {}: the link there points to a file of another user.", target.string()));
       return p;
     }
     if (st.st_uid != me)

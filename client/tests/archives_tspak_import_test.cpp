@@ -252,8 +252,8 @@ TEST_F(TspakStagingTest, AFileNameTooLongForTheFileSystemIsCut) {
   fs::path staging = root / "imports" / "tspak";
   auto staged = stage(archive, staging);
   ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
-  EXPECT_EQ(names_in(staging), (std::vector<std::string>{std::string(247, 'n') + " (2).pdf",
-                                                         std::string(251, 'n') + ".pdf"}));
+  EXPECT_EQ(names_in(staging),
+            (std::vector<std::string>{std::string(247, 'n') + " (2).pdf", std::string(251, 'n') + ".pdf"}));
   EXPECT_EQ(read(staging / (std::string(251, 'n') + ".pdf")), "%PDF-1.4 long");
 }
 
@@ -316,4 +316,3 @@ TEST_F(TspakStagingTest, StagingManyPdfsOfOneNameReadsEachOnce) {
   EXPECT_EQ(names_in(root / "st").size(), std::size_t(kCount));
   EXPECT_LT(again_read, 6 * kCount * kSize);
 }
-

@@ -301,12 +301,11 @@ TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_EQ(q->drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept
-  EXPECT_NE(said.find("[os_open] asked to open " + (dir / "x.pdf\\x0a[os_open] asked to open evil.pdf").string() +
-                      "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      said.find("[os_open] asked to open " + (dir / "x.pdf\\x0a[os_open] asked to open evil.pdf").string() + "\n"),
+      std::string::npos)
       << said;
-  EXPECT_NE(said.find("asked to open " + (dir / "\\x1b]0;owned\\x07.pdf").string() + "\n"), std::string::npos)
-      << said;
+  EXPECT_NE(said.find("asked to open " + (dir / "\\x1b]0;owned\\x07.pdf").string() + "\n"), std::string::npos) << said;
   EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
   EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;

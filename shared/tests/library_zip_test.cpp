@@ -136,7 +136,8 @@ TEST(LibraryZip, AFailedExtractionRemovesWhatItWrote) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Set/zz bomb.pdf is larger than an archive entry may be.");
     std::vector<std::string> left;
-    for (const auto& e : fs::recursive_directory_iterator(dest)) left.push_back(e.path().lexically_relative(dest).string());
+    for (const auto& e : fs::recursive_directory_iterator(dest))
+      left.push_back(e.path().lexically_relative(dest).string());
     EXPECT_EQ(left, std::vector<std::string>{"kept.pdf"}) << "attempt " << attempt;
   }
 }

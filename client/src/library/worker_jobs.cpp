@@ -48,46 +48,36 @@ std::optional<std::vector<uint8_t>> read_portable_sidecar(const lib::ScoreRecord
 
 namespace {
 
-// The answer of a job that stopped on an exception: the same kind of answer as its own, failed
-// with the sentence.
-JobResult failed_job(const Job& job, const std::string& sentence) {
+// The answer of a job that stopped on an exception (`what` its text, if any): the same kind of
+// answer as its own, failed with a sentence that names what the job was about.
+JobResult failed_job(const Job& job, std::string what) {
+  while (!what.empty() && what.back() == '.') what.pop_back();
+  auto sentence = [&](const std::string& subject) {
+    return what.empty() ? fmt::format("The work on {} stopped on an unexpected error.", subject)
+                        : fmt::format("The work on {} stopped on an unexpected error: {}.", subject, what);
+  };
   return std::visit(
       [&](const auto& j) -> JobResult {
         using J = std::decay_t<decltype(j)>;
+        using archives::ForscoreImportError;
+        using archives::TspakError;
         if constexpr (std::is_same_v<J, AddFileJob>) {
-          return FileAdded{j.path, j.virtual_folder, base::err(sentence)};
+          return FileAdded{j.path, j.virtual_folder, base::err(sentence(j.path))};
         } else if constexpr (std::is_same_v<J, ImportZipJob>) {
-          return ZipImported{j.zip_path, base::err(sentence)};
+          return ZipImported{j.zip_path, base::err(sentence(j.zip_path))};
         } else if constexpr (std::is_same_v<J, ResyncJob>) {
-          return Resynced{j.root.id, base::err(sentence)};
+          return Resynced{j.root.id, base::err(sentence(j.root.root_path))};
         } else if constexpr (std::is_same_v<J, ExportTspakJob>) {
-          return TspakExported{j.target, base::err(sentence)};
+          return TspakExported{j.target, base::err(sentence(j.target))};
         } else if constexpr (std::is_same_v<J, InspectTspakJob>) {
-          return TspakInspected{j.archive, archives::TspakError{archives::TspakError::Kind::Io, sentence}};
+          return TspakInspected{j.archive, TspakError{TspakError::Kind::Io, sentence(j.archive)}};
         } else if constexpr (std::is_same_v<J, StageTspakJob>) {
-          return TspakStaged{j.archive, j.policy, archives::TspakError{archives::TspakError::Kind::Io, sentence}};
+          return TspakStaged{j.archive, j.policy, TspakError{TspakError::Kind::Io, sentence(j.archive)}};
         } else if constexpr (std::is_same_v<J, InspectForscoreJob>) {
-          return ForscoreInspected{
-              j.source, archives::ForscoreImportError{archives::ForscoreImportError::Kind::Io, sentence}};
+          return ForscoreInspected{j.source, ForscoreImportError{ForscoreImportError::Kind::Io, sentence(j.source)}};
         } else {
-          return ForscoreStaged{j.collection, j.options, base::err(sentence)};
+          return ForscoreStaged{j.collection, j.options, base::err(sentence(j.options.destination.string()))};
         }
-      },
-      job);
-}
-
-// What the job is about, for the sentence of a failure.
-std::string job_subject(const Job& job) {
-  return std::visit(
-      [](const auto& j) -> std::string {
-        using J = std::decay_t<decltype(j)>;
-        if constexpr (std::is_same_v<J, AddFileJob>) return j.path;
-        else if constexpr (std::is_same_v<J, ImportZipJob>) return j.zip_path;
-        else if constexpr (std::is_same_v<J, ResyncJob>) return j.root.root_path;
-        else if constexpr (std::is_same_v<J, ExportTspakJob>) return j.target;
-        else if constexpr (std::is_same_v<J, InspectTspakJob> || std::is_same_v<J, StageTspakJob>) return j.archive;
-        else if constexpr (std::is_same_v<J, InspectForscoreJob>) return j.source;
-        else return j.options.destination.string();
       },
       job);
 }
@@ -99,17 +89,13 @@ JobResult run_one(Job& job, const lib::FirstPageText& first_page);
 // The boundary of every job: an exception ends the job with a sentence, never the thread (nor,
 // through std::terminate, the program with the user's unsaved marks).
 JobResult run_job(Job job, const lib::FirstPageText& first_page) {
-  std::string what;
   try {
     return run_one(job, first_page);
   } catch (const std::exception& e) {
-    what = e.what();
+    return failed_job(job, e.what());
   } catch (...) {
+    return failed_job(job, {});
   }
-  while (!what.empty() && what.back() == '.') what.pop_back();
-  const std::string subject = job_subject(job);
-  return failed_job(job, what.empty() ? fmt::format("The work on {} stopped on an unexpected error.", subject)
-                                      : fmt::format("The work on {} stopped on an unexpected error: {}.", subject, what));
 }
 
 namespace {

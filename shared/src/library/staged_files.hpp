@@ -19,8 +19,7 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 std::string capped_file_name(std::string_view stem, std::string_view extension);
 
 // The name of the n-th file of one name: `first` for 1, else "<stem> (<n>)<extension>", capped.
-std::string numbered_file_name(const std::string& first, std::string_view stem, std::string_view extension,
-                               uint64_t n);
+std::string numbered_file_name(const std::string& first, std::string_view stem, std::string_view extension, uint64_t n);
 
 // Where the next file of a name goes in a folder: the first of its numbered names that nothing
 // on disk holds, or, when a digest is given, the first that already holds that content (which
