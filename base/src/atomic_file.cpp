@@ -97,12 +97,27 @@ void remove_left_temporaries(const fs::path& dir, const std::string& name, const
 }
 
 // The file a save of `target` replaces: the target itself, or the file a symbolic link at the
-// target points to (through a chain of links), so that the link stays.
-fs::path replaced_file(const fs::path& target) {
+// target points to (through a chain of links), so that the link stays. A link is followed only
+// when it is the user's own and so is the file it ends at: in a folder others may write to (a
+// shared one with the sticky bit, say), a link someone else planted at the target would have the
+// save replace whichever of the user's files it names, keeping that file's mode. The owners are
+// read without following the link being looked at.
+Result<fs::path> replaced_file(const fs::path& target) {
+  const uid_t me = ::geteuid();
   fs::path p = target;
   for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    // Nothing there (a new file) or nothing that can be looked at: the save itself says why.
+    if (::fstatat(AT_FDCWD, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return p;
+    if (!S_ISLNK(st.st_mode)) {
+      if (hop > 0 && st.st_uid != me)
+        return err(
+            fmt::format("Could not write {}: the link there points to a file of another user.", target.string()));
+      return p;
+    }
+    if (st.st_uid != me)
+      return err(fmt::format("Could not write {}: the link there belongs to another user.", target.string()));
     std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
     fs::path next = fs::read_symlink(p, ec);
     if (ec) return p;
     p = next.is_absolute() ? next : p.parent_path() / next;
@@ -167,7 +182,9 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   if (const std::string given = target.filename().string(); given.empty() || given == "." || given == "..") {
     return err(fmt::format("Could not write {}: the path does not name a file.", target.string()));
   }
-  const fs::path file = replaced_file(target);
+  auto replaced = replaced_file(target);
+  if (!replaced) return err(replaced.error());
+  const fs::path file = std::move(*replaced);
   const std::string name = file.filename().string();
   if (name.empty() || name == "." || name == "..") {
     return err(fmt::format("Could not write {}: the link does not point to a file.", target.string()));
@@ -184,7 +201,8 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   }
   // Keep the permissions of the file being replaced.
   struct stat st;
-  if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  if (::fstatat(AT_FDCWD, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    ::fchmod(fd, st.st_mode & 07777);
 
   auto fail = [&](Result<void> r, bool close_fd) -> Result<void> {
     if (close_fd) ::close(fd);

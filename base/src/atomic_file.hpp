@@ -9,7 +9,9 @@
 // ("score.zorv.3f09c1d2a4b7.part"). A save holds a lock on its temporary while it runs; the
 // temporaries of saves that were killed hold none and the next save of the file removes them.
 //
-// A target that is a symbolic link stays one: the file it points to is replaced.
+// A target that is a symbolic link stays one: the file it points to is replaced, when the link
+// and that file are the user's own; a link of another user's, or one that ends at another user's
+// file, is refused with a sentence naming the target, and nothing is written.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

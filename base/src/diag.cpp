@@ -1,5 +1,7 @@
 #include "base/src/diag.hpp"
 
+#include "base/src/utf8.hpp"
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -32,6 +34,38 @@ void diag(std::string_view tag, std::string_view message, DiagStream stream) {
   line += message;
   line += '\n';
   write_whole(line, stream);
+}
+
+std::string log_escaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\\') {
+      out += "\\\\";
+      ++i;
+      continue;
+    }
+    const std::size_t n = utf8_sequence_at(text, i);
+    // C0 and DEL are one byte; C1 is C2 80 to C2 9F.
+    const bool control = n == 0 || (n == 1 && (b < 0x20 || b == 0x7F)) ||
+                         (n == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F);
+    if (!control) {
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
+    const std::size_t escaped = n == 0 ? 1 : n;
+    for (std::size_t k = 0; k < escaped; ++k) escape(static_cast<unsigned char>(text[i + k]));
+    i += escaped;
+  }
+  return out;
 }
 
 void diag_err(std::string_view tag, std::string_view message) { diag(tag, message, DiagStream::Err); }

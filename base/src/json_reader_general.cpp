@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <istream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -68,17 +70,26 @@ std::string syntax_error_text(std::string_view what, std::string& where) {
 class TapeBuilder {
  public:
   using json = nlohmann::json;
-  TapeBuilder(Tape& t, std::string_view text, int max_depth) : t_(t), text_(text), max_depth_(max_depth) {}
+  TapeBuilder(Tape& t, std::string_view text, int max_depth) : main_(t), t_(&t), text_(text), max_depth_(max_depth) {}
+
+  // From now on each element of the array under the top-level key `key` goes into a tape of its
+  // own, handed to `element` once whole; the main tape keeps the array empty.
+  void split(std::string_view key, const std::function<bool(Tape&)>& element) {
+    split_key_ = key;
+    element_ = &element;
+  }
 
   bool null() { return scalar(Tok::null_); }
   bool boolean(bool b) { return scalar(b ? Tok::true_ : Tok::false_); }
   bool number_integer(json::number_integer_t v) {
+    begin_value(false);
     Token k{};
     k.kind = Tok::i64;
     k.i = v;
     return push(k);
   }
   bool number_unsigned(json::number_unsigned_t v) {
+    begin_value(false);
     Token k{};
     k.kind = Tok::u64;
     k.u = v;
@@ -89,18 +100,34 @@ class TapeBuilder {
       error = "number out of range";
       return false;
     }
+    begin_value(false);
     Token k{};
     k.kind = Tok::f64;
     k.d = v;
     return push(k);
   }
-  bool string(json::string_t& s) { return text(Tok::string, s); }
+  bool string(json::string_t& s) {
+    begin_value(false);
+    return text(Tok::string, s);
+  }
   bool binary(json::binary_t&) { return scalar(Tok::null_); }  // never produced for JSON text
-  bool key(json::string_t& s) { return text(Tok::key, s); }
-  bool start_object(std::size_t) { return open(Tok::begin_object); }
+  bool key(json::string_t& s) {
+    if (t_ == &main_ && main_open_.size() == 1) key_matched_ = element_ && s == split_key_;
+    return text(Tok::key, s);
+  }
+  bool start_object(std::size_t) {
+    begin_value(false);
+    return open(Tok::begin_object);
+  }
   bool end_object() { return close(Tok::end_object); }
-  bool start_array(std::size_t) { return open(Tok::begin_array); }
-  bool end_array() { return close(Tok::end_array); }
+  bool start_array(std::size_t) {
+    begin_value(true);
+    return open(Tok::begin_array);
+  }
+  bool end_array() {
+    if (split_at_ != 0 && t_ == &main_ && main_open_.size() == split_at_) split_at_ = 0;
+    return close(Tok::end_array);
+  }
   bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& ex) {
     (void)last_token;
     error_position = position;  // just after the token nlohmann stopped at
@@ -124,10 +151,38 @@ class TapeBuilder {
   bool complete = false;  // the one value has been read
 
  private:
+  // Before each value: an element of the split array starts a tape of its own; the split array
+  // itself is the array value of the key.
+  void begin_value(bool array) {
+    if (t_ != &main_) return;
+    if (split_at_ != 0 && main_open_.size() == split_at_) {
+      element_tape_.tokens.clear();
+      element_tape_.strings.clear();
+      t_ = &element_tape_;
+      open_ = &element_open_;
+      return;
+    }
+    if (main_open_.size() == 1) {
+      if (array && key_matched_) split_at_ = 2;
+      key_matched_ = false;
+    }
+  }
+  // After a token: a whole element is handed over and the main tape goes on.
+  bool ended() {
+    if (t_ == &main_) {
+      if (main_open_.empty()) complete = true;
+      return true;
+    }
+    if (!element_open_.empty()) return true;
+    t_ = &main_;
+    open_ = &main_open_;
+    if ((*element_)(element_tape_)) return true;
+    error = "an element was refused";
+    return false;
+  }
   bool push(const Token& k) {
-    t_.tokens.push_back(k);
-    if (open_.empty()) complete = true;
-    return true;
+    t_->tokens.push_back(k);
+    return ended();
   }
   bool scalar(Tok kind) {
     Token k{};
@@ -141,40 +196,49 @@ class TapeBuilder {
     }
     Token k{};
     k.kind = kind;
-    k.a = t_.strings.size();
+    k.a = t_->strings.size();
     k.b = static_cast<uint32_t>(s.size());
-    t_.strings += s;
+    t_->strings += s;
     if (kind == Tok::key) {
-      t_.tokens.push_back(k);
+      t_->tokens.push_back(k);
       return true;
     }
     return push(k);
   }
   bool open(Tok kind) {
-    if (static_cast<int>(open_.size()) >= max_depth_) {
+    if (static_cast<int>(main_open_.size() + element_open_.size()) >= max_depth_) {
       error = "recursion limit exceeded";
       return false;
     }
-    open_.push_back(t_.tokens.size());
+    open_->push_back(t_->tokens.size());
     Token k{};
     k.kind = kind;
-    t_.tokens.push_back(k);
+    t_->tokens.push_back(k);
     return true;
   }
   bool close(Tok kind) {
-    const std::size_t at = open_.back();
-    open_.pop_back();
-    t_.tokens[at].a = t_.tokens.size();
+    const std::size_t at = open_->back();
+    open_->pop_back();
+    t_->tokens[at].a = t_->tokens.size();
     Token k{};
     k.kind = kind;
     k.a = at;
     return push(k);
   }
 
-  Tape& t_;
+  Tape& main_;
+  Tape* t_;  // the tape being written: the main one, or the element's
   std::string_view text_;
   int max_depth_;
-  std::vector<std::size_t> open_;
+  std::vector<std::size_t> main_open_, element_open_;
+  std::vector<std::size_t>* open_ = &main_open_;
+  // Splitting: the key, where the elements go, whether the last top-level key was the key, and
+  // the depth of the split array in the main tape while it is open (0 otherwise).
+  std::string_view split_key_;
+  const std::function<bool(Tape&)>* element_ = nullptr;
+  bool key_matched_ = false;
+  std::size_t split_at_ = 0;
+  Tape element_tape_;
 };
 
 // nlohmann's parser of JSON text over the characters of a string_view, built directly: the
@@ -209,6 +273,23 @@ Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth) {
     }
     return err(std::move(b.error));
   }
+  return tape;
+}
+
+Result<Tape> parse_stream_split(std::istream& in, int max_depth, std::string_view split_key,
+                               const std::function<bool(Tape&)>& element) {
+  Tape tape;
+  TapeBuilder b(tape, {}, max_depth);
+  b.split(split_key, element);
+  using StreamParser = nlohmann::detail::parser<nlohmann::json, nlohmann::detail::input_stream_adapter>;
+  bool ok = false;
+  try {
+    ok = StreamParser(nlohmann::detail::input_adapter(in), nullptr, /*allow_exceptions=*/true, /*skip_comments=*/false)
+             .sax_parse(&b, /*strict=*/true);
+  } catch (const std::exception& e) {
+    return err(std::string("The JSON text could not be read: ") + e.what());
+  }
+  if (!ok) return err(b.error.empty() ? std::string("the JSON text could not be read") : b.error);
   return tape;
 }
 

@@ -2,6 +2,8 @@
 // The general reader of JSON texts into a tape, for the texts the direct reader does not take as
 // they stand: it reads every text by the full grammar and names the fault of a text it refuses.
 // Apart from the direct reader so that only its own file builds the JSON library's parser.
+#include <functional>
+#include <iosfwd>
 #include <string_view>
 
 #include "base/src/json_tape.hpp"
@@ -11,5 +13,12 @@ namespace base::json::detail {
 
 // Reads text into tape (given empty, with its room reserved) as parse() does.
 Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth);
+
+// Reads one JSON text from a stream by the same grammar, never holding the text: the elements of
+// the array under the top-level key `split_key` are handed one at a time to `element`, each as a
+// tape of its own (false stops the reading), and the tape returned holds that array empty. A
+// failure only says that the text was not taken: the fault is worded by parse() over the text.
+Result<Tape> parse_stream_split(std::istream& in, int max_depth, std::string_view split_key,
+                                const std::function<bool(Tape&)>& element);
 
 }  // namespace base::json::detail

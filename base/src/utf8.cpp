@@ -71,6 +71,11 @@ const std::uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const
 
 }  // namespace
 
+std::size_t utf8_sequence_at(std::string_view text, std::size_t i) {
+  std::size_t consumed;
+  return i < text.size() ? sequence_at(bytes_of(text), text.size(), i, consumed) : 0;
+}
+
 bool utf8_valid(std::string_view bytes) { return valid(bytes_of(bytes), bytes.size()); }
 bool utf8_valid(std::span<const std::uint8_t> bytes) { return valid(bytes.data(), bytes.size()); }
 

@@ -2,6 +2,7 @@
 // UTF-8 checks and lossy decoding. Lossy decoding replaces each maximal invalid subpart with
 // U+FFFD, as the WHATWG decoder does: one replacement for a truncated sequence, one per stray byte
 // otherwise.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +12,10 @@ namespace base {
 
 bool utf8_valid(std::string_view bytes);
 bool utf8_valid(std::span<const std::uint8_t> bytes);
+
+// The length of the valid UTF-8 sequence that starts at byte `i` of `text` (1 for ASCII), or 0
+// when none starts there.
+std::size_t utf8_sequence_at(std::string_view text, std::size_t i);
 
 // Valid UTF-8 comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);

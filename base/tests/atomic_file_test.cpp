@@ -194,6 +194,56 @@ TEST_F(AtomicFile, ALinkAtTheTargetStaysAndItsFileIsReplaced) {
   EXPECT_EQ(read(dir_ / "made.json"), "made");
 }
 
+// In a shared folder (sticky, writable by all) another user plants a link at the target that
+// points at a file of ours: the save refuses it, naming the target, and writes nothing through
+// it. So does a link of ours that ends at another user's file.
+TEST_F(AtomicFile, ALinkOfAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting a link as a second user needs root (runuser)";
+  if (std::system("command -v runuser >/dev/null") != 0) GTEST_SKIP() << "runuser is not installed";
+  const uid_t nobody = 65534;
+  ::chmod(dir_.c_str(), 0755);
+  const fs::path shared = dir_ / "shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path mine = dir_ / "mine.zorv";
+  ASSERT_TRUE(base::write_file_atomic(mine, std::string_view("my marks")));
+  ::chmod(mine.c_str(), 0600);
+  const fs::path theirs = shared / "theirs.zorv";
+  ASSERT_TRUE(base::write_file_atomic(theirs, std::string_view("their marks")));
+  ASSERT_EQ(::chown(theirs.c_str(), nobody, nobody), 0);
+
+  const fs::path planted = shared / "planted.zorv";
+  const std::string plant = "runuser -u nobody -- ln -s " + mine.string() + " " + planted.string();
+  ASSERT_EQ(std::system(plant.c_str()), 0);
+  struct stat link {};
+  ASSERT_EQ(::lstat(planted.c_str(), &link), 0);
+  ASSERT_EQ(link.st_uid, nobody);
+  const fs::path ours = shared / "ours.zorv";
+  fs::create_symlink(theirs, ours);
+
+  struct Case {
+    fs::path at, victim;
+    std::string old_content, reason;
+  };
+  const Case cases[] = {
+      {planted, mine, "my marks", "the link there belongs to another user"},
+      {ours, theirs, "their marks", "the link there points to a file of another user"},
+  };
+  for (const auto& c : cases) {
+    auto r = base::write_file_atomic(c.at, std::string_view("written through the link"), {.temp_suffix = ".part"});
+    ASSERT_FALSE(r) << c.at;
+    EXPECT_EQ(r.error(), "Could not write " + c.at.string() + ": " + c.reason + ".");
+    EXPECT_EQ(read(c.victim), c.old_content) << c.at;
+    EXPECT_TRUE(fs::is_symlink(c.at)) << c.at;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(shared)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"ours.zorv", "planted.zorv", "theirs.zorv"}));
+}
+
 TEST_F(AtomicFile, FailingWriterKeepsTheOldFileAndRemovesTheTemporary) {
   const fs::path target = dir_ / "Library.tspak";
   ASSERT_TRUE(base::write_file_atomic(target, std::string_view("old content")));

@@ -55,4 +55,23 @@ TEST(Diag, LinesFromManyThreadsNeverMix) {
   EXPECT_EQ(count, kThreads * kLines);
 }
 
+// Names from outside keep their text, and every byte that could end the line, forge another one
+// or reach a terminal as a command is written as an escape.
+TEST(Diag, TextFromOutsideIsEscaped) {
+  struct Row {
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"/home/me/Étude No. 1 ♯.pdf", "/home/me/Étude No. 1 ♯.pdf"},
+      {"a\nb\r\tc", "a\\x0ab\\x0d\\x09c"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {std::string("nul\0here", 8), "nul\\x00here"},
+      {"del\x7f", "del\\x7f"},
+      {"c1 \xC2\x85 \xC2\x9B x \xC2\xA0", "c1 \\xc2\\x85 \\xc2\\x9b x \xC2\xA0"},  // NEL and CSI; NBSP stays
+      {"stray \x9b and \xff and cut \xE2\x99", "stray \\x9b and \\xff and cut \\xe2\\x99"},
+      {"back\\slash", "back\\\\slash"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(base::log_escaped(r.in), r.out) << r.in;
+}
+
 }  // namespace

@@ -284,4 +284,53 @@ TEST_F(ForscoreCollection, ExportsReadBackByPythonAndByTheImport) {
   EXPECT_EQ(back.setlist, (std::vector<ForscoreSetlistEntry>{{0, 0}, {1, std::nullopt}, {0, std::nullopt}}));
 }
 
+// A collection whose items are PDFs in memory, each with its reference (its file name).
+ForscoreCollectionManifest held_pdfs(const std::vector<std::pair<std::string, std::string>>& pdfs) {
+  ForscoreCollectionManifest c;
+  for (const auto& [reference, bytes] : pdfs) {
+    ForscoreImportItem item;
+    item.metadata.reference = reference;
+    item.pdf = ForscorePdfBytes{std::vector<uint8_t>(bytes.begin(), bytes.end())};
+    c.items.push_back(std::move(item));
+  }
+  return c;
+}
+
+// Many PDFs of one name are written as "Same.pdf", "Same (2).pdf", ... without reading the ones
+// written before to find the next free name (each used to hash every one before it).
+TEST_F(ForscoreCollection, StagingManyPdfsOfOneNameReadsNoneBack) {
+  constexpr int kCount = 200;
+  std::vector<std::pair<std::string, std::string>> pdfs;
+  for (int i = 0; i < kCount; ++i) pdfs.push_back({"Same.pdf", pdf(1, std::to_string(i) + std::string(10000, 'p'))});
+  fs::path dest = root / "dest";
+  const uint64_t before = archives_test::bytes_read_so_far();
+  auto staged = stage_pdfs(held_pdfs(pdfs), dest, {});
+  const uint64_t read_bytes = archives_test::bytes_read_so_far() - before;
+  ASSERT_TRUE(staged) << staged.error();
+  EXPECT_EQ((*staged)[0].path, dest / "Same.pdf");
+  EXPECT_EQ((*staged)[1].path, dest / "Same (2).pdf");
+  EXPECT_EQ((*staged)[kCount - 1].path, dest / "Same (200).pdf");
+  EXPECT_LT(read_bytes, 100000u) << "the PDFs are in memory; nothing written needs reading back";
+}
+
+// A collection whose last PDF cannot be read fails, and the PDFs written before it are gone
+// again, with the folder made for them; what the folder held before stays.
+TEST_F(ForscoreCollection, AFailedStagingRemovesThePdfsItWrote) {
+  auto c = held_pdfs({{"One.pdf", pdf(1, "one")}, {"Two.pdf", pdf(1, "two")}, {"Kept.pdf", pdf(1, "new")}});
+  ForscoreImportItem unreadable;
+  unreadable.metadata.reference = "Gone.pdf";
+  unreadable.pdf = ForscorePdfFile{root / "nowhere" / "Gone.pdf"};
+  c.items.push_back(unreadable);
+  write(root / "dest" / "Kept.pdf", "already here");
+  for (const fs::path& dest : {root / "dest", root / "fresh" / "dest"}) {
+    auto staged = stage_pdfs(c, dest, {});
+    ASSERT_FALSE(staged);
+    EXPECT_EQ(staged.error(), "No such file or directory");
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(root / "dest")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Kept.pdf"});
+  EXPECT_FALSE(fs::exists(root / "fresh"));
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // wrong): "A <path>" opens an archive, "E <name> <content> <1 deflated | 0 stored>" adds an entry
 // to the one opened last.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,18 @@ inline void python_zips(const std::vector<ZipArchive>& archives) {
   options.input = std::move(input);
   auto r = test_support::run_tool({"python3", "-c", kScript}, options);
   EXPECT_TRUE(r.ok()) << r.err;
+}
+
+// The bytes this process has read through read() and its kin so far (the kernel's count in
+// /proc/self/io): a measure of the work a staging does that does not hang on the machine's speed.
+inline uint64_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "/proc/self/io has no rchar line";
+  return 0;
 }
 
 }  // namespace archives_test

@@ -13,6 +13,7 @@
 #include "client/src/archives/tspak.hpp"
 #include "shared/src/library/manifest.hpp"
 
+#include "client/tests/archives_test_support.hpp"
 #include "client/tests/archives_tspak_fixture.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -203,3 +204,115 @@ TEST_F(TspakTest, ImportGuardsContentNamesAndSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive of scores whose PDFs are stored in it, with the records' file names given.
+struct ArchivedPdf {
+  std::string file_name;
+  std::string content;
+  bool deflate = false;
+};
+
+}  // namespace
+
+class TspakStagingTest : public TspakTest {
+ protected:
+  fs::path archive_of(const std::string& name, const std::vector<ArchivedPdf>& pdfs) {
+    auto m = lib::UserLibraryManifest::new_("");
+    Entries entries;
+    for (std::size_t i = 0; i < pdfs.size(); ++i) {
+      auto r = lib::ScoreRecord::new_("s" + std::to_string(i), "/music/" + pdfs[i].file_name, hash_of(pdfs[i].content));
+      r.title = "Score " + std::to_string(i);
+      m.scores.push_back(r);
+      entries.push_back({"scores/" + hash_of(pdfs[i].content) + ".pdf", pdfs[i].content, pdfs[i].deflate});
+    }
+    entries.push_back({"library.json", *lib::write_manifest(m, false), true});
+    entries.push_back({"tspak.json", R"({"format":"tessaline-library","version":1})", true});
+    return python_zip(name, entries);
+  }
+  TspakResult<StagedTspak> stage(const fs::path& archive, const fs::path& staging) {
+    Transcode none = [](std::span<const uint8_t>, ZorvLayout) { return std::optional<Bytes>(); };
+    return stage_tspak(archive, staging, {}, ConflictPolicy::KeepMine, std::nullopt, none, staging_limits());
+  }
+  static std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// A record's file name longer than a file name may be (304 bytes) is staged under a name cut to
+// 255 bytes at a whole character; it used to stop the worker with an exception.
+TEST_F(TspakStagingTest, AFileNameTooLongForTheFileSystemIsCut) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const std::string name = std::string(298, 'n') + "\xC3\xA9.pdf";  // 304 bytes, é before ".pdf"
+  fs::path archive = archive_of("long.tspak", {{name, "%PDF-1.4 long"}, {name, "%PDF-1.4 long too"}});
+  fs::path staging = root / "imports" / "tspak";
+  auto staged = stage(archive, staging);
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  EXPECT_EQ(names_in(staging),
+            (std::vector<std::string>{std::string(247, 'n') + " (2).pdf", std::string(251, 'n') + ".pdf"}));
+  EXPECT_EQ(read(staging / (std::string(251, 'n') + ".pdf")), "%PDF-1.4 long");
+}
+
+// Ten PDFs, then a bomb: the import fails and the ten are gone again, on every retry; what the
+// folder held before stays.
+TEST_F(TspakStagingTest, AFailedImportRemovesTheFilesItWrote) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::vector<ArchivedPdf> pdfs;
+  for (int i = 0; i < 10; ++i) pdfs.push_back({"Score.pdf", "%PDF-1.4 " + std::to_string(i) + std::string(50000, 'x')});
+  const std::string bomb = "%PDF-1.4 " + std::string(4 << 20, '\0');
+  pdfs.push_back({"Bomb.pdf", bomb, true});
+  fs::path archive = archive_of("bomb.tspak", pdfs);
+  fs::path staging = root / "imports" / "tspak";
+  write(staging / "Score.pdf", "an earlier import's PDF");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto staged = stage(archive, staging);
+    ASSERT_TRUE(std::holds_alternative<TspakError>(staged));
+    EXPECT_EQ(std::get<TspakError>(staged).message(),
+              "refused an entry that expands too far: scores/" + hash_of(bomb) + ".pdf");
+    EXPECT_EQ(names_in(staging), std::vector<std::string>{"Score.pdf"}) << "attempt " << attempt;
+  }
+  EXPECT_EQ(read(staging / "Score.pdf"), "an earlier import's PDF");
+  // Into a folder of its own, the folder goes too.
+  EXPECT_TRUE(std::holds_alternative<TspakError>(stage(archive, root / "new" / "tspak")));
+  EXPECT_FALSE(fs::exists(root / "new"));
+}
+
+// Many PDFs of one name get "Same.pdf", "Same (2).pdf", ... as before, but no PDF staged earlier
+// is read again to find the next free name: the bytes read stay those of the archive, where
+// each new PDF used to hash every one before it.
+TEST_F(TspakStagingTest, StagingManyPdfsOfOneNameReadsEachOnce) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  constexpr int kCount = 200;
+  constexpr std::size_t kSize = 10000;
+  std::vector<ArchivedPdf> pdfs;
+  for (int i = 0; i < kCount; ++i) {
+    std::string content = "%PDF-1.4 " + std::to_string(i) + " ";
+    content.resize(kSize, 'p');
+    pdfs.push_back({"Same.pdf", content});
+  }
+  fs::path archive = archive_of("same.tspak", pdfs);
+  const uint64_t before = archives_test::bytes_read_so_far();
+  auto staged = stage(archive, root / "st");
+  const uint64_t read_bytes = archives_test::bytes_read_so_far() - before;
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  const auto& s = std::get<StagedTspak>(staged);
+  EXPECT_EQ(s.staged.at(hash_of(pdfs[0].content)).path, (root / "st" / "Same.pdf").string());
+  EXPECT_EQ(s.staged.at(hash_of(pdfs[1].content)).path, (root / "st" / "Same (2).pdf").string());
+  EXPECT_EQ(s.staged.at(hash_of(pdfs[kCount - 1].content)).path, (root / "st" / "Same (200).pdf").string());
+  EXPECT_EQ(names_in(root / "st").size(), std::size_t(kCount));
+  EXPECT_LT(read_bytes, 4 * kCount * kSize) << "the archive holds " << kCount * kSize << " bytes of PDFs";
+
+  // Staged again into the same folder: each name already there is hashed once and reused.
+  const uint64_t again_before = archives_test::bytes_read_so_far();
+  auto again = stage(archive, root / "st");
+  const uint64_t again_read = archives_test::bytes_read_so_far() - again_before;
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(again));
+  EXPECT_EQ(std::get<StagedTspak>(again).staged.at(hash_of(pdfs[kCount - 1].content)).path,
+            (root / "st" / "Same (200).pdf").string());
+  EXPECT_EQ(names_in(root / "st").size(), std::size_t(kCount));
+  EXPECT_LT(again_read, 6 * kCount * kSize);
+}

@@ -246,3 +246,37 @@ TEST(LibraryWorkerThread, EndsWithItsController) {
                                        std::chrono::milliseconds(50)))
       << threads_named("library-worker") << " workers left, " << before << " before";
 }
+
+// A job that throws ends with a sentence in its own kind of answer, and the worker goes on to
+// the next job: an exception used to end the worker's thread, and the program with it.
+TEST(LibraryWorkerThread, AJobThatThrowsFailsAndTheWorkerGoesOn) {
+  const auto folder = std::filesystem::temp_directory_path() / ("library_worker_throw_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "scan.pdf", std::ios::binary) << "%PDF-1.4\n<< /Type /Page >>\n%%EOF\n";
+  lib::FirstPageText throwing = [](std::span<const uint8_t>) -> std::optional<std::string> {
+    throw std::runtime_error("the page text reader broke.");
+  };
+  auto c = client::library::SyncController::spawn({}, throwing);
+  ASSERT_TRUE(c) << c.error();
+  client::library::ResyncJob job;
+  job.root.id = "root";
+  job.root.root_path = folder.string();
+  job.all_roots = {job.root};
+  c->submit(job);
+  c->submit(client::library::AddFileJob{(folder / "missing.pdf").string(), std::nullopt});
+  std::vector<client::library::JobResult> answers;
+  ASSERT_TRUE(test_support::eventually([&] {
+    while (auto r = c->try_take()) answers.push_back(std::move(*r));
+    return answers.size() == 2;
+  }));
+  std::filesystem::remove_all(folder);
+  auto* resynced = std::get_if<client::library::Resynced>(&answers[0]);
+  ASSERT_NE(resynced, nullptr);
+  EXPECT_EQ(resynced->root_id, "root");
+  ASSERT_FALSE(resynced->result);
+  EXPECT_EQ(resynced->result.error(),
+            "The work on " + folder.string() + " stopped on an unexpected error: the page text reader broke.");
+  auto* added = std::get_if<client::library::FileAdded>(&answers[1]);
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(added->record);
+}

@@ -175,3 +175,50 @@ TEST_F(LibraryManagerTest, SetlistEditsAppendAndRemove) {
   m.delete_setlist(id);
   EXPECT_TRUE(m.manifest().setlists.empty());
 }
+
+namespace {
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+uint64_t status_kib(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 1));
+  return 0;
+}
+
+}  // namespace
+
+// A large library.json (about 40 MB) is read without its text or its whole parse in memory: the
+// load's peak is that of the records it makes, where it was several times the file's size.
+TEST_F(LibraryManagerTest, ALargeLibraryIsReadAsAStream) {
+  LibraryStorage storage{root};
+  uint64_t file_size = 0;
+  std::size_t count = 0;
+  {
+    auto m = lib::UserLibraryManifest::new_("big");
+    for (int i = 0; i < 40000; ++i) {
+      auto r = lib::ScoreRecord::new_("score_" + std::to_string(i), "/scores/piece " + std::to_string(i) + ".pdf",
+                                      lib::sha256_hex(std::to_string(i)));
+      r.title = "Étude " + std::to_string(i);
+      r.composers = {"Frédéric Chopin"};
+      r.tags = {"tag" + std::to_string(i % 13)};
+      r.notes = std::string(200, char('a' + i % 26));
+      m.scores.push_back(std::move(r));
+    }
+    ASSERT_TRUE(storage.save(m));
+    count = m.scores.size();
+    file_size = fs::file_size(storage.manifest_path("big"));
+  }
+  ASSERT_GT(file_size, kStreamedManifestBytes);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const uint64_t before = status_kib("VmRSS");
+  auto loaded = storage.load("big");
+  const uint64_t peak = status_kib("VmHWM");
+  ASSERT_FALSE(loaded.problem) << *loaded.problem;
+  ASSERT_EQ(loaded.manifest.scores.size(), count);
+  EXPECT_EQ(loaded.manifest.scores[count - 1].notes, std::string(200, char('a' + (count - 1) % 26)));
+  // Read whole, the text, its parse and the records came to about three times the file.
+  const double ratio = double(peak - before) * 1024 / double(file_size);
+  EXPECT_LT(ratio, 1.5) << "a file of " << file_size << " bytes; the peak grew by " << (peak - before) << " KiB";
+}

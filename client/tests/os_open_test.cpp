@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -280,6 +282,33 @@ TEST(OsOpenHandover, AFloodingHandoverIsBounded) {
   ASSERT_TRUE(sent);
   EXPECT_EQ(q->drain().size(), 1u);
   EXPECT_EQ(q->drain_join_links().size(), 1u);
+}
+
+// A hand-over's names reach the log with their control characters escaped: a name cannot end
+// its line and forge another, nor send the terminal a command.
+TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
+  auto q = std::make_shared<OpenQueue>();
+  TempDir dir;
+  const std::string forged = (dir / "x.pdf\n[os_open] asked to open evil.pdf").string();
+  const std::string titled = (dir / "\x1b]0;owned\x07.pdf").string();
+  spit(forged, "%PDF-1.4");
+  spit(titled, "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  auto listener = desktop::listen(socket, q);
+  ASSERT_TRUE(listener) << listener.error();
+  ::testing::internal::CaptureStderr();
+  auto sent = desktop::hand_over(socket, {{forged, titled}, {"tessaline://join/\x1b[2J"}});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(sent) << sent.error();
+  EXPECT_EQ(q->drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept
+  EXPECT_NE(
+      said.find("[os_open] asked to open " + (dir / "x.pdf\\x0a[os_open] asked to open evil.pdf").string() + "\n"),
+      std::string::npos)
+      << said;
+  EXPECT_NE(said.find("asked to open " + (dir / "\\x1b]0;owned\\x07.pdf").string() + "\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
 }
 
 }  // namespace

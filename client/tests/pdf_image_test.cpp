@@ -340,6 +340,33 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
   put32(20, 2);
   EXPECT_EQ(error_of(big), "That image is too large to open (178956970x2 pixels)");
 
+  // A 140-byte BMP whose header declares 15,000,000 x 9 pixels (within the cap) is refused before
+  // it is decoded: the decoder would build all 135 million pixels from nothing. A BMP that holds
+  // its rows is read, with or without the padding of its last row.
+  auto bmp_header = [](uint32_t width, int32_t height, std::size_t size) {
+    Bytes b(size, 0);
+    auto put = [&](std::size_t at, uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<uint32_t>(size), 4);
+    put(10, 54, 4);  // the pixels' offset
+    put(14, 40, 4);  // the header's size
+    put(18, width, 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);   // planes
+    put(28, 24, 2);  // bits per pixel
+    return b;
+  };
+  EXPECT_EQ(error_of(bmp_header(15'000'000, 9, 140)),
+            "That image could not be read (its pixels are cut short: 15000000x9 pixels need 405000000 bytes and the "
+            "file holds 86)");
+  EXPECT_EQ(error_of(bmp_header(3, -400'000, 140)),
+            "That image could not be read (its pixels are cut short: 3x400000 pixels need 4799997 bytes and the file "
+            "holds 86)");
+  EXPECT_EQ(media_box(convert(bmp_header(5, 3, 54 + 16 * 2 + 15))), "0 0 5 3");
+
   // A picture cut short after its header decodes to nothing.
   Bytes cut = jpeg(64, 64, 3, halves(64, 64, 3));
   cut.resize(cut.size() / 3);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/manifest.hpp"
+#include "shared/src/library/manifest_stream.hpp"
 #include "shared/src/library/text_clean.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -199,6 +201,48 @@ TEST(LibraryRecords, PositionalForm) {
   EXPECT_NE(short_one.error().find("struct ScoreRecord with 28 elements"), std::string::npos) << short_one.error();
   auto long_one = read_manifest_text(manifest_with(values23 + ",0,0,false,false,false,1]"));
   EXPECT_FALSE(long_one);
+}
+
+// The reader over a stream takes exactly the texts the reader over the whole text takes, with the
+// same records; it words no fault of its own (the caller reads the text whole for that).
+TEST(LibraryManifest, TheStreamReaderTakesWhatTheTextReaderTakes) {
+  const std::string values23 =
+      R"(["score_1","/a.pdf",null,null,null,"","T",[],[],[],[],0,0,null,null,1,[],[],"","High",0,0,null])";
+  const std::string head = R"({"version":1,"user_key":"k","libraries":[],"watched_roots":[],)";
+  const std::string texts[] = {
+      manifest_with(required_record()),
+      manifest_with(required_record() + "," + required_record(R"(,"blank_color":[1,2,3],"missing":true)")),
+      manifest_with(""),
+      manifest_with(values23),
+      manifest_with(required_record(R"(,"something_later":{"scores":[1,2]})")),
+      R"({"scores":[)" + required_record() + R"(],"version":1,"user_key":"k","libraries":[],"watched_roots":[],)"
+          R"("setlists":[]})",
+      head + R"("setlists":[{"id":"s","name":"N","library_id":null,"items":[],"created_at":1,"updated_at":2}],)"
+             R"("scores":[],"virtual_folders":["a/b"],"samples_seeded":true})",
+      // refused, each for its own reason
+      manifest_with(required_record(R"(,"missing":null)")),
+      manifest_with(required_record(R"(,"blank_color":[1,2])")),
+      manifest_with(R"({"id":"x"})"),
+      manifest_with("1"),
+      manifest_with(values23.substr(0, values23.rfind(',')) + "]"),
+      head + R"("scores":5,"setlists":[]})",
+      head + R"("scores":[],"scores":[)" + required_record() + R"(],"setlists":[]})",
+      R"({"version":1,"libraries":[],"watched_roots":[],"scores":[],"setlists":[]})",
+      manifest_with(required_record()) + " x",
+      manifest_with(required_record()).substr(0, 200),
+      manifest_with(required_record(R"(,"notes_later":")" + std::string("\xff\xfe") + R"(")")),
+      manifest_with(required_record(R"(,"deep":)" + std::string(200, '[') + std::string(200, ']'))),
+      "",
+  };
+  for (const auto& text : texts) {
+    auto whole = read_manifest_text(text);
+    std::istringstream in(text);
+    auto streamed = read_manifest_stream(in);
+    ASSERT_EQ(bool(streamed), bool(whole)) << text << "\n" << (whole ? "" : whole.error());
+    if (whole) {
+      EXPECT_EQ(*streamed, *whole) << text;
+    }
+  }
 }
 
 TEST(LibraryManifest, DocumentRules) {

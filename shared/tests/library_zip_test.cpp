@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "shared/src/library/archive_import.hpp"
+#include "shared/src/library/identity.hpp"
+#include "shared/src/library/staged_files.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace shared::library;
@@ -119,4 +121,77 @@ TEST(LibraryZip, EntryNamesAndSafePdfNames) {
   EXPECT_EQ(safe_pdf_name("x.Pdf"), "x.Pdf.pdf");
   EXPECT_EQ(safe_pdf_name("   "), "Score.pdf");
   EXPECT_EQ(safe_pdf_name(".."), "Score.pdf");
+}
+
+// A bomb after twenty PDFs fails the import, which takes away the PDFs and the folder it made
+// before it, so that a retry does not leave another copy; what the folder held before stays.
+TEST(LibraryZip, AFailedExtractionRemovesWhatItWrote) {
+  auto archive = python_zip(std::string("for i in range(20):\n  z.writestr('Set/Score %d.pdf' % i, ") + kPdf +
+                            " + ''.join(__import__('random').Random(i).choices('abcdefgh', k=100000)))\n"
+                            "z.writestr('Set/zz bomb.pdf', b'%PDF' + b'\\0' * (40 * 1024 * 1024))\n");
+  fs::path dest = fresh_dir("undone");
+  std::ofstream(dest / "kept.pdf") << "%PDF already here";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto r = extract_zip(archive, dest.string());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Set/zz bomb.pdf is larger than an archive entry may be.");
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dest))
+      left.push_back(e.path().lexically_relative(dest).string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.pdf"}) << "attempt " << attempt;
+  }
+}
+
+// Names longer than a file system takes are cut at a whole character, keeping the extension,
+// also once a number is added; shorter ones are as they were.
+TEST(LibraryZip, FileNamesAreCappedAtWholeCharacters) {
+  const std::string long_title = std::string(200, 'a') + std::string(50, 'e') + "\xC3\xA9\xC3\xA9\xC3\xA9";  // é
+  const std::string capped = safe_pdf_name(long_title);
+  EXPECT_EQ(capped.size(), 254u);  // the é that would cross 251 bytes is left out whole
+  EXPECT_EQ(capped, std::string(200, 'a') + std::string(50, 'e') + ".pdf");
+  EXPECT_EQ(safe_pdf_name(std::string(304, 'n')), std::string(251, 'n') + ".pdf");
+  struct Row {
+    std::string stem;
+    uint64_t n;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"Same", 1, "Same.pdf"},
+      {"Same", 2, "Same (2).pdf"},
+      {"Same", 12, "Same (12).pdf"},
+      {std::string(251, 's'), 2, std::string(247, 's') + " (2).pdf"},
+      {std::string(246, 's') + "\xE2\x99\xAF", 10, std::string(246, 's') + " (10).pdf"},  // ♯ does not fit
+  };
+  for (const auto& r : rows) {
+    const std::string first = capped_file_name(r.stem, ".pdf");
+    const std::string name = numbered_file_name(first, r.stem, ".pdf", r.n);
+    EXPECT_EQ(name, r.expected) << r.stem.size() << " " << r.n;
+    EXPECT_LE(name.size(), kMaxFileNameBytes);
+  }
+}
+
+// The next name of a file: the first free one, or the one that already holds the same content.
+TEST(LibraryZip, TheNameIndexGivesTheNamesOfTheFolderWalk) {
+  fs::path dest = fresh_dir("names");
+  std::ofstream(dest / "Same.pdf") << "one";
+  std::ofstream(dest / "Same (2).pdf") << "two";
+  std::ofstream(dest / "Same (4).pdf") << "four";
+  NameIndex index;
+  auto place = [&](const std::string& content) {
+    auto slot = index.place(dest, "Same.pdf", "Same", ".pdf", sha256_hex(content));
+    if (!slot.same_content) {
+      std::ofstream(slot.path) << content;
+      index.taken(dest, "Same.pdf", sha256_hex(content));
+    }
+    return std::make_pair(slot.path.filename().string(), slot.same_content);
+  };
+  using P = std::pair<std::string, bool>;
+  EXPECT_EQ(place("two"), (P{"Same (2).pdf", true}));
+  EXPECT_EQ(place("three"), (P{"Same (3).pdf", false}));
+  EXPECT_EQ(place("four"), (P{"Same (4).pdf", true}));
+  EXPECT_EQ(place("five"), (P{"Same (5).pdf", false}));
+  EXPECT_EQ(place("one"), (P{"Same.pdf", true}));
+  EXPECT_EQ(place("three"), (P{"Same (3).pdf", true}));
+  // Without a digest, only free names.
+  EXPECT_EQ(index.place(dest, "Same.pdf", "Same", ".pdf", {}).path.filename(), "Same (6).pdf");
 }

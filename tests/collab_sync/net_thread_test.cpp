@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "shared/src/room_messages/frame_limit.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace rm = shared::room_messages;
@@ -177,6 +178,28 @@ TEST(NetThread, GarbageFramesAreSkippedAndLaterOnesDelivered) {
   }));
   EXPECT_EQ(seen.size(), 2u) << "the host status, then the read-only flag; nothing of the garbage";
   EXPECT_EQ(net.handle.connects->load(), 1u) << "the connection stayed up";
+}
+
+// A message larger than a room's messages may be is refused as its header arrives, with a line
+// in the log saying so; the exchange ends and the host connects again.
+TEST(NetThread, AMessageLargerThanARoomsMessagesIsRefusedAndSaidSo) {
+  RoomServer server;
+  auto net =
+      spawn_network_thread(server.url(), rm::InitRoom{"HOST03", {}, {0, 0}, std::nullopt, std::nullopt}, nullptr);
+  ASSERT_TRUE(eventually([&] { return net.handle.connected->load() && server.open_connections() == 1; }));
+  ::testing::internal::CaptureStderr();
+  {
+    std::vector<uint8_t> huge(rm::kMaxMessageBytes + 1, 0);
+    huge[0] = 3;  // a SyncUpdate by its index
+    server.inject_raw("HOST03", huge);
+  }
+  const bool reconnected = eventually([&] { return net.handle.connects->load() == 2; });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(reconnected);
+  EXPECT_NE(said.find("[room] refused a message from the server larger than 268435456 bytes, the most a room's "
+                      "message holds; the connection is closed\n"),
+            std::string::npos)
+      << said;
 }
 
 TEST(NetThread, SessionTokensStayOffPlainConnectionsToOtherHosts) {

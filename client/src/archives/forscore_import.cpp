@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/query.hpp"
+#include "shared/src/library/staged_files.hpp"
 #include "shared/src/library/text_clean.hpp"
 
 namespace client::archives {
@@ -69,6 +71,10 @@ lib::ScoreRecord score_from_forscore(const ForscoreScoreMetadata& m, std::string
 base::Result<std::vector<PreparedPdf>> stage_pdfs(const ForscoreCollectionManifest& c, const fs::path& destination,
                                                   const std::set<std::string>& known) {
   std::vector<PreparedPdf> out;
+  // A failed staging takes away the PDFs it wrote, so that a retry does not add another copy.
+  lib::WrittenFiles written;
+  lib::NameIndex taken_names;
+  std::map<std::string, fs::path> staged;  // content → where this staging put it
   for (std::size_t i = 0; i < c.items.size(); ++i) {
     const auto& item = c.items[i];
     std::vector<uint8_t> file_bytes;
@@ -94,36 +100,32 @@ base::Result<std::vector<PreparedPdf>> stage_pdfs(const ForscoreCollectionManife
       out.push_back(std::move(p));
       continue;
     }
-    auto earlier = std::find_if(out.begin(), out.end(),
-                                [&](const PreparedPdf& e) { return !e.duplicate && e.sha256 == p.sha256; });
-    if (earlier != out.end()) {
-      p.path = earlier->path;
+    if (auto earlier = staged.find(p.sha256); earlier != staged.end()) {
+      p.path = earlier->second;
       out.push_back(std::move(p));
       continue;
     }
     std::error_code ec;
-    fs::create_directories(destination, ec);
-    if (ec) return base::err(ec.message());
+    if (!written.create_folders(destination, ec)) return base::err(ec.message());
     const std::string name =
         lib::safe_pdf_name(item.metadata.reference.empty() ? item.metadata.title : item.metadata.reference);
     std::string stem = name;
     while (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".pdf") == 0) stem.resize(stem.size() - 4);
-    for (int n = 1;; ++n) {
-      fs::path candidate = destination / (n == 1 ? name : fmt::format("{} ({}).pdf", stem, n));
-      if (!fs::exists(fs::symlink_status(candidate, ec))) {
-        std::ofstream o(candidate, std::ios::binary | std::ios::trunc);
-        if (o) o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!o) return base::err(system_message(errno));
-        p.path = candidate;
-        break;
+    auto slot = taken_names.place(destination, name, stem, ".pdf", p.sha256);
+    if (!slot.same_content) {
+      std::ofstream o(slot.path, std::ios::binary | std::ios::trunc);
+      if (o) {
+        written.wrote(slot.path);
+        o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       }
-      if (auto h = lib::sha256_file(candidate.string()); h && *h == p.sha256) {
-        p.path = candidate;
-        break;
-      }
+      if (!o) return base::err(system_message(errno));
+      taken_names.taken(destination, name, p.sha256);
     }
+    p.path = slot.path;
+    staged.emplace(p.sha256, p.path);
     out.push_back(std::move(p));
   }
+  written.keep();
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -168,16 +169,20 @@ struct Builder {
 
   void apply_setlist(const SetlistXml& xml) {
     std::vector<ForscoreSetlistEntry> entries;
+    // Each item by its file name in any ASCII case (the first of a name), and whether the setlist
+    // holds it yet: one look-up per setlist entry, however long the setlist.
+    std::map<std::string, uint64_t> by_name;
+    for (uint64_t i = items.size(); i-- > 0;) by_name[lower_ascii(items[i].metadata.reference)] = i;
+    std::vector<bool> listed(items.size(), false);
     for (const auto& x : xml.second) {
       const std::string name = last_component(x.file);
-      auto found = std::find_if(items.begin(), items.end(),
-                                [&](const ForscoreImportItem& i) { return iequal(i.metadata.reference, name); });
-      if (found == items.end()) {
+      auto named = by_name.find(lower_ascii(name));
+      if (named == by_name.end()) {
         warnings.push_back(fmt::format("setlist item \"{}\" names a missing file ({})", x.title, name));
         continue;
       }
-      const uint64_t index = uint64_t(found - items.begin());
-      ForscoreImportItem& item = *found;
+      const uint64_t index = named->second;
+      ForscoreImportItem& item = items[index];
       const bool named_by_file =
           base::utf8_lossy(fs::path(item.metadata.reference).stem().string()) == item.metadata.title;
       auto composer_of = [&](const std::string& t) { return x.composer ? x.composer : split_title_composer(t).second; };
@@ -188,13 +193,14 @@ struct Builder {
         if (!bookmark_at_start && named_by_file) {
           if (x.title.empty()) {
             whole = true;
-          } else if (std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.item == index; })) {
+          } else if (!listed[index]) {
             item.metadata.title = x.title;
             if (!item.metadata.composer) item.metadata.composer = composer_of(x.title);
           }
         }
       }
       if (!whole && check_title && (x.title.empty() || item.metadata.title == x.title)) whole = true;
+      listed[index] = true;
       if (whole) {
         entries.push_back({index, std::nullopt});
         continue;

@@ -13,6 +13,7 @@
 #include "client/src/archives/zip_writer.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
+#include "shared/src/library/staged_files.hpp"
 
 namespace client::archives {
 
@@ -54,7 +55,7 @@ std::string safe_score_name(const lib::ScoreRecord& record, std::string_view nam
   std::string out = lib::safe_pdf_name(n);
   if (has_zorv_extension(record.file_path)) {
     while (out.ends_with(".pdf")) out.resize(out.size() - 4);
-    out += ".zorv";
+    out = lib::capped_file_name(out, ".zorv");
   }
   return out;
 }

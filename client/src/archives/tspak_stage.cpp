@@ -17,6 +17,7 @@
 #include "client/src/archives/tspak.hpp"
 #include "client/src/archives/tspak_zip.hpp"
 #include "shared/src/library/identity.hpp"
+#include "shared/src/library/staged_files.hpp"
 
 namespace client::archives {
 
@@ -81,6 +82,8 @@ struct Stager {
   const ForscoreLimits& limits;
   uint64_t& total;
   StagedTspak& out;
+  lib::WrittenFiles& written;
+  lib::NameIndex taken_names{};
 
   // Places the PDF of `h`; an error ends staging, false means skipped.
   TspakResult<bool> stage_pdf(const lib::ScoreRecord& r, const std::string& h) {
@@ -103,11 +106,12 @@ struct Stager {
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes)
       return TspakError{TspakError::Kind::EntryTooLarge, entry};
     std::error_code ec;
-    fs::create_directories(staging, ec);
-    if (ec) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", staging.string(), ec.message())};
+    if (!written.create_folders(staging, ec))
+      return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", staging.string(), ec.message())};
     fs::path temp = staging / fmt::format(".{}.part", h);
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
+    written.wrote(temp);  // gone after the rename; taken away if anything throws before it
     HashingWriter writer(file);
     uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     auto copied = copy_capped(
@@ -129,24 +133,21 @@ struct Stager {
       stem = target.substr(0, dot);
       ext = target.substr(dot + 1);
     }
-    for (uint64_t n = 1;; ++n) {
-      fs::path candidate = staging / (n == 1 ? target : fmt::format("{} ({}).{}", stem, n, ext));
-      if (!fs::exists(fs::symlink_status(candidate))) {
-        fs::rename(temp, candidate, ec);
-        if (ec) {
-          std::error_code ignored;
-          fs::remove(temp, ignored);
-          return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", candidate.string(), ec.message())};
-        }
-        out.staged[h] = StagedPdf{candidate.string(), *copied.value};
-        return true;
+    auto slot = taken_names.place(staging, target, stem, "." + ext, h);
+    if (slot.same_content) {
+      fs::remove(temp, ec);
+    } else {
+      fs::rename(temp, slot.path, ec);
+      if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", slot.path.string(), ec.message())};
       }
-      if (auto same = lib::sha256_file(candidate.string()); same && *same == h) {
-        fs::remove(temp, ec);
-        out.staged[h] = StagedPdf{candidate.string(), *copied.value};
-        return true;
-      }
+      written.wrote(slot.path);
+      taken_names.taken(staging, target, h);
     }
+    out.staged[h] = StagedPdf{slot.path.string(), *copied.value};
+    return true;
   }
 
   std::optional<TspakError> apply_sidecar(const std::string& h, const std::string& pdf_path) {
@@ -163,11 +164,13 @@ struct Stager {
       return std::nullopt;
     }
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec || !base::write_file_atomic(target, std::span<const uint8_t>(*converted))) {
+    const bool fresh = !fs::exists(fs::symlink_status(target, ec));
+    if (!written.create_folders(target.parent_path(), ec) ||
+        !base::write_file_atomic(target, std::span<const uint8_t>(*converted))) {
       ++out.annotations_failed;
       return std::nullopt;
     }
+    if (fresh) written.wrote(target);
     ++out.annotations_written;
     out.annotated.insert(h);
     return std::nullopt;
@@ -188,7 +191,9 @@ TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& st
   StagedTspak out;
   out.header = open.header;
   out.manifest = open.manifest;
-  Stager st{open, names, staging, sidecar_folder, transcode, limits, total, out};
+  // A failed import takes away the files it wrote (the sidecars it replaced stay replaced).
+  lib::WrittenFiles written;
+  Stager st{open, names, staging, sidecar_folder, transcode, limits, total, out, written};
   std::set<std::string> handled;
   for (const auto& r : open.manifest.scores) {
     const std::string& h = r.sha256_hash;
@@ -209,6 +214,7 @@ TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& st
     if (!std::get<bool>(placed)) continue;
     if (auto e = st.apply_sidecar(h, out.staged[h].path)) return *e;
   }
+  written.keep();
   return out;
 }
 

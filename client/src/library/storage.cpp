@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include <fmt/format.h>
 
 #include "base/src/atomic_file.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/library/identity.hpp"
+#include "shared/src/library/manifest_stream.hpp"
 
 namespace client::library {
 
@@ -27,6 +29,17 @@ fs::path unreadable_name(const fs::path& path, uint64_t secs) {
 
 LoadedManifest LibraryStorage::load(const std::string& user_key) const {
   fs::path path = manifest_path(user_key);
+  // A large library is read as a stream: neither its text nor its whole parse is held, only the
+  // records. A file that does not read that way is read again whole below, which words why.
+  std::error_code size_error;
+  if (const auto size = fs::file_size(path, size_error); !size_error && size > kStreamedManifestBytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (in)
+      if (auto m = lib::read_manifest_stream(in)) {
+        m->user_key = user_key;
+        return {std::move(*m), std::nullopt};
+      }
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::string reason;
   std::string text;

@@ -25,6 +25,10 @@ struct LoadedManifest {
   bool keep_file = false;
 };
 
+// A library.json larger than this is read as a stream (its memory is then that of the records,
+// not of the text and its parse as well); a smaller one is read whole, the quicker way.
+inline constexpr uint64_t kStreamedManifestBytes = uint64_t{16} << 20;
+
 struct LibraryStorage {
   std::filesystem::path root;  // the folder that holds the settings file
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -45,7 +46,61 @@ std::optional<std::vector<uint8_t>> read_portable_sidecar(const lib::ScoreRecord
   return sidecar::portable_sidecar_bytes(*bytes);
 }
 
+namespace {
+
+// The answer of a job that stopped on an exception (`what` its text, if any): the same kind of
+// answer as its own, failed with a sentence that names what the job was about.
+JobResult failed_job(const Job& job, std::string what) {
+  while (!what.empty() && what.back() == '.') what.pop_back();
+  auto sentence = [&](const std::string& subject) {
+    return what.empty() ? fmt::format("The work on {} stopped on an unexpected error.", subject)
+                        : fmt::format("The work on {} stopped on an unexpected error: {}.", subject, what);
+  };
+  return std::visit(
+      [&](const auto& j) -> JobResult {
+        using J = std::decay_t<decltype(j)>;
+        using archives::ForscoreImportError;
+        using archives::TspakError;
+        if constexpr (std::is_same_v<J, AddFileJob>) {
+          return FileAdded{j.path, j.virtual_folder, base::err(sentence(j.path))};
+        } else if constexpr (std::is_same_v<J, ImportZipJob>) {
+          return ZipImported{j.zip_path, base::err(sentence(j.zip_path))};
+        } else if constexpr (std::is_same_v<J, ResyncJob>) {
+          return Resynced{j.root.id, base::err(sentence(j.root.root_path))};
+        } else if constexpr (std::is_same_v<J, ExportTspakJob>) {
+          return TspakExported{j.target, base::err(sentence(j.target))};
+        } else if constexpr (std::is_same_v<J, InspectTspakJob>) {
+          return TspakInspected{j.archive, TspakError{TspakError::Kind::Io, sentence(j.archive)}};
+        } else if constexpr (std::is_same_v<J, StageTspakJob>) {
+          return TspakStaged{j.archive, j.policy, TspakError{TspakError::Kind::Io, sentence(j.archive)}};
+        } else if constexpr (std::is_same_v<J, InspectForscoreJob>) {
+          return ForscoreInspected{j.source, ForscoreImportError{ForscoreImportError::Kind::Io, sentence(j.source)}};
+        } else {
+          return ForscoreStaged{j.collection, j.options, base::err(sentence(j.options.destination.string()))};
+        }
+      },
+      job);
+}
+
+JobResult run_one(Job& job, const lib::FirstPageText& first_page);
+
+}  // namespace
+
+// The boundary of every job: an exception ends the job with a sentence, never the thread (nor,
+// through std::terminate, the program with the user's unsaved marks).
 JobResult run_job(Job job, const lib::FirstPageText& first_page) {
+  try {
+    return run_one(job, first_page);
+  } catch (const std::exception& e) {
+    return failed_job(job, e.what());
+  } catch (...) {
+    return failed_job(job, {});
+  }
+}
+
+namespace {
+
+JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
   if (auto* add = std::get_if<AddFileJob>(&job)) {
     auto bytes = read_whole(add->path);
     if (!bytes) return FileAdded{add->path, add->virtual_folder, base::err(bytes.error())};
@@ -92,6 +147,8 @@ JobResult run_job(Job job, const lib::FirstPageText& first_page) {
   auto prepared = lib::prepare_new_scores(re.all_roots, *changes, first_page);
   return Resynced{re.root.id, std::make_pair(std::move(*changes), std::move(prepared))};
 }
+
+}  // namespace
 
 // The worker's thread. When the controller goes (its job channel closed first) the thread is
 // joined once its job is done, waiting at most kJoinWait; a job still running after that (a long

@@ -101,6 +101,30 @@ std::string tiff_reason(const char* fallback) { return t_tiff_error.empty() ? st
 
 // ---- header, orientation, decoding --------------------------------------------------------------
 
+// The decoder takes a BMP's pixels uncompressed (it does not decode the run-length forms) and
+// builds every row the header declares, reading zeros where the file has ended: a header of a few
+// bytes claiming millions of rows costs seconds and the memory of the whole picture, within the
+// pixel cap. So the file must hold the rows it declares (the last without its padding), which
+// bounds the decoding by the file's own size. The reason it is refused, or nothing.
+std::optional<std::string> bmp_pixels_missing(std::span<const uint8_t> b, uint32_t w, uint32_t h) {
+  auto le16 = [&](std::size_t i) { return uint32_t{b[i]} | uint32_t{b[i + 1]} << 8; };
+  auto le32 = [&](std::size_t i) { return le16(i) | le16(i + 2) << 16; };
+  if (b.size() < 26) return "the BMP header is cut short";
+  const uint32_t header = le32(14);
+  const bool core = header == 12;  // the oldest header: no compression field
+  if (!core && b.size() < 34) return "the BMP header is cut short";
+  const uint32_t bits = core ? le16(24) : le16(28);
+  const uint32_t compression = core ? 0 : le32(30);
+  // Only the plain layouts (0 and the bit-field ones, 3 and 6); the decoder refuses the others.
+  if (bits == 0 || (compression != 0 && compression != 3 && compression != 6)) return std::nullopt;
+  const uint64_t row_bits = uint64_t{w} * bits;
+  const uint64_t need = (row_bits + 31) / 32 * 4 * (uint64_t{h} - 1) + (row_bits + 7) / 8;
+  const uint32_t offset = le32(10);
+  const uint64_t have = b.size() > offset ? b.size() - offset : 0;
+  if (need <= have) return std::nullopt;
+  return fmt::format("its pixels are cut short: {}x{} pixels need {} bytes and the file holds {}", w, h, need, have);
+}
+
 base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const uint8_t> b) {
   if (f == Format::Webp) {
     int w = 0, h = 0;
@@ -417,6 +441,8 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   const auto [w, h] = *size;
   if (w == 0 || h == 0) return unreadable(fmt::format("it has no area ({}x{})", w, h));
   if (uint64_t{w} * h > kMaxPicturePixels) return ImageToPdfError{ImageTooLarge{w, h}};
+  if (*format == Format::Bmp)
+    if (auto missing = bmp_pixels_missing(bytes, w, h)) return unreadable(std::move(*missing));
 
   const int orientation = orientation_of(*format, bytes);
   Embedded img;

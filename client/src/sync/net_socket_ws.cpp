@@ -7,7 +7,11 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <fmt/format.h>
+
+#include "base/src/diag.hpp"
 #include "client/src/sync/net_socket_ws_ops.hpp"
+#include "shared/src/room_messages/frame_limit.hpp"
 
 namespace client::sync::net_detail {
 
@@ -41,7 +45,13 @@ class WsSocket final : public Socket {
   asio::awaitable<Frame> read() override {
     const error_code ec = co_await wait_for<error_code, std::size_t>(
         executor_, [&](IoCompletion done) { ws_read(*ws_, std::move(done)); });
-    if (ec) co_return Frame{};
+    if (ec) {
+      if (ws_too_big(ec))
+        base::diag_err("room", fmt::format("refused a message from the server larger than {} bytes, the most a "
+                                           "room's message holds; the connection is closed",
+                                           shared::room_messages::kMaxMessageBytes));
+      co_return Frame{};
+    }
     bool binary = false;
     const std::span<const uint8_t> bytes = ws_message(*ws_, binary);
     co_return Frame{true, binary, bytes};

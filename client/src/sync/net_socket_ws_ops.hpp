@@ -29,6 +29,8 @@ void ws_cut(WsStream& ws);
 void ws_upgrade(WsStream& ws, const std::string& host_header, const std::string& target, DoneCompletion done);
 // Empties the buffer and reads one message into it.
 void ws_read(WsStream& ws, IoCompletion done);
+// Whether a read ended because the message was larger than a room's messages may be.
+bool ws_too_big(const boost::system::error_code& ec);
 // The message last read, valid until the next read; `binary` is set to whether it came in binary
 // frames.
 std::span<const uint8_t> ws_message(WsStream& ws, bool& binary);

@@ -8,6 +8,8 @@ void ws_read(WsStream& ws, IoCompletion done) {
   ws.ws.async_read(ws.buffer, std::move(done));
 }
 
+bool ws_too_big(const boost::system::error_code& ec) { return ec == boost::beast::websocket::error::message_too_big; }
+
 std::span<const uint8_t> ws_message(WsStream& ws, bool& binary) {
   binary = ws.ws.got_binary();
   const auto data = ws.buffer.cdata();

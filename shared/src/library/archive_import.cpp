@@ -15,6 +15,7 @@
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/query.hpp"
+#include "shared/src/library/staged_files.hpp"
 
 namespace shared::library {
 
@@ -100,6 +101,9 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
   }
   zip_error_fini(&err);
   std::vector<std::string> out;
+  // A failed extraction takes away what it wrote, so that a retry does not add another copy.
+  WrittenFiles written;
+  NameIndex taken_names;
   uint64_t total = 0;
   zip_int64_t count = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -118,13 +122,11 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
     fs::path enclosed;
     for (const auto& p : parts) enclosed /= p;
     if (!ascii_iequals(enclosed.extension().string(), ".pdf")) continue;
-    fs::path target = fs::path(destination) / enclosed;
+    const fs::path folder = (fs::path(destination) / enclosed).parent_path();
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) return base::err(fmt::format("{}: {}", target.parent_path().string(), ec.message()));
-    std::string first_stem = stem_of(target.filename().string());
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-      target.replace_filename(fmt::format("{} ({}).pdf", first_stem, n));
+    if (!written.create_folders(folder, ec)) return base::err(fmt::format("{}: {}", folder.string(), ec.message()));
+    const std::string first = enclosed.filename().string();
+    fs::path target = taken_names.place(folder, first, stem_of(first), ".pdf", {}).path;
 
     std::unique_ptr<zip_file_t, FileClose> f(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
     if (!f) return base::err(fmt::format("{} cannot be opened in the archive: {}", name, zip_strerror(z.get())));
@@ -143,13 +145,16 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
         return base::err(fmt::format("{} is larger than an archive entry may be.", name));
     }
     std::ofstream o(target, std::ios::binary | std::ios::trunc);
+    if (o) written.wrote(target);
     o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     o.close();
     if (!o) return base::err(fmt::format("{}: could not be written", target.string()));
+    taken_names.taken(folder, first, {});
     fs::path rel = target.lexically_relative(destination);
     out.push_back(rel.empty() || rel.native().starts_with("..") ? enclosed.string() : rel.string());
   }
   std::stable_sort(out.begin(), out.end(), component_less);
+  written.keep();
   return out;
 }
 
@@ -222,7 +227,7 @@ std::string safe_pdf_name(std::string_view title) {
   while (!t.empty() && t.front() == '.') t.remove_prefix(1);
   t = base::trim_unicode_space(t);
   if (t.ends_with(".pdf") || t.ends_with(".PDF")) t = base::trim_unicode_space(t.substr(0, t.size() - 4));
-  return (t.empty() ? std::string("Score") : std::string(t)) + ".pdf";
+  return capped_file_name(t.empty() ? std::string_view("Score") : t, ".pdf");
 }
 
 }  // namespace shared::library

@@ -3,7 +3,9 @@
 #include "base/src/json_codec.hpp"
 
 #include "base/src/json.hpp"
+#include "base/src/json_stream.hpp"
 #include "base/src/json_value_text.hpp"
+#include "shared/src/library/manifest_stream.hpp"
 
 namespace shared::library {
 
@@ -17,6 +19,15 @@ base::Result<UserLibraryManifest> read_manifest_parsed(std::string_view text) {
   auto rewritten = base::json::rewrite_last_key_wins(text);
   if (!rewritten) return read_manifest_text(text);  // the strict reader words the syntax error
   return read_manifest_text(*rewritten);
+}
+
+base::Result<UserLibraryManifest> read_manifest_stream(std::istream& in) {
+  std::vector<ScoreRecord> scores;
+  auto manifest = base::json::read_stream_split<UserLibraryManifest>(in, "scores", scores);
+  if (!manifest) return manifest;
+  if (in.bad()) return base::err("the file could not be read");
+  manifest->scores = std::move(scores);
+  return manifest;
 }
 
 }  // namespace shared::library

@@ -218,7 +218,7 @@ void serve(const std::shared_ptr<Listener::State>& state) {
         continue;
       }
       ++taken;
-      base::diag_err("os_open", "asked to open " + f);
+      base::diag_err("os_open", "asked to open " + base::log_escaped(f));
       state->queue->push(f);
     }
     for (const auto& l : h.links) {
@@ -228,9 +228,9 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       }
       ++taken;
       if (state->queue->push_join_link(l))
-        base::diag_err("os_open", "asked to open join link " + l);
+        base::diag_err("os_open", "asked to open join link " + base::log_escaped(l));
       else
-        base::diag_err("os_open", "ignored " + l + ": it is not a link to join a room");
+        base::diag_err("os_open", "ignored " + base::log_escaped(l) + ": it is not a link to join a room");
     }
     if (dropped > 0)
       base::diag_err("os_open", fmt::format("a hand-over named {} more files or links than are taken; they were "
