@@ -101,11 +101,12 @@ TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
   o.h.text("adagio");
   o.frames(2);
   ASSERT_EQ(bar.query, "adagio");
-  // Control goes down, A is pressed and let go, Control comes up: all before the next frame.
+  // Control goes down, A is pressed, Control comes up before A, all before the next frame: the
+  // order X reports a quick Control+A in.
   o.h.push(sh::ModifiersChanged{ctrl()});
   o.h.push(sh::KeyEvent{sh::Key::A, true, false, ctrl()});
-  o.h.push(sh::KeyEvent{sh::Key::A, false, false, ctrl()});
   o.h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  o.h.push(sh::KeyEvent{sh::Key::A, false, false, sh::Modifiers{}});
   o.frames(4);
   o.h.text("lento");
   o.frames(2);

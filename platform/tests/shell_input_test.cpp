@@ -85,9 +85,10 @@ TEST_F(ShellInput, TypingIntoATextFieldTakesEveryQueuedCharacterInOneFrame) {
     bool typing;
     std::vector<std::string> text_per_frame;
   };
+  // A quick Control+A as X reports it: Control is let go before A.
   std::vector<Event> select_all = typed("ab");
-  for (Event e : {Event{ModifiersChanged{ctrl}}, Event{KeyEvent{Key::A, true, false, ctrl}},
-                  Event{KeyEvent{Key::A, false, false, ctrl}}, Event{ModifiersChanged{}}})
+  for (Event e : {Event{ModifiersChanged{ctrl}}, Event{KeyEvent{Key::A, true, false, ctrl}}, Event{ModifiersChanged{}},
+                  Event{KeyEvent{Key::A, false, false, {}}}})
     select_all.push_back(e);
   std::vector<Event> submit = typed("ab");
   for (Event e : {Event{key(Key::Enter, true)}, Event{key(Key::Enter, false)}}) submit.push_back(e);

@@ -108,6 +108,9 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
         if (e->pressed && !types_character(*e)) key_acted = true;
       }
     } else if (auto* e = std::get_if<ModifiersChanged>(&event)) {
+      // A chord's key is seen with the modifiers it was pressed with: Control let go before the
+      // key itself (as X reports a quick Control+A) waits for the next frame.
+      if (key_acted && !(e->modifiers == state.modifiers)) break;
       set_modifiers(io, state, e->modifiers);
     } else if (auto* e = std::get_if<TextEvent>(&event)) {
       // A text field reads this frame's text before its keys: text typed after such a key waits

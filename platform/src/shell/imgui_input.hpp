@@ -31,8 +31,9 @@ void install_key_map(ImGuiIO& io);
 // Control, Alt or command key held) does not hold back what follows it: a text field reads the
 // typed text, not those keys, so every character queued reaches it in the frame it arrives, and
 // the key ends the frame as its last event left it. Text that follows a key a text field acts on
-// (Enter, an arrow, Backspace, a chord) waits for the next frame, after that key. Dropped files
-// are moved to `dropped`. Returns true when events were left over.
+// (Enter, an arrow, Backspace, a chord) waits for the next frame, after that key, and so does a
+// change of the modifiers after it, so that a chord is seen with the modifiers it was pressed
+// with. Dropped files are moved to `dropped`. Returns true when events were left over.
 bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped,
                   bool typing = false);
 
