@@ -330,23 +330,30 @@ bool begin_submenu(std::string_view label) {
     request_repaint();
   }
   ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const std::string id = "##submenu " + std::string(label);
+  // The label and the arrow go on a layer above the row's highlight, where the row will stand.
+  const Vec2 at = vv(menu->DC.CursorPos);
+  const Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+  const bool hot = ImGui::IsPopupOpen(menu->GetID(id.c_str()), ImGuiPopupFlags_None) ||
+                   (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(iv(row.min), iv(row.max)));
+  ImDrawList* d = dl();
+  ImDrawListSplitter layers;
+  layers.Split(d, 2);
+  layers.SetCurrentChannel(d, 1);
+  const float m = row.center().y;
+  draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, hot ? t.text_strong : t.text);
+  const float x = row.max.x - 12;
+  paint(d, LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
+  paint(d, LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
+  layers.SetCurrentChannel(d, 0);
   const float scale = menu->FontWindowScale;
   ImGui::SetWindowFontScale(scale * 28.0f / std::max(ImGui::GetFontSize(), 1.0f));  // a row 28 high
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
-  const std::string id = "##submenu " + std::string(label);
-  bool open = ImGui::BeginMenu(id.c_str());
+  const bool open = ImGui::BeginMenu(id.c_str());
   ImGui::PopStyleColor();
   menu->FontWindowScale = scale;
   if (!open) ImGui::SetWindowFontScale(scale);
-  ImGuiContext& g = *GImGui;
-  const ImRect r = g.LastItemData.Rect;
-  const bool hot = (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect) != 0;
-  ImDrawList* d = open ? g.CurrentWindow->ParentWindow->DrawList : dl();
-  const float m = (r.Min.y + r.Max.y) / 2;
-  draw_text_anchored(d, {r.Min.x + 28, m}, {0, 0.5f}, label, 13, hot || open ? t.text_strong : t.text);
-  const float x = r.Max.x - 12;
-  paint(d, LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
-  paint(d, LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
+  layers.Merge(d);
   if (open) menu_style();
   return open;
 }
