@@ -34,6 +34,17 @@ struct ScriptedApp : App {
   void raw_input_hook(ImGuiContext*, RawInput& in) override { hook(in); }
 };
 
+// A frame of one text field, which takes the keyboard when it first appears.
+std::function<void(Frame&)> focused_field(char* buf, size_t size) {
+  return [buf, size](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##t", buf, size);
+    ImGui::End();
+  };
+}
+
 TEST(ShellHarness, DrawsWidgetsAndReportsDrawData) {
   Harness h;
   ScriptedApp app;
@@ -228,13 +239,7 @@ TEST(ShellHarness, TypedTextAndImeCommitReachATextField) {
   Harness h;
   ScriptedApp app;
   char buf[64] = "";
-  app.draw = [&](Frame&) {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##t", buf, sizeof buf);
-    ImGui::End();
-  };
+  app.draw = focused_field(buf, sizeof buf);
   h.run_frame(app);
   h.run_frame(app);
   FrameResult r = h.run_frame(app);
@@ -253,13 +258,7 @@ TEST(ShellHarness, CharactersTypedFasterThanFramesAllReachTheFieldInTheFrameThey
   Harness h;
   ScriptedApp app;
   char buf[64] = "";
-  app.draw = [&](Frame&) {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##t", buf, sizeof buf);
-    ImGui::End();
-  };
+  app.draw = focused_field(buf, sizeof buf);
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   const std::string typed = "moderato e cantabile poco a poco cresc. ";
   ASSERT_EQ(typed.size(), 40u);
@@ -329,13 +328,7 @@ TEST(ShellHarness, RawInputHookFiltersBeforeTheGuiSeesEvents) {
       return t && t->text == "x";
     });
   };
-  app.draw = [&](Frame&) {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##t", buf, sizeof buf);
-    ImGui::End();
-  };
+  app.draw = focused_field(buf, sizeof buf);
   h.run_frame(app);
   h.run_frame(app);
   batch_sizes.clear();
