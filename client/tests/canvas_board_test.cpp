@@ -145,6 +145,40 @@ TEST(CanvasBoardScroll, ScrollToPageSettles) {
   EXPECT_FALSE(scroll_to_page_step(3, 50, 100, false, std::nullopt).settled);
 }
 
+// A score opened with the option and tip bars over the board's top: the request for its first page
+// leaves the page where the clearance put it, below the bars, and a later page is brought to the
+// bars' lower edge rather than under them.
+TEST(CanvasBoardScroll, RequestedPageStandsBelowTheBarsOverTheBoard) {
+  const std::vector<PageSize> sizes{{200, 300}, {200, 300}, {200, 300}};
+  struct Case {
+    std::size_t page;
+    float clearance, offset;
+  } cases[] = {{0, 102, 0}, {0, 0, 0}, {1, 102, 303}, {1, 0, 303}};
+  for (const auto& c : cases) {
+    BoardLayoutInput in;
+    in.page_sizes = sizes;
+    in.page_count = 3;
+    in.visible_width = 400;
+    in.top_margin = c.clearance;
+    const float viewport_h = 400;
+    float offset = 0;
+    std::optional<std::size_t> request = c.page;
+    std::optional<SettleMemory> memory;
+    for (int frame = 0; frame < 10 && request; ++frame) {
+      in.content_origin = {0, 40 - offset};  // the board starts below a 40-point strip
+      const BoardLayout layout = layout_board(in);
+      BoardFrameInput f{layout.page_rects, Rect{{0, 40}, {400, 40 + viewport_h}}, 0, request, memory};
+      f.top_clearance = c.clearance;
+      const auto out = settle_board_frame(f);
+      request = out.scroll_request;
+      memory = out.memory;
+      offset = std::clamp(offset + out.scroll_by, 0.0f, max_scroll_offset(layout.content_size.y, viewport_h));
+    }
+    EXPECT_FALSE(request) << c.page << " " << c.clearance;
+    EXPECT_FLOAT_EQ(offset, c.offset) << c.page << " " << c.clearance;
+  }
+}
+
 TEST(CanvasBoardScroll, SpreadPagesForBroadcastAndDwell) {
   struct Case {
     std::size_t page;

@@ -138,13 +138,13 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
   o.frames(2);
-  o.h.move_pointer(o.on_page(0.5f, 0.6f));
+  o.h.move_pointer(o.on_page(0.5f, 0.4f));
   o.frames(2);
   EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
   o.h.tap_key(sh::Key::Num3);  // Staccato, Natural, Sharp, Flat: the third is the sharp
   o.frames(3);
   ASSERT_EQ(o.app->chrome->notation.armed, NotationSymbol::Sharp);
-  const sh::Vec2 at = o.on_page(0.55f, 0.65f);
+  const sh::Vec2 at = o.on_page(0.55f, 0.45f);  // on the screen, below the bars
   o.h.move_pointer(at);
   o.frames(2);
   const auto& glyph = app::overlays::frame_state(*o.app).armed_glyph;

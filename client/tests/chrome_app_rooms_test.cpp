@@ -35,7 +35,8 @@ TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
   o.stroke(0.3f);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the second mark at a later moment
-  o.stroke(0.6f);
+  // On the screen below the bars, as the first.
+  o.stroke(0.45f);
   auto strokes = [&] { return app::documents_test::stroke_count(*o.app); };
   ASSERT_EQ(strokes(), 2u);
   auto shown = [&] { return app::documents_test::shown_stroke_count(*o.app); };

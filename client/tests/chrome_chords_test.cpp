@@ -144,8 +144,14 @@ TEST(ChordTables, TwoPressesInOneFrameAndSideChords) {
   ChordInput in{{KeyPress{L('S'), kCmd}, KeyPress{L('M'), kCmd | kShift}}, false};
   EXPECT_EQ(run(in, {}), (std::vector<A>{A::OpenCrop, A::Save}));
   ChordInput imp = press(L('I'), kCmd | kShift), imp_ctrl = press(L('I'), kCtrl | kShift);
+  // The platform's command key only: Command on macOS, Control elsewhere.
+#ifdef __APPLE__
   EXPECT_EQ(side_chords(imp, {}), std::vector<A>{A::ImportForscore});
-  EXPECT_TRUE(side_chords(imp_ctrl, {}).empty());  // command only
+  EXPECT_TRUE(side_chords(imp_ctrl, {}).empty());
+#else
+  EXPECT_EQ(side_chords(imp_ctrl, {}), std::vector<A>{A::ImportForscore});
+  EXPECT_TRUE(side_chords(imp, {}).empty());
+#endif
   ChordInput prefs = press(keys::Comma, kCtrl);
   EXPECT_EQ(side_chords(prefs, {}), std::vector<A>{A::OpenPreferences});
   ChordContext open{.preferences_open = true};

@@ -47,7 +47,7 @@ TEST(Menus, CollaborationMatrix) {
     EXPECT_EQ(got, c.enabled) << c.what;
   }
   EXPECT_EQ(collaboration_menu(context(AppMode::Room))[4].label, "Start Presenting");
-  EXPECT_EQ(collaboration_menu(context(AppMode::Room))[4].shortcut, "Cmd+Shift+P");
+  EXPECT_EQ(collaboration_menu(context(AppMode::Room))[4].shortcut, cmd_text("Shift+P"));
 }
 
 TEST(Menus, PastTimelineAndNoDocumentReduceTheMenus) {
@@ -78,14 +78,30 @@ TEST(Menus, PastTimelineAndNoDocumentReduceTheMenus) {
   const auto open = shown(file_menu(context(AppMode::LocalDocument)));
   EXPECT_EQ(open.size(), expected.size() + 1);
   EXPECT_EQ(open[9], (std::pair<std::string, bool>{"Export Score...", true}));
-  EXPECT_EQ(file_menu(context(AppMode::Dashboard))[1].shortcut, "Cmd+Shift+I");
+  EXPECT_EQ(file_menu(context(AppMode::Dashboard))[1].shortcut, cmd_text("Shift+I"));
+}
+
+// Where there is no Command key, Control is the command key and the menus name it so.
+TEST(Menus, ShortcutTextsNameThisSystemsCommandKey) {
+#ifdef __APPLE__
+  const std::string open = "Cmd+O";
+#else
+  const std::string open = "Ctrl+O";
+#endif
+  EXPECT_EQ(file_menu(context(AppMode::Dashboard))[0].shortcut, open);
+  const MenuContext c = context(AppMode::Room);
+  for (const auto& rows : {file_menu(c), edit_menu(c), navigation_menu(), collaboration_menu(c)})
+    for (const MenuRow& r : rows) {
+      if (r.shortcut.empty() || r.shortcut == "Del") continue;
+      EXPECT_EQ(r.shortcut.rfind(cmd_text(""), 0), 0u) << r.label;
+    }
 }
 
 TEST(Menus, EditRowsStayOpenAndDeleteNeedsASelection) {
   MenuContext c = context(AppMode::LocalDocument);
   auto rows = edit_menu(c);
   EXPECT_TRUE(rows[0].stays_open);
-  EXPECT_EQ(rows[1].shortcut, "Cmd+Y");
+  EXPECT_EQ(rows[1].shortcut, cmd_text("Y"));
   EXPECT_FALSE(rows[2].enabled);
   EXPECT_EQ(rows[2].shortcut, "Del");
   EXPECT_FALSE(edit_menu(c).back().stays_open);

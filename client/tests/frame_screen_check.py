@@ -132,7 +132,9 @@ def main():
     left, top = origin
     sw, sh, _ = shot
     w = min(ref[0], sw - left)
-    h = min(ref[1], sh - top, 560)
+    # The window ends where the virtual screen's black begins below it.
+    bottom = next((y for y in range(top, sh) if grey(shot, left + 4, y) == 0), sh)
+    h = min(ref[1], bottom - top, 560)
     total = 0
     ink_ref = ink_shot = 0
     for y in range(h):

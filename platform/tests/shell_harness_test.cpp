@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/src/shell/harness.hpp"
+#include "platform/src/shell/pass_through.hpp"
 
 namespace platform::shell {
 namespace {
@@ -32,6 +33,17 @@ struct ScriptedApp : App {
   bool persist_gui_memory() const override { return persist; }
   void raw_input_hook(ImGuiContext*, RawInput& in) override { hook(in); }
 };
+
+// A frame of one text field, which takes the keyboard when it first appears.
+std::function<void(Frame&)> focused_field(char* buf, size_t size) {
+  return [buf, size](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##t", buf, size);
+    ImGui::End();
+  };
+}
 
 TEST(ShellHarness, DrawsWidgetsAndReportsDrawData) {
   Harness h;
@@ -227,13 +239,7 @@ TEST(ShellHarness, TypedTextAndImeCommitReachATextField) {
   Harness h;
   ScriptedApp app;
   char buf[64] = "";
-  app.draw = [&](Frame&) {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##t", buf, sizeof buf);
-    ImGui::End();
-  };
+  app.draw = focused_field(buf, sizeof buf);
   h.run_frame(app);
   h.run_frame(app);
   FrameResult r = h.run_frame(app);
@@ -248,6 +254,68 @@ TEST(ShellHarness, TypedTextAndImeCommitReachATextField) {
   EXPECT_EQ(std::string(buf), "Bach 変奏");
 }
 
+TEST(ShellHarness, CharactersTypedFasterThanFramesAllReachTheFieldInTheFrameTheyArrive) {
+  Harness h;
+  ScriptedApp app;
+  char buf[64] = "";
+  app.draw = focused_field(buf, sizeof buf);
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  const std::string typed = "moderato e cantabile poco a poco cresc. ";
+  ASSERT_EQ(typed.size(), 40u);
+  for (char c : typed) {
+    const Key k = c >= 'a' && c <= 'z' ? static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'))
+                  : c == '.'           ? Key::Period
+                                       : Key::Space;
+    h.key(k, true);
+    h.text(std::string(1, c));
+    h.key(k, false);
+  }
+  h.run_frame(app);
+  EXPECT_EQ(std::string(buf), typed);
+}
+
+TEST(ShellHarness, APressOnTheEmptyPartOfAnOverlayReachesTheWindowBeneath) {
+  struct Case {
+    const char* name;
+    bool passes;  // the overlay lets the pointer through its empty parts
+    Vec2 at;      // where the click lands; (0, 0): on the overlay's button
+    int page, button;
+  } cases[] = {
+      {"empty part of a pass-through overlay", true, {70, 60}, 1, 0},
+      {"button of a pass-through overlay", true, {0, 0}, 0, 1},
+      {"empty part of an ordinary overlay", false, {70, 60}, 0, 0},
+      {"page beside the overlay", true, {300, 250}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    ScriptedApp app;
+    int page = 0, button = 0;
+    app.draw = [&](Frame&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 300));
+      ImGui::Begin("Board", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+      ImGui::InvisibleButton("##page", ImVec2(380, 280));
+      if (ImGui::IsItemActivated()) ++page;
+      ImGui::End();
+      ImGui::SetNextWindowPos(ImVec2(50, 50));
+      ImGui::Begin("Pill", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+      if (c.passes) pass_pointer_through_empty_parts();
+      ImGui::Dummy(ImVec2(120, 20));
+      if (ImGui::Button("Another tip")) ++button;
+      ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) h.run_frame(app);
+    if (c.at == Vec2{0, 0})
+      ASSERT_TRUE(h.click_item("Another tip")) << c.name;
+    else
+      h.click(c.at);
+    h.run_frames_until_idle(app);
+    h.run_frame(app);
+    EXPECT_EQ(page, c.page) << c.name;
+    EXPECT_EQ(button, c.button) << c.name;
+  }
+}
+
 TEST(ShellHarness, RawInputHookFiltersBeforeTheGuiSeesEvents) {
   Harness h;
   ScriptedApp app;
@@ -260,13 +328,7 @@ TEST(ShellHarness, RawInputHookFiltersBeforeTheGuiSeesEvents) {
       return t && t->text == "x";
     });
   };
-  app.draw = [&](Frame&) {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::Begin("Edit", nullptr, ImGuiWindowFlags_NoTitleBar);
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##t", buf, sizeof buf);
-    ImGui::End();
-  };
+  app.draw = focused_field(buf, sizeof buf);
   h.run_frame(app);
   h.run_frame(app);
   batch_sizes.clear();

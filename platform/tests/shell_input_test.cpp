@@ -65,6 +65,66 @@ TEST_F(ShellInput, FastInputIsSpreadOverFramesWithoutLosingAnything) {
   }
 }
 
+// Each key of `text` as the window reports typing it: press, character, release.
+std::vector<Event> typed(std::string_view text) {
+  std::vector<Event> events;
+  for (char c : text) {
+    const Key k = c == ' ' ? Key::Space : static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+    events.push_back(key(k, true));
+    events.push_back(TextEvent{std::string(1, c)});
+    events.push_back(key(k, false));
+  }
+  return events;
+}
+
+TEST_F(ShellInput, TypingIntoATextFieldTakesEveryQueuedCharacterInOneFrame) {
+  Modifiers ctrl{false, true, false, false, true};
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    bool typing;
+    std::vector<std::string> text_per_frame;
+  };
+  // A quick Control+A as X reports it: Control is let go before A.
+  std::vector<Event> select_all = typed("ab");
+  for (Event e : {Event{ModifiersChanged{ctrl}}, Event{KeyEvent{Key::A, true, false, ctrl}}, Event{ModifiersChanged{}},
+                  Event{KeyEvent{Key::A, false, false, {}}}})
+    select_all.push_back(e);
+  std::vector<Event> submit = typed("ab");
+  for (Event e : {Event{key(Key::Enter, true)}, Event{key(Key::Enter, false)}}) submit.push_back(e);
+  for (Event e : typed("c")) submit.push_back(e);
+  std::vector<Case> cases = {
+      {"forty characters with repeated letters",
+       typed("the quick brown fox jumps over a lazy do"),
+       true,
+       {"the quick brown fox jumps over a lazy do"}},
+      {"without a text field each key change takes a frame", typed("aab"), false, {"a", "", "a", "b", ""}},
+      {"a chord after typing comes after the text", select_all, true, {"ab", "", ""}},
+      {"text after Enter waits for the frame after it", submit, true, {"ab", "c"}},
+  };
+  for (auto& c : cases) {
+    state_ = {};
+    std::deque<Event> q(c.events.begin(), c.events.end());
+    std::vector<std::string> frames;
+    bool ctrl_a_seen = false;
+    for (int i = 0; i < 20 && !q.empty(); ++i) {
+      io().InputQueueCharacters.resize(0);
+      apply_events(io(), state_, q, dropped_, c.typing);
+      std::string text;
+      for (ImWchar ch : io().InputQueueCharacters) text += static_cast<char>(ch);
+      frames.push_back(text);
+      ctrl_a_seen = ctrl_a_seen || (io().KeyCtrl && state_.keys[static_cast<int>(Key::A)]);
+    }
+    EXPECT_EQ(frames, c.text_per_frame) << c.name;
+    // Nothing is left over and no key stays down.
+    EXPECT_TRUE(q.empty()) << c.name;
+    for (int k = 0; k < kKeyCount; ++k) EXPECT_FALSE(state_.keys[k]) << c.name << " key " << k;
+    if (c.events.size() == select_all.size()) {
+      EXPECT_TRUE(ctrl_a_seen) << c.name;  // the chord is seen held, after the text
+    }
+  }
+}
+
 TEST_F(ShellInput, StateReachesImGui) {
   std::deque<Event> q{PointerMoved{{12, 34}}, PointerButtonEvent{{12, 34}, MouseButton::Secondary, true, {}},
                       KeyEvent{Key::Enter, true, false, Modifiers{false, true, false, false, true}},

@@ -57,8 +57,11 @@ void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
   // Not stored: every start of the application begins with it off.
   bool& hands_free = app.bars->toolbox.strip.hands_free_enabled;
   page_switch("Enable Hands-Free Page Turning", hands_free, true, w.hands_free_switch);
+  // The explanations wrap at the window's edge instead of running past it.
+  const float wrap = ImGui::GetContentRegionAvail().x;
   theme::label({"Turns pages from head and face gestures seen by the camera. Not saved: it lasts this session.", 12,
-                tk.text_muted});
+                tk.text_muted},
+               wrap);
 
   ImGui::Dummy(ImVec2(1, 12));
   theme::eyebrow("ACOUSTIC PAGE TURN");
@@ -70,16 +73,16 @@ void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
     app.history->save();
   chrome::PageTurnServices& listener = *app.chrome->page_turn;
   const auto [status, ink] = acoustic_status(app, acoustic.config.enabled, listener.microphone_running());
-  theme::label({status, 13, ink});
-  theme::label(
-      {"Listens as you play and turns the page a beat before its end, following the notes the app read from "
-       "the score. A tap, a key or the pedal always turns at once. Needs a score with notation drawn in it, "
-       "not a scan.",
-       12, tk.text_muted});
-  theme::label(
-      {"\U0001F512 Privacy: what the microphone hears is read live, in memory, on this computer. It is never "
-       "recorded, saved or sent.",
-       12, tk.text_muted});
+  theme::label({status, 13, ink}, wrap);
+  theme::label({"Listens as you play and turns the page a beat before its end, following the notes the app read from "
+                "the score. A tap, a key or the pedal always turns at once. Needs a score with notation drawn in it, "
+                "not a scan.",
+                12, tk.text_muted},
+               wrap);
+  theme::label({"\U0001F512 Privacy: what the microphone hears is read live, in memory, on this computer. It is never "
+                "recorded, saved or sent.",
+                12, tk.text_muted},
+               wrap);
   if (!acoustic.config.enabled) return;
 
   const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();

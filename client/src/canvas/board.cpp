@@ -186,7 +186,8 @@ BoardFrameOutcome settle_board_frame(const BoardFrameInput& in) {
     out.best.offer(p, r, in.visible);
     if (meets(r, in.visible)) out.visible_pages.push_back(p);
     if (out.scroll_request != p) continue;
-    const ScrollToPageStep step = scroll_to_page_step(p, r.min.y, in.visible.min.y, out.best.page == p, out.memory);
+    const float top = in.visible.min.y + std::max(in.top_clearance, 0.0f);
+    const ScrollToPageStep step = scroll_to_page_step(p, r.min.y, top, out.best.page == p, out.memory);
     out.scroll_by = step.scroll_by;
     out.memory = step.memory;
     if (step.settled) out.scroll_request.reset();

@@ -125,6 +125,10 @@ struct BoardFrameInput {
   std::size_t current = 0;
   std::optional<std::size_t> scroll_request;
   std::optional<SettleMemory> memory;
+  // The band at the visible top that the floating bars cover: a requested page is brought to its
+  // lower edge, so that opening a score shows its first page below the bars, as the top
+  // clearance keeps it.
+  float top_clearance = 0;
 };
 struct BoardFrameOutcome {
   std::vector<std::size_t> visible_pages;

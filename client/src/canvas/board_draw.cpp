@@ -88,7 +88,8 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   float by = state.pending_scroll * visible.height();
   state.pending_scroll = 0;
   if (state.scroll_request) {
-    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y)) by += *d;
+    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + std::max(in.top_clearance, 0.0f)))
+      by += *d;
     state.scroll_request.reset();
     state.settle.reset();
   }
@@ -165,6 +166,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     frame_in.current = state.current_page;
     frame_in.scroll_request = state.scroll_request;
     frame_in.memory = state.settle;
+    frame_in.top_clearance = in.top_clearance;
     const BoardFrameOutcome outcome = settle_board_frame(frame_in);
     drawn.visible_pages = outcome.visible_pages;
 

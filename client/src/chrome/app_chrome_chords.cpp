@@ -8,12 +8,21 @@
 #include "client/src/chrome/app_chrome_parts.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/ui/widgets/menu_state.hpp"
 
 namespace client::chrome {
 
 void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input) {
   if (!app.chrome) return;
   ShellChords chords = chord_input_from(input, app.text_entry_active(imgui));
+  // While a menu is open, Escape is the menu's: it closes the menu and is no chord.
+  if (theme::bar_menu_open(imgui)) {
+    for (std::size_t i = chords.input.presses.size(); i-- > 0;) {
+      if (chords.input.presses[i].key != keys::Escape) continue;
+      chords.input.presses.erase(chords.input.presses.begin() + static_cast<std::ptrdiff_t>(i));
+      chords.event_index.erase(chords.event_index.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
   if (chords.input.presses.empty()) return;
   // The chords whose operations are missing do nothing but are still consumed.
   const ChordContext ctx = app::menus::chord_context(app);

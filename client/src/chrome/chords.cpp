@@ -10,6 +10,16 @@ constexpr uint8_t kExact = mods::Ctrl | mods::Super;
 Chord cmd(int key, uint8_t extra = 0) { return {key, static_cast<uint8_t>(mods::Super | extra)}; }
 Chord ctrl(int key, uint8_t extra = 0) { return {key, static_cast<uint8_t>(mods::Ctrl | extra)}; }
 
+// The chord with the platform's command key alone: Command on macOS, Control where there is no
+// Command key (the menus name it so).
+Chord command_only(int key, uint8_t extra = 0) {
+#ifdef __APPLE__
+  return cmd(key, extra);
+#else
+  return ctrl(key, extra);
+#endif
+}
+
 // Consumes a press of the chord with the command key or with Ctrl.
 bool either(ChordInput& in, int key, uint8_t extra = 0) { return consume(in, {cmd(key, extra), ctrl(key, extra)}); }
 
@@ -102,7 +112,7 @@ NotationKeys notation_toolbar_keys(ChordInput& in, const NotationKeyContext& ctx
 
 std::vector<ChordAction> side_chords(ChordInput& in, const ChordContext& ctx) {
   std::vector<ChordAction> out;
-  if (consume(in, {cmd(keys::letter('I'), mods::Shift)})) out.push_back(ChordAction::ImportForscore);
+  if (consume(in, {command_only(keys::letter('I'), mods::Shift)})) out.push_back(ChordAction::ImportForscore);
   if (either(in, keys::Comma) && !ctx.preferences_open) out.push_back(ChordAction::OpenPreferences);
   return out;
 }

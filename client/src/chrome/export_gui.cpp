@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/widgets/controls.hpp"
 #include "imgui.h"
@@ -19,6 +20,8 @@ constexpr theme::Color32 kGrey = theme::rgb(0x96, 0x8E, 0x84);
 
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+// A width of the dialog's texts and fields, kept inside what the body leaves beside its scroll bar.
+float fit(float width) { return std::min(width, ImGui::GetContentRegionAvail().x); }
 
 bool title_row(std::string_view title) {
   const theme::Tokens tk = theme::tokens();
@@ -27,12 +30,16 @@ bool title_row(std::string_view title) {
   return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
 }
 
-// One chip a value; a click on another value stores it and reports the change.
+// One chip a value, in a row that goes on below when the next chip would pass the dialog's edge; a
+// click on another value stores it and reports the change.
 template <class T, class Label>
 bool chips(std::span<const T> values, Label label_of, T& current) {
   bool changed = false;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) ImGui::SameLine();
+    // A chip is its 13-point label with 10 points on either side.
+    const float width = theme::measure_text(label_of(values[i]), 13).x + 20;
+    if (i && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     if (theme::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
     ImGui::PopID();
@@ -77,7 +84,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
     gap(8);
     theme::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
     gap(4);
-    theme::label({tape_explanation(s.tape_count), 12, kGrey}, 380);
+    theme::label({tape_explanation(s.tape_count), 12, kGrey}, fit(380));
     if (shows_audio_section(s)) gap(16);
   }
   if (shows_audio_section(s)) {
@@ -85,7 +92,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
     gap(8);
     theme::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
     gap(4);
-    theme::label({audio_explanation(s.audio_count), 12, kGrey}, 380);
+    theme::label({audio_explanation(s.audio_count), 12, kGrey}, fit(380));
   }
   gap(24);
   if (theme::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
@@ -120,12 +127,12 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
                   "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
                   "MusicXML or MIDI without errors or hallucinations at this time.",
                   13, tk.text},
-                 420);
+                 fit(420));
     gap(8);
     theme::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
                   "publishers.",
                   12, tk.text_muted},
-                 420);
+                 fit(420));
   } else {
     theme::section_eyebrow("Format");
     gap(8);
@@ -148,24 +155,24 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     changed |= chips<uint8_t>(
         kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
     gap(4);
-    theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, 420);
+    theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(420));
     gap(16);
     theme::section_eyebrow("Pages");
     gap(8);
     changed |= theme::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
-                                  theme::style_fields, 420, 32, 12)
+                                  theme::style_fields, fit(420), 32, 12)
                    .changed;
     gap(4);
     if (s.view.page_error)
       theme::label({*s.view.page_error, 12, tk.danger});
     else
-      theme::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, 420);
+      theme::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(420));
     gap(16);
     theme::section_eyebrow("Precision");
     gap(8);
     int precision = s.request.precision_percent;
     ImGui::BeginDisabled(!s.view.precision_applies);
-    ImGui::SetNextItemWidth(376);
+    ImGui::SetNextItemWidth(fit(420) - 44);  // room for the percentage beside it
     if (ImGui::SliderInt("##musicxml_precision", &precision, 80, 100, "") && precision != s.request.precision_percent) {
       s.request.precision_percent = static_cast<uint8_t>(precision);
       changed = true;
@@ -177,7 +184,7 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
           {fmt::format("{}%", s.request.precision_percent), 13, tk.accent, theme::Family::Proportional, false, true});
     }
     gap(4);
-    theme::label({s.view.summary, 13, tk.text}, 420);
+    theme::label({s.view.summary, 13, tk.text}, fit(420));
     gap(16);
     theme::section_eyebrow("If a bar falls short");
     gap(8);
@@ -185,10 +192,11 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     changed |= chips<uint8_t>(
         kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
     gap(4);
-    theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey}, 420);
+    theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
+                 fit(420));
     if (s.view.warning) {
       gap(8);
-      theme::label({*s.view.warning, 12, tk.danger}, 420);
+      theme::label({*s.view.warning, 12, tk.danger}, fit(420));
     }
     bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
     bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);

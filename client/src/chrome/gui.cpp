@@ -15,6 +15,7 @@
 #include "client/src/ui/widgets/dropdown.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "platform/src/shell/pass_through.hpp"
 
 namespace client::chrome {
 
@@ -72,6 +73,8 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                                  ImGuiWindowFlags_NoBackground;
   ImGui::Begin(id.c_str(), nullptr, flags);
+  // A press on the card where it has no control goes to the page beneath.
+  platform::shell::pass_pointer_through_empty_parts();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The card is built after the content (its size is the content's) but painted under it.
   dl->ChannelsSplit(2);

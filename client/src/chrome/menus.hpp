@@ -72,7 +72,7 @@ struct MenuContext {
   bool may_share() const { return mode == AppMode::LocalDocument || (in_room() && host); }
 };
 
-// "Cmd" and the key text: "Cmd+Shift+I".
+// The platform's command key ("Cmd" on macOS, "Ctrl" elsewhere) and the key text: "Ctrl+Shift+I".
 std::string cmd_text(std::string_view key);
 
 std::vector<std::string> bar_titles(const MenuContext& ctx);

@@ -174,9 +174,9 @@ std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t in
 std::vector<ViewRow> view_menu(const ViewContext& c) {
   std::vector<ViewRow> m;
   const MenuContext& mc = c.menu;
-  m.push_back(vrow(entry("Zoom In", "Cmd++"), ViewAction::ZoomIn));
-  m.push_back(vrow(entry("Zoom Out", "Cmd+-"), ViewAction::ZoomOut));
-  m.push_back(vrow(entry("Reset Zoom", "Cmd+0"), ViewAction::ResetZoom));
+  m.push_back(vrow(entry("Zoom In", cmd_text("+")), ViewAction::ZoomIn));
+  m.push_back(vrow(entry("Zoom Out", cmd_text("-")), ViewAction::ZoomOut));
+  m.push_back(vrow(entry("Reset Zoom", cmd_text("0")), ViewAction::ResetZoom));
   m.push_back(vseparator());
 
   std::optional<std::string> reason;
@@ -189,7 +189,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   MenuRow single = entry("Single Page", "", !c.following);
   single.selected = c.mode_shown == PageViewMode::Single;
   m.push_back(vrow(single, ViewAction::SinglePage, single.enabled ? "" : reason.value_or("")));
-  MenuRow two = entry("Two Pages", "Cmd+Alt+2", !c.following && !reason);
+  MenuRow two = entry("Two Pages", cmd_text("Alt+2"), !c.following && !reason);
   two.selected = c.mode_shown == PageViewMode::TwoPage;
   m.push_back(vrow(two, ViewAction::TwoPages, two.enabled ? "" : reason.value_or("")));
   MenuRow cover = entry("Cover Page Alone", "", c.mode_shown == PageViewMode::TwoPage && !c.following);
@@ -202,7 +202,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   m.push_back(vseparator());
 
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
-  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", "Cmd+Shift+M", may_crop), ViewAction::CropAndRotate,
+  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", cmd_text("Shift+M"), may_crop), ViewAction::CropAndRotate,
                    may_crop ? "" : "Only the room host can crop and rotate document margins."));
   m.push_back(vseparator());
 
@@ -235,7 +235,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
                                                            : ""));
   m.push_back(vseparator());
 
-  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", "Cmd+Shift+T", c.has_pages || c.timeline_open);
+  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", cmd_text("Shift+T"), c.has_pages || c.timeline_open);
   tl.ticked = c.timeline_open;
   m.push_back(vrow(tl, ViewAction::TimelineScrubber));
   if (c.transposition_available)
@@ -247,7 +247,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
     m.push_back(vrow(entry("Mask All", "", may_mask), ViewAction::MaskAll));
   }
   m.push_back(vseparator());
-  MenuRow cp = entry("Comments Panel", "Cmd+M");
+  MenuRow cp = entry("Comments Panel", cmd_text("M"));
   cp.ticked = c.comments_panel;
   cp.stays_open = true;
   m.push_back(vrow(cp, ViewAction::CommentsPanel));

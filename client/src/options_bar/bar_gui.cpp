@@ -9,6 +9,7 @@
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "platform/src/shell/pass_through.hpp"
 
 namespace client::options_bar {
 
@@ -31,6 +32,8 @@ Rect bare_island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                    ImGuiWindowFlags_NoBackground);
+  // A press on the island where it has no control goes to the page beneath.
+  platform::shell::pass_pointer_through_empty_parts();
   content();
   const Rect r{vv(ImGui::GetWindowPos()), vv(ImGui::GetWindowPos()) + vv(ImGui::GetWindowSize())};
   ImGui::End();

@@ -46,7 +46,7 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
 
   dropped_.clear();
   FrameOutcome out;
-  out.input_left_over = apply_events(io, input_, pending_, dropped_);
+  out.input_left_over = apply_events(io, input_, pending_, dropped_, text_field_has_keys());
 
   FrameRequests requests;
   requests.is_fullscreen = fullscreen_;

@@ -1,6 +1,7 @@
 #include "platform/src/shell/imgui_input.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <bitset>
 
@@ -42,11 +43,20 @@ void set_modifiers(ImGuiIO& io, InputState& state, const Modifiers& m) {
   io.KeySuper = m.mac_cmd;
 }
 
+// A key whose press types a character, with no modifier that makes it a chord.
+bool types_character(const KeyEvent& e) {
+  if (e.modifiers.ctrl || e.modifiers.alt || e.modifiers.mac_cmd || e.modifiers.command) return false;
+  const auto k = static_cast<int>(e.key);
+  return e.key == Key::Space || (k >= static_cast<int>(Key::Minus) && k <= static_cast<int>(Key::Z));
+}
+
 }  // namespace
 
-bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped) {
+bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped,
+                  bool typing) {
   std::bitset<kMouseButtonCount> buttons_changed;
   std::bitset<kKeyCount> keys_changed;
+  bool key_acted = false;  // a press of a key that is not typed text went in this frame
   bool moved = false;
   float wheel_x = 0.0f;
   float wheel_y = 0.0f;
@@ -84,21 +94,32 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
       set_modifiers(io, state, e->modifiers);
     } else if (auto* e = std::get_if<KeyEvent>(&event)) {
       auto k = static_cast<size_t>(e->key);
+      const bool text_key = typing && types_character(*e);
       if (k < state.keys.size() && state.keys[k] != e->pressed) {
-        if (keys_changed[k]) {
+        if (keys_changed[k] && !text_key) {
           defer = true;
         } else {
           keys_changed[k] = true;
           state.keys[k] = e->pressed;
         }
       }
-      if (!defer) set_modifiers(io, state, e->modifiers);
+      if (!defer) {
+        set_modifiers(io, state, e->modifiers);
+        if (e->pressed && !types_character(*e)) key_acted = true;
+      }
     } else if (auto* e = std::get_if<ModifiersChanged>(&event)) {
+      // A chord's key is seen with the modifiers it was pressed with: Control let go before the
+      // key itself (as X reports a quick Control+A) waits for the next frame.
+      if (key_acted && !(e->modifiers == state.modifiers)) break;
       set_modifiers(io, state, e->modifiers);
     } else if (auto* e = std::get_if<TextEvent>(&event)) {
+      // A text field reads this frame's text before its keys: text typed after such a key waits
+      // for the frame after it, so the two keep their order.
+      if (key_acted) break;
       io.AddInputCharactersUTF8(e->text.c_str());
     } else if (auto* e = std::get_if<ImeCommitted>(&event)) {
       // A composition's result is typed text; the preedit itself is not shown by ImGui 1.86.
+      if (key_acted) break;
       io.AddInputCharactersUTF8(e->text.c_str());
     } else if (auto* e = std::get_if<FileDropped>(&event)) {
       dropped.push_back(std::move(*e));
@@ -124,6 +145,11 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
   io.MouseWheel += wheel_y;
   io.MouseWheelH += wheel_x;
   return !queue.empty();
+}
+
+bool text_field_has_keys() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  return g && g->WantTextInputNextFrame > 0;
 }
 
 bool key_down(Key key) { return ImGui::IsKeyDown(static_cast<int>(key)); }

@@ -27,8 +27,18 @@ void install_key_map(ImGuiIO& io);
 // Applies queued events in order to `state` and to `io` for the coming frame. A button or key
 // that would change twice in one frame (a click whose press and release arrive together) is not
 // lost: the event that would undo this frame's change and everything after it stay in `queue` for
-// the next frame. Dropped files are moved to `dropped`. Returns true when events were left over.
-bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped);
+// the next frame. While a text field has the keys (`typing`), a key that types a character (no
+// Control, Alt or command key held) does not hold back what follows it: a text field reads the
+// typed text, not those keys, so every character queued reaches it in the frame it arrives, and
+// the key ends the frame as its last event left it. Text that follows a key a text field acts on
+// (Enter, an arrow, Backspace, a chord) waits for the next frame, after that key, and so does a
+// change of the modifiers after it, so that a chord is seen with the modifiers it was pressed
+// with. Dropped files are moved to `dropped`. Returns true when events were left over.
+bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std::vector<FileDropped>& dropped,
+                  bool typing = false);
+
+// Whether a text field of the current context asked for the keyboard in the frame just ended.
+bool text_field_has_keys();
 
 // Convenience for application code: the state of one of our keys in the current GUI context.
 bool key_down(Key key);

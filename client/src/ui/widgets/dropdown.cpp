@@ -1,4 +1,5 @@
 #include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/ui/widgets/menu_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -305,20 +306,54 @@ bool begin_bar_menu(const char* title) {
 }
 
 void end_bar_menu() {
+  // Escape closes the open menu (the chords leave it to the menu while one is open).
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
   pop_menu_style();
   ImGui::EndMenu();
 }
 
+bool bar_menu_open(ImGuiContext* context) {
+  if (!context) return false;
+  for (const ImGuiPopupData& p : context->OpenPopupStack)
+    if (p.Window && (p.Window->Flags & ImGuiWindowFlags_ChildMenu)) return true;
+  return false;
+}
+
 bool begin_submenu(std::string_view label) {
   Tokens t = tokens();
-  std::string l = "      " + std::string(label);
-  bool open = ImGui::BeginMenu(l.c_str());
-  ImGuiContext& g = *GImGui;
-  ImRect r = g.LastItemData.Rect;
-  ImDrawList* d = open ? g.CurrentWindow->ParentWindow->DrawList : dl();
-  float x = r.Max.x - 12, m = (r.Min.y + r.Max.y) / 2;
+  // The row is the toolkit's (it opens the submenu), drawn like every other row of the menu: its
+  // own label and arrow are hidden, and the label and one arrow are painted at the rows' size.
+  const float lw = measure_text(label, 13).x;
+  const float desired = lw + 28 + 24 + 10;
+  if (desired > menu_width().value_or(0)) {
+    temp_set(menu_key(), desired);
+    request_repaint();
+  }
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const std::string id = "##submenu " + std::string(label);
+  // The label and the arrow go on a layer above the row's highlight, where the row will stand.
+  const Vec2 at = vv(menu->DC.CursorPos);
+  const Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+  const bool hot = ImGui::IsPopupOpen(menu->GetID(id.c_str()), ImGuiPopupFlags_None) ||
+                   (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(iv(row.min), iv(row.max)));
+  ImDrawList* d = dl();
+  ImDrawListSplitter layers;
+  layers.Split(d, 2);
+  layers.SetCurrentChannel(d, 1);
+  const float m = row.center().y;
+  draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, hot ? t.text_strong : t.text);
+  const float x = row.max.x - 12;
   paint(d, LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
   paint(d, LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
+  layers.SetCurrentChannel(d, 0);
+  const float scale = menu->FontWindowScale;
+  ImGui::SetWindowFontScale(scale * 28.0f / std::max(ImGui::GetFontSize(), 1.0f));  // a row 28 high
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  const bool open = ImGui::BeginMenu(id.c_str());
+  ImGui::PopStyleColor();
+  menu->FontWindowScale = scale;
+  if (!open) ImGui::SetWindowFontScale(scale);
+  layers.Merge(d);
   if (open) menu_style();
   return open;
 }

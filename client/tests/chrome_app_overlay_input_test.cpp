@@ -1,0 +1,117 @@
+// The floating bars over the board and the keys of the menus and fields, through the whole
+// application in the headless harness: a score opens with its first page below the bars; a
+// stroke started on the tip pill where it has no control is drawn on the page beneath; Escape
+// closes an open menu and nothing else; Control+A typed in one burst selects the whole field.
+#include <gtest/gtest.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/widgets/menu_state.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/chrome_app_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::chrome::app_testing {
+namespace {
+
+using app::documents_test::stroke_count;
+
+bool menu_open(const sh::Harness& h) { return theme::bar_menu_open(h.imgui()); }
+
+TEST(ChromeInApp, AScoreOpensWithItsFirstPageBelowTheBars) {
+  OpenScore o("chrome_opens_below_bars_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.frames(3);
+  const auto tip = o.rect("tip_pill");
+  ASSERT_TRUE(tip) << "the tip bar is open on a first start";
+  EXPECT_GE(o.page_rect(0).min.y, tip->max.y);
+  // With a tool in hand its options bar shows too; the page stays below both.
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  const auto settings = o.rect("settings_pill");
+  ASSERT_TRUE(settings);
+  const auto tip_now = o.rect("tip_pill");
+  ASSERT_TRUE(tip_now);
+  EXPECT_GE(o.page_rect(0).min.y, std::max(settings->max.y, tip_now->max.y));
+}
+
+TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlIsDrawn) {
+  OpenScore o("chrome_stroke_under_tip_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  // The page is scrolled up until its top lies under the bars.
+  for (int i = 0; i < 20 && o.page_rect(0).min.y > 20; ++i) {
+    o.h.move_pointer(o.on_page(0.5f, 0.5f));
+    o.h.scroll({0, -1});
+    o.frames(2);
+  }
+  const auto tip = o.rect("tip_pill");
+  ASSERT_TRUE(tip);
+  ASSERT_LT(o.page_rect(0).min.y, tip->min.y) << "the page lies under the tip pill";
+  const std::size_t before = stroke_count(*o.app);
+  // The pill's top margin, above its text: no control of the pill lies there.
+  const sh::Vec2 start{tip->center().x, tip->min.y + 2};
+  o.h.move_pointer(start);
+  o.frames(1);
+  o.h.press();
+  o.frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    o.h.move_pointer({start.x + 10.0f * i, start.y + 20.0f * i});
+    o.frames(1);
+  }
+  o.h.release();
+  o.frames(6);
+  EXPECT_EQ(stroke_count(*o.app), before + 1);
+  // A press on the pill's own key is still the key's: the tip changes and nothing is drawn.
+  ASSERT_TRUE(o.rect("tip_next"));
+  o.click("tip_next");
+  EXPECT_EQ(stroke_count(*o.app), before + 1);
+}
+
+TEST(ChromeInApp, EscapeClosesAnOpenMenuAndLeavesTheToolInHand) {
+  OpenScore o("chrome_escape_menu_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(4);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  ASSERT_TRUE(o.h.click_item("File"));
+  o.frames(4);
+  ASSERT_TRUE(menu_open(o.h));
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(4);
+  EXPECT_FALSE(menu_open(o.h));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  // With no menu open, Escape puts the tool away as before.
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(4);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
+  OpenScore o("chrome_select_all_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::F, ctrl());
+  o.frames(4);
+  auto& bar = o.app->modals->windows.search;
+  ASSERT_TRUE(bar.open);
+  o.h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  o.frames(2);
+  o.h.text("adagio");
+  o.frames(2);
+  ASSERT_EQ(bar.query, "adagio");
+  // Control goes down, A is pressed, Control comes up before A, all before the next frame: the
+  // order X reports a quick Control+A in.
+  o.h.push(sh::ModifiersChanged{ctrl()});
+  o.h.push(sh::KeyEvent{sh::Key::A, true, false, ctrl()});
+  o.h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  o.h.push(sh::KeyEvent{sh::Key::A, false, false, sh::Modifiers{}});
+  o.frames(4);
+  o.h.text("lento");
+  o.frames(2);
+  EXPECT_EQ(bar.query, "lento");
+}
+
+}  // namespace
+}  // namespace client::chrome::app_testing

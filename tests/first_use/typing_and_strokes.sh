@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# What a first-time user does with the keyboard and the pen, in the real window under a virtual X
+# screen: forty characters typed quickly into the search field are all shown in the first picture
+# of the screen taken after the last key (it is compared with one taken when everything has
+# settled), and a stroke started on the tip bar, where the bar has no control, is drawn on the
+# page beneath it.
+#
+# Usage: typing_and_strokes.sh TESSALINE_BINARY SCORE_PDF
+# Run without a display it starts itself again under xvfb-run. Exits 77 when a tool is missing.
+set -euo pipefail
+
+if [ -z "${DISPLAY:-}" ]; then
+  command -v xvfb-run > /dev/null || { echo "xvfb-run is missing"; exit 77; }
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$@"
+fi
+for tool in xdotool import convert python3; do
+  command -v "$tool" > /dev/null || { echo "$tool is missing"; exit 77; }
+done
+
+binary=$1
+score=$2
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+app=""
+cleanup() {
+  if [ -n "$app" ]; then
+    kill "$app" 2> /dev/null || true
+    wait "$app" 2> /dev/null || true
+  fi
+  if [ -n "${TESSALINE_KEEP_SHOTS:-}" ]; then echo "pictures kept in $tmp"; else rm -rf "$tmp"; fi
+}
+trap cleanup EXIT
+
+mkdir -p "$tmp/home" "$tmp/settings"
+cp "$score" "$tmp/score.pdf"
+HOME="$tmp/home" ZORV_HISTORY_DIR="$tmp/settings" "$binary" "$tmp/score.pdf" > "$tmp/app.log" 2>&1 &
+app=$!
+
+TESSALINE_TMP="$tmp" python3 - "$here/../../client/tests" << 'PY'
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, sys.argv[1])
+from frame_screen_check import page_origin, read_ppm, to_ppm, wait_for_page  # noqa: E402
+
+tmp = os.environ["TESSALINE_TMP"]
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+
+def shot(name):
+    png = os.path.join(tmp, name + ".png")
+    subprocess.run(["import", "-window", "root", png], check=True)
+    ppm = os.path.join(tmp, name + ".ppm")
+    to_ppm(png, ppm)
+    return read_ppm(ppm)
+
+
+def rgb(img, x, y):
+    w, _, px = img
+    o = (y * w + x) * 3
+    return px[o], px[o + 1], px[o + 2]
+
+
+def grey(img, x, y):
+    r, g, b = rgb(img, x, y)
+    return (r * 30 + g * 59 + b * 11) // 100
+
+
+def box_of(img, colour, y_limit):
+    """The bounding box of the pixels of exactly `colour` above `y_limit`, or None."""
+    w, h, _ = img
+    xs, ys = [], []
+    for y in range(min(h, y_limit)):
+        for x in range(w):
+            if rgb(img, x, y) == colour:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def bar_of(img, colour, y_limit, min_count=150):
+    """The box of the first band of rows above `y_limit` that each hold at least `min_count`
+    pixels of exactly `colour` (a bar filled with it, its text breaking the fill), or None."""
+    w, h, _ = img
+    rows = []
+    for y in range(min(h, y_limit)):
+        xs = [x for x in range(w) if rgb(img, x, y) == colour]
+        if len(xs) >= min_count:
+            rows.append((y, xs[0], xs[-1]))
+        elif rows:
+            break
+    if not rows:
+        return None
+    return (min(r[1] for r in rows), rows[0][0], max(r[2] for r in rows), rows[-1][0])
+
+
+failed = False
+
+first = wait_for_page(tmp)
+if not first or page_origin(first) is None:
+    print("[FAIL] no page on the screen")
+    sys.exit(1)
+
+# --- Typing: forty characters, 12 ms apart, into the search field -------------------------------
+FIELD_OUTLINE = (0xBA, 0x77, 0x28)  # the focused field's outline in the first theme
+
+
+def field_of(img):
+    box = box_of(img, FIELD_OUTLINE, 200)
+    if box is None:
+        return None
+    x0, y0, x1, y1 = box
+    return [[grey(img, x, y) for x in range(x0 + 3, x1 - 3)] for y in range(y0 + 3, y1 - 3)]
+
+
+def ink_of(field):
+    return sum(1 for row in field for v in row if v < 128)
+
+
+def same_field(a, b, blink):
+    """Whether two fields show the same text; pixels the two settled pictures disagree on (the
+    caret blinks) do not count."""
+    if a is None or len(a) != len(b) or len(a[0]) != len(b[0]):
+        return False
+    differing = sum(1 for y in range(len(b)) for x in range(len(b[0]))
+                    if abs(a[y][x] - b[y][x]) > 40 and abs(b[y][x] - blink[y][x]) <= 40)
+    return differing <= 40
+
+
+def top_shot(name):
+    """A picture of the screen's top band only, which is quick to take."""
+    png = os.path.join(tmp, name + ".png")
+    subprocess.run(["import", "-window", "root", "-crop", "1280x200+0+0", "+repage", png], check=True)
+    return png
+
+
+def pictures_for(seconds):
+    """Pictures of the screen's top taken one after another for `seconds`, each with the time it
+    was read back (what it shows was on the screen by then); looked at afterwards, so that the
+    pictures follow each other closely."""
+    taken = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        png = top_shot(f"burst{len(taken)}")
+        taken.append((time.monotonic(), png))
+    fields = []
+    for at, png in taken:
+        ppm = png[:-4] + ".ppm"
+        to_ppm(png, ppm)
+        fields.append((at, field_of(read_ppm(ppm))))
+    return fields
+
+
+xdotool("key", "ctrl+f")
+time.sleep(1.5)
+# How long one typed key takes to show: the frame that takes it, and the picture's own delay.
+empty = field_of(shot("empty"))
+xdotool("type", "o")
+sent = time.monotonic()
+one_key = next((at - sent for at, f in pictures_for(1.5) if f is not None and ink_of(f) > ink_of(empty) + 10), None)
+if empty is None or one_key is None:
+    print("[FAIL] a key typed into the search field does not show")
+    sys.exit(1)
+
+typed = "andante con moto e sempre legato assai p"
+assert len(typed) == 40
+start = time.monotonic()
+xdotool("type", "--delay", "12", typed)
+typed_at = time.monotonic()
+burst = pictures_for(1.5)
+time.sleep(1.0)
+settled = field_of(shot("settled"))
+time.sleep(0.6)
+blink = field_of(shot("settled_again"))
+if settled is None or blink is None or ink_of(settled) < 150:
+    print("[FAIL] the typed text does not show in the search field")
+    sys.exit(1)
+shown = next((at - typed_at for at, f in burst if same_field(f, settled, blink)), None)
+print(f"one key shows {one_key:.2f} s after it is typed; {len(typed)} keys typed in {typed_at - start:.2f} s "
+      "show in full " + (f"{shown:.2f} s after the last" if shown is not None else "not within 1.5 s"))
+# Within two frames of the last key: no later than twice what one key takes to show.
+if shown is None or shown > 2 * one_key:
+    print("[FAIL] the field showed the typed text late")
+    failed = True
+else:
+    print("[ ok ] every typed character shows within two frames of the last key")
+
+# --- A stroke started on the tip bar -------------------------------------------------------------
+TIP_FILL = (0xF0, 0xE5, 0xD8)  # the tip bar's fill in the first theme
+xdotool("key", "Escape")
+time.sleep(0.5)
+xdotool("mousemove", 400, 450)
+time.sleep(0.3)
+xdotool("key", "p")
+time.sleep(1.0)
+# The page is scrolled up until its top lies under the bars.
+for _ in range(3):
+    xdotool("click", "5")
+    time.sleep(0.3)
+time.sleep(1.0)
+xdotool("mousemove", 1200, 700)
+time.sleep(0.6)
+before = shot("before_stroke")
+tip = bar_of(before, TIP_FILL, 300)
+if tip is None:
+    print("[FAIL] no tip bar on the screen")
+    sys.exit(1)
+left, top, right, bottom = tip
+x0, y0 = (left + right) // 2, top  # the bar's top margin (its first filled row), above its text: no control there
+if grey(before, x0, bottom + 6) < 250:
+    print(f"[FAIL] the page does not lie under the tip bar at ({x0}, {bottom + 6})")
+    sys.exit(1)
+xdotool("mousemove", x0, y0)
+time.sleep(0.3)
+xdotool("mousedown", "1")
+for i in range(1, 13):
+    xdotool("mousemove", x0 + 12 * i, y0 + 10 * i)
+    time.sleep(0.05)
+xdotool("mouseup", "1")
+xdotool("mousemove", 1200, 700)
+time.sleep(1.0)
+after = shot("after_stroke")
+changed = sum(1 for y in range(bottom + 4, y0 + 121) for x in range(x0, x0 + 145)
+              if abs(grey(before, x, y) - grey(after, x, y)) > 60)
+print(f"stroke from ({x0}, {y0}) on the tip bar ({left}, {top})-({right}, {bottom}): {changed} pixels "
+      f"changed below the bar")
+if changed < 80:
+    print("[FAIL] the stroke started on the tip bar is not drawn")
+    failed = True
+else:
+    print("[ ok ] the stroke started on the tip bar is drawn")
+sys.exit(1 if failed else 0)
+PY
