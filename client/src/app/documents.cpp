@@ -77,6 +77,9 @@ void begin_pages(PdfViewerApp& app) {
 class Lend {
  public:
   explicit Lend(PdfViewerApp& app) : app_(app), s_(app.documents->session) {
+    // The command may replace the document (opening, closing): nothing that watches it may
+    // outlive it, so the eraser's cache goes now and is made again on its next use.
+    if (app.board) release_document(*app.board);
     s_.doc = std::move(app.annotations->doc);
     s_.undo = std::move(app.annotations->undo);
     s_.pdf_bytes = std::move(app.document->pdf_bytes);
