@@ -242,6 +242,8 @@ std::optional<fs::path> pick_file_to_open(PdfViewerApp& app, const std::string& 
 }
 
 bool open_with_dialog(PdfViewerApp& app) {
+  // The dialog runs beside the frames: the choice comes back here when the user has made it.
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app] { open_with_dialog(app); });
   const std::optional<fs::path> chosen = pick_file_to_open(app, "Open a score", "Scores, pictures and annotations",
                                                            {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
   if (!chosen) return false;
@@ -259,6 +261,7 @@ bool open_with_dialog(PdfViewerApp& app) {
 
 bool save(PdfViewerApp& app, bool ask) {
   if (!has_document(app)) return false;
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app, ask] { save(app, ask); });
   bool written = false;
   {
     Lend lend(app);
@@ -286,6 +289,7 @@ void close(PdfViewerApp& app) {
 
 bool export_pdf(PdfViewerApp& app) {
   if (!has_document(app) || !app.document->pdf_bytes) return false;
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app] { export_pdf(app); });
   bool at_once = false, written = false;
   {
     Lend lend(app);
@@ -300,6 +304,8 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   d.export_state.include_masking_tape = include_masking_tape;
   d.export_state.dialog.reset();
   if (!has_document(app)) return;
+  da::ResumeWith resume(d.dialogs.get(),
+                        [&app, include_masking_tape, qr_codes] { answer_export(app, include_masking_tape, qr_codes); });
   Lend lend(app);
   if (!qr_codes) {
     da::export_pdf_action(lend.session(), lend.world, d.export_state);
@@ -352,6 +358,13 @@ bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop) {
 
 void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   DocumentsState& d = *app.documents;
+  if (d.dialogs) {
+    // A dialog answered carries out again the command that opened it.
+    const da::DialogNews news = d.dialogs->poll();
+    if (news.problem) show_toast(*app.board, *news.problem);
+    if (news.answered || news.problem) f.request_repaint();
+    if (d.dialogs->dialog_open()) f.request_repaint_after(std::chrono::milliseconds(100));
+  }
   if (d.picture.channel) {
     // The converted picture opens as any PDF does: the document being left is saved first.
     auto got = d.picture.channel->try_recv();
