@@ -135,7 +135,7 @@ TEST(FileDialogs, ADialogProgramThatCannotStartIsToldToTheUser) {
     HeldLauncher l;
     ZenityDialogs d(l);
     int runs = 0;
-    l.answer(base::err("zenity could not be started: No such file or directory"));
+    l.answer(base::err("zenity is not installed"));
     std::function<void()> command = [&] {
       ResumeWith resume(&d, c.resumable ? command : std::function<void()>());
       ++runs;
@@ -144,8 +144,7 @@ TEST(FileDialogs, ADialogProgramThatCannotStartIsToldToTheUser) {
     command();
     const DialogNews news = c.resumable ? poll_until_answered(d) : d.poll();
     ASSERT_TRUE(news.problem);
-    EXPECT_EQ(*news.problem,
-              "The file dialog could not be shown: zenity could not be started: No such file or directory.");
+    EXPECT_EQ(*news.problem, "The file dialog could not open: zenity is not installed.");
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(d.poll().problem) << "said once";
   }
@@ -161,7 +160,7 @@ TEST(FileDialogs, TheSystemLauncherTellsAProgramThatRanFromOneThatCouldNotStart)
   EXPECT_FALSE(*failed) << "a program that ends with a failure is a cancel";
   const Answer missing = l.ask({"tessaline-no-such-dialog-program"});
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "tessaline-no-such-dialog-program could not be started: No such file or directory");
+  EXPECT_EQ(missing.error(), "tessaline-no-such-dialog-program is not installed");
 }
 
 }  // namespace

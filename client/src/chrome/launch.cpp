@@ -69,6 +69,7 @@ class SystemLauncher final : public Launcher {
     ::close(fds[1]);
     if (rc != 0) {
       ::close(fds[0]);
+      if (rc == ENOENT) return base::err(fmt::format("{} is not installed", argv[0]));
       return base::err(fmt::format("{} could not be started: {}", argv[0], std::strerror(rc)));
     }
     {

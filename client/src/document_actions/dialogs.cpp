@@ -4,7 +4,7 @@ namespace client::document_actions {
 
 namespace {
 
-std::string not_shown(const std::string& why) { return "The file dialog could not be shown: " + why + "."; }
+std::string not_shown(const std::string& why) { return "The file dialog could not open: " + why + "."; }
 
 }  // namespace
 
