@@ -6,7 +6,6 @@
 #include <string>
 
 #include "client/src/modal_router/modal_header.hpp"
-#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -14,17 +13,6 @@
 
 namespace client::modal_router {
 namespace {
-
-// How many vertices of the last frame inside `area` carry the colour `c`.
-int vertices_of(theme::Color32 c, ImRect area) {
-  const ImU32 want = theme::to_toolkit(c);
-  int n = 0;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int l = 0; l < data->CmdListsCount; ++l)
-    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
-      if (v.col == want && area.Contains(v.pos)) ++n;
-  return n;
-}
 
 TEST(ModalHeader, TitleIsDrawnInTheTextColourOfTheSurfaceOnEveryTheme) {
   for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
@@ -44,8 +32,9 @@ TEST(ModalHeader, TitleIsDrawnInTheTextColourOfTheSurfaceOnEveryTheme) {
     h.move({5, 5});
     for (int i = 0; i < 2; ++i) h.frame(body);
     EXPECT_FALSE(closed);
-    EXPECT_GT(vertices_of(tk.text_strong, title), 40) << "the title's glyphs";
-    EXPECT_EQ(vertices_of(tk.on_accent, title), 0) << "no glyph in the colour for text on the accent";
+    EXPECT_GT(theme::testing::vertices_in(tk.text_strong, title.Min, title.Max), 40) << "the title's glyphs";
+    EXPECT_EQ(theme::testing::vertices_in(tk.on_accent, title.Min, title.Max), 0)
+        << "no glyph in the colour for text on the accent";
   }
 }
 
