@@ -39,8 +39,9 @@ OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new B
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
-void release_document(BoardState& board) {
+void release_document(BoardState& board, bool gone) {
   if (!board.tools) return;
+  if (gone && board.tools->hits) board.tools->hits->document_gone();
   board.tools->hits.reset();
   board.tools->hits_doc = nullptr;
 }

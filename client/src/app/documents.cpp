@@ -77,9 +77,9 @@ void begin_pages(PdfViewerApp& app) {
 class Lend {
  public:
   explicit Lend(PdfViewerApp& app) : app_(app), s_(app.documents->session) {
-    // The command may replace the document (opening, closing): nothing that watches it may
-    // outlive it, so the eraser's cache goes now and is made again on its next use.
-    if (app.board) release_document(*app.board);
+    // Which document is lent, to know on its return whether the command replaced it.
+    lent_ = app.annotations->doc.get();
+    lent_client_ = lent_ ? lent_->client_id() : 0;
     s_.doc = std::move(app.annotations->doc);
     s_.undo = std::move(app.annotations->undo);
     s_.pdf_bytes = std::move(app.document->pdf_bytes);
@@ -126,6 +126,10 @@ class Lend {
     // A command that leaves no document behind (closing) still leaves the application one to
     // draw on.
     if (!s_.doc) s_.fresh_document();
+    // A command that replaced the document (opening, closing) freed the one lent: what the tools
+    // kept of it goes without touching it. (A new document at the old address has its own id.)
+    if (app_.board && (s_.doc.get() != lent_ || s_.doc->client_id() != lent_client_))
+      release_document(*app_.board, true);
     app_.annotations->doc = std::move(s_.doc);
     app_.annotations->undo = std::move(s_.undo);
     app_.document->pdf_bytes = std::move(s_.pdf_bytes);
@@ -158,6 +162,8 @@ class Lend {
   PdfViewerApp& app_;
   da::DocumentSession& s_;
   std::uint64_t loads_before_ = 0;
+  const platform::crdt::Doc* lent_ = nullptr;
+  std::uint64_t lent_client_ = 0;
 };
 
 fs::path normalised(const fs::path& given) {
