@@ -107,5 +107,41 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
   EXPECT_EQ(loaded.begin()->second.page_index, 1);
 }
 
+// The eraser keeps the marks it has read and watches the document for changes; closing the score
+// or opening another with the eraser in hand lets go of that before the document goes, and the
+// eraser works on the next score's marks.
+TEST_F(BoardFrameTest, TheEraserInHandOutlivesNoDocumentWhenTheScoreIsClosedOrAnotherOpened) {
+  sh::Harness& h = shared_harness();
+  frame_testing::write_blank_score(docs / "other.pdf", 2);
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
+  h.tap_key(sh::Key::E);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
+  // A drag over an empty page: the eraser reads the marks and keeps them.
+  drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.4f), on_page(*app, 0, 0.5f, 0.6f), 6);
+
+  // Another score handed to the running window, as a second start does.
+  ASSERT_TRUE(app->open_file_path(docs / "other.pdf"));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frame_testing::put_stroke(*app, 0, "on-other");
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Eraser) << "the eraser stays in hand";
+  drag_in_frames(h, *app, on_page(*app, 0, 0.6f, 0.35f), on_page(*app, 0, 0.6f, 0.55f), 20);
+  EXPECT_TRUE(strokes().empty()) << "the eraser reads the new score's marks";
+
+  // The score closed with the eraser still in hand (the window's close button).
+  drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.4f), on_page(*app, 0, 0.5f, 0.6f), 4);
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  // And a score opened again from the dashboard takes the eraser as before.
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->return_to_dashboard();
+  h.run_frame(*app);
+}
+
 }  // namespace
 }  // namespace client::app

@@ -107,6 +107,84 @@ TEST(StampExport, LabelsReadBackCentredOnTheirPoints) {
     EXPECT_NE(fonts.find(face), std::string::npos) << face << "\n" << fonts;
 }
 
+// The page as poppler and as MuPDF draw it at 72 dpi (one pixel a point), and what poppler said
+// on its error stream.
+struct Drawn {
+  pdf_test::Raster poppler, mupdf;
+  std::string poppler_errors;
+};
+Drawn draw_both(const pdf_test::TempDir& dir, const std::filesystem::path& pdf) {
+  Drawn d;
+  auto p = run_tool({"pdftoppm", "-r", "72", "-singlefile", pdf.string(), (dir / "poppler").string()});
+  EXPECT_TRUE(p.ok()) << p.err;
+  d.poppler_errors = p.err;
+  auto m =
+      run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", (dir / "mupdf.ppm").string(), pdf.string()});
+  EXPECT_TRUE(m.ok()) << m.err;
+  d.poppler = pdf_test::read_pnm(dir / "poppler.ppm").value_or(pdf_test::Raster{});
+  d.mupdf = pdf_test::read_pnm(dir / "mupdf.ppm").value_or(pdf_test::Raster{});
+  return d;
+}
+
+// Pixels darker than mid-grey within `r` points of (x, y), from the top left.
+int ink_near(const pdf_test::Raster& img, float x, float y, int r) {
+  int n = 0;
+  for (int py = static_cast<int>(y) - r; py <= static_cast<int>(y) + r; ++py)
+    for (int px = static_cast<int>(x) - r; px <= static_cast<int>(x) + r; ++px) {
+      if (px < 0 || py < 0 || px >= static_cast<int>(img.width) || py >= static_cast<int>(img.height)) continue;
+      const std::size_t at = (static_cast<std::size_t>(py) * img.width + static_cast<std::size_t>(px)) * 3;
+      n += img.rgb[at] + img.rgb[at + 1] + img.rgb[at + 2] < 3 * 128;
+    }
+  return n;
+}
+
+// Each label face the export embeds (the text face, the music faces) is a font file poppler takes
+// as well as MuPDF: both draw ink at every stamp's point, poppler says nothing about the embedded
+// files, and pdffonts lists each as embedded. The text face comes packed as WOFF, which poppler
+// does not read inside a PDF.
+TEST(StampExport, EveryLabelIsDrawnByPopplerAndByMupdf) {
+  ASSERT_TRUE(require_tool("pdftoppm"));
+  ASSERT_TRUE(require_tool("mutool"));
+  ASSERT_TRUE(require_tool("pdffonts"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.zorv_stamps["m"] = at(0.1f, 0.1f, model::ZorvStampData{"m", "", 0, {}, model::ZorvFinger::M, {0, 0, 0, 255}, 30});
+  s.lh_stamps["3"] = at(0.3f, 0.1f, model::LhStampData{"3", "", 0, {}, model::LhFinger::F3, {0, 0, 0, 255}, 30});
+  s.string_stamps["5"] =
+      at(0.5f, 0.1f, model::StringStampData{"5", "", 0, {}, model::StringNumber::S5, {0, 0, 0, 255}, 30});
+  s.accidental_stamps["flat"] =
+      at(0.7f, 0.1f, model::AccidentalStampData{"flat", "", 0, {}, model::Accidental::Flat, {0, 0, 0, 255}, 30});
+  s.notation_stamps["mf"] = at(0.3f, 0.3f, ns::NotationStampData{"mf", "", 0, {}, ns::NotationSymbol::DynamicMF});
+  s.piano_stamps["R2"] =
+      at(0.5f, 0.3f, ps::PianoStampData{"R2", "", 0, {}, ps::PianoSymbol::Finger2, ps::HandPrefix::Right, false});
+  const auto out = dir / "stamps.pdf";
+  auto r = export_pdf_with_audio_qr(white_page(600, 800), s, out, {}, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  const Drawn d = draw_both(dir, out);
+  EXPECT_EQ(d.poppler_errors.find("Error"), std::string::npos) << d.poppler_errors;
+  ASSERT_EQ(d.poppler.width, 600u);
+  ASSERT_EQ(d.mupdf.width, 600u);
+  const struct {
+    const char* label;
+    float x, y;
+  } stamps[] = {{"m", 60, 80}, {"3", 180, 80}, {"5", 300, 80}, {"flat", 420, 95}, {"mf", 180, 240}, {"R2", 300, 240}};
+  for (const auto& st : stamps) {
+    SCOPED_TRACE(st.label);
+    const int poppler = ink_near(d.poppler, st.x, st.y, 14), mupdf = ink_near(d.mupdf, st.x, st.y, 14);
+    EXPECT_GT(mupdf, 8);
+
+    EXPECT_GT(poppler, mupdf / 2) << "poppler draws the label as MuPDF does (" << mupdf << " pixels)";
+  }
+  const auto fonts = run_tool({"pdffonts", out.string()});
+  EXPECT_EQ(fonts.err.find("Error"), std::string::npos) << fonts.err;
+  for (const auto& line : fonts.out_lines()) {
+    // name, type, encoding, then "yes" when embedded
+    const std::size_t identity = line.find("Identity-H");
+    if (identity == std::string::npos) continue;
+    EXPECT_EQ(line.substr(line.find_first_not_of(' ', identity + 10), 3), "yes") << line;
+  }
+}
+
 // Without the embedded faces every label falls back to Helvetica's own text, at the sizes the
 // stamps ask for (the operators of one page, no PDF needed).
 TEST(StampExport, HelveticaTextsWhenTheFacesAreMissing) {

@@ -18,15 +18,7 @@ namespace {
 using testing::Harness;
 
 // How many vertices of the last frame inside `area` carry the colour `c`.
-int vertices_of(Color32 c, ImRect area) {
-  const ImU32 want = to_toolkit(c);
-  int n = 0;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int l = 0; l < data->CmdListsCount; ++l)
-    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
-      if (v.col == want && area.Contains(v.pos)) ++n;
-  return n;
-}
+int vertices_of(Color32 c, ImRect area) { return testing::vertices_in(c, area.Min, area.Max); }
 
 struct Case {
   AppTheme theme;

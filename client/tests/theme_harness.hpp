@@ -5,10 +5,22 @@
 
 #include "imgui.h"
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::theme::testing {
+
+// How many vertices of the last frame within the box from `min` to `max` carry the colour `c`.
+inline int vertices_in(Color32 c, ImVec2 min, ImVec2 max) {
+  const ImU32 want = to_toolkit(c);
+  int n = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == want && v.pos.x >= min.x && v.pos.y >= min.y && v.pos.x < max.x && v.pos.y < max.y) ++n;
+  return n;
+}
 
 class Harness {
  public:

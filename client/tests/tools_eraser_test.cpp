@@ -136,8 +136,17 @@ TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
   {
     Fixture f;
     f.strokes({{"a", ""}});
-    EXPECT_EQ(f.at(0.1f, ctx(Role::Guest, false, " ")), EraseOutcome::Nothing);
-    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, false, " ")), EraseOutcome::Queued);  // nothing counts as own
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Guest, false, " ")), EraseOutcome::Nothing);  // nothing counts as own
+  }
+  {
+    // A host who never gave a name: the marks under the blank name the room knows the host by are
+    // the host's own, erased at once; a named author's are still asked about.
+    Fixture f;
+    f.strokes({{"a", ""}, {"b", "bo"}});
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, false, " ")), EraseOutcome::Erased);
+    EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
+    EXPECT_EQ(f.at(0.2f, ctx(Role::Host, false, "")), EraseOutcome::Queued);
+    EXPECT_EQ(f.queue.title(), "Erase 1 mark by bo?");
   }
   {
     Fixture f;

@@ -92,6 +92,10 @@ struct BoardState {
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);
+// Lets go of what the tools keep of the annotation document (the eraser's decoded marks, which
+// watch its changes). Called before the document is replaced, since what watches a document must
+// go before it does; or, with `gone`, once a command has replaced it, when it is freed already.
+void release_document(BoardState& board, bool gone = false);
 // Deletes the mark the Mover has selected when the user may move it; true when one went.
 bool delete_selected_markup(PdfViewerApp& app);
 

@@ -39,6 +39,13 @@ OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new B
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
+void release_document(BoardState& board, bool gone) {
+  if (!board.tools) return;
+  if (gone && board.tools->hits) board.tools->hits->document_gone();
+  board.tools->hits.reset();
+  board.tools->hits_doc = nullptr;
+}
+
 BoardTools& board_tools(PdfViewerApp& app) { return *app.board->tools; }
 
 bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }

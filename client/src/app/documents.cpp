@@ -77,6 +77,9 @@ void begin_pages(PdfViewerApp& app) {
 class Lend {
  public:
   explicit Lend(PdfViewerApp& app) : app_(app), s_(app.documents->session) {
+    // Which document is lent, to know on its return whether the command replaced it.
+    lent_ = app.annotations->doc.get();
+    lent_client_ = lent_ ? lent_->client_id() : 0;
     s_.doc = std::move(app.annotations->doc);
     s_.undo = std::move(app.annotations->undo);
     s_.pdf_bytes = std::move(app.document->pdf_bytes);
@@ -123,6 +126,10 @@ class Lend {
     // A command that leaves no document behind (closing) still leaves the application one to
     // draw on.
     if (!s_.doc) s_.fresh_document();
+    // A command that replaced the document (opening, closing) freed the one lent: what the tools
+    // kept of it goes without touching it. (A new document at the old address has its own id.)
+    if (app_.board && (s_.doc.get() != lent_ || s_.doc->client_id() != lent_client_))
+      release_document(*app_.board, true);
     app_.annotations->doc = std::move(s_.doc);
     app_.annotations->undo = std::move(s_.undo);
     app_.document->pdf_bytes = std::move(s_.pdf_bytes);
@@ -155,6 +162,8 @@ class Lend {
   PdfViewerApp& app_;
   da::DocumentSession& s_;
   std::uint64_t loads_before_ = 0;
+  const platform::crdt::Doc* lent_ = nullptr;
+  std::uint64_t lent_client_ = 0;
 };
 
 fs::path normalised(const fs::path& given) {
@@ -239,6 +248,8 @@ std::optional<fs::path> pick_file_to_open(PdfViewerApp& app, const std::string& 
 }
 
 bool open_with_dialog(PdfViewerApp& app) {
+  // The dialog runs beside the frames: the choice comes back here when the user has made it.
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app] { open_with_dialog(app); });
   const std::optional<fs::path> chosen = pick_file_to_open(app, "Open a score", "Scores, pictures and annotations",
                                                            {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
   if (!chosen) return false;
@@ -256,6 +267,7 @@ bool open_with_dialog(PdfViewerApp& app) {
 
 bool save(PdfViewerApp& app, bool ask) {
   if (!has_document(app)) return false;
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app, ask] { save(app, ask); });
   bool written = false;
   {
     Lend lend(app);
@@ -283,6 +295,7 @@ void close(PdfViewerApp& app) {
 
 bool export_pdf(PdfViewerApp& app) {
   if (!has_document(app) || !app.document->pdf_bytes) return false;
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app] { export_pdf(app); });
   bool at_once = false, written = false;
   {
     Lend lend(app);
@@ -297,6 +310,8 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   d.export_state.include_masking_tape = include_masking_tape;
   d.export_state.dialog.reset();
   if (!has_document(app)) return;
+  da::ResumeWith resume(d.dialogs.get(),
+                        [&app, include_masking_tape, qr_codes] { answer_export(app, include_masking_tape, qr_codes); });
   Lend lend(app);
   if (!qr_codes) {
     da::export_pdf_action(lend.session(), lend.world, d.export_state);
@@ -349,6 +364,13 @@ bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop) {
 
 void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   DocumentsState& d = *app.documents;
+  if (d.dialogs) {
+    // A dialog answered carries out again the command that opened it.
+    const da::DialogNews news = d.dialogs->poll();
+    if (news.problem) show_toast(*app.board, *news.problem);
+    if (news.answered || news.problem) f.request_repaint();
+    if (d.dialogs->dialog_open()) f.request_repaint_after(std::chrono::milliseconds(100));
+  }
   if (d.picture.channel) {
     // The converted picture opens as any PDF does: the document being left is saved first.
     auto got = d.picture.channel->try_recv();

@@ -132,6 +132,9 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   }
   if (std::holds_alternative<act::CancelHostPick>(action) && start::disarm_library_pick(app))
     w.ui.picking_room_score = false;
+  // A file dialog the action opens runs beside the frames; the action is carried out again with
+  // the user's choice.
+  da::ResumeWith resume(app.documents->dialogs.get(), [&app, action] { carry_out(app, action); });
   std::vector<fs::path> opens;
   da::LibraryHooks hooks;
   hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };

@@ -1,12 +1,17 @@
 #include "client/src/chrome/launch.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
 
 #include "client/src/chrome/menus.hpp"
 
@@ -44,9 +49,15 @@ class SystemLauncher final : public Launcher {
   }
 
   std::optional<std::string> run(const std::vector<std::string>& argv) override {
-    if (argv.empty()) return std::nullopt;
+    auto out = ask(argv);
+    return out ? std::move(*out) : std::nullopt;
+  }
+
+  base::Result<std::optional<std::string>> ask(const std::vector<std::string>& argv) override {
+    if (argv.empty()) return base::err("There is no program to start.");
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      return base::err(fmt::format("{} could not be started: {}", argv[0], std::strerror(errno)));
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
@@ -58,7 +69,12 @@ class SystemLauncher final : public Launcher {
     ::close(fds[1]);
     if (rc != 0) {
       ::close(fds[0]);
-      return std::nullopt;
+      if (rc == ENOENT) return base::err(fmt::format("{} is not installed", argv[0]));
+      return base::err(fmt::format("{} could not be started: {}", argv[0], std::strerror(rc)));
+    }
+    {
+      std::lock_guard<std::mutex> hold(asking_lock_);
+      asking_.push_back(pid);
     }
     std::string out;
     char buf[4096];
@@ -74,8 +90,17 @@ class SystemLauncher final : public Launcher {
     ::close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return out;
+    {
+      std::lock_guard<std::mutex> hold(asking_lock_);
+      asking_.erase(std::remove(asking_.begin(), asking_.end(), pid), asking_.end());
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::optional<std::string>();
+    return std::optional<std::string>(std::move(out));
+  }
+
+  void stop_asking() override {
+    std::lock_guard<std::mutex> hold(asking_lock_);
+    for (pid_t p : asking_) ::kill(p, SIGTERM);
   }
 
  private:
@@ -88,6 +113,9 @@ class SystemLauncher final : public Launcher {
     children_ = std::move(left);
   }
   std::vector<pid_t> children_;
+  // The programs `ask` waits for, on the threads that wait.
+  std::mutex asking_lock_;
+  std::vector<pid_t> asking_;
 };
 }  // namespace
 

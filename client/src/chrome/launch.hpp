@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/src/result.hpp"
+
 namespace client::chrome {
 
 // The story page the Help menu opens, unless the environment's ZORV_STORY_URL names another
@@ -22,6 +24,12 @@ class Launcher {
   virtual bool start(const std::vector<std::string>& argv) = 0;
   // Runs the program to its end: its standard output, or none when it failed or was cancelled.
   virtual std::optional<std::string> run(const std::vector<std::string>& argv) = 0;
+  // Runs a program that asks the user (a file dialog) to its end, on any thread: its standard
+  // output when it ended well, none when it ended otherwise (the user cancelled), or the words
+  // saying why it could not be started ("zenity is not installed").
+  virtual base::Result<std::optional<std::string>> ask(const std::vector<std::string>& argv) { return run(argv); }
+  // Ends the programs `ask` is waiting for (the application is going away).
+  virtual void stop_asking() {}
 };
 
 // The real one: posix_spawnp with the environment of this process.

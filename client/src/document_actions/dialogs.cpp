@@ -2,6 +2,75 @@
 
 namespace client::document_actions {
 
+namespace {
+
+std::string not_shown(const std::string& why) { return "The file dialog could not open: " + why + "."; }
+
+}  // namespace
+
+ZenityDialogs::~ZenityDialogs() {
+  if (open_) l_.stop_asking();
+  workers_.join();
+}
+
+std::function<void()> ZenityDialogs::resume_with(std::function<void()> again) {
+  return std::exchange(again_, std::move(again));
+}
+
+std::optional<std::string> ZenityDialogs::ask(const std::vector<std::string>& argv) {
+  if (replaying_)
+    for (const auto& [asked, output] : chosen_)
+      if (asked == argv) return output;
+  if (open_) return std::nullopt;
+  if (!again_) {
+    Answer answer = l_.ask(argv);
+    if (!answer) {
+      problem_ = not_shown(answer.error());
+      return std::nullopt;
+    }
+    return std::move(*answer);
+  }
+  auto [tx, rx] = base::channel<Answer>();
+  workers_.spawn([tx = std::move(tx), argv, &l = l_]() mutable { (void)tx.send(l.ask(argv)); });
+  open_ = Open{argv, again_, std::move(rx)};
+  return std::nullopt;
+}
+
+DialogNews ZenityDialogs::poll() {
+  DialogNews news;
+  news.problem = std::exchange(problem_, std::nullopt);
+  if (!open_) return news;
+  auto got = open_->answer.try_recv();
+  if (got.is_empty()) return news;
+  Open done = std::move(*open_);
+  open_.reset();
+  news.answered = true;
+  std::vector<std::pair<std::vector<std::string>, std::string>> before_this = std::move(chosen_);
+  chosen_.clear();
+  if (!got.has_value()) {
+    news.problem = "The file dialog ended without an answer.";
+    return news;
+  }
+  Answer answer = std::move(got).value();
+  if (!answer) {
+    news.problem = not_shown(answer.error());
+    return news;
+  }
+  if (!*answer) return news;  // cancelled: the command took that way already
+  chosen_ = std::move(before_this);
+  chosen_.emplace_back(done.argv, std::move(**answer));
+  const std::function<void()> before = std::exchange(again_, done.again);
+  replaying_ = true;
+  done.again();
+  replaying_ = false;
+  again_ = before;
+  // A command that asks a further question is carried out again once more, with every choice
+  // made for it so far; the choices go when it asks nothing more.
+  if (!open_) chosen_.clear();
+  if (problem_) news.problem = std::exchange(problem_, std::nullopt);
+  return news;
+}
+
 std::string zenity_filter(const std::string& filter_name, const std::vector<std::string>& extensions) {
   std::string f = "--file-filter=" + filter_name + " |";
   for (const auto& e : extensions) f += " *." + e;
@@ -13,7 +82,7 @@ std::optional<fs::path> ZenityDialogs::open_file(const std::string& title, const
   std::vector<std::string> argv = {"zenity", "--file-selection"};
   if (!title.empty()) argv.push_back("--title=" + title);
   if (!extensions.empty()) argv.push_back(zenity_filter(filter_name, extensions));
-  return chrome::chosen_path(l_.run(argv));
+  return chrome::chosen_path(ask(argv));
 }
 
 // One path a line: a file name may hold the dialog's default separator "|", hardly a line break.
@@ -22,7 +91,7 @@ std::vector<fs::path> ZenityDialogs::open_files(const std::string& title, const 
   std::vector<std::string> argv = {"zenity", "--file-selection", "--multiple", "--separator=\n"};
   if (!title.empty()) argv.push_back("--title=" + title);
   if (!extensions.empty()) argv.push_back(zenity_filter(filter_name, extensions));
-  return chosen_paths(l_.run(argv));
+  return chosen_paths(ask(argv));
 }
 
 std::vector<fs::path> open_files(Dialogs& dialogs, const std::string& title, const std::string& filter_name,
@@ -54,13 +123,13 @@ std::optional<fs::path> ZenityDialogs::save_file(const std::string& title, const
   if (!title.empty()) argv.push_back("--title=" + title);
   if (!proposed_name.empty()) argv.push_back("--filename=" + proposed_name);
   if (!extensions.empty()) argv.push_back(zenity_filter(filter_name, extensions));
-  return chrome::chosen_path(l_.run(argv));
+  return chrome::chosen_path(ask(argv));
 }
 
 std::optional<fs::path> ZenityDialogs::pick_folder(const std::string& title) {
   std::vector<std::string> argv = {"zenity", "--file-selection", "--directory"};
   if (!title.empty()) argv.push_back("--title=" + title);
-  return chrome::chosen_path(l_.run(argv));
+  return chrome::chosen_path(ask(argv));
 }
 
 }  // namespace client::document_actions

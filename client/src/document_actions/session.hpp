@@ -86,10 +86,23 @@ struct DocumentSession {
 // Sets the one transient message and its time.
 void toast(DocumentSession& s, std::string text);
 
+// What became of a file dialog since the last frame asked.
+struct DialogNews {
+  bool answered = false;               // it was answered or cancelled (a command may have run again)
+  std::optional<std::string> problem;  // the sentence for the user when it could not be shown
+};
+
 // The native file dialogs: zenity in the program, a queue in tests.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
+  // How the command being carried out is carried out again once a dialog it opens is answered
+  // (see ZenityDialogs); gives the one it replaces. Without one a dialog is waited for.
+  virtual std::function<void()> resume_with(std::function<void()>) { return {}; }
+  // Asked once a frame: what became of the open dialog.
+  virtual DialogNews poll() { return {}; }
+  // A dialog is open and its answer awaited.
+  virtual bool dialog_open() const { return false; }
   // The chosen file, or none when cancelled.
   virtual std::optional<fs::path> open_file(const std::string& title, const std::string& filter_name,
                                             const std::vector<std::string>& extensions) = 0;
@@ -98,6 +111,23 @@ class Dialogs {
                                             const std::string& proposed_name) = 0;
   // A folder for several exported files.
   virtual std::optional<fs::path> pick_folder(const std::string& title) = 0;
+};
+
+// While it lives, the dialogs resume the command being carried out with `again`.
+class ResumeWith {
+ public:
+  ResumeWith(Dialogs* dialogs, std::function<void()> again) : d_(dialogs) {
+    if (d_) before_ = d_->resume_with(std::move(again));
+  }
+  ~ResumeWith() {
+    if (d_) d_->resume_with(std::move(before_));
+  }
+  ResumeWith(const ResumeWith&) = delete;
+  ResumeWith& operator=(const ResumeWith&) = delete;
+
+ private:
+  Dialogs* d_;
+  std::function<void()> before_;
 };
 
 // What the commands tell, and ask of, the rest of the application. Every member may be empty.

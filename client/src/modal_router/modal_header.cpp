@@ -22,7 +22,9 @@ bool modal_header(std::string_view title) {
   const theme::Tokens tk = theme::tokens();
   const float row_left = ImGui::GetCursorPosX();
   if (!title.empty()) {
-    theme::label({std::string(title), 24, palette_entry(tk, 7), theme::serif_font(24)});
+    // The title sits on the window's own surface: the theme's strongest text colour on it (the
+    // colour on the accent would be white on cream).
+    theme::label({std::string(title), 24, tk.text_strong, theme::serif_font(24)});
     ImGui::SameLine();
   }
   const float right = ImGui::GetContentRegionMax().x;

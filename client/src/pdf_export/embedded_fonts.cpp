@@ -4,8 +4,12 @@ extern "C" {
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 }
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -31,21 +35,135 @@ int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index,
   return failed;
 }
 
-// A face's file deflated, made once per process: the faces are the same in every export, and
-// deflating them again at each save would cost more than writing all the marks.
+void put_u16(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
+  out[at] = static_cast<uint8_t>(v >> 8);
+  out[at + 1] = static_cast<uint8_t>(v);
+}
+void put_u32(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+// The sum of the big-endian 32-bit words, the last one padded with zeros.
+uint32_t table_sum(const uint8_t* p, std::size_t n) {
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i < n; i += 4) {
+    uint32_t word = 0;
+    for (std::size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < n ? p[i + k] : 0u);
+    sum += word;
+  }
+  return sum;
+}
+
+constexpr uint32_t tag(char a, char b, char c, char d) {
+  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(c) << 8 |
+         static_cast<uint32_t>(d);
+}
+
+// Files made from the faces once per process (the faces are the same in every export), by the
+// address of the bytes they were made from and the face's index in them. Never destroyed:
+// documents read the files in place until they are saved.
+class MadeOnce {
+ public:
+  template <class Make>
+  const std::vector<uint8_t>& get(std::span<const uint8_t> bytes, uint32_t index, Make make) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto key = std::make_pair(bytes.data(), index);
+    auto it = made_.find(key);
+    if (it != made_.end()) return it->second;
+    return made_.emplace(key, make()).first->second;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::pair<const uint8_t*, uint32_t>, std::vector<uint8_t>> made_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> plain_font_file(std::span<const uint8_t> bytes, uint32_t index) {
+  FT_Library lib = nullptr;
+  if (bytes.empty() || FT_Init_FreeType(&lib) != 0) return {};
+  FT_Face face = nullptr;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> tables;
+  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index), &face) ==
+      0) {
+    // FreeType has the face's tables as they are once unpacked: from a WOFF or WOFF2 file
+    // inflated (and the glyph outlines of WOFF2 rebuilt), from a collection the chosen face's.
+    FT_ULong count = 0;
+    if (FT_Sfnt_Table_Info(face, 0, nullptr, &count) == 0) {
+      for (FT_UInt i = 0; i < count; ++i) {
+        FT_ULong t = 0, length = 0;
+        if (FT_Sfnt_Table_Info(face, i, &t, &length) != 0) continue;
+        // A signature no longer matches the file written here.
+        if (t == tag('D', 'S', 'I', 'G')) continue;
+        std::vector<uint8_t> data(length);
+        if (length > 0 && FT_Load_Sfnt_Table(face, t, 0, data.data(), &length) != 0) continue;
+        tables.emplace_back(static_cast<uint32_t>(t), std::move(data));
+      }
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  if (tables.empty()) return {};
+  std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  // The table directory: version, count, the binary-search fields, then one record a table
+  // (tag, checksum, offset, length) in tag order; each table starts on a 4-byte boundary.
+  const bool cff = std::any_of(tables.begin(), tables.end(), [](const auto& t) {
+    return t.first == tag('C', 'F', 'F', ' ') || t.first == tag('C', 'F', 'F', '2');
+  });
+  const auto n = static_cast<uint32_t>(tables.size());
+  uint32_t power = 1, log2 = 0;
+  while (power * 2 <= n) {
+    power *= 2;
+    ++log2;
+  }
+  std::size_t size = 12 + 16 * tables.size();
+  for (const auto& t : tables) size += (t.second.size() + 3) & ~std::size_t{3};
+  std::vector<uint8_t> out(size, 0);
+  put_u32(out, 0, cff ? tag('O', 'T', 'T', 'O') : 0x00010000u);
+  put_u16(out, 4, n);
+  put_u16(out, 6, power * 16);
+  put_u16(out, 8, log2);
+  put_u16(out, 10, n * 16 - power * 16);
+  std::size_t offset = 12 + 16 * tables.size(), head_at = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    auto& [t, data] = tables[i];
+    if (t == tag('h', 'e', 'a', 'd') && data.size() >= 12) {
+      head_at = offset;
+      std::fill(data.begin() + 8, data.begin() + 12, uint8_t{0});  // checkSumAdjustment, set below
+    }
+    const std::size_t record = 12 + 16 * i;
+    put_u32(out, record, t);
+    put_u32(out, record + 4, table_sum(data.data(), data.size()));
+    put_u32(out, record + 8, static_cast<uint32_t>(offset));
+    put_u32(out, record + 12, static_cast<uint32_t>(data.size()));
+    std::copy(data.begin(), data.end(), out.begin() + static_cast<std::ptrdiff_t>(offset));
+    offset += (data.size() + 3) & ~std::size_t{3};
+  }
+  if (head_at) put_u32(out, head_at + 8, 0xB1B0AFBAu - table_sum(out.data(), out.size()));
+  return out;
+}
+
+namespace {
+
+// A face as a plain font file, made once per process.
+std::span<const uint8_t> plain_face(std::span<const uint8_t> bytes, uint32_t index) {
+  static auto& made = *new MadeOnce;
+  return made.get(bytes, index, [&] { return plain_font_file(bytes, index); });
+}
+
+// A face's file deflated, made once per process: deflating it again at each save would cost more
+// than writing all the marks.
 const std::vector<uint8_t>& deflated_face(std::span<const uint8_t> bytes) {
-  static std::mutex lock;
-  // Never destroyed: documents read the bytes in place until they are saved.
-  static auto& made = *new std::map<const uint8_t*, std::vector<uint8_t>>;
-  std::lock_guard<std::mutex> hold(lock);
-  auto it = made.find(bytes.data());
-  if (it != made.end()) return it->second;
-  std::vector<uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
-  uLongf size = static_cast<uLongf>(out.size());
-  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    size = 0;
-  out.resize(size);
-  return made.emplace(bytes.data(), std::move(out)).first->second;
+  static auto& made = *new MadeOnce;
+  return made.get(bytes, 0, [&] {
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+      size = 0;
+    out.resize(size);
+    return out;
+  });
 }
 
 // Gives the face its digest (the document looks faces up by it) from a table made once per
@@ -150,10 +268,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
     for (std::size_t i = 0; i < shown.size();) chars.push_back(static_cast<int>(next_char(shown, i)));
     for (std::size_t k = 0; k < faces_.size(); ++k) {
       Face& f = faces_[k];
-      if (!f.font && !f.failed) {
-        f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
-      }
-      if (!f.font) continue;
+      if (!open_face(f)) continue;
       std::string hex;
       bool all = true;
       for (int c : chars) {
@@ -181,9 +296,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
     const int k = named_[static_cast<std::size_t>(which)];
     if (k < 0) return std::nullopt;
     Face& f = faces_[static_cast<std::size_t>(k)];
-    if (!f.font && !f.failed)
-      f.failed = load_font(ctx_, f.bytes.data(), f.bytes.size(), static_cast<int>(f.index), &f.font) != 0;
-    if (!f.font) return std::nullopt;
+    if (!open_face(f)) return std::nullopt;
     const std::string text(utf8);
     std::string hex;
     float advance = 0;
@@ -254,6 +367,19 @@ class EmbeddedFallback final : public EmbeddedFaces {
     bool failed = false;
     bool used = false;  // some page shows text in it: it is embedded after the pages are written
   };
+  // Opens the face on first need from its plain font file (what PDF readers take in a font
+  // stream: a WOFF file, say, is not one), the same file that is embedded.
+  bool open_face(Face& f) {
+    if (!f.font && !f.failed) {
+      const std::span<const uint8_t> plain = plain_face(f.bytes, f.index);
+      f.failed = plain.empty() || load_font(ctx_, plain.data(), plain.size(), 0, &f.font) != 0;
+      if (!f.failed) {
+        f.bytes = plain;
+        f.index = 0;
+      }
+    }
+    return f.font != nullptr;
+  }
   static char32_t next_char(const std::string& s, std::size_t& i) {
     const auto b = static_cast<unsigned char>(s[i]);
     const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;

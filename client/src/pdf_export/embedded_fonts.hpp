@@ -2,8 +2,11 @@
 // The faces an annotated export embeds for text that Helvetica cannot show and for labels set in
 // a named face: opened on first need, each text shaped once per export, and the faces the pages
 // used embedded after the pages are written.
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "client/src/pdf_export/page_content.hpp"
 
@@ -21,6 +24,11 @@ class EmbeddedFaces : public TextFallback {
   // The embedded face of a resource name the shaping gave ("TslF<n>"); null before it is embedded.
   virtual pdf_obj* object_of(const std::string& resource) const = 0;
 };
+
+// One face of a font file (a plain TrueType or OpenType file, one of a collection, or a WOFF or
+// WOFF2 file) written as a plain TrueType or OpenType file of its own, the tables unchanged:
+// PDF readers take only such files in a font stream. Empty when the face cannot be read.
+std::vector<uint8_t> plain_font_file(std::span<const uint8_t> bytes, uint32_t index);
 
 // The faces of one export, on the document's context; they live no longer than the document.
 std::unique_ptr<EmbeddedFaces> embedded_faces(fz_context* ctx, pdf_document* doc);

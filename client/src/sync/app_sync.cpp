@@ -30,6 +30,8 @@ namespace client::sync {
 namespace rm = shared::room_messages;
 
 void seed_annotations(app::PdfViewerApp& app, app::AppServices&) {
+  // What watches the document being replaced goes first.
+  if (app.board) app::release_document(*app.board);
   app.annotations->doc = std::make_unique<platform::crdt::Doc>();
   app.annotations->undo =
       std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app.annotations->doc));

@@ -29,6 +29,15 @@ bool peer_visible(const AccessContext& c, std::string_view id, std::string_view 
   return !sync::moderation::is_blocked(c.blocked_users, author);
 }
 
+// What erasing a mark by `author` does for this user. A host who never gave a name goes by the
+// blank name in the room, and the marks the host writes carry it: for the host those are own and
+// go at once, instead of being asked about as someone else's. For a guest a blank name stays no
+// one's: unnamed participants cannot be told apart, and a guest may erase only own marks.
+ma::EraseDecision erase_decision(const AccessContext& c, std::string_view author) {
+  if (c.role == ma::Role::Host && ma::is_blank(c.local_user) && ma::is_blank(author)) return ma::EraseDecision::Erase;
+  return ma::erase_decision(author, c.local_user, c.role, c.muted);
+}
+
 bool visible(const AccessContext& c, std::string_view id, std::string_view author) {
   return peer_visible(c, id, author) && c.filter.shows_mark(id, author, c.local_user, c.now_s);
 }
@@ -52,7 +61,7 @@ MarkFilter move_filter(const AccessContext& ctx) {
 MarkFilter erase_filter(const AccessContext& ctx, std::set<std::string> queued) {
   return [c = ctx, q = std::move(queued)](std::string_view id, std::string_view author) {
     if (!visible(c, id, author)) return false;
-    if (ma::erase_decision(author, c.local_user, c.role, c.muted) == ma::EraseDecision::Refuse) return false;
+    if (erase_decision(c, author) == ma::EraseDecision::Refuse) return false;
     return q.find(std::string(id)) == q.end();
   };
 }
@@ -139,7 +148,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   const auto hit = hit_test_where(page, t.doc, *txn, filter, at, t.finders ? *t.finders : none, t.cache);
   if (!hit) return EraseOutcome::Nothing;
   const std::string author = markup_author(t.doc, *txn, *hit).value_or(std::string());
-  switch (ma::erase_decision(author, ctx.local_user, ctx.role, ctx.muted)) {
+  switch (erase_decision(ctx, author)) {
     case ma::EraseDecision::Refuse: return EraseOutcome::Refused;
     case ma::EraseDecision::Ask: queue.pending.emplace_back(*hit, author); return EraseOutcome::Queued;
     case ma::EraseDecision::Erase: break;

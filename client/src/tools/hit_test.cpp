@@ -14,7 +14,11 @@ MarkCache::MarkCache(crdt::Doc& doc) : impl_(std::make_unique<Impl>()) {
       [impl](const crdt::ChangeSummary& summary, const std::optional<std::string>&) { impl->changed(summary); });
 }
 
-MarkCache::~MarkCache() { impl_->doc->unobserve(impl_->subscription); }
+MarkCache::~MarkCache() {
+  if (impl_->doc) impl_->doc->unobserve(impl_->subscription);
+}
+
+void MarkCache::document_gone() { impl_->doc = nullptr; }
 
 uint64_t MarkCache::decoded_entries() const { return impl_->decoded; }
 

@@ -65,7 +65,8 @@ struct HitFinders {
 // Decoded records of the document's maps, kept from call to call. Each committed transaction
 // marks the entries it touched, so an entry is decoded again only after it changed (or the view
 // turn changed); a hit test inside a write transaction also re-reads what that transaction has
-// changed so far. Lives no longer than its document; one thread.
+// changed so far. Goes before its document does, or is told that its document is gone; one
+// thread.
 class MarkCache {
  public:
   explicit MarkCache(crdt::Doc& doc);
@@ -75,6 +76,9 @@ class MarkCache {
 
   // How many map entries have been decoded so far (to see the cache at work).
   uint64_t decoded_entries() const;
+  // The document is gone already (freed with what watched it): the cache no longer unsubscribes
+  // from it when it goes, and must not be used again.
+  void document_gone();
 
   struct Impl;
   Impl& impl() { return *impl_; }
