@@ -303,9 +303,10 @@ TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
 }
 
 // A page drawn as opaque RGB and as RGBA gives the same colours, the RGBA one opaque everywhere,
-// on pages of ink, colour fills, shadings and images, at widths that are not a multiple of four.
+// on pages of ink, colour fills, shadings, images and a transparency group, at widths that are not
+// a multiple of four.
 TEST(PdfEngine, RgbAndRgbaPagesAgree) {
-  for (const char* name : {"etude.pdf", "drawn-kinds.pdf"}) {
+  for (const char* name : {"etude.pdf", "drawn-kinds.pdf", "transparency-group.pdf"}) {
     auto doc = open(read_file(fixture(name)));
     ASSERT_TRUE(doc) << doc.error();
     for (std::size_t p = 0; p < (*doc)->page_count(); ++p) {

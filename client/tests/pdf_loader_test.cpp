@@ -289,7 +289,9 @@ TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
 TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
   ASSERT_TRUE(test_support::require_tool("mutool"));
   pdf_test::TempDir dir;
-  for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf"}) {
+  // transparency-group.pdf: a page group (isolated, knockout) with multiplied and differenced
+  // fills, drawn without alpha as well.
+  for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf", "transparency-group.pdf"}) {
     auto [tx, rx] = make_load_channel();
     ASSERT_TRUE(load_pdf_streaming(read_file(fixture(name)), tx, nullptr, false, page_cell(0), 1.0f));
     std::optional<PageImage> img;
