@@ -407,3 +407,14 @@ TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
   EXPECT_GT(pages, 60u);
   EXPECT_GT(smaller, pages / 2) << "the box leaves out the margins of most pages";
 }
+
+// A shading without a box of its own covers the page, but it is painted through its clip: the
+// painted box is the clip's, and the bounds scan reads that much, not the page.
+TEST(PdfEngineBounds, ThePaintedBoxKeepsToTheClip) {
+  auto doc = open(read_file(fixture("drawn-kinds.pdf")));
+  ASSERT_TRUE(doc) << doc.error();
+  auto image = (*doc)->render_page(1, 306, 396);  // a linear shading clipped to a bar
+  ASSERT_TRUE(image && image->painted);
+  const client::canvas::PixelArea a = *image->painted;
+  EXPECT_LT(std::size_t{a.right - a.left} * (a.bottom - a.top), std::size_t{306} * 396 / 20);
+}
