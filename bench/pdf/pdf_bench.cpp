@@ -3,8 +3,9 @@
 //
 // The reference does in this process what `mutool draw` does for each page: a fresh context with
 // the document handlers, the document opened from memory, then per page a display list, a pixmap
-// cleared to white and the draw device replaying the list. Its pixmap is RGB with alpha, four
-// bytes a pixel like our page images. Our side is the real loader: a job started on its own
+// cleared to white and the draw device replaying the list. Its pixmap is RGB without alpha, as
+// `mutool draw` draws a picture (our page images are drawn so too, then widened to four bytes a
+// pixel). Our side is the real loader: a job started on its own
 // thread, drained as the frame drains it (the receiving thread sleeps until the worker asks for a
 // repaint, then takes every queued message without blocking).
 //
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
   std::string tmp;
   if (pdfs.empty()) {
     const std::string dir = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
-    for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf", "wrap.pdf", "score-20.pdf"})
+    for (const char* name :
+         {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf", "wrap.pdf", "score-20.pdf", "drawn-kinds.pdf"})
       pdfs.push_back(dir + name);
     std::string t = (std::filesystem::temp_directory_path() / "tessaline-bench-XXXXXX").string();
     if (::mkdtemp(t.data())) tmp = t;

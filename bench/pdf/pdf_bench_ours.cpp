@@ -24,19 +24,20 @@ namespace {
 
 // The frame's side of a load: the window sleeps until the worker asks for a repaint, and each
 // frame then takes every message queued with non-blocking receives. A message that comes without
-// a repaint request (the content bounds before their page image) waits for the next frame, as in
-// the window, instead of waking the receiving thread once more.
-class FrameDrain {
+// a repaint request (the content bounds after their page image) waits for the next frame, as in
+// the window, instead of waking the receiving thread once more. Shared with the job's repaint
+// request, which the job may keep past the run that made it.
+class FrameDrain : public std::enable_shared_from_this<FrameDrain> {
  public:
   // The repaint request the job is given; `also` runs first, on the worker.
   RepaintFn repaint(std::function<void()> also = {}) {
-    return [this, also = std::move(also)] {
+    return [self = shared_from_this(), also = std::move(also)] {
       if (also) also();
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++asked_;
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        ++self->asked_;
       }
-      asked_cv_.notify_one();
+      self->asked_cv_.notify_one();
     };
   }
   // Waits for the next frame: a repaint request, or a frame's time when none comes (a worker that
@@ -59,7 +60,7 @@ class FrameDrain {
 // waited for (untimed) so that the next run finds the engine free.
 int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  FrameDrain frame;
+  auto frame = std::make_shared<FrameDrain>();
   std::function<void()> at_image;
   if (first)
     at_image = [first] {  // after the sizes, then after the first image
@@ -68,9 +69,12 @@ int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* 
         first->cpu = bench::cpu_ms();
       }
     };
-  auto rx = start_pdf_load(bytes, frame.repaint(std::move(at_image)), true, cell, scale, LoadKind::Document);
+  // As the board starts a document: with the pages it wants, so that the first page goes out
+  // before its content bounds are measured.
+  auto rx = start_pdf_load(bytes, frame->repaint(std::move(at_image)), true, cell, scale, LoadKind::Document,
+                           std::make_shared<PageWants>());
   for (;;) {
-    frame.next_frame();
+    frame->next_frame();
     for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
       if (m.is_disconnected() || std::holds_alternative<Error>(*m) || std::holds_alternative<Done>(*m)) return 0;
       if (std::holds_alternative<PageImage>(*m)) return 1;
@@ -86,11 +90,11 @@ void wait_engine_free() {
 // drains it.
 int ours_all_pages(const std::vector<uint8_t>& bytes, float scale) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
-  FrameDrain frame;
-  auto rx = start_pdf_load(bytes, frame.repaint(), true, cell, scale, LoadKind::Document);
+  auto frame = std::make_shared<FrameDrain>();
+  auto rx = start_pdf_load(bytes, frame->repaint(), true, cell, scale, LoadKind::Document);
   int images = 0;
   for (;;) {
-    frame.next_frame();
+    frame->next_frame();
     for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
       if (m.is_disconnected() || std::holds_alternative<Error>(*m)) return images;
       if (std::holds_alternative<Done>(*m)) return images;

@@ -11,7 +11,8 @@ namespace pdf_bench {
 
 namespace {
 
-// Draws one page: display list, white RGBA pixmap, draw device. 0 on success.
+// Draws one page: display list, white RGB pixmap without alpha (as `mutool draw` makes for a
+// picture), draw device. 0 on success.
 int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
   fz_page* volatile page = nullptr;
   fz_display_list* volatile list = nullptr;
@@ -29,7 +30,7 @@ int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
     dev = nullptr;
     const fz_matrix ctm = fz_scale(scale, scale);
     const fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
-    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 1);
+    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
     fz_clear_pixmap_with_value(ctx, pix, 255);
     dev = fz_new_draw_device(ctx, ctm, pix);
     fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);

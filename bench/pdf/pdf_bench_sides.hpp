@@ -25,6 +25,7 @@ struct FirstImage {
   double cpu = 0;
 };
 
+// The first page as the board loads a document (the pages about the current one wanted).
 int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr);
 void wait_engine_free();
 // Every page, each image dropped as soon as it is received, drained frame by frame as the window

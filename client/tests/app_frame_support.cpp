@@ -20,12 +20,14 @@
 
 namespace client::app::frame_testing {
 
+// Every page the board keeps (those in view and near it) has its image, and no job runs.
 bool all_pages_arrived(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
+  const canvas::PageLoad& load = app.board->pages;
+  const auto& t = load.textures;
   if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return app.board->pages.channel == nullptr;
+  for (std::size_t p = 0; p < t.size(); ++p)
+    if (t[p].placeholder && (load.held.empty() || (p < load.held.size() && load.held[p]))) return false;
+  return load.channel == nullptr;
 }
 
 bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {

@@ -235,9 +235,10 @@ TEST(CanvasContentBounds, InkThresholdColumnsAndScaleOfTheMinimum) {
   EXPECT_FLOAT_EQ(bb->right, 110.f / W);
 }
 
-// The RGBA scan, which tests four pixels at a time, against the grey scan of the same pixels
-// turned grey one at a time, on pages of scattered marks with colours either side of the ink
-// threshold and transparent ones, at widths that leave partial words and partial groups of four.
+// The RGBA scan, which tests four or eight pixels at a time, and the RGB scan, sixteen at a time,
+// against the grey scan of the same pixels turned grey one at a time, on pages of scattered marks
+// with colours either side of the ink threshold and transparent ones, at widths that leave partial
+// words and partial groups.
 TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
   uint32_t seed = 12345;
   auto next = [&] {
@@ -286,7 +287,20 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
       auto a = detect_content_bounds_rgba(px, w, h);
       auto b = detect_content_bounds(grey, w, h);
       ASSERT_EQ(a.has_value(), b.has_value()) << w << "x" << h << " page " << page;
-      if (a) expect_rect(*a, b->left, b->top, b->right, b->bottom, 0);
+      if (a) {
+        SCOPED_TRACE("rgba");
+        expect_rect(*a, b->left, b->top, b->right, b->bottom, 0);
+      }
+      // The same page as opaque RGB (a transparent pixel is paper there): the same box.
+      std::vector<uint8_t> rgb(std::size_t{w} * h * 3);
+      for (std::size_t i = 0; i < std::size_t{w} * h; ++i)
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = px[i * 4 + 3] == 0 ? uint8_t(255) : px[i * 4 + c];
+      auto r = detect_content_bounds_pixels(rgb, w, h, 3);
+      ASSERT_EQ(r.has_value(), b.has_value()) << "rgb " << w << "x" << h << " page " << page;
+      if (r) {
+        SCOPED_TRACE("rgb");
+        expect_rect(*r, b->left, b->top, b->right, b->bottom, 0);
+      }
     }
   }
 }

@@ -132,6 +132,32 @@ TEST(CanvasPageBody, WhatEachToolPicksUp) {
 namespace client::canvas {
 namespace {
 
+// A page image lands on whole screen pixels: the corner is rounded, and the size is the image's
+// own where it was drawn for this rectangle (within a pixel), else the rectangle's rounded.
+TEST(CanvasPageBody, PageImagesFallOnWholePixels) {
+  struct Case {
+    const char* what;
+    Rect r;
+    float ppp;
+    std::uint32_t w, h;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"an A4 page at 100 %", {{87.4f, 26.6f}, {682.68f, 868.49f}}, 1, 595, 841, {{87, 27}, {682, 868}}},
+      {"a dense screen", {{10.3f, 5.2f}, {316.3f, 401.2f}}, 2, 612, 792, {{10.5f, 5}, {316.5f, 401}}},
+      {"the placeholder keeps the page's size", {{0.4f, 0.6f}, {612.4f, 792.6f}}, 1, 1, 1, {{0, 1}, {612, 793}}},
+      {"an image of another zoom is stretched", {{0, 0}, {734.4f, 950.4f}}, 1, 612, 792, {{0, 0}, {734, 950}}},
+      {"no density counts as one", {{1.6f, 2.2f}, {11.6f, 12.2f}}, 0, 10, 10, {{2, 2}, {12, 12}}},
+  };
+  for (const Case& c : cases) {
+    const Rect got = pixel_aligned(c.r, c.ppp, c.w, c.h);
+    EXPECT_FLOAT_EQ(got.min.x, c.want.min.x) << c.what;
+    EXPECT_FLOAT_EQ(got.min.y, c.want.min.y) << c.what;
+    EXPECT_FLOAT_EQ(got.max.x, c.want.max.x) << c.what;
+    EXPECT_FLOAT_EQ(got.max.y, c.want.max.y) << c.what;
+  }
+}
+
 TEST(CanvasPageBody, PageQuadTakesTheCropsCorners) {
   const Rect r{{10, 20}, {110, 220}};
   DocumentCrop crop;

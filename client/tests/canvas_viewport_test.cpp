@@ -104,9 +104,13 @@ TEST(CanvasZoom, SpanWriteAndRerenderEachFireOnceTheyRest) {
 }
 
 TEST(CanvasZoom, RerenderPlanAndError) {
-  EXPECT_EQ(rerender_plan(1.5f, true), (RerenderPlan{3.0f, false}));
+  // The pages are drawn for the screen's pixels: one a point, or two on a dense screen.
+  EXPECT_EQ(rerender_plan(1.5f, true, 1.0f), (RerenderPlan{1.5f, false}));
+  EXPECT_EQ(rerender_plan(1.5f, true, 2.0f), (RerenderPlan{3.0f, false}));
   // Zoomed before the first load reported its sizes: the reload reports them.
-  EXPECT_EQ(rerender_plan(1.0f, false), (RerenderPlan{2.0f, true}));
+  EXPECT_EQ(rerender_plan(1.0f, false, 1.0f), (RerenderPlan{1.0f, true}));
+  // A screen that reports no density counts as one pixel a point.
+  EXPECT_EQ(page_render_scale(2.0f, 0.0f), 2.0f);
   EXPECT_EQ(rerender_error_text("file is damaged"), "Pdfium Error: file is damaged");
   EXPECT_EQ(rerender_read_error_text("/scores/a.pdf", "No such file or directory"),
             "The score could not be read again at the new zoom (/scores/a.pdf): No such file or directory");

@@ -96,7 +96,7 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";
-  EXPECT_EQ(app->board->pages.textures[0].width, 720u);
+  EXPECT_EQ(app->board->pages.textures[0].width, 360u) << "drawn for the screen, pixel for pixel";
   EXPECT_EQ(store(*app).uploads.size(), uploads_before + 3) << "images only, no new placeholders";
   h.run_frame(*app);
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects[0].width(), 360.0f);

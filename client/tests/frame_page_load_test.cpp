@@ -59,7 +59,10 @@ TEST(PageLoad, SizesMakePlaceholdersThenImagesReplaceThem) {
   EXPECT_EQ(f.load.textures[1].width, 8u);
   EXPECT_EQ(f.load.textures[1].height, 10u);
   EXPECT_TRUE(f.load.textures[0].placeholder);
-  EXPECT_EQ(f.store.released, std::vector<TextureHandle>{f.store.uploads[1].handle});
+  // The page keeps its texture: only its pixels change.
+  EXPECT_EQ(f.store.uploads[3].handle, f.store.uploads[1].handle);
+  EXPECT_EQ(f.load.textures[1].handle, f.store.uploads[1].handle);
+  EXPECT_TRUE(f.store.released.empty());
   ASSERT_EQ(f.load.content_bounds.size(), 3u);
   EXPECT_TRUE(f.load.content_bounds[2].has_value());
   EXPECT_FALSE(f.load.started.has_value()) << "a message ends the silence";
@@ -120,6 +123,86 @@ TEST(PageLoad, AFailedRerenderKeepsThePagesAndTheBytes) {
       }
     }
   }
+}
+
+TEST(PageLoad, PagesHeldAreThoseInViewAndTheirNeighboursWithinTheBudget) {
+  struct Case {
+    const char* what;
+    std::size_t count, current;
+    std::vector<std::size_t> in_view;
+    std::size_t page_bytes, budget;
+    std::vector<std::size_t> held;
+  };
+  const std::size_t mb = std::size_t{1} << 20;
+  const Case cases[] = {
+      {"two either side", 10, 5, {5}, mb, 100 * mb, {3, 4, 5, 6, 7}},
+      {"none in view: the current page", 10, 5, {}, mb, 100 * mb, {3, 4, 5, 6, 7}},
+      {"at the start", 10, 0, {0, 1}, mb, 100 * mb, {0, 1, 2, 3}},
+      {"at the end", 10, 9, {8, 9}, mb, 100 * mb, {6, 7, 8, 9}},
+      {"the budget keeps the nearest, the one before first", 10, 5, {5, 6}, mb, 3 * mb, {4, 5, 6, 7, 3}},
+      {"pages in view are kept past the budget", 10, 5, {4, 5, 6}, 8 * mb, mb, {4, 5, 6}},
+      {"a view beyond the end is ignored", 3, 7, {7}, mb, 100 * mb, {0, 1, 2}},
+      {"one page", 1, 0, {0}, mb, 0, {0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::size_t> bytes(c.count, c.page_bytes);
+    HoldInput in;
+    in.page_count = c.count;
+    in.current = c.current;
+    in.in_view = c.in_view;
+    in.page_bytes = bytes;
+    in.budget = c.budget;
+    const std::vector<std::uint8_t> held = pages_to_hold(in);
+    std::vector<std::uint8_t> want(c.count, 0);
+    for (std::size_t p : c.held) want[p] = 1;
+    EXPECT_EQ(held, want) << c.what;
+  }
+}
+
+// A long document scrolled: pages the view leaves are emptied to white sheets under the same
+// texture, the pages it comes back to are wanted again, and an image arriving for a page the
+// view has left is not kept.
+TEST(PageLoad, PagesFarFromTheViewGiveUpTheirPixels) {
+  FakeLoad f(pdf::LoadKind::Document, t0);
+  f.load.wants = std::make_shared<pdf::PageWants>(10);
+  f.load.scale = 1;
+  ASSERT_TRUE(f.sender.send(sizes(10)));
+  for (std::uint16_t p = 0; p < 10; ++p) ASSERT_TRUE(f.sender.send(image(p)));
+  drain_page_load(f.load, f.store, t0);
+  for (const PageTexture& t : f.load.textures) ASSERT_FALSE(t.placeholder);
+  std::vector<TextureHandle> handles;
+  for (const PageTexture& t : f.load.textures) handles.push_back(t.handle);
+
+  const std::vector<std::size_t> at_five = {5};
+  EXPECT_FALSE(keep_pages_in_view(f.load, f.store, at_five)) << "every held page has its image";
+  for (std::size_t p = 0; p < 10; ++p) {
+    EXPECT_EQ(f.load.textures[p].placeholder, p < 3 || p > 7) << p;
+    EXPECT_EQ(f.load.textures[p].handle, handles[p]) << p;
+  }
+  EXPECT_EQ(f.load.textures[0].name, "pdf_page_0_ph");
+  EXPECT_EQ(f.load.textures[0].width, 1u);
+  EXPECT_TRUE(f.store.released.empty());
+
+  // Back at the start while the job still runs: pages 0 to 2 are wanted, and drawn by a new job
+  // once this one has ended.
+  const std::vector<std::size_t> at_zero = {0};
+  EXPECT_FALSE(keep_pages_in_view(f.load, f.store, at_zero));
+  for (std::size_t p = 0; p < 10; ++p) EXPECT_EQ(f.load.wants->state(p) == pdf::PageWants::State::Wanted, p < 3) << p;
+  EXPECT_TRUE(f.load.textures[5].placeholder);
+  const std::size_t uploads = f.store.uploads.size();
+  ASSERT_TRUE(f.sender.send(image(6)));  // drawn for the view before
+  ASSERT_TRUE(f.sender.send(pdf::Done{}));
+  drain_page_load(f.load, f.store, t0 + 1s);
+  EXPECT_EQ(f.store.uploads.size(), uploads) << "the view has left page 6";
+  EXPECT_TRUE(f.load.textures[6].placeholder);
+  EXPECT_TRUE(keep_pages_in_view(f.load, f.store, at_zero)) << "no job runs: one is to be started";
+
+  // A new zoom: every held page is wanted again at the new scale.
+  f.load.scale = 2;
+  f.load.wants = std::make_shared<pdf::PageWants>(10);
+  EXPECT_TRUE(keep_pages_in_view(f.load, f.store, at_five));
+  for (std::size_t p = 0; p < 10; ++p)
+    EXPECT_EQ(f.load.wants->state(p) == pdf::PageWants::State::Wanted, p >= 3 && p <= 7) << p;
 }
 
 TEST(PageLoad, ResetReleasesEveryTexture) {

@@ -129,25 +129,56 @@ def main():
     if origin is None:
         print("[FAIL] no page on the screen")
         return 1
-    left, top = origin
     sw, sh, _ = shot
-    w = min(ref[0], sw - left)
-    # The window ends where the virtual screen's black begins below it.
-    bottom = next((y for y in range(top, sh) if grey(shot, left + 4, y) == 0), sh)
-    h = min(ref[1], bottom - top, 560)
+    # The part of the page no bar or key floats over: below the tip bar, right of the toolbox, in
+    # the window (which is smaller than the screen).
+    x0, y0 = 20, 45
+
+    def height(left, top):
+        # The window ends where the virtual screen's black begins below it.
+        bottom = next((y for y in range(top, sh) if grey(shot, left + 4, y) == 0), sh)
+        return min(ref[1], bottom - top, 515) - y0
+
+    def difference(left, top, step):
+        w = min(ref[0], sw - left) - x0
+        h = height(left, top)
+        if w < 100 or h < 100:
+            return None
+        total = n = 0
+        for y in range(y0, y0 + h, step):
+            for x in range(x0, x0 + w, step):
+                total += abs(grey(shot, left + x, top + y) - grey(ref, x, y))
+                n += 1
+        return total / n
+
+    # The corner found from the screen's white (the floating keys beside the page can move it to
+    # the right), then the placing near it that matches best: coarsely, then pixel by pixel.
+    def best(left, top, xs, ys, step):
+        tried = [(difference(left + dx, top + dy, step), left + dx, top + dy) for dx in xs for dy in ys
+                 if left + dx >= 0 and top + dy >= 0]
+        return min(t for t in tried if t[0] is not None)[1:]
+
+    left, top = best(*origin, range(-40, 25), range(-10, 11), 6)
+    left, top = best(left, top, range(-3, 4), range(-3, 4), 2)
+    w = min(ref[0], sw - left) - x0
+    h = height(left, top)
     total = 0
     ink_ref = ink_shot = 0
-    for y in range(h):
-        for x in range(w):
+    for y in range(y0, y0 + h):
+        for x in range(x0, x0 + w):
             a = grey(shot, left + x, top + y)
             b = grey(ref, x, y)
             total += abs(a - b)
             ink_shot += a < 128
             ink_ref += b < 128
     mean = total / (w * h)
-    print(f"page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f}; "
-          f"ink pixels {ink_shot} on screen, {ink_ref} in mutool's")
-    ok = ink_ref > 500 and mean < 6.0 and 0.75 * ink_ref <= ink_shot <= 1.25 * ink_ref
+    print(f"page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f} "
+          f"({100 * mean / 255:.2f} %); ink pixels {ink_shot} on screen, {ink_ref} in mutool's")
+    # Shown pixel for pixel, the page is mutool's to within a grey level on average, and its thin
+    # lines keep their ink (an image shrunk on the screen draws them thinner and greyer; a page
+    # whose size is not whole points is drawn a fraction of a pixel smaller, which moves where its
+    # lines fall between pixels, so there may be more ink, not less).
+    ok = ink_ref > 500 and mean < 1.0 and 0.95 * ink_ref <= ink_shot <= 1.5 * ink_ref
     print("[ ok ]" if ok else "[FAIL]", "the window shows the page as mutool draws it")
     return 0 if ok else 1
 

@@ -302,6 +302,36 @@ TEST(PdfEngineBounds, ARenderNoLongerWantedStops) {
   EXPECT_EQ(page->pixels.size(), 153u * 198u * 4u);
 }
 
+// A page drawn as opaque RGB and as RGBA gives the same colours, the RGBA one opaque everywhere,
+// on pages of ink, colour fills, shadings, images and a transparency group, at widths that are not
+// a multiple of four.
+TEST(PdfEngine, RgbAndRgbaPagesAgree) {
+  for (const char* name : {"etude.pdf", "drawn-kinds.pdf", "transparency-group.pdf"}) {
+    auto doc = open(read_file(fixture(name)));
+    ASSERT_TRUE(doc) << doc.error();
+    for (std::size_t p = 0; p < (*doc)->page_count(); ++p) {
+      for (const uint32_t w : {153u, 306u, 611u}) {
+        const uint32_t h = w * 792 / 612;
+        std::vector<uint8_t> none;
+        auto rgba = (*doc)->render_page(p, w, h);
+        auto rgb = (*doc)->render_page_rgb(p, w, h, none, {});
+        ASSERT_TRUE(rgba && rgb) << name;
+        ASSERT_EQ(rgb->channels, 3u);
+        ASSERT_EQ(rgba->channels, 4u);
+        ASSERT_EQ(rgb->pixels.size(), std::size_t{w} * h * 3);
+        ASSERT_EQ(rgba->pixels.size(), std::size_t{w} * h * 4);
+        std::size_t differ = 0, transparent = 0;
+        for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+          for (int c = 0; c < 3; ++c) differ += rgb->pixels[i * 3 + c] != rgba->pixels[i * 4 + c];
+          transparent += rgba->pixels[i * 4 + 3] != 255;
+        }
+        EXPECT_EQ(differ, 0u) << name << " page " << p << " at " << w;
+        EXPECT_EQ(transparent, 0u) << name << " page " << p << " at " << w;
+      }
+    }
+  }
+}
+
 // Quick renders, each over before the watch looks at it, leave the watch working: a render after
 // them that is no longer wanted, or one told so while no quick render came between, still stops.
 TEST(PdfEngineBounds, QuickRendersLeaveTheWatchOn) {
@@ -376,4 +406,15 @@ TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
   }
   EXPECT_GT(pages, 60u);
   EXPECT_GT(smaller, pages / 2) << "the box leaves out the margins of most pages";
+}
+
+// A shading without a box of its own covers the page, but it is painted through its clip: the
+// painted box is the clip's, and the bounds scan reads that much, not the page.
+TEST(PdfEngineBounds, ThePaintedBoxKeepsToTheClip) {
+  auto doc = open(read_file(fixture("drawn-kinds.pdf")));
+  ASSERT_TRUE(doc) << doc.error();
+  auto image = (*doc)->render_page(1, 306, 396);  // a linear shading clipped to a bar
+  ASSERT_TRUE(image && image->painted);
+  const client::canvas::PixelArea a = *image->painted;
+  EXPECT_LT(std::size_t{a.right - a.left} * (a.bottom - a.top), std::size_t{306} * 396 / 20);
 }

@@ -73,7 +73,7 @@ TEST(PdfLoaderMemory, LargeImagesWaitOneAtATime) {
     six = read_file(dir / "six.pdf");
   }
   std::thread worker(
-      [&, tx = std::move(tx)] { EXPECT_TRUE(load_pdf_streaming(six, tx, repaint, false, page_cell(0), 3.0f, 3)); });
+      [&, tx = std::move(tx)] { EXPECT_TRUE(load_pdf_streaming(six, tx, repaint, false, page_cell(0), 3.5f, 3)); });
   std::size_t images = 0;
   bool done = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

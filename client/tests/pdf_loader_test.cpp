@@ -73,7 +73,8 @@ TEST(PdfLoader, MessagesInOrderForAWholeScore) {
       EXPECT_LT(cb->bounds->left, cb->bounds->right);
       EXPECT_EQ(im->image.width, 153u);
       EXPECT_EQ(im->image.height, 198u);
-      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 4u);
+      EXPECT_EQ(im->image.channels, 3u) << "opaque RGB";
+      EXPECT_EQ(im->image.pixels.size(), 153u * 198u * 3u);
     }
   }
 }
@@ -146,10 +147,69 @@ TEST(PdfLoader, DroppedReceiverEndsTheJob) {
   ASSERT_TRUE(r);  // not an error: the job simply stops
   EXPECT_EQ(images, 2);
   EXPECT_EQ(renders_at_drop - renders_before, 2u);
-  // No page of the twenty is rendered once nobody receives, and only the end is announced.
+  // No page of the twenty is rendered once nobody receives, and nobody is asked for a frame.
   EXPECT_EQ(page_renders_begun(), renders_at_drop);
-  EXPECT_EQ(repaints_after, 1);
+  EXPECT_EQ(repaints_after, 0);
   EXPECT_FALSE(tx.send(Done{}));
+}
+
+// A job on its own thread whose receiver is dropped while it runs: once the receiver is gone the
+// repaint (which may refer to what went with the receiver, a frame's state on its stack) is never
+// run again, whatever the worker was doing at that moment.
+TEST(PdfLoader, NoRepaintOnceTheReceiverIsGone) {
+  for (int drop_after : {1, 2, 3}) {
+    std::atomic<int> repaints{0}, late{0};
+    std::atomic<bool> gone{false};
+    auto rx = std::make_unique<LoadReceiver>(start_pdf_load(
+        read_file(fixture("score-20.pdf")),
+        [&] {
+          ++repaints;
+          if (gone) ++late;
+        },
+        true, page_cell(0), 0.2f, LoadKind::Document));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (repaints < drop_after && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    rx.reset();
+    gone = true;
+    // The job ends at its next page; its end would be announced then.
+    while (engine_lock_held() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(repaints.load(), drop_after);
+    EXPECT_EQ(late.load(), 0) << "dropped after " << drop_after;
+  }
+}
+
+// With the pages a board wants: a document's first job draws the pages about the current one and
+// measures the bounds of the leading pages without sending their images; a later job draws only
+// the pages wanted, nearest the current page first.
+TEST(PdfLoader, WantedPagesAloneAreDrawn) {
+  const auto bytes = read_file(fixture("score-20.pdf"));
+  {
+    auto wants = std::make_shared<PageWants>();
+    auto [tx, rx] = make_load_channel();
+    ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(0), 0.1f, 0, wants));
+    auto msgs = drain_until_end(rx);
+    EXPECT_EQ(image_order(msgs), (std::vector<uint16_t>{0, 1, 2}));
+    int bounds = 0;
+    for (const auto& m : msgs) bounds += std::holds_alternative<ContentBounds>(m);
+    EXPECT_EQ(bounds, 20) << "every page of twenty is measured";
+    EXPECT_EQ(wants->size(), 20u);
+  }
+  {
+    auto wants = std::make_shared<PageWants>(20);
+    for (std::size_t p : {7, 12, 19}) wants->want(p, true);
+    wants->want(19, false);  // the view left it
+    auto [tx, rx] = make_load_channel();
+    ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(10), 0.1f, 0, wants));
+    auto msgs = drain_until_end(rx);
+    EXPECT_EQ(image_order(msgs), (std::vector<uint16_t>{12, 7}));
+    EXPECT_EQ(wants->state(12), PageWants::State::Taken);
+    EXPECT_EQ(wants->state(19), PageWants::State::Idle);
+    wants->forget_taken();
+    EXPECT_EQ(wants->state(12), PageWants::State::Idle);
+  }
 }
 
 TEST(PdfLoader, EmptyDocumentSendsEmptySizesThenDone) {
@@ -229,7 +289,9 @@ TEST(PdfLoader, SecondLoadWaitsForTheFirst) {
 TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
   ASSERT_TRUE(test_support::require_tool("mutool"));
   pdf_test::TempDir dir;
-  for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf"}) {
+  // transparency-group.pdf: a page group (isolated, knockout) with multiplied and differenced
+  // fills, drawn without alpha as well.
+  for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf", "transparency-group.pdf"}) {
     auto [tx, rx] = make_load_channel();
     ASSERT_TRUE(load_pdf_streaming(read_file(fixture(name)), tx, nullptr, false, page_cell(0), 1.0f));
     std::optional<PageImage> img;
@@ -249,7 +311,7 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
     for (uint32_t y = 0; y < h; ++y)
       for (uint32_t x = 0; x < w; ++x)
         for (int k = 0; k < 3; ++k) {
-          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 4 + k];
+          int a = img->image.pixels[(std::size_t{y} * img->image.width + x) * 3 + k];
           int b = ref->rgb[(std::size_t{y} * ref->width + x) * 3 + k];
           diff += std::abs(a - b);
           ink_ours += a < 128;
@@ -259,8 +321,8 @@ TEST(PdfLoaderReference, PixelsMatchMutoolDraw) {
     EXPECT_LT(diff, 1.5) << name << ": mean difference per channel";
     EXPECT_GT(ink_ref, 1000u) << name;
     EXPECT_NEAR(double(ink_ours), double(ink_ref), 0.03 * ink_ref) << name;
-    for (uint32_t i = 0; i < img->image.width * img->image.height; ++i)
-      ASSERT_EQ(img->image.pixels[i * 4 + 3], 255) << "opaque";
+    EXPECT_EQ(img->image.channels, 3u) << name << ": opaque RGB, as mutool draws it";
+    EXPECT_LT(diff, 0.01) << name << ": drawn alike, without alpha";
   }
 }
 
@@ -321,5 +383,5 @@ TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
   ASSERT_TRUE(img);
   EXPECT_EQ(img->image.width, 1u);
   EXPECT_EQ(img->image.height, 200u);         // page height × width / page width
-  EXPECT_LT(img->image.pixels[100 * 4], 60);  // the black page, stretched to its one column
+  EXPECT_LT(img->image.pixels[100 * 3], 60);  // the black page, stretched to its one column
 }

@@ -216,6 +216,13 @@ void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (fx.toast) show_toast(b, *fx.toast);
   if (fx.drop_pdf_bytes) app.document->pdf_bytes.reset();
   if (fx.changed) f.request_repaint();
+  // Only the pages in view and near it keep their images; those it comes back to are drawn again.
+  b.pages.pixels_per_point = b.drawn.pixels_per_point;
+  if (canvas::keep_pages_in_view(b.pages, *b.textures, b.drawn.visible_pages) && app.document->pdf_bytes) {
+    platform::shell::RepaintHandle wake = f.repaint_handle();
+    canvas::start_page_refill(
+        b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
+  }
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }
@@ -244,7 +251,8 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (tick.write_span) overlays::write_viewer_zoom_span(app);
   if (b.pages.zoom_timers.rerender_pending()) f.request_repaint_after(std::chrono::milliseconds(100));
   if (!tick.rerender || !app.document->pdf_bytes) return;
-  const canvas::RerenderPlan plan = canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known);
+  const canvas::RerenderPlan plan =
+      canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
   platform::shell::RepaintHandle wake = f.repaint_handle();
   canvas::start_page_load(
       b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,

@@ -69,7 +69,8 @@ void begin_pages(PdfViewerApp& app) {
       [wake] {
         if (wake) wake.request_repaint();
       },
-      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
+      canvas::page_render_scale(app.document->zoom_factor, b.pages.pixels_per_point), pdf::LoadKind::Document,
+      std::nullopt);
 }
 
 // The application's document, moved into the session for one command and moved back when it

@@ -37,13 +37,10 @@ class BoardTextureSink : public library::TextureSink {
   PdfViewerApp& app_;
 };
 
-// The open score's pages have all been drawn once.
+// The open score's pages are laid out for good: their sizes are known and its first load has
+// ended (the pages far from the view are not drawn until the view comes near them).
 bool all_pages_in(const PdfViewerApp& app) {
-  const auto& t = app.board->pages.textures;
-  if (t.empty()) return false;
-  for (const auto& p : t)
-    if (p.placeholder) return false;
-  return true;
+  return app.board->pages.page_count() > 0 && canvas::pages_settled(app.board->pages);
 }
 
 }  // namespace

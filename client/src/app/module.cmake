@@ -19,6 +19,11 @@ if(TESSALINE_PYTHON3)
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_screen_check.py $<TARGET_FILE:tessaline>
                    ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
   set_tests_properties(BoardFrame.PageOnScreenMatchesMutool PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
+  # A page of many staves at 100 %: its staff lines as dark as mutool draws them.
+  add_test(NAME BoardFrame.StaffLinesOnScreenMatchMutool
+           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_screen_check.py $<TARGET_FILE:tessaline>
+                   ${TESSALINE_ROOT}/client/tests/fixtures/pdf/score-20.pdf)
+  set_tests_properties(BoardFrame.StaffLinesOnScreenMatchMutool PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
   # A stroke drawn with the pointer in the real window survives the autosave and a kill.
   add_test(NAME BoardFrame.StrokeDrawnInTheWindowIsKept
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_stroke_check.py $<TARGET_FILE:tessaline>

@@ -57,7 +57,8 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
       [wake] {
         if (wake) wake.request_repaint();
       },
-      canvas::kRenderScalePerZoom * app.document->zoom_factor, pdf::LoadKind::Document, std::nullopt);
+      canvas::page_render_scale(app.document->zoom_factor, app.board->pages.pixels_per_point), pdf::LoadKind::Document,
+      std::nullopt);
 }
 
 void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

@@ -19,7 +19,7 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
 void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop) {
-  const PageQuad q = page_quad(r, crop);
+  const PageQuad q = page_quad(pixel_aligned(r, ImGui::GetIO().DisplayFramebufferScale.y, tex.width, tex.height), crop);
   const auto& v = q.vertices;
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
@@ -105,6 +105,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   if (imgui == nullptr || in.load == nullptr) return drawn;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui);
+  if (const float ppp = ImGui::GetIO().DisplayFramebufferScale.y; ppp > 0) drawn.pixels_per_point = ppp;
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float inset = std::clamp(in.top_inset, 0.0f, vp->WorkSize.y);

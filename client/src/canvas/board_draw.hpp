@@ -84,6 +84,7 @@ struct BoardDrawn {
   std::vector<overlays::part_view::DrawnBand> bands;
   std::vector<std::size_t> visible_pages;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
+  float pixels_per_point = 1;    // the screen's, which the page images are drawn for
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

@@ -8,28 +8,45 @@ namespace client::canvas {
 
 namespace {
 
+bool complete(const pdf::RgbaImage& image) {
+  return image.width > 0 && image.height > 0 && (image.channels == 3 || image.channels == 4) &&
+         image.pixels.size() >= std::size_t{image.width} * image.height * image.channels;
+}
+
+// Specifies the bound texture's pixels (its old storage, of any size, goes).
+void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // RGB rows are three bytes a pixel, packed: any width.
+  const bool rgb = image.channels == 3;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, rgb ? 1 : 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, rgb ? GL_RGB8 : GL_RGBA8, static_cast<GLsizei>(image.width),
+               static_cast<GLsizei>(image.height), 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
 class GlTextureStore : public PageTextureStore {
  public:
   TextureHandle upload(const std::string&, const pdf::RgbaImage& image, bool linear) override {
-    if (image.width == 0 || image.height == 0 || image.pixels.size() < std::size_t{image.width} * image.height * 4)
-      return 0;
+    if (!complete(image)) return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name == 0) return 0;
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    specify(name, image, linear);
     return name;
+  }
+  bool refill(TextureHandle handle, const std::string&, const pdf::RgbaImage& image, bool linear) override {
+    if (handle == 0 || !complete(image)) return false;
+    specify(static_cast<GLuint>(handle), image, linear);
+    return true;
   }
   void release(TextureHandle handle) override {
     if (handle == 0) return;

@@ -70,6 +70,17 @@ Rect score_handle_box(float x, float line_top, float line_bottom) {
   return Rect{{x - 10, line_top - 30}, {x + 10, line_bottom + 6}};
 }
 
+Rect pixel_aligned(const Rect& r, float pixels_per_point, std::uint32_t image_width, std::uint32_t image_height) {
+  if (!(pixels_per_point > 0) || !std::isfinite(pixels_per_point)) pixels_per_point = 1;
+  auto snap = [&](float v) { return std::round(v * pixels_per_point) / pixels_per_point; };
+  auto side = [&](float length, std::uint32_t pixels) {
+    const float own = float(pixels) / pixels_per_point;
+    return pixels > 0 && std::abs(own - length) * pixels_per_point <= 1.0f ? own : snap(length);
+  };
+  const Vec2 min{snap(r.min.x), snap(r.min.y)};
+  return Rect{min, {min.x + side(r.max.x - r.min.x, image_width), min.y + side(r.max.y - r.min.y, image_height)}};
+}
+
 PageQuad page_quad(const Rect& r, const DocumentCrop& crop) {
   const auto uv = crop.uv_corners();
   PageQuad q;

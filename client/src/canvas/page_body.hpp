@@ -75,6 +75,11 @@ struct PageQuad {
   theme::Color32 tint = theme::kWhite;
 };
 PageQuad page_quad(const Rect& page_rect, const DocumentCrop& crop);
+// The rectangle moved to start on a whole screen pixel, its size rounded to whole pixels, or the
+// image's own size where that is within a pixel of it (the image was drawn for this size, its
+// sides rounded): a page image then falls pixel on pixel instead of being resampled between them.
+Rect pixel_aligned(const Rect& r, float pixels_per_point, std::uint32_t image_width = 0,
+                   std::uint32_t image_height = 0);
 
 // ---- what the active tool picks up ------------------------------------------------------------
 

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
 #include "client/src/pdf/loader.hpp"
 
 namespace client::canvas {
@@ -15,12 +20,33 @@ const pdf::RgbaImage& white_pixel() {
 
 bool first_load(const PageLoad& load) { return load.kind == pdf::LoadKind::Document; }
 
+// Gives the page's texture new pixels, keeping its handle where the store can.
+void fill_slot(PageTexture& slot, PageTextureStore& store, const std::string& name, const pdf::RgbaImage& image,
+               bool placeholder, float scale) {
+  if (slot.handle == 0 || !store.refill(slot.handle, name, image, true)) {
+    const TextureHandle handle = store.upload(name, image, true);
+    store.release(slot.handle);
+    slot.handle = handle;
+  }
+  slot.name = name;
+  slot.width = image.width;
+  slot.height = image.height;
+  slot.placeholder = placeholder;
+  slot.scale = scale;
+}
+
+// The job has ended: what it took and never sent is no longer on its way.
+void job_ended(PageLoad& load) {
+  if (load.wants) load.wants->forget_taken();
+}
+
 // A load that ended badly. The first load of a document takes its bytes with it; a re-render
 // leaves the pages of the earlier zoom on the board, so nothing the user has is lost.
 void failed(PageLoad& load, LoadEffects& fx, std::string_view crash_text, std::string_view toast_text,
             std::string_view reason) {
   load.channel.reset();
   load.started.reset();
+  job_ended(load);
   fx.changed = true;
   if (first_load(load)) {
     fx.crash_report = std::string(crash_text);
@@ -46,8 +72,18 @@ void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, std::funct
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now) {
   const bool send_sizes = kind == pdf::LoadKind::Document || !load.sizes_known;
   load.kind = send_sizes && kind == pdf::LoadKind::ZoomRerender && !load.sizes_known ? pdf::LoadKind::Document : kind;
-  load.channel = std::make_unique<pdf::LoadReceiver>(
-      pdf::start_pdf_load(std::move(bytes), std::move(repaint), send_sizes, load.current_page, scale, kind));
+  load.channel.reset();  // the job before stops (and asks for nothing more) before the new one is told what to draw
+  load.scale = scale;
+  // A document's pages are sized by its job; a re-render keeps the pages and wants them again.
+  load.wants = std::make_shared<pdf::PageWants>(send_sizes ? 0 : load.page_count());
+  if (!send_sizes) {
+    for (std::size_t i = 0; i < load.textures.size(); ++i)
+      if (load.held.empty() || load.held[i]) load.wants->want(i, true);
+  } else {
+    load.held.clear();
+  }
+  load.channel = std::make_unique<pdf::LoadReceiver>(pdf::start_pdf_load(
+      std::move(bytes), std::move(repaint), send_sizes, load.current_page, scale, kind, load.wants));
   load.started = now;
   load.start_at_next_drain = !now.has_value();
 }
@@ -61,6 +97,75 @@ void reset_page_load(PageLoad& load, PageTextureStore& store) {
   load.channel.reset();
   load.started.reset();
   load.start_at_next_drain = false;
+  load.wants.reset();
+  load.held.clear();
+}
+
+std::vector<std::uint8_t> pages_to_hold(const HoldInput& in) {
+  std::vector<std::uint8_t> held(in.page_count, 0);
+  if (in.page_count == 0) return held;
+  std::size_t lo = SIZE_MAX, hi = 0;
+  for (std::size_t p : in.in_view) {
+    if (p >= in.page_count) continue;
+    lo = std::min(lo, p);
+    hi = std::max(hi, p);
+  }
+  if (lo == SIZE_MAX) lo = hi = std::min(in.current, in.page_count - 1);
+  for (std::size_t p = lo; p <= hi; ++p) held[p] = 1;
+  std::size_t used = 0;
+  auto bytes = [&](std::size_t p) { return p < in.page_bytes.size() ? in.page_bytes[p] : 0; };
+  for (std::size_t d = 1; d <= in.neighbours; ++d) {
+    for (const bool before : {true, false}) {
+      if (before ? lo < d : hi + d >= in.page_count) continue;
+      const std::size_t p = before ? lo - d : hi + d;
+      if (used + bytes(p) > in.budget) return held;
+      used += bytes(p);
+      held[p] = 1;
+    }
+  }
+  return held;
+}
+
+bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const std::size_t> in_view) {
+  const std::size_t n = load.page_count();
+  if (!load.sizes_known || n == 0 || !load.wants || load.wants->size() != n) return false;
+  std::vector<std::size_t> bytes(n, 0);
+  for (std::size_t p = 0; p < n && p < load.sizes.size(); ++p)
+    if (auto size = pdf::render_size(load.sizes[p], load.scale)) bytes[p] = std::size_t{size->first} * size->second * 4;
+  HoldInput in;
+  in.page_count = n;
+  in.current = load.current_page ? load.current_page->load() : 0;
+  in.in_view = in_view;
+  in.page_bytes = bytes;
+  in.neighbours = pdf::kNeighbourPages;
+  load.held = pages_to_hold(in);
+  bool wanted = false;
+  for (std::size_t p = 0; p < n; ++p) {
+    PageTexture& slot = load.textures[p];
+    if (!load.held[p]) {
+      if (!slot.placeholder) fill_slot(slot, store, page_texture_name(p, true), white_pixel(), true, 0);
+      load.wants->want(p, false);
+      continue;
+    }
+    const bool lacking = slot.placeholder || slot.scale != load.scale;
+    load.wants->want(p, lacking);
+    wanted = wanted || load.wants->state(p) == pdf::PageWants::State::Wanted;
+  }
+  return wanted && !load.channel;
+}
+
+void start_page_refill(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint,
+                       platform::shell::Instant now) {
+  if (!load.sizes_known || !load.wants || load.channel) return;
+  load.kind = pdf::LoadKind::ZoomRerender;
+  load.channel = std::make_unique<pdf::LoadReceiver>(pdf::start_pdf_load(
+      std::move(bytes), std::move(repaint), false, load.current_page, load.scale, load.kind, load.wants));
+  load.started = now;
+  load.start_at_next_drain = false;
+}
+
+bool pages_settled(const PageLoad& load) {
+  return load.sizes_known && !(load.channel && load.kind == pdf::LoadKind::Document);
 }
 
 LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now) {
@@ -96,21 +201,22 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
         const std::string name = page_texture_name(i, true);
         load.textures.push_back(PageTexture{name, store.upload(name, white_pixel(), true), 1, 1, true});
       }
+      load.held.clear();
     } else if (auto* image = std::get_if<pdf::PageImage>(&message)) {
       load.started.reset();
       const std::size_t page = image->page;
       // An image before the sizes (or past the end) has no page to go to.
       if (page >= load.textures.size()) continue;
-      PageTexture& slot = load.textures[page];
-      const std::string name = page_texture_name(page, false);
-      const TextureHandle handle = store.upload(name, image->image, true);
-      store.release(slot.handle);
-      slot = PageTexture{name, handle, image->image.width, image->image.height, false};
+      if (load.wants) load.wants->arrived(page);
+      // The view left the page while it was drawn: its image is not kept.
+      if (page < load.held.size() && !load.held[page]) continue;
+      fill_slot(load.textures[page], store, page_texture_name(page, false), image->image, false, load.scale);
     } else if (auto* bounds = std::get_if<pdf::ContentBounds>(&message)) {
       if (bounds->page < load.content_bounds.size()) load.content_bounds[bounds->page] = bounds->bounds;
     } else if (std::holds_alternative<pdf::Done>(message)) {
       load.channel.reset();
       load.started.reset();
+      job_ended(load);
       return fx;
     } else if (auto* error = std::get_if<pdf::Error>(&message)) {
       failed(load, fx, fmt::format("PDF Load Error: {}", error->text),
@@ -125,6 +231,12 @@ TextureHandle RecordingTextureStore::upload(const std::string& name, const pdf::
   const TextureHandle h = next_++;
   uploads.push_back(Upload{name, image.width, image.height, linear, h});
   return h;
+}
+
+bool RecordingTextureStore::refill(TextureHandle handle, const std::string& name, const pdf::RgbaImage& image,
+                                   bool linear) {
+  uploads.push_back(Upload{name, image.width, image.height, linear, handle});
+  return true;
 }
 
 void RecordingTextureStore::release(TextureHandle handle) {

@@ -3,6 +3,10 @@
 // in, one texture per page (a 1 × 1 white placeholder until the page's image arrives), the page
 // sizes and content bounds, and the zoom's re-render once the zoom has rested. The textures go
 // through a store, so that the same drain runs against the GPU and against a recording fake.
+//
+// Only the pages in view and their neighbours keep their pixels, within a memory budget: a page
+// further away keeps its texture, emptied to the white placeholder, and is drawn again when the
+// view comes back to it (a long score at full size would not fit in memory otherwise).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +26,7 @@
 namespace client::pdf {
 struct RgbaImage;
 class LoadReceiver;
+class PageWants;
 enum class LoadKind : std::uint8_t;
 }  // namespace client::pdf
 
@@ -35,6 +40,11 @@ class PageTextureStore {
   virtual ~PageTextureStore() = default;
   // Makes a texture of the image (RGBA, rows top-down); linear or nearest filtering.
   virtual TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool linear) = 0;
+  // Gives a texture of the store new pixels (and size), keeping its handle; false when the store
+  // cannot, and the caller makes a new texture instead.
+  virtual bool refill(TextureHandle, const std::string& /*name*/, const pdf::RgbaImage&, bool /*linear*/) {
+    return false;
+  }
   virtual void release(TextureHandle handle) = 0;
 };
 
@@ -44,7 +54,11 @@ struct PageTexture {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   bool placeholder = true;
+  float scale = 0;  // pixels per point of the image; 0 for the placeholder
 };
+
+// The memory the page images the board keeps may take, beyond those in view.
+inline constexpr std::size_t kPageTextureBudget = std::size_t{128} << 20;
 
 // A loader that sends nothing for longer than this is taken as hung.
 inline constexpr std::chrono::seconds kLoaderSilence{10};
@@ -74,6 +88,14 @@ struct PageLoad {
   // The page the view shows, read by the loader's worker to render the nearest pages first.
   std::shared_ptr<std::atomic<uint32_t>> current_page = std::make_shared<std::atomic<uint32_t>>(0);  // pdf::CurrentPage
   ZoomTimers zoom_timers;
+  // The render scale of the latest job, and the screen's pixels per point the board last drew at.
+  float scale = 0;
+  float pixels_per_point = 1;
+  // The pages the board wants drawn, shared with the jobs it starts.
+  std::shared_ptr<pdf::PageWants> wants;
+  // One flag a page: it keeps its pixels. Empty until the board has looked at its view: every
+  // page that arrives is kept.
+  std::vector<std::uint8_t> held;
 
   std::size_t page_count() const { return textures.size(); }
 };
@@ -96,6 +118,29 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
 // Drops every texture and the channel (a new document, or the dashboard).
 void reset_page_load(PageLoad& load, PageTextureStore& store);
 
+// Which pages keep their pixels, one flag a page: those in view (the current page when none is
+// known), then the pages up to kNeighbourPages either side of them, nearest first (the lower on
+// a tie), while their images fit in `budget` bytes beside those in view.
+struct HoldInput {
+  std::size_t page_count = 0;
+  std::size_t current = 0;
+  std::span<const std::size_t> in_view;
+  std::span<const std::size_t> page_bytes;  // each page's image at the render scale
+  std::size_t budget = kPageTextureBudget;
+  std::size_t neighbours = 2;
+};
+std::vector<std::uint8_t> pages_to_hold(const HoldInput& in);
+
+// After the drain, with the pages the board showed last: empties the textures of pages it no
+// longer holds, and marks wanted those it holds without an image at the current scale. True when
+// no job runs and some page is wanted: start_page_refill then draws them.
+bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const std::size_t> in_view);
+// A job drawing the wanted pages at the latest scale, without sizes.
+void start_page_refill(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint,
+                       platform::shell::Instant now);
+// The page sizes are known and the document's first job has ended: the layout is final.
+bool pages_settled(const PageLoad& load);
+
 // The name of a page's texture, and of its placeholder.
 std::string page_texture_name(std::size_t page, bool placeholder);
 
@@ -111,6 +156,8 @@ class RecordingTextureStore : public PageTextureStore {
     TextureHandle handle = 0;
   };
   TextureHandle upload(const std::string& name, const pdf::RgbaImage& image, bool linear) override;
+  // Recorded as an upload keeping the handle.
+  bool refill(TextureHandle handle, const std::string& name, const pdf::RgbaImage& image, bool linear) override;
   void release(TextureHandle handle) override;
   std::vector<Upload> uploads;
   std::vector<TextureHandle> released;

@@ -73,8 +73,13 @@ ZoomTick ZoomTimers::tick(platform::shell::Instant now) {
   return t;
 }
 
-RerenderPlan rerender_plan(float zoom, bool page_sizes_known) {
-  return RerenderPlan{kRenderScalePerZoom * zoom, !page_sizes_known};
+RerenderPlan rerender_plan(float zoom, bool page_sizes_known, float pixels_per_point) {
+  return RerenderPlan{page_render_scale(zoom, pixels_per_point), !page_sizes_known};
+}
+
+float page_render_scale(float zoom, float pixels_per_point) {
+  if (!(pixels_per_point > 0) || !std::isfinite(pixels_per_point)) pixels_per_point = 1;
+  return zoom * pixels_per_point;
 }
 
 std::string rerender_error_text(std::string_view loader_error) { return fmt::format("Pdfium Error: {}", loader_error); }

@@ -25,8 +25,6 @@ inline constexpr float kZoomOutFactor = 0.8f;
 // Control (or Command) with the wheel.
 inline constexpr float kWheelZoomIn = 1.1f;
 inline constexpr float kWheelZoomOut = 0.9f;
-// Page images are rendered at this many pixels per screen point.
-inline constexpr float kRenderScalePerZoom = 2.0f;
 // A first page's width takes this share of the screen when a room's state is applied.
 inline constexpr float kRoomStateWidthShare = 0.8f;
 inline constexpr std::chrono::milliseconds kRerenderDelay{500};
@@ -108,7 +106,12 @@ struct RerenderPlan {
   bool first_load = false;
   friend bool operator==(const RerenderPlan&, const RerenderPlan&) = default;
 };
-RerenderPlan rerender_plan(float zoom, bool page_sizes_known);
+RerenderPlan rerender_plan(float zoom, bool page_sizes_known, float pixels_per_point);
+
+// Pixels per page point the pages are drawn at: the zoom times the screen's pixels per point (1
+// when that is not a positive number), so that a page at rest is shown pixel for pixel; a larger
+// image shrunk on the screen without mipmaps loses thin lines.
+float page_render_scale(float zoom, float pixels_per_point);
 
 // The error text a failed re-render sends back.
 std::string rerender_error_text(std::string_view loader_error);

@@ -1,17 +1,42 @@
 #include "client/src/pdf/drawn_area.hpp"
 
+#include <algorithm>
+
 namespace client::pdf {
 namespace {
+
+// Clips deeper than this narrow nothing further: the deepest one kept stands for them, which can
+// only make the box larger.
+constexpr int kClipsKept = 64;
 
 struct DrawnArea {
   fz_device super;
   fz_device* target;
   fz_rect* area;
+  // The box of each clip in force (each within the one before), and how many are in force.
+  fz_rect clips[kClipsKept];
+  int depth;
 };
 
 DrawnArea* of(fz_device* dev) { return reinterpret_cast<DrawnArea*>(dev); }
 fz_device* target(fz_device* dev) { return of(dev)->target; }
-void widen(fz_device* dev, fz_rect r) { *of(dev)->area = fz_union_rect(*of(dev)->area, r); }
+// A call paints within its own box and within the clips in force: a shading without a box of its
+// own covers the whole page but shows only through its clip.
+void widen(fz_device* dev, fz_rect r) {
+  DrawnArea* d = of(dev);
+  if (d->depth > 0) r = fz_intersect_rect(r, d->clips[std::min(d->depth, kClipsKept) - 1]);
+  if (!fz_is_empty_rect(r)) *d->area = fz_union_rect(*d->area, r);
+}
+void push_clip(fz_device* dev, fz_rect r) {
+  DrawnArea* d = of(dev);
+  if (d->depth > 0) r = fz_intersect_rect(r, d->clips[std::min(d->depth, kClipsKept) - 1]);
+  if (d->depth < kClipsKept) d->clips[d->depth] = r;
+  ++d->depth;
+}
+void pop_clip_area(fz_device* dev) {
+  DrawnArea* d = of(dev);
+  if (d->depth > 0) --d->depth;
+}
 
 void fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm, fz_colorspace* cs,
                const float* color, float alpha, fz_color_params cp) {
@@ -24,10 +49,12 @@ void stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_
   fz_stroke_path(ctx, target(dev), path, stroke, ctm, cs, color, alpha, cp);
 }
 void clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm, fz_rect scissor) {
+  push_clip(dev, fz_bound_path(ctx, path, nullptr, ctm));
   fz_clip_path(ctx, target(dev), path, even_odd, ctm, scissor);
 }
 void clip_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                       fz_matrix ctm, fz_rect scissor) {
+  push_clip(dev, fz_bound_path(ctx, path, stroke, ctm));
   fz_clip_stroke_path(ctx, target(dev), path, stroke, ctm, scissor);
 }
 void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
@@ -41,10 +68,12 @@ void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_
   fz_stroke_text(ctx, target(dev), text, stroke, ctm, cs, color, alpha, cp);
 }
 void clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+  push_clip(dev, fz_bound_text(ctx, text, nullptr, ctm));
   fz_clip_text(ctx, target(dev), text, ctm, scissor);
 }
 void clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
                       fz_matrix ctm, fz_rect scissor) {
+  push_clip(dev, fz_bound_text(ctx, text, stroke, ctm));
   fz_clip_stroke_text(ctx, target(dev), text, stroke, ctm, scissor);
 }
 void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
@@ -64,14 +93,23 @@ void fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix
   fz_fill_image_mask(ctx, target(dev), image, ctm, cs, color, alpha, cp);
 }
 void clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
+  push_clip(dev, fz_transform_rect(fz_unit_rect, ctm));
   fz_clip_image_mask(ctx, target(dev), image, ctm, scissor);
 }
-void pop_clip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, target(dev)); }
+void pop_clip(fz_context* ctx, fz_device* dev) {
+  pop_clip_area(dev);
+  fz_pop_clip(ctx, target(dev));
+}
 void begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs, const float* bc,
                 fz_color_params cp) {
   fz_begin_mask(ctx, target(dev), area, luminosity, cs, bc, cp);
 }
-void end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, target(dev)); }
+// A soft mask ends as a clip, popped like the others; it narrows nothing (a backdrop colour can
+// show beyond its area).
+void end_mask(fz_context* ctx, fz_device* dev) {
+  push_clip(dev, fz_infinite_rect);
+  fz_end_mask(ctx, target(dev));
+}
 void begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
                  int blendmode, float alpha) {
   fz_begin_group(ctx, target(dev), area, cs, isolated, knockout, blendmode, alpha);
@@ -99,6 +137,7 @@ fz_device* new_drawn_area_device(fz_context* ctx, fz_device* target, fz_rect* ar
   DrawnArea* dev = fz_new_derived_device(ctx, DrawnArea);
   dev->target = target;
   dev->area = area;
+  dev->depth = 0;
   dev->super.hints = target->hints;
   dev->super.flags = target->flags;
   dev->super.fill_path = fill_path;

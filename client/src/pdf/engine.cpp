@@ -14,6 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #if defined(__linux__)
 #include <pthread.h>
 #include <sys/mman.h>
@@ -288,9 +292,10 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     float bw = b.x1 - b.x0, bh = b.y1 - b.y0;
     if (!(bw > 0) || !(bh > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page has no area");
     fz_matrix ctm = fz_concat(fz_translate(-b.x0, -b.y0), fz_scale(w / bw, h / bh));
-    // An RGB pixmap with alpha over the caller's buffer gives RGBA bytes; the buffer arrives
-    // filled with 255, which is opaque white paper.
-    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, dst);
+    // An RGB pixmap without alpha over the first three quarters of the caller's buffer, which
+    // arrive filled with 255, white paper: every pixel of a page drawn over paper is opaque, so
+    // painting an alpha channel only costs time (the caller widens the pixels to RGBA after).
+    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 0, w * 3, dst);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
     gather = new_drawn_area_device(ctx, dev, drawn);
     fz_run_page(ctx, page, gather, ctm, cookie);  // contents, annotations and form fields
@@ -376,6 +381,44 @@ void advise_huge_pages(uint8_t* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
+}
+
+// Widens n RGB pixels at the start of `p` to RGBA with an opaque alpha, in place (the memory
+// holds 4 n bytes). From the end backwards: a pixel's RGBA bytes start at or after where its RGB
+// bytes did, so nothing is overwritten before it is read; a group of pixels is read whole before
+// it is written.
+void widen_rgb_scalar(uint8_t* p, std::size_t from, std::size_t to) {
+  for (std::size_t i = to; i-- > from;) {
+    const uint8_t r = p[3 * i], g = p[3 * i + 1], b = p[3 * i + 2];
+    p[4 * i] = r;
+    p[4 * i + 1] = g;
+    p[4 * i + 2] = b;
+    p[4 * i + 3] = 255;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSALINE_WIDEN_SSSE3 1
+// Four pixels a step: twelve bytes read (sixteen loaded; the four past them belong to pixels not
+// yet written), sixteen written.
+__attribute__((target("ssse3"))) void widen_rgb_ssse3(uint8_t* p, std::size_t n) {
+  const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  // Groups whose sixteen-byte load stays inside the 4 n bytes.
+  std::size_t groups = n >= 2 ? (n - 2) / 4 : 0;
+  widen_rgb_scalar(p, groups * 4, n);
+  for (std::size_t g = groups; g-- > 0;) {
+    const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12 * g));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * g), _mm_or_si128(_mm_shuffle_epi8(rgb, shuffle), alpha));
+  }
+}
+#endif
+
+void widen_rgb(uint8_t* p, std::size_t n) {
+#if defined(TESSALINE_WIDEN_SSSE3)
+  if (__builtin_cpu_supports("ssse3")) return widen_rgb_ssse3(p, n);
+#endif
+  widen_rgb_scalar(p, 0, n);
 }
 
 // PDF readers accept a header anywhere in the first 1024 bytes.
@@ -561,20 +604,32 @@ class MuDocument final : public PdfDocument {
 
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
                                       std::function<bool()> stop) override {
+    return draw(page, width, height, buffer, std::move(stop), 4);
+  }
+  base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
+                                          std::vector<uint8_t>& buffer, std::function<bool()> stop) override {
+    return draw(page, width, height, buffer, std::move(stop), 3);
+  }
+
+  base::Result<RgbaImage> draw(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
+                               std::function<bool()> stop, uint8_t channels) {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
     RgbaImage img;
     img.width = width;
     img.height = height;
-    const std::size_t bytes = std::size_t{width} * height * 4;
+    img.channels = channels;
+    const std::size_t bytes = std::size_t{width} * height * channels;
     img.pixels = std::move(buffer);
     if (img.pixels.capacity() < bytes) {
       img.pixels = {};
       img.pixels.reserve(bytes);
       advise_huge_pages(img.pixels.data(), bytes);
     }
-    img.pixels.assign(bytes, 255);  // within the capacity: no new memory
+    // White paper, within the capacity (no new memory); RGBA is drawn as RGB in its first three
+    // quarters and widened after.
+    img.pixels.assign(bytes, 255);
     fz_cookie cookie{};
     fz_rect drawn = fz_empty_rect;
     watchdog().begin(&cookie, std::move(stop));
@@ -590,6 +645,7 @@ class MuDocument final : public PdfDocument {
       case Watchdog::Verdict::Finished: break;
     }
     if (failed) return base::err(caught(c_->ctx));
+    if (channels == 4) widen_rgb(img.pixels.data(), std::size_t{width} * height);
     img.painted = painted_pixels(drawn, width, height);
     return img;
   }

@@ -21,13 +21,15 @@ namespace client::pdf {
 // A page's size in PDF points as it is shown: its crop box, with its /Rotate applied.
 using PageSize = canvas::PageSize;
 
-// Unmultiplied 8-bit RGBA, rows top to bottom, exactly width × height × 4 bytes.
+// Unmultiplied 8-bit RGBA, rows top to bottom, exactly width × height × 4 bytes; or, with three
+// channels, opaque RGB, width × height × 3 bytes (a page drawn over paper has no use for alpha).
 struct RgbaImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::vector<uint8_t> pixels;
   // When known, the pixels outside this box are paper for certain: nothing the page drew reaches them.
   std::optional<canvas::PixelArea> painted;
+  uint8_t channels = 4;  // 4 RGBA, 3 RGB
 };
 
 // A rectangle in page points, measured from the page's top-left corner, y growing downwards.
@@ -54,6 +56,12 @@ class PdfDocument {
   // from another thread) says that nobody wants the page any more.
   virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
                                               std::vector<uint8_t>& buffer, std::function<bool()> stop) = 0;
+  // The same, as opaque RGB (three channels) where the engine can draw it so, for pages that go
+  // to the screen; an engine that cannot gives RGBA.
+  virtual base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
+                                                  std::vector<uint8_t>& buffer, std::function<bool()> stop) {
+    return render_page(page, width, height, buffer, std::move(stop));
+  }
   // The plain text of the page in reading order, lines separated by line breaks.
   virtual base::Result<std::string> text(std::size_t page) = 0;
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height) {

@@ -119,6 +119,75 @@ bool LoadSender::wait_queued_below(std::size_t limit, std::chrono::milliseconds 
   return count_->taken.wait_for(lock, timeout, [&] { return count_->queued < limit; });
 }
 
+void LoadSender::repaint(const std::function<void()>& repaint) const {
+  if (!repaint) return;
+  if (!count_) {
+    if (tx_.connected()) repaint();
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(count_->repaint_gate);
+  if (count_->receiving) repaint();
+}
+
+std::size_t PageWants::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return states_.size();
+}
+
+void PageWants::size_for(std::size_t pages, std::size_t current, std::size_t around) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!states_.empty() || pages == 0) return;
+  states_.assign(pages, State::Idle);
+  current = std::min(current, pages - 1);
+  for (std::size_t i = current > around ? current - around : 0; i < pages && i <= current + around; ++i)
+    states_[i] = State::Wanted;
+}
+
+PageWants::State PageWants::state(std::size_t page) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return page < states_.size() ? states_[page] : State::Idle;
+}
+
+void PageWants::want(std::size_t page, bool yes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (page >= states_.size()) return;
+  State& s = states_[page];
+  if (yes && s == State::Idle) s = State::Wanted;
+  if (!yes && s == State::Wanted) s = State::Idle;
+}
+
+void PageWants::arrived(std::size_t page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (page < states_.size()) states_[page] = State::Idle;
+}
+
+void PageWants::forget_taken() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (State& s : states_)
+    if (s == State::Taken) s = State::Idle;
+}
+
+std::optional<std::size_t> PageWants::take_nearest(std::size_t current) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<std::size_t> best;
+  std::size_t best_d = 0;
+  for (std::size_t i = 0; i < states_.size(); ++i) {
+    if (states_[i] != State::Wanted) continue;
+    const std::size_t d = i > current ? i - current : current - i;
+    if (!best || d < best_d) {
+      best = i;
+      best_d = d;
+    }
+  }
+  if (best) states_[*best] = State::Taken;
+  return best;
+}
+
+void PageWants::failed(std::size_t page) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (page < states_.size()) states_[page] = State::Failed;
+}
+
 std::size_t kept_page_buffers() { return buffers().count(); }
 
 namespace {
@@ -162,10 +231,9 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 
 base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
-                                      std::size_t images_in_flight) {
-  auto ask_repaint = [&] {
-    if (repaint) repaint();
-  };
+                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants) {
+  // Nobody is asked for a frame once the receiver is gone.
+  auto ask_repaint = [&] { sender.repaint(repaint); };
   auto engine = TESSALINE_TRY(bind_pdfium());
   // The document keeps the job's bytes: a copy would cost fresh memory as large as the file.
   auto doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
@@ -177,10 +245,7 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
     for (std::size_t i = 0; i < n && i < read.size(); ++i)
       if (read[i]) sizes[i] = *read[i];
   }
-  if (send_sizes) {
-    sender.send(PageSizes{sizes});
-    ask_repaint();
-  }
+  if (send_sizes && sender.send(PageSizes{sizes})) ask_repaint();
 
   // Nobody will see the pages any more: the receiver is gone, or the process ends.
   auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };
@@ -197,40 +262,65 @@ base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSend
       if (unwanted() || engine_lock_wanted()) return;
   };
 
+  if (wants) wants->size_for(n, current_page ? current_page->load() : 0, kNeighbourPages);
   std::vector<uint8_t> rendered(n, 0);
-  for (std::size_t k = 0; k < n; ++k) {
+  // With wants: the leading pages whose content bounds are still to be measured (all of them
+  // measured counts as rendered).
+  std::vector<uint8_t> measured(std::min<std::size_t>(n, kContentBoundsPages), send_sizes ? 0 : 1);
+  for (std::size_t k = 0; wants || k < n; ++k) {
     wait_for_room();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
-    auto pick = next_page(rendered, current);
+    std::optional<std::size_t> pick;
+    bool image_wanted = true;
+    if (!wants) {
+      pick = next_page(rendered, current);
+    } else if (!(pick = wants->take_nearest(current)) || *pick >= n) {
+      pick = next_page(measured, current);
+      image_wanted = false;
+    }
     if (!pick) break;
     const std::size_t page = *pick;
     rendered[page] = 1;
     auto size = render_size(sizes[page], scale);
-    if (!size) continue;
-    const std::size_t image_bytes = std::size_t{size->first} * size->second * 4;
+    if (!size) {
+      if (wants && image_wanted) wants->failed(page);
+      if (page < measured.size()) measured[page] = 1;
+      continue;
+    }
+    // Opaque RGB: the screen needs no alpha of a page drawn over paper.
+    const std::size_t image_bytes = std::size_t{size->first} * size->second * 3;
     renders_begun.fetch_add(1);
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
     std::vector<uint8_t> buffer = buffers().take(image_bytes);
-    auto image = doc->render_page(page, size->first, size->second, buffer, unwanted);
+    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, unwanted);
+    // With wants, a page that goes to the screen goes first: its bounds are measured once the
+    // pages wanted are out, by drawing it again.
+    const bool measure_now = page < kContentBoundsPages && (!wants || !image_wanted);
+    if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
     if (!image) {
+      if (wants && image_wanted) wants->failed(page);
       // A page given up (most often because nobody wants it any more) keeps its memory for the next job.
       if (buffer.capacity() > 0) buffers().put(std::move(buffer), false);
       continue;
     }
-    image->pixels.resize(image_bytes, 0);
-    if (page < kContentBoundsPages) {
-      auto bounds = canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted);
+    image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
+    if (measure_now) {
+      auto bounds = canvas::detect_content_bounds_pixels(image->pixels, image->width, image->height, image->channels,
+                                                         image->painted);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
+    }
+    if (!image_wanted) {  // drawn for its bounds alone
+      buffers().put(std::move(image->pixels), false);
+      continue;
     }
     buffers().lent();
     last_image_bytes = image_bytes;
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     ask_repaint();
   }
-  sender.send(Done{});
-  ask_repaint();
+  if (sender.send(Done{})) ask_repaint();
   return base::ok();
 }
 
@@ -317,7 +407,7 @@ LoadThreads& load_threads() {
 }  // namespace
 
 LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
-                            float scale, LoadKind kind) {
+                            float scale, LoadKind kind, std::shared_ptr<PageWants> wants) {
   auto [sender, receiver] = make_load_channel();
   // std::function wants a copyable job: the bytes and the sender ride in a shared box.
   struct Job {
@@ -326,14 +416,15 @@ LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool 
     RepaintFn repaint;
   };
   auto box = std::make_shared<Job>(Job{std::move(bytes), std::move(sender), std::move(repaint)});
-  load_threads().run([box = std::move(box), send_sizes, current_page = std::move(current_page), scale, kind]() mutable {
+  load_threads().run([box = std::move(box), send_sizes, current_page = std::move(current_page), scale, kind,
+                      wants = std::move(wants)]() mutable {
     auto job = std::move(box);
     auto& [bytes, sender, repaint] = *job;
-    auto r = load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight);
+    auto r =
+        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
-      sender.send(Error{std::move(text)});
-      if (repaint) repaint();
+      if (sender.send(Error{std::move(text)})) sender.repaint(repaint);
     }
   });
   return std::move(receiver);

@@ -88,6 +88,11 @@ struct ImageCount {
   std::mutex mutex;
   std::condition_variable taken;
   std::size_t queued = 0;
+  // Held while the worker asks for a repaint, and by the receiver as it goes: once the receiver
+  // is gone no repaint is asked for, so a repaint may refer to what dies with the receiver.
+  // Recursive, since a repaint may itself drop the receiver.
+  std::recursive_mutex repaint_gate;
+  bool receiving = true;
 };
 }  // namespace detail
 
@@ -103,6 +108,9 @@ class LoadSender {
   bool connected() const { return tx_.connected(); }
   // Waits until fewer than `limit` page images are queued, at most `timeout`; true when so.
   bool wait_queued_below(std::size_t limit, std::chrono::milliseconds timeout) const;
+  // Runs `repaint` (when given) unless the receiver is gone; the receiver's end waits for a
+  // repaint running now.
+  void repaint(const std::function<void()>& repaint) const;
 
  private:
   friend std::pair<LoadSender, LoadReceiver> make_load_channel();
@@ -114,6 +122,16 @@ class LoadSender {
 class LoadReceiver {
  public:
   LoadReceiver() = default;
+  LoadReceiver(LoadReceiver&&) noexcept = default;
+  LoadReceiver& operator=(LoadReceiver&& o) noexcept {
+    if (this != &o) {
+      stop_repaints();
+      rx_ = std::move(o.rx_);
+      count_ = std::move(o.count_);
+    }
+    return *this;
+  }
+  ~LoadReceiver() { stop_repaints(); }
   std::optional<PdfLoadMessage> recv() { return taken(rx_.recv()); }
   base::Received<PdfLoadMessage> try_recv() { return taken(rx_.try_recv()); }
   template <class Rep, class Period>
@@ -134,6 +152,11 @@ class LoadReceiver {
     }
     return r;
   }
+  void stop_repaints() noexcept {
+    if (!count_) return;
+    std::lock_guard<std::recursive_mutex> lock(count_->repaint_gate);
+    count_->receiving = false;
+  }
   base::Receiver<PdfLoadMessage> rx_;
   std::shared_ptr<detail::ImageCount> count_;
 };
@@ -145,6 +168,38 @@ std::pair<LoadSender, LoadReceiver> make_load_channel();
 using RepaintFn = std::function<void()>;
 // The page the view shows, shared with the worker (read only there).
 using CurrentPage = std::shared_ptr<std::atomic<uint32_t>>;
+
+// The pages a board wants drawn, shared by the board and the jobs it starts: the board marks the
+// pages it will show soon and lacks (and unmarks those it scrolled away from), a job takes the
+// wanted page nearest the current one, draws it and sends it, and the board marks it arrived. A
+// page that could not be drawn stays failed, so that it is not asked for over and over.
+class PageWants {
+ public:
+  enum class State : uint8_t { Idle, Wanted, Taken, Failed };
+  explicit PageWants(std::size_t pages = 0) : states_(pages, State::Idle) {}
+  std::size_t size() const;
+  // The job, once it knows the page count, when nobody has sized the wants yet: the pages
+  // within `around` of `current` are wanted, those a board opening the document shows first.
+  void size_for(std::size_t pages, std::size_t current, std::size_t around);
+  State state(std::size_t page) const;
+  // The board: an idle page becomes wanted (`yes`), a wanted one idle again (not `yes`); a page
+  // taken or failed is left as it is.
+  void want(std::size_t page, bool yes);
+  // The board: the page's image came (or was dropped): idle.
+  void arrived(std::size_t page);
+  // The board, when a job ended: pages taken whose image never came are idle again.
+  void forget_taken();
+  // The job: the wanted page nearest `current` (the lower on a tie), now taken.
+  std::optional<std::size_t> take_nearest(std::size_t current);
+  void failed(std::size_t page);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<State> states_;
+};
+
+// The pages either side of those in view that keep (or are given) their images.
+inline constexpr std::size_t kNeighbourPages = 2;
 
 // Content bounds are measured for this many leading pages.
 inline constexpr uint16_t kContentBoundsPages = 30;
@@ -178,9 +233,15 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // failed, having sent nothing; it never sends Error itself. With `images_in_flight` above 0 it
 // waits before each page while that many of its images are queued (a caller that drains only
 // after the call returns passes 0).
+//
+// Given `wants`, the job draws only the pages wanted (nearest the current page first) and, when
+// it sends the sizes, measures the content bounds of the leading pages afterwards (a page sent
+// goes to the screen before its bounds, which follow from a second drawing of it); it ends when
+// neither is left. Page images are opaque RGB.
 base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
-                                      std::size_t images_in_flight = 0);
+                                      std::size_t images_in_flight = 0,
+                                      const std::shared_ptr<PageWants>& wants = nullptr);
 
 // How many pixel buffers are kept for reuse now (for tests).
 std::size_t kept_page_buffers();
@@ -195,6 +256,6 @@ enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 // sends one Error ("Pdfium Error: " and the description for a document load or a re-render, the description alone for a
 // preview) and asks for a repaint.
 LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
-                            float scale, LoadKind kind);
+                            float scale, LoadKind kind, std::shared_ptr<PageWants> wants = nullptr);
 
 }  // namespace client::pdf

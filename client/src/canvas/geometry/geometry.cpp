@@ -316,6 +316,80 @@ uint64_t ink_bits(const uint8_t* p, uint32_t n) {
   return v;
 }
 
+// The same two for opaque RGB pixels: paper when every byte is at least 240 (its top four bits
+// set), read eight bytes at a time; ink by the same grey.
+bool paper_pixels_rgb(const uint8_t* p, uint32_t n) {
+  const std::size_t bytes = std::size_t{n} * 3;
+  uint64_t all = ~uint64_t{0};
+  std::size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    all &= v;
+  }
+  uint8_t tail = 0xFF;
+  for (; i < bytes; ++i) tail &= p[i];
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+  return (all & kHigh) == kHigh && (tail & 0xF0) == 0xF0;
+}
+
+uint64_t ink_bits_rgb(const uint8_t* p, uint32_t n) {
+  constexpr uint32_t kDarkBelow = 256u * kInkBelow;
+  uint64_t v = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* q = p + std::size_t{i} * 3;
+    v |= uint64_t{77u * q[0] + 150u * q[1] + 29u * q[2] < kDarkBelow} << i;
+  }
+  return v;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSALINE_INK_BITS_RGB_WIDE 1
+// The same, sixteen pixels (48 bytes) at a time on processors with byte shuffles: the bytes are
+// sorted into R, G and B, widened to 16 bits, and 77 R + 150 G + 29 B (at most 65280) is compared
+// unsigned, as signed after flipping the top bit.
+__attribute__((target("ssse3"))) uint64_t ink_bits_rgb_wide(const uint8_t* p, uint32_t n) {
+  const __m128i ra = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i rb = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+  const __m128i rc = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+  const __m128i ga = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i gb = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+  const __m128i gc = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+  const __m128i ba = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bb = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+  const __m128i bc = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i below = _mm_set1_epi16(static_cast<short>((256u * kInkBelow) ^ 0x8000u));
+  const __m128i wr = _mm_set1_epi16(77), wg = _mm_set1_epi16(150), wb = _mm_set1_epi16(29);
+  auto grey_ink = [&](__m128i r, __m128i g, __m128i b) {
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, wr), _mm_mullo_epi16(g, wg)), _mm_mullo_epi16(b, wb));
+    return _mm_cmplt_epi16(_mm_xor_si128(sum, flip), below);
+  };
+  uint64_t v = 0;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8_t* q = p + std::size_t{i} * 3;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32));
+    const __m128i r =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ra), _mm_shuffle_epi8(b, rb)), _mm_shuffle_epi8(c, rc));
+    const __m128i g =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ga), _mm_shuffle_epi8(b, gb)), _mm_shuffle_epi8(c, gc));
+    const __m128i bl =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ba), _mm_shuffle_epi8(b, bb)), _mm_shuffle_epi8(c, bc));
+    const __m128i lo = grey_ink(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(bl, zero));
+    const __m128i hi = grey_ink(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(bl, zero));
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+    v |= uint64_t{mask} << i;
+  }
+  if (i < n) v |= ink_bits_rgb(p + std::size_t{i} * 3, n - i) << i;
+  return v;
+}
+#endif
+
 }  // namespace
 
 std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height) {
@@ -336,25 +410,36 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
 
 std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
                                                    std::optional<PixelArea> painted) {
-  if (rgba.size() < std::size_t{width} * height * 4) return std::nullopt;
+  return detect_content_bounds_pixels(rgba, width, height, 4, painted);
+}
+
+std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                                     uint8_t channels, std::optional<PixelArea> painted) {
+  if (channels != 3 && channels != 4) return std::nullopt;
+  const std::size_t c = channels;  // bytes a pixel
+  if (pixels.size() < std::size_t{width} * height * c) return std::nullopt;
   if (width == 0 || height == 0) return std::nullopt;
   const PixelArea area = painted ? PixelArea{std::min(painted->left, width), std::min(painted->top, height),
                                              std::min(painted->right, width), std::min(painted->bottom, height)}
                                  : PixelArea{0, 0, width, height};
   if (area.left >= area.right || area.top >= area.bottom) return std::nullopt;
-  uint64_t (*bits_of)(const uint8_t*, uint32_t) = ink_bits;
+  uint64_t (*bits_of)(const uint8_t*, uint32_t) = c == 3 ? ink_bits_rgb : ink_bits;
 #if defined(TESSALINE_INK_BITS_WIDE)
-  if (__builtin_cpu_supports("avx2")) bits_of = ink_bits_wide;
+  if (c == 4 && __builtin_cpu_supports("avx2")) bits_of = ink_bits_wide;
 #endif
+#if defined(TESSALINE_INK_BITS_RGB_WIDE)
+  if (c == 3 && __builtin_cpu_supports("ssse3")) bits_of = ink_bits_rgb_wide;
+#endif
+  bool (*paper)(const uint8_t*, uint32_t) = c == 3 ? paper_pixels_rgb : paper_pixels;
   // The box is that of every pixel of a long enough run, so it is found from its four sides
   // inwards: the first rows from the top and from the bottom holding such a pixel, then in each
   // row between them the pixels left of the leftmost found so far and right of the rightmost.
   // A printed page is read in its margins only, where the one-pass scan reads the whole image.
   const uint32_t m = shortest_run(width, height);
-  const uint8_t* px = rgba.data();
+  const uint8_t* px = pixels.data();
   auto ink = [&](uint32_t x, uint32_t y) {
-    const uint8_t* q = px + (std::size_t{y} * width + x) * 4;
-    return q[3] != 0 && 77u * q[0] + 150u * q[1] + 29u * q[2] < 256u * kInkBelow;
+    const uint8_t* q = px + (std::size_t{y} * width + x) * c;
+    return (c == 3 || q[3] != 0) && 77u * q[0] + 150u * q[1] + 29u * q[2] < 256u * kInkBelow;
   };
   // Whether the ink pixel (x, y) lies in a run of at least m pixels, across or down.
   auto counts = [&](uint32_t x, uint32_t y) {
@@ -369,15 +454,15 @@ std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba
   };
   // The first (or, from the right, the last) pixel of [x0, x1) in row y that counts.
   auto first_counted = [&](uint32_t y, uint32_t x0, uint32_t x1, bool from_right) -> std::optional<uint32_t> {
-    const uint8_t* row = px + std::size_t{y} * width * 4;
-    if (x0 >= x1 || paper_pixels(row + std::size_t{x0} * 4, x1 - x0)) return std::nullopt;
+    const uint8_t* row = px + std::size_t{y} * width * c;
+    if (x0 >= x1) return std::nullopt;
     const uint32_t chunks = (x1 - x0 + 63) / 64;
     for (uint32_t k = 0; k < chunks; ++k) {
-      const uint32_t c = from_right ? chunks - 1 - k : k;
-      const uint32_t at = x0 + c * 64;
+      const uint32_t chunk = from_right ? chunks - 1 - k : k;
+      const uint32_t at = x0 + chunk * 64;
       const uint32_t n = std::min<uint32_t>(64, x1 - at);
-      const uint8_t* p = row + std::size_t{at} * 4;
-      uint64_t v = paper_pixels(p, n) ? 0 : bits_of(p, n);
+      const uint8_t* p = row + std::size_t{at} * c;
+      uint64_t v = paper(p, n) ? 0 : bits_of(p, n);
       while (v != 0) {
         const uint32_t i =
             from_right ? 63 - static_cast<uint32_t>(std::countl_zero(v)) : static_cast<uint32_t>(std::countr_zero(v));

@@ -115,6 +115,9 @@ std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uin
 // outside it must be paper, and only the pixels inside it are read.
 std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
                                                    std::optional<PixelArea> painted = std::nullopt);
+// The same for pixels of 4 (RGBA) or 3 (opaque RGB) channels.
+std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                                     uint8_t channels, std::optional<PixelArea> painted = std::nullopt);
 // The suggested crop of a document from the content bounds of its first pages.
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes);
 
