@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -324,4 +325,77 @@ TEST_F(Interop, YjsReadsOurTimeInMillisecondsAsANumber) {
   write("ours.bin", a.encode_state_as_update_v1());
   ASSERT_TRUE(peer("read-number"));
   EXPECT_EQ(read_text("number.txt"), "number 1700000000123");
+}
+
+// Text typed by yjs peers: a diff cut inside a surrogate pair, an item and a collected struct
+// waiting at one clock, a struct already held that still cuts the items at its origin. After
+// the same updates, our whole state and our diff for a peer that lacks part of it are yjs's,
+// and a peer that holds what the state vector says reads our diff.
+TEST_F(Interop, TextFromYjsPeersEncodesAsInYjs) {
+  ASSERT_TRUE(peer("text-cases"));
+  std::istringstream lines(read_text("cases.txt"));
+  std::string name;
+  int count = 0, cases = 0;
+  while (lines >> name >> count) {
+    SCOPED_TRACE(name);
+    ++cases;
+    crdt::Doc doc(7);
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(doc.apply_update_v1(read(fmt::format("{}.in{}.bin", name, i))).has_value()) << i;
+    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(read(name + ".state.bin")));
+    auto sv = crdt::decode_state_vector(read(name + ".sv.bin"));
+    ASSERT_TRUE(sv.has_value());
+    auto diff = doc.encode_state_as_update_v1(*sv);
+    EXPECT_EQ(to_hex(diff), to_hex(read(name + ".diff.bin")));
+    crdt::Doc other(8);
+    EXPECT_TRUE(other.apply_update_v1(diff).has_value());
+  }
+  EXPECT_EQ(cases, 4);
+}
+
+// The updates the fuzz target found that yjs refuses (its committed seeds named "refused_"):
+// yjs throws on each, and our document refuses each whole, changing nothing.
+TEST_F(Interop, UpdatesYjsRefusesAreRefusedWhole) {
+  std::vector<std::vector<uint8_t>> inputs;
+  std::string list;
+  for (const auto& e : fs::directory_iterator(std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_fuzz/corpus")) {
+    if (e.path().filename().string().rfind("refused_", 0) != 0) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    inputs.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    list += to_hex(inputs.back()) + "\n";
+  }
+  ASSERT_GE(inputs.size(), 7u);
+  write_text("inputs.txt", list);
+  ASSERT_TRUE(peer("refusals"));
+  std::istringstream verdicts(read_text("refusals.txt"));
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(to_hex(input));
+    std::string verdict;
+    ASSERT_TRUE(static_cast<bool>(std::getline(verdicts, verdict)));
+    EXPECT_EQ(verdict, "refused");
+    // The fuzz target's starting document.
+    crdt::Doc doc(7);
+    set(doc, "strokes_map", "seed", Value::bytes(std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+    ASSERT_TRUE(doc.apply_update_v1(from_hex("000105010001")).has_value());
+    auto before = doc.encode_state_as_update_v1();
+    EXPECT_FALSE(doc.apply_update_v1(input).has_value());
+    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(before));
+  }
+}
+
+// -2^63 crosses as a whole number both ways.
+TEST_F(Interop, MinusTwoToTheSixtyThreeStaysAWholeNumber) {
+  crdt::Doc a(5);
+  set(a, "strokes_map", "n", Value(std::numeric_limits<int64_t>::min()));
+  write("ours.bin", a.encode_state_as_update_v1());
+  ASSERT_TRUE(peer("min-int"));
+  EXPECT_EQ(read_text("number.txt"), "number -9223372036854776000 true");
+  crdt::Doc b(6);
+  ASSERT_TRUE(b.apply_update_v1(read("theirs.bin")).has_value());
+  auto txn = b.transact();
+  const Value* v = b.get_map("strokes_map")->get(*txn, "n");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->kind(), Value::Kind::Int);
+  EXPECT_EQ(v->as_int(), std::numeric_limits<int64_t>::min());
 }

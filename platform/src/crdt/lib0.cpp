@@ -27,9 +27,10 @@ void write_float(Writer& w, double d) {
 }
 
 // A whole number read from a float is an integer to us, as it is to the peer that wrote it
-// (negative zero and values outside 64 bits stay floats).
+// (negative zero and values outside 64 bits stay floats; -2^63 is inside).
 Value number(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9223372036854775808.0 && !(d == 0 && std::signbit(d)))
+  if (std::isfinite(d) && d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+      !(d == 0 && std::signbit(d)))
     return Value(static_cast<int64_t>(d));
   return Value(d);
 }
@@ -156,18 +157,14 @@ int64_t Reader::var_int(bool* negative) {
 }
 
 namespace {
-// Decodes like the peers' text decoder: every invalid sequence becomes one U+FFFD, so that
-// lengths counted in UTF-16 units agree on both sides.
-std::string lossy_utf8(std::span<const uint8_t> b) {
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF),
+// as the peers' strict text decoder requires: on anything else it fails, and the whole update
+// with it.
+bool valid_utf8(std::span<const uint8_t> b) {
   size_t i = 0, n = b.size();
-  while (i < n && b[i] < 0x80) ++i;
-  if (i == n) return std::string(reinterpret_cast<const char*>(b.data()), n);
-  std::string out(reinterpret_cast<const char*>(b.data()), i);
-  static const char kReplacement[] = "\xEF\xBF\xBD";
   while (i < n) {
     uint8_t c = b[i];
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
       ++i;
       continue;
     }
@@ -192,31 +189,29 @@ std::string lossy_utf8(std::span<const uint8_t> b) {
       need = 3;
       upper = 0x8F;
     } else {
-      out += kReplacement;
-      ++i;
-      continue;
+      return false;
     }
     size_t j = i + 1;
-    bool ok = true;
     for (int k = 0; k < need; ++k, ++j) {
-      if (j >= n || b[j] < lower || b[j] > upper) {
-        ok = false;
-        break;
-      }
+      if (j >= n || b[j] < lower || b[j] > upper) return false;
       lower = 0x80;
       upper = 0xBF;
     }
-    if (ok)
-      out.append(reinterpret_cast<const char*>(b.data() + i), j - i);
-    else
-      out += kReplacement;
     i = j;
   }
-  return out;
+  return true;
 }
 }  // namespace
 
-std::string Reader::var_string() { return lossy_utf8(var_bytes()); }
+std::string Reader::var_string() {
+  auto b = var_bytes();
+  if (!ok()) return {};
+  if (!valid_utf8(b)) {
+    fail("The data holds text that is not valid UTF-8.");
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
 
 std::span<const uint8_t> Reader::var_bytes() {
   uint64_t n = var_uint();
