@@ -270,16 +270,21 @@ TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
 using crdt::testing::from_hex;
 using crdt::testing::to_hex;
 
-// After every single update of shuffled three-client histories, the whole state, the state
-// vector and a delta against a fixed state vector are byte for byte yjs's, with and without
-// data waiting for its dependencies.
-TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
-  ASSERT_TRUE(peer("histories"));
-  std::istringstream lines(read_text("histories.txt"));
+namespace {
+
+// Replays shuffled histories as the peer wrote them ("h <state vector>" starts one, "u <update>
+// <whole state> <state vector> <diff against that state vector> <pending>" is one step): after
+// every single update, each encoding is byte for byte yjs's, and data waits exactly when it
+// waits in yjs. Counts the histories, the steps and the steps with data waiting.
+struct HistoryCounts {
+  int histories = 0, steps = 0, pending_steps = 0;
+};
+void replay_histories(const std::string& text, HistoryCounts& counts) {
+  std::istringstream lines(text);
   std::string line;
   std::optional<crdt::Doc> doc;
   crdt::StateVector sv_ref;
-  int history = -1, step = 0, steps = 0, pending_steps = 0, mismatches = 0;
+  int step = 0, mismatches = 0;
   while (std::getline(lines, line) && mismatches < 5) {
     std::istringstream f(line);
     std::string tag;
@@ -291,7 +296,7 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
       ASSERT_TRUE(decoded.has_value());
       sv_ref = *decoded;
       doc.emplace(7);
-      ++history;
+      ++counts.histories;
       step = 0;
       continue;
     }
@@ -300,6 +305,7 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
     std::string update, state, sv, delta;
     int pending = 0;
     f >> update >> state >> sv >> delta >> pending;
+    const int history = counts.histories - 1;
     ASSERT_TRUE(doc->apply_update_v1(from_hex(update)).has_value()) << "history " << history << " step " << step;
     bool same = to_hex(doc->encode_state_as_update_v1()) == state && to_hex(doc->encode_state_vector()) == sv &&
                 to_hex(doc->encode_state_as_update_v1(sv_ref)) == delta && doc->has_pending() == (pending == 1);
@@ -311,12 +317,33 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
                     << pending << " ours " << doc->has_pending();
     }
     ++step;
-    ++steps;
-    pending_steps += pending;
+    ++counts.steps;
+    counts.pending_steps += pending;
   }
-  EXPECT_EQ(history, 99);
-  EXPECT_GT(pending_steps, steps / 4) << "the histories leave data waiting often";
-  EXPECT_LT(pending_steps, steps) << "and integrate all of it at times";
+}
+
+}  // namespace
+
+// Histories of maps of values, as the annotation maps hold them.
+TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
+  ASSERT_TRUE(peer("histories"));
+  HistoryCounts counts;
+  replay_histories(read_text("histories.txt"), counts);
+  EXPECT_EQ(counts.histories, 100);
+  EXPECT_GT(counts.pending_steps, counts.steps / 4) << "the histories leave data waiting often";
+  EXPECT_LT(counts.pending_steps, counts.steps) << "and integrate all of it at times";
+}
+
+// Histories of text typed by yjs peers: a root text and texts nested under keys, characters
+// outside the basic plane typed one UTF-16 unit at a time, deletions, overwritten keys.
+TEST_F(Interop, EveryStepOfShuffledTextHistoriesEncodesAsInYjs) {
+  ASSERT_TRUE(peer("text-histories"));
+  HistoryCounts counts;
+  replay_histories(read_text("histories.txt"), counts);
+  EXPECT_EQ(counts.histories, 150);
+  EXPECT_GT(counts.steps, 3000);
+  EXPECT_GT(counts.pending_steps, counts.steps / 4);
+  EXPECT_LT(counts.pending_steps, counts.steps);
 }
 
 TEST_F(Interop, YjsReadsOurTimeInMillisecondsAsANumber) {

@@ -211,6 +211,89 @@ function fuzzStart() {
   return d;
 }
 
+// Random text histories of three clients, delivered shuffled as histories() does: a root text
+// and texts nested under map keys, characters outside the basic plane typed one UTF-16 unit
+// per transaction (or both at once), deletions over any range, keys overwritten and removed.
+function textHistories(count) {
+  let out = '';
+  const chars = ['a', 'b', 'é', '€', '\uD83D\uDE00', '\uD834\uDD1E'];
+  for (let h = 0; h < count; h++) {
+    const rand = rng(5000 + h);
+    const pick = (n) => Math.floor(rand() * n);
+    const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
+    const docs = ids.map((id) => peer(id));
+    const updates = [];
+    for (const d of docs)
+      d.on('update', (u, origin) => {
+        if (origin !== 'sync') updates.push(u);
+      });
+    const texts = (d) => {
+      const all = [d.getText('notes')];
+      d.getMap('strokes_map').forEach((v) => {
+        if (v instanceof Y.Text) all.push(v);
+      });
+      return all;
+    };
+    let svRef = null;
+    const steps = 20 + pick(20);
+    for (let s = 0; s < steps; s++) {
+      const d = docs[pick(3)];
+      const r = rand();
+      const ts = texts(d);
+      const t = ts[pick(ts.length)];
+      if (r < 0.45) {
+        const c = chars[pick(chars.length)];
+        const at = pick(t.length + 1);
+        if (c.length === 2 && pick(2) === 0) {
+          t.insert(at, c[0]);
+          t.insert(at + 1, c[1]);
+        } else {
+          t.insert(at, c);
+        }
+      } else if (r < 0.6) {
+        if (t.length > 0) {
+          const at = pick(t.length);
+          t.delete(at, 1 + pick(Math.min(3, t.length - at)));
+        }
+      } else if (r < 0.7) {
+        const m = d.getMap('strokes_map');
+        const key = 'k' + pick(3);
+        const what = pick(3);
+        if (what === 0) {
+          const nt = new Y.Text();
+          m.set(key, nt);
+          nt.insert(0, 'x' + chars[pick(chars.length)]);
+        } else if (what === 1)
+          m.set(key, pick(100));
+        else
+          m.delete(key);
+      } else if (r < 0.85) {
+        const other = docs[pick(3)];
+        if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
+      } else {
+        const other = docs[pick(3)];
+        updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+      }
+      if (s === Math.floor(steps / 2)) svRef = Y.encodeStateVector(docs[pick(3)]);
+    }
+    for (let i = updates.length - 1; i > 0; i--) {
+      const j = pick(i + 1);
+      [updates[i], updates[j]] = [updates[j], updates[i]];
+    }
+    const n = updates.length;
+    for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
+    const fresh = peer(7);
+    out += 'h ' + hex(svRef) + '\n';
+    for (const u of updates) {
+      Y.applyUpdate(fresh, u);
+      const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
+      out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
+          hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
+    }
+  }
+  return out;
+}
+
 const commands = {
   'text-cases': () => {
     const cases = textCases();
@@ -251,6 +334,7 @@ const commands = {
     write('theirs.bin', Y.encodeStateAsUpdate(e));
   },
   'histories': () => write('histories.txt', histories(100)),
+  'text-histories': () => write('histories.txt', textHistories(150)),
   // Reads our update and prints how the value under strokes_map/t reads in yjs.
   'read-number': () => {
     const d = new Y.Doc();
