@@ -380,35 +380,52 @@ TEST_F(Interop, TextFromYjsPeersEncodesAsInYjs) {
   EXPECT_EQ(cases, 4);
 }
 
-// The updates the fuzz target found that yjs refuses (its committed seeds named "refused_"):
-// yjs throws on each, and our document refuses each whole, changing nothing.
-TEST_F(Interop, UpdatesYjsRefusesAreRefusedWhole) {
-  std::vector<std::vector<uint8_t>> inputs;
+// Updates the fuzz target found, committed as its seeds: those named "refused_" yjs throws on,
+// and our document refuses each whole, changing nothing; those named "taken_" yjs takes, and
+// our document ends with yjs's bytes. Each starts from the fuzz target's own document.
+TEST_F(Interop, FuzzSeedsAreRefusedOrTakenAsByYjs) {
+  struct Seed {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Seed> seeds;
   std::string list;
   for (const auto& e : fs::directory_iterator(std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_fuzz/corpus")) {
-    if (e.path().filename().string().rfind("refused_", 0) != 0) continue;
+    std::string name = e.path().filename().string();
+    if (name.rfind("refused_", 0) != 0 && name.rfind("taken_", 0) != 0) continue;
     std::ifstream f(e.path(), std::ios::binary);
-    inputs.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    list += to_hex(inputs.back()) + "\n";
+    seeds.push_back(
+        {name, std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>())});
+    list += to_hex(seeds.back().bytes) + "\n";
   }
-  ASSERT_GE(inputs.size(), 7u);
+  ASSERT_GE(seeds.size(), 8u);
   write_text("inputs.txt", list);
   ASSERT_TRUE(peer("refusals"));
   std::istringstream verdicts(read_text("refusals.txt"));
-  for (const auto& input : inputs) {
-    SCOPED_TRACE(to_hex(input));
-    std::string verdict;
-    ASSERT_TRUE(static_cast<bool>(std::getline(verdicts, verdict)));
-    EXPECT_EQ(verdict, "refused");
-    // The fuzz target's starting document.
+  int refused = 0;
+  for (const auto& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    std::string verdict, yjs_state;
+    ASSERT_TRUE(static_cast<bool>(verdicts >> verdict));
+    if (verdict == "accepted") verdicts >> yjs_state;
     crdt::Doc doc(7);
     set(doc, "strokes_map", "seed", Value::bytes(std::vector<uint8_t>{1, 2, 3}));
     ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
     ASSERT_TRUE(doc.apply_update_v1(from_hex("000105010001")).has_value());
     auto before = doc.encode_state_as_update_v1();
-    EXPECT_FALSE(doc.apply_update_v1(input).has_value());
-    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(before));
+    auto applied = doc.apply_update_v1(seed.bytes);
+    if (seed.name.rfind("refused_", 0) == 0) {
+      ++refused;
+      EXPECT_EQ(verdict, "refused");
+      EXPECT_FALSE(applied.has_value());
+      EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(before));
+    } else {
+      EXPECT_EQ(verdict, "accepted");
+      EXPECT_TRUE(applied.has_value());
+      EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), yjs_state);
+    }
   }
+  EXPECT_GE(refused, 7);
 }
 
 // -2^63 crosses as a whole number both ways.

@@ -308,7 +308,7 @@ const commands = {
     write('cases.txt', names.map((n) => n + ' ' + cases[n].ins.length).join('\n'));
   },
   // Applies each update of inputs.txt (one hex update a line) to the fuzz target's starting
-  // document, and writes one line per update: "refused" or "accepted".
+  // document, and writes one line per update: "refused", or "accepted" and the whole state.
   'refusals': () => {
     const lines = fs.readFileSync(path.join(dir, 'inputs.txt'), 'utf8').split('\n').filter((l) => l !== '');
     let out = '';
@@ -316,7 +316,7 @@ const commands = {
       const d = fuzzStart();
       try {
         Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex')));
-        out += 'accepted\n';
+        out += 'accepted ' + hex(Y.encodeStateAsUpdate(d)) + '\n';
       } catch (e) {
         out += 'refused\n';
       }
