@@ -442,3 +442,50 @@ TEST(CrdtDoc, UpdateWhoseRetryOfWaitingStructsFailsIsRefusedWhole) {
   crdt::Doc alone(8);
   EXPECT_TRUE(alone.apply_update_v1(clock0).has_value()) << "the same update alone is taken";
 }
+
+// Embedded content must hold one JSON value, as the peers' JSON parser reads it; an update
+// holding anything else is refused.
+TEST(CrdtDoc, EmbeddedContentMustBeJson) {
+  struct Case {
+    std::string text;
+    bool json;
+  };
+  const Case cases[] = {
+      {"1", true},
+      {"-0.5e+3", true},
+      {" [1, {\"a\": [true, null]}] ", true},
+      {"{}", true},
+      {"\"\\u00e9\\ud800\"", true},  // a lone surrogate escape
+      {"1e400", true},               // past a double's range
+      {"[[[[[[[[[[]]]]]]]]]]", true},
+      {"{\"a\":1,}", false},
+      {"[1,]", false},
+      {"01", false},
+      {"1.", false},
+      {".5", false},
+      {"-", false},
+      {"\"a", false},
+      {"nul", false},
+      {"[1 2]", false},
+      {"{\"a\" 1}", false},
+      {"{1:2}", false},
+      {"\"\t\"", false},      // a raw control character in a string
+      {"\xC2\xA0 1", false},  // white space JSON does not know
+      {"[[]", false},
+      {"{\"a\":1}}", false},
+      {"\"\\x\"", false},
+      {"true false", false},
+      {"  ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    crdt::lib0::Writer w;
+    for (uint8_t b : {1, 1, 3, 0, 5, 1}) w.byte(b);  // client 3's clock 0: embedded content under root "m"
+    w.var_string("m");
+    w.var_string(c.text);
+    w.byte(0);
+    crdt::Doc doc(4);
+    EXPECT_EQ(doc.apply_update_v1(w.buf).has_value(), c.json);
+    EXPECT_EQ(doc.state_vector().get(3), c.json ? 1u : 0u);
+  }
+}

@@ -59,6 +59,38 @@ function rng(seed) {
 }
 const hex = (b) => Buffer.from(b).toString('hex');
 
+// A step of a history that moves changes between the peers: `d`'s changes synced into another
+// peer, or sent as an update (its whole state or a diff for another peer).
+function exchange(docs, d, sync, pick, updates) {
+  const other = docs[pick(3)];
+  if (sync) {
+    if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
+  } else {
+    updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+  }
+}
+
+// The updates of a history shuffled (some delivered twice) and applied to a fresh document:
+// a line "h <svRef>", then after each update a line with the update, the document's whole
+// state, its state vector, its diff against svRef, and whether anything waits.
+function deliverShuffled(updates, svRef, pick) {
+  for (let i = updates.length - 1; i > 0; i--) {
+    const j = pick(i + 1);
+    [updates[i], updates[j]] = [updates[j], updates[i]];
+  }
+  const n = updates.length;
+  for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
+  const fresh = peer(7);
+  let out = 'h ' + hex(svRef) + '\n';
+  for (const u of updates) {
+    Y.applyUpdate(fresh, u);
+    const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
+    out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
+        hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
+  }
+  return out;
+}
+
 // Random histories of three clients: sets of every kind of value, removals, several edits in
 // one transaction, peers syncing now and then, and whole states or deltas sent as updates.
 // The updates are delivered to a fresh document in shuffled order (some twice); after each
@@ -98,34 +130,18 @@ function histories(count) {
           for (let i = 0; i < n; i++) {
             const m = d.getMap(maps[pick(2)]);
             const key = 'k' + pick(5);
-            if (pick(4) === 0) m.delete(key);
-            else m.set(key, value());
+            if (pick(4) === 0)
+              m.delete(key);
+            else
+              m.set(key, value());
           }
         });
-      } else if (r < 0.85) {
-        const other = docs[pick(3)];
-        if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
       } else {
-        const other = docs[pick(3)];
-        updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+        exchange(docs, d, r < 0.85, pick, updates);
       }
       if (s === Math.floor(steps / 2)) svRef = Y.encodeStateVector(docs[pick(3)]);
     }
-    for (let i = updates.length - 1; i > 0; i--) {
-      const j = pick(i + 1);
-      [updates[i], updates[j]] = [updates[j], updates[i]];
-    }
-    const n = updates.length;
-    for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
-    const fresh = new Y.Doc();
-    fresh.clientID = 7;
-    out += 'h ' + hex(svRef) + '\n';
-    for (const u of updates) {
-      Y.applyUpdate(fresh, u);
-      const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
-      out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
-        hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
-    }
+    out += deliverShuffled(updates, svRef, pick);
   }
   return out;
 }
@@ -267,29 +283,12 @@ function textHistories(count) {
           m.set(key, pick(100));
         else
           m.delete(key);
-      } else if (r < 0.85) {
-        const other = docs[pick(3)];
-        if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
       } else {
-        const other = docs[pick(3)];
-        updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+        exchange(docs, d, r < 0.85, pick, updates);
       }
       if (s === Math.floor(steps / 2)) svRef = Y.encodeStateVector(docs[pick(3)]);
     }
-    for (let i = updates.length - 1; i > 0; i--) {
-      const j = pick(i + 1);
-      [updates[i], updates[j]] = [updates[j], updates[i]];
-    }
-    const n = updates.length;
-    for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
-    const fresh = peer(7);
-    out += 'h ' + hex(svRef) + '\n';
-    for (const u of updates) {
-      Y.applyUpdate(fresh, u);
-      const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
-      out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
-          hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
-    }
+    out += deliverShuffled(updates, svRef, pick);
   }
   return out;
 }

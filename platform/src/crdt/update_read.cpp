@@ -83,6 +83,14 @@ bool is_json(std::string_view t) {
     }
     return true;
   };
+  auto member_name = [&] {  // an object member's name and colon, then white space
+    if (i >= n || t[i] != '"' || !string()) return false;
+    ws();
+    if (i >= n || t[i] != ':') return false;
+    ++i;
+    ws();
+    return true;
+  };
   std::vector<char> open;  // the closing bracket of each container entered
   ws();
   while (true) {
@@ -97,13 +105,7 @@ bool is_json(std::string_view t) {
         ++i;
         open.pop_back();
       } else {
-        if (object) {
-          if (i >= n || t[i] != '"' || !string()) return false;
-          ws();
-          if (i >= n || t[i] != ':') return false;
-          ++i;
-          ws();
-        }
+        if (object && !member_name()) return false;
         continue;
       }
     } else if (!scalar()) {
@@ -116,13 +118,7 @@ bool is_json(std::string_view t) {
       if (i < n && t[i] == ',') {
         ++i;
         ws();
-        if (open.back() == '}') {
-          if (i >= n || t[i] != '"' || !string()) return false;
-          ws();
-          if (i >= n || t[i] != ':') return false;
-          ++i;
-          ws();
-        }
+        if (open.back() == '}' && !member_name()) return false;
         break;
       }
       if (i < n && t[i] == open.back()) {
