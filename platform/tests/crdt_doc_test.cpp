@@ -312,6 +312,7 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
   bad.push_back(from_hex("0301010000070102020001010100050505050000"));
   bad.push_back(from_hex("010103000401016d01ff01610000"));
   bad.push_back(from_hex("0101030084030501610000"));
+  bad.push_back(from_hex("000105010900"));  // a deletion of no length at a clock not received
   {
     // Arrays nested far deeper than any record.
     std::vector<uint8_t> deep = {1, 1, 1, 0, 8 | 0, 1, 1, 'm', 1};
@@ -332,6 +333,8 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
     EXPECT_FALSE(r.has_value()) << "accepted " << b.size() << " bytes";
     EXPECT_EQ(doc.encode_state_as_update_v1(), reference);
   }
+  EXPECT_TRUE(doc.apply_update_v1(from_hex("000104010000")).has_value()) << "no length at a clock it holds";
+  EXPECT_EQ(doc.encode_state_as_update_v1(), reference);
   EXPECT_FALSE(crdt::decode_state_vector(bytes({2, 1})).has_value());
   EXPECT_FALSE(crdt::decode_state_vector(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})).has_value());
 }
@@ -427,20 +430,21 @@ TEST(CrdtDoc, RejectedUpdateLeavesPendingDataAsItWas) {
   EXPECT_TRUE(b.has_pending()) << "the deletion of client 5's clock 0 still waits";
 }
 
-// A struct that waits can be one the peers refuse once it goes in: the update that lets it in
-// is refused whole, and what it brought is not integrated either.
-TEST(CrdtDoc, UpdateWhoseRetryOfWaitingStructsFailsIsRefusedWhole) {
+// A struct that waits while it refers to its own client's clock at or past its own can never
+// go in: the peers take it and fail on the update that lets it in (dropping all that waits).
+// It is refused on arrival, so every later update still goes in.
+TEST(CrdtDoc, AWaitingStructThatCanNeverGoInIsRefusedOnArrival) {
   crdt::Doc doc(7);
-  // Client 3's clock 1, whose origin is its own clock 9: it waits for clock 0.
-  ASSERT_TRUE(doc.apply_update_v1(from_hex("0101030184030901620000")).has_value());
-  ASSERT_TRUE(doc.has_pending());
   auto before = doc.encode_state_as_update_v1();
-  auto clock0 = from_hex("010103000401016d016100");
-  EXPECT_FALSE(doc.apply_update_v1(clock0).has_value());
+  // Client 3's clock 1, whose origin is its own clock 9: it would wait for clock 0.
+  EXPECT_FALSE(doc.apply_update_v1(from_hex("0101030184030901620000")).has_value());
   EXPECT_EQ(doc.encode_state_as_update_v1(), before);
-  EXPECT_EQ(doc.state_vector().get(3), 0u);
-  crdt::Doc alone(8);
-  EXPECT_TRUE(alone.apply_update_v1(clock0).has_value()) << "the same update alone is taken";
+  EXPECT_FALSE(doc.has_pending());
+  EXPECT_TRUE(doc.apply_update_v1(from_hex("010103000401016d016100")).has_value()) << "client 3's clock 0";
+  EXPECT_EQ(doc.state_vector().get(3), 1u);
+  // An origin of its own client before its own clock is taken as ever.
+  EXPECT_TRUE(doc.apply_update_v1(from_hex("0101030184030001620000")).has_value());
+  EXPECT_EQ(doc.state_vector().get(3), 2u);
 }
 
 // Embedded content must hold one JSON value, as the peers' JSON parser reads it; an update

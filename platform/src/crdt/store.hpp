@@ -238,6 +238,7 @@ using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_
 struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
   DeleteList deletes;
+  std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
 };
 // Reads one update completely before anything is applied, so that bad bytes change nothing;
 // client groups that carry no structs are left out.

@@ -193,6 +193,17 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
       head = &(*cur->refs)[cur->i++];
     }
   }
+  // A struct that must wait while it refers to a clock of its own client at or past its own
+  // can never go in (no honest peer writes one). The peers keep it waiting, and fail on the
+  // update that lets it in, dropping everything that waits; it is refused on arrival instead,
+  // so that it cannot make later updates fail.
+  for (const auto& [client, list] : rest)
+    for (const auto& s : list) {
+      auto ahead = [&](bool has, const RawId& id) { return has && id.client == s.client && id.clock >= s.clock; };
+      if (s.is_item() && (ahead(s.has_origin, s.origin) || ahead(s.has_right_origin, s.right_origin) ||
+                          ahead(s.parent_kind == 2, s.parent_id)))
+        return base::err("The update refers to a clock of its own client that it does not hold.");
+    }
   for (auto& [client, list] : rest)
     for (auto& s : list) plan.rest.structs.push_back(std::move(s));
   return base::ok();
@@ -262,6 +273,10 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     Round& r = rounds.emplace_back();
     r.u = std::move(*decoded);
     if (auto planned = plan_structs(r.u.clients, clocks, r.plan); !planned) return planned;
+    // The peers keep a deletion of clocks they have not received to apply later, and cannot
+    // keep one of no length.
+    for (const auto& [client, clock] : r.u.empty_deletes)
+      if (clock >= clocks.get(client)) return base::err("The update deletes nothing at a clock not received yet.");
     FlatUpdate& rest = r.plan.rest;
     // Structs that wait are kept with those already waiting; they are tried again once a clock
     // they wait for has arrived.

@@ -216,8 +216,9 @@ class StructReader {
     return true;
   }
 
-  // After the structs: the delete set, ranges of zero length left out.
-  void read_deletes(DeleteList& out) {
+  // After the structs: the delete set, ranges of zero length left out (their client and clock go
+  // to `empty` when given).
+  void read_deletes(DeleteList& out, std::vector<std::pair<uint64_t, uint64_t>>* empty = nullptr) {
     uint64_t n_ds = r_.ok() ? r_.count(2) : 0;
     for (uint64_t c = 0; c < n_ds && r_.ok(); ++c) {
       uint64_t client = r_.var_uint();
@@ -229,6 +230,7 @@ class StructReader {
         if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock))
           r_.fail("A deleted range in the update is too large.");
         if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
+        if (r_.ok() && len == 0 && empty) empty->emplace_back(client, clock);
       }
       if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
       if (r_.ok() && !ranges.empty()) out.emplace_back(client, std::move(ranges));
@@ -335,7 +337,7 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
       list.push_back(std::move(s));
     }
   }
-  sr.read_deletes(u.deletes);
+  sr.read_deletes(u.deletes, &u.empty_deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
   // Empty client groups carry nothing.
   for (auto it = u.clients.begin(); it != u.clients.end();)
