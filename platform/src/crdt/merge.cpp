@@ -84,6 +84,7 @@ int compare_heads(const DecStruct& a, const DecStruct& b) {
 // merged run): the leading run found, reversed when it descends, the rest put in by binary
 // insertion. Given the comparison above, its result decides which of two structs at one clock
 // an encoding keeps (the later update's, for two updates), so it is followed step by step.
+// The merges here join at most three updates.
 template <class T, class Compare>
 void engine_sort(std::vector<T>& v, Compare cmp) {
   const size_t n = v.size();
