@@ -59,6 +59,22 @@ function rng(seed) {
 }
 const hex = (b) => Buffer.from(b).toString('hex');
 
+// Three peers of a history with client ids of every size (small, middling, past 32 bits) in a
+// random order, the generator that drives the history, and the updates the peers make
+// themselves (not those synced in).
+function threePeers(seed) {
+  const rand = rng(seed);
+  const pick = (n) => Math.floor(rand() * n);
+  const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
+  const docs = ids.map((id) => peer(id));
+  const updates = [];
+  for (const d of docs)
+    d.on('update', (u, origin) => {
+      if (origin !== 'sync') updates.push(u);
+    });
+  return {rand, pick, docs, updates};
+}
+
 // A step of a history that moves changes between the peers: `d`'s changes synced into another
 // peer, or sent as an update (its whole state or a diff for another peer).
 function exchange(docs, d, sync, pick, updates) {
@@ -99,12 +115,7 @@ function deliverShuffled(updates, svRef, pick) {
 function histories(count) {
   let out = '';
   for (let h = 0; h < count; h++) {
-    const rand = rng(1000 + h);
-    const pick = (n) => Math.floor(rand() * n);
-    const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
-    const docs = ids.map((id) => peer(id));
-    const updates = [];
-    for (const d of docs) d.on('update', (u, origin) => { if (origin !== 'sync') updates.push(u); });
+    const {rand, pick, docs, updates} = threePeers(1000 + h);
     const maps = ['strokes_map', 'texts_map'];
     const value = () => {
       switch (pick(9)) {
@@ -234,15 +245,7 @@ function textHistories(count) {
   let out = '';
   const chars = ['a', 'b', 'é', '€', '\uD83D\uDE00', '\uD834\uDD1E'];
   for (let h = 0; h < count; h++) {
-    const rand = rng(5000 + h);
-    const pick = (n) => Math.floor(rand() * n);
-    const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
-    const docs = ids.map((id) => peer(id));
-    const updates = [];
-    for (const d of docs)
-      d.on('update', (u, origin) => {
-        if (origin !== 'sync') updates.push(u);
-      });
+    const {rand, pick, docs, updates} = threePeers(5000 + h);
     const texts = (d) => {
       const all = [d.getText('notes')];
       d.getMap('strokes_map').forEach((v) => {
