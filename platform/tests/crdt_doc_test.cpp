@@ -131,6 +131,18 @@ TEST(CrdtDoc, InvalidUtf8FailsTheRead) {
   }
 }
 
+// Text of ours that is not well-formed UTF-8 is written with a U+FFFD for each ill-formed
+// part, as the peers' encoder writes text, so that what we write can always be read again.
+TEST(CrdtDoc, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  crdt::Doc doc(3);
+  set(doc, "m", "k\xFF", Value(std::string_view("h\xC3\xFF \xF0\x9F\x98\x80 \xF0\x9F a\xED\xA0\x80")));
+  crdt::Doc copy(4);
+  ASSERT_TRUE(copy.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(contents(copy),
+            "m/k\xEF\xBF\xBD=\"h\xEF\xBF\xBD\xEF\xBF\xBD \xF0\x9F\x98\x80 \xEF\xBF\xBD "
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\";");
+}
+
 TEST(CrdtDoc, TransactionsExcludeEachOtherWithoutBlocking) {
   crdt::Doc doc(1);
   {
