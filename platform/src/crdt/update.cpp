@@ -13,6 +13,7 @@ bool it_kind_is_type(CKind k) { return k == CKind::Type; }
 }  // namespace
 
 uint64_t ClockOverlay::get(uint64_t client) const {
+  if (moved.empty()) return store.get_state_raw(client);
   auto it = moved.find(client);
   return it != moved.end() ? it->second : store.get_state_raw(client);
 }
@@ -87,6 +88,8 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
     std::vector<DecStruct>* refs = nullptr;
     size_t i = 0;
     bool gone = false;
+    bool state_known = false;
+    uint64_t state = 0;  // the client's next clock, as the plan goes on
     bool has_next() const { return !gone && i < refs->size(); }
   };
   if (refs_in.empty()) return base::ok();
@@ -105,6 +108,18 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
       ids.pop_back();
     }
     return nullptr;
+  };
+  // Clocks of the update's own clients are kept with their readers while the plan goes on, and
+  // handed to `clocks` at its end.
+  auto clock_of = [&](uint64_t client) -> uint64_t {
+    auto it = targets.find(client);
+    if (it == targets.end()) return clocks.get(client);
+    Target& t = it->second;
+    if (!t.state_known) {
+      t.state_known = true;
+      t.state = clocks.get(client);
+    }
+    return t.state;
   };
   Target* cur = next_target();
   if (!cur) return base::ok();
@@ -137,7 +152,7 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   DecStruct* head = &(*cur->refs)[cur->i++];
   while (true) {
     if (head->kind != CKind::Skip) {
-      uint64_t local = clocks.get(head->client);
+      uint64_t local = clock_of(head->client);
       if (local < head->clock) {
         // An earlier struct of the same client is missing.
         stack.push_back(head);
@@ -147,7 +162,7 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
         uint64_t offset = local - head->clock;
         std::optional<uint64_t> missing;
         auto check = [&](bool has, const RawId& id) {
-          if (!missing && has && id.client != head->client && id.clock >= clocks.get(id.client)) missing = id.client;
+          if (!missing && has && id.client != head->client && id.clock >= clock_of(id.client)) missing = id.client;
         };
         check(head->has_origin, head->origin);
         check(head->has_right_origin, head->right_origin);
@@ -157,7 +172,7 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
           stack.push_back(head);
           auto it = targets.find(*missing);
           if (it == targets.end() || !it->second.has_next()) {
-            update_missing(*missing, clocks.get(*missing));
+            update_missing(*missing, clock_of(*missing));
             add_stack_to_rest();
           } else {
             head = &(*it->second.refs)[it->second.i++];
@@ -178,7 +193,7 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
           } else if (integrate) {
             plan.steps.push_back({head, offset, false});
           }
-          if (integrate) clocks.set(head->client, head->clock + head->length);
+          if (integrate) targets[head->client].state = head->clock + head->length;
         }
       }
     }
@@ -206,6 +221,8 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
     }
   for (auto& [client, list] : rest)
     for (auto& s : list) plan.rest.structs.push_back(std::move(s));
+  for (const auto& [client, t] : targets)
+    if (t.state_known) clocks.set(client, t.state);
   return base::ok();
 }
 
