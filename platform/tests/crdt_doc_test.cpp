@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include "platform/tests/support/crdt_contents.hpp"
 
 #include "platform/src/crdt/doc.hpp"
@@ -29,6 +30,7 @@ std::optional<Value> get(const crdt::Doc& doc, std::string_view map, std::string
 }
 
 std::string contents(const crdt::Doc& doc) { return crdt::testing::contents(doc); }
+using crdt::testing::from_hex;
 
 void sync(crdt::Doc& from, crdt::Doc& to) {
   auto delta = from.encode_state_as_update_v1(to.state_vector());
@@ -101,25 +103,44 @@ TEST(CrdtDoc, AnyValuesRoundTrip) {
   }
 }
 
-TEST(CrdtDoc, InvalidUtf8DecodesAsReplacementCharacters) {
+// Text is read as the peers' strict decoder reads it: anything that is not well-formed UTF-8
+// fails the read (and the update holding it).
+TEST(CrdtDoc, InvalidUtf8FailsTheRead) {
   struct Case {
     std::vector<uint8_t> in;
-    std::string out;
+    bool valid;
   };
   const std::vector<Case> cases = {
-      {{'h', 0xC3, 0xFF}, "h\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {{0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},  // a valid four-byte character stays
-      {{0xF0, 0x9F, 'a'},
-       "\xEF\xBF\xBD"
-       "a"},                                                         // a cut sequence is one replacement
-      {{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
+      {{'h', 0xC3, 0xA9}, true},
+      {{0xF0, 0x9F, 0x98, 0x80}, true},  // a four-byte character
+      {{'h', 0xC3, 0xFF}, false},
+      {{0xF0, 0x9F, 'a'}, false},         // a cut sequence
+      {{0xED, 0xA0, 0x80}, false},        // an encoded surrogate
+      {{0xC0, 0xAF}, false},              // an overlong form
+      {{0xF4, 0x90, 0x80, 0x80}, false},  // past U+10FFFF
   };
   for (const auto& c : cases) {
     crdt::lib0::Writer w;
     w.var_bytes(c.in);
     crdt::lib0::Reader r(w.buf);
-    EXPECT_EQ(r.var_string(), c.out);
+    std::string text = r.var_string();
+    EXPECT_EQ(r.ok(), c.valid) << crdt::testing::to_hex(c.in);
+    if (c.valid) {
+      EXPECT_EQ(text, std::string(c.in.begin(), c.in.end()));
+    }
   }
+}
+
+// Text of ours that is not well-formed UTF-8 is written with a U+FFFD for each ill-formed
+// part, as the peers' encoder writes text, so that what we write can always be read again.
+TEST(CrdtDoc, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  crdt::Doc doc(3);
+  set(doc, "m", "k\xFF", Value(std::string_view("h\xC3\xFF \xF0\x9F\x98\x80 \xF0\x9F a\xED\xA0\x80")));
+  crdt::Doc copy(4);
+  ASSERT_TRUE(copy.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(contents(copy),
+            "m/k\xEF\xBF\xBD=\"h\xEF\xBF\xBD\xEF\xBF\xBD \xF0\x9F\x98\x80 \xEF\xBF\xBD "
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\";");
 }
 
 TEST(CrdtDoc, TransactionsExcludeEachOtherWithoutBlocking) {
@@ -298,6 +319,12 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
   bad.push_back(bytes({0x7F, 0x01}));                                            // 127 clients in two bytes
   bad.push_back(bytes({1, 1, 1, 0, 0x1F}));                                      // unknown content ref 31
   bad.push_back(bytes({1, 1, 1, 0xF0, 0xFF, 0xFF, 0xFF, 0x0F, 0, 1, 0}));        // clock past 32 bits
+  // What the peers refuse while reading or integrating: content that must be JSON and is not,
+  // a key that is not UTF-8, an origin of the struct's own client past what it holds.
+  bad.push_back(from_hex("0301010000070102020001010100050505050000"));
+  bad.push_back(from_hex("010103000401016d01ff01610000"));
+  bad.push_back(from_hex("0101030084030501610000"));
+  bad.push_back(from_hex("000105010900"));  // a deletion of no length at a clock not received
   {
     // Arrays nested far deeper than any record.
     std::vector<uint8_t> deep = {1, 1, 1, 0, 8 | 0, 1, 1, 'm', 1};
@@ -318,11 +345,11 @@ TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
     EXPECT_FALSE(r.has_value()) << "accepted " << b.size() << " bytes";
     EXPECT_EQ(doc.encode_state_as_update_v1(), reference);
   }
+  EXPECT_TRUE(doc.apply_update_v1(from_hex("000104010000")).has_value()) << "no length at a clock it holds";
+  EXPECT_EQ(doc.encode_state_as_update_v1(), reference);
   EXPECT_FALSE(crdt::decode_state_vector(bytes({2, 1})).has_value());
   EXPECT_FALSE(crdt::decode_state_vector(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})).has_value());
 }
-
-using crdt::testing::from_hex;
 
 // What waits for its dependencies travels in every encoding, as the peers write it, so a
 // snapshot taken meanwhile loses nothing. The bytes are those of npm yjs for the same steps.
@@ -382,6 +409,7 @@ TEST(CrdtDoc, NumbersAreWrittenAsAJavaScriptPeerWritesThem) {
       {Value(2.5), "7c40200000", Value(2.5)},
       {Value(0.1), "7b3fb999999999999a", Value(0.1)},
       {Value::big_int(7), "7a0000000000000007", Value(int64_t{7})},  // a peer's 64-bit integer stays one
+      {Value(std::numeric_limits<int64_t>::min()), "7cdf000000", Value(std::numeric_limits<int64_t>::min())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in.debug_text());
@@ -412,4 +440,68 @@ TEST(CrdtDoc, RejectedUpdateLeavesPendingDataAsItWas) {
   ASSERT_TRUE(b.apply_update_v1(good).has_value());
   EXPECT_EQ(contents(b), "strokes_map/k1=1;strokes_map/k2=2;");
   EXPECT_TRUE(b.has_pending()) << "the deletion of client 5's clock 0 still waits";
+}
+
+// A struct that waits while it refers to its own client's clock at or past its own can never
+// go in: the peers take it and fail on the update that lets it in (dropping all that waits).
+// It is refused on arrival, so every later update still goes in.
+TEST(CrdtDoc, AWaitingStructThatCanNeverGoInIsRefusedOnArrival) {
+  crdt::Doc doc(7);
+  auto before = doc.encode_state_as_update_v1();
+  // Client 3's clock 1, whose origin is its own clock 9: it would wait for clock 0.
+  EXPECT_FALSE(doc.apply_update_v1(from_hex("0101030184030901620000")).has_value());
+  EXPECT_EQ(doc.encode_state_as_update_v1(), before);
+  EXPECT_FALSE(doc.has_pending());
+  EXPECT_TRUE(doc.apply_update_v1(from_hex("010103000401016d016100")).has_value()) << "client 3's clock 0";
+  EXPECT_EQ(doc.state_vector().get(3), 1u);
+  // An origin of its own client before its own clock is taken as ever.
+  EXPECT_TRUE(doc.apply_update_v1(from_hex("0101030184030001620000")).has_value());
+  EXPECT_EQ(doc.state_vector().get(3), 2u);
+}
+
+// Embedded content must hold one JSON value, as the peers' JSON parser reads it; an update
+// holding anything else is refused.
+TEST(CrdtDoc, EmbeddedContentMustBeJson) {
+  struct Case {
+    std::string text;
+    bool json;
+  };
+  const Case cases[] = {
+      {"1", true},
+      {"-0.5e+3", true},
+      {" [1, {\"a\": [true, null]}] ", true},
+      {"{}", true},
+      {"\"\\u00e9\\ud800\"", true},  // a lone surrogate escape
+      {"1e400", true},               // past a double's range
+      {"[[[[[[[[[[]]]]]]]]]]", true},
+      {"{\"a\":1,}", false},
+      {"[1,]", false},
+      {"01", false},
+      {"1.", false},
+      {".5", false},
+      {"-", false},
+      {"\"a", false},
+      {"nul", false},
+      {"[1 2]", false},
+      {"{\"a\" 1}", false},
+      {"{1:2}", false},
+      {"\"\t\"", false},      // a raw control character in a string
+      {"\xC2\xA0 1", false},  // white space JSON does not know
+      {"[[]", false},
+      {"{\"a\":1}}", false},
+      {"\"\\x\"", false},
+      {"true false", false},
+      {"  ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    crdt::lib0::Writer w;
+    for (uint8_t b : {1, 1, 3, 0, 5, 1}) w.byte(b);  // client 3's clock 0: embedded content under root "m"
+    w.var_string("m");
+    w.var_string(c.text);
+    w.byte(0);
+    crdt::Doc doc(4);
+    EXPECT_EQ(doc.apply_update_v1(w.buf).has_value(), c.json);
+    EXPECT_EQ(doc.state_vector().get(3), c.json ? 1u : 0u);
+  }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -269,16 +270,21 @@ TEST_F(Interop, UndoScriptGivesTheSameStepsAsYjs) {
 using crdt::testing::from_hex;
 using crdt::testing::to_hex;
 
-// After every single update of shuffled three-client histories, the whole state, the state
-// vector and a delta against a fixed state vector are byte for byte yjs's, with and without
-// data waiting for its dependencies.
-TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
-  ASSERT_TRUE(peer("histories"));
-  std::istringstream lines(read_text("histories.txt"));
+namespace {
+
+// Replays shuffled histories as the peer wrote them ("h <state vector>" starts one, "u <update>
+// <whole state> <state vector> <diff against that state vector> <pending>" is one step): after
+// every single update, each encoding is byte for byte yjs's, and data waits exactly when it
+// waits in yjs. Counts the histories, the steps and the steps with data waiting.
+struct HistoryCounts {
+  int histories = 0, steps = 0, pending_steps = 0;
+};
+void replay_histories(const std::string& text, HistoryCounts& counts) {
+  std::istringstream lines(text);
   std::string line;
   std::optional<crdt::Doc> doc;
   crdt::StateVector sv_ref;
-  int history = -1, step = 0, steps = 0, pending_steps = 0, mismatches = 0;
+  int step = 0, mismatches = 0;
   while (std::getline(lines, line) && mismatches < 5) {
     std::istringstream f(line);
     std::string tag;
@@ -290,7 +296,7 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
       ASSERT_TRUE(decoded.has_value());
       sv_ref = *decoded;
       doc.emplace(7);
-      ++history;
+      ++counts.histories;
       step = 0;
       continue;
     }
@@ -299,6 +305,7 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
     std::string update, state, sv, delta;
     int pending = 0;
     f >> update >> state >> sv >> delta >> pending;
+    const int history = counts.histories - 1;
     ASSERT_TRUE(doc->apply_update_v1(from_hex(update)).has_value()) << "history " << history << " step " << step;
     bool same = to_hex(doc->encode_state_as_update_v1()) == state && to_hex(doc->encode_state_vector()) == sv &&
                 to_hex(doc->encode_state_as_update_v1(sv_ref)) == delta && doc->has_pending() == (pending == 1);
@@ -310,12 +317,33 @@ TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
                     << pending << " ours " << doc->has_pending();
     }
     ++step;
-    ++steps;
-    pending_steps += pending;
+    ++counts.steps;
+    counts.pending_steps += pending;
   }
-  EXPECT_EQ(history, 99);
-  EXPECT_GT(pending_steps, steps / 4) << "the histories leave data waiting often";
-  EXPECT_LT(pending_steps, steps) << "and integrate all of it at times";
+}
+
+}  // namespace
+
+// Histories of maps of values, as the annotation maps hold them.
+TEST_F(Interop, EveryStepOfShuffledHistoriesEncodesAsInYjs) {
+  ASSERT_TRUE(peer("histories"));
+  HistoryCounts counts;
+  replay_histories(read_text("histories.txt"), counts);
+  EXPECT_EQ(counts.histories, 100);
+  EXPECT_GT(counts.pending_steps, counts.steps / 4) << "the histories leave data waiting often";
+  EXPECT_LT(counts.pending_steps, counts.steps) << "and integrate all of it at times";
+}
+
+// Histories of text typed by yjs peers: a root text and texts nested under keys, characters
+// outside the basic plane typed one UTF-16 unit at a time, deletions, overwritten keys.
+TEST_F(Interop, EveryStepOfShuffledTextHistoriesEncodesAsInYjs) {
+  ASSERT_TRUE(peer("text-histories"));
+  HistoryCounts counts;
+  replay_histories(read_text("histories.txt"), counts);
+  EXPECT_EQ(counts.histories, 150);
+  EXPECT_GT(counts.steps, 3000);
+  EXPECT_GT(counts.pending_steps, counts.steps / 4);
+  EXPECT_LT(counts.pending_steps, counts.steps);
 }
 
 TEST_F(Interop, YjsReadsOurTimeInMillisecondsAsANumber) {
@@ -324,4 +352,94 @@ TEST_F(Interop, YjsReadsOurTimeInMillisecondsAsANumber) {
   write("ours.bin", a.encode_state_as_update_v1());
   ASSERT_TRUE(peer("read-number"));
   EXPECT_EQ(read_text("number.txt"), "number 1700000000123");
+}
+
+// Text typed by yjs peers: a diff cut inside a surrogate pair, an item and a collected struct
+// waiting at one clock, a struct already held that still cuts the items at its origin. After
+// the same updates, our whole state and our diff for a peer that lacks part of it are yjs's,
+// and a peer that holds what the state vector says reads our diff.
+TEST_F(Interop, TextFromYjsPeersEncodesAsInYjs) {
+  ASSERT_TRUE(peer("text-cases"));
+  std::istringstream lines(read_text("cases.txt"));
+  std::string name;
+  int count = 0, cases = 0;
+  while (lines >> name >> count) {
+    SCOPED_TRACE(name);
+    ++cases;
+    crdt::Doc doc(7);
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(doc.apply_update_v1(read(fmt::format("{}.in{}.bin", name, i))).has_value()) << i;
+    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(read(name + ".state.bin")));
+    auto sv = crdt::decode_state_vector(read(name + ".sv.bin"));
+    ASSERT_TRUE(sv.has_value());
+    auto diff = doc.encode_state_as_update_v1(*sv);
+    EXPECT_EQ(to_hex(diff), to_hex(read(name + ".diff.bin")));
+    crdt::Doc other(8);
+    EXPECT_TRUE(other.apply_update_v1(diff).has_value());
+  }
+  EXPECT_EQ(cases, 4);
+}
+
+// Updates the fuzz target found, committed as its seeds: those named "refused_" yjs throws on,
+// and our document refuses each whole, changing nothing; those named "taken_" yjs takes, and
+// our document ends with yjs's bytes. Each starts from the fuzz target's own document.
+TEST_F(Interop, FuzzSeedsAreRefusedOrTakenAsByYjs) {
+  struct Seed {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Seed> seeds;
+  std::string list;
+  for (const auto& e : fs::directory_iterator(std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_fuzz/corpus")) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("refused_", 0) != 0 && name.rfind("taken_", 0) != 0) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    seeds.push_back(
+        {name, std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>())});
+    list += to_hex(seeds.back().bytes) + "\n";
+  }
+  ASSERT_GE(seeds.size(), 8u);
+  write_text("inputs.txt", list);
+  ASSERT_TRUE(peer("refusals"));
+  std::istringstream verdicts(read_text("refusals.txt"));
+  int refused = 0;
+  for (const auto& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    std::string verdict, yjs_state;
+    ASSERT_TRUE(static_cast<bool>(verdicts >> verdict));
+    if (verdict == "accepted") verdicts >> yjs_state;
+    crdt::Doc doc(7);
+    set(doc, "strokes_map", "seed", Value::bytes(std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+    ASSERT_TRUE(doc.apply_update_v1(from_hex("000105010001")).has_value());
+    auto before = doc.encode_state_as_update_v1();
+    auto applied = doc.apply_update_v1(seed.bytes);
+    if (seed.name.rfind("refused_", 0) == 0) {
+      ++refused;
+      EXPECT_EQ(verdict, "refused");
+      EXPECT_FALSE(applied.has_value());
+      EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(before));
+    } else {
+      EXPECT_EQ(verdict, "accepted");
+      EXPECT_TRUE(applied.has_value());
+      EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), yjs_state);
+    }
+  }
+  EXPECT_GE(refused, 7);
+}
+
+// -2^63 crosses as a whole number both ways.
+TEST_F(Interop, MinusTwoToTheSixtyThreeStaysAWholeNumber) {
+  crdt::Doc a(5);
+  set(a, "strokes_map", "n", Value(std::numeric_limits<int64_t>::min()));
+  write("ours.bin", a.encode_state_as_update_v1());
+  ASSERT_TRUE(peer("min-int"));
+  EXPECT_EQ(read_text("number.txt"), "number -9223372036854776000 true");
+  crdt::Doc b(6);
+  ASSERT_TRUE(b.apply_update_v1(read("theirs.bin")).has_value());
+  auto txn = b.transact();
+  const Value* v = b.get_map("strokes_map")->get(*txn, "n");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->kind(), Value::Kind::Int);
+  EXPECT_EQ(v->as_int(), std::numeric_limits<int64_t>::min());
 }

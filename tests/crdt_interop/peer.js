@@ -59,6 +59,54 @@ function rng(seed) {
 }
 const hex = (b) => Buffer.from(b).toString('hex');
 
+// Three peers of a history with client ids of every size (small, middling, past 32 bits) in a
+// random order, the generator that drives the history, and the updates the peers make
+// themselves (not those synced in).
+function threePeers(seed) {
+  const rand = rng(seed);
+  const pick = (n) => Math.floor(rand() * n);
+  const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
+  const docs = ids.map((id) => peer(id));
+  const updates = [];
+  for (const d of docs)
+    d.on('update', (u, origin) => {
+      if (origin !== 'sync') updates.push(u);
+    });
+  return {rand, pick, docs, updates};
+}
+
+// A step of a history that moves changes between the peers: `d`'s changes synced into another
+// peer, or sent as an update (its whole state or a diff for another peer).
+function exchange(docs, d, sync, pick, updates) {
+  const other = docs[pick(3)];
+  if (sync) {
+    if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
+  } else {
+    updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+  }
+}
+
+// The updates of a history shuffled (some delivered twice) and applied to a fresh document:
+// a line "h <svRef>", then after each update a line with the update, the document's whole
+// state, its state vector, its diff against svRef, and whether anything waits.
+function deliverShuffled(updates, svRef, pick) {
+  for (let i = updates.length - 1; i > 0; i--) {
+    const j = pick(i + 1);
+    [updates[i], updates[j]] = [updates[j], updates[i]];
+  }
+  const n = updates.length;
+  for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
+  const fresh = peer(7);
+  let out = 'h ' + hex(svRef) + '\n';
+  for (const u of updates) {
+    Y.applyUpdate(fresh, u);
+    const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
+    out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
+        hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
+  }
+  return out;
+}
+
 // Random histories of three clients: sets of every kind of value, removals, several edits in
 // one transaction, peers syncing now and then, and whole states or deltas sent as updates.
 // The updates are delivered to a fresh document in shuffled order (some twice); after each
@@ -67,12 +115,7 @@ const hex = (b) => Buffer.from(b).toString('hex');
 function histories(count) {
   let out = '';
   for (let h = 0; h < count; h++) {
-    const rand = rng(1000 + h);
-    const pick = (n) => Math.floor(rand() * n);
-    const ids = [1 + pick(5), 100 + pick(1000), 3000000000 + pick(1000000)].sort(() => rand() - 0.5);
-    const docs = ids.map((id) => peer(id));
-    const updates = [];
-    for (const d of docs) d.on('update', (u, origin) => { if (origin !== 'sync') updates.push(u); });
+    const {rand, pick, docs, updates} = threePeers(1000 + h);
     const maps = ['strokes_map', 'texts_map'];
     const value = () => {
       switch (pick(9)) {
@@ -98,40 +141,202 @@ function histories(count) {
           for (let i = 0; i < n; i++) {
             const m = d.getMap(maps[pick(2)]);
             const key = 'k' + pick(5);
-            if (pick(4) === 0) m.delete(key);
-            else m.set(key, value());
+            if (pick(4) === 0)
+              m.delete(key);
+            else
+              m.set(key, value());
           }
         });
-      } else if (r < 0.85) {
-        const other = docs[pick(3)];
-        if (other !== d) Y.applyUpdate(other, Y.encodeStateAsUpdate(d, Y.encodeStateVector(other)), 'sync');
       } else {
-        const other = docs[pick(3)];
-        updates.push(Y.encodeStateAsUpdate(d, pick(2) === 0 ? undefined : Y.encodeStateVector(other)));
+        exchange(docs, d, r < 0.85, pick, updates);
       }
       if (s === Math.floor(steps / 2)) svRef = Y.encodeStateVector(docs[pick(3)]);
     }
-    for (let i = updates.length - 1; i > 0; i--) {
-      const j = pick(i + 1);
-      [updates[i], updates[j]] = [updates[j], updates[i]];
+    out += deliverShuffled(updates, svRef, pick);
+  }
+  return out;
+}
+
+// Text typed by other peers, which the annotation maps never hold but a room may carry. Each
+// case writes the updates our document receives (case.in<k>.bin, in order), the state vector
+// of a peer that lacks part of it (case.sv.bin), and what yjs gives for the same steps: the
+// whole state (case.state.bin) and the diff for that peer (case.diff.bin).
+function textCases() {
+  const out = {};
+  const fresh = () => peer(7);
+  const capture = (d) => {
+    const us = [];
+    d.on('update', (u) => us.push(u));
+    return us;
+  };
+  const svOf = (entries) => Y.encodeStateVector(new Map(entries));
+  // A character outside the basic plane typed one UTF-16 unit per transaction, then "b" (or
+  // nothing); the diff for a peer that has only the first unit cuts inside the pair.
+  for (const [name, after] of [['cut_pair_then_b', 'b'], ['cut_pair_at_end', '']]) {
+    const a = peer(10);
+    const t = a.getText('notes');
+    const us = capture(a);
+    t.insert(0, '\uD83D');
+    t.insert(1, '\uDE00');
+    if (after) t.insert(2, after);
+    const b = peer(11);
+    Y.applyUpdate(b, us[0]);
+    out[name] = {
+      ins: [Y.encodeStateAsUpdate(a)],
+      sv: Y.encodeStateVector(b),
+      state: Y.encodeStateAsUpdate(a),
+      diff: Y.encodeStateAsUpdate(a, Y.encodeStateVector(b))
+    };
+  }
+  // A nested text under a key, "hello" typed, the key overwritten: the insert, then the diff for
+  // a peer holding clocks 0-1, both waiting for those clocks. The same clocks arrive once as
+  // items and once collected.
+  {
+    const a = peer(10);
+    const m = a.getMap('strokes_map');
+    const us = capture(a);
+    m.set('a', 1);
+    const text = new Y.Text();
+    m.set('t', text);
+    text.insert(0, 'hello');
+    m.set('t', 2);
+    const sv = svOf([[10, 2]]);
+    const ins = [us[2], Y.encodeStateAsUpdate(a, sv)];
+    const f = fresh();
+    for (const u of ins) Y.applyUpdate(f, u);
+    out.item_and_collected_at_one_clock =
+        {ins, sv, state: Y.encodeStateAsUpdate(f), diff: Y.encodeStateAsUpdate(f, sv)};
+  }
+  // One peer types a character outside the basic plane, another puts "x" between its units;
+  // that peer's copy of the second unit arrives first (waiting), then the character itself.
+  {
+    const a = peer(10);
+    const us = capture(a);
+    a.getText('notes').insert(0, '\uD83D\uDE00');
+    const b = peer(20);
+    Y.applyUpdate(b, us[0]);
+    b.getText('notes').insert(1, 'x');
+    const ins = [Y.encodeStateAsUpdate(b, svOf([[10, 1], [20, 1]])), us[0]];
+    const f = fresh();
+    for (const u of ins) Y.applyUpdate(f, u);
+    const sv = svOf([[10, 1]]);
+    out.known_struct_cuts_at_its_origin =
+        {ins, sv, state: Y.encodeStateAsUpdate(f), diff: Y.encodeStateAsUpdate(f, sv)};
+  }
+  return out;
+}
+
+// The fuzz target's starting document in yjs: its own entry, an entry that waits for an earlier
+// clock of client 1, a deletion that waits for client 5.
+function fuzzStart() {
+  const d = peer(7);
+  d.getMap('strokes_map').set('seed', new Uint8Array([1, 2, 3]));
+  Y.applyUpdate(d, Uint8Array.from([
+    1, 1, 1, 1, 0x28, 1, 11, ...Buffer.from('strokes_map'), 2, ...Buffer.from('k2'), 1, 0x7d, 2, 0
+  ]));
+  Y.applyUpdate(d, Uint8Array.from([0, 1, 5, 1, 0, 1]));
+  return d;
+}
+
+// Random text histories of three clients, delivered shuffled as histories() does: a root text
+// and texts nested under map keys, characters outside the basic plane typed one UTF-16 unit
+// per transaction (or both at once), deletions over any range, keys overwritten and removed.
+function textHistories(count) {
+  let out = '';
+  const chars = ['a', 'b', 'é', '€', '\uD83D\uDE00', '\uD834\uDD1E'];
+  for (let h = 0; h < count; h++) {
+    const {rand, pick, docs, updates} = threePeers(5000 + h);
+    const texts = (d) => {
+      const all = [d.getText('notes')];
+      d.getMap('strokes_map').forEach((v) => {
+        if (v instanceof Y.Text) all.push(v);
+      });
+      return all;
+    };
+    let svRef = null;
+    const steps = 20 + pick(20);
+    for (let s = 0; s < steps; s++) {
+      const d = docs[pick(3)];
+      const r = rand();
+      const ts = texts(d);
+      const t = ts[pick(ts.length)];
+      if (r < 0.45) {
+        const c = chars[pick(chars.length)];
+        const at = pick(t.length + 1);
+        if (c.length === 2 && pick(2) === 0) {
+          t.insert(at, c[0]);
+          t.insert(at + 1, c[1]);
+        } else {
+          t.insert(at, c);
+        }
+      } else if (r < 0.6) {
+        if (t.length > 0) {
+          const at = pick(t.length);
+          t.delete(at, 1 + pick(Math.min(3, t.length - at)));
+        }
+      } else if (r < 0.7) {
+        const m = d.getMap('strokes_map');
+        const key = 'k' + pick(3);
+        const what = pick(3);
+        if (what === 0) {
+          const nt = new Y.Text();
+          m.set(key, nt);
+          nt.insert(0, 'x' + chars[pick(chars.length)]);
+        } else if (what === 1)
+          m.set(key, pick(100));
+        else
+          m.delete(key);
+      } else {
+        exchange(docs, d, r < 0.85, pick, updates);
+      }
+      if (s === Math.floor(steps / 2)) svRef = Y.encodeStateVector(docs[pick(3)]);
     }
-    const n = updates.length;
-    for (let i = 0; i < n / 5; i++) updates.splice(pick(updates.length + 1), 0, updates[pick(n)]);
-    const fresh = new Y.Doc();
-    fresh.clientID = 7;
-    out += 'h ' + hex(svRef) + '\n';
-    for (const u of updates) {
-      Y.applyUpdate(fresh, u);
-      const pending = fresh.store.pendingStructs !== null || fresh.store.pendingDs !== null;
-      out += 'u ' + hex(u) + ' ' + hex(Y.encodeStateAsUpdate(fresh)) + ' ' + hex(Y.encodeStateVector(fresh)) + ' ' +
-        hex(Y.encodeStateAsUpdate(fresh, svRef)) + ' ' + (pending ? 1 : 0) + '\n';
-    }
+    out += deliverShuffled(updates, svRef, pick);
   }
   return out;
 }
 
 const commands = {
+  'text-cases': () => {
+    const cases = textCases();
+    const names = Object.keys(cases);
+    for (const name of names) {
+      const c = cases[name];
+      c.ins.forEach((u, i) => write(name + '.in' + i + '.bin', u));
+      write(name + '.sv.bin', c.sv);
+      write(name + '.state.bin', c.state);
+      write(name + '.diff.bin', c.diff);
+    }
+    write('cases.txt', names.map((n) => n + ' ' + cases[n].ins.length).join('\n'));
+  },
+  // Applies each update of inputs.txt (one hex update a line) to the fuzz target's starting
+  // document, and writes one line per update: "refused", or "accepted" and the whole state.
+  'refusals': () => {
+    const lines = fs.readFileSync(path.join(dir, 'inputs.txt'), 'utf8').split('\n').filter((l) => l !== '');
+    let out = '';
+    for (const line of lines) {
+      const d = fuzzStart();
+      try {
+        Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex')));
+        out += 'accepted ' + hex(Y.encodeStateAsUpdate(d)) + '\n';
+      } catch (e) {
+        out += 'refused\n';
+      }
+    }
+    write('refusals.txt', out);
+  },
+  // Reads our update and writes how strokes_map/n reads, then a yjs update setting it to -2^63.
+  'min-int': () => {
+    const d = new Y.Doc();
+    Y.applyUpdate(d, read('ours.bin'));
+    const v = d.getMap('strokes_map').get('n');
+    write('number.txt', typeof v + ' ' + String(v) + ' ' + Number.isInteger(v));
+    const e = peer(3);
+    e.getMap('strokes_map').set('n', -(2 ** 63));
+    write('theirs.bin', Y.encodeStateAsUpdate(e));
+  },
   'histories': () => write('histories.txt', histories(100)),
+  'text-histories': () => write('histories.txt', textHistories(150)),
   // Reads our update and prints how the value under strokes_map/t reads in yjs.
   'read-number': () => {
     const d = new Y.Doc();
@@ -145,7 +350,10 @@ const commands = {
   'yjs-updates': () => {
     const docs = [peer(1), peer(2), peer(3)];
     const updates = [];
-    for (const d of docs) d.on('update', (u, origin) => { if (origin !== 'sync') updates.push(u); });
+    for (const d of docs)
+      d.on('update', (u, origin) => {
+        if (origin !== 'sync') updates.push(u);
+      });
     const [a, b, c] = docs;
     const ma = a.getMap('strokes_map');
     ma.set('buf', new Uint8Array([1, 2, 3]));
@@ -268,14 +476,23 @@ const commands = {
       fakeNow = Number(f[0]);
       let origin = null;
       let i = 1;
-      if (f[i] === 'origin') { origin = f[i + 1]; i += 2; }
+      if (f[i] === 'origin') {
+        origin = f[i + 1];
+        i += 2;
+      }
       const op = f[i];
-      if (op === 'set') d.transact(() => d.getMap(f[i + 1]).set(f[i + 2], Number(f[i + 3])), origin);
-      else if (op === 'del') d.transact(() => d.getMap(f[i + 1]).delete(f[i + 2]), origin);
-      else if (op === 'undo') mgr.undo();
-      else if (op === 'redo') mgr.redo();
-      else if (op === 'stop') mgr.stopCapturing();
-      else if (op === 'clear') mgr.clear();
+      if (op === 'set')
+        d.transact(() => d.getMap(f[i + 1]).set(f[i + 2], Number(f[i + 3])), origin);
+      else if (op === 'del')
+        d.transact(() => d.getMap(f[i + 1]).delete(f[i + 2]), origin);
+      else if (op === 'undo')
+        mgr.undo();
+      else if (op === 'redo')
+        mgr.redo();
+      else if (op === 'stop')
+        mgr.stopCapturing();
+      else if (op === 'clear')
+        mgr.clear();
       out += 'undo=' + mgr.undoStack.length + ' redo=' + mgr.redoStack.length + ' ' + dump(d) + '\n';
     }
     write('undo_js.txt', out);

@@ -16,10 +16,6 @@ uint32_t utf16_length(std::string_view s) {
   return n;
 }
 
-namespace {
-
-// Byte position in UTF-8 text after `units` UTF-16 units; sets `mid` when the cut falls
-// inside a surrogate pair (a four-byte character).
 size_t utf8_cut(std::string_view s, uint32_t units, bool& mid, size_t& char_start) {
   uint32_t n = 0;
   size_t i = 0;
@@ -39,8 +35,6 @@ size_t utf8_cut(std::string_view s, uint32_t units, bool& mid, size_t& char_star
   }
   return std::min(i, s.size());
 }
-
-}  // namespace
 
 void splice_content(CKind kind, Value& lvalue, std::unique_ptr<Extra>& lextra, uint32_t diff, Value& rvalue,
                     std::unique_ptr<Extra>& rextra) {
@@ -81,10 +75,9 @@ void splice_content(CKind kind, Value& lvalue, std::unique_ptr<Extra>& lextra, u
       bool mid = false;
       size_t cs = 0;
       size_t cut = utf8_cut(text, diff, mid, cs);
-      static const std::string kReplacement = "\xEF\xBF\xBD";
       if (mid) {
-        lvalue = Value(text.substr(0, cs) + kReplacement);
-        rvalue = Value(kReplacement + text.substr(cut));
+        lvalue = Value(text.substr(0, cs) + std::string(kReplacementChar));
+        rvalue = Value(std::string(kReplacementChar) + text.substr(cut));
       } else {
         lvalue = Value(std::string_view(text).substr(0, cut));
         rvalue = Value(std::string_view(text).substr(cut));

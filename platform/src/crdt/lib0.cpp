@@ -27,9 +27,10 @@ void write_float(Writer& w, double d) {
 }
 
 // A whole number read from a float is an integer to us, as it is to the peer that wrote it
-// (negative zero and values outside 64 bits stay floats).
+// (negative zero and values outside 64 bits stay floats; -2^63 is inside).
 Value number(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9223372036854775808.0 && !(d == 0 && std::signbit(d)))
+  if (std::isfinite(d) && d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+      !(d == 0 && std::signbit(d)))
     return Value(static_cast<int64_t>(d));
   return Value(d);
 }
@@ -156,67 +157,92 @@ int64_t Reader::var_int(bool* negative) {
 }
 
 namespace {
-// Decodes like the peers' text decoder: every invalid sequence becomes one U+FFFD, so that
-// lengths counted in UTF-16 units agree on both sides.
-std::string lossy_utf8(std::span<const uint8_t> b) {
-  size_t i = 0, n = b.size();
-  while (i < n && b[i] < 0x80) ++i;
-  if (i == n) return std::string(reinterpret_cast<const char*>(b.data()), n);
-  std::string out(reinterpret_cast<const char*>(b.data()), i);
-  static const char kReplacement[] = "\xEF\xBF\xBD";
-  while (i < n) {
-    uint8_t c = b[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    int need = 0;
-    uint8_t lower = 0x80, upper = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-      need = 1;
-    else if (c == 0xE0) {
-      need = 2;
-      lower = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
-      need = 2;
-    else if (c == 0xED) {
-      need = 2;
-      upper = 0x9F;
-    } else if (c == 0xF0) {
-      need = 3;
-      lower = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3)
-      need = 3;
-    else if (c == 0xF4) {
-      need = 3;
-      upper = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < need; ++k, ++j) {
-      if (j >= n || b[j] < lower || b[j] > upper) {
-        ok = false;
-        break;
-      }
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    if (ok)
-      out.append(reinterpret_cast<const char*>(b.data() + i), j - i);
-    else
-      out += kReplacement;
-    i = j;
+// The length of the well-formed UTF-8 sequence at b[i] (no overlong forms, surrogates or values
+// past U+10FFFF), or 0 when there is none; `skip` then says how many bytes the ill-formed part
+// takes (the longest start of a sequence there, or one byte).
+size_t utf8_at(std::span<const uint8_t> b, size_t i, size_t& skip) {
+  const size_t n = b.size();
+  uint8_t c = b[i];
+  if (c < 0x80) return 1;
+  int need = 0;
+  uint8_t lower = 0x80, upper = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF)
+    need = 1;
+  else if (c == 0xE0) {
+    need = 2;
+    lower = 0xA0;
+  } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+    need = 2;
+  else if (c == 0xED) {
+    need = 2;
+    upper = 0x9F;
+  } else if (c == 0xF0) {
+    need = 3;
+    lower = 0x90;
+  } else if (c >= 0xF1 && c <= 0xF3)
+    need = 3;
+  else if (c == 0xF4) {
+    need = 3;
+    upper = 0x8F;
+  } else {
+    skip = 1;
+    return 0;
   }
-  return out;
+  size_t j = i + 1;
+  for (int k = 0; k < need; ++k, ++j) {
+    if (j >= n || b[j] < lower || b[j] > upper) {
+      skip = j - i;
+      return 0;
+    }
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return j - i;
+}
+
+bool valid_utf8(std::span<const uint8_t> b) {
+  size_t skip = 0;
+  for (size_t i = 0, w; i < b.size(); i += w)
+    if ((w = utf8_at(b, i, skip)) == 0) return false;
+  return true;
 }
 }  // namespace
 
-std::string Reader::var_string() { return lossy_utf8(var_bytes()); }
+// The peers write text through an encoder that always gives well-formed UTF-8 (an unpaired
+// surrogate becomes U+FFFD), and fail to read anything else: text of ours that is not
+// well-formed is written with each ill-formed part replaced by U+FFFD, so that every update
+// we write can be read again.
+void Writer::var_string(std::string_view s) {
+  std::span<const uint8_t> b(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  if (valid_utf8(b)) {
+    var_bytes(b);
+    return;
+  }
+  std::vector<uint8_t> fixed;
+  size_t skip = 0;
+  for (size_t i = 0, w; i < b.size(); i += w) {
+    if ((w = utf8_at(b, i, skip)) == 0) {
+      fixed.insert(fixed.end(), {0xEF, 0xBF, 0xBD});
+      w = skip;
+    } else {
+      fixed.insert(fixed.end(), b.begin() + static_cast<std::ptrdiff_t>(i),
+                   b.begin() + static_cast<std::ptrdiff_t>(i + w));
+    }
+  }
+  var_bytes(fixed);
+}
+
+// Text is read as the peers' strict decoder reads it: on anything but well-formed UTF-8 it
+// fails, and the whole update with it.
+std::string Reader::var_string() {
+  auto b = var_bytes();
+  if (!ok()) return {};
+  if (!valid_utf8(b)) {
+    fail("The data holds text that is not valid UTF-8.");
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
 
 std::span<const uint8_t> Reader::var_bytes() {
   uint64_t n = var_uint();

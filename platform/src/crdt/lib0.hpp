@@ -25,10 +25,7 @@ class Writer {
     buf.push_back(static_cast<uint8_t>(v));
   }
   void var_int(int64_t v, bool negative_zero = false);
-  void var_string(std::string_view s) {
-    var_uint(s.size());
-    buf.insert(buf.end(), s.begin(), s.end());
-  }
+  void var_string(std::string_view s);  // well-formed UTF-8 always (see lib0.cpp)
   void var_bytes(std::span<const uint8_t> b) {
     var_uint(b.size());
     buf.insert(buf.end(), b.begin(), b.end());

@@ -69,6 +69,49 @@ DeleteList join_deletes(const std::vector<const DeleteList*>& lists) {
   return joined;
 }
 
+// The order of two updates' next structs when merging: higher clients first, then lower
+// clocks. At one clock, an item and a collected struct each claim to go first (the peers'
+// comparison says so both ways round), so which one is kept depends on the sort itself.
+int compare_heads(const DecStruct& a, const DecStruct& b) {
+  if (a.client != b.client) return a.client > b.client ? -1 : 1;
+  if (a.clock != b.clock) return a.clock < b.clock ? -1 : 1;
+  auto group = [](const DecStruct& s) { return s.kind == CKind::Skip ? 2 : s.kind == CKind::GC ? 1 : 0; };
+  if (group(a) == group(b)) return 0;
+  return a.kind == CKind::Skip ? 1 : -1;
+}
+
+// The sort of the JavaScript engine the peers run on, for arrays shorter than 64 (its shortest
+// merged run): the leading run found, reversed when it descends, the rest put in by binary
+// insertion. Given the comparison above, its result decides which of two structs at one clock
+// an encoding keeps (the later update's, for two updates), so it is followed step by step.
+// The merges here join at most three updates.
+template <class T, class Compare>
+void engine_sort(std::vector<T>& v, Compare cmp) {
+  const size_t n = v.size();
+  if (n < 2) return;
+  size_t run = 2;
+  const bool descending = cmp(v[1], v[0]) < 0;
+  for (size_t i = 2; i < n; ++i) {
+    int order = cmp(v[i], v[i - 1]);
+    if (descending ? order >= 0 : order < 0) break;
+    ++run;
+  }
+  if (descending) std::reverse(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(run));
+  for (size_t start = run; start < n; ++start) {
+    T pivot = v[start];
+    size_t left = 0, right = start;
+    while (left < right) {
+      size_t mid = left + ((right - left) >> 1);
+      if (cmp(pivot, v[mid]) < 0)
+        right = mid;
+      else
+        left = mid + 1;
+    }
+    for (size_t p = start; p > left; --p) v[p] = v[p - 1];
+    v[left] = pivot;
+  }
+}
+
 }  // namespace
 
 FlatUpdate merge_updates(std::vector<FlatUpdate> updates) {
@@ -103,11 +146,7 @@ FlatUpdate merge_updates(std::vector<FlatUpdate> updates) {
   while (true) {
     // Higher clients first, then lower clocks.
     std::erase_if(readers, [](Reader& r) { return r.curr() == nullptr; });
-    std::stable_sort(readers.begin(), readers.end(), [](const Reader& a, const Reader& b) {
-      const DecStruct& x = (*a.v)[a.i];
-      const DecStruct& y = (*b.v)[b.i];
-      return x.client != y.client ? x.client > y.client : x.clock < y.clock;
-    });
+    engine_sort(readers, [](const Reader& a, const Reader& b) { return compare_heads((*a.v)[a.i], (*b.v)[b.i]); });
     if (readers.empty()) break;
     Reader& rd = readers[0];
     const uint64_t first_client = rd.curr()->client;

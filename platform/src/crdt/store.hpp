@@ -238,6 +238,7 @@ using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_
 struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
   DeleteList deletes;
+  std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
 };
 // Reads one update completely before anything is applied, so that bad bytes change nothing;
 // client groups that carry no structs are left out.
@@ -257,6 +258,29 @@ std::vector<uint8_t> write_flat_update(const FlatUpdate& u);
 FlatUpdate merge_updates(std::vector<FlatUpdate> updates);
 // What of `u` the holder of `sv` lacks, with all of `u`'s deletions.
 FlatUpdate diff_update(FlatUpdate u, const StateVector& sv);
+
+struct Store;
+
+// Clocks of the store as they will be once the structs planned so far are integrated.
+struct ClockOverlay {
+  const Store& store;
+  std::unordered_map<uint64_t, uint64_t> moved;
+  uint64_t get(uint64_t client) const;
+  void set(uint64_t client, uint64_t clock) { moved[client] = clock; }
+};
+
+// The structs of an update in the order they are integrated. A struct the store already holds
+// whole is still visited (`known`): the peers cut their items at its origins all the same.
+struct IntegrationPlan {
+  struct Step {
+    DecStruct* s;
+    uint64_t offset;
+    bool known;
+  };
+  std::vector<Step> steps;
+  FlatUpdate rest;                       // what must wait, as one update
+  std::map<uint64_t, uint64_t> missing;  // per client, the clock whose arrival may let it in
+};
 
 struct TxnOrigin {
   std::optional<std::string> text;
@@ -360,10 +384,16 @@ struct Store : std::enable_shared_from_this<Store> {
   // Everything the holder of `sv` lacks, what waits for dependencies included.
   std::vector<uint8_t> encode_update(const StateVector& sv) const;
   std::vector<uint8_t> encode_integrated(const StateVector& sv) const;
+  // Applies an update whole, or refuses it (as the peers do) before anything changes.
   base::Result<void> apply_update(std::span<const uint8_t> bytes);
-  // Integrates what it can; the rest comes back as one update, with the clocks it waits for.
-  FlatUpdate integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, std::map<uint64_t, uint64_t>& missing);
-  bool integrate_decoded(DecStruct& s, uint64_t offset);  // false when it is missing something
+  // Works out, against the clocks in `clocks` (which it moves on), the order in which the
+  // structs of `refs` go in and what of them must wait, without changing the store; fails on a
+  // struct the peers refuse. `plan` points into `refs`.
+  base::Result<void> plan_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, ClockOverlay& clocks,
+                                  IntegrationPlan& plan) const;
+  void integrate_decoded(DecStruct& s, uint64_t offset);
+  // Cuts the items at a struct's origins, as the peers do for every struct they look up.
+  void cut_at_origins(const DecStruct& s);
   // Applies the deletions it can; the others are added to `unapplied` (client -> ranges).
   void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
@@ -378,6 +408,11 @@ inline bool countable(CKind k) { return k != CKind::Deleted && k != CKind::Forma
 
 // UTF-16 length of UTF-8 text, as the peers count string content.
 uint32_t utf16_length(std::string_view s);
+// Byte position in UTF-8 text after `units` UTF-16 units. A cut inside a surrogate pair (a
+// four-byte character) sets `mid` and `char_start` (where that character starts) and returns
+// the position after the character.
+size_t utf8_cut(std::string_view s, uint32_t units, bool& mid, size_t& char_start);
+inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
 
 // Moves units [diff, length) of one content (kind, single value, the rest) into an empty one.
 // A cut inside a surrogate pair leaves a replacement character on both sides, as the peers do.

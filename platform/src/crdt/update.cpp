@@ -2,6 +2,7 @@
 // dependencies come, and its delete set. The bytes are read in update_read.cpp, the writing side is
 // in update_write.cpp.
 #include <algorithm>
+#include <deque>
 
 #include "platform/src/crdt/store.hpp"
 
@@ -11,10 +12,21 @@ namespace {
 bool it_kind_is_type(CKind k) { return k == CKind::Type; }
 }  // namespace
 
-// Resolves a decoded struct into an item of the store and integrates it; false when one of its
-// dependencies is not known yet.
-bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
-  auto known = [&](const RawId& id) { return id.clock < get_state_raw(id.client); };
+uint64_t ClockOverlay::get(uint64_t client) const {
+  if (moved.empty()) return store.get_state_raw(client);
+  auto it = moved.find(client);
+  return it != moved.end() ? it->second : store.get_state_raw(client);
+}
+
+void Store::cut_at_origins(const DecStruct& s) {
+  if (s.has_origin) get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+  if (s.has_right_origin)
+    get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
+}
+
+// Resolves a decoded struct into an item of the store and integrates it. Its plan made sure
+// that every clock it refers to is held.
+void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   if (s.kind == CKind::GC) {
     uint32_t idx = new_item();
     Item& it = items[idx];
@@ -22,7 +34,7 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     it.id = Id{intern_client(s.client), static_cast<uint32_t>(s.clock + offset)};
     it.length = static_cast<uint32_t>(s.length - offset);
     push_struct(idx);
-    return true;
+    return;
   }
   uint32_t client = intern_client(s.client);
   uint32_t idx = new_item();
@@ -35,71 +47,60 @@ bool Store::integrate_decoded(DecStruct& s, uint64_t offset) {
     it.extra = std::move(s.extra);
     if (countable(s.kind)) it.flags |= F_COUNTABLE;
   }
-  // A reference to a clock this store does not hold (possible only for the struct's own
-  // client, which no honest peer writes) makes the struct a tombstone.
-  bool valid = (!s.has_origin || known(s.origin)) && (!s.has_right_origin || known(s.right_origin)) &&
-               (s.parent_kind != 2 || known(s.parent_id));
   uint32_t left = NONE, right = NONE, parent = NONE;
   MapSlot* sub = nullptr;
-  if (valid) {
-    if (s.has_origin)
-      left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
-    if (s.has_right_origin)
-      right =
-          get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
-    bool gc_neighbour = (left != NONE && items[left].is_gc()) || (right != NONE && items[right].is_gc());
-    if (gc_neighbour) {
-      parent = NONE;
-    } else if (s.parent_kind == 0) {
-      uint32_t from = left != NONE ? left : right;
-      if (from != NONE) {
-        parent = items[from].parent;
-        sub = items[from].parent_sub;
-      }
-    } else if (s.parent_kind == 1) {
-      parent = root_type(s.parent_name);
-    } else {
-      uint32_t p = find(Id{*find_client(s.parent_id.client), static_cast<uint32_t>(s.parent_id.clock)});
-      const Item& pi = items[p];
-      if (!pi.is_gc() && pi.kind == CKind::Type && pi.extra && pi.extra->type != NONE) parent = pi.extra->type;
+  if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+  if (s.has_right_origin)
+    right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
+  bool gc_neighbour = (left != NONE && items[left].is_gc()) || (right != NONE && items[right].is_gc());
+  if (gc_neighbour) {
+    parent = NONE;
+  } else if (s.parent_kind == 0) {
+    uint32_t from = left != NONE ? left : right;
+    if (from != NONE) {
+      parent = items[from].parent;
+      sub = items[from].parent_sub;
     }
-    if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
-    if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
-      auto [mit, ins] = types[parent]->map.try_emplace(std::move(s.sub), NONE);  // s is used up here
-      sub = &*mit;
-    }
+  } else if (s.parent_kind == 1) {
+    parent = root_type(s.parent_name);
+  } else {
+    uint32_t p = find(Id{*find_client(s.parent_id.client), static_cast<uint32_t>(s.parent_id.clock)});
+    const Item& pi = items[p];
+    if (!pi.is_gc() && pi.kind == CKind::Type && pi.extra && pi.extra->type != NONE) parent = pi.extra->type;
+  }
+  if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
+  if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
+    auto [mit, ins] = types[parent]->map.try_emplace(std::move(s.sub), NONE);  // s is used up here
+    sub = &*mit;
   }
   Item& it = items[idx];
   place_between(it, left, right);
   it.parent = parent;
   it.parent_sub = sub;
   integrate(idx, static_cast<uint32_t>(offset));
-  return true;
 }
 
-FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in,
-                                    std::map<uint64_t, uint64_t>& missing_sv) {
+base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in, ClockOverlay& clocks,
+                                       IntegrationPlan& plan) const {
   // One reader per client of the update. `gone` marks a client whose remaining structs were
-  // moved to the rest; its structs stay alive, since the stack may still point at them.
+  // moved to the rest.
   struct Target {
-    std::vector<DecStruct> refs;
+    std::vector<DecStruct>* refs = nullptr;
     size_t i = 0;
     bool gone = false;
     bool state_known = false;
-    uint64_t state = 0;  // this store's next clock of the client, as integration goes on
-    bool has_next() const { return !gone && i < refs.size(); }
+    uint64_t state = 0;  // the client's next clock, as the plan goes on
+    bool has_next() const { return !gone && i < refs->size(); }
   };
-  FlatUpdate rest_out;
-  if (refs_in.empty()) return rest_out;
+  if (refs_in.empty()) return base::ok();
   std::unordered_map<uint64_t, Target> targets;
   targets.reserve(refs_in.size());
   std::vector<uint64_t> ids;  // ascending; the highest client is taken first
   ids.reserve(refs_in.size());
   for (auto& [client, list] : refs_in) {
-    targets[client].refs = std::move(list);
+    targets[client].refs = &list;
     ids.push_back(client);
   }
-  refs_in.clear();
   auto next_target = [&]() -> Target* {
     while (!ids.empty()) {
       Target& t = targets[ids.back()];
@@ -108,11 +109,23 @@ FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& 
     }
     return nullptr;
   };
+  // Clocks of the update's own clients are kept with their readers while the plan goes on, and
+  // handed to `clocks` at its end.
+  auto clock_of = [&](uint64_t client) -> uint64_t {
+    auto it = targets.find(client);
+    if (it == targets.end()) return clocks.get(client);
+    Target& t = it->second;
+    if (!t.state_known) {
+      t.state_known = true;
+      t.state = clocks.get(client);
+    }
+    return t.state;
+  };
   Target* cur = next_target();
-  if (!cur) return rest_out;
+  if (!cur) return base::ok();
   auto update_missing = [&](uint64_t client, uint64_t clock) {
-    auto it = missing_sv.find(client);
-    if (it == missing_sv.end() || it->second > clock) missing_sv[client] = clock;
+    auto it = plan.missing.find(client);
+    if (it == plan.missing.end() || it->second > clock) plan.missing[client] = clock;
   };
   // Structs that cannot go in yet, per client: from the first one that waits to the end of
   // the client's structs in this update.
@@ -126,7 +139,7 @@ FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& 
       if (it != targets.end() && !it->second.gone) {
         Target& t = it->second;
         t.i--;  // the struct that could not be applied
-        for (size_t k = t.i; k < t.refs.size(); ++k) out.push_back(t.refs[k].clone());
+        for (size_t k = t.i; k < t.refs->size(); ++k) out.push_back((*t.refs)[k].clone());
         t.gone = true;
       } else {
         out.push_back(s->clone());
@@ -136,18 +149,10 @@ FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& 
     }
     stack.clear();
   };
-  auto local_state = [&](uint64_t client) -> uint64_t& {
-    Target& t = targets[client];
-    if (!t.state_known) {
-      t.state_known = true;
-      t.state = get_state_raw(client);
-    }
-    return t.state;
-  };
-  DecStruct* head = &cur->refs[cur->i++];
+  DecStruct* head = &(*cur->refs)[cur->i++];
   while (true) {
     if (head->kind != CKind::Skip) {
-      uint64_t local = local_state(head->client);
+      uint64_t local = clock_of(head->client);
       if (local < head->clock) {
         // An earlier struct of the same client is missing.
         stack.push_back(head);
@@ -157,7 +162,7 @@ FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& 
         uint64_t offset = local - head->clock;
         std::optional<uint64_t> missing;
         auto check = [&](bool has, const RawId& id) {
-          if (!missing && has && id.client != head->client && id.clock >= get_state_raw(id.client)) missing = id.client;
+          if (!missing && has && id.client != head->client && id.clock >= clock_of(id.client)) missing = id.client;
         };
         check(head->has_origin, head->origin);
         check(head->has_right_origin, head->right_origin);
@@ -167,15 +172,28 @@ FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& 
           stack.push_back(head);
           auto it = targets.find(*missing);
           if (it == targets.end() || !it->second.has_next()) {
-            update_missing(*missing, get_state_raw(*missing));
+            update_missing(*missing, clock_of(*missing));
             add_stack_to_rest();
           } else {
-            head = &it->second.refs[it->second.i++];
+            head = &(*it->second.refs)[it->second.i++];
             continue;
           }
-        } else if (offset == 0 || offset < head->length) {
-          integrate_decoded(*head, offset);
-          local_state(head->client) = head->clock + head->length;
+        } else {
+          // The peers look up every clock an item refers to, at once for the other clients' and
+          // here for its own: one its own client has not reached yet makes them fail.
+          bool integrate = offset == 0 || offset < head->length;
+          if (head->is_item()) {
+            auto beyond = [&](bool has, const RawId& id) {
+              return has && id.client == head->client && id.clock >= local;
+            };
+            if (beyond(head->has_origin, head->origin) || beyond(head->has_right_origin, head->right_origin) ||
+                beyond(head->parent_kind == 2, head->parent_id))
+              return base::err("The update refers to a clock of its own client that it does not hold.");
+            plan.steps.push_back({head, offset, !integrate});
+          } else if (integrate) {
+            plan.steps.push_back({head, offset, false});
+          }
+          if (integrate) targets[head->client].state = head->clock + head->length;
         }
       }
     }
@@ -183,16 +201,29 @@ FlatUpdate Store::integrate_structs(std::map<uint64_t, std::vector<DecStruct>>& 
       head = stack.back();
       stack.pop_back();
     } else if (cur && cur->has_next()) {
-      head = &cur->refs[cur->i++];
+      head = &(*cur->refs)[cur->i++];
     } else {
       cur = next_target();
       if (!cur) break;
-      head = &cur->refs[cur->i++];
+      head = &(*cur->refs)[cur->i++];
     }
   }
+  // A struct that must wait while it refers to a clock of its own client at or past its own
+  // can never go in (no honest peer writes one). The peers keep it waiting, and fail on the
+  // update that lets it in, dropping everything that waits; it is refused on arrival instead,
+  // so that it cannot make later updates fail.
+  for (const auto& [client, list] : rest)
+    for (const auto& s : list) {
+      auto ahead = [&](bool has, const RawId& id) { return has && id.client == s.client && id.clock >= s.clock; };
+      if (s.is_item() && (ahead(s.has_origin, s.origin) || ahead(s.has_right_origin, s.right_origin) ||
+                          ahead(s.parent_kind == 2, s.parent_id)))
+        return base::err("The update refers to a clock of its own client that it does not hold.");
+    }
   for (auto& [client, list] : rest)
-    for (auto& s : list) rest_out.structs.push_back(std::move(s));
-  return rest_out;
+    for (auto& s : list) plan.rest.structs.push_back(std::move(s));
+  for (const auto& [client, t] : targets)
+    if (t.state_known) clocks.set(client, t.state);
+  return base::ok();
 }
 
 void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint64_t>> ranges,
@@ -238,75 +269,112 @@ DeleteList Store::apply_delete_list(const DeleteList& list) {
 }
 
 base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
-  auto decoded = decode_update(bytes);
-  if (!decoded) return base::err(decoded.error());
-  DecodedUpdate& u = *decoded;
-  size_t incoming = 0;
-  for (const auto& [client, list] : u.clients) incoming += list.size();
-  if (items.capacity() < items.size() + incoming)
-    items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
-  if (incoming > 1000) {
-    // A large update (a whole state) brings many keys at once: size the root maps for them
-    // beforehand instead of growing each map step by step.
-    std::unordered_map<std::string_view, size_t> keys;
-    for (const auto& [client, list] : u.clients)
-      for (const auto& s : list)
-        if (s.parent_kind == 1 && s.has_sub) ++keys[s.parent_name];
-    for (const auto& [name, n] : keys) {
-      auto& map = types[root_type(name)]->map;
-      map.reserve(map.size() + n);
+  // The update, and then what waits each time the update let in a clock it waited for, go in
+  // rounds. Every round is worked out against the clocks before the first one changes
+  // anything, so that an update the peers refuse at any round leaves the document as it was.
+  struct Round {
+    DecodedUpdate u;
+    IntegrationPlan plan;
+    std::vector<uint8_t> pending;  // what waits after the round
+    std::map<uint64_t, uint64_t> pending_missing;
+    bool retry = false;  // what waited goes in again, as the next round
+  };
+  std::deque<Round> rounds;
+  ClockOverlay clocks{*this, {}};
+  std::vector<uint8_t> bytes_in(bytes.begin(), bytes.end());
+  std::vector<uint8_t> waiting = pending_structs;
+  std::map<uint64_t, uint64_t> waiting_missing = pending_missing;
+  while (true) {
+    auto decoded = decode_update(bytes_in);
+    if (!decoded) return base::err(decoded.error());
+    Round& r = rounds.emplace_back();
+    r.u = std::move(*decoded);
+    if (auto planned = plan_structs(r.u.clients, clocks, r.plan); !planned) return planned;
+    // The peers keep a deletion of clocks they have not received to apply later, and cannot
+    // keep one of no length.
+    for (const auto& [client, clock] : r.u.empty_deletes)
+      if (clock >= clocks.get(client)) return base::err("The update deletes nothing at a clock not received yet.");
+    FlatUpdate& rest = r.plan.rest;
+    // Structs that wait are kept with those already waiting; they are tried again once a clock
+    // they wait for has arrived.
+    if (!waiting.empty()) {
+      for (const auto& [client, clock] : waiting_missing)
+        if (clock < clocks.get(client)) {
+          r.retry = true;
+          break;
+        }
+      if (!rest.structs.empty()) {
+        for (const auto& [client, clock] : r.plan.missing) {
+          auto it = waiting_missing.find(client);
+          if (it == waiting_missing.end() || it->second > clock) waiting_missing[client] = clock;
+        }
+        std::vector<FlatUpdate> both;
+        auto read = read_flat_update(waiting);
+        if (read) both.push_back(std::move(*read));
+        both.push_back(std::move(rest));
+        waiting = write_flat_update(merge_updates(std::move(both)));
+      }
+    } else if (!rest.structs.empty()) {
+      waiting = write_flat_update(rest);
+      waiting_missing = std::move(r.plan.missing);
+    }
+    r.pending = waiting;
+    r.pending_missing = waiting_missing;
+    if (!r.retry) break;
+    bytes_in = std::move(waiting);
+    waiting.clear();
+    waiting_missing.clear();
+  }
+  if (rounds.front().u.clients.size() > 0) {
+    size_t incoming = 0;
+    for (const auto& [client, list] : rounds.front().u.clients) incoming += list.size();
+    if (items.capacity() < items.size() + incoming)
+      items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
+    if (incoming > 1000) {
+      // A large update (a whole state) brings many keys at once: size the root maps for them
+      // beforehand instead of growing each map step by step.
+      std::unordered_map<std::string_view, size_t> keys;
+      for (const auto& [client, list] : rounds.front().u.clients)
+        for (const auto& s : list)
+          if (s.parent_kind == 1 && s.has_sub) ++keys[s.parent_name];
+      for (const auto& [name, n] : keys) {
+        auto& map = types[root_type(name)]->map;
+        map.reserve(map.size() + n);
+      }
     }
   }
-  std::map<uint64_t, uint64_t> missing;
-  FlatUpdate rest = integrate_structs(u.clients, missing);
-  // Structs that wait are kept with those already waiting; they are tried again once a clock
-  // they wait for has arrived.
-  bool retry = false;
-  if (!pending_structs.empty()) {
-    for (const auto& [client, clock] : pending_missing)
-      if (clock < get_state_raw(client)) {
-        retry = true;
-        break;
-      }
-    if (!rest.structs.empty()) {
-      for (const auto& [client, clock] : missing) {
-        auto it = pending_missing.find(client);
-        if (it == pending_missing.end() || it->second > clock) pending_missing[client] = clock;
-      }
-      std::vector<FlatUpdate> both;
-      auto waiting = read_flat_update(pending_structs);
-      if (waiting) both.push_back(std::move(*waiting));
-      both.push_back(std::move(rest));
-      pending_structs = write_flat_update(merge_updates(std::move(both)));
+  for (Round& r : rounds) {
+    for (const auto& step : r.plan.steps) {
+      if (step.known)
+        cut_at_origins(*step.s);
+      else
+        integrate_decoded(*step.s, step.offset);
     }
-  } else if (!rest.structs.empty()) {
-    pending_structs = write_flat_update(rest);
-    pending_missing = std::move(missing);
-  }
-  // Deletions, then those that waited, which the structs just integrated may have made possible.
-  DeleteList ds_rest = apply_delete_list(u.deletes);
-  if (!pending_ds.empty()) {
-    DeleteList waiting = std::move(pending_ds);
-    DeleteList ds_rest2 = apply_delete_list(waiting);
-    if (!ds_rest.empty() && !ds_rest2.empty()) {
-      FlatUpdate a, b;
-      a.deletes = std::move(ds_rest);
-      b.deletes = std::move(ds_rest2);
-      std::vector<FlatUpdate> both;
-      both.push_back(std::move(a));
-      both.push_back(std::move(b));
-      pending_ds = merge_updates(std::move(both)).deletes;
+    pending_structs = std::move(r.pending);
+    pending_missing = std::move(r.pending_missing);
+    // Deletions, then those that waited, which the structs just integrated may have made possible.
+    DeleteList ds_rest = apply_delete_list(r.u.deletes);
+    if (!pending_ds.empty()) {
+      DeleteList waiting_ds = std::move(pending_ds);
+      DeleteList ds_rest2 = apply_delete_list(waiting_ds);
+      if (!ds_rest.empty() && !ds_rest2.empty()) {
+        FlatUpdate a, b;
+        a.deletes = std::move(ds_rest);
+        b.deletes = std::move(ds_rest2);
+        std::vector<FlatUpdate> both;
+        both.push_back(std::move(a));
+        both.push_back(std::move(b));
+        pending_ds = merge_updates(std::move(both)).deletes;
+      } else {
+        pending_ds = !ds_rest.empty() ? std::move(ds_rest) : std::move(ds_rest2);
+      }
     } else {
-      pending_ds = !ds_rest.empty() ? std::move(ds_rest) : std::move(ds_rest2);
+      pending_ds = std::move(ds_rest);
     }
-  } else {
-    pending_ds = std::move(ds_rest);
-  }
-  if (retry) {
-    std::vector<uint8_t> again = std::move(pending_structs);
-    pending_structs.clear();
-    pending_missing.clear();
-    return apply_update(again);
+    if (r.retry) {
+      pending_structs.clear();
+      pending_missing.clear();
+    }
   }
   return base::ok();
 }

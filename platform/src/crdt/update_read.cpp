@@ -1,6 +1,7 @@
 // The version-1 update format read: state vectors, and structs grouped per client with the
 // delete set, every count and clock checked before it is used.
 #include <algorithm>
+#include <cctype>
 
 #include "platform/src/crdt/lib0.hpp"
 #include "platform/src/crdt/store.hpp"
@@ -26,6 +27,109 @@ base::Result<StateVector> decode_state_vector(std::span<const uint8_t> bytes) {
 namespace platform::crdt::detail {
 
 namespace {
+
+// Whether text is one JSON value, with the grammar of the peers' JSON parser (which any content
+// holding JSON goes through on arrival; it fails on anything else). Nesting is walked with a
+// stack of its own, so depth costs no recursion.
+bool is_json(std::string_view t) {
+  size_t i = 0;
+  const size_t n = t.size();
+  auto ws = [&] {
+    while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+  };
+  auto digits = [&] {
+    size_t from = i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > from;
+  };
+  auto string = [&] {  // at the opening quote
+    for (++i; i < n; ++i) {
+      auto c = static_cast<unsigned char>(t[i]);
+      if (c == '"') {
+        ++i;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (++i >= n) return false;
+        char e = t[i];
+        if (e == 'u') {
+          for (int k = 0; k < 4; ++k)
+            if (++i >= n || !std::isxdigit(static_cast<unsigned char>(t[i]))) return false;
+        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+          return false;
+        }
+      }
+    }
+    return false;
+  };
+  auto scalar = [&] {
+    if (t[i] == '"') return string();
+    for (std::string_view word : {"true", "false", "null"})
+      if (t.substr(i, word.size()) == word) {
+        i += word.size();
+        return true;
+      }
+    if (t[i] == '-') ++i;
+    if (i < n && t[i] == '0')
+      ++i;
+    else if (!digits())
+      return false;
+    if (i < n && t[i] == '.' && (++i, !digits())) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+      ++i;
+      if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+      if (!digits()) return false;
+    }
+    return true;
+  };
+  auto member_name = [&] {  // an object member's name and colon, then white space
+    if (i >= n || t[i] != '"' || !string()) return false;
+    ws();
+    if (i >= n || t[i] != ':') return false;
+    ++i;
+    ws();
+    return true;
+  };
+  std::vector<char> open;  // the closing bracket of each container entered
+  ws();
+  while (true) {
+    // A value is expected here.
+    if (i >= n) return false;
+    if (t[i] == '[' || t[i] == '{') {
+      bool object = t[i] == '{';
+      open.push_back(object ? '}' : ']');
+      ++i;
+      ws();
+      if (i < n && t[i] == open.back()) {
+        ++i;
+        open.pop_back();
+      } else {
+        if (object && !member_name()) return false;
+        continue;
+      }
+    } else if (!scalar()) {
+      return false;
+    }
+    // After a value: a comma and the next member, a closing bracket, or the end.
+    while (true) {
+      ws();
+      if (open.empty()) return i == n;
+      if (i < n && t[i] == ',') {
+        ++i;
+        ws();
+        if (open.back() == '}' && !member_name()) return false;
+        break;
+      }
+      if (i < n && t[i] == open.back()) {
+        ++i;
+        open.pop_back();
+        continue;
+      }
+      return false;
+    }
+  }
+}
 
 // Reads the structs of an update one by one, then its delete set. Every count and clock is
 // checked before it is used.
@@ -112,8 +216,9 @@ class StructReader {
     return true;
   }
 
-  // After the structs: the delete set, ranges of zero length left out.
-  void read_deletes(DeleteList& out) {
+  // After the structs: the delete set, ranges of zero length left out (their client and clock go
+  // to `empty` when given).
+  void read_deletes(DeleteList& out, std::vector<std::pair<uint64_t, uint64_t>>* empty = nullptr) {
     uint64_t n_ds = r_.ok() ? r_.count(2) : 0;
     for (uint64_t c = 0; c < n_ds && r_.ok(); ++c) {
       uint64_t client = r_.var_uint();
@@ -125,6 +230,7 @@ class StructReader {
         if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock))
           r_.fail("A deleted range in the update is too large.");
         if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
+        if (r_.ok() && len == 0 && empty) empty->emplace_back(client, clock);
       }
       if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
       if (r_.ok() && !ranges.empty()) out.emplace_back(client, std::move(ranges));
@@ -138,7 +244,10 @@ class StructReader {
       case CKind::Json: {
         uint64_t n = r_.count(1);
         s.extra = std::make_unique<Extra>();
-        for (uint64_t k = 0; k < n && r_.ok(); ++k) s.extra->strs.push_back(r_.var_string());
+        for (uint64_t k = 0; k < n && r_.ok(); ++k) {
+          s.extra->strs.push_back(r_.var_string());
+          if (r_.ok() && s.extra->strs.back() != "undefined") json(s.extra->strs.back());
+        }
         s.length = n;
         break;
       }
@@ -153,13 +262,13 @@ class StructReader {
         break;
       }
       case CKind::Embed:
-        s.value = Value(std::string_view(r_.var_string()));
+        s.value = Value(std::string_view(json(r_.var_string())));
         s.length = 1;
         break;
       case CKind::Format:
         s.extra = std::make_unique<Extra>();
         s.extra->strs.push_back(r_.var_string());
-        s.extra->strs.push_back(r_.var_string());
+        s.extra->strs.push_back(json(r_.var_string()));
         s.length = 1;
         break;
       case CKind::Type: {
@@ -191,10 +300,20 @@ class StructReader {
         s.extra = std::make_unique<Extra>();
         s.extra->strs.push_back(r_.var_string());
         s.extra->doc_opts = r_.any();
+        // The peers read the options' fields, which neither of these has.
+        if (r_.ok() &&
+            (s.extra->doc_opts.kind() == Value::Kind::Null || s.extra->doc_opts.kind() == Value::Kind::Undefined))
+          r_.fail("The update holds a document without options.");
         s.length = 1;
         break;
       default: break;
     }
+  }
+
+  // Text that must hold JSON, passed through; anything else fails the read.
+  const std::string& json(const std::string& text) {
+    if (r_.ok() && !is_json(text)) r_.fail("The update holds content that is not valid JSON.");
+    return text;
   }
 
   lib0::Reader r_;
@@ -208,16 +327,17 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   StructReader sr(bytes);
   DecodedUpdate u;
   while (sr.next_group()) {
+    // A later group of the same client takes the place of the earlier one, as with the peers.
     auto& list = u.clients[sr.client()];
-    list.reserve(list.size() +
-                 static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
+    list.clear();
+    list.reserve(static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
     while (sr.structs_left() > 0) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
       list.push_back(std::move(s));
     }
   }
-  sr.read_deletes(u.deletes);
+  sr.read_deletes(u.deletes, &u.empty_deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
   // Empty client groups carry nothing.
   for (auto it = u.clients.begin(); it != u.clients.end();)

@@ -38,16 +38,16 @@ void write_content(lib0::Writer& w, const Store& s, const Item& it, uint32_t off
       if (offset == 0) {
         w.var_string(text);
       } else {
-        // Cut at a UTF-16 offset, as the peers count.
-        uint32_t n = 0;
-        size_t i = 0;
-        while (i < text.size() && n < offset) {
-          auto c = static_cast<uint8_t>(text[i]);
-          size_t width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-          n += width == 4 ? 2 : 1;
-          i += width;
-        }
-        w.var_string(text.substr(std::min(i, text.size())));
+        // Cut at a UTF-16 offset, as the peers count. A cut inside a surrogate pair leaves its
+        // second half, which the peers write as a replacement character: one unit, so the
+        // clocks of what follows stay as they are.
+        bool mid = false;
+        size_t char_start = 0;
+        size_t cut = utf8_cut(text, offset, mid, char_start);
+        if (mid)
+          w.var_string(std::string(kReplacementChar) + std::string(text.substr(cut)));
+        else
+          w.var_string(text.substr(cut));
       }
       break;
     }
