@@ -2,8 +2,8 @@
 find_package(OpenSSL REQUIRED)
 target_link_libraries(${TESSALINE_LIB} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 
-# Asio and Beast are built in separate-compilation mode: their non-template parts are compiled
-# once, in net_boost_src_*.cpp, and every file that includes them must be compiled with the same
+# Asio and Beast are built in separate-compilation mode: their non-template parts are in one file,
+# net_boost_sources.cpp, and every file that includes them must be compiled with the same
 # definitions. Here those are the network thread's files (net_*.cpp); the test room server and the
 # collab benchmark take them by linking tessaline_boost_net. Nothing here uses Asio's iostreams
 # (socket streams, stream buffers, printing addresses), which BOOST_ASIO_NO_IOSTREAM leaves out of
@@ -19,14 +19,14 @@ set_source_files_properties(${tessaline_net_files} PROPERTIES COMPILE_DEFINITION
 # to the memory of each of them, already the library's largest: they parse what they include
 # instead, in about the same time.
 file(GLOB tessaline_net_socket_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_socket_*.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/net_boost_src_*.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection*.cpp)
+     ${CMAKE_CURRENT_LIST_DIR}/net_boost_sources.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection*.cpp)
 set_source_files_properties(${tessaline_net_socket_files} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # In a release build the TLS stream and the connection loop (with the thread's run) are compiled at
 # -O1, which makes each of them, among the costliest files of the client, about a quarter cheaper
 # to compile than at -O3 (-O2 saves nothing for them). Their code waits on the network: the
 # per-byte work under them is Beast's frame masking (in its compiled parts,
-# net_boost_src_beast_websocket.cpp, which keep -O3) and OpenSSL's. The collab benchmark
+# net_boost_sources.cpp, which keep -O3) and OpenSSL's. The collab benchmark
 # (bench/collab) measured no difference: relayed frames per second, median of 8 runs alternating
 # the two builds, 25,300 at -O3 against 25,900 at -O1, each run within 22,900 to 30,900.
 set_source_files_properties(
