@@ -36,8 +36,8 @@ class LibraryManagerTest : public ::testing::Test {
   std::chrono::steady_clock::time_point clock{};
 };
 
-// What the tests check of a sidecar's bytes, decoded in library_manager_support.cpp: whether they decoded and else why, the PDF the
-// state carries and its number of text notes.
+// What the tests check of a sidecar's bytes, decoded in library_manager_support.cpp: whether they
+// decoded and else why, the PDF the state carries and its number of text notes.
 struct SidecarSummary {
   bool decoded = false;
   std::string error;

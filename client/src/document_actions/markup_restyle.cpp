@@ -23,8 +23,7 @@ std::string normalized_articulation(std::string_view articulation) {
   return {};
 }
 
-bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color,
-                    float size) {
+bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
   const markup_restyle::SetColorAndSize both{color, size};
   auto thick = [&](auto& r) {

@@ -12,7 +12,6 @@
 
 namespace client::history {
 
-
 namespace {
 
 using base::json::Cursor;

@@ -30,7 +30,6 @@ namespace bridge_read {
 
 using namespace bridge_maps;
 
-
 // One stored record read into `out`; false when the bytes do not hold one. Bytes after the
 // record are ignored. The two kinds whose last field came later accept items written before it.
 template <class T>
@@ -161,7 +160,6 @@ std::optional<std::string> read_json(const crdt::Doc& doc, const crdt::ReadTxn& 
 }  // namespace score_map
 
 using bridge_read::read_one;
-
 
 namespace hairpin {
 ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,

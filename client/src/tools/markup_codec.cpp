@@ -19,7 +19,6 @@ CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
 
 namespace client::tools::view_frame {
 
-
 template <class R>
 base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
   return base::decode_lenient<R>(bytes);

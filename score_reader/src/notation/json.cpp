@@ -70,7 +70,7 @@ base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text) {
 }
 
 // The records of a reading that callers and tests write or read alone.
-#define TESSALINE_NOTATION_JSON(T)                     \
+#define TESSALINE_NOTATION_JSON(T)              \
   template std::string write_json<T>(const T&); \
   template base::Result<T> read_json<T>(std::string_view);
 

@@ -105,7 +105,6 @@ base::Result<std::string> write_manifest(const UserLibraryManifest& m, bool pret
   return pretty ? base::json::write_pretty(m) : base::json::write(m);
 }
 
-
 base::Result<UserLibraryManifest> read_manifest_text(std::string_view text) {
   return base::json::read<UserLibraryManifest>(text);
 }
