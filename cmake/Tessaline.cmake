@@ -42,12 +42,13 @@ endif()
 # an #include of its own still fails to build somewhere. In a batch, a test fixture in an
 # anonymous namespace is one of an included file, which GCC reports (-Wsubobject-linkage) as it
 # would in a header; in a batch that is what it is meant to be.
+# The main build batches files and precompiles headers (below); the sanitizer builds do neither.
 if(TESSALINE_SANITIZE STREQUAL "")
-  set(tessaline_unity_default ON)
+  set(tessaline_main_build ON)
 else()
-  set(tessaline_unity_default OFF)
+  set(tessaline_main_build OFF)
 endif()
-option(TESSALINE_UNITY "Compile the files of each library and test program in batches" ${tessaline_unity_default})
+option(TESSALINE_UNITY "Compile the files of each library and test program in batches" ${tessaline_main_build})
 set(TESSALINE_UNITY_BATCH 8 CACHE STRING "Files in each batch of the unity build")
 if(TESSALINE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TESSALINE_WARNINGS -Wno-subobject-linkage)
@@ -82,12 +83,7 @@ set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-Og>)
 # most of its files include (cmake/pch), once, instead of every file parsing them again. The
 # sanitizer builds compile without it, so that a file that forgets an #include of its own still
 # fails to build somewhere.
-if(TESSALINE_SANITIZE STREQUAL "")
-  set(tessaline_pch_default ON)
-else()
-  set(tessaline_pch_default OFF)
-endif()
-option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_pch_default})
+option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_main_build})
 # GCC 12 reports out-of-bounds copies inside std::string's replace and concatenation on code that is
 # correct (known false positives of that release); included directly, they are silenced as coming
 # from a system header, but a precompiled header loses that mark. Off with precompiled headers on
@@ -155,10 +151,12 @@ if(NOT TARGET tessaline_test_support)
   endif()
 endif()
 
-# tessaline_library(name [DEPS targets...] [UNITY_SKIP files...]): UNITY_SKIP names the files
-# (relative to the library's folder) kept out of the unity build's batches.
+# tessaline_library(name [NO_UNITY] [DEPS targets...] [UNITY_SKIP files...]): UNITY_SKIP names the
+# files (relative to the library's folder) kept out of the unity build's batches; NO_UNITY keeps
+# the library and its tests out of it, for the libraries whose files still share names in their
+# anonymous namespaces.
 function(tessaline_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;UNITY_SKIP" ${ARGN})
   foreach(f ${ARG_UNITY_SKIP})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
@@ -176,7 +174,9 @@ function(tessaline_library name)
   if(srcs)
     target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}>)
     tessaline_precompile(${lib} library.hpp)
-    tessaline_unity(${lib})
+    if(NOT ARG_NO_UNITY)
+      tessaline_unity(${lib})
+    endif()
   endif()
 
   set(tests tessaline_${name}_tests)
@@ -189,7 +189,9 @@ function(tessaline_library name)
     target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     tessaline_precompile(${tests} tests.hpp)
-    tessaline_unity(${tests})
+    if(NOT ARG_NO_UNITY)
+      tessaline_unity(${tests})
+    endif()
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"
       TESSALINE_BINARY_DIR="${CMAKE_BINARY_DIR}"
