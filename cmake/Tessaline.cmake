@@ -34,6 +34,31 @@ elseif(NOT TESSALINE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TESSALINE_SANITIZE is \"${TESSALINE_SANITIZE}\": use address or thread")
 endif()
 
+# Unity build: each library and test program compiles its files in batches, each batch one unit
+# that includes them one after another, so that the headers they share are parsed once a batch.
+# A file whose names in an anonymous namespace clash with another's in its batch is kept out of
+# the batches (tessaline_library's UNITY_SKIP); files with compile options or definitions of their
+# own are kept out by CMake. The sanitizer builds compile file by file, so that a file that forgets
+# an #include of its own still fails to build somewhere. In a batch, a test fixture in an
+# anonymous namespace is one of an included file, which GCC reports (-Wsubobject-linkage) as it
+# would in a header; in a batch that is what it is meant to be.
+# The main build batches files and precompiles headers (below); the sanitizer builds do neither.
+if(TESSALINE_SANITIZE STREQUAL "")
+  set(tessaline_main_build ON)
+else()
+  set(tessaline_main_build OFF)
+endif()
+option(TESSALINE_UNITY "Compile the files of each library and test program in batches" ${tessaline_main_build})
+set(TESSALINE_UNITY_BATCH 8 CACHE STRING "Files in each batch of the unity build")
+if(TESSALINE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TESSALINE_WARNINGS -Wno-subobject-linkage)
+endif()
+function(tessaline_unity target)
+  if(TESSALINE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSALINE_UNITY_BATCH})
+  endif()
+endfunction()
+
 # A build may compile only some of the test files (a regular expression over their paths), as the
 # ThreadSanitizer build does for the tests of threaded code.
 set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match this regular expression")
@@ -58,12 +83,7 @@ set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-Og>)
 # most of its files include (cmake/pch), once, instead of every file parsing them again. The
 # sanitizer builds compile without it, so that a file that forgets an #include of its own still
 # fails to build somewhere.
-if(TESSALINE_SANITIZE STREQUAL "")
-  set(tessaline_pch_default ON)
-else()
-  set(tessaline_pch_default OFF)
-endif()
-option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_pch_default})
+option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_main_build})
 # GCC 12 reports out-of-bounds copies inside std::string's replace and concatenation on code that is
 # correct (known false positives of that release); included directly, they are silenced as coming
 # from a system header, but a precompiled header loses that mark. Off with precompiled headers on
@@ -113,7 +133,7 @@ endfunction()
 if(NOT TARGET tessaline_test_support)
   file(GLOB tessaline_test_support_srcs CONFIGURE_DEPENDS ${TESSALINE_ROOT}/tests/support/*.cpp)
   # The fake room server is a library of its own (tests/collab_sync): only the room tests and the
-  # collaboration benchmark need it, and it is the costliest file of the support folder to compile.
+  # collaboration benchmark need it.
   list(FILTER tessaline_test_support_srcs EXCLUDE REGEX "/room_server\\.cpp$")
   # The fake account service is compiled into the two test programs that use it, with their
   # HTTP library's options; here it would be a third copy nothing links.
@@ -131,8 +151,15 @@ if(NOT TARGET tessaline_test_support)
   endif()
 endif()
 
+# tessaline_library(name [NO_UNITY] [DEPS targets...] [UNITY_SKIP files...]): UNITY_SKIP names the
+# files (relative to the library's folder) kept out of the unity build's batches; NO_UNITY keeps
+# the library and its tests out of it, for the libraries whose files still share names in their
+# anonymous namespaces.
 function(tessaline_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;UNITY_SKIP" ${ARGN})
+  foreach(f ${ARG_UNITY_SKIP})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   set(lib tessaline_${name})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c ${CMAKE_CURRENT_SOURCE_DIR}/src/*.S)
   if(srcs)
@@ -147,6 +174,9 @@ function(tessaline_library name)
   if(srcs)
     target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}>)
     tessaline_precompile(${lib} library.hpp)
+    if(NOT ARG_NO_UNITY)
+      tessaline_unity(${lib})
+    endif()
   endif()
 
   set(tests tessaline_${name}_tests)
@@ -159,6 +189,9 @@ function(tessaline_library name)
     target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     tessaline_precompile(${tests} tests.hpp)
+    if(NOT ARG_NO_UNITY)
+      tessaline_unity(${tests})
+    endif()
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"
       TESSALINE_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -182,7 +215,7 @@ function(tessaline_window_pictures target source test_name pictures)
   if(NOT TARGET PkgConfig::TESSALINE_PICTURES_STB)
     pkg_check_modules(TESSALINE_PICTURES_STB REQUIRED IMPORTED_TARGET GLOBAL stb)
   endif()
-  # The harness they share (the window, the themes, comparing with the kept pictures), compiled once.
+  # The harness they share (the window, the themes, comparing with the kept pictures), a library.
   if(NOT TARGET tessaline_window_pictures_harness)
     add_library(tessaline_window_pictures_harness STATIC ${TESSALINE_ROOT}/client/tests/theme_pictures.cc)
     target_link_libraries(tessaline_window_pictures_harness PUBLIC ${TESSALINE_LIB} PkgConfig::TESSALINE_PICTURES_STB)

@@ -11,7 +11,7 @@
 //   base::Result<T> b = base::decode_strict<T>(bytes);           // ... or a trailing-bytes error
 //
 // This header only declares the codec. The templates are defined in base/src/codec_templates.hpp
-// and instantiated once per module, in that module's codec file, with
+// and instantiated for each record in its module's codec file, with
 // TESSALINE_BINARY_CODEC(ns::Type) at global scope.
 //
 // Supported types: bool, the fixed-width integers, float, double, std::string (UTF-8 checked on

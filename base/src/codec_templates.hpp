@@ -63,8 +63,7 @@ template <class Tuple, std::size_t... I>
 constexpr std::size_t min_sum(std::index_sequence<I...>) {
   return (std::size_t{0} + ... + min_size<std::tuple_element_t<I, Tuple>>());
 }
-// The same sums over a record's member types (a bare pack: a record's std::tuple of types would
-// cost far more to compile than the sum).
+// The same sums over a record's member types (a bare pack of them).
 template <class... F>
 constexpr std::size_t fixed_sum_of(fields_detail::type_list<F...>) {
   std::size_t total = 0;

@@ -60,10 +60,9 @@
 //
 // Field access for generic code: base::field_tie(rec) is a std::tuple of references to the
 // members in order; base::field_types<T> is a std::tuple of their types; base::field_pointers<T>()
-// a std::tuple of the member pointers. The readers and writers use the cheaper forms instead:
+// a std::tuple of the member pointers. The readers and writers use the forms that build no tuple:
 // for_each_field, field_addresses (each member's address, in order) and field_type_list<T> (the
-// types as a bare pack). A std::tuple of a hundred members costs seconds of compile time for
-// each record that builds one; those need none.
+// types as a bare pack).
 #include <array>
 #include <cstddef>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // The strict JSON reader and the exact JSON writer of records (base/src/fields.hpp). This header
-// only declares them, so that including it costs nothing; the templates are defined in
-// base/src/json_codec.hpp and instantiated once per module, in that module's codec file:
+// only declares them; the templates are defined in base/src/json_codec.hpp and instantiated for
+// each record in its module's codec file:
 //
 //   // client/src/canvas/canvas_codec.cpp
 //   #include "base/src/json_codec.hpp"

@@ -4,11 +4,10 @@
 // the module reads or writes with TESSALINE_JSON_CODEC(ns::Type) at global scope. A hand-written
 // form (json.hpp) must be declared in the type's own header, so that every instantiation sees it.
 //
-// A large record's cost can be shared among several codec files of its module: the value form of
-// a type inside it (a member's type) is instantiated in one other file with
-// TESSALINE_JSON_VALUE(ns::Inner), and the record's own codec file declares, before anything is
-// read or written there, TESSALINE_JSON_VALUE_ELSEWHERE(ns::Inner): it then calls that file's
-// reader and writer instead of instantiating its own. Both at global scope, fully qualified.
+// A codec file may use the value form of a type that another module's codec defines (a member's
+// type): that file instantiates it with TESSALINE_JSON_VALUE(ns::Inner), and this one declares,
+// before anything is read or written there, TESSALINE_JSON_VALUE_ELSEWHERE(ns::Inner), and calls
+// that file's reader and writer. Both at global scope, fully qualified.
 #include <string>
 #include <string_view>
 #include <utility>

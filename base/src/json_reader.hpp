@@ -1,9 +1,8 @@
 #pragma once
 // The templates of the strict JSON reader declared in base/src/json.hpp (the forms and the error
 // texts are described there). The text is parsed into a tape of events first (json_reader.cpp);
-// the typed readers walk it. Records are read by one loop over a table of their fields, so a
-// record instantiates a few small functions per field type instead of one large function of its
-// own.
+// the typed readers walk it. Records are read by one loop over a table of their fields, with a
+// few small functions per field type.
 #include <array>
 #include <charconv>
 #include <cstdint>

@@ -241,9 +241,8 @@ class TapeBuilder {
   Tape element_tape_;
 };
 
-// nlohmann's parser of JSON text over the characters of a string_view, built directly: the
-// library's own entry point takes the input format at run time and so builds its binary readers
-// as well, which JSON text never reaches.
+// nlohmann's parser of JSON text over the characters of a string_view, made directly: the
+// library's own entry point takes the input format at run time, which JSON text never needs.
 using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detail::input_adapter(
                                                             std::string_view().begin(), std::string_view().end()))>;
 

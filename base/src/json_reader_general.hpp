@@ -1,7 +1,6 @@
 #pragma once
 // The general reader of JSON texts into a tape, for the texts the direct reader does not take as
 // they stand: it reads every text by the full grammar and names the fault of a text it refuses.
-// Apart from the direct reader so that only its own file builds the JSON library's parser.
 #include <functional>
 #include <iosfwd>
 #include <string_view>

@@ -1,6 +1,5 @@
 // Records and nlohmann::json values: a parsed value walked into the reader's tape, and written by
-// the record writer's layout. Apart from the reader so that only this file builds nlohmann's values;
-// their parser is built in json_value_parse.cpp.
+// the record writer's layout. Their parser is in json_value_parse.cpp.
 #include "base/src/json_value.hpp"
 
 #include <optional>

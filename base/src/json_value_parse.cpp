@@ -1,6 +1,4 @@
-// The parser of nlohmann::json values, built in a file of its own: the parser's templates are
-// most of what compiling the JSON library costs, and the writers beside it (json_value.cpp) do
-// not need them.
+// The parser of nlohmann::json values; their writers are in json_value.cpp.
 #include "base/src/json_value_text.hpp"
 
 #include <optional>
@@ -13,11 +11,11 @@ namespace base::json {
 
 namespace {
 
-// Every text is parsed as a string_view, so that nlohmann's parser is built for one kind of input.
+// Every text is parsed as a string_view: nlohmann's parser over one kind of input.
 using Parser = nlohmann::detail::parser<nlohmann::json, decltype(nlohmann::detail::input_adapter(std::string_view()))>;
 
-// What nlohmann::json::parse does without a callback, the whole text one value. Its own entry
-// point also builds the reader that calls a callback for every value, which no text here needs.
+// What nlohmann::json::parse does without a callback, the whole text one value (no text here needs
+// the callback that its own entry point takes).
 nlohmann::json parse_text(std::string_view text, bool allow_exceptions) {
   nlohmann::json result;
   nlohmann::detail::json_sax_dom_parser<nlohmann::json> dom(result, allow_exceptions);

@@ -15,8 +15,7 @@ std::string write_value(const nlohmann::json& v, bool pretty = false);
 // back compact in the record writer's layout (so without repeats); nothing when it is not JSON.
 std::optional<std::string> rewrite_last_key_wins(std::string_view text);
 
-// nlohmann's own reader and writer, built once here: a file that only walks or builds values
-// then compiles neither the parser nor the serializer (most of what the library costs a file).
+// nlohmann's own reader and writer, for the files that walk or build values.
 // The value `text` holds; a value that is_discarded() when it is not JSON.
 nlohmann::json parse_value(std::string_view text);
 // The same, throwing nlohmann::json::parse_error when `text` is not JSON.

@@ -1,7 +1,7 @@
 #pragma once
 // The templates of the JSON writer declared in base/src/json.hpp (the forms are described there).
-// Records are written by one loop over a table of their fields (json_writer.cpp), so a record
-// instantiates a few small functions per field type instead of one large function of its own.
+// Records are written by one loop over a table of their fields (json_writer.cpp), with a few small
+// functions per field type.
 #include <array>
 #include <cstdint>
 #include <string>

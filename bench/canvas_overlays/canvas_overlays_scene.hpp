@@ -1,7 +1,6 @@
 #pragma once
 // The overlays bench's page, built once before it is timed, and the reference's reading of the
-// pins, each compiled in a file of their own (canvas_overlays_scene.cpp and
-// canvas_overlays_reference.cpp).
+// pins, each in a file of their own (canvas_overlays_scene.cpp and canvas_overlays_reference.cpp).
 #include <vector>
 
 #include "client/src/canvas/overlays/page_layers.hpp"

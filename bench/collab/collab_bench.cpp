@@ -10,7 +10,7 @@
 // a second peer (network thread, server, network thread, channel), against the same encoded
 // frames written by a plain Beast client to a plain Beast echo server and read back, in the same
 // process. The two alternate run by run, 7 runs each; medians with their spread (min to max). It
-// is compiled apart (collab_throughput.cpp).
+// is in collab_throughput.cpp.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

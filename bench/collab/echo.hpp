@@ -2,9 +2,8 @@
 // The throughput reference: a plain Beast WebSocket echo server on loopback, and a plain Beast
 // client that writes frames to it and reads them back. The server (echo_server.cpp, each connection
 // in echo_connection.cpp) runs the test room server's own WebSocket connection
-// (tests/support/room_server_socket.hpp), whose operations are compiled there once for both; the
-// client (echo_client*.cpp) is compiled apart from the benchmark, its connecting apart from its
-// reading and writing.
+// (tests/support/room_server_socket.hpp), the same operations for both; the client is in
+// echo_client*.cpp, its connecting apart from its reading and writing.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,8 +1,7 @@
 #pragma once
 // The echo benchmark's client WebSocket, for its files: connecting with the upgrade
-// (echo_client_connect.cpp), and reading and writing frames (echo_client_frames.cpp), each
-// compiled apart from the other and from the run that times them (echo_client.cpp). Blocking calls
-// on a plain TCP socket.
+// (echo_client_connect.cpp), and reading and writing frames (echo_client_frames.cpp); the run that
+// times them is in echo_client.cpp. Blocking calls on a plain TCP socket.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -1,5 +1,5 @@
 // The echo benchmark's server: accepting connections on its thread. Each connection's echo of
-// frames is compiled apart (echo_connection.cpp).
+// frames is in echo_connection.cpp.
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>

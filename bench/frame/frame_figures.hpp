@@ -1,6 +1,6 @@
 #pragma once
-// The board frame bench's two figures and the strokes they start from, each compiled in a file of
-// its own (frame_autosave.cpp, frame_board.cpp, frame_strokes.cpp).
+// The board frame bench's two figures and the strokes they start from, each in a file of its own
+// (frame_autosave.cpp, frame_board.cpp, frame_strokes.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #pragma once
-// The notation tools bench's figures, each compiled in a file of its own: the board frame of the
+// The notation tools bench's figures, each in a file of its own: the board frame of the
 // tools' marks (notation_tools_board.cpp) and the open palette (notation_tools_palette.cpp). Each
 // prints its lines and returns the sum its work left, so that the work cannot be dropped.
 #include <ctime>

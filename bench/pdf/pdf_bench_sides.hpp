@@ -1,5 +1,5 @@
 #pragma once
-// The two sides of the page loader's bench, each compiled in a file of its own: the reference
+// The two sides of the page loader's bench, each in a file of its own: the reference
 // (MuPDF drawing pages as `mutool draw` does, pdf_bench_reference.cpp) and ours (the loader as the
 // application starts and drains it, pdf_bench_ours.cpp).
 #include <atomic>

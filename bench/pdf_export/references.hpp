@@ -1,8 +1,8 @@
 #pragma once
 // The reference side of the export benchmark: MuPDF rewriting a file as `mutool clean -gz` does,
 // the same with the page contents deflated at zlib's fastest level, MuPDF storing a file's page
-// contents plain, and qpdf's library putting the pages of two files into an empty one. Compiled
-// apart from our side, which parses the annotation state.
+// contents plain, and qpdf's library putting the pages of two files into an empty one. Our side,
+// which reads the annotation state, is in a file of its own.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The orchestral score two benchmarks share: the ten-page LilyPond fixture read staff by staff,
 // then each system's staves stacked six times and the ten pages repeated four times (40 pages of
-// 12 parts). Defined in orchestral_score.cpp, compiled once with the benchmarks' flags.
+// 12 parts). Defined in orchestral_score.cpp.
 #include <cstddef>
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The fake account service with clients made for its address directly, not through the
-// environment, for the tests of calls that take their client: they need not parse the sign-in
-// controller that the account tests' fixture brings.
+// environment, for the tests of calls that take their client, without the sign-in controller
+// that the account tests' fixture brings.
 #include <string>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The account tests' window: the parts that reach into the application's subsystems, so that the
-// tests that include the support header need not parse them.
+// The account tests' window: the parts that reach into the application's subsystems.
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 

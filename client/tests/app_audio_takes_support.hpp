@@ -1,7 +1,7 @@
 #pragma once
 // What the audio takes' and the magic pen's ink tests read and set of the running application's
 // board and settings: the pins' state, the stroke being drawn and the last one stored, and the
-// magic pen's settings. Defined in app_audio_takes_support.cpp, which alone parses the board's
+// magic pen's settings. Defined in app_audio_takes_support.cpp, which alone reads the board's
 // and the settings' states.
 #include <cstddef>
 #include <cstdint>

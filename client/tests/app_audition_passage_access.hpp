@@ -1,7 +1,7 @@
 #pragma once
 // The played passage of the passage audition and the word shown at one of its bars, reached
 // through the board's tools in app_reading_tools_support.cpp: the one file of the tests that
-// parses the instrument tools' state.
+// reads the instrument tools' state.
 #include <optional>
 
 namespace client::notation_tools::passage {

@@ -1,6 +1,6 @@
 #pragma once
 // The reports the audition verdict tests' fake service receives, read field by field. Defined in
-// app_audition_report_support.cpp, the one file of those tests that parses the JSON library.
+// app_audition_report_support.cpp, the one file of those tests that uses the JSON library.
 #include <map>
 #include <string>
 

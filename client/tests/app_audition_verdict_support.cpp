@@ -1,5 +1,5 @@
 // The verdict tests' support declared in app_audition_verdict_support.hpp: the only file of
-// those tests that parses the dialogs' state and the score reader's session that a read score's
+// those tests that reads the dialogs' state and the score reader's session that a read score's
 // identity comes from.
 #include "client/tests/app_audition_verdict_support.hpp"
 

@@ -2,7 +2,7 @@
 // What the tests of the verdicts on an auditioned passage's doubtful bars share: a fake reader
 // service that keeps every request, and an application whose read score has a played passage
 // with doubtful bars. The passage lives deep in the instrument tools' state: it is reached only
-// in app_audition_passage_access.cpp, so that the tests need not parse that state.
+// in app_audition_passage_access.cpp.
 #include <cstdint>
 #include <memory>
 #include <mutex>

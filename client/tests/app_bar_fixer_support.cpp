@@ -1,5 +1,5 @@
 // The bar fixer tests' readings, declared in app_bar_fixer_support.hpp: the one file of those
-// tests that parses the score reader's session. Their fixes and modals are in
+// tests that reads the score reader's session. Their fixes and modals are in
 // app_bar_fixer_fixes_support.cpp.
 #include "client/tests/app_bar_fixer_support.hpp"
 

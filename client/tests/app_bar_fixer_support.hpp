@@ -2,8 +2,8 @@
 // What the tests of the bar fixer and of the dialogs in the running application put in place and
 // read: a reading of the score's first page instead of the worker's, the read score's identity,
 // fixes stored in the annotation document, and what the dialogs show. Defined in
-// app_bar_fixer_support.cpp, so that the tests need not parse the score reader's session, the
-// dialogs' state nor the records of the annotation document.
+// app_bar_fixer_support.cpp, which reads the score reader's session, the dialogs' state and the
+// records of the annotation document for the tests.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // running application besides the state they test: a menu choice, marks and comments stored, the
 // files the dialogs are given, the board's view, textures and messages, the settings' items, names
 // and last blank page colour, and the start page's New Blank and create-room prompt. Defined in
-// app_documents_state_support.cpp and app_documents_marks_support.cpp, which alone parse the
+// app_documents_state_support.cpp and app_documents_marks_support.cpp, which alone read the
 // menus', the documents', the board's, the sidecar's, the settings' and the start page's states.
 #include <array>
 #include <cstddef>

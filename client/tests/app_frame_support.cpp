@@ -1,6 +1,5 @@
 // The frame helpers of the application tests, declared in app_frame_support.hpp: only this file
-// parses the board's state they read and the toolkit's internal header, so that the tests
-// including the helpers need not.
+// reads the board's state and the toolkit's internal header.
 #include "client/tests/app_frame_support.hpp"
 
 #include <imgui_internal.h>

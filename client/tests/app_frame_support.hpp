@@ -1,7 +1,7 @@
 #pragma once
 // What the tests that drive the whole application frame by frame share: waiting for the loader's
 // pages, a point on a drawn page, and a pointer drag spread over frames. Defined in
-// app_frame_support.cpp, which alone parses the board's state they read.
+// app_frame_support.cpp, which alone reads the board's state they read.
 #include <cstddef>
 #include <filesystem>
 #include <string_view>

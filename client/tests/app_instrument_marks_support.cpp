@@ -1,7 +1,7 @@
 // The instrument tools' application tests' reach into the board's, the chrome's,
 // the overlays' and the settings' state, declared in app_instrument_marks_support.hpp (the
 // instrument tools' own state, the painted layers and the stored records are reached in files of
-// their own beside this one): only this file parses the states it reads.
+// their own beside this one): only this file reaches the states it reads.
 #include "client/tests/app_instrument_marks_support.hpp"
 
 #include "client/src/app/app.hpp"

@@ -1,8 +1,8 @@
 // What the instrument tools' application tests read and set of the running application: the
 // records stored in its document, the board's, the chrome's, the overlays' and the instrument
 // tools' state. Declared here and defined in the app_instrument_*_support.cpp files beside this
-// one, which alone parse those states, so that the tests parse only the facade, the harness and
-// the records they compare.
+// one, which alone read those states; the tests see only the facade, the harness and the records
+// they compare.
 #pragma once
 
 #include <array>

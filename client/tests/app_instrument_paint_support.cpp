@@ -1,5 +1,5 @@
 // The instrument layers painted for the instrument tools' application tests, declared in
-// app_instrument_marks_support.hpp: only this file parses the page painters' input.
+// app_instrument_marks_support.hpp: only this file reads the page painters' input.
 #include "client/tests/app_instrument_marks_support.hpp"
 
 #include "client/src/app/app.hpp"

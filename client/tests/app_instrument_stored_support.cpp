@@ -1,5 +1,5 @@
 // The records the instrument tools' application tests read from and write into the running
-// application's document, declared in app_instrument_marks_support.hpp: only this file parses the
+// application's document, declared in app_instrument_marks_support.hpp: only this file reads the
 // sidecar's state and the record writers.
 #include "client/tests/app_instrument_marks_support.hpp"
 

@@ -1,5 +1,5 @@
 // What the instrument tools' application tests read and set of the instrument tools' own state,
-// declared in app_instrument_marks_support.hpp: only this file parses that state.
+// declared in app_instrument_marks_support.hpp: only this file reads that state.
 #include "client/tests/app_instrument_marks_support.hpp"
 
 #include "client/src/app/app.hpp"

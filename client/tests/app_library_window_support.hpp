@@ -1,8 +1,7 @@
 #pragma once
 // What the library window's tests share: the application started on the start page with the
 // library shown, the frames and clicks of a user, and what they read of the board, read through
-// functions defined in app_library_window_support.cpp so that the tests do not parse the board's
-// state.
+// functions defined in app_library_window_support.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // What the magic pen's tests read and set of the running application besides its overlays and
 // its stored records: the recorder, the board's view, the document's turn and the user's name.
-// Defined in app_magic_pen_support.cpp, which alone parses the board's and the audio takes'
+// Defined in app_magic_pen_support.cpp, which alone reads the board's and the audio takes'
 // states.
 #include <cstddef>
 #include <cstdint>

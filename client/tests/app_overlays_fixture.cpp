@@ -1,5 +1,5 @@
 // What the overlays tests' fixture (app_overlays_fixture.hpp) reads of the board's turn and of
-// the texts stored in the document: only this file parses the board's and the sidecar's states.
+// the texts stored in the document: only this file reads the board's and the sidecar's states.
 #include "client/tests/app_overlays_fixture.hpp"
 
 #include "client/src/app/board_state.hpp"

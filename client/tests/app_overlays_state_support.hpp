@@ -1,7 +1,6 @@
 #pragma once
 // What the tests of the inputs in place and the layers over the pages read and set of the
-// overlays' state, through functions defined in a file of their own (app_overlays_state_support.cpp),
-// so that the test files parse none of the state's headers.
+// overlays' state, through functions defined in a file of their own (app_overlays_state_support.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

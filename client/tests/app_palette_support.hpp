@@ -1,7 +1,7 @@
 #pragma once
 // Picking a symbol in the notation palette the way a user does: its body scrolls, so a cell out
 // of view is first scrolled into it, then pressed and released at its centre.
-// Defined in app_palette_support.cpp, which alone parses the instrument tools' state it reads.
+// Defined in app_palette_support.cpp, which alone reads the instrument tools' state it reads.
 #include <string_view>
 
 #include "client/src/app/app.hpp"

@@ -1,6 +1,6 @@
 // What the application tests of the tools that lean on the score's reading put in place in the
 // running application, declared in app_reading_tools_support.hpp: the score's reading, a masking
-// tape, the settings and the bar fixer's card; only this file parses the score reader's pages,
+// tape, the settings and the bar fixer's card; only this file reaches the score reader's pages,
 // the tape tool, the settings and the bar fixer's state.
 #include "client/tests/app_reading_tools_support.hpp"
 

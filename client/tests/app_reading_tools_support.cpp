@@ -1,6 +1,6 @@
 // What the application tests of the tools that lean on the score's reading, and the verdict tests,
 // read and set of the running application's passage audition and board, declared in
-// app_reading_tools_support.hpp and app_audition_passage_access.hpp: only this file parses the
+// app_reading_tools_support.hpp and app_audition_passage_access.hpp: only this file reads the
 // instrument tools' and the passage audition's states.
 #include "client/tests/app_reading_tools_support.hpp"
 

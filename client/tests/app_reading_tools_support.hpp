@@ -2,9 +2,9 @@
 // What the application tests of the tools that lean on the score's reading share: a first page
 // read as one staff of two bars, what they read and set of the passage audition, the masking
 // tape's player, the bar fixer and the settings, and frames run until a condition holds. Declared
-// here and defined in app_reading_tools_support.cpp, which alone parses the board's, the
-// audition's and the settings' states, so that the tests parse only the facade, the harness and
-// the pointer input of the audition whose rectangles they click.
+// here and defined in app_reading_tools_support.cpp, which alone reads the board's, the
+// audition's and the settings' states; the tests see only the facade, the harness and the pointer
+// input of the audition whose rectangles they click.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,7 +1,6 @@
 #pragma once
 // What the room-share window's tests read from and hand to the application's board (its toasts,
-// the calls deferred to the next frame, its page textures), so that the test file need not parse
-// the board's state.
+// the calls deferred to the next frame, its page textures).
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,9 +1,8 @@
 #pragma once
 // The application object in the headless window as the rooms' start-page tests drive it
 // (app_rooms_start_test.cpp, app_rooms_teaching_test.cpp), and a blank score on disk. The window's
-// steps, and what the tests read of the application's states, are compiled once, in
-// app_rooms_start_support.cpp, so that the tests parse neither the application object nor the
-// states it holds.
+// steps, and what the tests read of the application's states, are in app_rooms_start_support.cpp;
+// the tests see neither the application object nor the states it holds.
 #include <cstddef>
 #include <filesystem>
 #include <functional>

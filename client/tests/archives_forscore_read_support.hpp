@@ -15,8 +15,8 @@
 
 #include "client/src/archives/forscore_plist.hpp"
 
-// A value that fails a comparison is printed by the serializer built once in base (the same text
-// as nlohmann's operator<<), so that the tests do not compile nlohmann's serializer as well.
+// A value that fails a comparison is printed by the serializer in base (the same text as
+// nlohmann's operator<<).
 namespace nlohmann {
 void PrintTo(const json& v, std::ostream* os);
 }  // namespace nlohmann

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture the library archive's tests share: a temporary folder per test, a sample library
 // whose PDFs and annotations are held in memory, and ZIPs written by Python's zipfile. Its
-// functions are compiled once, in archives_tspak_test.cpp.
+// functions are defined in archives_tspak_test.cpp.
 #include <gtest/gtest.h>
 
 #include <filesystem>

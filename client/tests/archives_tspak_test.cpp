@@ -29,7 +29,7 @@ using namespace client::archives;
 namespace lib = shared::library;
 namespace fs = std::filesystem;
 
-// The shared fixture's functions, compiled once here for both test files of the archive.
+// The shared fixture's functions, for both test files of the archive.
 namespace archives_tspak_test {
 
 void TspakTest::SetUp() {

@@ -1,7 +1,7 @@
 #pragma once
 // The fake account service with AUTH_SERVER_URL pointing at it, the variables set for a test's
-// lifetime, and the account answer most tests give: for the tests of service calls, which need not
-// parse the sign-in controller that auth_test_support.hpp brings.
+// lifetime, and the account answer most tests give: for the tests of service calls, without the
+// sign-in controller that auth_test_support.hpp brings.
 #include <cstdlib>
 #include <map>
 #include <optional>

@@ -33,8 +33,7 @@ bool drain_until(AuthController& c, Pred done, DrainResult* all = nullptr) {
 }
 
 // Puts one event on the controller's channel, as a worker's answer does; false when the channel is
-// closed. Defined in auth_test_support.cpp for the kinds of event the tests send, so that a test
-// file does not compile the moving and destroying of every kind the event variant holds.
+// closed. Defined in auth_test_support.cpp for the kinds of event the tests send.
 template <class Event>
 bool send_event(AuthController& c, Event e);
 

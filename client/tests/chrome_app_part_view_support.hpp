@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the chrome's part view in the whole application read of it: the parts the
 // score map shows, whether the map was read, whether the board lays out a part's bands, and the
-// part lines' switch. Defined in chrome_app_part_view_support.cpp, which alone parses the ticks',
+// part lines' switch. Defined in chrome_app_part_view_support.cpp, which alone reads the ticks',
 // the board's and the overlays' states.
 #include <cstdint>
 #include <vector>

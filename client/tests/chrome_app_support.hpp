@@ -1,7 +1,7 @@
 #pragma once
 // What the tests that drive the chrome inside the whole application share: the Command chord, a
 // blank one-page score in a folder of its own, and the application opened on it in a harness.
-// The helpers' bodies are in chrome_app_support.cpp, compiled once for all the tests.
+// The helpers' bodies are in chrome_app_support.cpp.
 #include <filesystem>
 #include <memory>
 #include <optional>

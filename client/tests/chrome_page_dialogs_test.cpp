@@ -14,8 +14,8 @@
 namespace client::chrome {
 namespace {
 
-// pdfinfo's report read by hand (a regular expression library costs this file more to compile than
-// all the rest of it): one or more spaces at `at`, the position after them (npos when none).
+// pdfinfo's report read by hand: one or more spaces at `at`, the position after them (npos when
+// none).
 std::size_t after_spaces(std::string_view s, std::size_t at) {
   std::size_t i = at;
   while (i < s.size() && s[i] == ' ') ++i;

@@ -1,6 +1,6 @@
 #pragma once
 // The chrome the window picture program of the chrome draws: the tool rail with an open flyout
-// and the timeline bar. Compiled apart from the program's window harness.
+// and the timeline bar, apart from the program's window harness.
 #include <memory>
 
 #include "client/src/theme/app_theme.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // What the library commands' tests share: a library in memory that records what it was asked, and
 // a fixture holding it with a session, a world and hooks that record what the application was
-// asked to do. Their bodies are in document_actions_library_support.cpp, compiled once.
+// asked to do. Their bodies are in document_actions_library_support.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// Documents and sidecars with marks, which the open, save and export tests share; compiled once
-// in document_actions_marks_support.cpp.
+// Documents and sidecars with marks, which the open, save and export tests share
+// (document_actions_marks_support.cpp).
 #include <filesystem>
 #include <string>
 

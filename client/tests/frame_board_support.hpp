@@ -2,7 +2,7 @@
 // What the tests of the board's frame share: a blank score of three pages in a fresh home and
 // settings folder, the application started on it in one window harness kept for all of them,
 // and a stored stroke to put on its pages.
-// The fixture's bodies are in frame_board_support.cpp, compiled once for the tests.
+// The fixture's bodies are in frame_board_support.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,7 +33,7 @@ platform::shell::Harness& shared_harness();
 sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id);
 
 // What the tests read of and do to a running application's board, its document and its settings,
-// through this file so that a test need not parse their states' headers:
+// through this file:
 // the strokes the annotation document holds (all of them, or those under `id`),
 std::size_t stroke_count(PdfViewerApp& app);
 std::size_t strokes_with_id(PdfViewerApp& app, const std::string& id);
@@ -52,8 +52,7 @@ bool delete_selected(PdfViewerApp& app);
 
 // The board window's draw list as the last frame left it in the harness's context: each vertex's
 // place on screen and its texture coordinates. None when the board window was not drawn. Read
-// through the toolkit support, so that neither the tests nor this file parse the toolkit's
-// internal header.
+// through the toolkit support.
 using DrawnVertex = toolkit_testing::DrawnVertex;
 std::optional<std::vector<DrawnVertex>> board_vertices(platform::shell::Harness& h);
 

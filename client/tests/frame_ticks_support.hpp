@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the frame's timed features read and set in the states they check: the
 // players the instrument rows keep while they sound, a recap link's replay request, and the
-// board's toasts. Defined in frame_ticks_support.cpp, which alone parses those states.
+// board's toasts. Defined in frame_ticks_support.cpp, which alone reads those states.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -131,8 +131,7 @@ TEST(HistoryReader, RejectionTable) {
 }
 
 TEST(HistoryReader, AcceptanceTable) {
-  // Each check is a lambda without captures, kept as a plain function (a std::function for each
-  // of some fifty lambdas would cost more to compile than the checks themselves).
+  // Each check is a lambda without captures, kept as a plain function.
   using Check = void (*)(const HistoryConfig&);
   const struct {
     const char* what;

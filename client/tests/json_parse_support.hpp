@@ -1,6 +1,5 @@
 #pragma once
-// A JSON text parsed, for the tests that read what the application sent. The parser is
-// instantiated once, in json_parse_support.cpp, rather than in every test that reads JSON.
+// A JSON text parsed, for the tests that read what the application sent (json_parse_support.cpp).
 #include <memory>
 #include <string>
 
@@ -10,7 +9,7 @@ namespace client::testing {
 
 nlohmann::json parse_json(const std::string& text);
 // The same value held by a pointer that frees it here, for a test that only hands the value on
-// to the code under test and so need not parse the library's header at all.
+// to the code under test.
 std::shared_ptr<const nlohmann::json> parse_json_held(const std::string& text);
 
 }  // namespace client::testing

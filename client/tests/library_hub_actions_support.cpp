@@ -1,7 +1,5 @@
 // The library hub's tests' actions: the hub that collects them, made and destroyed here, and the
-// comparison of two actions that the tests make, declared in library_hub_support.hpp. Both are
-// compiled here, in a file of their own, once for all of the tests (the action is a variant of
-// some forty kinds, whose comparison, printer and destructor cost more than a test).
+// comparison of two actions that the tests make, declared in library_hub_support.hpp.
 #include "client/tests/library_hub_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The library hub's tests' shared library and hub, compiled once for them.
+// The library hub's tests' shared library and hub.
 #include "client/tests/library_hub_support.hpp"
 
 #include <algorithm>

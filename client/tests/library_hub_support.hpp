@@ -46,8 +46,7 @@ struct Hub {
 }  // namespace client::app::hub_testing
 
 // The comparison of two actions that the tests' EXPECT_EQ makes, with its failure message printing
-// both: instantiated once, in library_hub_actions_support.cpp, rather than in each test file (the
-// action is a variant of some forty kinds, and its comparison and printer cost more than a test).
+// both (library_hub_actions_support.cpp).
 extern template ::testing::AssertionResult
 testing::internal::CmpHelperEQ<client::document_actions::LibraryAction, client::document_actions::LibraryAction>(
     const char*, const char*, const client::document_actions::LibraryAction&,

@@ -1,4 +1,4 @@
-// The library manager's tests' fixture, compiled once for them.
+// The library manager's tests' fixture.
 #include "client/tests/library_manager_support.hpp"
 
 #include <unistd.h>

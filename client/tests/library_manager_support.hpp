@@ -1,7 +1,7 @@
 #pragma once
 // What the library manager's tests share: a fresh library root for each test, the manager opened
 // on it with a clock the test sets, and the worker's answers drained; the fixture's bodies are in
-// library_manager_support.cpp, compiled once for the tests.
+// library_manager_support.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,9 +36,8 @@ class LibraryManagerTest : public ::testing::Test {
   std::chrono::steady_clock::time_point clock{};
 };
 
-// What the tests check of a sidecar's bytes, decoded in library_manager_support.cpp so that a test
-// file need not parse the annotation state: whether they decoded and else why, the PDF the
-// state carries and its number of text notes.
+// What the tests check of a sidecar's bytes, decoded in library_manager_support.cpp: whether they
+// decoded and else why, the PDF the state carries and its number of text notes.
 struct SidecarSummary {
   bool decoded = false;
   std::string error;

@@ -1,6 +1,6 @@
 #pragma once
 // Writing a mark into a whole application's document the way its tool writes it, for tests that
-// only need the mark to be there: the writer's templates are compiled here, once.
+// only need the mark to be there (record_write_support.cpp).
 namespace client::app {
 class PdfViewerApp;
 }  // namespace client::app

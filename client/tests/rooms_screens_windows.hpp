@@ -1,8 +1,7 @@
 #pragma once
 // The windows the rooms_screens program draws, one picture each: their states, made up for the
 // pictures, and how each draws itself. Kept out of the program's own file (the window, the
-// pictures read back and compared, the QR code read with zbarimg), so that each of the two parses
-// and compiles only its own half.
+// pictures read back and compared, the QR code read with zbarimg).
 #include <functional>
 #include <memory>
 #include <string>

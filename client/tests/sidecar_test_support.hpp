@@ -35,7 +35,7 @@ inline const client::sidecar::SidecarState& full_state() {
 }
 
 // What layout Vn holds of the full state: the fields it lacks are empty, old fingerboard diagrams
-// come back as violins. (This and the next are made once, in sidecar_test_support.cpp.)
+// come back as violins. (This and the next are defined in sidecar_test_support.cpp.)
 client::sidecar::SidecarState expected_for_layout(unsigned n, const client::sidecar::SidecarLayout& layout);
 
 // The number of the state's fields that hold something (a present optional, a non-empty table).

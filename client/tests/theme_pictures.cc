@@ -1,5 +1,5 @@
-// The window picture tests' shared harness (see theme_pictures.hpp), compiled once for all the
-// programs that link it.
+// The window picture tests' shared harness (see theme_pictures.hpp), for all the programs that
+// link it.
 #include "client/tests/theme_pictures.hpp"
 
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // in each of the five themes, read back from the framebuffer and compared with the pictures kept
 // in a folder (made by the same program when its write variable is set). A picture matches when
 // at most 0.01 % of its pixels differ by more than 24 in a channel. The image reader and writer
-// come from the system's image library; the harness is compiled once, in theme_pictures.cc.
+// come from the system's image library; the harness is in theme_pictures.cc.
 #include <array>
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 // The toolkit's windows as the application tests find them, by name, in the harness's context.
-// Defined in toolkit_support.cpp, so that only that file parses the toolkit's internal header.
+// Defined in toolkit_support.cpp, the one file that reads the toolkit's internal header.
 #include <optional>
 #include <vector>
 

@@ -1,5 +1,4 @@
-// The assembly tests' builders of pages and their assembling, compiled once for the test files
-// that share them.
+// The assembly tests' builders of pages and their assembling, for the test files that share them.
 #include "score_reader/tests/assembly_parts_support.hpp"
 
 namespace assembly_test {

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of the page dump (score_dump.cpp) compiled in files of their own: the codes whose
+// The parts of the page dump (score_dump.cpp) in files of their own: the codes whose
 // characters came from glyph measures (score_dump_fonts.cpp) and the page scene
 // (score_dump_scene.cpp).
 #include <cstddef>

@@ -1,8 +1,7 @@
 #pragma once
 // What the room overlay tests (app_overlays_test.cpp) read from the overlays' state (the
 // presenter flashes a window shows and the presenter's span it took over) and the name they give
-// each participant. Compiled once in app_overlays_room_support.cpp, so that the test file need not
-// parse the overlays' whole state nor the history.
+// each participant, defined in app_overlays_room_support.cpp.
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The application objects of the room tests (app_room_test.cpp, app_room_metronome_test.cpp): a
 // program on its own settings that joins a room on the room server, what it holds and shows, and
-// the documents and settings files the tests read. Compiled once, in app_room_support.cpp, so that
-// the test files parse none of the application's states.
+// the documents and settings files the tests read, defined in app_room_support.cpp; the test files
+// see none of the application's states.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

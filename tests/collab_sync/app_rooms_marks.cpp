@@ -1,5 +1,4 @@
-// The marks a whole-room test finds kept beside a score, in a file of their own so that the
-// participants' support does not parse the sidecar's state.
+// The marks a whole-room test finds kept beside a score, read from the sidecar's state.
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"

@@ -1,10 +1,10 @@
 #pragma once
 // The application objects of the whole-room tests (app_rooms_test.cpp, app_rooms_lesson_test.cpp):
 // each a program of its own on its own settings, joined to the room server on loopback, and what
-// the tests read from what the server took in. The participants' steps and reads are compiled once,
-// in app_rooms_support.cpp (with the window's in app_rooms_window_support.cpp and the account's,
-// history's and lesson's in app_rooms_teacher_support.cpp), so that the test files parse none of
-// the application's states.
+// the tests read from what the server took in. The participants' steps and reads are in
+// app_rooms_support.cpp (with the window's in app_rooms_window_support.cpp and the account's,
+// history's and lesson's in app_rooms_teacher_support.cpp); the test files see none of the
+// application's states.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,5 @@
 // The whole-room participants' account, history and lesson: the parts of app_rooms_support.hpp
-// that reach into the account controller and the student controller, kept apart from the
-// participants' steps so that neither file parses every subsystem.
+// that reach into the account controller and the student controller.
 #include <algorithm>
 
 #include "client/src/app/account.hpp"

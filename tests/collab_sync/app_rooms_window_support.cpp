@@ -1,6 +1,5 @@
 // What a whole-room participant's window shows (the board's toasts, the toast of who joined or
-// left) and the board calls it is asked for, and how often its room connection connected: kept
-// apart from the participants' steps so that neither file parses every subsystem.
+// left) and the board calls it is asked for, and how often its room connection connected.
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"

@@ -1,5 +1,4 @@
-// The comment record a yjs peer is handed, written by the markup codec in a file of its own: the
-// codec's header is the heaviest thing the whole-room tests would parse for it.
+// The comment record a yjs peer is handed, written by the markup codec.
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"

@@ -1,7 +1,6 @@
 #pragma once
 // One participant of the lesson room tests (rooms_lesson_room_test.cpp): its peer, its presenter
-// state and the toasts it showed. Compiled once, in rooms_lesson_support.cpp, so that the tests'
-// file does not compile the peer's ticks and the presenter's reactions too.
+// state and the toasts it showed (rooms_lesson_support.cpp).
 #include <cstdint>
 #include <functional>
 #include <string>

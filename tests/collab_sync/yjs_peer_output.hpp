@@ -1,6 +1,6 @@
 #pragma once
 // What the tests hand the yjs peer under node (rooms_yjs_peer.js) and read from what it prints,
-// in one place, so that the test files need not parse the JSON library.
+// in one place (yjs_peer_output.cpp).
 #include <cstdint>
 #include <optional>
 #include <string>

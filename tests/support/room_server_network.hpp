@@ -1,9 +1,9 @@
 #pragma once
 // The test room server's thread and its Asio context, for the files that run on them: accepting
 // connections (room_server_socket/connections.cpp), serving each one accepted
-// (room_server_socket/sessions.cpp), and the thread's jobs and timers (room_server_socket/thread.cpp).
-// The acceptor is only declared here, so that the thread's file does not parse Asio's sockets; the
-// connections' files define it (room_server_connections.hpp). Neither needs the rooms.
+// (room_server_socket/sessions.cpp), and the thread's jobs and timers
+// (room_server_socket/thread.cpp). The acceptor is only declared here; the connections' files
+// define it (room_server_connections.hpp). Neither needs the rooms.
 #include <boost/asio/io_context.hpp>
 #include <memory>
 #include <thread>

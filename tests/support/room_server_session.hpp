@@ -16,8 +16,7 @@ struct RoomServer::Impl::Session::Link {
 };
 
 // Runs the coroutine on `executor` until it ends, letting go of what it throws (queue.cpp): one
-// function for every coroutine the server starts (accepting, serving and writing out a connection),
-// so that starting one is compiled once.
+// function for every coroutine the server starts (accepting, serving and writing out a connection).
 void spawn(const boost::asio::any_io_executor& executor, boost::asio::awaitable<void> coroutine);
 
 }  // namespace tests::support

@@ -2,8 +2,8 @@
 // One accepted connection of the test room server: the upgrade request, then WebSocket frames.
 // The room server's connections (room_server_socket/sessions.cpp, queue.cpp) see only this, and so
 // does the echo server of the collab benchmark, so that the two run the same WebSocket; its operations
-// are instantiated once, in the files of room_server_socket/: the WebSocket's one to a file, and the
-// socket's own, reading the upgrade request and the coroutines that wait on each in socket.cpp.
+// are in the files of room_server_socket/: the WebSocket's in websocket.cpp, and the socket's own,
+// reading the upgrade request and the coroutines that wait on each in socket.cpp.
 #include <cstdint>
 #include <memory>
 #include <optional>

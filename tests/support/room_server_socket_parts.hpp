@@ -1,11 +1,9 @@
 #pragma once
 // What a RoomSocket holds, for the files of its operations (room_server_socket/): the byte stream
 // its WebSocket runs over, the upgrade request and the buffer it was read into, and the WebSocket,
-// made on accepting (room_server_socket_ws.hpp). Each operation's file starts its one Beast
-// operation with a handler of one plain type (Completion), which the coroutines of socket.cpp wait
-// on, over a stream whose reads and writes are compiled once, in socket.cpp, on the TCP socket: so
-// the operations' files parse neither Asio's coroutines nor its sockets, and instantiate Beast's
-// operations for neither. Reading the request (socket.cpp) does not parse the WebSocket either.
+// made on accepting (room_server_socket_ws.hpp). Each operation starts its one Beast operation
+// with a handler of one plain type (Completion), which the coroutines of socket.cpp wait on, over
+// a stream whose reads and writes are in socket.cpp, on the TCP socket.
 #include <array>
 #include <cstddef>
 #include <memory>

@@ -2,9 +2,9 @@
 // What the test room server holds, for its files: the rooms and what arrives in them
 // (room_server.cpp), and the connections: accepting them (room_server_socket/connections.cpp),
 // reading what each sends (room_server_socket/sessions.cpp) and writing out its queue
-// (room_server_socket/queue.cpp), each compiled apart from the others. The network parts (the
-// server's thread and its Asio context, room_server_network.hpp, and each connection's WebSocket,
-// room_server_session.hpp) are only declared here, so that the rooms' file does not parse Asio.
+// (room_server_socket/queue.cpp). The network parts (the server's thread and its Asio context,
+// room_server_network.hpp, and each connection's WebSocket, room_server_session.hpp) are only
+// declared here.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -64,7 +64,7 @@ struct RoomServer::Impl {
   int refuse = 0;
 
   // Runs `job` on the server's thread and waits for it; what it throws is thrown here. One
-  // function for every caller, so that posting to the thread is compiled once.
+  // function for every caller.
   void run_on_thread(const std::function<void()>& job) const;
   template <class Fn>
   auto on_thread(Fn fn) const -> decltype(fn()) {

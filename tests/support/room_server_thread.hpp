@@ -1,7 +1,7 @@
 #pragma once
 // Handing work to the test room server's thread (room_server_socket/thread.cpp), for the files that
 // do so without running on its Asio context themselves (room_server.cpp): it declares the thread's
-// state only, so that they do not parse Asio.
+// state only.
 #include <chrono>
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
-// A parsed answer held behind a pointer, and the few JSON steps a call file takes, compiled once in
-// json_document.cpp: a file that only reads members through the helpers of conventions.hpp and
-// sends objects of text members then need not parse the JSON library itself.
+// A parsed answer held behind a pointer, and the few JSON steps a call file takes
+// (json_document.cpp), for the files that only read members through the helpers of
+// conventions.hpp and send objects of text members.
 #include <functional>
 #include <initializer_list>
 #include <memory>

@@ -70,11 +70,9 @@ struct TicksState;
 OwnedState<sync::RoomSession> make_room_session();
 
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
-// make_state). It holds the address alone: a std::unique_ptr member costs every file that includes
-// this header an instantiation of its own for each state, and the object holds about twenty of
-// them. (The states made by their own module's make_state stay OwnedState: their modules' headers
-// name that type anyway.) `Free` frees the state; every state is made with `new`, so a pointer
-// handed in by any of them may be freed by any other.
+// make_state). It holds the address alone. (The states made by their own module's make_state stay
+// OwnedState: their modules' headers name that type.) `Free` frees the state; every state is made
+// with `new`, so a pointer handed in by any of them may be freed by any other.
 template <class T, class Free = std::default_delete<T>>
 class StatePtr {
  public:
@@ -110,8 +108,8 @@ class StatePtr {
   T* p_ = nullptr;
 };
 
-// A state made (make_state) and freed (StateFree) in its own module's file: the files that make
-// and free the application object need not see its definition, nor instantiate its destructor.
+// A state made (make_state) and freed (StateFree) in its own module's file, which alone sees its
+// definition.
 template <class T>
 using ModuleState = StatePtr<T, StateFree<T>>;
 
@@ -130,7 +128,7 @@ class PdfViewerApp : public platform::shell::App {
   // (client/src/sync/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
-  // app/room_session_state.cpp, so that the file that makes the object need not parse it.
+  // app/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/app/tool_styles.hpp).
   StatePtr<ToolStyles> tool_styles;

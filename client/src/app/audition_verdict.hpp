@@ -83,7 +83,7 @@ void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<not
                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>> tx);
 
 // The passage audition as the verdicts see it (audition_verdict_passage.cpp, the one file of the
-// verdicts that parses the instrument tools' state): the page of the selected passage, one of its
+// verdicts that reads the instrument tools' state): the page of the selected passage, one of its
 // doubtful bars, and the word shown at a bar after a verdict (set only while there is a passage).
 std::optional<std::uint16_t> passage_page(const PdfViewerApp& app);
 std::optional<notation_tools::audition::UnreadableBar> passage_bar(const PdfViewerApp& app, std::uint32_t staff,

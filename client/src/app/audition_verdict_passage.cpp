@@ -1,6 +1,6 @@
 // The passage audition as the verdicts see it, declared in audition_verdict.hpp: reached through
-// the board's tools, apart from the verdicts' card and sends so that only this file of theirs
-// parses the instrument tools' state and the passage.
+// the board's tools; the one file of the verdicts that reads the instrument tools' state and the
+// passage.
 #include "client/src/app/audition_verdict.hpp"
 
 #include <algorithm>

@@ -3,8 +3,7 @@
 // violin's and the piano's stamps, guides and diagrams. Each row's values are the armed ones of
 // the tool styles; what the user changes becomes the armed value, is handed to the settings
 // writer, and reaches the mark in hand (the selected one when the row is shown for a selection,
-// else the one the tool placed last) when the mark guard lets it through. Kept out of the bars'
-// file, which then parses neither the record codecs nor these rows' templates.
+// else the one the tool placed last) when the mark guard lets it through.
 #include <cstdint>
 #include <optional>
 #include <string>

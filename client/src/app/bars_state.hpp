@@ -1,8 +1,7 @@
 #pragma once
-// What the bars around the board keep between frames: the toolbox strip's, and the options
-// bar's share (app/bars_options_state.hpp), held apart so that the files that reach only the
-// strip's state (the camera page turner, the listener, the preferences flag) do not parse the
-// options bar.
+// What the bars around the board keep between frames: the toolbox strip's (the camera page
+// turner, the listener, the preferences flag), and the options bar's share, a state of its own
+// (app/bars_options_state.hpp).
 #include "client/src/app/frame_step.hpp"
 #include "client/src/toolbox/app_toolbox.hpp"
 

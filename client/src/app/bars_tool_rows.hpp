@@ -2,8 +2,7 @@
 // The options bar's rows of the notation and instrument tools that place their own records: the
 // metric ruler, the masking tape, the hairpin guide, the staff and the piano keyboard. Each row's
 // values are the armed ones of the tool styles; a change is saved with the settings and reaches
-// the mark in hand through the mark guard. Kept out of the bars' file, which then parses neither
-// these rows nor the tools' states.
+// the mark in hand through the mark guard.
 namespace client::options_bar {
 struct BarContext;
 struct Row;

@@ -33,11 +33,10 @@ struct BoardTools {
   const platform::crdt::Doc* hits_doc = nullptr;
   std::optional<tools::SelectedItem> selection;
   // The tools keep a state beside the document as they write; the document is what is shown,
-  // saved and shared. Held apart (sidecar_state.hpp), so that the files that include this one
-  // without writing marks need not parse it. Never empty.
+  // saved and shared (sidecar_state.hpp). Never empty.
   OwnedState<sidecar::SidecarState> written;
-  // The instrument and notation tools' memory between frames (instrument_step_state.hpp), held
-  // apart so that the board's other files need not parse it. Never empty.
+  // The instrument and notation tools' memory between frames (instrument_step_state.hpp). Never
+  // empty.
   OwnedState<InstrumentTools> instruments;
 };
 

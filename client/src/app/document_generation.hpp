@@ -1,7 +1,6 @@
 #pragma once
 // How many documents have been put on the board (counted by the document commands), for the files
-// that only ask whether what they kept is of the document shown: they need not parse the commands'
-// state for it.
+// that only ask whether what they kept is of the document shown.
 #include <cstdint>
 
 namespace client::app {

@@ -1,6 +1,6 @@
 #pragma once
 // Running a command of another module on the application's open document, and opening a file the
-// user picks, for the files that need not parse the commands' own state for it.
+// user picks, for the files that do not reach the commands' own state.
 #include <functional>
 
 namespace client::document_actions {

@@ -16,9 +16,8 @@ struct AppServices;
 // One step of the frame update, or of the seeding at start (which ignores the frame).
 using FrameStep = void (*)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 
-// Frees a state whose definition is heavy in the state's own file, so that the files that make
-// and free the application object need not parse it. That file defines the call and instantiates
-// `StateFree` for its state, and makes the state too (board.hpp, modals.hpp).
+// Frees a state in the state's own file, which alone sees its definition. That file defines the
+// call for its state, and makes the state too (board.hpp, modals.hpp).
 template <class T>
 struct StateFree {
   void operator()(T* state) const;

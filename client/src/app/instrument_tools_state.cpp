@@ -1,6 +1,5 @@
 // The instrument and notation tools' memory is made and freed here, with the passage audition's
-// state it holds: their destructors (every tool's state, the players) are heavy, and the tools'
-// own files need not compile them.
+// state it holds (every tool's state, the players).
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 

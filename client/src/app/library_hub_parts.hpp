@@ -1,11 +1,11 @@
 #pragma once
-// The score library window's content split by what each part draws, so that no one file compiles
-// the whole window: the header, the strips, the search and the category chips with the body that
-// chooses the face (library_hub.cpp); the score cards, their menu, the table and the score list
-// (library_hub_scores.cpp); the Recent and Rooms faces (library_hub_faces.cpp); the folders,
-// setlists, bookmarks and other search hits (library_hub_collections.cpp); the two inspectors
-// (library_score_inspector.cpp, library_room_inspector.cpp) with the chip lists they share
-// (library_inspector_tokens.cpp); and the answer moved between them (library_hub_answer.cpp).
+// The score library window's content, by what each part draws: the header, the strips, the search
+// and the category chips with the body that chooses the face (library_hub.cpp); the score cards,
+// their menu, the table and the score list (library_hub_scores.cpp); the Recent and Rooms faces
+// (library_hub_faces.cpp); the folders, setlists, bookmarks and other search hits
+// (library_hub_collections.cpp); the two inspectors (library_score_inspector.cpp,
+// library_room_inspector.cpp) with the chip lists they share (library_inspector_tokens.cpp); and
+// the answer moved between them (library_hub_answer.cpp).
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,5 +1,4 @@
-// The library window's narrowed column: the toolkit's window record is reached here alone, so that
-// the screens need not parse the toolkit's internal header.
+// The library window's narrowed column: the toolkit's window record is reached here alone.
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <imgui.h>

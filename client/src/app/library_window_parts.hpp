@@ -1,10 +1,10 @@
 #pragma once
-// The library window's frame step split by what each part reaches, so that each file parses only
-// the application's state it uses: the board's side (library_window_board.cpp: the toasts, the
-// thumbnails' textures, the menu choices handed on by name, the page a score opens at), the hub's
-// card with the account's rooms (library_window_card.cpp), the start page's hooks and answers
-// (library_window_start.cpp), the worker's answers (library_window_events.cpp), and the commands
-// and the change of user (library_window_commands.cpp).
+// The library window's frame step, by the application's state each part reaches: the board's side
+// (library_window_board.cpp: the toasts, the thumbnails' textures, the menu choices handed on by
+// name, the page a score opens at), the hub's card with the account's rooms
+// (library_window_card.cpp), the start page's hooks and answers (library_window_start.cpp), the
+// worker's answers (library_window_events.cpp), and the commands and the change of user
+// (library_window_commands.cpp).
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -66,9 +66,8 @@ struct ArchiveAnswer {
 ArchiveAnswer draw_export_prompt(LibraryWindowState& w);
 ArchiveAnswer draw_import_preview(LibraryWindowState& w);
 
-// An answer handed from one slot to another, compiled once (app/library_hub_answer.cpp) so that
-// the variant of every library action is moved there rather than in each file that hands one on.
-// The later answer wins: `from` is moved into `slot` when it holds an action.
+// An answer handed from one slot to another (app/library_hub_answer.cpp). The later answer wins:
+// `from` is moved into `slot` when it holds an action.
 void take_answer(std::optional<document_actions::LibraryAction>& slot,
                  std::optional<document_actions::LibraryAction>&& from);
 // `slot` becomes `from`, empty or not.

@@ -117,7 +117,7 @@ void spawn_worker(PdfViewerApp& app, std::function<void()> job);
 
 // The read score's identity as a verdict's report names it (its SHA-256, pages, producer and
 // fonts), while the reading is of the document shown; none before. The verdicts ask it of the
-// dialogs, which keep the reading, so that they need not parse the score reader's session.
+// dialogs, which keep the reading.
 std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app);
 // The SHA-256 of the score that the kept reading is of (whatever document it was read from);
 // empty before it is known. Defined beside reading_identity, for the same reason.

@@ -1,5 +1,5 @@
 #pragma once
-// What the menus and chords switch in the dialogs, for files that need not see the dialogs' state
+// What the menus and chords switch in the dialogs, for files that do not reach the dialogs' state
 // (modals_state.hpp): the comments panel, the About window and the bar fixer's undo walk.
 namespace client::app {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The start page's "New Blank Score", for the files that only ask for it: they need not parse the
-// Add Pages and blank-page dialogs' states (pages.hpp) for it.
+// The start page's "New Blank Score", for the files that only ask for it, apart from the Add Pages
+// and blank-page dialogs' states (pages.hpp).
 
 namespace client::app {
 

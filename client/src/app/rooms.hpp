@@ -60,8 +60,8 @@ struct RoomsState {
   std::map<std::string, ::client::rooms::comments::PrivateComments> private_comments;
   // The room whose private comments were brought back from the cache since it was joined.
   std::optional<std::string> private_restored_for;
-  // The room-share window (client/src/app/room_share_state.hpp), made by room_share::make_window
-  // so that the files that make and free this state need not parse it. Never empty.
+  // The room-share window (client/src/app/room_share_state.hpp), made by room_share::make_window.
+  // Never empty.
   OwnedState<RoomShareWindow> share;
   // Who presents in the room and whether this window follows (client/src/rooms/presenter.hpp), and
   // the presenter the last frame saw.

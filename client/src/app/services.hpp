@@ -21,8 +21,7 @@ class OpenQueue;
 namespace client::app {
 
 struct AppServices {
-  // With workers of its own (services.cpp, so that every file that includes this header need not
-  // parse the workers' threads).
+  // With workers of its own (services.cpp).
   AppServices();
 
   // Documents and join links from outside (the command line, other starts, the link handler).

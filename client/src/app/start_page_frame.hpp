@@ -1,6 +1,6 @@
 #pragma once
 // The start page's steps of the frame, the making of its state and where it drew its settings
-// button, for the files that need not see the state's definition (start_step.hpp).
+// button, for the files that do not reach the state itself (start_step.hpp).
 #include "client/src/app/frame_step.hpp"
 
 namespace client::theme {

@@ -1,5 +1,4 @@
-// The start page's state is made and freed here, and read for the calls of start_page_frame.hpp,
-// so that the files that make and free the application object need not parse its definition.
+// The start page's state is made and freed here, and read for the calls of start_page_frame.hpp.
 #include "client/src/app/start_step.hpp"
 
 #include "client/src/app/app.hpp"

@@ -1,6 +1,5 @@
-// The ticks' state is made and freed here: its destructor (the timeline, the score map's and the
-// transposition's jobs, the hooks) is heavy, and neither the file that makes the application
-// object nor the ticks' own steps need compile it.
+// The ticks' state is made and freed here, with what it holds: the timeline, the score map's and
+// the transposition's jobs, the hooks.
 #include "client/src/app/ticks.hpp"
 
 namespace client::app {

@@ -1,5 +1,5 @@
 #pragma once
-// The JSON forms of the archive module, instantiated once in archives_codec.cpp, and the one look
+// The JSON forms of the archive module, defined in archives_codec.cpp, and the one look
 // into the library entry's JSON before it is read.
 #include <cstdint>
 #include <string>

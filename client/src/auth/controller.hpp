@@ -160,9 +160,7 @@ using AuthEvent =
                  event::DeletionCodeVerified, event::AccountDeleted, event::UsernameSet, event::UsernameFailed,
                  event::AccountActionFailed, event::RoomLibraryLoaded, event::RoomInfoSaved>;
 
-// The workers' answers as lists of events, built in event_lists.cpp for every kind of event, so
-// that the files of the requests compile neither the conversion of a kind into the variant of
-// every kind nor its moving, copying and destruction.
+// The workers' answers as lists of events, one function for every kind of event (event_lists.cpp).
 // A list of the one event.
 template <class E>
 std::vector<AuthEvent> one_event(E e);
@@ -318,7 +316,7 @@ class AuthController {
   void start_invitation_watch(Repaint repaint);
 
   const AuthServices& services() const { return services_; }
-  // (Defined in controller.cpp: copying a sender compiles the channel of every kind of event.)
+  // (Defined in controller.cpp.)
   base::Sender<AuthEvent> sender() const;
   // A client for the service with this controller's transport.
   api::Client api_client() const;

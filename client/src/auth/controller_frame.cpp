@@ -1,7 +1,6 @@
 // The frame's side of the sign-in controller: applying the workers' events to the fields the
-// account screens read, and the rules that depend on the time. Apart from the requests
-// (controller.cpp), as the visit over every kind of event is the costliest code of the controller
-// to compile.
+// account screens read, and the rules that depend on the time. The requests are in
+// controller.cpp.
 #include "client/src/auth/controller.hpp"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 // The lists of events that the workers hand to the controller's channel, one function for each
-// kind of event, compiled here once so that the files of the requests compile none of the code of
-// the variant of every kind.
+// kind of event.
 #include <functional>
 #include <string>
 #include <utility>

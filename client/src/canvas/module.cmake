@@ -35,5 +35,5 @@ endif()
 # with the pictures kept in client/tests/canvas_overlays_screens.
 tessaline_window_pictures(tessaline_canvas_overlays_screens canvas_overlays_screens.cc
                           CanvasOverlays.EachOverlayUnderXvfb ${TESSALINE_ROOT}/client/tests/canvas_overlays_screens)
-# The scenes are compiled apart from the window program that shows them.
+# The scenes are a library of their own, apart from the window program that shows them.
 target_sources(tessaline_canvas_overlays_screens PRIVATE ${TESSALINE_ROOT}/client/tests/canvas_overlays_screens_scenes.cc)

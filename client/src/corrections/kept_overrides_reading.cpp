@@ -1,5 +1,5 @@
 // Reading the kept overrides from their JSON text; the system edits are read in
-// kept_overrides_systems.cpp (each file compiles its own part of the JSON library's reading).
+// kept_overrides_systems.cpp.
 #include "client/src/corrections/kept_overrides.hpp"
 
 #include <nlohmann/json.hpp>
@@ -55,7 +55,7 @@ std::vector<T> read_list(const json& top, const char* key, Read read) {
 
 KeptOverrides KeptOverrides::from_json(std::string_view text_in) {
   KeptOverrides out;
-  // The parser is compiled once, in the base library.
+  // The parser is the base library's.
   json top = base::json::parse_value(text_in);
   if (top.is_discarded() || !top.is_object()) return out;
   out.glyphs = read_list<KeptGlyph>(top, "glyphs", read_glyph);

@@ -1,6 +1,6 @@
 #pragma once
-// The refusal of a text that is not UTF-8 in the kept overrides' JSON text, compiled with the
-// JSON library in a file of its own (kept_overrides_text.cpp).
+// The refusal of a text that is not UTF-8 in the kept overrides' JSON text
+// (kept_overrides_text.cpp).
 #include <string_view>
 
 namespace client::corrections {

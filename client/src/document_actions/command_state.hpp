@@ -50,8 +50,8 @@ struct ExportState {
 struct PendingAudioQrExport {
   std::filesystem::path target;
   std::vector<std::uint8_t> pdf;
-  // The marks it draws (client/src/sidecar/sidecar_state.hpp), held apart so that the files that
-  // include this one need not parse the records. Made by the constructor; empty only when moved
+  // The marks it draws (client/src/sidecar/sidecar_state.hpp), held behind a pointer. Made by the
+  // constructor; empty only when moved
   // from. Making, moving and freeing it are defined in save.cpp.
   std::unique_ptr<sidecar::SidecarState> annotations;
   std::vector<pdf_export::AudioClip> clips;

@@ -1,6 +1,6 @@
 #pragma once
 // Carrying out what the library screens ask: one visitor of LibraryAction, whose cases are
-// compiled in three files (library_dispatch.cpp: opening and bringing in scores;
+// in three files (library_dispatch.cpp: opening and bringing in scores;
 // library_dispatch_folders.cpp: folders and scores' records; library_dispatch_setlists.cpp:
 // setlists, rooms and the sample scores), and the small steps they share with library_glue.cpp,
 // where those are defined.

@@ -1,9 +1,6 @@
 #pragma once
 // Restyling one placed record, in the collaborative document and in the annotation state: the
-// template that markup_ops.cpp, markup_restyle_placed.cpp and markup_restyle_stamps.cpp (the
-// client's own marks), markup_restyle_shared.cpp (the notation tools' records),
-// markup_restyle_violin.cpp and markup_restyle_piano.cpp each instantiate for their own records,
-// so that no file compiles all of them.
+// template that markup_ops.cpp and markup_restyle.cpp use for every kind of record.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,8 +14,7 @@
 
 namespace client::document_actions::markup_restyle {
 
-// The stored bytes of one item and their replacement: the same for every kind of record, so
-// compiled once rather than for each.
+// The stored bytes of one item and their replacement: the same for every kind of record.
 std::optional<std::vector<std::uint8_t>> read_bytes(const crdt::Doc& doc, std::string_view map_name,
                                                     const std::string& id);
 bool write_bytes(crdt::Doc& doc, std::string_view map_name, const std::string& id, std::span<const std::uint8_t> bytes);
@@ -60,11 +56,10 @@ bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> sidecar:
 // The colour and size of a placed record of the instrument or notation tools; false for any other
 // kind.
 bool restyle_shared_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
-// The colour and size of one of the client's own stamps (markup_restyle_stamps.cpp, with the
-// fretboard diagrams); false for any other kind.
+// The colour and size of one of the client's own stamps (with the fretboard diagrams); false for
+// any other kind.
 bool restyle_stamp_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
-// The same for the violin tools' records (markup_restyle_violin.cpp) and the piano tools' records
-// (markup_restyle_piano.cpp), each compiled in a file of its own; false for any other kind.
+// The same for the violin tools' records and the piano tools' records; false for any other kind.
 bool restyle_violin_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
 bool restyle_piano_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
 

@@ -58,8 +58,8 @@ struct DocumentSession {
   std::optional<std::array<std::uint8_t, 3>> blank_color;
   std::unique_ptr<crdt::Doc> doc;
   std::unique_ptr<crdt::UndoManager> undo;
-  // The marks as records (client/src/sidecar/sidecar_state.hpp), held apart so that the files
-  // that include the session need not parse every record. Made by the constructor; empty only in a session moved from.
+  // The marks as records (client/src/sidecar/sidecar_state.hpp), held behind a pointer. Made by the
+  // constructor; empty only in a session moved from.
   std::unique_ptr<sidecar::SidecarState> sidecar;
   std::optional<std::uint64_t> saved_digest;
   // What the room has been sent of the document.

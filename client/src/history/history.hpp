@@ -37,8 +37,7 @@ enum class LoadOutcome { Missing, Loaded, Unreadable };
 
 class HistoryManager {
  public:
-  // Its copies, moves and destruction are compiled once (history.cpp), not in each file that
-  // makes or frees an application object.
+  // Its copies, moves and destruction are defined in history.cpp.
   HistoryManager() = default;
   HistoryManager(const HistoryManager&);
   HistoryManager(HistoryManager&&) noexcept;

@@ -1,11 +1,11 @@
-// The settings record's moves, comparison and destruction: the record holds over a hundred
-// fields, many of them lists and maps of records, so these are compiled here once (its copy in
-// history_config_copy.cpp, its copy assignment in history_config_assign.cpp).
+// The settings record's copies, moves, comparison and destruction.
 #include "client/src/history/history_config.hpp"
 
 namespace client::history {
 
+HistoryConfig::HistoryConfig(const HistoryConfig&) = default;
 HistoryConfig::HistoryConfig(HistoryConfig&&) noexcept = default;
+HistoryConfig& HistoryConfig::operator=(const HistoryConfig&) = default;
 HistoryConfig& HistoryConfig::operator=(HistoryConfig&&) noexcept = default;
 HistoryConfig::~HistoryConfig() = default;
 bool HistoryConfig::operator==(const HistoryConfig&) const = default;

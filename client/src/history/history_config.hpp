@@ -1,6 +1,6 @@
 #pragma once
 // Every persisted user setting, together with the recent documents and rooms: the content of
-// history.json. The reader and writer are instantiated in history_json.cpp only.
+// history.json. The reader and writer are defined in history_json.cpp.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -221,8 +221,7 @@ struct HistoryConfig {
   static HistoryConfig tessaline_default();
   static bool tessaline_json_field(base::json::Cursor& c, HistoryConfig& out, std::string_view key);
 
-  // The record's copies, moves, comparison and destruction are compiled once, in
-  // history_config.cpp, instead of in every file that copies or frees a settings manager.
+  // The record's copies, moves, comparison and destruction are defined in history_config.cpp.
   HistoryConfig() = default;
   HistoryConfig(const HistoryConfig&);
   HistoryConfig(HistoryConfig&&) noexcept;

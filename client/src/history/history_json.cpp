@@ -1,9 +1,7 @@
 // The text form of history.json: written and read by the shared JSON reader and writer, with
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
-// up to 128 levels, and a map key given twice rejects the file). The readers and writers of the
-// larger member types are instantiated in history_json_styles.cpp, history_json_lists.cpp and
-// history_json_prefs.cpp, the writer of the settings themselves in history_json_write.cpp, the
-// settings' default and their lenient keys in history_json_fields.cpp, and their reader here.
+// up to 128 levels, and a map key given twice rejects the file), the default a missing key takes
+// its value from, and the keys read leniently or by rules of their own.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,12 +9,89 @@
 
 #include "base/src/json_codec.hpp"
 #include "client/src/history/history_config.hpp"
-#include "client/src/history/history_json_values.hpp"
-
-TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_HISTORY_JSON_VALUE_ELSEWHERE)
-TESSALINE_HISTORY_LIST_VALUES(TESSALINE_HISTORY_JSON_VALUE_ELSEWHERE)
 
 namespace client::history {
+
+namespace {
+
+using base::json::Cursor;
+using base::json::Tok;
+
+// A string naming a variant, or a one-key object whose key names one and whose value is null;
+// anything else gives the fallback.
+template <class E>
+void lenient_unit_enum(Cursor& c, E& out, E fallback) {
+  base::json::read_or(c, out, fallback);
+}
+
+// An array of strings gives the instruments among them (others are dropped); any other value,
+// an array holding a non-string included, gives the empty profile.
+void lenient_profile(Cursor& c, shared::instrument_profile::InstrumentProfile& out) {
+  out.clear();
+  if (c.kind() != Tok::begin_array) {
+    c.skip_value();
+    return;
+  }
+  const std::size_t at = c.position();
+  c.next();
+  bool all_strings = true;
+  while (c.kind() != Tok::end_array) {
+    if (c.kind() != Tok::string) all_strings = false;
+    c.skip_value();
+  }
+  c.next();
+  if (!all_strings) return;
+  const std::size_t after = c.position();
+  c.rewind(at + 1);
+  while (c.kind() != Tok::end_array) {
+    shared::instrument_profile::Instrument i{};
+    if (base::json::read_or(c, i, i)) out.insert(i);
+  }
+  c.rewind(after);
+}
+
+}  // namespace
+
+HistoryConfig HistoryConfig::tessaline_default() {
+  HistoryConfig c;
+  c.hosted_migrated = false;
+  c.tip_ledger_migrated = false;
+  c.instrument_onboarding_seen = true;
+  return c;
+}
+
+bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::string_view key) {
+  if (key == "theme") {
+    if (c.kind() != Tok::string) return c.invalid_type("a theme name");
+    auto t = theme::parse_app_theme(c.text());
+    if (!t) return c.fail(t.error());
+    out.theme = *t;
+    c.next();
+  } else if (key == "markup_arrival_flash_style") {
+    lenient_unit_enum(c, out.markup_arrival_flash_style, sync::MarkupArrivalFlashStyle::vibrant);
+  } else if (key == "export_format") {
+    lenient_unit_enum(c, out.export_format, score_reader::musicxml::ExportFormat::Mxl);
+  } else if (key == "hands_free") {
+    base::json::read_or(c, out.hands_free, hands_free::HandsFreePrefs{});
+  } else if (key == "instrument_profile") {
+    lenient_profile(c, out.instrument_profile);
+  } else if (key == "pedal") {
+    const auto fallback = shared::pedal::PedalConfig::desktop_default();
+    if (base::json::read_or(c, out.pedal, fallback)) out.pedal = out.pedal.normalized();
+  } else if (key == "acoustic_turn") {
+    acoustic_turn::AcousticTurnPrefs& p = out.acoustic_turn;
+    if (base::json::read_or(c, p, acoustic_turn::AcousticTurnPrefs{})) {
+      if (p.count_in_bpm < 30) p.count_in_bpm = 30;
+      if (p.count_in_bpm > 240) p.count_in_bpm = 240;
+    }
+    p.config = p.config.sanitized();
+  } else {
+    return c.fail("no reader for the key \"" + std::string(key) + "\"");
+  }
+  return true;
+}
+
+std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
 namespace {
 
@@ -30,9 +105,13 @@ base::Result<HistoryConfig> read_history_json(std::string_view text) {
   return base::json::read<HistoryConfig>(text, kHistoryReading);
 }
 
+std::string write_history_json(const HistoryConfig& config) { return base::json::write_pretty(config); }
+
 static_assert(base::field_count<HistoryConfig>() == 126);
 
 }  // namespace client::history
 
 template base::Result<client::history::HistoryConfig> base::json::read<client::history::HistoryConfig>(
     std::string_view, const base::json::ReadOptions&);
+template std::string base::json::write<client::history::HistoryConfig>(const client::history::HistoryConfig&);
+template std::string base::json::write_pretty<client::history::HistoryConfig>(const client::history::HistoryConfig&);

@@ -116,8 +116,7 @@ std::string import_button_label(const archives::ForscoreCollectionManifest& coll
 // "“Recital” with 2 pieces" under the Create Setlist chip, or the line saying it is off.
 std::string setlist_line(const ForscoreImportState& state);
 
-// The dialog in `slot` opened on `source` in place of any other, or closed: compiled here once,
-// the state being large to make and to free.
+// The dialog in `slot` opened on `source` in place of any other, or closed.
 void open_forscore(std::optional<ForscoreImportState>& slot, std::filesystem::path source,
                    std::filesystem::path imports_dir);
 void close_forscore(std::optional<ForscoreImportState>& slot);

@@ -142,7 +142,7 @@ class LibraryManager {
   base::Result<std::vector<PlacedSample>> write_samples();
   base::Result<void> save_now();
 
-  // The worker, held apart so that the includers of the manager need not parse its jobs.
+  // The worker, with its jobs, held behind a pointer.
   std::unique_ptr<SyncController> sync_;
   LibraryStorage storage_;
   lib::UserLibraryManifest manifest_;

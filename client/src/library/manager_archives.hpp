@@ -1,6 +1,6 @@
 #pragma once
 // The library manager's part that deals with the archives (forScore collections and library
-// archives), compiled in manager_archives.cpp apart from the records' part in manager.cpp.
+// archives), in manager_archives.cpp; the records' part is in manager.cpp.
 #include "client/src/library/manager.hpp"
 #include "client/src/library/worker.hpp"
 

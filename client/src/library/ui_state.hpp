@@ -160,8 +160,7 @@ std::string library_label(const lib::UserLibraryManifest& manifest, const std::o
 
 // A search text of only white space is no search.
 bool has_search(const LibraryUiState& ui);
-// The state back to that of a new screen (a user's library left for another's). Its assignment is
-// large, so it is compiled here once rather than in each file that resets the state.
+// The state back to that of a new screen (a user's library left for another's).
 void reset(LibraryUiState& ui);
 
 }  // namespace client::library

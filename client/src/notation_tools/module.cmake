@@ -2,5 +2,5 @@
 # theme, compared with the pictures kept in client/tests/fixtures/notation_tools_screens.
 tessaline_window_pictures(tessaline_notation_tools_screens notation_tools_screens.cc NotationToolsScreens.AuditionMarksUnderXvfb
                           ${TESSALINE_ROOT}/client/tests/fixtures/notation_tools_screens)
-# The scene is compiled apart from the window program that shows it.
+# The scene is a library of its own, apart from the window program that shows it.
 target_sources(tessaline_notation_tools_screens PRIVATE ${TESSALINE_ROOT}/client/tests/notation_tools_screens_scene.cc)

@@ -1,6 +1,6 @@
 #pragma once
 // The score's reading as the passage and the tape take it, one notation a page, named without the
-// notation's own header: a file that only passes the reading along need not parse it.
+// notation's own header, for the files that only pass the reading along.
 #include <vector>
 
 namespace score_reader::notation {

@@ -2,5 +2,5 @@
 # with the pictures kept in client/tests/fixtures/options_bar_screens.
 tessaline_window_pictures(tessaline_options_bar_screens options_bar_screens.cc OptionsBarScreens.StaffRowAndChordBuilderUnderXvfb
                           ${TESSALINE_ROOT}/client/tests/fixtures/options_bar_screens)
-# The scene is compiled apart from the window program that shows it.
+# The scene is a library of its own, apart from the window program that shows it.
 target_sources(tessaline_options_bar_screens PRIVATE ${TESSALINE_ROOT}/client/tests/options_bar_screens_scene.cc)

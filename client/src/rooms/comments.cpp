@@ -312,8 +312,7 @@ void restore_into_local(const PrivateComments& store, crdt::Doc& doc, sidecar::S
   }
 }
 
-// The panel's two calls that read the sidecar state, here beside the other readers of it, so that
-// the panel's own file does not parse that state.
+// The panel's two calls that read the sidecar state, here beside the other readers of it.
 std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {
   return order(visible_comments(state, viewer));
 }

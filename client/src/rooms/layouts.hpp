@@ -1,7 +1,7 @@
 #pragma once
 // Where the rooms' windows put their controls in the last frame (for tests driving the pointer):
-// the claim window, the roster card and window, and the comments panel. Apart from the windows'
-// own headers, so that the state that keeps them between frames need not parse the windows.
+// the claim window, the roster card and window, and the comments panel, for the state that keeps
+// them between frames.
 #include <array>
 #include <map>
 #include <optional>

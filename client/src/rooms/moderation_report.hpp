@@ -1,7 +1,6 @@
 #pragma once
 // What of reporting needs the JSON library: the account service's calls and the worker's task that
-// sends a report's body, both built in moderation_report.cpp so that the moderation window's file
-// does not parse that library.
+// sends a report's body (moderation_report.cpp).
 #include <functional>
 #include <string>
 

@@ -64,8 +64,7 @@ class Body {
 
 std::string recap_request_body(const SendRecapRequest& r) {
   // The fields in this order, compact: each value as the JSON writer gives it, invalid UTF-8 in a
-  // text replaced by U+FFFD. Written field by field, so that no second kind of JSON value (one
-  // that keeps its keys in order) is compiled here.
+  // text replaced by U+FFFD. Written field by field.
   std::string out = "{";
   auto field = [&out](std::string_view key, const json& value) {
     if (out.size() > 1) out += ',';

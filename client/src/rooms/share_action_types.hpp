@@ -1,6 +1,6 @@
 #pragma once
 // The room-share window's actions as the window reports them, apart from what carries them out
-// (share_actions.hpp), so that the window's drawing need not parse the subsystems that do.
+// (share_actions.hpp).
 #include <cstdint>
 #include <optional>
 #include <string>

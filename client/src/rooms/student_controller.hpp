@@ -152,8 +152,7 @@ struct ReplayStep {
 class StudentController {
  public:
   StudentController();
-  // Out of line, so that the files holding one do not compile the moves and destruction of its
-  // queues.
+  // Defined out of line.
   StudentController(StudentController&&);
   StudentController& operator=(StudentController&&);
   ~StudentController();

@@ -1,9 +1,7 @@
 #pragma once
-// Copying one table of the state over another: the copy of each kind of record is made once, in
-// the copy file of its group (sidecar_copy_marks.cpp, sidecar_copy_stamps.cpp,
-// sidecar_copy_instruments.cpp, sidecar_copy_notation.cpp), and the state's copy
-// (sidecar_copy.cpp) and its JSON reader (sidecar_json.cpp, which copies a missing table from the
-// empty state) call those.
+// Copying one table of the state over another: defined for every kind of record in
+// sidecar_state.cpp, beside the state's copy, and declared by the JSON reader (sidecar_json.cpp,
+// which copies a missing table from the empty state).
 #include "base/src/json_reader.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sidecar/state_tables.hpp"

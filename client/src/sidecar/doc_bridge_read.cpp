@@ -1,21 +1,25 @@
-// The bridge's reading half: the document's items decoded into a state (the rest of the first
-// half of its tables in doc_bridge_read_second.cpp, the second half in doc_bridge_read_tables.cpp
-// and doc_bridge_read_final.cpp).
-#include "client/src/sidecar/doc_bridge_read_items.hpp"
-#include "base/src/codec_templates.hpp"
-
+// The bridge's reading half: the document's items decoded into a state, table by table, and the
+// tables the hairpin tool reads on its own.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
 #include "base/src/diag.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/doc_bridge_maps.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
-// Each record's binary reader is made once for the module, in the sidecar_read_*.cpp files.
+// Each record's binary reader is the module's, defined in sidecar_read.cpp.
 CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
@@ -24,6 +28,46 @@ namespace client::sidecar {
 
 namespace bridge_read {
 
+using namespace bridge_maps;
+
+// One stored record read into `out`; false when the bytes do not hold one. Bytes after the
+// record are ignored. The two kinds whose last field came later accept items written before it.
+template <class T>
+bool decode_item(std::span<const std::uint8_t> bytes, T& out) {
+  auto take = [&](auto r) {
+    if (r) out = std::move(*r);
+    return bool(r);
+  };
+  if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {
+    return take(shared::violin_fingerboard::decode_fingerboard(bytes));
+  } else if constexpr (std::is_same_v<T, shared::staff_bar::StaffBarData>) {
+    return take(shared::staff_bar::decode_staff_bar(bytes));
+  } else {
+    base::codec_detail::Reader reader{bytes.data(), bytes.data() + bytes.size()};
+    return base::codec_detail::get(reader, out);
+  }
+}
+
+// Adds one item's bytes to a table (a ById<V>) under its key; false when they hold no record.
+using AddItem = bool (*)(void* table, std::string_view key, std::span<const std::uint8_t> bytes);
+
+template <class V>
+bool add_item(void* table, std::string_view key, std::span<const std::uint8_t> bytes) {
+  auto& out = *static_cast<ById<V>*>(table);
+  if constexpr (std::is_same_v<V, Bytes>) {
+    out.insert_or_assign(std::string(key), Bytes(bytes.begin(), bytes.end()));
+    return true;
+  } else {
+    // Decoded in place: the keys of a root map are distinct and the table starts empty.
+    const auto [at, added] = out.try_emplace(std::string(key));
+    if (decode_item(bytes, at->second)) return true;
+    out.erase(at);
+    return false;
+  }
+}
+
+// Fills a table from the byte-buffer items of the named root map: records decoded, byte maps
+// copied. One loop serves every table; only adding an item depends on the record.
 void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, void* table, AddItem add,
                 BridgeReport* report) {
   auto map = doc.get_map(name);
@@ -38,9 +82,29 @@ void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view
   if (report && all > values) report->skipped += all - values;
 }
 
-void read_first_tables(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report) {
-  read_fields<0>(doc, txn, s, report, std::make_index_sequence<kSecond>{});
-  read_second_tables(doc, txn, s, report);
+template <class V>
+void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out,
+              BridgeReport* report) {
+  read_items(doc, txn, name, &out, &add_item<V>, report);
+}
+
+template <class V>
+ById<V> read_one(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, BridgeReport* report) {
+  ById<V> out;
+  read_map(doc, txn, name, out, report);
+  return out;
+}
+
+// Reads every table among the state's fields.
+template <std::size_t... I>
+void read_fields(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report,
+                 std::index_sequence<I...>) {
+  auto tie = base::field_tie(s);
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
+    if constexpr (is_by_id<F>::value) read_map(doc, txn, kRootMaps[K], std::get<K>(tie), report);
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
 }
 
 }  // namespace bridge_read
@@ -62,8 +126,7 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
     if (report) *report = local;
     return state;
   }
-  bridge_read::read_first_tables(doc, *txn, state, &local);
-  bridge_read::read_last_tables(doc, *txn, state, &local);
+  bridge_read::read_fields(doc, *txn, state, &local, std::make_index_sequence<bridge_maps::kFieldCount>{});
   // Privacy is the key alone, whatever the value.
   state.private_comments.clear();
   if (auto m = doc.get_map("private_comments_map"))
@@ -95,5 +158,26 @@ std::optional<std::string> read_json(const crdt::Doc& doc, const crdt::ReadTxn& 
   return std::string(v->as_string());
 }
 }  // namespace score_map
+
+using bridge_read::read_one;
+
+namespace hairpin {
+ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                       BridgeReport* report) {
+  return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map", report);
+}
+ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                          BridgeReport* report) {
+  return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map", report);
+}
+ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                  BridgeReport* report) {
+  return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
+}
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                   BridgeReport* report) {
+  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
+}
+}  // namespace hairpin
 
 }  // namespace client::sidecar

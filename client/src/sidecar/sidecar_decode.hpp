@@ -77,9 +77,9 @@ bool looks_like_pdf(std::span<const std::uint8_t> head);
 
 }  // namespace client::sidecar
 
-// The codec of the whole state is instantiated once, in this module: reading in sidecar_read.cpp,
-// writing in sidecar_write.cpp, the JSON reader in sidecar_json.cpp. A file that includes the
-// codec's templates uses those instead of making its own.
+// The codec of the whole state is defined in this module: reading in sidecar_read.cpp, writing in
+// sidecar_write.cpp, the JSON reader in sidecar_json.cpp. A file that includes the codec's
+// templates uses those.
 extern template base::Result<client::sidecar::SidecarState> base::decode_lenient<client::sidecar::SidecarState>(
     std::span<const uint8_t>, base::DecodeFailure*);
 extern template base::Result<client::sidecar::SidecarState> base::decode_strict<client::sidecar::SidecarState>(

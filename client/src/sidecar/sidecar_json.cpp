@@ -1,15 +1,14 @@
-// The JSON form of the state, read as the last trial of the lenient pass. Its reader is
-// instantiated here, once for the module; the tables' readers are made in the other
-// sidecar_json_*.cpp files, and their copies (of a table missing from the text, from the empty
-// state) in the sidecar_copy_*.cpp files.
+// The JSON form of the state, read as the last trial of the lenient pass: the readers of the state
+// and of every table are defined here for the module. A table missing from the text is copied from
+// the empty state, with the tables' copies of sidecar_state.cpp.
 #include "base/src/json_codec.hpp"
 #include "client/src/sidecar/copy_tables.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
-CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE)
-CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE)
-CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_JSON_TABLE_ELSEWHERE)
+CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_JSON_TABLE)
+CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_JSON_TABLE)
+CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_JSON_TABLE)
 CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_COPY_TABLE_ELSEWHERE)
 CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_COPY_TABLE_ELSEWHERE)
 CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_COPY_TABLE_ELSEWHERE)

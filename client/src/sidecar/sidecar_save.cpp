@@ -1,5 +1,5 @@
-// Saving the state beside its PDF. The codec's stream writer of the state is instantiated here,
-// once for the module; its tables' writers are made in the sidecar_write_*.cpp files.
+// Saving the state beside its PDF, streamed into the file. The tables' writers are those of
+// sidecar_write.cpp.
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "base/src/codec_templates.hpp"
 

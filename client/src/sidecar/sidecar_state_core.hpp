@@ -142,8 +142,7 @@ struct SidecarState {
       base::defaulted("comment_signs"), base::defaulted("audio_takes"), base::defaulted("audio_take_notes"),
       base::defaulted("hairpin_guides"), base::defaulted("score_patches"), base::defaulted("chord_stamps"),
       base::defaulted("staff_bars"))
-  // Defined in sidecar_state.cpp, sidecar_copy.cpp and sidecar_compare.cpp: making, copying,
-  // freeing and comparing every table is compiled there once, not in each file that holds a state.
+  // Defined in sidecar_state.cpp, which copies the tables with their own copies (copy_tables.hpp).
   SidecarState();
   SidecarState(const SidecarState&);
   SidecarState(SidecarState&&) noexcept;

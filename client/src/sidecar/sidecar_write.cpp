@@ -1,14 +1,15 @@
-// Writing the current layout. The codec's writing templates of the state are instantiated here,
-// once for the module; its tables' writers are made in the sidecar_write_*.cpp files.
+// Writing the current layout. The binary writers of the state and of every table, into each of the
+// codec's sinks, are defined here for the module; the other files that write records declare them
+// (state_tables.hpp).
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "base/src/codec_templates.hpp"
 #include "client/src/sidecar/state_tables.hpp"
 
 #include "base/src/codec.hpp"
 
-CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
-CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
-CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
+CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_WRITER)
+CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_WRITER)
+CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_WRITER)
 
 template uint64_t base::encoded_size<client::sidecar::SidecarState>(const client::sidecar::SidecarState&);
 template std::vector<uint8_t> base::encode_record<client::sidecar::SidecarState>(const client::sidecar::SidecarState&);

@@ -1,14 +1,14 @@
 #pragma once
 // The records of the state's tables, in three groups, for the codec files of this module, the
-// tools' view frame and the tests that encode records: each group's binary readers, binary writers
-// and JSON readers are instantiated in a file of their own, and the files that read or write the
-// whole state, or one record of the collaborative document, call those instead of instantiating
-// them again. Include after the codec's templates.
+// tools' view frame and the tests that encode records. Every table's binary reader is defined in
+// sidecar_read.cpp, its binary writers in sidecar_write.cpp and its JSON reader in
+// sidecar_json.cpp; the other files that read or write records declare them with the _ELSEWHERE
+// forms. Include after the codec's templates.
 #include "client/src/sidecar/record_codecs.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
-// The records of the client's own marks, in two parts whose JSON readers are made in two files
-// (sidecar_json_model.cpp, sidecar_json_stamps.cpp).
+// The records of the client's own marks: the strokes, texts, barres, comments, audio notes, slurs
+// and voice highlights, then the stamps and fretboard diagrams.
 #define CLIENT_SIDECAR_MODEL_MARK_TABLES(X) \
   X(client::model::StrokeData)              \
   X(client::model::TextData)                \
@@ -27,8 +27,7 @@
   CLIENT_SIDECAR_MODEL_MARK_TABLES(X)  \
   CLIENT_SIDECAR_MODEL_STAMP_TABLES(X)
 
-// The shared records of the instrument tools, in two parts whose JSON readers are made in files
-// of their own (sidecar_json_instruments.cpp, sidecar_json_piano.cpp).
+// The shared records of the instrument tools: the bowed strings', then the keyboard's.
 #define CLIENT_SIDECAR_VIOLIN_TABLES(X)                \
   X(shared::violin_stamp::ViolinStampData)             \
   X(shared::violin_guide::ViolinGuideData)             \
@@ -43,9 +42,8 @@
   CLIENT_SIDECAR_VIOLIN_TABLES(X)           \
   CLIENT_SIDECAR_PIANO_TABLES(X)
 
-// The shared records of the notation tools, in three parts: their JSON readers cost the most
-// to compile, so each part's are made in a file of its own (sidecar_json_notation.cpp,
-// sidecar_json_patches.cpp, sidecar_json_symbols.cpp).
+// The shared records of the notation tools: stamps and metric rulers, patches (masking tape,
+// hairpin guides, score patches), symbols (chord symbols, staff bars).
 #define CLIENT_SIDECAR_NOTATION_RULER_TABLES(X) \
   X(shared::notation_stamp::NotationStampData)  \
   X(shared::metric_ruler::MetricRulerData)      \

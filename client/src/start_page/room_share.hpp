@@ -106,8 +106,7 @@ std::optional<std::string> report_owner(const RoomShareView& view);
 std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShareState& state, QrTextures* qr = nullptr,
                                              RoomShareLayout* layout = nullptr);
 // The same, its answer written into `answer` (emptied when there is none); and an answer emptied.
-// Both are compiled here, so that a file that keeps the window's last answer compiles neither the
-// moving nor the destruction of every kind of answer.
+// Both are defined in room_share.cpp.
 void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
                             QrTextures* qr, RoomShareLayout* layout);
 void clear_answer(std::optional<ShareAction>& answer);

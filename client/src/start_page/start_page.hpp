@@ -117,9 +117,7 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
 // The recent rooms as tiles, with the eyebrow and the empty note; its tiles and texts are added to
 // `layout`.
 std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);
-// Answers put into a slot and handed from one slot to another, compiled once
-// (start_page/start_answer.cpp) so that the variant of every start page action is converted and
-// moved there rather than in each file that draws or hands one on.
+// Answers put into a slot and handed from one slot to another (start_page/start_answer.cpp).
 // Puts one action into a page's answer; a later one replaces an earlier one.
 template <class A>
 void set_action(std::optional<StartAction>& slot, A action);

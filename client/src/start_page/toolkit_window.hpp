@@ -1,7 +1,6 @@
 #pragma once
-// The start page's uses of the toolkit's window internals beside the split row, compiled with it
-// (start_page/toolkit_window.cpp), so that the page's own file does not parse the toolkit's
-// internal header.
+// The start page's uses of the toolkit's window internals beside the split row
+// (start_page/toolkit_window.cpp).
 #include "imgui.h"
 
 namespace client::start_page {

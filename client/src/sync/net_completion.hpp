@@ -1,8 +1,8 @@
 #pragma once
-// The one completion handler type the room connection's operations and the test room server's
-// start their Asio and Beast operations with: each operation is then compiled once for it, in
-// its own file, whatever handler the caller waits with. And the buffers their byte streams hand
-// to those operations, whatever buffer sequence the WebSocket reads into or writes from.
+// The one completion handler type the room connection's operations and the test room server's start
+// their Asio and Beast operations with, whatever handler the caller waits with. And the buffers
+// their byte streams hand to those operations, whatever buffer sequence the WebSocket reads into or
+// writes from.
 #include <array>
 #include <cstddef>
 #include <type_traits>

@@ -1,16 +1,34 @@
-// The network thread's connection loop: connecting, the exchange over each connection and the
-// waits between attempts. Resolving the address is in net_connection_resolve.cpp, the thread's
-// context, which runs the loop, in net_connection_run.cpp.
-#include "client/src/sync/net_connection.hpp"
-
+// The network thread's connection loop: resolving the room's address, connecting, the exchange over
+// each connection and the waits between attempts; and the thread's run, its own Asio context and
+// the writer's wake timer, with the loop spawned on them until the room connection ends.
+#include "client/src/sync/net_socket.hpp"
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include "client/src/sync/net_connection.hpp"
 #include <deque>
-
 #include "client/src/sync/net_exchange.hpp"
-#include "client/src/sync/net_socket.hpp"
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <mutex>
+
+namespace client::sync::net_detail {
+
+namespace asio = boost::asio;
+
+boost::asio::awaitable<std::optional<Endpoints>> resolve(const std::string& host, const std::string& port) {
+  auto ex = co_await asio::this_coro::executor;
+  boost::system::error_code ec;
+  asio::ip::tcp::resolver resolver(ex);
+  auto endpoints = co_await resolver.async_resolve(host, port, asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return std::nullopt;
+  co_return endpoints;
+}
+
+}  // namespace client::sync::net_detail
 
 namespace client::sync {
 
@@ -80,6 +98,31 @@ asio::awaitable<void> net_detail::connection_loop(Shared& s, asio::steady_timer&
 asio::awaitable<void> net_detail::wait_on(asio::steady_timer& timer) {
   error_code ec;
   co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+}
+
+}  // namespace client::sync
+
+namespace client::sync {
+
+namespace asio = boost::asio;
+
+void net_detail::run_thread(std::shared_ptr<Shared> s) {
+  asio::io_context ioc(1);
+  asio::steady_timer wake(ioc);
+  {
+    std::lock_guard<std::mutex> lock(s->waker->mutex);
+    s->waker->wake_fn = [ex = ioc.get_executor(), t = &wake] { asio::post(ex, [t] { t->cancel(); }); };
+    s->waker->stop_fn = [&ioc] { ioc.stop(); };
+  }
+  asio::co_spawn(ioc, connection_loop(*s, wake), asio::detached);
+  ioc.run();
+  {
+    std::lock_guard<std::mutex> lock(s->waker->mutex);
+    s->waker->wake_fn = nullptr;
+    s->waker->stop_fn = nullptr;
+    s->waker->ended = true;
+  }
+  s->waker->ended_cv.notify_all();
 }
 
 }  // namespace client::sync

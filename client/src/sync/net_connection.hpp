@@ -1,6 +1,6 @@
 #pragma once
-// The network thread's connection loop (net_connection.cpp), for the file that runs it on the
-// thread's own context (net_connection_run.cpp), so that neither compiles the other's part of Asio.
+// The network thread's connection loop (net_connection.cpp), which the thread's run spawns on its
+// own context.
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/awaitable.hpp>

@@ -4,7 +4,6 @@
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/awaitable.hpp>
-// The timers are declared only: the reader, which does not wait on one, does not parse them.
 #include <boost/asio/ts/netfwd.hpp>
 
 #include "client/src/sync/net_shared.hpp"
@@ -20,7 +19,7 @@ boost::asio::awaitable<void> exchange(Socket& ws, Shared& s, boost::asio::steady
                                       std::deque<MessagePayload>& unsent);
 
 // Waits until `timer` expires or is cancelled. The connection loop's, the exchange's and the
-// writer's waits share it, so that the timer's wait is compiled once (net_connection.cpp).
+// writer's waits share it (net_connection.cpp).
 boost::asio::awaitable<void> wait_on(boost::asio::steady_timer& timer);
 
 }  // namespace client::sync::net_detail

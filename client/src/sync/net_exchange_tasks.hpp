@@ -1,7 +1,6 @@
 #pragma once
-// The two tasks of one connection's exchange, for the files that define them: the reader
-// (net_exchange_read.cpp) and the writer (net_exchange_write.cpp), each compiled apart from the
-// other and from running them side by side (net_exchange.cpp).
+// The two tasks of one connection's exchange, the reader and the writer, run side by side
+// (net_exchange.cpp).
 #include "client/src/sync/net_exchange.hpp"
 
 namespace client::sync::net_detail {

@@ -1,7 +1,6 @@
 #pragma once
 // What the network thread's parts share: the thread's ends and settings, and what runs on the
-// thread. Free of Asio's timers and coroutines, so that starting the thread (net_thread.cpp) does
-// not parse them.
+// thread. Free of Asio's timers and coroutines, which only the thread's run uses.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
-// One open WebSocket of the room connection, plain or over TLS, behind one interface. The exchange
-// of messages is compiled once against it; the WebSocket operations are compiled once for both
-// kinds, over one byte stream type (net_transport.hpp), a few to a file (net_socket_ws*.cpp).
+// One open WebSocket of the room connection, plain or over TLS, behind one interface, which the
+// exchange of messages uses; the WebSocket operations serve both kinds, over one byte stream type
+// (net_transport.hpp), in net_socket_ws.cpp.
 #include <cstdint>
 #include <memory>
 #include <optional>

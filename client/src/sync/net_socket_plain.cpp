@@ -1,7 +1,11 @@
-// The room connection's TCP stream: its own reading and writing, compiled once for every WebSocket
-// operation and for TLS, which runs over it. Its teardown is in net_socket_plain_teardown.cpp,
-// connecting in net_socket_connect.cpp.
+// The room connection's TCP stream: connecting, its reading and writing (under every WebSocket
+// operation and under TLS, which runs over it), its teardown, and the plain connection over it.
 #include "client/src/sync/net_socket_plain.hpp"
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include "client/src/sync/net_socket.hpp"
 
 namespace client::sync::net_detail {
 
@@ -24,5 +28,36 @@ void PlainStream::cut() {
 }
 
 void PlainStream::close_socket() { tcp.close(); }
+
+}  // namespace client::sync::net_detail
+
+namespace client::sync::net_detail {
+
+void PlainStream::teardown(boost::beast::role_type role, DoneCompletion done) {
+  boost::beast::async_teardown(role, tcp, std::move(done));
+}
+
+}  // namespace client::sync::net_detail
+
+namespace client::sync::net_detail {
+
+namespace asio = boost::asio;
+
+boost::asio::awaitable<std::unique_ptr<TransportStream>> connect_tcp(const Endpoints& endpoints) {
+  auto ex = co_await asio::this_coro::executor;
+  auto stream = std::make_unique<PlainStream>(ex);
+  stream->tcp.expires_after(std::chrono::seconds(30));
+  boost::system::error_code ec;
+  co_await stream->tcp.async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return nullptr;
+  co_return std::move(stream);
+}
+
+boost::asio::awaitable<std::unique_ptr<Socket>> connect_plain(const Endpoints& endpoints) {
+  auto ex = co_await asio::this_coro::executor;
+  auto stream = co_await connect_tcp(endpoints);
+  if (!stream) co_return nullptr;
+  co_return open_socket(Transport(ex, std::move(stream)));
+}
 
 }  // namespace client::sync::net_detail

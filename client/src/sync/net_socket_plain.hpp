@@ -1,7 +1,5 @@
 #pragma once
-// The room connection's TCP stream, for its files: its own reading and writing
-// (net_socket_plain.cpp), its teardown (net_socket_plain_teardown.cpp) and connecting
-// (net_socket_connect.cpp), each compiled apart from the others.
+// The room connection's TCP stream (net_socket_plain.cpp), which TLS runs over too.
 #include <boost/beast/core/tcp_stream.hpp>
 
 #include "client/src/sync/net_transport.hpp"

@@ -1,16 +1,14 @@
-// The room connection over TLS: the TLS settings, connecting and the TLS handshake. The stream's
-// own reading and writing are in net_socket_tls_stream.cpp, its teardown in
-// net_socket_tls_teardown.cpp.
+// The room connection's TLS stream: connecting with the TLS handshake, the stream's reading and
+// writing, and its teardown (the TLS shutdown), lifting the connect time limit and cutting or
+// closing the socket under it.
 #include "client/src/sync/net_socket_tls.hpp"
-
 #include <openssl/ssl.h>
-
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-
 #include "client/src/sync/net_socket.hpp"
+#include <boost/beast/websocket/ssl.hpp>
 
 namespace client::sync::net_detail {
 
@@ -37,5 +35,34 @@ boost::asio::awaitable<std::unique_ptr<Socket>> connect_tls(const Endpoints& end
   if (ec) co_return nullptr;
   co_return open_socket(Transport(ex, std::move(stream)));
 }
+
+}  // namespace client::sync::net_detail
+
+namespace client::sync::net_detail {
+
+namespace asio = boost::asio;
+
+void TlsStream::read_some(asio::mutable_buffer buffer, IoCompletion done) {
+  tls.async_read_some(buffer, std::move(done));
+}
+
+void TlsStream::write_some(const WriteBuffers& buffers, IoCompletion done) {
+  tls.async_write_some(buffers, std::move(done));
+}
+
+}  // namespace client::sync::net_detail
+
+namespace client::sync::net_detail {
+
+void TlsStream::teardown(boost::beast::role_type role, DoneCompletion done) {
+  using boost::beast::websocket::async_teardown;
+  async_teardown(role, tls, std::move(done));
+}
+
+void TlsStream::lift_time_limit() { tls.next_layer().stream().lift_time_limit(); }
+
+void TlsStream::cut() { tls.next_layer().stream().cut(); }
+
+void TlsStream::close_socket() { tls.next_layer().stream().close_socket(); }
 
 }  // namespace client::sync::net_detail

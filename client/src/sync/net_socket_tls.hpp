@@ -1,9 +1,6 @@
 #pragma once
-// The room connection's TLS stream, for its files: connecting and the TLS handshake
-// (net_socket_tls.cpp), the stream's own reading and writing (net_socket_tls_stream.cpp) and its
-// teardown (net_socket_tls_teardown.cpp), each compiled apart from the others. TLS runs over the
-// connected TCP stream through a Transport, whose operations are compiled once for plain
-// connections and TLS alike.
+// The room connection's TLS stream (net_socket_tls.cpp). TLS runs over the connected TCP stream
+// through a Transport, whose operations serve plain connections and TLS alike.
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 

@@ -1,11 +1,12 @@
 // The Socket of the room connection: a WebSocket over a Transport, one type for plain TCP and TLS.
-// Its coroutines await the WebSocket's operations, each compiled once with a plain completion
-// handler in its own file (net_socket_ws_*.cpp), so that this file parses none of Beast's
-// WebSocket and those files none of the coroutines' machinery.
+// Beast's WebSocket stream is driven by plain operations, each taking a completion handler of one
+// type (net_socket_ws_ops.hpp), and the Socket's coroutines await them.
 #include "client/src/sync/net_socket.hpp"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,55 @@ namespace client::sync::net_detail {
 
 namespace asio = boost::asio;
 using boost::system::error_code;
+
+struct WsStream {
+  explicit WsStream(Transport transport);
+
+  // Messages are never compressed: the client does not offer it, so the code for it is left out.
+  boost::beast::websocket::stream<Transport, false> ws;
+  boost::beast::flat_buffer buffer;
+};
+
+WsStream::WsStream(Transport transport) : ws(std::move(transport)) {}
+
+WsStreamPtr make_ws_stream(Transport transport) { return WsStreamPtr(new WsStream(std::move(transport))); }
+
+void WsStreamFree::operator()(WsStream* ws) const { delete ws; }
+
+void ws_cut(WsStream& ws) { ws.ws.next_layer().stream().cut(); }
+
+void ws_close(WsStream& ws, DoneCompletion done) {
+  ws.ws.async_close(boost::beast::websocket::close_code::normal, std::move(done));
+}
+
+void ws_upgrade(WsStream& ws, const std::string& host_header, const std::string& target, DoneCompletion done) {
+  namespace websocket = boost::beast::websocket;
+  ws.ws.next_layer().stream().lift_time_limit();
+  ws.ws.binary(true);
+  ws.ws.read_message_max(shared::room_messages::kMaxMessageBytes);
+  ws.ws.write_buffer_bytes(std::size_t{128} << 10);
+  ws.ws.set_option(websocket::stream_base::timeout::suggested(boost::beast::role_type::client));
+  ws.ws.async_handshake(host_header, target, std::move(done));
+}
+
+void ws_read(WsStream& ws, IoCompletion done) {
+  ws.buffer.consume(ws.buffer.size());
+  ws.ws.async_read(ws.buffer, std::move(done));
+}
+
+bool ws_too_big(const boost::system::error_code& ec) { return ec == boost::beast::websocket::error::message_too_big; }
+
+std::span<const uint8_t> ws_message(WsStream& ws, bool& binary) {
+  binary = ws.ws.got_binary();
+  const auto data = ws.buffer.cdata();
+  return {static_cast<const uint8_t*>(data.data()), data.size()};
+}
+
+void ws_write(WsStream& ws, std::span<const uint8_t> bytes, IoCompletion done) {
+  ws.ws.async_write(boost::asio::buffer(bytes.data(), bytes.size()), std::move(done));
+}
+
+void ws_ping(WsStream& ws, DoneCompletion done) { ws.ws.async_ping({}, std::move(done)); }
 
 namespace {
 

@@ -1,7 +1,6 @@
 #pragma once
 // The WebSocket of the room connection as plain operations, each taking a completion handler of one
-// type. Each operation is compiled once, in its own file (net_socket_ws_*.cpp, which parse Beast's
-// WebSocket); the Socket awaits them (net_socket_ws.cpp, which does not).
+// type; the Socket awaits them (net_socket_ws.cpp, which defines both).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,15 +10,13 @@
 
 namespace client::sync::net_detail {
 
-// Beast's WebSocket stream over a Transport, with the buffer frames are read into
-// (net_socket_ws.hpp).
+// Beast's WebSocket stream over a Transport, with the buffer frames are read into.
 struct WsStream;
 struct WsStreamFree {
   void operator()(WsStream* ws) const;
 };
 using WsStreamPtr = std::unique_ptr<WsStream, WsStreamFree>;
 
-// Making the stream, freeing it and cutting it are in net_socket_ws_close.cpp.
 WsStreamPtr make_ws_stream(Transport transport);
 // Shuts the connection down at once; operations under way end with an error.
 void ws_cut(WsStream& ws);

@@ -1,6 +1,6 @@
 // The network thread: reading addresses, starting the thread and ending it. What runs on it, the
-// connection loop, is compiled in net_connection.cpp, the exchange of messages over a connection
-// in net_exchange.cpp, and the WebSocket operations in net_socket_*.cpp.
+// connection loop, is in net_connection.cpp, the exchange of messages over a connection in
+// net_exchange.cpp, and the WebSocket operations in net_socket_*.cpp.
 #include "client/src/sync/net_thread.hpp"
 
 #include <boost/asio/ip/address.hpp>

@@ -86,8 +86,7 @@ class NetSender {
  public:
   NetSender() = default;
   NetSender(base::Sender<MessagePayload> tx, std::shared_ptr<net_detail::Waker> waker);
-  // The channel's and the variant's code behind these is compiled once, in net_thread.cpp, instead
-  // of in every file that holds a sender.
+  // Defined in net_thread.cpp.
   NetSender(const NetSender&);
   NetSender(NetSender&&) noexcept;
   NetSender& operator=(const NetSender&);

@@ -1,10 +1,8 @@
 #pragma once
 // The byte stream under the room connection's WebSocket, plain TCP or TLS, behind one type. The
-// WebSocket operations are compiled once over it for both kinds, and each kind compiles its own
-// reading, writing and teardown once, in its own files (net_socket_plain.cpp,
-// net_socket_tls_*.cpp), instead of again inside every WebSocket operation. TLS itself runs over
-// the plain TCP stream through this type, so that the TCP stream's operations are compiled once,
-// in net_socket_plain.cpp, for both.
+// WebSocket operations run over it for both kinds, and each kind has its own reading, writing and
+// teardown (net_socket_plain.cpp, net_socket_tls.cpp). TLS itself runs over the plain TCP stream
+// through this type.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -26,7 +24,7 @@ namespace client::sync::net_detail {
 // partial write may.
 using WriteBuffers = std::array<boost::asio::const_buffer, 8>;
 
-// One kind of stream: the operations it compiles once.
+// One kind of stream: its own operations.
 class TransportStream {
  public:
   virtual ~TransportStream() = default;

@@ -1,9 +1,8 @@
 #pragma once
 // The room connection as the application object holds it: the link to the network thread, the
 // address a test session was handed, the status sentence the frame shows for 3 s, and what the
-// server's refusal to let this version in carried for the update prompt. The link is held behind
-// a pointer so that the files that read the session's other fields need not parse the network
-// thread (client/src/sync/room_link.hpp).
+// server's refusal to let this version in carried for the update prompt. The link, with the
+// network thread, is held behind a pointer (client/src/sync/room_link.hpp).
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-// What the toolkit knows of its windows beyond its public header, asked here so that the files
-// that need it do not parse the toolkit's internal header.
+// What the toolkit knows of its windows beyond its public header, asked of its internal header
+// here alone.
 
 namespace client::theme {
 

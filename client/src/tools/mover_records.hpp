@@ -1,7 +1,7 @@
 #pragma once
 // What the Mover's record rewrites share: page following as a record is dragged past a page's
-// edge, and one rewrite of a stored record. The rewrites of records placed at one point are
-// compiled in mover_point_records.cpp, the others in mover.cpp.
+// edge, and one rewrite of a stored record. The rewrites of records placed at one point are in
+// mover_point_records.cpp, the others in mover.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 // frame (nothing when the map, the entry or a decodable byte buffer is missing); written encoded
 // into the map and, in the canonical frame, into the sidecar state's table of the kind.
 //
-// Both are compiled once for each of the 26 kinds in record_io.cpp: the decoding, the encoding
-// and the table's insertion are the same wherever a tool reads or writes a record.
+// Both are defined for each of the 26 kinds in record_io.cpp: the decoding, the encoding and the
+// table's insertion are the same wherever a tool reads or writes a record.
 #include <optional>
 #include <string>
 #include <string_view>

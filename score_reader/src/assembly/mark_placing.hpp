@@ -1,7 +1,7 @@
 #pragma once
 // Placing the pages' marks on the notes of the assembled bars: where a mark's note falls among the
 // bars, and a step for each kind of mark (fingerings, slurs, lyrics, articulations, dynamics and
-// chord symbols, hairpins), each compiled in a file of its own.
+// chord symbols, hairpins), each in a file of its own.
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 // The state one call of the assembly carries through its stages (attributes, lengths, ties,
-// written bars, form signs), and the stages themselves, each compiled in a file of its own.
+// written bars, form signs), and the stages themselves, each in a file of its own.
 #include <cstddef>
 #include <cstdint>
 #include <map>

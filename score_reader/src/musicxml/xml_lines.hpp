@@ -34,8 +34,7 @@ inline void put(std::string& out, std::string_view text) {
   out.push_back('\n');
 }
 
-// Formatted by the formatting library's own compiled function: formatting into `out` in place
-// would compile the library's whole formatter (integers, floats, padding) into this file.
+// Formatted by the formatting library's own compiled function.
 template <class... Args>
 void putf(std::string& out, fmt::format_string<Args...> f, Args&&... args) {
   out += fmt::vformat(f, fmt::make_format_args(args...));

@@ -11,9 +11,7 @@
 
 namespace score_reader::notation {
 
-// Declared only: a file that writes or reads a value of its own (a Frac, a bar) through the
-// templates below need not parse the whole page reading; the files that handle pages include
-// notation/page.hpp.
+// Declared only: the files that handle pages include notation/page.hpp.
 struct PageNotation;
 
 std::string to_json(const PageNotation& page);

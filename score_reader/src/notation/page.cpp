@@ -8,9 +8,12 @@
 namespace score_reader::notation {
 
 PageNotation::PageNotation() = default;
+PageNotation::PageNotation(const PageNotation&) = default;
 PageNotation::PageNotation(PageNotation&&) noexcept = default;
+PageNotation& PageNotation::operator=(const PageNotation&) = default;
 PageNotation& PageNotation::operator=(PageNotation&&) noexcept = default;
 PageNotation::~PageNotation() = default;
+bool operator==(const PageNotation&, const PageNotation&) = default;
 
 PageNotation PageNotation::empty(float width, float height) {
   PageNotation p;

@@ -52,8 +52,7 @@ struct PageNotation {
   TESSALINE_RECORD(PageNotation, staves, measures, tabs, size_pts, drawn_as_paths, text_meter, fingerings, form, groups,
                    slurs, slur_skips, edge_slurs, slur_engraver, lyrics, tempos, articulations, dynamics, chords,
                    hairpins, ottavas, systems, overridden)
-  // Defined in page.cpp: a page holds the whole reading, and a file that copies, moves, destroys or
-  // compares pages would otherwise compile that code for every list of it.
+  // Defined in page.cpp.
   PageNotation();
   PageNotation(const PageNotation&);
   PageNotation(PageNotation&&) noexcept;

@@ -1,7 +1,7 @@
 #pragma once
-// Steps of reading a page's staves one after another, each compiled apart from the loop that
-// calls them: marking solo staves, bar lines drawn between staves, a meter carried in by mistake,
-// and the one-bar repeat signs at a line's start.
+// Steps of reading a page's staves one after another, apart from the loop that calls them: marking
+// solo staves, bar lines drawn between staves, a meter carried in by mistake, and the one-bar
+// repeat signs at a line's start.
 #include <array>
 #include <cstddef>
 #include <optional>

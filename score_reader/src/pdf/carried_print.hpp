@@ -1,7 +1,6 @@
 #pragma once
 // The fingerprint a stored reading is checked against (carried.hpp describes what it covers),
-// apart from the storing and reading of pages, so that the file that computes it does not parse
-// the whole page reading.
+// apart from the storing and reading of pages.
 #include <string>
 
 class QPDF;

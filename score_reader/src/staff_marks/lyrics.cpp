@@ -83,8 +83,7 @@ std::vector<std::size_t> stable_order(const std::vector<SortKey>& keys) {
 }
 
 // Sorts v stably by the keys of its elements, as std::stable_sort with a comparator of the keys
-// would. Every list of this file is sorted through the one sort of indexes above: a stable sort
-// of each kind of element, at this optimisation, was most of what the file cost to compile.
+// would. Every list of this file is sorted through the one sort of indexes above.
 template <class T, class KeyOf>
 void stable_sort_by(std::vector<T>& v, KeyOf key_of) {
   if (v.size() < 2) return;

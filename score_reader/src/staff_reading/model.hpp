@@ -94,7 +94,7 @@ bool beam_over(const Beam& b, float x, float reach);
 bool float_less(float a, float b);
 
 // The items from left to right (a stable sort by x under float_less). The one sort of item
-// pointers that the reader's files share, compiled here once instead of in each of them.
+// pointers that the reader's files share.
 std::vector<const Item*> sorted_by_x(std::span<const Item> items);
 
 }  // namespace score_reader::staff_reading

@@ -37,7 +37,7 @@ class PrintsTable {
   std::optional<primitives::MusicGlyph> identify(const primitives::MusicGlyph& glyph, uint64_t print,
                                                  bool prints_off = false) const;
   // Whether `identify` can recode the glyph at all, decided without a table: a caller asks this
-  // first so that a page whose glyphs all classify never parses the program's table.
+  // first so that a page whose glyphs all classify never reads the program's table.
   static bool may_identify(const primitives::MusicGlyph& glyph, bool prints_off = false);
 
   std::size_t glyph_count() const { return glyphs_.size(); }

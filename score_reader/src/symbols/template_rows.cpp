@@ -6,8 +6,7 @@ namespace score_reader::symbols::outline {
 
 namespace {
 
-// Out of line: inlined into each of the few hundred rows below, it cost the optimiser seconds for a
-// table built once.
+// Out of line: called by each of the few hundred rows below, for a table built once.
 [[gnu::noinline]] OutlineTemplate row(Symbol s, float w, float h, uint32_t contours, float offset, std::string_view font,
                     std::string_view bitmap) {
   return OutlineTemplate{s, w, h, contours, ink_hex(bitmap), offset, font};

@@ -15,6 +15,7 @@
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/query.hpp"
+#include "base/src/ascii.hpp"
 #include "shared/src/library/staged_files.hpp"
 
 namespace shared::library {
@@ -42,13 +43,6 @@ std::vector<std::string> plain_components(std::string_view rel) {
       start = i + 1;
     }
   return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto l = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-           return l(x) == l(y);
-         });
 }
 
 std::string stem_of(const std::string& name) {
@@ -121,7 +115,7 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
       continue;
     fs::path enclosed;
     for (const auto& p : parts) enclosed /= p;
-    if (!ascii_iequals(enclosed.extension().string(), ".pdf")) continue;
+    if (!base::equal_ignoring_ascii_case(enclosed.extension().string(), ".pdf")) continue;
     const fs::path folder = (fs::path(destination) / enclosed).parent_path();
     std::error_code ec;
     if (!written.create_folders(folder, ec)) return base::err(fmt::format("{}: {}", folder.string(), ec.message()));

@@ -16,6 +16,7 @@
 #include "base/src/utf8.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/text_clean.hpp"
+#include "base/src/ascii.hpp"
 
 namespace shared::library {
 
@@ -33,20 +34,9 @@ std::string_view extension_of(std::string_view path) {
   return name.substr(dot + 1);
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool has_extension(std::string_view path, std::string_view ext) {
   std::string_view e = extension_of(path);
-  return base::utf8_valid(e) && ascii_iequals(e, ext);
+  return base::utf8_valid(e) && base::equal_ignoring_ascii_case(e, ext);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
+// The library's manifest: its records' edits, and library.json written and read.
 #include "shared/src/library/manifest.hpp"
 #include "base/src/json_codec.hpp"
 
 #include <algorithm>
 
 #include "base/src/json.hpp"
+#include "base/src/json_stream.hpp"
+#include "base/src/json_value_text.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
+#include "shared/src/library/manifest_stream.hpp"
 
 namespace shared::library {
 
@@ -101,6 +105,27 @@ base::Result<std::string> write_manifest(const UserLibraryManifest& m, bool pret
                  });
   if (invalid) return base::err("path contains invalid UTF-8 characters");
   return pretty ? base::json::write_pretty(m) : base::json::write(m);
+}
+
+base::Result<UserLibraryManifest> read_manifest_text(std::string_view text) {
+  return base::json::read<UserLibraryManifest>(text);
+}
+
+base::Result<UserLibraryManifest> read_manifest_parsed(std::string_view text) {
+  // nlohmann's parser keeps the last of a repeated key; writing the value back gives a text
+  // without repeats, which the strict reader then reads by the same rules as library.json.
+  auto rewritten = base::json::rewrite_last_key_wins(text);
+  if (!rewritten) return read_manifest_text(text);  // the strict reader words the syntax error
+  return read_manifest_text(*rewritten);
+}
+
+base::Result<UserLibraryManifest> read_manifest_stream(std::istream& in) {
+  std::vector<ScoreRecord> scores;
+  auto manifest = base::json::read_stream_split<UserLibraryManifest>(in, "scores", scores);
+  if (!manifest) return manifest;
+  if (in.bad()) return base::err("the file could not be read");
+  manifest->scores = std::move(scores);
+  return manifest;
 }
 
 }  // namespace shared::library

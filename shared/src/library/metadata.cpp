@@ -30,8 +30,6 @@ constexpr std::array<std::string_view, 8> kTitleSuffixes = {".docx", ".doc",  ".
 
 using base::ascii_lower;
 
-bool ascii_iequals(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
-
 std::string_view as_text(std::span<const uint8_t> b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 bool is_pdf_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -122,7 +120,8 @@ std::vector<std::string> split_people(std::string_view text) {
 
 void merge(std::vector<std::string>& target, const std::vector<std::string>& source) {
   for (const auto& s : source)
-    if (std::none_of(target.begin(), target.end(), [&](const std::string& t) { return ascii_iequals(t, s); }))
+    if (std::none_of(target.begin(), target.end(),
+                     [&](const std::string& t) { return base::equal_ignoring_ascii_case(t, s); }))
       target.push_back(s);
 }
 
@@ -313,7 +312,7 @@ MetadataCandidate sniff_filename_and_path(std::string_view path_text) {
       if (!sl.empty() && std::find(c.tags.begin(), c.tags.end(), sl) == c.tags.end()) c.tags.push_back(sl);
       std::string_view trimmed = base::trim_unicode_space(folder);
       for (auto genre : kGenreFolders)
-        if (ascii_iequals(trimmed, genre)) {
+        if (base::equal_ignoring_ascii_case(trimmed, genre)) {
           c.genres.emplace_back(genre);
           break;
         }
@@ -333,7 +332,8 @@ std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes
     std::string t(base::trim_unicode_space(*title_text));
     if (t.starts_with("Microsoft Word - ")) t = t.substr(17);
     for (auto suffix : kTitleSuffixes)
-      if (t.size() >= suffix.size() && ascii_iequals(std::string_view(t).substr(t.size() - suffix.size()), suffix))
+      if (t.size() >= suffix.size() &&
+          base::equal_ignoring_ascii_case(std::string_view(t).substr(t.size() - suffix.size()), suffix))
         t.resize(t.size() - suffix.size());
     std::string low = lower(t);
     bool placeholder = low == "untitled" || low.starts_with("untitled ") || low == "score";
@@ -454,7 +454,7 @@ MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::spa
       raised = true;
     }
     if (std::none_of(c.genres.begin(), c.genres.end(),
-                     [&](const std::string& g) { return ascii_iequals(g, w->era); })) {
+                     [&](const std::string& g) { return base::equal_ignoring_ascii_case(g, w->era); })) {
       c.genres.push_back(w->era);
       raised = true;
     }

@@ -66,8 +66,7 @@ struct PedalConfig {
   bool suppress_key_repeat = true;
   bool visual_feedback = true;
   bool haptic_feedback = true;
-  // The first binding of a key wins. The default list is made in pedal_config.cpp: spelled out
-  // here, every file that includes this header would build the variant's constructors for it.
+  // The first binding of a key wins. The default list is made in pedal_config.cpp.
   std::vector<PedalBinding> key_bindings = standard_key_bindings();
   TESSALINE_RECORD(PedalConfig, enabled, debounce_ms, suppress_key_repeat, visual_feedback, haptic_feedback,
                    key_bindings)

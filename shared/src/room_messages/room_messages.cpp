@@ -1,6 +1,6 @@
-// The room messages' decoding: the wire index read and the reader of its kind called. The record
-// codec's readers of the first kinds are instantiated here, the others' in
-// room_messages_decode_presence.cpp and room_messages_decode_tools.cpp; their writers in
+// The room messages' decoding: the wire index read and the reader of its kind called, for the
+// first run of kinds here; the presence and layout messages' readers are in
+// room_messages_decode_presence.cpp, the tools' in room_messages_decode_tools.cpp, the writers in
 // room_messages_encode.cpp.
 #include "shared/src/room_messages/room_messages.hpp"
 

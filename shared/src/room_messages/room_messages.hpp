@@ -11,7 +11,7 @@
 // position in the list below, and kWireIndex maps it to the index on the wire.
 //
 // The messages that files outside the room connection make or read on their own are declared in
-// headers of their own, included here, so that those files need not parse every message.
+// headers of their own, included here.
 #include <array>
 #include <cstdint>
 #include <optional>

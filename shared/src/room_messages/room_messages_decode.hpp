@@ -1,7 +1,6 @@
 #pragma once
-// The room messages' readers, built in three files, each for a run of MessagePayload's
-// alternatives, so that no file compiles the record codec's readers of every kind: the first run
-// in room_messages.cpp, the presence and layout messages in room_messages_decode_presence.cpp, the
+// The room messages' readers, by runs of MessagePayload's alternatives: the first run in
+// room_messages.cpp, the presence and layout messages in room_messages_decode_presence.cpp, the
 // metronome's, the audition's and the chords' in room_messages_decode_tools.cpp.
 #include <array>
 #include <cstddef>

@@ -6,12 +6,12 @@ namespace shared::room_messages::decode_detail {
 
 namespace {
 
-constexpr auto kDecoders = decoders<kPresenceFirst>(std::make_index_sequence<kToolsFirst - kPresenceFirst>{});
+constexpr auto kPresenceDecoders = decoders<kPresenceFirst>(std::make_index_sequence<kToolsFirst - kPresenceFirst>{});
 
 }  // namespace
 
 base::Result<MessagePayload> decode_presence(std::size_t position, std::span<const uint8_t> fields) {
-  return kDecoders[position - kPresenceFirst](fields);
+  return kPresenceDecoders[position - kPresenceFirst](fields);
 }
 
 }  // namespace shared::room_messages::decode_detail

@@ -6,13 +6,13 @@ namespace shared::room_messages::decode_detail {
 
 namespace {
 
-constexpr auto kDecoders =
+constexpr auto kToolsDecoders =
     decoders<kToolsFirst>(std::make_index_sequence<std::variant_size_v<MessagePayload> - kToolsFirst>{});
 
 }  // namespace
 
 base::Result<MessagePayload> decode_tools(std::size_t position, std::span<const uint8_t> fields) {
-  return kDecoders[position - kToolsFirst](fields);
+  return kToolsDecoders[position - kToolsFirst](fields);
 }
 
 }  // namespace shared::room_messages::decode_detail

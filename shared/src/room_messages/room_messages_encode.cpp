@@ -1,5 +1,5 @@
-// The room messages' encoding, which instantiates the record codec's writers for every kind
-// (the readers are in room_messages.cpp and room_messages_decode_*.cpp, so that no file compiles both).
+// The room messages' encoding, with the record codec's writer of every kind (the readers are in
+// room_messages.cpp and room_messages_decode_*.cpp).
 #include "shared/src/room_messages/room_messages.hpp"
 #include "base/src/codec_templates.hpp"
 

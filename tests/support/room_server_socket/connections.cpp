@@ -1,6 +1,6 @@
 // The test room server's connections: accepting them, and starting and stopping the server's
-// thread. What each connection reads and writes once accepted is in sessions.cpp, compiled apart,
-// as is the WebSocket itself (the other files of this folder, which only the room server compiles).
+// thread. What each connection reads and writes once accepted is in sessions.cpp, the WebSocket
+// itself in the other files of this folder.
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 
 #include <boost/asio/redirect_error.hpp>

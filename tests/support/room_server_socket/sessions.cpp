@@ -1,6 +1,6 @@
 // The test room server's connections, each once accepted: reading its upgrade request and what
 // it sends, and closing it. Accepting them, and starting and stopping the server's thread, are in
-// connections.cpp, and writing out a connection's queue of frames in queue.cpp, each compiled apart.
+// connections.cpp, and writing out a connection's queue of frames in queue.cpp.
 #include "tests/support/room_server_connections.hpp"
 #include "tests/support/room_server_session.hpp"
 

@@ -1,7 +1,6 @@
 // The room server's connections: the TCP socket under the WebSocket, with its reads, writes and
 // teardown; reading the upgrade request, before there is a WebSocket; and the coroutines that start
-// each operation (the WebSocket's in the other files of this folder, one to a file) and wait for its
-// end.
+// each operation (the WebSocket's in websocket.cpp) and wait for its end.
 #include <functional>
 #include <utility>  // before Asio's awaitable header, which uses std::exchange without including it
 

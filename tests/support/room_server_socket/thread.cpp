@@ -1,6 +1,6 @@
 // The test room server's thread: running the test thread's jobs on it, and the timers of delayed
-// relays. Apart from the connections (sessions.cpp), which parse the WebSocket connection too, and
-// from the rooms (room_server.cpp), which hand it their work.
+// relays. The connections are in sessions.cpp, the rooms, which hand it their work, in
+// room_server.cpp.
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <future>

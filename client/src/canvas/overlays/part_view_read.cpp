@@ -1,6 +1,6 @@
 // The part view's reader of a score map's JSON text: its plan of bands, page by page (a system's
 // bands are read in part_view_bands.cpp). A page's part lines are read beside it
-// (score_map_read.cpp); the JSON library's parser is compiled in base.
+// (score_map_read.cpp); the JSON library's parser is the one in base.
 #include <algorithm>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // A page's part lines read from a score map's JSON text. The part view's plan of bands is read
-// beside it (part_view_read.cpp); the JSON library's parser is compiled in base.
+// beside it (part_view_read.cpp); the JSON library's parser is the one in base.
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"

@@ -1,11 +1,10 @@
-#pragma once
-// The definitions of the record reads and writes (record_io.hpp), for the four files that
-// compile them for their groups of kinds: record_io_marks.cpp, record_io_stamps.cpp,
-// record_io_instruments.cpp and record_io_notation.cpp.
+// The reads and writes of one record, for each of the 26 kinds: the client's own drawn and placed
+// marks, its stamps and chord diagrams, the violin and piano tools' records and the notation
+// tools' records.
+#include "client/src/tools/record_io.hpp"
+
 #include <type_traits>
 #include <utility>
-
-#include "client/src/tools/record_io.hpp"
 
 namespace client::tools {
 
@@ -34,10 +33,44 @@ using KindOf = std::remove_cvref_t<decltype(kind)>;
 
 }  // namespace client::tools
 
-// The read and the write of one kind's record, made in the file that names it.
+// The read and the write of one kind's record.
 #define TESSALINE_RECORD_IO(kind)                                                                          \
   template std::optional<KindOf<kinds::kind>::Record> read_record<KindOf<kinds::kind>::Record>(            \
       const platform::crdt::Doc&, const platform::crdt::ReadTxn&, std::string_view, std::string_view);     \
   template void write_record<KindOf<kinds::kind>>(platform::crdt::TransactionMut&, sidecar::SidecarState&, \
                                                   const KindOf<kinds::kind>&, const std::string&,          \
                                                   const KindOf<kinds::kind>::Record&);
+
+namespace client::tools {
+
+TESSALINE_RECORD_IO(stroke)
+TESSALINE_RECORD_IO(text)
+TESSALINE_RECORD_IO(barre)
+TESSALINE_RECORD_IO(ligado)
+TESSALINE_RECORD_IO(comment)
+TESSALINE_RECORD_IO(audio)
+TESSALINE_RECORD_IO(voice)
+
+TESSALINE_RECORD_IO(zorv)
+TESSALINE_RECORD_IO(lh)
+TESSALINE_RECORD_IO(string_stamp)
+TESSALINE_RECORD_IO(accidental)
+TESSALINE_RECORD_IO(fretboard)
+
+TESSALINE_RECORD_IO(piano_guide)
+TESSALINE_RECORD_IO(piano_stamp)
+TESSALINE_RECORD_IO(violin_guide)
+TESSALINE_RECORD_IO(violin_stamp)
+TESSALINE_RECORD_IO(keyboard)
+TESSALINE_RECORD_IO(harmonic)
+TESSALINE_RECORD_IO(piano_mark)
+TESSALINE_RECORD_IO(fingerboard)
+
+TESSALINE_RECORD_IO(chord)
+TESSALINE_RECORD_IO(tape)
+TESSALINE_RECORD_IO(ruler)
+TESSALINE_RECORD_IO(hairpin)
+TESSALINE_RECORD_IO(notation)
+TESSALINE_RECORD_IO(staff)
+
+}  // namespace client::tools

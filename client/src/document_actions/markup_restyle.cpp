@@ -1,0 +1,188 @@
+// Restyling the placed records by their selection kind: the marks the client draws itself, its
+// stamps and fretboard diagrams, the notation tools' records and the violin and piano tools'.
+#include "client/src/document_actions/markup_ops.hpp"
+#include <cctype>
+#include "client/src/document_actions/markup_restyle.hpp"
+
+namespace client::document_actions {
+
+namespace {
+
+using markup_restyle::restyle;
+using sidecar::SidecarState;
+using tools::SelKind;
+
+}  // namespace
+
+std::string normalized_articulation(std::string_view articulation) {
+  std::string art(articulation);
+  art.erase(0, art.find_first_not_of(" \t\n\r\f\v"));
+  art.erase(art.find_last_not_of(" \t\n\r\f\v") + 1);
+  for (auto& c : art) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (art.empty() || art == "H" || art == "P" || art == "S") return art;
+  return {};
+}
+
+bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size) {
+  const std::string& id = item.id;
+  const markup_restyle::SetColorAndSize both{color, size};
+  auto thick = [&](auto& r) {
+    r.color = color;
+    r.thickness = size;
+  };
+  switch (item.kind) {
+    case SelKind::Stroke: return restyle(s, "strokes_map", &SidecarState::strokes, id, thick);
+    case SelKind::Text: return restyle(s, "texts_map", &SidecarState::texts, id, both);
+    case SelKind::Barre:
+    case SelKind::BarreStart:
+    case SelKind::BarreEnd: return restyle(s, "barres_map", &SidecarState::barres, id, thick);
+    case SelKind::Ligado:
+    case SelKind::LigadoStart:
+    case SelKind::LigadoEnd:
+    case SelKind::LigadoBow:
+      return restyle(s, "ligados_map", &SidecarState::ligados, id, [&](model::LigadoData& r) {
+        r.color = color;
+        r.thickness = size;
+        r.text_size = tools.ligado_text_size;
+        r.articulation = normalized_articulation(tools.ligado_articulation);
+      });
+    case SelKind::ZorvStamp:
+    case SelKind::LhStamp:
+    case SelKind::StringStamp:
+    case SelKind::AccidentalStamp: return markup_restyle::restyle_stamp_record(s, item, color, size);
+    case SelKind::FretboardDiagram:
+      tools.fretboard_color = color;
+      tools.fretboard_size = size;
+      return restyle_fretboard(s, tools, id);
+    default: return markup_restyle::restyle_shared_record(s, item, color, size);
+  }
+}
+
+}  // namespace client::document_actions
+
+namespace client::document_actions {
+
+using sidecar::SidecarState;
+using tools::SelKind;
+
+namespace markup_restyle {
+
+bool restyle_stamp_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
+  const std::string& id = item.id;
+  const SetColorAndSize both{color, size};
+  switch (item.kind) {
+    case SelKind::ZorvStamp: return restyle(s, "zorv_stamps_map", &SidecarState::zorv_stamps, id, both);
+    case SelKind::LhStamp: return restyle(s, "lh_stamps_map", &SidecarState::lh_stamps, id, both);
+    case SelKind::StringStamp: return restyle(s, "string_stamps_map", &SidecarState::string_stamps, id, both);
+    case SelKind::AccidentalStamp:
+      return restyle(s, "accidental_stamps_map", &SidecarState::accidental_stamps, id, both);
+    default: return false;
+  }
+}
+
+}  // namespace markup_restyle
+
+bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id) {
+  const std::uint8_t frets = tools.fretboard_frets >= 5 ? 5 : 4;
+  return markup_restyle::restyle(s, "fretboard_diagrams_map", &SidecarState::fretboard_diagrams, id,
+                                 [&](model::FretboardDiagramData& d) {
+                                   d.size = tools.fretboard_size;
+                                   d.color = tools.fretboard_color;
+                                   d.num_frets = frets;
+                                   d.tuning = tools.fretboard_tuning;
+                                   std::erase_if(d.dots, [&](const auto& dot) { return dot[1] >= frets; });
+                                   if (d.barre && (*d.barre)[0] >= frets) d.barre.reset();
+                                 });
+}
+
+}  // namespace client::document_actions
+
+namespace client::document_actions::markup_restyle {
+
+using sidecar::SidecarState;
+using tools::SelKind;
+
+bool restyle_shared_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
+  const std::string& id = item.id;
+  const SetColorAndSize both{color, size};
+  const SetColor colour{color};
+  switch (item.kind) {
+    case SelKind::NotationStamp: return restyle(s, "notation_stamps_map", &SidecarState::notation_stamps, id, both);
+    case SelKind::MetricRuler:
+    case SelKind::MetricRulerStart:
+    case SelKind::MetricRulerEnd: return restyle(s, "metric_rulers_map", &SidecarState::metric_rulers, id, both);
+    case SelKind::ViolinStamp:
+    case SelKind::ViolinGuide:
+    case SelKind::ViolinGuideStart:
+    case SelKind::ViolinGuideEnd:
+    case SelKind::ViolinFingerboard:
+    case SelKind::ViolinHarmonic: return restyle_violin_record(s, item, color, size);
+    case SelKind::ChordStamp: return restyle(s, "chord_stamps_map", &SidecarState::chord_stamps, id, colour);
+    case SelKind::StaffBar: return restyle(s, "staff_bars_map", &SidecarState::staff_bars, id, colour);
+    case SelKind::HairpinGuide:
+    case SelKind::HairpinGuideStart:
+    case SelKind::HairpinGuideEnd:
+    case SelKind::HairpinGuideAperture:
+      return restyle(s, "hairpin_guides_map", &SidecarState::hairpin_guides, id, colour);
+    case SelKind::PianoStamp:
+    case SelKind::PianoGuide:
+    case SelKind::PianoGuideStart:
+    case SelKind::PianoGuideEnd:
+    case SelKind::PianoGuideNotch:
+    case SelKind::PianoMark:
+    case SelKind::PianoKeyboard: return restyle_piano_record(s, item, color, size);
+    default: return false;  // comments, audio notes, voice highlights, masking tape
+  }
+}
+
+}  // namespace client::document_actions::markup_restyle
+
+namespace client::document_actions::markup_restyle {
+
+using sidecar::SidecarState;
+using tools::SelKind;
+
+bool restyle_violin_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
+  const std::string& id = item.id;
+  const SetColor colour{color};
+  switch (item.kind) {
+    case SelKind::ViolinStamp:
+      return restyle(s, "violin_stamps_map", &SidecarState::violin_stamps, id, [&](auto& r) {
+        r.color = color;
+        r.size = size;
+      });
+    case SelKind::ViolinGuide:
+    case SelKind::ViolinGuideStart:
+    case SelKind::ViolinGuideEnd: return restyle(s, "violin_guides_map", &SidecarState::violin_guides, id, colour);
+    case SelKind::ViolinFingerboard:
+      return restyle(s, "violin_fingerboards_map", &SidecarState::violin_fingerboards, id, colour);
+    case SelKind::ViolinHarmonic:
+      return restyle(s, "violin_harmonics_map", &SidecarState::violin_harmonics, id, colour);
+    default: return false;
+  }
+}
+
+}  // namespace client::document_actions::markup_restyle
+
+namespace client::document_actions::markup_restyle {
+
+using sidecar::SidecarState;
+using tools::SelKind;
+
+bool restyle_piano_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
+  const std::string& id = item.id;
+  const SetColorAndSize both{color, size};
+  const SetColor colour{color};
+  switch (item.kind) {
+    case SelKind::PianoStamp: return restyle(s, "piano_stamps_map", &SidecarState::piano_stamps, id, both);
+    case SelKind::PianoGuide:
+    case SelKind::PianoGuideStart:
+    case SelKind::PianoGuideEnd:
+    case SelKind::PianoGuideNotch: return restyle(s, "piano_guides_map", &SidecarState::piano_guides, id, colour);
+    case SelKind::PianoMark: return restyle(s, "piano_marks_map", &SidecarState::piano_marks, id, both);
+    case SelKind::PianoKeyboard: return restyle(s, "piano_keyboards_map", &SidecarState::piano_keyboards, id, colour);
+    default: return false;
+  }
+}
+
+}  // namespace client::document_actions::markup_restyle

@@ -1,6 +1,0 @@
-// The JSON readers and writers of the lists and maps held in history.json
-// (history_json_values.hpp).
-#include "base/src/json_codec.hpp"
-#include "client/src/history/history_json_values.hpp"
-
-TESSALINE_HISTORY_RECORD_LIST_VALUES(TESSALINE_HISTORY_JSON_VALUE)

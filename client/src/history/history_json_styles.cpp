@@ -1,5 +1,0 @@
-// The JSON readers and writers of the tool styles held in history.json (history_json_values.hpp).
-#include "base/src/json_codec.hpp"
-#include "client/src/history/history_json_values.hpp"
-
-TESSALINE_HISTORY_STYLE_VALUES(TESSALINE_HISTORY_JSON_VALUE)

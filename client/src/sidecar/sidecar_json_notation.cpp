@@ -1,6 +1,0 @@
-// The JSON readers of the tables of the notation tools' stamps and metric rulers (see
-// state_tables.hpp).
-#include "base/src/json_codec.hpp"
-#include "client/src/sidecar/state_tables.hpp"
-
-CLIENT_SIDECAR_NOTATION_RULER_TABLES(CLIENT_SIDECAR_JSON_TABLE)

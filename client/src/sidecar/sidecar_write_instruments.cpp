@@ -1,5 +1,0 @@
-// The binary writers of the tables of the shared records of the instrument tools (see state_tables.hpp).
-#include "base/src/codec_templates.hpp"
-#include "client/src/sidecar/state_tables.hpp"
-
-CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_WRITER)
