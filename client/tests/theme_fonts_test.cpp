@@ -194,7 +194,9 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   EXPECT_NE(first->proportional->FindGlyphNoFallback('A'), nullptr);
   EXPECT_EQ(first->proportional->FindGlyphNoFallback(0x05E9), nullptr);  // Hebrew comes later
   EXPECT_EQ(first->smufl, nullptr);
-  auto frame = [&] {
+  // As in the window, the whole set is taken last in a frame, after its drawing and before the
+  // frame is rendered.
+  auto frame = [&](bool* adopted) {
     unsigned char* px = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
@@ -202,15 +204,21 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
     ImGui::NewFrame();
     ImGui::GetForegroundDrawList()->AddText(current_fonts()->proportional, 18.0f, {10, 10}, IM_COL32_WHITE,
                                             "Tessaline");
+    if (adopted) *adopted = adopt_full_fonts(ctx);
     ImGui::Render();
   };
-  frame();
+  frame(nullptr);
   {
     std::unique_lock<std::mutex> lock(m);
     // (a bound only so that a broken build fails instead of hanging)
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(2), [&] { return built; }));
   }
-  EXPECT_TRUE(adopt_full_fonts(ctx));
+  bool adopted = false;
+  frame(&adopted);
+  EXPECT_TRUE(adopted);
+  // The first atlas, still to be freed, is not left locked by the frame it was given up in: the
+  // toolkit refuses to free a locked atlas.
+  EXPECT_FALSE(first_atlas->Locked);
   EXPECT_FALSE(adopt_full_fonts(ctx));  // once
   EXPECT_NE(io.Fonts, first_atlas);
   EXPECT_EQ(io.Fonts->TexID, ImTextureID{});  // the renderer uploads the new atlas
@@ -221,9 +229,9 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
     EXPECT_NE(whole->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   ASSERT_NE(whole->smufl, nullptr);
   EXPECT_NE(whole->smufl->FindGlyphNoFallback(0xE050), nullptr);
-  frame();
+  frame(&adopted);  // (and the first atlas is freed at its end)
+  EXPECT_FALSE(adopted);
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
-  EXPECT_FALSE(adopt_full_fonts(ctx));  // (and the first atlas is freed, a frame later)
   ImGui::DestroyContext(ctx);
 }
 

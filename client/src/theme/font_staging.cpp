@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "base/src/diag.hpp"
 #include "client/src/theme/font_atlases.hpp"
 #include "client/src/theme/fonts.hpp"
 
@@ -128,8 +129,16 @@ bool adopt_full_fonts(ImGuiContext* ctx) {
   io.Fonts = s->atlas;
   io.FontDefault = s->set.proportional;
   forget_atlas_at_shutdown(s->atlas);
-  if (ctx->FontAtlasOwnedByContext) retired() = Retired{ctx, old, ctx->FrameCount};
+  if (ctx->FontAtlasOwnedByContext) {
+    // The toolkit locks the context's atlas while a frame is built and unlocks it as the frame
+    // ends; the one given up here, inside a frame, is no longer the context's by then and would
+    // stay locked until it is freed (which a build with assertions refuses).
+    old->Locked = false;
+    retired() = Retired{ctx, old, ctx->FrameCount};
+  }
   ImGui::SetCurrentContext(prev);
+  // (the window tests wait for this line before they look at what the swap left behind)
+  base::diag("theme", "drawing with the whole glyph set");
   return true;
 }
 
