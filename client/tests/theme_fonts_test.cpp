@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 
 #include "imgui.h"
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -127,6 +129,53 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   apply_style(h.context(), AppTheme::Nocturn);
   EXPECT_EQ(mapped_file_opens(), opens);
   EXPECT_EQ(current_fonts(), fs);
+}
+
+// Menu and label text (10 to 15 pixels) is drawn from glyphs rasterised at 13 pixels, hinted so
+// that a stem is a whole column of ink: the 18-pixel glyphs shrunk on the GPU lost the stem of
+// "d" at 13 pixels ("Cmc+O"). And a variation selector after a sign draws nothing and takes no
+// room, instead of the fallback "?" (no face has a glyph for it).
+TEST(ThemeFonts, SmallTextHasItsOwnHintedGlyphsAndVariationSelectorsDrawNothing) {
+  for (bool whole : {false, true}) {
+    testing::Harness h(AppTheme::SonataGold, {800, 600}, whole);
+    const FontSet* fs = current_fonts();
+    ASSERT_NE(fs, nullptr);
+    ASSERT_NE(fs->proportional_small, nullptr);
+    EXPECT_EQ(fs->proportional_small->FontSize, kSmallTextPx);
+    struct Row {
+      float size;
+      ImFont* font;
+    };
+    for (const Row& r :
+         {Row{10, fs->proportional_small}, Row{13, fs->proportional_small}, Row{15, fs->proportional_small},
+          Row{16, fs->proportional}, Row{18, fs->proportional}, Row{32, fs->proportional_large}})
+      EXPECT_EQ(font_for(Family::Proportional, r.size), r.font) << r.size;
+
+    unsigned char* px = nullptr;
+    int tw = 0, th = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &tw, &th);
+    const ImFontGlyph* d = fs->proportional_small->FindGlyphNoFallback('d');
+    ASSERT_NE(d, nullptr);
+    const int x0 = int(std::lround(d->U0 * tw)), x1 = int(std::lround(d->U1 * tw));
+    const int y0 = int(std::lround(d->V0 * th)), y1 = int(std::lround(d->V1 * th));
+    int solid_column = 0;  // the tallest run of nearly full ink in one column of the glyph
+    for (int x = x0; x < x1; ++x) {
+      int run = 0;
+      for (int y = y0; y < y1; ++y) {
+        run = px[y * tw + x] >= 200 ? run + 1 : 0;
+        solid_column = std::max(solid_column, run);
+      }
+    }
+    EXPECT_GE(solid_column, (y1 - y0) * 2 / 3) << "the stem of d at " << kSmallTextPx << " px";
+
+    for (ImFont* f : {fs->proportional, fs->proportional_small, fs->serif, fs->monospace}) {
+      const ImFontGlyph* vs = f->FindGlyphNoFallback(0xFE0F);
+      ASSERT_NE(vs, nullptr);
+      EXPECT_FALSE(vs->Visible);
+      EXPECT_EQ(vs->AdvanceX, 0.0f);
+    }
+    EXPECT_EQ(measure_text("\u26A0\uFE0F Disconnected", 13).x, measure_text("\u26A0 Disconnected", 13).x);
+  }
 }
 
 }  // namespace
