@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -32,6 +35,10 @@ void font_atlases::forget_atlas_at_shutdown(ImFontAtlas* atlas) {
 }
 
 namespace {
+
+// The building thread's niceness: about a tenth of a processor that a busy thread of the window
+// shares with it, so that the set still comes within seconds on a loaded machine.
+constexpr int kBuilderNice = 10;
 
 // The whole set being built for a window that started with the first frame's.
 struct StagedFonts {
@@ -86,6 +93,10 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
   st.fonts = s;
   drop_staged_at_shutdown(ctx);
   st.builder = std::thread([s, built = std::move(built)] {
+    // The first screens need none of it: on a machine with a processor to spare it is built
+    // there at once; where the window's own threads keep every processor busy (one core), it
+    // takes only what they leave, instead of half of it while the first page is rendered.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBuilderNice);
     s->set = build_into(s->atlas, Breadth::Whole);
     s->ready.store(true, std::memory_order_release);
     if (built) built();
