@@ -1,16 +1,25 @@
-// Time from the window's creation to the start of its first frame, for the program and for a bare
-// GLFW + ImGui window with the toolkit's default font, each a fresh process, started by turns in
-// the same run. Both print a line just before they create the window and one when everything the
-// first frame needs is built; the time between the two lines is read here from their output.
-// Needs a display (run it under Xvfb): bench_first_frame [runs]
+// Time from a process's start to the first frame on the screen that shows page 1 of a score: the
+// program against a bare GLFW + OpenGL viewer that renders the same page with MuPDF and draws it
+// as one texture. Each run starts both as fresh processes, pinned to the same processor, one after
+// the other in an order that alternates run by run. The screen is read from another processor
+// until it shows the page's staff (the same test for both), so neither side reports its own time.
+// Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor]
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#define GL_GLEXT_PROTOTYPES
 #include <GLFW/glfw3.h>
+#include <GL/glext.h>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
 
 #include <algorithm>
 #include <chrono>
@@ -20,11 +29,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include "imgui.h"
-#include "imgui_impl_glfw.h"
-#include "imgui_impl_opengl3.h"
 
 extern char** environ;
 
@@ -32,50 +38,153 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The reference: the same lines around the creation of a window with ImGui's default font.
-int bare_window() {
+// The reference: a window, page 1 rendered at one pixel a point (the program's 100 %), uploaded as
+// a texture and drawn on a quad; then it waits to be ended.
+int bare_viewer(const char* pdf) {
   if (!glfwInit()) return 1;
-  std::printf("launching\n");
-  std::fflush(stdout);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(800, 600, "bare", nullptr, nullptr);
   if (!window) return 1;
   glfwMakeContextCurrent(window);
-  ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;
-  ImGui::GetIO().Fonts->AddFontDefault();
-  ImGui::GetIO().Fonts->Build();
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
-  ImGui_ImplOpenGL3_Init("#version 330");
-  std::printf("initialized\n");
-  std::fflush(stdout);
-  for (int frame = 0; frame < 2 && !glfwWindowShouldClose(window); ++frame) {
-    glfwPollEvents();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    ImGui::Text("A bare window");
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
+  glfwSwapInterval(0);
+
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!ctx) return 1;
+  fz_register_document_handlers(ctx);
+  fz_pixmap* pix = nullptr;
+  fz_try(ctx) {
+    fz_document* doc = fz_open_document(ctx, pdf);
+    pix = fz_new_pixmap_from_page_number(ctx, doc, 0, fz_identity, fz_device_rgb(ctx), 0);
+    fz_drop_document(ctx, doc);
   }
-  pause();  // ended by the measuring process
+  fz_catch(ctx) { return 1; }
+
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, fz_pixmap_stride(ctx, pix) / 3);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), 0, GL_RGB,
+               GL_UNSIGNED_BYTE, fz_pixmap_samples(ctx, pix));
+  const int page_w = fz_pixmap_width(ctx, pix), page_h = fz_pixmap_height(ctx, pix);
+  fz_drop_pixmap(ctx, pix);
+
+  const char* vs_src =
+      "#version 330 core\n"
+      "layout(location = 0) in vec2 pos; layout(location = 1) in vec2 uv; out vec2 f_uv;\n"
+      "void main() { f_uv = uv; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+  const char* fs_src =
+      "#version 330 core\n"
+      "in vec2 f_uv; uniform sampler2D page; out vec4 colour;\n"
+      "void main() { colour = texture(page, f_uv); }\n";
+  auto shader = [](GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    return s;
+  };
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, shader(GL_VERTEX_SHADER, vs_src));
+  glAttachShader(prog, shader(GL_FRAGMENT_SHADER, fs_src));
+  glLinkProgram(prog);
+
+  int fb_w = 0, fb_h = 0;
+  glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  // The page's top-left corner at the window's, one texel a pixel.
+  const float x1 = -1.0f + 2.0f * float(page_w) / float(fb_w), y1 = 1.0f - 2.0f * float(page_h) / float(fb_h);
+  const float quad[] = {-1, 1, 0, 0, x1, 1, 1, 0, -1, y1, 0, 1, x1, y1, 1, 1};
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+
+  while (!glfwWindowShouldClose(window)) {
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(prog);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glfwSwapBuffers(window);
+    glfwWaitEvents();  // ended by the measuring process
+  }
   return 0;
 }
 
-// Starts `argv` with `env` added, and returns the seconds between its output lines containing
-// `first` and `second`; the process is ended then.
-std::optional<double> span_of(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                              const char* first, const char* second) {
-  int out[2];
-  if (pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+// The screen as the X server has it, and whether it shows a staff: at least four rows within 30,
+// each with at least 120 dark pixels that have white two rows above and below (the lines of a
+// staff on a page drawn at one pixel a point; nothing else in either window has them).
+class ScreenReader {
+ public:
+  bool open() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return false;
+    root_ = DefaultRootWindow(display_);
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, root_, &a);
+    width_ = std::min(a.width, 1280);
+    height_ = std::min(a.height, 800);
+    return width_ > 0 && height_ > 0;
+  }
+  ~ScreenReader() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool shows_staff() {
+    XImage* img = XGetImage(display_, root_, 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
+    if (!img) return false;
+    std::vector<uint8_t> g(std::size_t(width_) * std::size_t(height_));
+    const bool direct = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->blue_mask == 0xFF;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        uint32_t p = 0;
+        if (direct)
+          std::memcpy(&p, img->data + std::size_t(y) * std::size_t(img->bytes_per_line) + std::size_t(x) * 4, 4);
+        else
+          p = uint32_t(XGetPixel(img, x, y));
+        const unsigned r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+        g[std::size_t(y) * width_ + x] = uint8_t((r * 30 + gr * 59 + b * 11) / 100);
+      }
+    XDestroyImage(img);
+    auto at = [&](int x, int y) { return g[std::size_t(y) * width_ + x]; };
+    std::vector<int> lines;
+    for (int y = 2; y + 2 < height_; ++y) {
+      int n = 0;
+      for (int x = 0; x < width_; ++x) n += at(x, y) < 200 && at(x, y - 2) >= 245 && at(x, y + 2) >= 245;
+      if (n >= 120) lines.push_back(y);
+    }
+    for (std::size_t i = 0; i + 3 < lines.size(); ++i)
+      if (lines[i + 3] - lines[i] <= 30) return true;
+    return false;
+  }
+
+ private:
+  Display* display_ = nullptr;
+  Window root_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+struct Timing {
+  double wall = 0;  // seconds from just before the start to the reading that showed the page
+  double cpu = 0;   // processor seconds the process had used when it was ended, a moment later
+};
+
+// Starts `argv` (environment `env` added) pinned to `cpu`, and times it to the first reading of
+// the screen that shows the staff; the process is ended then.
+std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& env, int cpu) {
+  // The last run's window is gone from the screen first.
+  for (const auto until = Clock::now() + std::chrono::seconds(10); screen.shows_staff() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e) envs.emplace_back(*e);
   envs.insert(envs.end(), env.begin(), env.end());
@@ -84,77 +193,104 @@ std::optional<double> span_of(const std::vector<std::string>& argv, const std::v
   a.push_back(nullptr);
   for (const auto& s : envs) e.push_back(const_cast<char*>(s.c_str()));
   e.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, a[0], &fa, nullptr, a.data(), e.data());
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return std::nullopt;
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(a[0], a.data(), e.data());
+    _exit(127);
   }
-  std::optional<Clock::time_point> t0, t1;
-  std::string pending;
-  const auto give_up = Clock::now() + std::chrono::seconds(30);
-  while (!t1 && Clock::now() < give_up) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    const auto now = Clock::now();
-    pending.append(buf, static_cast<std::size_t>(n));
-    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
-      const std::string line = pending.substr(0, nl);
-      if (!t0 && line.find(first) != std::string::npos) t0 = now;
-      if (t0 && !t1 && line.find(second) != std::string::npos) t1 = now;
+  std::optional<Timing> timing;
+  for (const auto give_up = t0 + std::chrono::seconds(60); Clock::now() < give_up;) {
+    if (screen.shows_staff()) {
+      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count()};
+      break;
     }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  close(out[0]);
-  if (!t0 || !t1) return std::nullopt;
-  return std::chrono::duration<double>(*t1 - *t0).count();
+  rusage usage{};
+  wait4(pid, nullptr, 0, &usage);
+  if (timing)
+    timing->cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return timing;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void report(const char* what, std::vector<double> v) {
   if (v.empty()) {
-    std::printf("%-28s no successful run\n", what);
+    std::printf("%-34s no successful run\n", what);
     return;
   }
   std::sort(v.begin(), v.end());
-  const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  std::printf("%-28s median %7.1f ms  [%.1f - %.1f]  (%zu runs)\n", what, median * 1e3, v.front() * 1e3, v.back() * 1e3,
-              v.size());
+  std::printf("%-34s median %7.1f ms  [%.1f - %.1f]  (%zu runs)\n", what, median(v) * 1e3, v.front() * 1e3,
+              v.back() * 1e3, v.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return bare_window();
+  if (argc > 2 && std::strcmp(argv[1], "--bare") == 0) return bare_viewer(argv[2]);
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "bench_first_frame needs a display (run it under Xvfb)\n");
     return 2;
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  // The measured processes run on one processor (the last this one may use, unless one is
+  // named); the screen is read from another, so that reading it takes nothing from them.
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  sched_getaffinity(0, sizeof mine, &mine);
+  int cpu = -1, other = -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &mine)) cpu = c;
+  if (argc > 2) cpu = std::atoi(argv[2]);
+  for (int c = 0; c < CPU_SETSIZE && other < 0; ++c)
+    if (CPU_ISSET(c, &mine) && c != cpu) other = c;
+  if (other >= 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(other, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  }
+  ScreenReader screen;
+  if (!screen.open()) {
+    std::fprintf(stderr, "bench_first_frame cannot read the screen of %s\n", std::getenv("DISPLAY"));
+    return 2;
+  }
+  const std::string score = TESSALINE_FIRST_FRAME_SCORE;
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("first-frame-" + std::to_string(getpid()));
-  std::vector<double> program, bare;
+  std::vector<double> program, bare, ratios, program_cpu, bare_cpu;
   for (int i = 0; i < runs; ++i) {
     // A fresh settings folder each run, and a runtime folder of its own, so that no other window
-    // of the program takes the start over.
+    // of the program takes the start over; the score is copied in, so nothing is written beside
+    // the committed one.
     const std::filesystem::path home = scratch / std::to_string(i);
     std::filesystem::create_directories(home / "runtime");
     std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-    const std::vector<std::string> env = {"HOME=" + home.string(), "ZORV_HISTORY_DIR=" + home.string(),
+    const std::filesystem::path pdf = home / "score.pdf";
+    std::filesystem::copy_file(score, pdf);
+    const std::vector<std::string> env = {"HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
                                           "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-                                          "XDG_CONFIG_HOME=" + home.string()};
-    auto run_program = [&] {
-      if (auto s = span_of({TESSALINE_PROGRAM}, env, "Launching Desktop App window", "application state initialized"))
-        program.push_back(*s);
-    };
-    auto run_bare = [&] {
-      if (auto s = span_of({argv[0], "--bare"}, env, "launching", "initialized")) bare.push_back(*s);
-    };
+                                          "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                          "XDG_CACHE_HOME=" + (home / "cache").string()};
+    std::optional<Timing> ours, theirs;
+    auto run_program = [&] { ours = time_to_page(screen, {TESSALINE_PROGRAM, pdf.string()}, env, cpu); };
+    auto run_bare = [&] { theirs = time_to_page(screen, {argv[0], "--bare", pdf.string()}, env, cpu); };
     if (i % 2 == 0) {
       run_program();
       run_bare();
@@ -162,10 +298,22 @@ int main(int argc, char** argv) {
       run_bare();
       run_program();
     }
+    if (ours) program.push_back(ours->wall), program_cpu.push_back(ours->cpu);
+    if (theirs) bare.push_back(theirs->wall), bare_cpu.push_back(theirs->cpu);
+    if (ours && theirs) ratios.push_back(ours->wall / theirs->wall);
   }
   std::filesystem::remove_all(scratch);
-  std::printf("window created -> first frame can start (fresh processes, alternating)\n");
+  std::printf("process start -> first frame showing page 1 (fresh processes on processor %d, alternating)\n", cpu);
   report("Tessaline", program);
-  report("bare GLFW + ImGui", bare);
-  return 0;
+  report("bare GLFW + OpenGL page viewer", bare);
+  if (!program.empty() && !bare.empty()) {
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio of medians %.2fx (goal <= 1.5x); run by run [%.2f - %.2f]\n", median(program) / median(bare),
+                ratios.front(), ratios.back());
+    std::printf("processor time used by then:\n");
+    report("Tessaline", program_cpu);
+    report("bare GLFW + OpenGL page viewer", bare_cpu);
+    std::printf("ratio of medians %.2fx\n", median(program_cpu) / median(bare_cpu));
+  }
+  return program.empty() || bare.empty() ? 1 : 0;
 }

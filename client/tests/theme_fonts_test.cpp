@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 
 #include "imgui.h"
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -129,6 +131,53 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   EXPECT_EQ(current_fonts(), fs);
 }
 
+// Menu and label text (10 to 15 pixels) is drawn from glyphs rasterised at 13 pixels, hinted so
+// that a stem is a whole column of ink: the 18-pixel glyphs shrunk on the GPU lost the stem of
+// "d" at 13 pixels ("Cmc+O"). And a variation selector after a sign draws nothing and takes no
+// room, instead of the fallback "?" (no face has a glyph for it).
+TEST(ThemeFonts, SmallTextHasItsOwnHintedGlyphsAndVariationSelectorsDrawNothing) {
+  for (bool whole : {false, true}) {
+    testing::Harness h(AppTheme::SonataGold, {800, 600}, whole);
+    const FontSet* fs = current_fonts();
+    ASSERT_NE(fs, nullptr);
+    ASSERT_NE(fs->proportional_small, nullptr);
+    EXPECT_EQ(fs->proportional_small->FontSize, kSmallTextPx);
+    struct Row {
+      float size;
+      ImFont* font;
+    };
+    for (const Row& r :
+         {Row{10, fs->proportional_small}, Row{13, fs->proportional_small}, Row{15, fs->proportional_small},
+          Row{16, fs->proportional}, Row{18, fs->proportional}, Row{32, fs->proportional_large}})
+      EXPECT_EQ(font_for(Family::Proportional, r.size), r.font) << r.size;
+
+    unsigned char* px = nullptr;
+    int tw = 0, th = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &tw, &th);
+    const ImFontGlyph* d = fs->proportional_small->FindGlyphNoFallback('d');
+    ASSERT_NE(d, nullptr);
+    const int x0 = int(std::lround(d->U0 * tw)), x1 = int(std::lround(d->U1 * tw));
+    const int y0 = int(std::lround(d->V0 * th)), y1 = int(std::lround(d->V1 * th));
+    int solid_column = 0;  // the tallest run of nearly full ink in one column of the glyph
+    for (int x = x0; x < x1; ++x) {
+      int run = 0;
+      for (int y = y0; y < y1; ++y) {
+        run = px[y * tw + x] >= 200 ? run + 1 : 0;
+        solid_column = std::max(solid_column, run);
+      }
+    }
+    EXPECT_GE(solid_column, (y1 - y0) * 2 / 3) << "the stem of d at " << kSmallTextPx << " px";
+
+    for (ImFont* f : {fs->proportional, fs->proportional_small, fs->serif, fs->monospace}) {
+      const ImFontGlyph* vs = f->FindGlyphNoFallback(0xFE0F);
+      ASSERT_NE(vs, nullptr);
+      EXPECT_FALSE(vs->Visible);
+      EXPECT_EQ(vs->AdvanceX, 0.0f);
+    }
+    EXPECT_EQ(measure_text("\u26A0\uFE0F Disconnected", 13).x, measure_text("\u26A0 Disconnected", 13).x);
+  }
+}
+
 }  // namespace
 }  // namespace client::theme
 
@@ -194,7 +243,9 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   EXPECT_NE(first->proportional->FindGlyphNoFallback('A'), nullptr);
   EXPECT_EQ(first->proportional->FindGlyphNoFallback(0x05E9), nullptr);  // Hebrew comes later
   EXPECT_EQ(first->smufl, nullptr);
-  auto frame = [&] {
+  // As in the window, the whole set is taken last in a frame, after its drawing and before the
+  // frame is rendered.
+  auto frame = [&](bool* adopted) {
     unsigned char* px = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
@@ -202,15 +253,21 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
     ImGui::NewFrame();
     ImGui::GetForegroundDrawList()->AddText(current_fonts()->proportional, 18.0f, {10, 10}, IM_COL32_WHITE,
                                             "Tessaline");
+    if (adopted) *adopted = adopt_full_fonts(ctx);
     ImGui::Render();
   };
-  frame();
+  frame(nullptr);
   {
     std::unique_lock<std::mutex> lock(m);
     // (a bound only so that a broken build fails instead of hanging)
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(2), [&] { return built; }));
   }
-  EXPECT_TRUE(adopt_full_fonts(ctx));
+  bool adopted = false;
+  frame(&adopted);
+  EXPECT_TRUE(adopted);
+  // The first atlas, still to be freed, is not left locked by the frame it was given up in: the
+  // toolkit refuses to free a locked atlas.
+  EXPECT_FALSE(first_atlas->Locked);
   EXPECT_FALSE(adopt_full_fonts(ctx));  // once
   EXPECT_NE(io.Fonts, first_atlas);
   EXPECT_EQ(io.Fonts->TexID, ImTextureID{});  // the renderer uploads the new atlas
@@ -221,9 +278,9 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
     EXPECT_NE(whole->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   ASSERT_NE(whole->smufl, nullptr);
   EXPECT_NE(whole->smufl->FindGlyphNoFallback(0xE050), nullptr);
-  frame();
+  frame(&adopted);  // (and the first atlas is freed at its end)
+  EXPECT_FALSE(adopted);
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
-  EXPECT_FALSE(adopt_full_fonts(ctx));  // (and the first atlas is freed, a frame later)
   ImGui::DestroyContext(ctx);
 }
 

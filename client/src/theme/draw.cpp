@@ -168,7 +168,13 @@ ImFont* font_for(Family family, float size) {
   if (fs) {
     switch (family) {
       case Family::Proportional:
-        f = size > 24 && fs->proportional_large ? fs->proportional_large : fs->proportional;
+        // The raster nearest the size, so that little text is shrunk little or not at all.
+        if (size > 24 && fs->proportional_large)
+          f = fs->proportional_large;
+        else if (size < 15.5f && fs->proportional_small)
+          f = fs->proportional_small;
+        else
+          f = fs->proportional;
         break;
       case Family::Monospace: f = fs->monospace; break;
       case Family::Serif: f = fs->serif; break;

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -9,6 +12,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "base/src/diag.hpp"
 #include "client/src/theme/font_atlases.hpp"
 #include "client/src/theme/fonts.hpp"
 
@@ -31,6 +35,10 @@ void font_atlases::forget_atlas_at_shutdown(ImFontAtlas* atlas) {
 }
 
 namespace {
+
+// The building thread's niceness: about a tenth of a processor that a busy thread of the window
+// shares with it, so that the set still comes within seconds on a loaded machine.
+constexpr int kBuilderNice = 10;
 
 // The whole set being built for a window that started with the first frame's.
 struct StagedFonts {
@@ -85,6 +93,10 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
   st.fonts = s;
   drop_staged_at_shutdown(ctx);
   st.builder = std::thread([s, built = std::move(built)] {
+    // The first screens need none of it: on a machine with a processor to spare it is built
+    // there at once; where the window's own threads keep every processor busy (one core), it
+    // takes only what they leave, instead of half of it while the first page is rendered.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBuilderNice);
     s->set = build_into(s->atlas, Breadth::Whole);
     s->ready.store(true, std::memory_order_release);
     if (built) built();
@@ -128,8 +140,16 @@ bool adopt_full_fonts(ImGuiContext* ctx) {
   io.Fonts = s->atlas;
   io.FontDefault = s->set.proportional;
   forget_atlas_at_shutdown(s->atlas);
-  if (ctx->FontAtlasOwnedByContext) retired() = Retired{ctx, old, ctx->FrameCount};
+  if (ctx->FontAtlasOwnedByContext) {
+    // The toolkit locks the context's atlas while a frame is built and unlocks it as the frame
+    // ends; the one given up here, inside a frame, is no longer the context's by then and would
+    // stay locked until it is freed (which a build with assertions refuses).
+    old->Locked = false;
+    retired() = Retired{ctx, old, ctx->FrameCount};
+  }
   ImGui::SetCurrentContext(prev);
+  // (the window tests wait for this line before they look at what the swap left behind)
+  base::diag("theme", "drawing with the whole glyph set");
   return true;
 }
 

@@ -299,7 +299,21 @@ struct PendingEmoji {
   FT_UInt glyph;
   char32_t cp;
   ImFont* font;
+  int px;  // the side of its square in the atlas
 };
+
+// Glyphs a text face is asked for that draw nothing and take no room: the variation selectors
+// that ask for a text or an emoji presentation of the sign before them ("\u26A0\uFE0F"). No
+// face here has glyphs for them, and without one the toolkit would draw its fallback "?" after
+// the sign.
+const ImWchar kInvisible[] = {0xFE0E, 0xFE0F};
+
+void add_invisible(ImFont* font) {
+  if (!font) return;
+  for (ImWchar c : kInvisible)
+    if (!font->FindGlyphNoFallback(c)) font->AddGlyph(nullptr, c, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  font->BuildLookupTable();
+}
 
 }  // namespace
 
@@ -367,7 +381,7 @@ ImFont* add(ImFontAtlas* atlas, std::span<const uint8_t> bytes, uint32_t index, 
 
 bool face_has_glyphs(std::span<const uint8_t> bytes, uint32_t index) { return !bytes.empty() && parses(bytes, index); }
 
-void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, std::span<const uint8_t> bytes, int px) {
+void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, std::span<const uint8_t> bytes) {
   if (pending.empty()) return;
   std::lock_guard<std::mutex> lock(g_ft_mutex);
   FT_Face face = nullptr;
@@ -378,12 +392,25 @@ void blit_emoji(ImFontAtlas* atlas, const std::vector<PendingEmoji>& pending, st
   unsigned char* pixels = nullptr;
   int tw = 0, th = 0;
   atlas->GetTexDataAsRGBA32(&pixels, &tw, &th);
-  for (const PendingEmoji& e : pending) {
+  // Several families show the same emoji: each bitmap is decoded once, for every square of it.
+  std::vector<const PendingEmoji*> order;
+  for (const PendingEmoji& e : pending) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const PendingEmoji* a, const PendingEmoji* b) { return a->glyph < b->glyph; });
+  FT_UInt loaded = 0;
+  bool usable = false;
+  for (const PendingEmoji* ep : order) {
+    const PendingEmoji& e = *ep;
     const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(e.rect);
     if (!r || !r->IsPacked()) continue;
-    if (FT_Load_Glyph(face, e.glyph, FT_LOAD_COLOR) != 0) continue;
+    if (!usable || loaded != e.glyph) {
+      loaded = e.glyph;
+      usable = FT_Load_Glyph(face, e.glyph, FT_LOAD_COLOR) == 0;
+    }
+    if (!usable) continue;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) continue;
+    const int px = e.px;
     const float scale = std::max(float(bm.width), float(bm.rows)) / float(px);
     const float ox = (px - bm.width / scale) * 0.5f, oy = (px - bm.rows / scale) * 0.5f;
     for (int y = 0; y < px; ++y) {
@@ -477,7 +504,8 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
 
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+  // Hinting is chosen per family (the toolkit adds the atlas's flags to every font's).
+  atlas->FontBuilderFlags = 0;
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
   const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
@@ -486,26 +514,26 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
   // earlier ones lack, so the order is the fallback order.
   // A text family's size is its first face's line height, as the toolkit counts it; the faces
   // after it take that face's em.
-  auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system,
-                          bool with_emoji) -> ImFont* {
+  auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system, bool with_emoji,
+                          unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting) -> ImFont* {
     const float line = line_height_in_em(compiled_font(lead), 0);
     const float em = line > 0 ? px / line : px;
-    ImFont* font = add(atlas, compiled_font(lead), 0, em, kLatin, false);
+    ImFont* font = add(atlas, compiled_font(lead), 0, em, kLatin, false, hinting);
     if (!font) font = atlas->AddFontDefault();
-    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, kLatin, true);
+    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, kLatin, true, hinting);
     if (first) {
-      add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true);
+      add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
       return font;
     }
-    add(atlas, compiled_font("Vazirmatn"), 0, em, kArabic, true);
-    add(atlas, compiled_font("NotoSansArabic"), 0, em, kArabic, true);
-    add(atlas, compiled_font("NotoSansHebrew"), 0, em, kHebrew, true);
-    add(atlas, compiled_font("NotoMusic"), 0, em, kMusic, true);
+    add(atlas, compiled_font("Vazirmatn"), 0, em, kArabic, true, hinting);
+    add(atlas, compiled_font("NotoSansArabic"), 0, em, kArabic, true, hinting);
+    add(atlas, compiled_font("NotoSansHebrew"), 0, em, kHebrew, true, hinting);
+    add(atlas, compiled_font("NotoMusic"), 0, em, kMusic, true, hinting);
     // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
-    add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true);
+    add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i)
-        add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true);
+        add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true, hinting);
     if (with_emoji && have_emoji) {
       std::lock_guard<std::mutex> lock(g_ft_mutex);
       FT_Face face = nullptr;
@@ -518,7 +546,7 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
             if (gi == 0) continue;
             int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), size, size, float(size) + 1.0f,
                                                    ImVec2(0.5f, std::round(px * 0.05f)));
-            emoji.push_back({id, gi, cp, font});
+            emoji.push_back({id, gi, cp, font, size});
           }
         FT_Done_Face(face);
       }
@@ -526,17 +554,25 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
     return font;
   };
 
+  const unsigned light = ImGuiFreeTypeBuilderFlags_LightHinting;
   set.proportional = build_family("UbuntuLight", "UbuntuLightExt", 18.0f, true, true);
+  // Most chrome text is 10 to 15 pixels. Drawn from the 18-pixel glyphs, shrunk on the GPU, thin
+  // stems fall between the texels that are sampled and fade out ("d" reads as "c"); that text is
+  // drawn from glyphs rasterised at 13 pixels, fully hinted, so that stems are whole pixels that
+  // a little shrinking or growing cannot lose.
+  set.proportional_small = build_family("UbuntuLight", "UbuntuLightExt", kSmallTextPx, true, true, 0);
   set.proportional_large = build_family("UbuntuLight", "UbuntuLightExt", 32.0f, false, false);
   set.monospace = build_family("Hack", "", 16.0f, false, false);
   set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
   if (!first) {  // (the music font's private-use range is large)
-    set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false);
-    if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true);
+    set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false, light);
+    if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true, light);
   }
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
-  if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes, 18);
+  if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
+  for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif})
+    add_invisible(f);
   return set;
 }
 

@@ -50,8 +50,13 @@ std::size_t mapped_file_opens();
 std::span<const uint8_t> compiled_font(std::string_view name);
 
 // Families produced for the toolkit. Each family is one merged toolkit font per raster size.
+// The raster size of small proportional text (its line height, as the toolkit counts a font's
+// size).
+inline constexpr float kSmallTextPx = 13.0f;
+
 struct FontSet {
   ImFont* proportional = nullptr;        // body sizes
+  ImFont* proportional_small = nullptr;  // text below 15.5 pixels (menus, labels)
   ImFont* proportional_large = nullptr;  // headings
   ImFont* monospace = nullptr;
   ImFont* serif = nullptr;  // "Serif"

@@ -13,6 +13,33 @@ find_package(OpenGL REQUIRED)
 find_package(Freetype REQUIRED)
 
 if(NOT TARGET tessaline_imgui)
+  # The fetched sources stay as Debian ships them. The few files a mend touches are copied into
+  # the build tree and patched there, each patch of imgui_patches/ saying why, and the copies are
+  # compiled in place of the originals. A backend's source goes with the headers it includes by a
+  # quoted name, which are looked up beside the including file first.
+  find_program(TESSALINE_PATCH patch REQUIRED)
+  set(tessaline_imgui_patched ${CMAKE_BINARY_DIR}/imgui-1.86-patched)
+  set(tessaline_imgui_mended backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h)
+  file(GLOB tessaline_imgui_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/imgui_patches/*.patch)
+  list(SORT tessaline_imgui_patches)
+  set(tessaline_imgui_copies)
+  set(tessaline_imgui_steps)
+  foreach(f IN LISTS tessaline_imgui_mended)
+    list(APPEND tessaline_imgui_copies ${tessaline_imgui_patched}/${f})
+    list(APPEND tessaline_imgui_steps COMMAND ${CMAKE_COMMAND} -E copy ${TESSALINE_IMGUI_DIR}/${f}
+      ${tessaline_imgui_patched}/${f})
+  endforeach()
+  foreach(p IN LISTS tessaline_imgui_patches)
+    list(APPEND tessaline_imgui_steps COMMAND ${TESSALINE_PATCH} -p1 -s --batch -N -r - -d ${tessaline_imgui_patched} -i ${p})
+  endforeach()
+  list(TRANSFORM tessaline_imgui_mended PREPEND ${TESSALINE_IMGUI_DIR}/ OUTPUT_VARIABLE tessaline_imgui_originals)
+  add_custom_command(OUTPUT ${tessaline_imgui_copies}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${tessaline_imgui_patched}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tessaline_imgui_patched}/backends
+    ${tessaline_imgui_steps}
+    DEPENDS ${tessaline_imgui_originals} ${tessaline_imgui_patches}
+    COMMENT "Patching Dear ImGui's OpenGL backend"
+    VERBATIM)
   add_library(tessaline_imgui STATIC
     ${TESSALINE_IMGUI_DIR}/imgui.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_draw.cpp
@@ -20,7 +47,8 @@ if(NOT TARGET tessaline_imgui)
     ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
     ${TESSALINE_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
     ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
-    ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+    ${tessaline_imgui_patched}/backends/imgui_impl_opengl3.cpp
+    ${tessaline_imgui_patched}/backends/imgui_impl_opengl3_loader.h
     ${CMAKE_CURRENT_LIST_DIR}/imgui_item_hooks.cc)
   # Code that is not ours: compiled with its own warnings off, never with -Werror.
   target_compile_options(tessaline_imgui PRIVATE -w)
@@ -31,14 +59,6 @@ if(NOT TARGET tessaline_imgui)
   # -O1 in the runs on a quiet machine, 0.135 to 0.144 and 0.108 to 0.146 ms in those under load.
   set_source_files_properties(${TESSALINE_IMGUI_DIR}/imgui.cpp ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
     PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
-  # The OpenGL loader of this release fills its table of 54 functions through a union member
-  # declared with 53 entries: the last store is outside that array, though inside the union.
-  # Under UndefinedBehaviorSanitizer this one file may go on after an out-of-bounds report, so
-  # that .ci/ubsan.supp can name the loader while every other report still stops the program.
-  if(TESSALINE_SANITIZE STREQUAL "address")
-    set_source_files_properties(${TESSALINE_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
-      PROPERTIES COMPILE_OPTIONS "-fsanitize-recover=bounds")
-  endif()
   target_compile_definitions(tessaline_imgui PUBLIC
     IMGUI_USER_CONFIG="platform/src/shell/tessaline_imconfig.h")
   # imgui.h and the backends are included by name ("imgui.h", "imgui_impl_glfw.h"); the SYSTEM
