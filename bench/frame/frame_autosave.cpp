@@ -6,7 +6,7 @@
 
 #include "bench/frame/frame_figures.hpp"
 #include "bench/support/measure.hpp"
-#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 
 namespace frame_bench {
 
@@ -15,21 +15,21 @@ namespace fs = std::filesystem;
 void autosave_figure(int runs, const fs::path& dir) {
   platform::crdt::Doc doc(11);
   add_strokes(5000, 40, doc);
-  client::app::autosave::AutosaveState state;
+  client::document_actions::autosave::AutosaveState state;
   std::optional<std::vector<std::uint8_t>> bytes = std::vector<std::uint8_t>(1 << 20, 'x');
-  client::app::autosave::AutosaveInput in;
+  client::document_actions::autosave::AutosaveInput in;
   in.local_document = true;
   in.path = dir / "bench.pdf";
   in.pdf_bytes = &bytes;
   in.doc = &doc;
-  client::app::autosave::autosave_annotations(state, in, {});  // the first save writes the sidecar
+  client::document_actions::autosave::autosave_annotations(state, in, {});  // the first save writes the sidecar
   bench::Paired p;
   std::size_t sink = 0;
   for (int r = 0; r < runs; ++r) {
     auto t = bench::Clock::now();
-    const auto result = client::app::autosave::autosave_annotations(state, in, {});
+    const auto result = client::document_actions::autosave::autosave_annotations(state, in, {});
     const double ours = bench::ms_since(t);
-    if (result != client::app::autosave::AutosaveResult::Unchanged) std::abort();
+    if (result != client::document_actions::autosave::AutosaveResult::Unchanged) std::abort();
     t = bench::Clock::now();
     sink += doc.encode_state_as_update_v1().size();
     const double ref = bench::ms_since(t);

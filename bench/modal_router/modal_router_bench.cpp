@@ -15,7 +15,7 @@
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/update_about.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 

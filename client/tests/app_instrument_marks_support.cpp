@@ -12,7 +12,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"

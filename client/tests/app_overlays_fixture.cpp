@@ -3,7 +3,7 @@
 #include "client/tests/app_overlays_fixture.hpp"
 
 #include "client/src/app/board_state.hpp"
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"

@@ -12,7 +12,7 @@
 #include "client/tests/theme_pictures.hpp"
 
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "imgui.h"
 
 namespace shell = platform::shell;

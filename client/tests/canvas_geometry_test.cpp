@@ -7,7 +7,7 @@
 
 #include "base/src/codec_templates.hpp"
 #include "base/src/json_codec.hpp"
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 
 using namespace client::canvas;
 

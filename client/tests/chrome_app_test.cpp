@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"

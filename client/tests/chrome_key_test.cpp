@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "client/src/chrome/key.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::chrome {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/history_test_support.hpp"
 
-namespace client::app::autosave {
+namespace client::document_actions::autosave {
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,4 +201,4 @@ TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {
 }
 
 }  // namespace
-}  // namespace client::app::autosave
+}  // namespace client::document_actions::autosave

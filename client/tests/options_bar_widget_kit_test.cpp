@@ -9,7 +9,7 @@
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::options_bar {

@@ -1,4 +1,4 @@
-#include "client/src/pdf/blank_actions.hpp"
+#include "client/src/chrome/blank_actions.hpp"
 
 #include <gtest/gtest.h>
 

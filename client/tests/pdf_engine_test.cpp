@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "pdf_test_support.hpp"
 #include "tests/support/eventually.hpp"

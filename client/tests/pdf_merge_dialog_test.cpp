@@ -1,4 +1,4 @@
-#include "client/src/pdf/merge_dialog.hpp"
+#include "client/src/chrome/merge_dialog.hpp"
 
 #include <gtest/gtest.h>
 

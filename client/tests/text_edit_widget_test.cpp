@@ -8,7 +8,7 @@
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/render.hpp"
 #include "client/src/text_edit/widget.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::text_edit {

@@ -8,7 +8,7 @@
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 

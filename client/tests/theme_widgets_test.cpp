@@ -3,9 +3,9 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/gui_memory.hpp"

@@ -18,7 +18,7 @@
 #include "client/src/api/deletion.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/shell/app.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/src/result.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::audio {
 enum class AudioBackend : std::uint8_t;

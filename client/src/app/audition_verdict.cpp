@@ -18,7 +18,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::audition_verdict {
 

@@ -2,7 +2,7 @@
 // The bars around the board: the toolbox strip across the top, the options bar with the row of
 // the tool in hand (or of the Mover's selection) and its tip pill, and the bottom bar with the
 // page keys. Each frame they read the application and carry out what the user did in them.
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::app {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::options_bar {
 struct BarContext;

@@ -2,7 +2,7 @@
 // What the bars around the board keep between frames: the toolbox strip's (the camera page
 // turner, the listener, the preferences flag), and the options bar's share, a state of its own
 // (app/bars_options_state.hpp).
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/toolbox/app_toolbox.hpp"
 
 namespace client::app {

@@ -73,15 +73,15 @@ void PdfViewerApp::board_ui(platform::shell::Frame& f) {
 void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
 
 void PdfViewerApp::autosave_annotations() {
-  autosave::AutosaveInput in;
+  document_actions::autosave::AutosaveInput in;
   in.local_document = board::in_local_document(*this);
   in.path = document->path;
   in.pdf_bytes = &document->pdf_bytes;
   in.doc = annotations->doc.get();
-  autosave::AutosaveOutlets out;
+  document_actions::autosave::AutosaveOutlets out;
   out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
   out.toast = [this](const std::string& text) { show_toast(*board, text); };
-  autosave::autosave_annotations(board->autosave, in, out);
+  document_actions::autosave::autosave_annotations(board->autosave, in, out);
 }
 
 namespace board {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace platform::shell {
 struct RawInput;

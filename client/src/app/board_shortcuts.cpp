@@ -15,7 +15,7 @@
 #include "client/src/app/shortcuts.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_keys.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/page_view_roles.hpp"
 #include "client/src/app/pedal_step.hpp"
@@ -60,7 +60,7 @@ struct BoardState {
   canvas::PageLoad pages;
   canvas::BoardDrawState canvas;
   std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();
-  autosave::AutosaveState autosave;
+  document_actions::autosave::AutosaveState autosave;
   // This frame's keys and wheel, gathered before the toolkit sees them.
   std::vector<platform::shell::KeyEvent> keys;
   float scroll_y = 0;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/page_response_gui.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/chrome/rail_gui.hpp"

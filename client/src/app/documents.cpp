@@ -8,7 +8,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -55,8 +55,8 @@ void begin_pages(PdfViewerApp& app) {
   ++app.documents->generation;
   BoardState& b = *app.board;
   app.clear_annotation_undo();
-  b.autosave = autosave::AutosaveState{};
-  autosave::record_saved(b.autosave, *app.annotations->doc);
+  b.autosave = document_actions::autosave::AutosaveState{};
+  document_actions::autosave::record_saved(b.autosave, *app.annotations->doc);
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
@@ -275,7 +275,7 @@ bool save(PdfViewerApp& app, bool ask) {
     written = da::save_annotations_action(lend.session(), lend.world, ask);
   }
   // What was written is what the autosave compares against from now on.
-  if (written && !ask) autosave::record_saved(app.board->autosave, *app.annotations->doc);
+  if (written && !ask) document_actions::autosave::record_saved(app.board->autosave, *app.annotations->doc);
   return written;
 }
 
@@ -287,7 +287,7 @@ void close(PdfViewerApp& app) {
     da::close_to_dashboard(lend.session(), lend.world);
   }
   BoardState& b = *app.board;
-  b.autosave = autosave::AutosaveState{};
+  b.autosave = document_actions::autosave::AutosaveState{};
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
   reset_tools(b);

@@ -16,7 +16,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/app/documents_session.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
 

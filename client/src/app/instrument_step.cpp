@@ -15,7 +15,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::canvas::paint {
 struct MarkupInput;

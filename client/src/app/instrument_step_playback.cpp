@@ -12,7 +12,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"

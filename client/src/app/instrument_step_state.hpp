@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"

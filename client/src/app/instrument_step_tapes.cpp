@@ -13,7 +13,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 
 namespace client::app::library_window {
 

@@ -20,7 +20,7 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/start_page.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "shared/src/library/identity.hpp"
 
 namespace client::app::library_window {

@@ -12,7 +12,7 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 #include "client/src/archives/forscore_text.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::library_window {
 

@@ -8,12 +8,12 @@
 #include <set>
 #include <string>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/app/library_window_layout.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::api {
 struct RoomLibrary;

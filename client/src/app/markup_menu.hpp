@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/shell/app.hpp"

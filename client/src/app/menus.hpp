@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"

@@ -18,7 +18,7 @@
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::modals {
 

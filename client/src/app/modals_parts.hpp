@@ -9,7 +9,7 @@
 #include <future>
 #include <optional>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::chrome {
 struct LeftOutBar;

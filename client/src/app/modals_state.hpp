@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/src/workers.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"

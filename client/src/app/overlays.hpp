@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
 struct ImDrawList;

@@ -15,7 +15,7 @@
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/pdf/blank_actions.hpp"
+#include "client/src/chrome/blank_actions.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "platform/src/shell/app.hpp"

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/app/pages_frame.hpp"
 #include "client/src/app/pages_requests.hpp"
 #include "client/src/app/pages_shift.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
-#include "client/src/pdf/blank_actions.hpp"
-#include "client/src/pdf/merge_dialog.hpp"
+#include "client/src/chrome/blank_actions.hpp"
+#include "client/src/chrome/merge_dialog.hpp"
 #include "client/src/pdf/merge_previews.hpp"
 
 namespace client::app {

@@ -2,7 +2,7 @@
 // The adding of pages' step of the frame and the making of its state, for the file that lists the
 // steps and makes the application object: the names only, without the state's definition
 // (pages.hpp).
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::app {
 

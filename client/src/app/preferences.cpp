@@ -14,7 +14,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::preferences {
 

@@ -3,7 +3,7 @@
 // switch of hands-free page turning, the acoustic page turn's switches and its sound check. The
 // window opens from the toolbox's gear, Cmd+, and the Edit menu's Preferences, and closes on its
 // close button or Escape; closing it undoes nothing, since every change is saved as it is made.
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::app {
 

@@ -20,7 +20,7 @@
 #include "client/src/start_page/room_share_heading.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/rooms/share_actions.hpp"
 
 namespace client::app::room_share {

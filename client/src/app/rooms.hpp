@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/src/channel.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/comments_panel.hpp"

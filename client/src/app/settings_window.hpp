@@ -11,7 +11,7 @@
 
 #include "client/src/api/account.hpp"
 #include "client/src/api/deletion.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/app.hpp"

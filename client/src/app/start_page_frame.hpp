@@ -1,7 +1,7 @@
 #pragma once
 // The start page's steps of the frame, the making of its state and where it drew its settings
 // button, for the files that do not reach the state itself (start_step.hpp).
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::theme {
 struct Rect;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/rooms/activity_page.hpp"

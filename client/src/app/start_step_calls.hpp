@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::app::start {
 

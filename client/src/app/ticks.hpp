@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/app/tick_hooks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/document_actions/score_map.hpp"

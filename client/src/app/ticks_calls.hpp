@@ -1,7 +1,7 @@
 #pragma once
 // The ticks' calls that do not reach their state (ticks.hpp): the steps of the frame, the making of
 // the state, the shortcuts' and menus' switches and what the board asks of them.
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::app {
 

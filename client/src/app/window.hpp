@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 
 struct ImGuiContext;

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
-#include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/geometry/geometry.hpp"
+#include "client/src/geometry/page_size.hpp"
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/input.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::canvas {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::canvas {

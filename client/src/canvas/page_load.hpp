@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "platform/src/shell/app.hpp"
 

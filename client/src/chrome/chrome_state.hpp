@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/favorites.hpp"
 #include "client/src/chrome/gui.hpp"

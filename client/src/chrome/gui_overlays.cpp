@@ -13,7 +13,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "shared/src/room_roster/room_roster.hpp"

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::chrome {
 

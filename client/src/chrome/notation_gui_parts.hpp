@@ -12,7 +12,7 @@
 #include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::chrome::notation_parts {
 

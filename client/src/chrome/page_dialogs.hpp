@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/src/theme/paint.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::chrome {
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 

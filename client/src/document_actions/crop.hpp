@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
-#include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/geometry/geometry.hpp"
+#include "client/src/geometry/page_size.hpp"
 #include "client/src/document_actions/session.hpp"
 
 namespace client::document_actions {

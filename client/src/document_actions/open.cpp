@@ -11,7 +11,7 @@
 
 #include "base/src/atomic_file.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "client/src/pdf/image_to_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -272,7 +272,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     *s.sidecar = std::move(*decoded);
     sidecar::sync_to_doc(*s.sidecar, *s.doc);
   }
-  s.saved_digest = app::autosave::marks_digest(*s.doc);
+  s.saved_digest = document_actions::autosave::marks_digest(*s.doc);
   leave_any_room(s, world);
   if (const auto* item = remembered(world, display); item && item->blank_color) s.blank_color = item->blank_color;
   return OpenOutcome::Opened;

@@ -10,8 +10,8 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/widgets/controls.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
 
 namespace client::document_actions {

@@ -4,7 +4,7 @@
 
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 
 namespace client::instrument_inspectors {

@@ -6,7 +6,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::library {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::markdown {

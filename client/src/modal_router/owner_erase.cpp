@@ -5,7 +5,7 @@
 
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 

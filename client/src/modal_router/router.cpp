@@ -6,8 +6,8 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 

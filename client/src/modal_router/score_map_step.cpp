@@ -7,7 +7,7 @@
 #include "imgui.h"
 
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 

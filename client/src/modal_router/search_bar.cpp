@@ -8,7 +8,7 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 namespace {

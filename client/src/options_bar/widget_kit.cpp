@@ -11,7 +11,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 
 namespace client::options_bar {
 

@@ -15,7 +15,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
 
 namespace client::options_bar {

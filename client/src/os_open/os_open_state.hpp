@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::os_open {
 

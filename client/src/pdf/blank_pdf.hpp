@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
-#include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/geometry/page_size.hpp"
 
 namespace client::pdf {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/geometry/page_size.hpp"
 
 namespace client::pdf {
 

@@ -17,7 +17,7 @@
 #include "base/src/channel.hpp"
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
 
 namespace client::pdf {

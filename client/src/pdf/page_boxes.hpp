@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/geometry/page_size.hpp"
 
 namespace client::pdf {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 
 namespace client::pdf {
 

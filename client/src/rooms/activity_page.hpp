@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/activity_feed/activity_feed.hpp"
-#include "client/src/activity_feed/connected_user_record.hpp"
+#include "client/src/model/connected_user_record.hpp"
 #include "client/src/ui/activity/activity_screen.hpp"
 
 namespace client::rooms::activity_page {

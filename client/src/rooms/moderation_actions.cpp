@@ -9,7 +9,7 @@
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/rooms/moderation_report.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "client/src/ui/moderation/moderation_dialogs.hpp"
 

@@ -11,8 +11,8 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/widgets/controls.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 
 namespace client::rooms::recap {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "platform/src/crdt/doc.hpp"
 

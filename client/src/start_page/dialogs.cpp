@@ -8,8 +8,8 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 

@@ -10,7 +10,7 @@
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::start_page {
 

@@ -9,7 +9,7 @@
 
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "imgui.h"
 
 namespace client::start_page::page_frame {

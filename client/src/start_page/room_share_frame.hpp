@@ -13,7 +13,7 @@
 #include "client/src/start_page/room_share.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 
 namespace client::start_page::share_frame {

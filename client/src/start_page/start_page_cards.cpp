@@ -18,7 +18,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
 namespace client::start_page::page_frame {

@@ -3,7 +3,7 @@
 // by reference, so both live behind pointers that never move).
 #include <memory>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
 

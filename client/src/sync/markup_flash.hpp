@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/sync/markup_arrival_flash_style.hpp"
+#include "client/src/model/markup_arrival_flash_style.hpp"
 
 namespace client::sync::markup_flash {
 

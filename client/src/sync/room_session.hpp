@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
 #include "client/src/sync/room_people.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The room connection's two frame steps, apart from its state (room_session.hpp), for the file
 // that lists the steps.
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::sync {
 

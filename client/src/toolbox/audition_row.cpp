@@ -3,7 +3,7 @@
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/toolbox/toolbox.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 
 namespace client::toolbox {

@@ -7,7 +7,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/voice.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "imgui.h"
 
 namespace client::toolbox {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "imgui.h"
 
 namespace client::toolbox {

@@ -9,9 +9,9 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/widgets/base_controls.hpp"
-#include "client/src/ui/widgets/controls.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/base_controls.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 

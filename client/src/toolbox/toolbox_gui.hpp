@@ -5,7 +5,7 @@
 // `apply_strip_report`.
 #include "client/src/chrome/gui.hpp"
 #include "client/src/toolbox/toolbox.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::toolbox {
 

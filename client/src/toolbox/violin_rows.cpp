@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "client/src/options_bar/instrument_rows.hpp"
-#include "client/src/ui/widgets/controls.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "imgui.h"
 #include "shared/src/violin_harmonic/violin_harmonic.hpp"
 

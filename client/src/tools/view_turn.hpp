@@ -4,7 +4,7 @@
 // reads it to turn marks between the two frames.
 #include <cstdint>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 
 namespace client::tools::view_frame {
 

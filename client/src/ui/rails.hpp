@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "shared/src/page_view/page_view_mode.hpp"
 
 namespace client::history {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"

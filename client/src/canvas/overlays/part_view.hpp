@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::canvas::overlays::part_view {

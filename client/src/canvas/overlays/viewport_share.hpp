@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/theme/shapes.hpp"
 

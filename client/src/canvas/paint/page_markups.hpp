@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"

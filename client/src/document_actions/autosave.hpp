@@ -19,7 +19,7 @@ namespace client::sidecar {
 struct SidecarState;
 }
 
-namespace client::app::autosave {
+namespace client::document_actions::autosave {
 
 // SipHash-1-3 with zero keys over the length of the document's whole state as a version-1
 // update (eight little-endian bytes) followed by that update.
@@ -69,4 +69,4 @@ struct AutosaveOutlets {
 // with the PDF embedded through the sidecar writer (temporary file, then rename).
 AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out);
 
-}  // namespace client::app::autosave
+}  // namespace client::document_actions::autosave

@@ -1,5 +1,5 @@
-#include "client/src/ui/widgets/dropdown.hpp"
-#include "client/src/ui/widgets/menu_state.hpp"
+#include "client/src/widgets/dropdown.hpp"
+#include "client/src/widgets/menu_state.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 
 #include <system_error>
 
@@ -7,7 +7,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
-namespace client::app::autosave {
+namespace client::document_actions::autosave {
 
 namespace fs = std::filesystem;
 
@@ -68,4 +68,4 @@ AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& i
   return AutosaveResult::Written;
 }
 
-}  // namespace client::app::autosave
+}  // namespace client::document_actions::autosave

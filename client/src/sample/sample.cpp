@@ -1,11 +1,11 @@
-#include "client/src/ui/sample/sample.hpp"
+#include "client/src/sample/sample.hpp"
 
 #include "imgui.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/ui/widgets/dropdown.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 

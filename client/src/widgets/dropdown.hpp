@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::theme {
 

@@ -1,4 +1,4 @@
-#include "client/src/canvas/geometry/geometry.hpp"
+#include "client/src/geometry/geometry.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "client/src/chrome/app_chrome_parts.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/ui/widgets/menu_state.hpp"
+#include "client/src/widgets/menu_state.hpp"
 
 namespace client::chrome {
 

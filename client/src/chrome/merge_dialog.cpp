@@ -1,4 +1,4 @@
-#include "client/src/pdf/merge_dialog.hpp"
+#include "client/src/chrome/merge_dialog.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/widgets/controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::pdf {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The cross-device test driver's step in the frame.
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 
 namespace client::test_driver {
 

@@ -1,4 +1,4 @@
-#include "client/src/ui/widgets/base_controls.hpp"
+#include "client/src/widgets/base_controls.hpp"
 
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"

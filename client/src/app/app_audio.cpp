@@ -1,4 +1,4 @@
-#include "client/src/audio/app_audio.hpp"
+#include "client/src/app/app_audio.hpp"
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The metronome inside the application: made on first use over the application's settings,
 // room connection and toasts, advanced once a frame, and fed the metronome messages of the room.
-#include "client/src/app/frame_step.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/canvas/geometry/page_size.hpp"
+#include "client/src/geometry/page_size.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/pdf/blank_pdf.hpp"

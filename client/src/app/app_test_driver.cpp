@@ -1,4 +1,4 @@
-#include "client/src/test_driver/app_test_driver.hpp"
+#include "client/src/app/app_test_driver.hpp"
 
 #include "client/src/app/app.hpp"
 
