@@ -5,12 +5,18 @@ import sys
 
 check, tree = sys.argv[1], sys.argv[2]
 expected = [
-    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 11), "
+    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 12), "
     "which sits above it",
     "client/src/nowhere/new_module.hpp:1: the client module 'nowhere' has no floor: add it to the floors table "
     "in scripts/check-includes",
     "platform/src/crdt/gui.cpp:1: includes the GUI header <imgui.h>; below client only platform/src/shell may",
     "shared/src/x/up.hpp:2: shared includes client/src/app/app.hpp from client, which sits above it",
+    # Modules of one floor round a cycle, and a cycle that a climb closes.
+    "client modules include each other in a cycle (canvas, rooms, tools): canvas -> tools at "
+    "client/src/canvas/board.hpp:2; tools -> rooms at client/src/tools/pen.hpp:2; rooms -> canvas at "
+    "client/src/rooms/roster.hpp:2",
+    "client modules include each other in a cycle (app, theme): app -> theme at client/src/app/app.hpp:2; "
+    "theme -> app at client/src/theme/climbs.hpp:4",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)
