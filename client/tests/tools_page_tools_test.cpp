@@ -147,9 +147,15 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAudioFailuresAreShown) {
   other.pos = {0.6f, 0.6f};
   put(b.doc, "comments_map", own);
   put(b.doc, "comments_map", other);
+  // The author's own comment carries a sign (a 4 s dwell alarm), which its editor opens with.
+  const auto sign = shared::comment_sign::CommentSignSpec::make(2, true, 4000);
+  const auto sign_bytes = sign.encode();
+  b.state.comment_signs["own"] = sidecar::Bytes(sign_bytes.begin(), sign_bytes.end());
   b.click(ToolType::Comment, {300, 300}, true);
   EXPECT_EQ(b.tools.pins.comment_editing, "own");
   EXPECT_EQ(b.tools.pins.comment_buffer, "breathe");
+  EXPECT_EQ(b.tools.pins.comment_sign, shared::comment_sign::CommentSignDraft::from(sign));
+  EXPECT_EQ(b.tools.pins.comment_sign.kind, 2);
   b.click(ToolType::Comment, {600, 600}, true);
   EXPECT_EQ(b.tools.pins.popup, "other");
   b.click(ToolType::Pen, {300, 300});

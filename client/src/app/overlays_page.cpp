@@ -85,7 +85,7 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
     o.composer.editing_id = pins.comment_editing;
     o.composer.buffer = pins.comment_buffer;
     o.composer.private_flag = pins.comment_private;
-    o.composer.sign = {};
+    o.composer.sign = pins.comment_sign;
     pins.comment_editing.reset();
   }
 }

@@ -106,7 +106,11 @@ void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, P
         pins.comment_entry.reset();
         pins.comment_buffer = c->text;
         pins.comment_private = t.state.private_comments.count(hit->id) > 0;
-        pins.comment_sign = {};  // signs belong to the comment feature; without one, the default
+        // The comment keeps its sign while it is edited: saving the edit writes the sign again.
+        const auto sign = t.state.comment_signs.find(hit->id);
+        pins.comment_sign = CommentSignDraft::from(
+            sign == t.state.comment_signs.end() ? std::nullopt
+                                                : shared::comment_sign::CommentSignSpec::decode(sign->second));
         pins.comment_editing = hit->id;
         pins.popup.reset();
       } else {
