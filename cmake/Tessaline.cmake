@@ -41,7 +41,9 @@ endif()
 # own are kept out by CMake. The sanitizer builds compile file by file, so that a file that forgets
 # an #include of its own still fails to build somewhere. In a batch, a test fixture in an
 # anonymous namespace is one of an included file, which GCC reports (-Wsubobject-linkage) as it
-# would in a header; in a batch that is what it is meant to be.
+# would in a header; in a batch that is what it is meant to be. Cold, without the compiler cache,
+# base and shared with their tests took 298.8 s of summed step time file by file and 195.3 s in
+# batches of eight (peak memory of one unit 332 MB and 615 MB).
 # The main build batches files and precompiles headers (below); the sanitizer builds do neither.
 if(TESSALINE_SANITIZE STREQUAL "")
   set(tessaline_main_build ON)
