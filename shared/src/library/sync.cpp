@@ -28,12 +28,6 @@ struct PairHash {
 };
 using KeySet = std::unordered_set<std::pair<std::string, std::string>, PairHash>;
 
-std::string join(const std::string& a, const std::string& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return a.back() == '/' ? a + b : a + "/" + b;
-}
-
 bool is_pdf(std::string_view path) { return is_score_file(path); }
 
 uint64_t mtime_of(const struct stat& st) { return st.st_mtim.tv_sec < 0 ? 0 : uint64_t(st.st_mtim.tv_sec); }
@@ -107,7 +101,7 @@ base::Result<std::vector<ScannedFile>> DirectorySyncEngine::list_files(const std
   while (!stack.empty()) {
     std::string rel_dir = stack.back();
     stack.pop_back();
-    std::string abs_dir = join(root_.root_path, rel_dir);
+    std::string abs_dir = join_path(root_.root_path, rel_dir);
     DIR* d = ::opendir(abs_dir.c_str());
     if (!d) continue;
     std::vector<std::string> names;
@@ -116,7 +110,7 @@ base::Result<std::vector<ScannedFile>> DirectorySyncEngine::list_files(const std
     for (const auto& raw : names) {
       std::string name = base::utf8_lossy(raw);
       if (name.starts_with('.')) continue;
-      std::string rel = join(rel_dir, raw), abs = join(abs_dir, raw);
+      std::string rel = join_path(rel_dir, raw), abs = join_path(abs_dir, raw);
       struct stat es;
       if (::lstat(abs.c_str(), &es) != 0) continue;
       if (S_ISREG(es.st_mode)) {
@@ -152,6 +146,12 @@ base::Result<std::vector<ScannedFile>> DirectorySyncEngine::list_files(const std
     return path_less(a.relative_path, b.relative_path);
   });
   return files;
+}
+
+std::string join_path(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a.back() == '/' ? a + b : a + "/" + b;
 }
 
 }  // namespace shared::library

@@ -77,4 +77,7 @@ std::vector<ScannedFile> fold_annotations(std::vector<ScannedFile> files);
 // (parent folder, lower-cased stem).
 std::pair<std::string, std::string> sibling_key(std::string_view path);
 
+// A folder and a path inside it, joined with one '/' (either may be empty).
+std::string join_path(const std::string& a, const std::string& b);
+
 }  // namespace shared::library

@@ -10,16 +10,6 @@
 
 namespace shared::library {
 
-namespace {
-
-std::string join(const std::string& a, const std::string& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return a.back() == '/' ? a + b : a + "/" + b;
-}
-
-}  // namespace
-
 std::vector<SyncChange> DirectorySyncEngine::diff(const std::vector<ScannedFile>& scanned_in,
                                                   const std::vector<ScoreRecord>& records) const {
   std::vector<ScannedFile> scanned = fold_annotations(scanned_in);
@@ -40,7 +30,7 @@ std::vector<SyncChange> DirectorySyncEngine::diff(const std::vector<ScannedFile>
 
   std::vector<SyncChange> out;
   for (const auto& f : scanned) {
-    std::string abs = join(root_.root_path, f.relative_path);
+    std::string abs = join_path(root_.root_path, f.relative_path);
     if (auto it = by_path.find(f.relative_path); it != by_path.end()) {
       const ScoreRecord* r = it->second;
       if (r->sha256_hash != f.sha256_hash || r->missing)
