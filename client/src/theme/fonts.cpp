@@ -308,6 +308,18 @@ struct PendingEmoji {
 // the sign.
 const ImWchar kInvisible[] = {0xFE0E, 0xFE0F};
 
+// Gives each glyph of `small` the advance of the same glyph of `body` at the small size, rounded
+// to a whole pixel: the rasteriser rounds every advance up, which at small sizes makes text a
+// tenth wider than the same text drawn from the body glyphs, and layouts were made for that.
+void match_advances(ImFont* small, const ImFont* body) {
+  if (!small || !body || body->FontSize <= 0) return;
+  const float scale = small->FontSize / body->FontSize;
+  for (ImFontGlyph& g : small->Glyphs)
+    if (const ImFontGlyph* b = body->FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)))
+      g.AdvanceX = std::round(b->AdvanceX * scale);
+  small->BuildLookupTable();
+}
+
 void add_invisible(ImFont* font) {
   if (!font) return;
   for (ImWchar c : kInvisible)
@@ -571,6 +583,7 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
+  match_advances(set.proportional_small, set.proportional);
   for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif})
     add_invisible(f);
   return set;
