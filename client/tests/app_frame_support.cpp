@@ -2,6 +2,8 @@
 // reads the board's state and the toolkit's internal header.
 #include "client/tests/app_frame_support.hpp"
 
+#include <gtest/gtest.h>
+
 #include <imgui_internal.h>
 
 #include <chrono>
