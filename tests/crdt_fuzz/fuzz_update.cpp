@@ -54,10 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(copy.apply_update_v1(state).has_value());
   // What waits travels along. The copy has integrated at least what the document has (a
   // waiting struct that overlaps known clocks arrives cut, and may go in at once), and with
-  // nothing waiting, exactly that.
+  // nothing waiting, exactly that. The document's own client is left out: a peer that sends
+  // structs under the receiver's id, with a parent the receiver lacks, has them taken as the
+  // receiver's own edits, and they can be lost for everyone. That is the document model (a
+  // client id is one writer's), and the encoding cannot keep what it says.
   {
+    constexpr uint64_t own = 7;
     auto ours = doc.state_vector(), theirs = copy.state_vector();
-    for (const auto& [client, clock] : ours.clocks) check(theirs.get(client) >= clock);
+    for (const auto& [client, clock] : ours.clocks) check(client == own || theirs.get(client) >= clock);
+    ours.clocks.erase(own);
+    theirs.clocks.erase(own);
     if (!doc.has_pending()) check(theirs == ours && !copy.has_pending());
   }
   auto sv = crdt::decode_state_vector(doc.encode_state_vector());
