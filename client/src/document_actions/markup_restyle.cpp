@@ -26,6 +26,7 @@ std::string normalized_articulation(std::string_view articulation) {
 bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
   const markup_restyle::SetColorAndSize both{color, size};
+  const markup_restyle::SetColor colour{color};
   auto thick = [&](auto& r) {
     r.color = color;
     r.thickness = size;
@@ -46,41 +47,44 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
         r.text_size = tools.ligado_text_size;
         r.articulation = normalized_articulation(tools.ligado_articulation);
       });
-    case SelKind::ZorvStamp:
-    case SelKind::LhStamp:
-    case SelKind::StringStamp:
-    case SelKind::AccidentalStamp: return markup_restyle::restyle_stamp_record(s, item, color, size);
-    case SelKind::FretboardDiagram:
-      tools.fretboard_color = color;
-      tools.fretboard_size = size;
-      return restyle_fretboard(s, tools, id);
-    default: return markup_restyle::restyle_shared_record(s, item, color, size);
-  }
-}
-
-}  // namespace client::document_actions
-
-namespace client::document_actions {
-
-using sidecar::SidecarState;
-using tools::SelKind;
-
-namespace markup_restyle {
-
-bool restyle_stamp_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
-  const std::string& id = item.id;
-  const SetColorAndSize both{color, size};
-  switch (item.kind) {
     case SelKind::ZorvStamp: return restyle(s, "zorv_stamps_map", &SidecarState::zorv_stamps, id, both);
     case SelKind::LhStamp: return restyle(s, "lh_stamps_map", &SidecarState::lh_stamps, id, both);
     case SelKind::StringStamp: return restyle(s, "string_stamps_map", &SidecarState::string_stamps, id, both);
     case SelKind::AccidentalStamp:
       return restyle(s, "accidental_stamps_map", &SidecarState::accidental_stamps, id, both);
-    default: return false;
+    case SelKind::FretboardDiagram:
+      tools.fretboard_color = color;
+      tools.fretboard_size = size;
+      return restyle_fretboard(s, tools, id);
+    case SelKind::NotationStamp: return restyle(s, "notation_stamps_map", &SidecarState::notation_stamps, id, both);
+    case SelKind::MetricRuler:
+    case SelKind::MetricRulerStart:
+    case SelKind::MetricRulerEnd: return restyle(s, "metric_rulers_map", &SidecarState::metric_rulers, id, both);
+    case SelKind::ChordStamp: return restyle(s, "chord_stamps_map", &SidecarState::chord_stamps, id, colour);
+    case SelKind::StaffBar: return restyle(s, "staff_bars_map", &SidecarState::staff_bars, id, colour);
+    case SelKind::HairpinGuide:
+    case SelKind::HairpinGuideStart:
+    case SelKind::HairpinGuideEnd:
+    case SelKind::HairpinGuideAperture:
+      return restyle(s, "hairpin_guides_map", &SidecarState::hairpin_guides, id, colour);
+    case SelKind::ViolinStamp: return restyle(s, "violin_stamps_map", &SidecarState::violin_stamps, id, both);
+    case SelKind::ViolinGuide:
+    case SelKind::ViolinGuideStart:
+    case SelKind::ViolinGuideEnd: return restyle(s, "violin_guides_map", &SidecarState::violin_guides, id, colour);
+    case SelKind::ViolinFingerboard:
+      return restyle(s, "violin_fingerboards_map", &SidecarState::violin_fingerboards, id, colour);
+    case SelKind::ViolinHarmonic:
+      return restyle(s, "violin_harmonics_map", &SidecarState::violin_harmonics, id, colour);
+    case SelKind::PianoStamp: return restyle(s, "piano_stamps_map", &SidecarState::piano_stamps, id, both);
+    case SelKind::PianoGuide:
+    case SelKind::PianoGuideStart:
+    case SelKind::PianoGuideEnd:
+    case SelKind::PianoGuideNotch: return restyle(s, "piano_guides_map", &SidecarState::piano_guides, id, colour);
+    case SelKind::PianoMark: return restyle(s, "piano_marks_map", &SidecarState::piano_marks, id, both);
+    case SelKind::PianoKeyboard: return restyle(s, "piano_keyboards_map", &SidecarState::piano_keyboards, id, colour);
+    default: return false;  // comments, audio notes, voice highlights, masking tape
   }
 }
-
-}  // namespace markup_restyle
 
 bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id) {
   const std::uint8_t frets = tools.fretboard_frets >= 5 ? 5 : 4;
@@ -96,93 +100,3 @@ bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std:
 }
 
 }  // namespace client::document_actions
-
-namespace client::document_actions::markup_restyle {
-
-using sidecar::SidecarState;
-using tools::SelKind;
-
-bool restyle_shared_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
-  const std::string& id = item.id;
-  const SetColorAndSize both{color, size};
-  const SetColor colour{color};
-  switch (item.kind) {
-    case SelKind::NotationStamp: return restyle(s, "notation_stamps_map", &SidecarState::notation_stamps, id, both);
-    case SelKind::MetricRuler:
-    case SelKind::MetricRulerStart:
-    case SelKind::MetricRulerEnd: return restyle(s, "metric_rulers_map", &SidecarState::metric_rulers, id, both);
-    case SelKind::ViolinStamp:
-    case SelKind::ViolinGuide:
-    case SelKind::ViolinGuideStart:
-    case SelKind::ViolinGuideEnd:
-    case SelKind::ViolinFingerboard:
-    case SelKind::ViolinHarmonic: return restyle_violin_record(s, item, color, size);
-    case SelKind::ChordStamp: return restyle(s, "chord_stamps_map", &SidecarState::chord_stamps, id, colour);
-    case SelKind::StaffBar: return restyle(s, "staff_bars_map", &SidecarState::staff_bars, id, colour);
-    case SelKind::HairpinGuide:
-    case SelKind::HairpinGuideStart:
-    case SelKind::HairpinGuideEnd:
-    case SelKind::HairpinGuideAperture:
-      return restyle(s, "hairpin_guides_map", &SidecarState::hairpin_guides, id, colour);
-    case SelKind::PianoStamp:
-    case SelKind::PianoGuide:
-    case SelKind::PianoGuideStart:
-    case SelKind::PianoGuideEnd:
-    case SelKind::PianoGuideNotch:
-    case SelKind::PianoMark:
-    case SelKind::PianoKeyboard: return restyle_piano_record(s, item, color, size);
-    default: return false;  // comments, audio notes, voice highlights, masking tape
-  }
-}
-
-}  // namespace client::document_actions::markup_restyle
-
-namespace client::document_actions::markup_restyle {
-
-using sidecar::SidecarState;
-using tools::SelKind;
-
-bool restyle_violin_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
-  const std::string& id = item.id;
-  const SetColor colour{color};
-  switch (item.kind) {
-    case SelKind::ViolinStamp:
-      return restyle(s, "violin_stamps_map", &SidecarState::violin_stamps, id, [&](auto& r) {
-        r.color = color;
-        r.size = size;
-      });
-    case SelKind::ViolinGuide:
-    case SelKind::ViolinGuideStart:
-    case SelKind::ViolinGuideEnd: return restyle(s, "violin_guides_map", &SidecarState::violin_guides, id, colour);
-    case SelKind::ViolinFingerboard:
-      return restyle(s, "violin_fingerboards_map", &SidecarState::violin_fingerboards, id, colour);
-    case SelKind::ViolinHarmonic:
-      return restyle(s, "violin_harmonics_map", &SidecarState::violin_harmonics, id, colour);
-    default: return false;
-  }
-}
-
-}  // namespace client::document_actions::markup_restyle
-
-namespace client::document_actions::markup_restyle {
-
-using sidecar::SidecarState;
-using tools::SelKind;
-
-bool restyle_piano_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size) {
-  const std::string& id = item.id;
-  const SetColorAndSize both{color, size};
-  const SetColor colour{color};
-  switch (item.kind) {
-    case SelKind::PianoStamp: return restyle(s, "piano_stamps_map", &SidecarState::piano_stamps, id, both);
-    case SelKind::PianoGuide:
-    case SelKind::PianoGuideStart:
-    case SelKind::PianoGuideEnd:
-    case SelKind::PianoGuideNotch: return restyle(s, "piano_guides_map", &SidecarState::piano_guides, id, colour);
-    case SelKind::PianoMark: return restyle(s, "piano_marks_map", &SidecarState::piano_marks, id, both);
-    case SelKind::PianoKeyboard: return restyle(s, "piano_keyboards_map", &SidecarState::piano_keyboards, id, colour);
-    default: return false;
-  }
-}
-
-}  // namespace client::document_actions::markup_restyle

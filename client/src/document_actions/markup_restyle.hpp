@@ -53,14 +53,4 @@ bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> sidecar:
   return true;
 }
 
-// The colour and size of a placed record of the instrument or notation tools; false for any other
-// kind.
-bool restyle_shared_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
-// The colour and size of one of the client's own stamps (with the fretboard diagrams); false for
-// any other kind.
-bool restyle_stamp_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
-// The same for the violin tools' records and the piano tools' records; false for any other kind.
-bool restyle_violin_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
-bool restyle_piano_record(DocumentSession& s, const tools::SelectedItem& item, Color color, float size);
-
 }  // namespace client::document_actions::markup_restyle
