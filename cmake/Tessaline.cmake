@@ -43,7 +43,8 @@ endif()
 # anonymous namespace is one of an included file, which GCC reports (-Wsubobject-linkage) as it
 # would in a header; in a batch that is what it is meant to be. Cold, without the compiler cache,
 # base and shared with their tests took 298.8 s of summed step time file by file and 195.3 s in
-# batches of eight (peak memory of one unit 332 MB and 615 MB).
+# batches of eight (peak memory of one unit 332 MB and 615 MB); the client's library and tests
+# 2,910 s of processor time file by file and 1,640 s in batches (524 MB and 898 MB at most).
 # The main build batches files and precompiles headers (below); the sanitizer builds do neither.
 if(TESSALINE_SANITIZE STREQUAL "")
   set(tessaline_main_build ON)
@@ -153,12 +154,12 @@ if(NOT TARGET tessaline_test_support)
   endif()
 endif()
 
-# tessaline_library(name [NO_UNITY] [DEPS targets...] [UNITY_SKIP files...]): UNITY_SKIP names the
-# files (relative to the library's folder) kept out of the unity build's batches; NO_UNITY keeps
-# the library and its tests out of it, for the libraries whose files still share names in their
-# anonymous namespaces.
+# tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [DEPS targets...] [UNITY_SKIP files...]):
+# UNITY_SKIP names the files (relative to the library's folder) kept out of the unity build's
+# batches; NO_UNITY keeps the library and its tests out of it, NO_UNITY_TESTS the tests only, for
+# the files that still share names in their anonymous namespaces.
 function(tessaline_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "" "DEPS;UNITY_SKIP" ${ARGN})
   foreach(f ${ARG_UNITY_SKIP})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
@@ -202,7 +203,7 @@ function(tessaline_library name)
     target_link_libraries(${tests} PRIVATE ${lib} tessaline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     tessaline_precompile(${tests} tests.hpp)
-    if(NOT ARG_NO_UNITY)
+    if(NOT ARG_NO_UNITY AND NOT ARG_NO_UNITY_TESTS)
       tessaline_unity(${tests})
     endif()
     target_compile_definitions(${tests} PRIVATE

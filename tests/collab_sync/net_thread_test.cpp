@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "shared/src/room_messages/frame_limit.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace rm = shared::room_messages;
@@ -19,16 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Polls until `ok` holds or 10 s have passed.
-template <class Fn>
-bool eventually(Fn ok) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return ok();
-}
+using test_support::eventually;
 
 template <class T>
 std::vector<T> of_kind(const std::vector<rm::MessagePayload>& all) {
