@@ -240,6 +240,34 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   return staff;
 }
 
+notation_tools::ChordContext chord_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = *t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,    app.local_participant_name(),
+                                      it.chord_arming,       t.selection,   it.last_chord,
+                                      it.edited_chord};
+  chords.editor_text = &it.chord_editor_text;
+  chords.editor_open = &it.chord_editor_open;
+  chords.may_change = change_rule(app);
+  chords.close_undo_step = undo_step_closer(app);
+  chords.save_settings = [&app](const notation_tools::ChordArming& armed) {
+    ToolStyles& styles = *app.tool_styles;
+    styles.chord = armed.chord;
+    styles.chord_style = armed.style;
+    styles.chord_color = armed.color;
+    styles.chord_size = armed.size;
+    history::HistoryConfig& c = app.history->config;
+    c.last_chord = armed.chord;
+    c.last_chord_style = armed.style;
+    c.last_chord_color = armed.color;
+    c.last_chord_size = armed.size;
+    app.history->save_soon();
+  };
+  return chords;
+}
+
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
   if (!app.annotations->doc) return std::nullopt;
   auto txn = app.annotations->doc->transact();
@@ -306,15 +334,9 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                              s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   notation_tools::StaffContext staff = staff_context(app);
-  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   it.dials.harmonic.style = s.violin_harmonic_style;
   it.dials.harmonic.color = s.violin_harmonic_color;
-  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,    target.local_user, it.chord_arming,
-                                      t.selection,           it.last_chord, it.edited_chord};
-  chords.editor_text = &it.chord_editor_text;
-  chords.editor_open = &it.chord_editor_open;
-  chords.may_change = change_rule(app);
-  chords.close_undo_step = undo_step_closer(app);
+  notation_tools::ChordContext chords = chord_context(app);
   // A chord lands above the staff it is put on, as the score's reading finds the staves; the
   // reading starts as soon as the tool is in hand.
   if (tool == ToolType::Chords) modals::read_score_in_view(app);
