@@ -246,5 +246,58 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   options_bar::set_trace(false);
 }
 
+// Choosing Custom for the laid ruler opens the rhythm editor beside it: a value that fits goes on
+// the chosen rail, "Remove last" takes it back (and is disabled on an empty rail), and "Done"
+// closes the editor until Custom is chosen again.
+TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail) {
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  options_bar::set_trace(true);
+  // The items of one frame, freshly drawn.
+  auto frame_items = [&] {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    return options_bar::trace();
+  };
+  auto shown = [&](const std::string& label) {
+    const auto items = frame_items();
+    return std::find_if(items.begin(), items.end(), [&](const auto& t) { return t.label == label; }) != items.end();
+  };
+  EXPECT_FALSE(shown("Remove last")) << "no editor before Custom";
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
+  ASSERT_TRUE(click_control(h, *app, "Custom"));
+  ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "the ruler carries a rhythm of its own";
+  const auto top = [&] { return stored().metric_ruler_rhythms.at(id).notes.size(); };
+  ASSERT_EQ(top(), 0u);
+  {
+    const auto items = frame_items();
+    const auto remove = std::find_if(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
+    ASSERT_NE(remove, items.end()) << "the editor is open";
+    EXPECT_FALSE(remove->selected) << "nothing to take back on an empty rail";
+  }
+  // The first value the palette enables, after the editor's own controls.
+  std::string value;
+  {
+    const auto items = frame_items();
+    auto at = std::find_if(items.begin(), items.end(), [](const auto& t) { return t.label == "Clear"; });
+    ASSERT_NE(at, items.end());
+    at = std::find_if(at + 1, items.end(), [](const auto& t) { return t.selected; });
+    ASSERT_NE(at, items.end());
+    value = at->label;
+  }
+  ASSERT_TRUE(click_control(h, *app, value));
+  EXPECT_EQ(top(), 1u) << value << " went on the top rail";
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "Remove last"));
+  EXPECT_EQ(top(), 0u);
+  ASSERT_TRUE(click_control(h, *app, "Done"));
+  EXPECT_FALSE(shown("Remove last")) << "closed by Done";
+  EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "closing keeps the rhythm";
+  options_bar::set_trace(false);
+}
+
 }  // namespace
 }  // namespace client::app

@@ -58,6 +58,9 @@ struct InstrumentTools {
   notation_tools::RulerArming ruler_arming;
   std::optional<std::string> last_ruler;
   std::optional<std::string> closed_ruler_editor;
+  // The rhythm editor's rail and whether it places rests, kept between openings.
+  shared::metric_ruler::Rail rhythm_rail = shared::metric_ruler::Rail::Top;
+  bool rhythm_rests = false;
   notation_tools::RulerPlayback ruler_playback;
   // Staff bars and chord symbols.
   notation_tools::StaffState staff;
