@@ -88,6 +88,10 @@ void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t 
   controller(app).revoke_invitation(code, id, app.repaint);
 }
 void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
+void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
+                     const std::optional<std::string>& room_name) {
+  controller(app).set_room_access(code, invite_only, read_only_code, room_name, app.repaint);
+}
 bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
 

@@ -62,6 +62,9 @@ void invite_many(PdfViewerApp& app, const std::string& code, const std::optional
                  std::vector<std::string> annotators, std::vector<std::string> viewers);
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id);
 void refresh_hosting_workshops(PdfViewerApp& app);
+// Who may join a hosted room: only those invited, and whether its code lets them view only.
+void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
+                     const std::optional<std::string>& room_name);
 
 // The start page's account actions.
 void open_sign_in(PdfViewerApp& app);
