@@ -5,11 +5,15 @@
 // app_account_share_window_test.cpp.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <algorithm>
 #include <tuple>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/services.hpp"
+#include "platform/src/os/notifications.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/tests/app_account_support.hpp"
@@ -203,8 +207,33 @@ TEST(AppAccountScreens, AnAccountWithoutAUserNameIsAskedForOneOrSignsOut) {
   }
 }
 
+// The desktop's notices, recorded: "title|body|application" each.
+class RecordedNotices : public platform::os::NotificationService {
+ public:
+  std::optional<std::string> bundle_identifier() override { return std::nullopt; }
+  std::string default_identity() override { return "tessaline"; }
+  base::Result<void> claim_identity(const std::string&) override { return base::ok(); }
+  base::Result<void> show(const std::string& title, const std::string& body, const std::string& app) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_.push_back(title + "|" + body + "|" + app);
+    return base::ok();
+  }
+  std::vector<std::string> shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> shown_;
+};
+
+// A new invitation raises a desktop notice and shows a banner that answers it; those waiting at
+// sign-in do neither.
 TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   AccountWindow w;
+  auto notices = std::make_shared<RecordedNotices>();
+  w.app->services.notifier = std::make_shared<platform::os::Notifier>(notices, std::nullopt);
   w.script_signed_in_service();
   w.service.answer_json("POST", "/api/invitations/8/decline", 200, "{}");
   w.sign_in();
@@ -222,6 +251,10 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   w.frames();
   EXPECT_EQ(a.banner->id, 8);
   EXPECT_TRUE(contains(a.screens_layout.texts, "cy invited you to join a room")) << "a blank room name is left out";
+  ASSERT_TRUE(w.frames_until([&] { return !notices->shown().empty(); }));
+  w.frames();
+  EXPECT_EQ(notices->shown(), std::vector<std::string>{"Tessaline|cy invited you to join a room|Tessaline"})
+      << "one notice for the new invitation, none for the one waiting at sign-in";
   click(w, a.screens_layout.banner_decline);
   EXPECT_FALSE(a.banner);
   ASSERT_TRUE(w.frames_until([&] {

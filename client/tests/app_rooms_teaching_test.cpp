@@ -11,6 +11,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/app.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
