@@ -8,10 +8,13 @@
 #include <mutex>
 
 #include <algorithm>
+#include <chrono>
 #include <tuple>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "client/src/app/start_step.hpp"
@@ -263,6 +266,31 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   EXPECT_EQ(w.service.requests_to("POST", "/api/invitations/8/decline")[0].header("Authorization"), "Bearer sess-2");
   w.frames();
   EXPECT_FALSE(a.banner) << "the answered invitation does not come back";
+}
+
+// On the dashboard the recent rooms' live statuses are asked for, with the session's token, and
+// a room someone waits in says so on its card.
+TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/status", 200, R"({"statuses":{"ROOM05":["mia"]}})");
+  auth::testing::ScopedEnv status{{"STATUS_SERVER_URL", w.service.base_url() + "/status"}};
+  w.sign_in();
+  history::track_item_with_name(*w.app->history, "ROOM05", history::ItemType::RemoteRoom, 1.0f, std::nullopt,
+                                std::string("Duo"));
+  auto status_of = [&]() -> std::string {
+    for (const auto& tile : w.app->start->layout.tiles)
+      if (tile.code == "ROOM05") return tile.status;
+    return {};
+  };
+  ASSERT_TRUE(w.frames_until([&] {
+    w.h.advance(std::chrono::seconds(1));
+    return status_of() == "mia is waiting for you";
+  })) << status_of();
+  const auto asked = w.service.requests_to("POST", "/status");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM05"])");
 }
 
 TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {

@@ -19,7 +19,6 @@ namespace client::app {
 
 struct StartPageState {
   std::string join_text;
-  start_page::Presence presence;
   std::vector<api::PendingInvitation> invitations;
   std::vector<start_page::RecentPerson> people;
   std::vector<std::int64_t> answering;
