@@ -269,7 +269,7 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
 }
 
 // On the dashboard the recent rooms' live statuses are asked for, with the session's token, and
-// a room someone waits in says so on its card.
+// a room someone waits in says so on its card; archiving the card archives it on the service.
 TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   AccountWindow w;
   w.script_signed_in_service();
@@ -291,6 +291,19 @@ TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
   EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM05"])");
+  // The card's archive key archives the room on the service too.
+  const theme::Rect archive = [&] {
+    for (const auto& tile : w.app->start->layout.tiles)
+      if (tile.code == "ROOM05") return tile.archive;
+    return theme::Rect{};
+  }();
+  ASSERT_GT(archive.width(), 0) << "the card shows its archive key";
+  w.h.move_pointer({archive.center().x, archive.center().y});
+  w.frames();
+  click(w, archive);
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent/ROOM05/archive").empty(); }));
+  EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/ROOM05/archive")[0].header("Authorization"),
+            "Bearer sess-2");
 }
 
 TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {

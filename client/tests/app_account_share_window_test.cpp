@@ -68,7 +68,8 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
 }
 
 // A room hosted from the set-up form with "invite only" and the view-only code tells the service
-// so, with the session's token, the room's code and its name; an open room says so too.
+// so, with the session's token, the room's code and its name; an open room says so too. Either
+// way the room is recorded among the account's recent rooms, as hosted.
 TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_access_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -107,6 +108,17 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
     EXPECT_EQ(json_field(sent[0].body, "invite_only"), c.invite_only);
     EXPECT_EQ(json_field(sent[0].body, "read_only_code"), c.read_only_code);
     EXPECT_EQ(json_field(sent[0].body, "room_name"), R"("Duet")");
+    // The hosted room is among the account's recent rooms.
+    ASSERT_TRUE(w.frames_until([&] {
+      for (const auto& r : w.service.requests_to("POST", "/api/rooms/recent"))
+        if (json_field(r.body, "room_code") == "\"" + room->code + "\"") return true;
+      return false;
+    }));
+    for (const auto& r : w.service.requests_to("POST", "/api/rooms/recent"))
+      if (json_field(r.body, "room_code") == "\"" + room->code + "\"") {
+        EXPECT_EQ(json_field(r.body, "hosted"), "true");
+        EXPECT_EQ(r.header("Authorization"), "Bearer sess-2");
+      }
   }
   std::filesystem::remove_all(dir);
 }

@@ -18,6 +18,7 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 
 namespace client::app {
@@ -88,6 +89,27 @@ void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t 
   controller(app).revoke_invitation(code, id, app.repaint);
 }
 void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
+void push_recent_room(PdfViewerApp& app, const std::string& code) {
+  if (!signed_in(app) || !session_token(app)) return;
+  const history::HistoryConfig& config = app.history->config;
+  const auto item = std::find_if(config.items.begin(), config.items.end(), [&](const history::HistoryItem& i) {
+    return i.item_type == history::ItemType::RemoteRoom && i.id == code;
+  });
+  if (item == config.items.end()) return;
+  api::RemoteRecentRoom room;
+  room.room_code = code;
+  room.joined_as = config.username;
+  room.room_name = item->name;
+  room.hosted = item->hosted;
+  controller(app).record_recent_room(std::move(room), app.repaint);
+}
+void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived) {
+  if (!signed_in(app)) return;
+  if (archived)
+    controller(app).archive_recent_room(code, app.repaint);
+  else
+    controller(app).unarchive_recent_room(code, app.repaint);
+}
 void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
                      const std::optional<std::string>& room_name) {
   controller(app).set_room_access(code, invite_only, read_only_code, room_name, app.repaint);
