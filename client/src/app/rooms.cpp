@@ -15,6 +15,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -135,6 +136,8 @@ void poll_room_status(PdfViewerApp& app, sh::Frame& f, AppServices&) {
 void take_room_statuses(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   while (auto msg = app.rooms->room_status_rx.try_recv()) {
     app.rooms->room_statuses = std::move(*msg);
+    // Who waits in each recent room is what the dashboard's and the library's room cards say.
+    app.start->presence = app.rooms->room_statuses;
     f.request_repaint();
   }
 }

@@ -11,7 +11,6 @@
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/pages_requests.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -257,8 +256,7 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.invitations = account::signed_in(app) ? &account::pending_invitations(app) : &s.invitations;
   view.history_items = &history::items(*app.history);
   view.recent_people = &s.people;
-  // Who waits in each recent room, as the last room-status poll answered.
-  view.presence = &app.rooms->room_statuses;
+  view.presence = &s.presence;
   view.join_text = &s.join_text;
   view.answering = &s.answering;
   view.identity = account::identity(app);

@@ -19,6 +19,7 @@ namespace client::app {
 
 struct StartPageState {
   std::string join_text;
+  start_page::Presence presence;
   std::vector<api::PendingInvitation> invitations;
   std::vector<start_page::RecentPerson> people;
   std::vector<std::int64_t> answering;
