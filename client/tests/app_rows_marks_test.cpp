@@ -116,15 +116,14 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   ASSERT_EQ(events()[0].heads.at(0).step, high) << "the picked note went one place earlier";
   EXPECT_EQ(events()[1].heads.at(0).step, low);
   EXPECT_EQ(caption().rfind("Note 1 of 2", 0), 0u);
-  // The first step chip: one step higher, on the picked head.
-  const sh::DrawnItem* chip = nullptr;
-  for (const sh::DrawnItem& item : h.last_items())
-    if (item.full_label == "##step") {
-      chip = &item;
-      break;
-    }
-  ASSERT_NE(chip, nullptr) << "the card's step chips are drawn";
-  const sh::Vec2 c{(chip->rect.min_x + chip->rect.max_x) / 2, (chip->rect.min_y + chip->rect.max_y) / 2};
+  // The first step chip, "One step higher", stands 6 points after the caption, in its row.
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  const options_bar::TracedItem* caption_item = nullptr;
+  for (const auto& t : options_bar::trace())
+    if (t.label.rfind("Note ", 0) == 0) caption_item = &t;
+  ASSERT_NE(caption_item, nullptr);
+  const sh::Vec2 c{caption_item->rect.max.x + 6 + 3 + 14, caption_item->rect.center().y};
   h.move_pointer(c);
   h.run_frame(*app);
   h.click(c);
@@ -148,6 +147,8 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   ctrl.ctrl = ctrl.command = true;
   h.tap_key(sh::Key::A, ctrl);
   h.run_frames_until_idle(*app, 4);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(*app);
   h.text("7/8");
   h.run_frames_until_idle(*app, 4);
   h.tap_key(sh::Key::Enter);

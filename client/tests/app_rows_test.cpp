@@ -226,6 +226,8 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
     ctrl.ctrl = ctrl.command = true;
     h.tap_key(sh::Key::A, ctrl);
     h.run_frames_until_idle(*app, 4);
+    h.push(sh::ModifiersChanged{sh::Modifiers{}});
+    h.run_frame(*app);
     h.text(text);
     h.run_frames_until_idle(*app, 4);
     h.tap_key(sh::Key::Enter);

@@ -168,14 +168,15 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
     h.tap_key(row.key, row.mods);
     h.run_frames_until_idle(*app, 4);
     h.run_frame(*app);
-    EXPECT_NEAR(before - top(), row.moved, 0.5f);
+    // The toolkit keeps the scroll offset in whole points.
+    EXPECT_NEAR(before - top(), row.moved, 1.0f);
   }
   // At the top already, Page Up has nowhere to go.
   const float at_top = top();
   h.tap_key(sh::Key::PageUp);
   h.run_frames_until_idle(*app, 4);
   h.run_frame(*app);
-  EXPECT_NEAR(top(), at_top, 0.5f);
+  EXPECT_NEAR(top(), at_top, 1.0f);
 }
 
 TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {

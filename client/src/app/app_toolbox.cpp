@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
@@ -39,7 +41,9 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
   }
   if (app.history) {
     const history::HistoryConfig& c = app.history->config;
-    s.signed_in = !c.username.empty();
+    // The recap is sent through the account: only a signed-in user is asked about it.
+    const api::Identity* id = app::account::identity(app);
+    s.signed_in = app::account::signed_in(app) && id && !id->username.empty();
     s.acoustic_enabled = c.acoustic_turn.config.enabled;
     s.acoustic_min_confidence = c.acoustic_turn.config.min_confidence;
     s.play_doubtful_bars = c.play_doubtful_bars;
