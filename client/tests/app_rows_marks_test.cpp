@@ -137,9 +137,8 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, toolbox::time_button(app->tool_styles->staff_armed.time)));
   ASSERT_TRUE(click_control(h, *app, "Custom\u2026"));
-  const sh::DrawnItem* field = nullptr;
-  for (const sh::DrawnItem& item : h.last_items())
-    if (item.full_label == "##staff_time_text") field = &item;
+  const sh::FrameResult open_card = h.run_frame(*app);
+  const sh::DrawnItem* field = open_card.find("##staff_time_text");
   ASSERT_NE(field, nullptr) << "the time field is open";
   h.click({(field->rect.min_x + field->rect.max_x) / 2, (field->rect.min_y + field->rect.max_y) / 2});
   h.run_frames_until_idle(*app, 4);

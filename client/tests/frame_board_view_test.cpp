@@ -162,14 +162,16 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
       {"shift down", sh::Key::ArrowDown, shift, 0},  {"up arrow", sh::Key::ArrowUp, {}, -line},
       {"page up", sh::Key::PageUp, {}, -page},
   };
+  const float origin = top();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const float before = top();
     h.tap_key(row.key, row.mods);
     h.run_frames_until_idle(*app, 4);
     h.run_frame(*app);
-    // The toolkit keeps the scroll offset in whole points.
-    EXPECT_NEAR(before - top(), row.moved, 1.0f);
+    // Up goes no further than the top; the toolkit keeps the scroll offset in whole points.
+    const float moved = row.moved < 0 ? -std::min(-row.moved, origin - before) : row.moved;
+    EXPECT_NEAR(before - top(), moved, 1.0f);
   }
   // At the top already, Page Up has nowhere to go.
   const float at_top = top();
