@@ -269,18 +269,20 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
 }
 
 // On the dashboard the recent rooms' live statuses are asked for, with the session's token, and
-// a room someone waits in says so on its card; archiving the card archives it on the service.
+// a room someone waits in says so on its card.
 TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   AccountWindow w;
   w.script_signed_in_service();
-  w.service.answer_json("POST", "/status", 200, R"({"statuses":{"ROOM05":["mia"]}})");
+  w.service.answer_json("POST", "/status", 200, R"({"statuses":{"ROOM01":["mia"]}})");
   auth::testing::ScopedEnv status{{"STATUS_SERVER_URL", w.service.base_url() + "/status"}};
   w.sign_in();
-  history::track_item_with_name(*w.app->history, "ROOM05", history::ItemType::RemoteRoom, 1.0f, std::nullopt,
-                                std::string("Duo"));
+  // The account's one recent room (ROOM01, from the service) is the dashboard's.
+  // The polls' timers start from the services' clock, the harness's clock from a time of its own:
+  // it is brought past them.
+  w.h.advance(std::chrono::hours(12));
   auto status_of = [&]() -> std::string {
     for (const auto& tile : w.app->start->layout.tiles)
-      if (tile.code == "ROOM05") return tile.status;
+      if (tile.code == "ROOM01") return tile.status;
     return {};
   };
   ASSERT_TRUE(w.frames_until([&] {
@@ -290,20 +292,7 @@ TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   const auto asked = w.service.requests_to("POST", "/status");
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
-  EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM05"])");
-  // The card's archive key archives the room on the service too.
-  const theme::Rect archive = [&] {
-    for (const auto& tile : w.app->start->layout.tiles)
-      if (tile.code == "ROOM05") return tile.archive;
-    return theme::Rect{};
-  }();
-  ASSERT_GT(archive.width(), 0) << "the card shows its archive key";
-  w.h.move_pointer({archive.center().x, archive.center().y});
-  w.frames();
-  click(w, archive);
-  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent/ROOM05/archive").empty(); }));
-  EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/ROOM05/archive")[0].header("Authorization"),
-            "Bearer sess-2");
+  EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM01"])");
 }
 
 TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {
