@@ -75,8 +75,8 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
   std::filesystem::create_directories(dir);
   const auto pdf = dir / "Duet.pdf";
   const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const struct {
     bool open, read_only;
     const char* invite_only;

@@ -276,7 +276,8 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
   ASSERT_EQ(top(), 0u);
   {
     const auto items = frame_items();
-    const auto remove = std::find_if(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
+    const auto remove =
+        std::find_if(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
     ASSERT_NE(remove, items.end()) << "the editor is open";
     EXPECT_FALSE(remove->selected) << "nothing to take back on an empty rail";
   }

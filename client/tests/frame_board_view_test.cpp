@@ -158,8 +158,8 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
     sh::Modifiers mods;
     float moved;  // how far the pages go up
   } rows[] = {
-      {"down arrow", sh::Key::ArrowDown, {}, line},  {"page down", sh::Key::PageDown, {}, page},
-      {"shift down", sh::Key::ArrowDown, shift, 0},  {"up arrow", sh::Key::ArrowUp, {}, -line},
+      {"down arrow", sh::Key::ArrowDown, {}, line}, {"page down", sh::Key::PageDown, {}, page},
+      {"shift down", sh::Key::ArrowDown, shift, 0}, {"up arrow", sh::Key::ArrowUp, {}, -line},
       {"page up", sh::Key::PageUp, {}, -page},
   };
   const float origin = top();

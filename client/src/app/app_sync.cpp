@@ -90,8 +90,9 @@ std::vector<std::string> held_back_marks(const app::PdfViewerApp& app) {
 void watch_local_marks(app::PdfViewerApp& app, const std::string& code) {
   RoomSession& session = *app.room;
   const std::string me = app.local_participant_name();
-  const markup_flash::MarkAnchor anchor = [](std::string_view map, std::span<const uint8_t> record)
-      -> std::optional<std::pair<uint16_t, markup_flash::Point>> {
+  const markup_flash::MarkAnchor anchor =
+      [](std::string_view map,
+         std::span<const uint8_t> record) -> std::optional<std::pair<uint16_t, markup_flash::Point>> {
     const auto at = document_actions::mark_anchor(map, record);
     if (!at) return std::nullopt;
     return std::pair{at->page_index, markup_flash::Point{at->x, at->y}};

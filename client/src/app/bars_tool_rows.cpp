@@ -154,9 +154,7 @@ class StaffBars : public options_bar::StaffDocument {
   bool set_dotted(const options_bar::StaffNote& n, bool dotted) override {
     return edit(n.bar_id, sb::staff_edit::SetDotted{n.event, dotted});
   }
-  bool make_rest(const options_bar::StaffNote& n) override {
-    return edit(n.bar_id, sb::staff_edit::MakeRest{n.event});
-  }
+  bool make_rest(const options_bar::StaffNote& n) override { return edit(n.bar_id, sb::staff_edit::MakeRest{n.event}); }
   bool set_head_accidental(const options_bar::StaffNote& n, sb::StaffAccidental accidental) override {
     return n.head && edit(n.bar_id, sb::staff_edit::SetAccidental{n.event, *n.head, accidental});
   }

@@ -249,8 +249,8 @@ notation_tools::ChordContext chord_context(PdfViewerApp& app) {
   InstrumentTools& it = *t.instruments;
   const ToolStyles& s = *app.tool_styles;
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
-  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,    app.local_participant_name(),
-                                      it.chord_arming,       t.selection,   it.last_chord,
+  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,  app.local_participant_name(),
+                                      it.chord_arming,       t.selection, it.last_chord,
                                       it.edited_chord};
   chords.editor_text = &it.chord_editor_text;
   chords.editor_open = &it.chord_editor_open;
@@ -412,7 +412,8 @@ namespace {
 
 // The ruler's rectangle on screen, from its two ends and its height: none when its page is not
 // laid out this frame.
-std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app, const shared::metric_ruler::MetricRulerData& ruler) {
+std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app,
+                                           const shared::metric_ruler::MetricRulerData& ruler) {
   const BoardState& b = *app.board;
   if (ruler.page_index >= b.drawn.page_rects.size()) return std::nullopt;
   const auto& visible = b.drawn.visible_pages;
@@ -433,9 +434,9 @@ std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app, const shared
 void metric_ruler_rhythm_editor(PdfViewerApp& app) {
   if (!app.annotations->doc || ticks::timeline_locked(app)) return;
   const auto& sel = app.board->tools->selection;
-  const bool ruler_selected = sel && (sel->kind == tools::SelKind::MetricRuler ||
-                                      sel->kind == tools::SelKind::MetricRulerStart ||
-                                      sel->kind == tools::SelKind::MetricRulerEnd);
+  const bool ruler_selected =
+      sel && (sel->kind == tools::SelKind::MetricRuler || sel->kind == tools::SelKind::MetricRulerStart ||
+              sel->kind == tools::SelKind::MetricRulerEnd);
   if (app.chrome->current_tool != ToolType::MetricRuler && !ruler_selected) return;
   notation_tools::RulerContext c = ruler_context(app);
   const auto target = notation_tools::metric_ruler_rhythm_editor_target(c);
