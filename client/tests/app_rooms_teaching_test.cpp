@@ -27,6 +27,26 @@ namespace sh = platform::shell;
 using rooms_start_support::BlankScore;
 using rooms_start_support::Window;
 
+// Ann's account, signed in with this token.
+void sign_in_ann(Window& w, const char* token) {
+  api::Identity id;
+  id.token = token;
+  id.email = "ann@example.com";
+  id.username = "ann";
+  id.display_name = "Ann Lee";
+  w.sign_in(id);
+}
+
+// A comment of Ann's in the open room's document.
+void ann_comments(Window& w, const char* text) {
+  model::CommentData c;
+  c.id = base::uuid_v7();
+  c.author = "ann";
+  c.text = text;
+  c.timestamp = 1766000000000;
+  rooms::write_comment(*w.app, c, false);
+}
+
 }  // namespace
 }  // namespace client::app
 
@@ -94,23 +114,11 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
     SCOPED_TRACE(marked ? "marked" : "no marks");
     const BlankScore score("app_rooms_recap_");
     Window w;
-    api::Identity id;
-    id.token = "tok-recap";
-    id.email = "ann@example.com";
-    id.username = "ann";
-    id.display_name = "Ann Lee";
-    w.sign_in(id);
+    sign_in_ann(w, "tok-recap");
     ASSERT_TRUE(w.open(score.pdf));
     room_share::share_room_with_code(*w.app, "RECAP00001", "Minuet lesson");
     ASSERT_TRUE(w.rooms().students->lesson_started_ms.has_value()) << "hosting starts the lesson";
-    if (marked) {
-      model::CommentData c;
-      c.id = base::uuid_v7();
-      c.author = "ann";
-      c.text = "Bar 12: breathe";
-      c.timestamp = 1766000000000;
-      rooms::write_comment(*w.app, c, false);
-    }
+    if (marked) ann_comments(w, "Bar 12: breathe");
     rooms::close_room(*w.app);
     ::client::rooms::StudentController& st = *w.rooms().students;
     if (!marked) {
@@ -158,20 +166,10 @@ TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
   {
     const BlankScore score("app_rooms_close_host_");
     Window w;
-    api::Identity id;
-    id.token = "tok-close";
-    id.email = "ann@example.com";
-    id.username = "ann";
-    id.display_name = "Ann Lee";
-    w.sign_in(id);
+    sign_in_ann(w, "tok-close");
     ASSERT_TRUE(w.open(score.pdf));
     room_share::share_room_with_code(*w.app, "CLOSE00001", "Minuet lesson");
-    model::CommentData c;
-    c.id = base::uuid_v7();
-    c.author = "ann";
-    c.text = "Bar 4: lighter";
-    c.timestamp = 1766000000000;
-    rooms::write_comment(*w.app, c, false);
+    ann_comments(w, "Bar 4: lighter");
     close_key(w);
     EXPECT_TRUE(w.rooms().students->recap_prompt) << "the recap question is asked";
     EXPECT_TRUE(w.room() != nullptr) << "before the room is left";

@@ -219,19 +219,7 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
     for (const sh::DrawnItem& item : h.last_items())
       if (item.full_label == "##chord_text") field = &item;
     ASSERT_NE(field, nullptr);
-    const sh::Vec2 c{(field->rect.min_x + field->rect.max_x) / 2, (field->rect.min_y + field->rect.max_y) / 2};
-    h.click(c);
-    h.run_frames_until_idle(*app, 4);
-    sh::Modifiers ctrl;
-    ctrl.ctrl = ctrl.command = true;
-    h.tap_key(sh::Key::A, ctrl);
-    h.run_frames_until_idle(*app, 4);
-    h.push(sh::ModifiersChanged{sh::Modifiers{}});
-    h.run_frame(*app);
-    h.text(text);
-    h.run_frames_until_idle(*app, 4);
-    h.tap_key(sh::Key::Enter);
-    h.run_frames_until_idle(*app, 6);
+    frame_testing::type_into(h, *app, *field, text);
   };
   type("G7/B");
   EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
