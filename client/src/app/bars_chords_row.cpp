@@ -42,12 +42,7 @@ class ChordsRow : public MarkRowEdits {
     if (r.size_index) s.chord_size = cs::points(static_cast<cs::ChordSize>(*r.size_index));
     if (r.color) s.chord_color = *r.color;
     if (before != std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size)) {
-      history::HistoryConfig& c = app_.history->config;
-      c.last_chord = s.chord;
-      c.last_chord_style = s.chord_style;
-      c.last_chord_color = s.chord_color;
-      c.last_chord_size = s.chord_size;
-      save();
+      chord_context(app_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
       const bool wrote = rewrite_plain(tools::kinds::chord, id, [&](cs::ChordStampData& d) {
         if (r.quick) d.chord = cs::apply(*r.quick, d.chord);
         d.style = s.chord_style;
