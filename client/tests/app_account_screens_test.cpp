@@ -14,6 +14,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/os/notifications.hpp"
@@ -293,6 +294,33 @@ TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
   EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM01"])");
+}
+
+// The favourite tools follow the account: a newer copy on the service is taken at sign-in, and a
+// list changed here afterwards is sent up with its time.
+TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/favorite-tools", 200,
+                        R"({"tools":["pen","eraser"],"changed_at_ms":1700000000000})");
+  w.service.answer_json("PUT", "/api/user/favorite-tools", 200,
+                        R"({"tools":["text","pen"],"changed_at_ms":1800000000000})");
+  w.sign_in();
+  history::HistoryConfig& c = w.app->history->config;
+  ASSERT_TRUE(w.frames_until([&] { return c.favorite_tools == std::vector<std::string>{"pen", "eraser"}; }));
+  EXPECT_EQ(c.favorite_tools_changed_at_ms, 1700000000000);
+  EXPECT_FALSE(c.favorite_tools_dirty);
+  EXPECT_TRUE(w.service.requests_to("PUT", "/api/user/favorite-tools").empty()) << "nothing owed yet";
+  // The rail's change of the list, as it keeps it in the settings.
+  c.favorite_tools = {"text", "pen"};
+  c.favorite_tools_changed_at_ms = 1800000000000;
+  c.favorite_tools_dirty = true;
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("PUT", "/api/user/favorite-tools").empty(); }));
+  const auto sent = w.service.requests_to("PUT", "/api/user/favorite-tools")[0];
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(sent.body, "tools"), R"(["text","pen"])");
+  EXPECT_EQ(json_field(sent.body, "changed_at_ms"), "1800000000000");
+  ASSERT_TRUE(w.frames_until([&] { return !c.favorite_tools_dirty; })) << "the saved copy is no longer owed";
 }
 
 TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <utility>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <system_error>
 
 #include "base/src/diag.hpp"
+#include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/services.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
@@ -178,6 +181,46 @@ bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code) {
   return true;
 }
 
+namespace {
+
+// The favourite tools of the settings and the account's copy on the service: fetched once per
+// session, the newer kept, a change made here uploaded; what the sync decides is the settings'.
+void sync_favorites(PdfViewerApp& app) {
+  AccountState& a = *app.account;
+  document_actions::FavoritesSync& f = a.favorites;
+  history::HistoryConfig& c = app.history->config;
+  // A change of the list since the last frame is owed to the service.
+  if (c.favorite_tools_dirty &&
+      (c.favorite_tools != f.local.ids || c.favorite_tools_changed_at_ms != f.local.changed_at_ms))
+    f.dirty = true;
+  f.local = {c.favorite_tools, c.favorite_tools_account, c.favorite_tools_changed_at_ms, c.favorite_tools_dirty};
+  const std::uint64_t saves = f.saves;
+  const auto now = std::chrono::steady_clock::now();
+  if (a.favorites_reply) {
+    if (auto reply = a.favorites_reply->try_recv()) {
+      document_actions::take_reply(f, *reply, now);
+      a.favorites_reply.reset();
+    }
+  }
+  const api::Identity* id = identity(app);
+  const std::optional<std::string> token = signed_in(app) ? session_token(app) : std::nullopt;
+  if (!token) f.fetched_for.reset();
+  const document_actions::FavoritesRequest kind = document_actions::next_request(f, token, now);
+  if (kind != document_actions::FavoritesRequest::None && id) {
+    const api::Client client = a.auth->api_client();
+    a.favorites_reply = document_actions::start_favorites_request(
+        *app.services.workers, client.transport(), client.base_url(), *token, id->email, kind, f.local);
+  }
+  if (f.saves == saves) return;
+  c.favorite_tools = f.local.ids;
+  c.favorite_tools_account = f.local.account;
+  c.favorite_tools_changed_at_ms = f.local.changed_at_ms;
+  c.favorite_tools_dirty = f.local.dirty;
+  app.history->save();
+}
+
+}  // namespace
+
 void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   AccountState& a = *app.account;
   auth::AuthController& c = *a.auth;
@@ -214,6 +257,7 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     }
     f.request_repaint();
   }
+  sync_favorites(app);
   const bool now_in = c.signed_in();
   if (now_in && !a.was_signed_in) on_signed_in(app, restored);
   if (!now_in && a.was_signed_in) a.settings->close();
