@@ -323,6 +323,33 @@ TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
   ASSERT_TRUE(w.frames_until([&] { return !c.favorite_tools_dirty; })) << "the saved copy is no longer owed";
 }
 
+// The symbol overrides follow the account the same way: the service's set is taken at sign-in,
+// and a set changed here afterwards is sent up with its time.
+TEST(AppAccountScreens, TheSymbolOverridesAreKeptInStepWithTheAccount) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/score-overrides", 200,
+                        R"({"overrides":{"glyph":"flag"},"changed_at_ms":1700000000000})");
+  w.service.answer_json("PUT", "/api/user/score-overrides", 200,
+                        R"({"overrides":{"glyph":"rest"},"changed_at_ms":1800000000000})");
+  w.sign_in();
+  history::HistoryConfig& c = w.app->history->config;
+  const std::string ann = "ann@example.com";
+  ASSERT_TRUE(w.frames_until([&] { return c.score_overrides.count(ann) > 0; }));
+  EXPECT_EQ(c.score_overrides.at(ann), R"({"glyph":"flag"})");
+  EXPECT_TRUE(w.service.requests_to("PUT", "/api/user/score-overrides").empty()) << "nothing owed yet";
+  // A change of the set, as the reader's corrections keep it in the settings.
+  c.score_overrides[ann] = R"({"glyph":"rest"})";
+  c.score_overrides_sync[ann] = {1800000000000, true};
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("PUT", "/api/user/score-overrides").empty(); }));
+  const auto sent = w.service.requests_to("PUT", "/api/user/score-overrides")[0];
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(sent.body, "overrides"), R"({"glyph":"rest"})");
+  EXPECT_EQ(json_field(sent.body, "changed_at_ms"), "1800000000000");
+  ASSERT_TRUE(w.frames_until([&] { return !c.score_overrides_sync.at(ann).dirty; }))
+      << "the saved set is no longer owed";
+}
+
 TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {
   AccountWindow w;
   w.script_signed_in_service();

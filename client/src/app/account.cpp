@@ -219,7 +219,43 @@ void sync_favorites(PdfViewerApp& app) {
   app.history->save();
 }
 
+// The symbol overrides of the settings, one set per account, and the account's copy on the
+// service: fetched once a session (again 30 s after a failure), a changed set uploaded.
+void sync_overrides(PdfViewerApp& app) {
+  AccountState& a = *app.account;
+  history::HistoryConfig& c = app.history->config;
+  document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
+  const auto now = std::chrono::steady_clock::now();
+  if (a.overrides_reply) {
+    if (auto reply = a.overrides_reply->try_recv()) {
+      document_actions::take_overrides_reply(a.overrides, s, *reply, now);
+      a.overrides_reply.reset();
+    }
+  }
+  const api::Identity* id = identity(app);
+  const std::optional<std::string> token = signed_in(app) ? session_token(app) : std::nullopt;
+  const std::string account = id ? id->email : std::string();
+  const document_actions::FavoritesRequest kind =
+      document_actions::next_overrides_request(a.overrides, s, token, account, now);
+  if (kind != document_actions::FavoritesRequest::None) {
+    const api::Client client = a.auth->api_client();
+    a.overrides_reply =
+        document_actions::start_overrides_request(*app.services.workers, client.transport(), client.base_url(), *token,
+                                                  account, kind, document_actions::local_overrides_of(s, account));
+  }
+  if (s.saves == 0) return;
+  c.score_overrides = std::move(s.score_overrides);
+  c.score_overrides_sync = std::move(s.score_overrides_sync);
+  app.history->save();
+}
+
 }  // namespace
+
+void sync_with_account(PdfViewerApp& app) {
+  if (!app.account || app.account->offline || !app.account->started) return;
+  sync_favorites(app);
+  sync_overrides(app);
+}
 
 void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   AccountState& a = *app.account;
@@ -257,7 +293,6 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     }
     f.request_repaint();
   }
-  sync_favorites(app);
   const bool now_in = c.signed_in();
   if (now_in && !a.was_signed_in) on_signed_in(app, restored);
   if (!now_in && a.was_signed_in) a.settings->close();

@@ -19,6 +19,7 @@
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
+#include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
@@ -112,6 +113,9 @@ struct AccountState {
   // the request on its way.
   document_actions::FavoritesSync favorites;
   std::optional<base::Receiver<document_actions::FavoritesReply>> favorites_reply;
+  // The same for the symbol overrides.
+  document_actions::OverridesSync overrides;
+  std::optional<base::Receiver<document_actions::OverridesReply>> overrides_reply;
 
   AccountState();
   ~AccountState();
