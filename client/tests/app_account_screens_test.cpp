@@ -5,11 +5,19 @@
 // app_account_share_window_test.cpp.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <algorithm>
+#include <chrono>
 #include <tuple>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/app/services.hpp"
+#include "platform/src/os/notifications.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/tests/app_account_support.hpp"
@@ -203,8 +211,33 @@ TEST(AppAccountScreens, AnAccountWithoutAUserNameIsAskedForOneOrSignsOut) {
   }
 }
 
+// The desktop's notices, recorded: "title|body|application" each.
+class RecordedNotices : public platform::os::NotificationService {
+ public:
+  std::optional<std::string> bundle_identifier() override { return std::nullopt; }
+  std::string default_identity() override { return "tessaline"; }
+  base::Result<void> claim_identity(const std::string&) override { return base::ok(); }
+  base::Result<void> show(const std::string& title, const std::string& body, const std::string& app) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_.push_back(title + "|" + body + "|" + app);
+    return base::ok();
+  }
+  std::vector<std::string> shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> shown_;
+};
+
+// A new invitation raises a desktop notice and shows a banner that answers it; those waiting at
+// sign-in do neither.
 TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   AccountWindow w;
+  auto notices = std::make_shared<RecordedNotices>();
+  w.app->services.notifier = std::make_shared<platform::os::Notifier>(notices, std::nullopt);
   w.script_signed_in_service();
   w.service.answer_json("POST", "/api/invitations/8/decline", 200, "{}");
   w.sign_in();
@@ -222,6 +255,10 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   w.frames();
   EXPECT_EQ(a.banner->id, 8);
   EXPECT_TRUE(contains(a.screens_layout.texts, "cy invited you to join a room")) << "a blank room name is left out";
+  ASSERT_TRUE(w.frames_until([&] { return !notices->shown().empty(); }));
+  w.frames();
+  EXPECT_EQ(notices->shown(), std::vector<std::string>{"Tessaline|cy invited you to join a room|Tessaline"})
+      << "one notice for the new invitation, none for the one waiting at sign-in";
   click(w, a.screens_layout.banner_decline);
   EXPECT_FALSE(a.banner);
   ASSERT_TRUE(w.frames_until([&] {
@@ -230,6 +267,87 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   EXPECT_EQ(w.service.requests_to("POST", "/api/invitations/8/decline")[0].header("Authorization"), "Bearer sess-2");
   w.frames();
   EXPECT_FALSE(a.banner) << "the answered invitation does not come back";
+}
+
+// On the dashboard the recent rooms' live statuses are asked for, with the session's token, and
+// a room someone waits in says so on its card.
+TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/status", 200, R"({"statuses":{"ROOM01":["mia"]}})");
+  auth::testing::ScopedEnv status{{"STATUS_SERVER_URL", w.service.base_url() + "/status"}};
+  w.sign_in();
+  // The account's one recent room (ROOM01, from the service) is the dashboard's.
+  // The polls' timers start from the services' clock, the harness's clock from a time of its own:
+  // it is brought past them.
+  w.h.advance(std::chrono::hours(12));
+  auto status_of = [&]() -> std::string {
+    for (const auto& tile : w.app->start->layout.tiles)
+      if (tile.code == "ROOM01") return tile.status;
+    return {};
+  };
+  ASSERT_TRUE(w.frames_until([&] {
+    w.h.advance(std::chrono::seconds(1));
+    return status_of() == "mia is waiting for you";
+  })) << status_of();
+  const auto asked = w.service.requests_to("POST", "/status");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM01"])");
+}
+
+// The favourite tools follow the account: a newer copy on the service is taken at sign-in, and a
+// list changed here afterwards is sent up with its time.
+TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/favorite-tools", 200,
+                        R"({"tools":["pen","eraser"],"changed_at_ms":1700000000000})");
+  w.service.answer_json("PUT", "/api/user/favorite-tools", 200,
+                        R"({"tools":["text","pen"],"changed_at_ms":1800000000000})");
+  w.sign_in();
+  history::HistoryConfig& c = w.app->history->config;
+  ASSERT_TRUE(w.frames_until([&] { return c.favorite_tools == std::vector<std::string>{"pen", "eraser"}; }));
+  EXPECT_EQ(c.favorite_tools_changed_at_ms, 1700000000000);
+  EXPECT_FALSE(c.favorite_tools_dirty);
+  EXPECT_TRUE(w.service.requests_to("PUT", "/api/user/favorite-tools").empty()) << "nothing owed yet";
+  // The rail's change of the list, as it keeps it in the settings.
+  c.favorite_tools = {"text", "pen"};
+  c.favorite_tools_changed_at_ms = 1800000000000;
+  c.favorite_tools_dirty = true;
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("PUT", "/api/user/favorite-tools").empty(); }));
+  const auto sent = w.service.requests_to("PUT", "/api/user/favorite-tools")[0];
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(sent.body, "tools"), R"(["text","pen"])");
+  EXPECT_EQ(json_field(sent.body, "changed_at_ms"), "1800000000000");
+  ASSERT_TRUE(w.frames_until([&] { return !c.favorite_tools_dirty; })) << "the saved copy is no longer owed";
+}
+
+// The symbol overrides follow the account the same way: the service's set is taken at sign-in,
+// and a set changed here afterwards is sent up with its time.
+TEST(AppAccountScreens, TheSymbolOverridesAreKeptInStepWithTheAccount) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/score-overrides", 200,
+                        R"({"overrides":{"glyph":"flag"},"changed_at_ms":1700000000000})");
+  w.service.answer_json("PUT", "/api/user/score-overrides", 200,
+                        R"({"overrides":{"glyph":"rest"},"changed_at_ms":1800000000000})");
+  w.sign_in();
+  history::HistoryConfig& c = w.app->history->config;
+  const std::string ann = "ann@example.com";
+  ASSERT_TRUE(w.frames_until([&] { return c.score_overrides.count(ann) > 0; }));
+  EXPECT_EQ(c.score_overrides.at(ann), R"({"glyph":"flag"})");
+  EXPECT_TRUE(w.service.requests_to("PUT", "/api/user/score-overrides").empty()) << "nothing owed yet";
+  // A change of the set, as the reader's corrections keep it in the settings.
+  c.score_overrides[ann] = R"({"glyph":"rest"})";
+  c.score_overrides_sync[ann] = {1800000000000, true};
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("PUT", "/api/user/score-overrides").empty(); }));
+  const auto sent = w.service.requests_to("PUT", "/api/user/score-overrides")[0];
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+  EXPECT_EQ(json_field(sent.body, "overrides"), R"({"glyph":"rest"})");
+  EXPECT_EQ(json_field(sent.body, "changed_at_ms"), "1800000000000");
+  ASSERT_TRUE(w.frames_until([&] { return !c.score_overrides_sync.at(ann).dirty; }))
+      << "the saved set is no longer owed";
 }
 
 TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {

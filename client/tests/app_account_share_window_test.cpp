@@ -1,6 +1,6 @@
 // The room-share window's calls to the account service, in the window against the scripted
 // service: inviting with the session's token and listing the room's invitations, and asking for
-// the workshops the user hosts.
+// the workshops the user hosts, and the access of a room hosted from the form.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -63,6 +64,62 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
   EXPECT_FALSE(share.form.message_is_error);
   EXPECT_EQ(share.sent_invites[0].username, "leo");
+  std::filesystem::remove_all(dir);
+}
+
+// A room hosted from the set-up form with "invite only" and the view-only code tells the service
+// so, with the session's token, the room's code and its name; an open room says so too. Either
+// way the room is recorded among the account's recent rooms, as hosted.
+TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_access_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Duet.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const struct {
+    bool open, read_only;
+    const char* invite_only;
+    const char* read_only_code;
+  } cases[] = {{false, true, "true", "true"}, {true, false, "false", "false"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.open);
+    AccountWindow w;
+    w.script_signed_in_service();
+    w.sign_in();
+    ASSERT_TRUE(w.app->open_file_path(pdf));
+    board::defer_call(*w.app, "trigger_share_room");
+    w.frames(3);
+    RoomShareWindow& share = *w.app->rooms->share;
+    ASSERT_GT(share.layout.share.width(), 0) << "the set-up form is shown";
+    // The form's two choices, as its ticks leave them.
+    share.form.shared_with_code = c.open;
+    share.form.read_only_code = c.read_only;
+    w.frames(1);
+    w.h.click({share.layout.share.center().x, share.layout.share.center().y});
+    w.frames(2);
+    const auto* room = std::get_if<mode::Room>(&w.app->mode);
+    ASSERT_TRUE(room && room->hosted);
+    const std::string path = "/api/rooms/" + room->code + "/access";
+    ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", path).empty(); }));
+    const auto sent = w.service.requests_to("POST", path);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer sess-2");
+    EXPECT_EQ(json_field(sent[0].body, "invite_only"), c.invite_only);
+    EXPECT_EQ(json_field(sent[0].body, "read_only_code"), c.read_only_code);
+    EXPECT_EQ(json_field(sent[0].body, "room_name"), R"("Duet")");
+    // The hosted room is among the account's recent rooms.
+    ASSERT_TRUE(w.frames_until([&] {
+      for (const auto& r : w.service.requests_to("POST", "/api/rooms/recent"))
+        if (json_field(r.body, "room_code") == "\"" + room->code + "\"") return true;
+      return false;
+    }));
+    for (const auto& r : w.service.requests_to("POST", "/api/rooms/recent"))
+      if (json_field(r.body, "room_code") == "\"" + room->code + "\"") {
+        EXPECT_EQ(json_field(r.body, "hosted"), "true");
+        EXPECT_EQ(r.header("Authorization"), "Bearer sess-2");
+      }
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 // The rooms of a teacher through the application object in the headless window: a found update
 // stops hosting and joining, leaving a lesson offers the recap, a library score hosted, the
-// comments panel, the roster card and window, and the dwell signs.
+// comments panel, the roster card and window, the dwell signs, and the toolbox's Close key in a
+// lesson.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,10 @@
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/app.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
@@ -22,6 +26,26 @@ namespace {
 namespace sh = platform::shell;
 using rooms_start_support::BlankScore;
 using rooms_start_support::Window;
+
+// Ann's account, signed in with this token.
+void sign_in_ann(Window& w, const char* token) {
+  api::Identity id;
+  id.token = token;
+  id.email = "ann@example.com";
+  id.username = "ann";
+  id.display_name = "Ann Lee";
+  w.sign_in(id);
+}
+
+// A comment of Ann's in the open room's document.
+void ann_comments(Window& w, const char* text) {
+  model::CommentData c;
+  c.id = base::uuid_v7();
+  c.author = "ann";
+  c.text = text;
+  c.timestamp = 1766000000000;
+  rooms::write_comment(*w.app, c, false);
+}
 
 }  // namespace
 }  // namespace client::app
@@ -90,23 +114,11 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
     SCOPED_TRACE(marked ? "marked" : "no marks");
     const BlankScore score("app_rooms_recap_");
     Window w;
-    api::Identity id;
-    id.token = "tok-recap";
-    id.email = "ann@example.com";
-    id.username = "ann";
-    id.display_name = "Ann Lee";
-    w.sign_in(id);
+    sign_in_ann(w, "tok-recap");
     ASSERT_TRUE(w.open(score.pdf));
     room_share::share_room_with_code(*w.app, "RECAP00001", "Minuet lesson");
     ASSERT_TRUE(w.rooms().students->lesson_started_ms.has_value()) << "hosting starts the lesson";
-    if (marked) {
-      model::CommentData c;
-      c.id = base::uuid_v7();
-      c.author = "ann";
-      c.text = "Bar 12: breathe";
-      c.timestamp = 1766000000000;
-      rooms::write_comment(*w.app, c, false);
-    }
+    if (marked) ann_comments(w, "Bar 12: breathe");
     rooms::close_room(*w.app);
     ::client::rooms::StudentController& st = *w.rooms().students;
     if (!marked) {
@@ -140,6 +152,44 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
 
 namespace client::app {
 namespace {
+
+// The toolbox's Close key: the host of a lesson with marks made during it is asked first whether
+// to send a recap and stays in the room; a guest's Close ends the guest lesson, which leaves the
+// room, keeps the score as a local one and opens the student-pass claim.
+TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
+  auto close_key = [](Window& w) {
+    w.frames(3);
+    const auto key = chrome::rect_of(w.app->chrome->registry, "close_document");
+    ASSERT_TRUE(key.has_value()) << "the toolbox shows its Close key";
+    w.click(*key);
+  };
+  {
+    const BlankScore score("app_rooms_close_host_");
+    Window w;
+    sign_in_ann(w, "tok-close");
+    ASSERT_TRUE(w.open(score.pdf));
+    room_share::share_room_with_code(*w.app, "CLOSE00001", "Minuet lesson");
+    ann_comments(w, "Bar 4: lighter");
+    close_key(w);
+    EXPECT_TRUE(w.rooms().students->recap_prompt) << "the recap question is asked";
+    EXPECT_TRUE(w.room() != nullptr) << "before the room is left";
+  }
+  {
+    const BlankScore score("app_rooms_close_guest_");
+    Window w;
+    ASSERT_TRUE(w.open(score.pdf));
+    ::client::rooms::GuestJoin guest;
+    guest.student_name = "Mia";
+    guest.room_code = "GUEST00001";
+    guest.teacher_name = "Ann Lee";
+    rooms::join_as_guest(*w.app, guest);
+    ASSERT_TRUE(w.room() != nullptr);
+    ASSERT_TRUE(w.rooms().students->guest.has_value());
+    close_key(w);
+    EXPECT_TRUE(w.room() == nullptr) << "the guest lesson ended";
+    EXPECT_TRUE(w.rooms().students->claim.has_value()) << "the student-pass claim opens";
+  }
+}
 
 // The prompt's library pick, offered once the library says it holds a score: it shows the
 // library's scores and hosts the one opened from there.

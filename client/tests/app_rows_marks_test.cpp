@@ -1,5 +1,5 @@
 // The staff bar's notes and the masking tapes' Peek All and Mask All, through clicks on the
-// page and the options bar.
+// page and the options bar, and the staff row's note card and time field.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
@@ -80,6 +82,70 @@ TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakes
   ASSERT_EQ(bars_after.begin()->second.events.size(), 1u);
   EXPECT_EQ(bars_after.begin()->second.events[0].heads.front().step, steps[0]);
   EXPECT_FALSE(staff_note_picked(*app));
+}
+
+// Under the staff row, the note card acts on the picked note (its caption names it; Earlier
+// moves it, the step chip raises its head, Done lets it go), and "Custom…" opens the
+// time-signature field, whose committed time goes to the armed settings and the bar in hand.
+TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
+  pick(ToolType::Staff);
+  h.click(on_page(*app, 0, 0.2f, 0.45f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
+  const auto bar = stored_staff_bars(*app).begin()->second;
+  const float along = (bar.pos[0] * 300 + 0.55f * bar.length) / 300;
+  for (const float dy : {0.0f, 1.0f}) {
+    const float y = (bar.pos[1] * 400 - dy * bar.space) / 400;
+    h.click(on_page(*app, 0, along + (dy > 0 ? 20.0f / 300 : 0), y));
+    h.run_frames_until_idle(*app, 6);
+  }
+  auto events = [&] { return stored_staff_bars(*app).at(bar.id).events; };
+  ASSERT_EQ(events().size(), 2u);
+  const std::int8_t low = events()[0].heads.at(0).step, high = events()[1].heads.at(0).step;
+  ASSERT_TRUE(staff_note_picked(*app));
+  options_bar::set_trace(true);
+  auto caption = [&] {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    for (const auto& t : options_bar::trace())
+      if (t.label.rfind("Note ", 0) == 0) return t.label;
+    return std::string();
+  };
+  EXPECT_EQ(caption().rfind("Note 2 of 2 \u00b7 ", 0), 0u) << caption();
+  ASSERT_TRUE(click_control(h, *app, "Earlier"));
+  ASSERT_EQ(events()[0].heads.at(0).step, high) << "the picked note went one place earlier";
+  EXPECT_EQ(events()[1].heads.at(0).step, low);
+  EXPECT_EQ(caption().rfind("Note 1 of 2", 0), 0u);
+  // The first step chip, "One step higher", stands 6 points after the caption, in its row.
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  const options_bar::TracedItem* caption_item = nullptr;
+  for (const auto& t : options_bar::trace())
+    if (t.label.rfind("Note ", 0) == 0) caption_item = &t;
+  ASSERT_NE(caption_item, nullptr);
+  const sh::Vec2 c{caption_item->rect.max.x + 6 + 3 + 14, caption_item->rect.center().y};
+  h.move_pointer(c);
+  h.run_frame(*app);
+  h.click(c);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(events()[0].heads.at(0).step, high + 1);
+  ASSERT_TRUE(click_control(h, *app, "Done"));
+  EXPECT_FALSE(staff_note_picked(*app));
+  EXPECT_TRUE(caption().empty()) << "no card without a picked note";
+
+  // The time field: a valid time typed and ended with Enter is armed and written to the bar.
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, toolbox::time_button(app->tool_styles->staff_armed.time)));
+  ASSERT_TRUE(click_control(h, *app, "Custom\u2026"));
+  const sh::FrameResult open_card = h.run_frame(*app);
+  const sh::DrawnItem* field = open_card.find("##staff_time_text");
+  ASSERT_NE(field, nullptr) << "the time field is open";
+  frame_testing::type_into(h, *app, *field, "7/8");
+  options_bar::set_trace(false);
+  const shared::staff_bar::TimeSig seven_eight{7, 8};
+  EXPECT_EQ(app->tool_styles->staff_armed.time, seven_eight);
+  EXPECT_EQ(stored_staff_bars(*app).at(bar.id).time, seven_eight) << "the bar in hand takes it";
+  EXPECT_FALSE(h.run_frame(*app).find("##staff_time_text")) << "a valid time closes the field";
 }
 
 TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {

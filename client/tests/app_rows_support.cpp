@@ -25,6 +25,23 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_v
   return click_control(h, app, [label](const std::string& l) { return l == label; });
 }
 
+void type_into(platform::shell::Harness& h, PdfViewerApp& app, const platform::shell::DrawnItem& field,
+               const std::string& text) {
+  namespace sh = platform::shell;
+  h.click({(field.rect.min_x + field.rect.max_x) / 2, (field.rect.min_y + field.rect.max_y) / 2});
+  h.run_frames_until_idle(app, 4);
+  sh::Modifiers ctrl;
+  ctrl.ctrl = ctrl.command = true;
+  h.tap_key(sh::Key::A, ctrl);
+  h.run_frames_until_idle(app, 4);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(app);
+  h.text(text);
+  h.run_frames_until_idle(app, 4);
+  h.tap_key(sh::Key::Enter);
+  h.run_frames_until_idle(app, 6);
+}
+
 const InstrumentTools& instruments_of(const PdfViewerApp& app) { return *app.board->tools->instruments; }
 
 void drop_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }

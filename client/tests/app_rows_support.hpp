@@ -23,6 +23,11 @@ bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
 // The same for the control labelled `label`.
 bool click_control(platform::shell::Harness& h, PdfViewerApp& app, std::string_view label);
 
+// Types `text` into the text field `field` of the last frame in place of what it holds (a click
+// on it, Ctrl+A, Ctrl let go, the text) and ends it with Enter.
+void type_into(platform::shell::Harness& h, PdfViewerApp& app, const platform::shell::DrawnItem& field,
+               const std::string& text);
+
 // The board's instrument tools, the board's selection dropped, and the id of the item selected.
 const InstrumentTools& instruments_of(const PdfViewerApp& app);
 void drop_selection(PdfViewerApp& app);

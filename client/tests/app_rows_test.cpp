@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "shared/src/chord_symbol/parse.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_rows_support.hpp"
@@ -169,6 +171,123 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
   }
   EXPECT_NE(file.find("\"Artificial\""), std::string::npos);
   EXPECT_NE(file.find("\"Portamento\""), std::string::npos);
+}
+
+// The chord builder opens from the row's chord button on the armed chord, and from a click on a
+// stamp with the chords tool on that stamp; its chips and its typed text arm the chord at once
+// and rewrite the stamp it edits, text that does not read arms nothing, and "Done" closes it.
+TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
+  namespace cs = shared::chord_symbol;
+  auto chord_of = [](const std::string& text) { return std::get<cs::Chord>(cs::parse(text)); };
+  auto open = [&] { return frame_testing::instruments_of(*app).chord_editor_open; };
+  auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
+  pick(ToolType::Chords);
+  options_bar::set_trace(true);
+  // The row's button opens the builder on the armed chord and closes it again.
+  frame_testing::drop_selection(*app);
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, button));
+  EXPECT_TRUE(open());
+  h.run_frame(*app);
+  const auto& drawn = options_bar::trace();
+  EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const auto& t) { return t.label == "Phrygian dominant"; }))
+      << "the builder's rows are drawn";
+  ASSERT_TRUE(click_control(h, *app, button));
+  EXPECT_FALSE(open());
+
+  // A stamp laid, then clicked again: the builder opens on it.
+  const sh::Vec2 at = on_page(*app, 0, 0.4f, 0.6f);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  const std::string id = stored().chord_stamps.begin()->first;
+  frame_testing::drop_selection(*app);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(open());
+  EXPECT_EQ(frame_testing::instruments_of(*app).edited_chord, id);
+
+  // A chip: the chord's kind, armed, saved and written into the stamp.
+  ASSERT_TRUE(click_control(h, *app, "m7"));
+  EXPECT_EQ(stored().chord_stamps.at(id).chord.kind, cs::ChordKind::Minor7);
+  EXPECT_EQ(app->tool_styles->chord.kind, cs::ChordKind::Minor7);
+  EXPECT_EQ(app->history->config.last_chord.kind, cs::ChordKind::Minor7);
+
+  // Typed text: read when Enter ends the field; text that does not read arms nothing.
+  auto type = [&](const std::string& text) {
+    const sh::DrawnItem* field = nullptr;
+    for (const sh::DrawnItem& item : h.last_items())
+      if (item.full_label == "##chord_text") field = &item;
+    ASSERT_NE(field, nullptr);
+    frame_testing::type_into(h, *app, *field, text);
+  };
+  type("G7/B");
+  EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
+  EXPECT_EQ(stored().chord_stamps.at(id).chord, chord_of("G7/B"));
+  type("H7");
+  EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B")) << "H is no root";
+
+  // "Done" closes it, and forgets the stamp it edited; the armed chord stays.
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "Done"));
+  EXPECT_FALSE(open());
+  EXPECT_FALSE(frame_testing::instruments_of(*app).edited_chord.has_value());
+  EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
+  options_bar::set_trace(false);
+}
+
+// Choosing Custom for the laid ruler opens the rhythm editor beside it: a value that fits goes on
+// the chosen rail, "Remove last" takes it back (and is disabled on an empty rail), and "Done"
+// closes the editor until Custom is chosen again.
+TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail) {
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  options_bar::set_trace(true);
+  // The items of one frame, freshly drawn.
+  auto frame_items = [&] {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    return options_bar::trace();
+  };
+  auto shown = [&](const std::string& label) {
+    const auto items = frame_items();
+    return std::find_if(items.begin(), items.end(), [&](const auto& t) { return t.label == label; }) != items.end();
+  };
+  EXPECT_FALSE(shown("Remove last")) << "no editor before Custom";
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
+  ASSERT_TRUE(click_control(h, *app, "Custom"));
+  ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "the ruler carries a rhythm of its own";
+  const auto top = [&] { return stored().metric_ruler_rhythms.at(id).notes.size(); };
+  ASSERT_EQ(top(), 0u);
+  {
+    const auto items = frame_items();
+    const auto remove =
+        std::find_if(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
+    ASSERT_NE(remove, items.end()) << "the editor is open";
+    EXPECT_FALSE(remove->selected) << "nothing to take back on an empty rail";
+  }
+  // The first value the palette enables, after the editor's own controls.
+  std::string value;
+  {
+    const auto items = frame_items();
+    auto at = std::find_if(items.begin(), items.end(), [](const auto& t) { return t.label == "Clear"; });
+    ASSERT_NE(at, items.end());
+    at = std::find_if(at + 1, items.end(), [](const auto& t) { return t.selected; });
+    ASSERT_NE(at, items.end());
+    value = at->label;
+  }
+  ASSERT_TRUE(click_control(h, *app, value));
+  EXPECT_EQ(top(), 1u) << value << " went on the top rail";
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "Remove last"));
+  EXPECT_EQ(top(), 0u);
+  ASSERT_TRUE(click_control(h, *app, "Done"));
+  EXPECT_FALSE(shown("Remove last")) << "closed by Done";
+  EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "closing keeps the rhythm";
+  options_bar::set_trace(false);
 }
 
 }  // namespace

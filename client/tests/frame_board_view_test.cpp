@@ -1,6 +1,6 @@
 // The board's frame laid out: the page column and its clearance, the zoom and its re-render, the
 // loader's failure, the crop and quarter turns, the pedal, crash reports and the
-// order of the frame's steps.
+// order of the frame's steps, the placeholder before the first pages and the keys that scroll.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +118,67 @@ TEST_F(BoardFrameTest, CtrlWheelZoomsAndAPlainWheelDoesNot) {
   h.scroll({0, -3});
   h.run_frame(*app);
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f);
+}
+
+// Until the loader sends the first page the board shows "Opening score…" under a spinner in
+// place of the pages; the pages take its place once they arrive.
+TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  // Nothing the loader sends is taken while its channel is held here.
+  std::unique_ptr<pdf::LoadReceiver> held = std::move(app->board->pages.channel);
+  ASSERT_NE(held, nullptr);
+  const sh::FrameResult first = h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.placeholder);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty());
+  const auto vertices = frame_testing::board_vertices(h);
+  ASSERT_TRUE(vertices.has_value());
+  EXPECT_FALSE(vertices->empty()) << "the spinner and the label are drawn";
+  EXPECT_TRUE(first.repaint_after.has_value()) << "the spinner keeps turning";
+  app->board->pages.channel = std::move(held);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_FALSE(app->board->drawn.placeholder);
+  EXPECT_EQ(app->board->drawn.page_rects.size(), 3u);
+}
+
+// The arrows scroll the board by a line step and Page Up and Page Down by a page step, both
+// taken from the board's height; a key held with a modifier does not scroll.
+TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const float height = app->board->canvas.viewport->height();
+  const float line = canvas::line_step(height), page = canvas::page_step(height);
+  auto top = [&] { return app->board->drawn.page_rects.at(0).min.y; };
+  sh::Modifiers shift;
+  shift.shift = true;
+  const struct {
+    const char* name;
+    sh::Key key;
+    sh::Modifiers mods;
+    float moved;  // how far the pages go up
+  } rows[] = {
+      {"down arrow", sh::Key::ArrowDown, {}, line}, {"page down", sh::Key::PageDown, {}, page},
+      {"shift down", sh::Key::ArrowDown, shift, 0}, {"up arrow", sh::Key::ArrowUp, {}, -line},
+      {"page up", sh::Key::PageUp, {}, -page},
+  };
+  const float origin = top();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const float before = top();
+    h.tap_key(row.key, row.mods);
+    h.run_frames_until_idle(*app, 4);
+    h.run_frame(*app);
+    // Up goes no further than the top; the toolkit keeps the scroll offset in whole points.
+    const float moved = row.moved < 0 ? -std::min(-row.moved, origin - before) : row.moved;
+    EXPECT_NEAR(before - top(), moved, 1.0f);
+  }
+  // At the top already, Page Up has nowhere to go.
+  const float at_top = top();
+  h.tap_key(sh::Key::PageUp);
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);
+  EXPECT_NEAR(top(), at_top, 1.0f);
 }
 
 TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {

@@ -5,10 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -70,6 +73,18 @@ void Participant::write(const std::string& key) {
   auto map = doc.get_or_insert_map("strokes_map");
   auto txn = doc.transact_mut();
   map.insert(*txn, key, platform::crdt::Value::bytes(std::vector<uint8_t>{1}));
+}
+
+void Participant::draw_stroke(std::uint16_t page) {
+  client::sidecar::SidecarState s = client::sidecar::from_doc(*app->annotations->doc);
+  client::model::StrokeData stroke;
+  stroke.id = base::uuid_v7();
+  stroke.author = app->local_participant_name();
+  stroke.page_index = page;
+  stroke.points = {{0.2f, 0.4f}, {0.5f, 0.4f}, {0.8f, 0.4f}};
+  stroke.thickness = 3;
+  s.strokes[stroke.id] = stroke;
+  client::sidecar::sync_to_doc(s, *app->annotations->doc);
 }
 
 bool Participant::has(const std::string& key) {

@@ -46,6 +46,8 @@ struct Participant {
   // A stroke of this key in the document (the room's once joined), and whether the document has it.
   void write(const std::string& key);
   bool has(const std::string& key);
+  // A finished pen stroke of this participant's on that page, stored as the pen stores it.
+  void draw_stroke(std::uint16_t page);
   // The room's name, written into the room's document.
   void name_room(const std::string& name);
 

@@ -213,6 +213,40 @@ TEST(AppRoom, ArrivalFlashesFromOthersBecomeAToast) {
   EXPECT_EQ(toast.x, 1.0f);
 }
 
+// An arrival under this participant's own name, however it is spaced or cased, is not flashed
+// back at it.
+TEST(AppRoom, OwnArrivalsAreKnownWhateverTheirSpacingOrCase) {
+  RoomServer server;
+  Participant a("ann");
+  a.join(server, "ROOM81");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
+  server.inject("ROOM81", rm::MarkupArrivalFlash{"ROOM81", "bob", 1, {0.5f, 0.5f}, "Text"});
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.arrival_toast().has_value(); }));
+  server.inject("ROOM81", rm::MarkupArrivalFlash{"ROOM81", "  ANN ", 2, {0.5f, 0.5f}, "Barre"});
+  for (int i = 0; i < 40; ++i) {
+    a.frame();
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(a.arrival_toast().has_value());
+  EXPECT_EQ(a.arrival_toast()->message, "bob added Text on Page 2") << "ann's own arrival left it alone";
+}
+
+// A stroke one participant finishes is announced to the room once, and the other's screen names
+// who added what where.
+TEST(AppRoom, AFinishedStrokeIsAnnouncedToTheOthers) {
+  RoomServer server;
+  Participant a("ann"), b("bob");
+  for (Participant* p : {&a, &b}) p->join(server, "ROOM82");
+  ASSERT_TRUE(frames_until({&a, &b}, [&] { return a.connects() == 1 && b.connects() == 1 && joined(server, 2); }));
+  a.draw_stroke(2);
+  ASSERT_TRUE(frames_until({&a, &b}, [&] { return b.arrival_toast().has_value(); }));
+  EXPECT_EQ(b.arrival_toast()->message, "ann added Pen stroke on Page 3");
+  EXPECT_FALSE(a.arrival_toast().has_value()) << "not flashed back at its author";
+  std::size_t sent = 0;
+  for (const auto& m : server.received()) sent += std::holds_alternative<rm::MarkupArrivalFlash>(m);
+  EXPECT_EQ(sent, 1u) << "announced once";
+}
+
 TEST(AppRoom, TheRoomsNameComesFromItsDocument) {
   RoomServer server;
   Participant a("ann"), b("bob");

@@ -5,19 +5,23 @@
 #include <algorithm>
 #include <utility>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <system_error>
 
 #include "base/src/diag.hpp"
+#include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/services.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 
 namespace client::app {
@@ -88,6 +92,31 @@ void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t 
   controller(app).revoke_invitation(code, id, app.repaint);
 }
 void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
+void push_recent_room(PdfViewerApp& app, const std::string& code) {
+  if (!signed_in(app) || !session_token(app)) return;
+  const history::HistoryConfig& config = app.history->config;
+  const auto item = std::find_if(config.items.begin(), config.items.end(), [&](const history::HistoryItem& i) {
+    return i.item_type == history::ItemType::RemoteRoom && i.id == code;
+  });
+  if (item == config.items.end()) return;
+  api::RemoteRecentRoom room;
+  room.room_code = code;
+  room.joined_as = config.username;
+  room.room_name = item->name;
+  room.hosted = item->hosted;
+  controller(app).record_recent_room(std::move(room), app.repaint);
+}
+void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived) {
+  if (!signed_in(app)) return;
+  if (archived)
+    controller(app).archive_recent_room(code, app.repaint);
+  else
+    controller(app).unarchive_recent_room(code, app.repaint);
+}
+void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
+                     const std::optional<std::string>& room_name) {
+  controller(app).set_room_access(code, invite_only, read_only_code, room_name, app.repaint);
+}
 bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
 
@@ -150,6 +179,82 @@ bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code) {
   if (!session_token(app)) return false;
   app.account->auth->delete_room(code, app.repaint);
   return true;
+}
+
+namespace {
+
+// The favourite tools of the settings and the account's copy on the service: fetched once per
+// session, the newer kept, a change made here uploaded; what the sync decides is the settings'.
+void sync_favorites(PdfViewerApp& app) {
+  AccountState& a = *app.account;
+  document_actions::FavoritesSync& f = a.favorites;
+  history::HistoryConfig& c = app.history->config;
+  // A change of the list since the last frame is owed to the service.
+  if (c.favorite_tools_dirty &&
+      (c.favorite_tools != f.local.ids || c.favorite_tools_changed_at_ms != f.local.changed_at_ms))
+    f.dirty = true;
+  f.local = {c.favorite_tools, c.favorite_tools_account, c.favorite_tools_changed_at_ms, c.favorite_tools_dirty};
+  const std::uint64_t saves = f.saves;
+  const auto now = std::chrono::steady_clock::now();
+  if (a.favorites_reply) {
+    if (auto reply = a.favorites_reply->try_recv()) {
+      document_actions::take_reply(f, *reply, now);
+      a.favorites_reply.reset();
+    }
+  }
+  const api::Identity* id = identity(app);
+  const std::optional<std::string> token = signed_in(app) ? session_token(app) : std::nullopt;
+  if (!token) f.fetched_for.reset();
+  const document_actions::FavoritesRequest kind = document_actions::next_request(f, token, now);
+  if (kind != document_actions::FavoritesRequest::None && id) {
+    const api::Client client = a.auth->api_client();
+    a.favorites_reply = document_actions::start_favorites_request(
+        *app.services.workers, client.transport(), client.base_url(), *token, id->email, kind, f.local);
+  }
+  if (f.saves == saves) return;
+  c.favorite_tools = f.local.ids;
+  c.favorite_tools_account = f.local.account;
+  c.favorite_tools_changed_at_ms = f.local.changed_at_ms;
+  c.favorite_tools_dirty = f.local.dirty;
+  app.history->save();
+}
+
+// The symbol overrides of the settings, one set per account, and the account's copy on the
+// service: fetched once a session (again 30 s after a failure), a changed set uploaded.
+void sync_overrides(PdfViewerApp& app) {
+  AccountState& a = *app.account;
+  history::HistoryConfig& c = app.history->config;
+  document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
+  const auto now = std::chrono::steady_clock::now();
+  if (a.overrides_reply) {
+    if (auto reply = a.overrides_reply->try_recv()) {
+      document_actions::take_overrides_reply(a.overrides, s, *reply, now);
+      a.overrides_reply.reset();
+    }
+  }
+  const api::Identity* id = identity(app);
+  const std::optional<std::string> token = signed_in(app) ? session_token(app) : std::nullopt;
+  const std::string account = id ? id->email : std::string();
+  const document_actions::FavoritesRequest kind =
+      document_actions::next_overrides_request(a.overrides, s, token, account, now);
+  if (kind != document_actions::FavoritesRequest::None) {
+    const api::Client client = a.auth->api_client();
+    a.overrides_reply =
+        document_actions::start_overrides_request(*app.services.workers, client.transport(), client.base_url(), *token,
+                                                  account, kind, document_actions::local_overrides_of(s, account));
+  }
+  if (s.saves == 0) return;
+  c.score_overrides = std::move(s.score_overrides);
+  c.score_overrides_sync = std::move(s.score_overrides_sync);
+  app.history->save();
+}
+
+}  // namespace
+
+void sync_with_account(PdfViewerApp& app) {
+  if (!app.account || app.account->offline || !app.account->started) return;
+  sync_favorites(app);
+  sync_overrides(app);
 }
 
 void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

@@ -18,6 +18,8 @@
 #include "client/src/api/deletion.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/app/account_session.hpp"
+#include "client/src/document_actions/favorites_sync.hpp"
+#include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
@@ -107,6 +109,13 @@ struct AccountState {
   shared::instrument_profile::InstrumentProfile instruments_picked;
   // The account's rooms as last put on the start page.
   std::optional<std::vector<history::RemoteRecentRoom>> rooms_shown;
+  // The favourite tools kept in step with the account's copy on the service, and the answer of
+  // the request on its way.
+  document_actions::FavoritesSync favorites;
+  std::optional<base::Receiver<document_actions::FavoritesReply>> favorites_reply;
+  // The same for the symbol overrides.
+  document_actions::OverridesSync overrides;
+  std::optional<base::Receiver<document_actions::OverridesReply>> overrides_reply;
 
   AccountState();
   ~AccountState();

@@ -13,6 +13,8 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/platform_services.hpp"
+#include "client/src/app/services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -45,24 +47,26 @@ void centred_window(const char* id, float width) {
                    ImGuiWindowFlags_NoResize);
 }
 
-// New invitations since the last frame: the newest becomes the banner; those of the first list
-// that arrives after signing in are taken as seen (the user finds them on the start page).
-void watch_invitations(AccountState& a, bool signed_in) {
+// New invitations since the last frame: the newest becomes the banner, and each is returned for
+// its desktop notice; those of the first list that arrives after signing in are taken as seen
+// (the user finds them on the start page).
+std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool signed_in) {
   if (!signed_in) {
     a.seen_invitations.clear();
     a.banner.reset();
     a.invitations_primed = false;
     a.invitation_loads_at_sign_in.reset();
-    return;
+    return {};
   }
   if (!a.invitation_loads_at_sign_in) a.invitation_loads_at_sign_in = a.auth->invitation_loads;
-  if (!a.invitations_primed && a.auth->invitation_loads == *a.invitation_loads_at_sign_in) return;
+  if (!a.invitations_primed && a.auth->invitation_loads == *a.invitation_loads_at_sign_in) return {};
   const auto& pending = a.auth->invitations;
   const auto fresh = newly_arrived(a.seen_invitations, pending, !a.invitations_primed);
   a.invitations_primed = true;
   if (!fresh.empty()) a.banner = fresh.back();
   if (a.banner && std::none_of(pending.begin(), pending.end(), [&](const auto& i) { return i.id == a.banner->id; }))
     a.banner.reset();
+  return fresh;
 }
 
 std::string banner_text(const api::PendingInvitation& inv) {
@@ -87,14 +91,15 @@ void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile:
   app.history->save();
 }
 
-void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services) {
   AccountState& a = *app.account;
   if (a.offline) return;
   auth::AuthController& c = *a.auth;
   AccountScreensLayout& layout = a.screens_layout;
   layout = {};
   const bool in = c.signed_in();
-  watch_invitations(a, in);
+  for (const api::PendingInvitation& inv : watch_invitations(a, in))
+    if (services.notifier && services.workers) raise_invitation_notification(services, banner_text(inv));
   // The teacher's roster is asked for once per sign-in, on the start page.
   ::client::rooms::StudentController& students = *app.rooms->students;
   if (!in) students.roster.requested = false;

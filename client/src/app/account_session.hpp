@@ -62,6 +62,18 @@ void invite_many(PdfViewerApp& app, const std::string& code, const std::optional
                  std::vector<std::string> annotators, std::vector<std::string> viewers);
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id);
 void refresh_hosting_workshops(PdfViewerApp& app);
+// The favourite tools and the symbol overrides kept in step with the account's copies on the
+// service (each frame, after the moderation windows).
+void sync_with_account(PdfViewerApp& app);
+
+// The account's recent rooms on the service, when signed in: a room of the history recorded
+// there (under the settings' user name, hosted as the history says), and one archived or taken
+// out of the archive.
+void push_recent_room(PdfViewerApp& app, const std::string& code);
+void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived);
+// Who may join a hosted room: only those invited, and whether its code lets them view only.
+void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
+                     const std::optional<std::string>& room_name);
 
 // The start page's account actions.
 void open_sign_in(PdfViewerApp& app);

@@ -13,11 +13,16 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "client/src/sync/markup_watch.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
@@ -73,6 +78,40 @@ void set_status(app::PdfViewerApp& app, std::string text, platform::shell::Insta
   app.room->status_text = StatusText{std::move(text), now};
 }
 
+// The mark being drawn this moment: neither announced nor counted as seen until it is finished.
+std::vector<std::string> held_back_marks(const app::PdfViewerApp& app) {
+  std::vector<std::string> ids;
+  if (app.board->tools && app.board->tools->page.ink.stroke) ids.push_back(app.board->tools->page.ink.stroke->id);
+  return ids;
+}
+
+// This participant's marks made since the last look, each announced to the room once with its
+// kind and place, so that the others' screens flash where it landed.
+void watch_local_marks(app::PdfViewerApp& app, const std::string& code) {
+  RoomSession& session = *app.room;
+  const std::string me = app.local_participant_name();
+  const markup_flash::MarkAnchor anchor =
+      [](std::string_view map,
+         std::span<const uint8_t> record) -> std::optional<std::pair<uint16_t, markup_flash::Point>> {
+    const auto at = document_actions::mark_anchor(map, record);
+    if (!at) return std::nullopt;
+    return std::pair{at->page_index, markup_flash::Point{at->x, at->y}};
+  };
+  for (auto& flash : session.arrival_watch.announce(*app.annotations->doc, code, me, me, held_back_marks(app),
+                                                    markup_flash::unix_now_ms(), anchor))
+    (void)send_to_room(session, std::move(flash));
+}
+
+// Whether an arrival someone announced is to be flashed here: not this participant's own (the
+// names trimmed, letter case aside, or the settings' user name), nor an author the view hides.
+bool flashes_here(const app::PdfViewerApp& app, const std::string& author) {
+  const std::string& username = app.history->config.username;
+  if (start_page::is_local_user(author, app.local_participant_name(),
+                                username.empty() ? std::nullopt : std::optional<std::string>(username)))
+    return false;
+  return tools::shows_markup(app::access_of(app), "", author);
+}
+
 }  // namespace
 
 void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
@@ -82,6 +121,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   const std::string code = room->code;
   platform::crdt::Doc& doc = *app.annotations->doc;
   poll_connection(session, doc, code, app.local_participant_name());
+  watch_local_marks(app, code);
   bool document_changed = false;
   bool ask_again_for_score = false;
   for (auto& message : take_batch(session)) {
@@ -97,7 +137,12 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       held = doc.state_vector();
     if (auto* update = std::get_if<rm::SyncUpdate>(&message))
       std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
+    // Own marks made so far go out before an update lands; what it brings is others' and is
+    // taken as seen.
+    const bool remote_update = std::holds_alternative<rm::SyncUpdate>(message);
+    if (remote_update) watch_local_marks(app, code);
     if (absorb_document_message(session, doc, message)) {
+      if (remote_update) session.arrival_watch.absorb(doc, held_back_marks(app));
       if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
@@ -144,7 +189,7 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
         if (auto* r = std::get_if<app::mode::Room>(&app.mode)) r->hosted = true;
     } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
       // This participant's own marks are not flashed back at it.
-      if (flash->user != app.local_participant_name()) {
+      if (flashes_here(app, flash->user)) {
         if (auto event = markup_flash::MarkupArrivalEvent::from_wire(flash->user, flash->page_index, flash->kind,
                                                                      flash->pos.x, flash->pos.y)) {
           if (!session.flash_epoch) session.flash_epoch = f.now();

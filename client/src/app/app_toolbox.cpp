@@ -2,10 +2,14 @@
 
 #include <variant>
 
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -27,9 +31,19 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
   s.loaded_pdf_path = app.document && app.document->pdf_bytes ? s.pdf_path : std::nullopt;
   if (app.document) s.zoom = app.document->zoom_factor;
   if (app.board) s.page_count = app.board->pages.sizes.size();
+  // The guest lesson the user is in, and whether the recap question was already asked in this
+  // room: the student controller keeps both.
+  s.guest_lesson_room.reset();
+  if (app.rooms && app.rooms->students) {
+    const auto& students = *app.rooms->students;
+    if (students.guest) s.guest_lesson_room = students.guest->room_code;
+    s.close_prompt_offered = students.recap_prompt_offered;
+  }
   if (app.history) {
     const history::HistoryConfig& c = app.history->config;
-    s.signed_in = !c.username.empty();
+    // The recap is sent through the account: only a signed-in user is asked about it.
+    const api::Identity* id = app::account::identity(app);
+    s.signed_in = app::account::signed_in(app) && id && !id->username.empty();
     s.acoustic_enabled = c.acoustic_turn.config.enabled;
     s.acoustic_min_confidence = c.acoustic_turn.config.min_confidence;
     s.play_doubtful_bars = c.play_doubtful_bars;
@@ -61,7 +75,17 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
     app.history->save();
   };
   calls.request_repaint = [] { theme::request_repaint(); };
+  calls.end_guest_lesson = [&app] { app::rooms::end_guest_lesson(app); };
+  calls.lesson_activity = [&app] {
+    return static_cast<uint32_t>(std::min<std::uint64_t>(app::rooms::lesson_activity(app), UINT32_MAX));
+  };
   auto error = apply_strip_report(state.strip, frame.strip, state.hands_free, state.hub, calls, now_s);
+  // The recap question the Close key raised is the dialogs' close prompt, with the room it recaps.
+  if (state.strip.show_close_prompt && app.rooms && app.rooms->students) {
+    state.strip.show_close_prompt = false;
+    app.rooms->students->recap_prompt = true;
+    app.rooms->students->recap_prompt_offered = true;
+  }
   if (frame.repaint) theme::request_repaint();
   return error;
 }

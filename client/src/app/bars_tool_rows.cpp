@@ -15,6 +15,10 @@
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/instrument_rows.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "shared/src/staff_bar/staff_edit.hpp"
+#include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
@@ -130,28 +134,169 @@ void hairpin_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarConte
   s.hairpin_aperture = armed.aperture;
 }
 
+namespace {
+
+namespace sb = shared::staff_bar;
+
+// The staff row's edits of stored bars, through the staff tool: each rewrites a bar the user may
+// change, and answers whether it changed.
+class StaffBars : public options_bar::StaffDocument {
+ public:
+  explicit StaffBars(notation_tools::StaffContext& c) : c_(c) {}
+  bool set_clef(const std::string& bar, sb::Clef clef) override { return edit(bar, sb::staff_edit::SetClef{clef}); }
+  bool set_time(const std::optional<sb::TimeSig>& time) override { return notation_tools::set_staff_time(c_, time); }
+  bool set_colour(const std::string& bar, const std::array<uint8_t, 4>& colour) override {
+    return edit(bar, sb::staff_edit::SetColor{colour});
+  }
+  bool set_value(const options_bar::StaffNote& n, shared::metronome::NoteValue value) override {
+    return edit(n.bar_id, sb::staff_edit::SetValue{n.event, value});
+  }
+  bool set_dotted(const options_bar::StaffNote& n, bool dotted) override {
+    return edit(n.bar_id, sb::staff_edit::SetDotted{n.event, dotted});
+  }
+  bool make_rest(const options_bar::StaffNote& n) override { return edit(n.bar_id, sb::staff_edit::MakeRest{n.event}); }
+  bool set_head_accidental(const options_bar::StaffNote& n, sb::StaffAccidental accidental) override {
+    return n.head && edit(n.bar_id, sb::staff_edit::SetAccidental{n.event, *n.head, accidental});
+  }
+  void play(const std::string& bar) override { notation_tools::play_staff(c_, bar); }
+  bool may_move(const std::string& bar) const override {
+    const auto stored = notation_tools::stored_staff(c_, bar);
+    return stored && c_.allowed(*stored);
+  }
+
+ private:
+  bool edit(const std::string& bar, const sb::StaffEdit& e) { return notation_tools::update_staff(c_, bar, e); }
+  notation_tools::StaffContext& c_;
+};
+
+// The strip's report in the row's terms.
+options_bar::StaffResults staff_results(const toolbox::StaffReport& r) {
+  options_bar::StaffResults out;
+  out.clef = r.clef;
+  out.time = r.time;
+  out.custom_time = r.custom_time;
+  out.value = r.value;
+  out.dot = r.dot;
+  out.rest = r.rest;
+  out.chord = r.chord;
+  out.accidental = r.accidental;
+  out.colour = r.color;
+  out.play = r.play;
+  return out;
+}
+
+// The note card's view of the selected note: its place in the bar, the pitch names of its heads
+// ("Rest" for none), and whether a head is selected and the note has a stem.
+options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, const sb::StaffBarData& bar) {
+  options_bar::NoteCardView v;
+  v.number = pick.event + 1;
+  v.count = bar.events.size();
+  const sb::StaffEvent& e = bar.events[pick.event];
+  const auto names = sb::pitch_names(bar);
+  if (e.heads.empty() || pick.event >= names.size()) {
+    v.title = "Rest";
+  } else {
+    for (const std::string& n : names[pick.event]) v.title += (v.title.empty() ? "" : " ") + n;
+  }
+  v.head_selected = pick.kind == notation_tools::PickKind::Head && pick.head < e.heads.size();
+  v.has_stem = !e.heads.empty() && e.value != shared::metronome::NoteValue::Whole;
+  return v;
+}
+
+// What the note card's chips and segments ask, carried out on the selected note; true when a bar
+// changed.
+bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardAction action) {
+  using A = options_bar::NoteCardAction;
+  auto& pick = c.staff.pick;
+  switch (action) {
+    case A::None: return false;
+    case A::StepUp:
+    case A::StepDown:
+    case A::OctaveUp:
+    case A::OctaveDown: {
+      const auto note = notation_tools::staff_note(c);
+      if (!note || note->first.kind != notation_tools::PickKind::Head) return false;
+      const auto& [p, bar] = *note;
+      if (p.head >= bar.events[p.event].heads.size()) return false;
+      const int8_t step =
+          options_bar::stepped_head(bar.events[p.event].heads[p.head].step, options_bar::note_card_delta(action));
+      if (!notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStep{p.event, p.head, step})) return false;
+      // The selection follows the head to its new step, or falls back to the note.
+      notation_tools::StaffPick next = p;
+      next.kind = notation_tools::PickKind::Event;
+      if (const auto after = notation_tools::stored_staff(c, p.bar); after && p.event < after->events.size()) {
+        const auto& heads = after->events[p.event].heads;
+        for (std::size_t h = 0; h < heads.size(); ++h)
+          if (heads[h].step == step) {
+            next.head = h;
+            next.kind = notation_tools::PickKind::Head;
+            break;
+          }
+      }
+      pick = next;
+      return true;
+    }
+    case A::FlipStem: {
+      const auto note = notation_tools::staff_note(c);
+      if (!note) return false;
+      const auto& [p, bar] = *note;
+      const sb::Stem now = p.event < bar.stems.size() ? bar.stems[p.event] : sb::Stem::Auto;
+      const sb::Stem flipped = sb::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
+      return notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
+    }
+    case A::Earlier: return notation_tools::shift_staff_note(c, -1);
+    case A::Later: return notation_tools::shift_staff_note(c, +1);
+    case A::Delete: return notation_tools::delete_staff_note(c);
+    case A::Done: pick.reset(); return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
   ToolStyles& s = *app.tool_styles;
+  InstrumentTools& it = *app.board->tools->instruments;
   notation_tools::StaffContext c = staff_context(app);
+  // The bar the row works on: the selected staff bar, else the one the tool is working on.
+  const auto& sel = app.board->tools->selection;
+  const std::optional<std::string> selected_bar =
+      sel && sel->kind == tools::SelKind::StaffBar ? std::optional<std::string>(sel->id) : std::nullopt;
+  options_bar::StaffRowInput in;
+  in.selected_bar = selected_bar;
+  in.target_bar = selected_bar ? selected_bar : c.staff.focused;
   toolbox::StaffShown shown;
   shown.values = s.staff_armed;
   shown.given_bar = c.staff.focused;
-  const toolbox::StaffReport r = toolbox::show_staff_row(row, shown);
-  shared::staff_bar::StaffArmed armed = s.staff_armed;
-  if (r.clef) armed.clef = *r.clef;
-  if (r.value) armed.value = *r.value;
-  if (r.dot) armed.dotted = !armed.dotted;
-  if (r.rest) armed.rest = !armed.rest;
-  if (r.chord) armed.chord = !armed.chord;
-  if (r.accidental) armed.accidental = *r.accidental;
-  if (r.color) armed.color = *r.color;
-  if (!(armed == s.staff_armed) && c.save_settings) c.save_settings(armed);
-  if (r.time) {
-    c.staff.armed = s.staff_armed;
-    if (notation_tools::set_staff_time(c, *r.time)) ctx.document_changed = true;
-    if (!(c.staff.armed == s.staff_armed) && c.save_settings) c.save_settings(c.staff.armed);
+  const auto note = notation_tools::staff_note(c);
+  if (note) {
+    const auto& [p, bar] = *note;
+    const sb::StaffEvent& e = bar.events[p.event];
+    options_bar::StaffNote n{p.bar, p.event, std::nullopt, e.dotted, !e.heads.empty()};
+    if (p.kind == notation_tools::PickKind::Head && p.head < e.heads.size()) n.head = p.head;
+    in.note = n;
+    if (ctx.tool == tools::ToolType::Staff) in.card = note_card_view(p, bar);
+  } else if (c.staff.pick) {
+    // A note that is no longer there is let go.
+    c.staff.pick.reset();
   }
-  if (r.play && c.staff.focused) notation_tools::play_staff(c, *c.staff.focused);
+  if (in.target_bar)
+    if (const auto bar = notation_tools::stored_staff(c, *in.target_bar)) in.shown_time = bar->time;
+  if (!in.shown_time) in.shown_time = s.staff_armed.time;
+  in.cards_at = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
+  sb::StaffArmed armed = s.staff_armed;
+  options_bar::TimeFieldState field{it.staff_time_open, it.staff_time_text};
+  StaffBars bars(c);
+  const options_bar::StaffRowOutput out = options_bar::draw_staff_row(
+      row, armed, field, in, [&](options_bar::Row& r) { return staff_results(toolbox::show_staff_row(r, shown)); },
+      bars);
+  it.staff_time_open = field.open;
+  it.staff_time_text = field.text;
+  if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = notation_tools::PickKind::Event;
+  if (!(armed == s.staff_armed) && c.save_settings) c.save_settings(armed);
+  bool changed = out.outcome.document_changed;
+  if (apply_note_card(c, out.card)) changed = true;
+  if (changed) ctx.document_changed = true;
 }
 
 void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row) {

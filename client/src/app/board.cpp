@@ -204,6 +204,8 @@ void epilogue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
 void end_of_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   BoardState& b = *app.board;
   b.frame.reset();
+  // The keys gathered for this frame served the pedal, the zoom and the board's scroll.
+  b.keys.clear();
   if (b.turn_before_frame) b.turn = *b.turn_before_frame;
   b.turn_before_frame.reset();
 }
@@ -230,7 +232,6 @@ void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.frame) {
-    b.keys.clear();
     b.scroll_y = 0;
     return;
   }
@@ -239,7 +240,6 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.command_held = b.command_held;
   in.scroll_y = b.scroll_y;
   const canvas::ZoomInputResult r = canvas::read_zoom_input(app.document->zoom_factor, in);
-  b.keys.clear();
   b.scroll_y = 0;
   if (r.zoom && *r.zoom != app.document->zoom_factor) {
     app.document->zoom_factor = *r.zoom;

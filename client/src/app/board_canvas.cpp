@@ -56,6 +56,8 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   clearance.full_screen = f.fullscreen();
   clearance.tip_bar_open = menus::tip_bar_open_here(app);
   in.top_clearance = canvas::top_clearance(clearance);
+  in.keys = b.keys;
+  in.keyboard_taken = app.text_entry_active(f.imgui());
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
@@ -83,6 +85,9 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
+  if (b.drawn.key_scrolled) f.request_repaint();
+  // The spinner turns until the first pages arrive.
+  if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
   // take the next two positions of the board for scrolling, and the frame is drawn again settled.
   if (clearance_before && std::abs(*clearance_before - in.top_clearance) > 0.5f) {

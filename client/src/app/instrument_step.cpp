@@ -14,7 +14,11 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/app/tool_styles.hpp"
+#include "client/src/options_bar/rhythm_editor.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
@@ -240,6 +244,34 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   return staff;
 }
 
+notation_tools::ChordContext chord_context(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = *t.instruments;
+  const ToolStyles& s = *app.tool_styles;
+  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,  app.local_participant_name(),
+                                      it.chord_arming,       t.selection, it.last_chord,
+                                      it.edited_chord};
+  chords.editor_text = &it.chord_editor_text;
+  chords.editor_open = &it.chord_editor_open;
+  chords.may_change = change_rule(app);
+  chords.close_undo_step = undo_step_closer(app);
+  chords.save_settings = [&app](const notation_tools::ChordArming& armed) {
+    ToolStyles& styles = *app.tool_styles;
+    styles.chord = armed.chord;
+    styles.chord_style = armed.style;
+    styles.chord_color = armed.color;
+    styles.chord_size = armed.size;
+    history::HistoryConfig& c = app.history->config;
+    c.last_chord = armed.chord;
+    c.last_chord_style = armed.style;
+    c.last_chord_color = armed.color;
+    c.last_chord_size = armed.size;
+    app.history->save_soon();
+  };
+  return chords;
+}
+
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
   if (!app.annotations->doc) return std::nullopt;
   auto txn = app.annotations->doc->transact();
@@ -306,15 +338,9 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                              s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   notation_tools::StaffContext staff = staff_context(app);
-  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   it.dials.harmonic.style = s.violin_harmonic_style;
   it.dials.harmonic.color = s.violin_harmonic_color;
-  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,    target.local_user, it.chord_arming,
-                                      t.selection,           it.last_chord, it.edited_chord};
-  chords.editor_text = &it.chord_editor_text;
-  chords.editor_open = &it.chord_editor_open;
-  chords.may_change = change_rule(app);
-  chords.close_undo_step = undo_step_closer(app);
+  notation_tools::ChordContext chords = chord_context(app);
   // A chord lands above the staff it is put on, as the score's reading finds the staves; the
   // reading starts as soon as the tool is in hand.
   if (tool == ToolType::Chords) modals::read_score_in_view(app);
@@ -382,6 +408,64 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
 }
 
+namespace {
+
+// The ruler's rectangle on screen, from its two ends and its height: none when its page is not
+// laid out this frame.
+std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app,
+                                           const shared::metric_ruler::MetricRulerData& ruler) {
+  const BoardState& b = *app.board;
+  if (ruler.page_index >= b.drawn.page_rects.size()) return std::nullopt;
+  const auto& visible = b.drawn.visible_pages;
+  if (std::find(visible.begin(), visible.end(), ruler.page_index) == visible.end()) return std::nullopt;
+  const theme::Rect full = canvas::full_page_rect(b.drawn.page_rects[ruler.page_index], b.crop);
+  const canvas::Rotation turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
+  const auto screen = [&](const std::array<float, 2>& p) {
+    return canvas::page_point_to_screen(full, turn.to_view_point(p[0], p[1]));
+  };
+  const theme::Vec2 a = screen(ruler.start), e = screen(ruler.end);
+  const float half = 0.5f * ruler.size * app.document->zoom_factor;
+  return theme::Rect{{std::min(a.x, e.x), std::min(a.y, e.y) - half}, {std::max(a.x, e.x), std::max(a.y, e.y) + half}};
+}
+
+// The custom rhythm's editor beside the ruler it writes, while the ruler tool is in hand or a
+// ruler is selected and the rehearsal timeline does not hold the board; its edits go to the
+// chosen rail, and "Done" closes it until Custom is chosen again.
+void metric_ruler_rhythm_editor(PdfViewerApp& app) {
+  if (!app.annotations->doc || ticks::timeline_locked(app)) return;
+  const auto& sel = app.board->tools->selection;
+  const bool ruler_selected =
+      sel && (sel->kind == tools::SelKind::MetricRuler || sel->kind == tools::SelKind::MetricRulerStart ||
+              sel->kind == tools::SelKind::MetricRulerEnd);
+  if (app.chrome->current_tool != ToolType::MetricRuler && !ruler_selected) return;
+  notation_tools::RulerContext c = ruler_context(app);
+  const auto target = notation_tools::metric_ruler_rhythm_editor_target(c);
+  if (!target) return;
+  const auto stored = c.state.metric_rulers.find(target->first);
+  if (stored == c.state.metric_rulers.end()) return;
+  const shared::metric_ruler::MetricRulerData& ruler = stored->second;
+  const std::optional<theme::Rect> at = ruler_on_screen(app, ruler);
+  if (!at) return;
+  InstrumentTools& it = *app.board->tools->instruments;
+  options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};
+  const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, state);
+  it.rhythm_rail = state.rail;
+  it.rhythm_rests = state.rests;
+  if (!edit) return;
+  namespace oe = options_bar::rhythm_edit;
+  namespace ne = notation_tools::rhythm_edit;
+  if (std::holds_alternative<oe::Close>(*edit)) {
+    notation_tools::close_metric_ruler_rhythm_editor(c);
+    return;
+  }
+  notation_tools::RhythmEdit change = ne::Clear{};
+  if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
+  if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
+  if (notation_tools::edit_metric_ruler_rhythm(c, state.rail, change)) mark_changed(app);
+}
+
+}  // namespace
+
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.tools) return;
@@ -404,6 +488,7 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   if (f.imgui()) {
     notation_palette_window(app, f);
     diagram_inspectors(app);
+    metric_ruler_rhythm_editor(app);
   }
   if (take("put_staff_down")) {
     it.staff.pick.reset();

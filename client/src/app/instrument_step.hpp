@@ -21,6 +21,7 @@ struct NotationContext;
 struct RulerContext;
 struct TapeContext;
 struct StaffContext;
+struct ChordContext;
 }  // namespace client::notation_tools
 namespace shared::hairpin_guide {
 struct HairpinGuideData;
@@ -48,6 +49,9 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app);
 notation_tools::TapeContext tape_context(PdfViewerApp& app);
 // The staff tool's view, its armed values those of the styles (a change saved to the settings).
 notation_tools::StaffContext staff_context(PdfViewerApp& app);
+// The chord tool's view: armed with the styles' chord, style, colour and size, and a change of
+// them (from the tool, the row or the builder) kept in the styles and saved to the settings.
+notation_tools::ChordContext chord_context(PdfViewerApp& app);
 
 // A stored hairpin, read back from the document.
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);

@@ -107,9 +107,13 @@ recap::RecapRoom recap_room(PdfViewerApp& app) {
   return room;
 }
 
+std::uint64_t lesson_activity(PdfViewerApp& app) {
+  return std::holds_alternative<mode::Room>(app.mode) ? marks_this_lesson(app) : 0;
+}
+
 void close_room(PdfViewerApp& app) {
   const recap::RecapRoom room = recap_room(app);
-  switch (recap::on_close_button(*app.rooms->students, room, room.in_room ? marks_this_lesson(app) : 0)) {
+  switch (recap::on_close_button(*app.rooms->students, room, lesson_activity(app))) {
     case recap::Leave::EndGuestLesson:
       end_guest_lesson(app);
       break;

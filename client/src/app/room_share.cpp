@@ -79,6 +79,9 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
   }
   w.live = true;
   w.open = true;
+  // The service learns who may join: anyone with the code, or only those invited, and whether
+  // the code lets them view only.
+  if (account::signed_in(app)) account::set_room_access(app, code, w.invite_only, w.read_only, name);
   // The people picked in the set-up form are invited once the room exists.
   if (account::signed_in(app) && (!w.invite_edit.empty() || !w.invite_view.empty())) {
     account::invite_many(app, code, name, std::exchange(w.invite_edit, {}), std::exchange(w.invite_view, {}));

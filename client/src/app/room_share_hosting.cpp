@@ -113,6 +113,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   for (auto& item : h.config.items)
     if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
   if (marked) h.save();
+  account::push_recent_room(app, code);
 
   // The room's name goes into its document; the first connection's resync carries it.
   {

@@ -3,14 +3,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "client/src/rooms/moderation_actions.hpp"
 
+#include "base/src/workers.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/api/rooms.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -40,8 +45,27 @@ bool on_dashboard(const PdfViewerApp& app) { return std::holds_alternative<mode:
 
 void fetch_invitations(PdfViewerApp& app, sh::Frame&) { account::refresh_invitations(app); }
 void fetch_recent_rooms(PdfViewerApp& app, sh::Frame&) { account::refresh_recent_rooms(app); }
-// Steps that belong to later features, each empty until that feature exists.
-void start_room_status_worker(PdfViewerApp&, std::vector<std::string>) {}  // the room service client
+std::optional<std::string> env_value(const char* name) {
+  if (const char* v = std::getenv(name)) return std::string(v);
+  return std::nullopt;
+}
+
+// One poll of the rooms' live statuses on a worker of its own: the map it gets back goes over the
+// room-status channel (and wakes the window); a failure is dropped, the next poll tries again.
+void start_room_status_worker(PdfViewerApp& app, std::vector<std::string> codes) {
+  std::string url = room_status_url(env_value, api::no_default_servers());
+  std::optional<std::string> token = account::session_token(app);
+  platform::shell::RepaintHandle wake = app.repaint;
+  app.services.workers->spawn([url = std::move(url), token = std::move(token), codes = std::move(codes),
+                               tx = app.rooms->room_status_tx, wake]() mutable {
+    std::optional<std::string_view> t;
+    if (token) t = *token;
+    if (auto statuses = api::fetch_room_statuses(api::curl_transport(), url, t, codes)) {
+      (void)tx.send(std::move(*statuses));
+      if (wake) wake.request_repaint();
+    }
+  });
+}
 
 }  // namespace
 
@@ -112,6 +136,8 @@ void poll_room_status(PdfViewerApp& app, sh::Frame& f, AppServices&) {
 void take_room_statuses(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   while (auto msg = app.rooms->room_status_rx.try_recv()) {
     app.rooms->room_statuses = std::move(*msg);
+    // Who waits in each recent room is what the dashboard's and the library's room cards say.
+    app.start->presence = app.rooms->room_statuses;
     f.request_repaint();
   }
 }

@@ -115,6 +115,8 @@ void answer_recap_prompt(PdfViewerApp& app, bool send_recap);
 void open_recap(PdfViewerApp& app);
 bool recap_before_dialog(PdfViewerApp& app);
 void recap_action(PdfViewerApp& app, const ::client::rooms::recap::RecapAction& action);
+// The marks made in the room's document since the lesson began (0 outside a lesson).
+std::uint64_t lesson_activity(PdfViewerApp& app);
 
 // At start: the comments kept in the settings; the first dashboard frame polls the room status at
 // once, the other polls wait their period.

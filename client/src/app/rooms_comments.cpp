@@ -57,10 +57,13 @@ cm::Viewer comment_viewer(const PdfViewerApp& app) {
 }
 
 void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.rooms->moderation || !f.imgui()) return;
-  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  app.rooms->moderation->frame(moderation_account(app), escape, ::client::rooms::moderation::WindowDrawers::imgui());
-  if (app.rooms->moderation->state.window_open) f.request_repaint();
+  if (app.rooms->moderation && f.imgui()) {
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    app.rooms->moderation->frame(moderation_account(app), escape, ::client::rooms::moderation::WindowDrawers::imgui());
+    if (app.rooms->moderation->state.window_open) f.request_repaint();
+  }
+  // After the moderation windows: the account's favourite tools and symbol overrides.
+  account::sync_with_account(app);
 }
 
 void blocked_people_section(PdfViewerApp& app) {

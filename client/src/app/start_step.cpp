@@ -167,12 +167,14 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
             item->archived = true;
             history::save(*app.history);
           }
+          account::archive_recent_room(app, a.code, true);
           s.last_archived = std::make_pair(a.code, label);
         } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
           if (auto* item = first_room(items, a.code)) {
             item->archived = false;
             history::save(*app.history);
           }
+          account::archive_recent_room(app, a.code, false);
           s.last_archived.reset();
         } else if constexpr (std::is_same_v<A, act::DeleteRoom> || std::is_same_v<A, act::ForgetRoom>) {
           s.pending_delete = std::make_pair(a.code, room_label(items, a.code));

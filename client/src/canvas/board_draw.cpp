@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "client/src/canvas/page_body.hpp"
@@ -48,6 +49,34 @@ void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, cons
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
 
+ImU32 rgb(uint32_t c) { return IM_COL32((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255); }
+
+// While the document has no pages: a turning arc and "Opening score…" under it, centred.
+void draw_placeholder(ImDrawList* dl, const Rect& visible) {
+  const PlaceholderLayout at = placeholder_layout(visible);
+  const Vec2 c = at.spinner.center();
+  const float radius = kPlaceholderSpinnerSize * 0.5f - 2;
+  const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2 * M_PI));
+  dl->PathArcTo(im(c), radius, start, start + 1.5f * static_cast<float>(M_PI), 24);
+  dl->PathStroke(rgb(kPlaceholderSpinnerRgb), ImDrawFlags_None, 3.0f);
+  ImFont* font = ImGui::GetFont();
+  const std::string_view label = kOpeningScoreLabel;
+  const ImVec2 size = font->CalcTextSizeA(kPlaceholderLabelSize, FLT_MAX, 0, label.data(), label.data() + label.size());
+  dl->AddText(font, kPlaceholderLabelSize, ImVec2(std::round(c.x - size.x * 0.5f), at.label_top),
+              rgb(kPlaceholderLabelRgb), label.data(), label.data() + label.size());
+}
+
+// The arrows and page keys of this frame, as a scroll of the board: moved when they bring the
+// offset somewhere else within the content.
+float key_scroll(const BoardDrawInput& in, float offset, float content_height, float viewport_height,
+                 BoardDrawn& drawn) {
+  const float delta = key_scroll_delta(in.keys, viewport_height, in.keyboard_taken);
+  const std::optional<float> next = scrolled_offset(offset, delta, content_height, viewport_height);
+  if (!next) return 0;
+  drawn.key_scrolled = true;
+  return *next - offset;
+}
+
 // The part view: the chosen parts' bands one under the other, centred in the visible width, each
 // a piece of its page with that page's tools and marks clipped to it. A go-to-page request
 // brings the first band at or after the page to the top, once.
@@ -87,6 +116,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(layout.height, 1.0f)));
   float by = state.pending_scroll * visible.height();
   state.pending_scroll = 0;
+  by += key_scroll(in, ImGui::GetScrollY() + by, layout.height, visible.height(), drawn);
   if (state.scroll_request) {
     if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + std::max(in.top_clearance, 0.0f)))
       by += *d;
@@ -135,7 +165,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    if (in.part_plan && !in.part_plan->bands.empty()) {
+    if (load.page_count() == 0) {
+      draw_placeholder(dl, visible);
+      drawn.placeholder = true;
+      state.viewport = visible;
+    } else if (in.part_plan && !in.part_plan->bands.empty()) {
       render_part_view(dl, state, in, visible, {origin.x, origin.y}, drawn);
       state.viewport = visible;
       load.current_page->store(static_cast<std::uint32_t>(state.current_page));
@@ -144,59 +178,60 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       ImGui::PopStyleVar(3);
       ImGui::SetCurrentContext(previous);
       return drawn;
-    }
+    } else {
+      BoardLayoutInput layout_in;
+      layout_in.page_sizes = load.sizes;
+      layout_in.page_count = load.page_count();
+      layout_in.crop = in.crop;
+      layout_in.zoom = in.zoom;
+      layout_in.view = in.view;
+      layout_in.content_origin = {origin.x, origin.y};
+      layout_in.visible_width = visible.width();
+      // A change of the pad scrolls the content by as much, so the pages stay where they are.
+      const float pad_shift = state.pad.update(in.viewfinder_pad);
+      layout_in.top_margin = state.pad.pad() + std::max(in.top_clearance, 0.0f);
+      layout_in.bottom_margin = state.pad.pad();
+      const BoardLayout layout = layout_board(layout_in);
+      drawn.page_rects = layout.page_rects;
 
-    BoardLayoutInput layout_in;
-    layout_in.page_sizes = load.sizes;
-    layout_in.page_count = load.page_count();
-    layout_in.crop = in.crop;
-    layout_in.zoom = in.zoom;
-    layout_in.view = in.view;
-    layout_in.content_origin = {origin.x, origin.y};
-    layout_in.visible_width = visible.width();
-    // A change of the pad scrolls the content by as much, so the pages stay where they are.
-    const float pad_shift = state.pad.update(in.viewfinder_pad);
-    layout_in.top_margin = state.pad.pad() + std::max(in.top_clearance, 0.0f);
-    layout_in.bottom_margin = state.pad.pad();
-    const BoardLayout layout = layout_board(layout_in);
-    drawn.page_rects = layout.page_rects;
+      BoardFrameInput frame_in;
+      frame_in.page_rects = layout.page_rects;
+      frame_in.visible = visible;
+      frame_in.current = state.current_page;
+      frame_in.scroll_request = state.scroll_request;
+      frame_in.memory = state.settle;
+      frame_in.top_clearance = in.top_clearance;
+      const BoardFrameOutcome outcome = settle_board_frame(frame_in);
+      drawn.visible_pages = outcome.visible_pages;
 
-    BoardFrameInput frame_in;
-    frame_in.page_rects = layout.page_rects;
-    frame_in.visible = visible;
-    frame_in.current = state.current_page;
-    frame_in.scroll_request = state.scroll_request;
-    frame_in.memory = state.settle;
-    frame_in.top_clearance = in.top_clearance;
-    const BoardFrameOutcome outcome = settle_board_frame(frame_in);
-    drawn.visible_pages = outcome.visible_pages;
-
-    paint::PagePaint page_paint;
-    for (std::size_t page : outcome.visible_pages) {
-      if (page >= load.textures.size()) continue;
-      const Rect& r = layout.page_rects[page];
-      draw_page_image(dl, load.textures[page], r, in.crop);
-      paint_page(dl, in, page, r, full_page_rect(r, in.crop), visible, page_paint, drawn);
+      paint::PagePaint page_paint;
+      for (std::size_t page : outcome.visible_pages) {
+        if (page >= load.textures.size()) continue;
+        const Rect& r = layout.page_rects[page];
+        draw_page_image(dl, load.textures[page], r, in.crop);
+        paint_page(dl, in, page, r, full_page_rect(r, in.crop), visible, page_paint, drawn);
+      }
+      // The content's size gives the window its scroll range.
+      ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
+      float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
+      // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
+      // frame has nothing to keep still).
+      const float clearance = std::max(in.top_clearance, 0.0f);
+      if (state.clearance) {
+        const float offset = ImGui::GetScrollY();
+        if (auto shifted = clearance_shift(state.clearance, clearance, offset, layout.content_size.y, visible.height()))
+          by += *shifted - offset;
+      }
+      state.clearance = clearance;
+      state.pending_scroll = 0;
+      by += key_scroll(in, ImGui::GetScrollY() + by, layout.content_size.y, visible.height(), drawn);
+      if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
+      state.scroll_request = outcome.scroll_request;
+      state.settle = outcome.memory;
+      state.current_page = outcome.current;
+      state.viewport = visible;
+      load.current_page->store(static_cast<std::uint32_t>(outcome.current));
     }
-    // The content's size gives the window its scroll range.
-    ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
-    float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
-    // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
-    // frame has nothing to keep still).
-    const float clearance = std::max(in.top_clearance, 0.0f);
-    if (state.clearance) {
-      const float offset = ImGui::GetScrollY();
-      if (auto shifted = clearance_shift(state.clearance, clearance, offset, layout.content_size.y, visible.height()))
-        by += *shifted - offset;
-    }
-    state.clearance = clearance;
-    state.pending_scroll = 0;
-    if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
-    state.scroll_request = outcome.scroll_request;
-    state.settle = outcome.memory;
-    state.current_page = outcome.current;
-    state.viewport = visible;
-    load.current_page->store(static_cast<std::uint32_t>(outcome.current));
   }
   ImGui::End();
   ImGui::PopStyleColor();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "client/src/canvas/overlays/part_view.hpp"
@@ -75,6 +76,10 @@ struct BoardDrawInput {
   // The chosen parts' bands of the score map: with some, the board shows them one under the
   // other in place of the pages (the part view).
   const overlays::part_view::Plan* part_plan = nullptr;
+  // This frame's keys: the arrows and Page Up and Page Down scroll the board, unless a text
+  // field or another widget takes the keyboard.
+  std::span<const platform::shell::KeyEvent> keys;
+  bool keyboard_taken = false;
 };
 
 // What one frame drew, for the rest of the frame and for tests.
@@ -85,6 +90,10 @@ struct BoardDrawn {
   std::vector<std::size_t> visible_pages;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
   float pixels_per_point = 1;    // the screen's, which the page images are drawn for
+  // The keys moved the board's scroll this frame (it takes effect in the next one).
+  bool key_scrolled = false;
+  // The document has no pages yet: the "Opening score…" placeholder stood in for them.
+  bool placeholder = false;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

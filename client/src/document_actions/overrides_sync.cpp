@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/src/json_value.hpp"
+#include "client/src/api/service_data.hpp"
 
 namespace client::document_actions {
 
@@ -138,6 +139,29 @@ FavoritesRequest next_overrides_request(OverridesSync& o, const OverridesSetting
     return FavoritesRequest::Upload;
   }
   return FavoritesRequest::None;
+}
+
+base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
+                                                       std::shared_ptr<const client::api::HttpTransport> transport,
+                                                       std::string base_url, std::string token, std::string account,
+                                                       FavoritesRequest kind, LocalOverrides local) {
+  auto [tx, rx] = base::slot_channel<OverridesReply>();
+  owner.spawn([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
+               token = std::move(token), account = std::move(account), kind, local = std::move(local)]() mutable {
+    OverridesReply reply;
+    reply.account = account;
+    reply.upload = kind == FavoritesRequest::Upload;
+    const std::optional<nlohmann::json> body =
+        reply.upload ? std::optional<nlohmann::json>(overrides_body(local)) : std::nullopt;
+    auto answer = client::api::score_overrides::call(std::move(transport), base_url, token,
+                                                     reply.upload ? "PUT" : "GET", body);
+    if (answer) {
+      reply.kind = reply.upload ? FavoritesReply::Kind::Saved : FavoritesReply::Kind::Fetched;
+      reply.remote = RemoteOverridesCopy{answer->overrides, answer->changed_at_ms};
+    }
+    (void)tx.send(std::move(reply));
+  });
+  return std::move(rx);
 }
 
 }  // namespace client::document_actions

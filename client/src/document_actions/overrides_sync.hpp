@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,12 @@ struct OverridesReply {
 };
 void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
                           std::chrono::steady_clock::time_point now);
+// One request on the service for the session's token on a worker thread `owner` holds: the
+// service's copy read (GET), or `local` sent (PUT); its one reply arrives on the returned channel.
+base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
+                                                       std::shared_ptr<const client::api::HttpTransport> transport,
+                                                       std::string base_url, std::string token, std::string account,
+                                                       FavoritesRequest kind, LocalOverrides local);
 // What the poll starts this frame; only while signed in with an e-mail.
 FavoritesRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
                                         const std::optional<std::string>& token, const std::string& account,

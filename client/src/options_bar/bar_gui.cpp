@@ -90,7 +90,6 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
       const bool changed = services.pen_family_row(row, ctx.tool, ctx.styles);
       return changed && ctx.tool == ToolType::Barre;
     }
-    case ToolRow::MetricRuler: metric_ruler_rows(ctx, row, services); return false;
     default: services.tool_row(row, plan.row, plan.kind, std::nullopt, ctx); return false;
   }
 }
