@@ -74,6 +74,19 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   EXPECT_TRUE(bar.results.empty());
 }
 
+// Ctrl+F, the text typed into the bar once Ctrl is let go, and frames until the search has rested
+// and its answer is painted.
+void search_typed(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(app, 4);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(app);
+  h.text(text);
+  h.run_frame(app);
+  h.advance(250ms);
+  for (int i = 0; i < 12; ++i) h.run_frame(app);
+}
+
 TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   ASSERT_TRUE(test_support::require_tool("pdftotext"));
   // Bar number 51 is printed at the start of the third page's first system only.
@@ -86,14 +99,7 @@ TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   app->modals->start_worker = [](std::function<void()> job) { job(); };
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_EQ(current_page(*app), 0u);
-  h.tap_key(sh::Key::F, ctrl());
-  h.run_frames_until_idle(*app, 4);
-  h.push(sh::ModifiersChanged{sh::Modifiers{}});
-  h.run_frame(*app);
-  h.text("51");
-  h.run_frame(*app);
-  h.advance(250ms);
-  for (int i = 0; i < 12; ++i) h.run_frame(*app);
+  search_typed(h, *app, "51");
   const mr::SearchBar& bar = app->modals->windows.search;
   ASSERT_FALSE(bar.results.empty());
   EXPECT_EQ(bar.results.front().page, 2u);
@@ -125,14 +131,7 @@ TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentre
   app->modals->start_worker = [](std::function<void()> job) { job(); };
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_TRUE(app->board->drawn.match_rects.empty()) << "nothing is lit before a search";
-  h.tap_key(sh::Key::F, ctrl());
-  h.run_frames_until_idle(*app, 4);
-  h.push(sh::ModifiersChanged{sh::Modifiers{}});
-  h.run_frame(*app);
-  h.text("51");
-  h.run_frame(*app);
-  h.advance(250ms);
-  for (int i = 0; i < 12; ++i) h.run_frame(*app);
+  search_typed(h, *app, "51");
   const mr::SearchBar& bar = app->modals->windows.search;
   ASSERT_FALSE(bar.results.empty());
   ASSERT_EQ(bar.results.front().page, 2u);

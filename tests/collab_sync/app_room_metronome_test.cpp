@@ -24,18 +24,23 @@ bool joined(const RoomServer& server, std::size_t n) {
   return joins >= n;
 }
 
+// Both join the room of this code, without a sound device, and are connected once the server has
+// taken both joins (so that what it sends the room reaches them).
+bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code) {
+  for (Participant* p : {&host, &guest}) {
+    p->play_audio_headless();
+    p->join(server, code);
+  }
+  return frames_until({&host, &guest},
+                      [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); });
+}
+
 }  // namespace
 
 TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, "ROOM79");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.connects() == 1 && guest.connects() == 1 && joined(server, 2);
-  }));
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM79"));
   host.act_as_host();
   auto& ann = client::audio::metronome(*host.app);
   ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
@@ -54,13 +59,7 @@ TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
 TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRoom) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, "ROOM80");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.connects() == 1 && guest.connects() == 1 && joined(server, 2);
-  }));
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM80"));
   host.act_as_host();
   auto& ann = client::audio::metronome(*host.app);
   ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
@@ -86,12 +85,7 @@ TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRo
 TEST(AppRoom, AChordTheHostPlaysToTheRoomSoundsForTheGuestsButNotTheOtherWay) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, "ROOM81");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest},
-                           [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); }));
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM81"));
   host.act_as_host();
   ASSERT_FALSE(guest.chord_sounds());
   host.play_chord("c1");
@@ -121,9 +115,7 @@ TEST(AppRoom, AChordTheHostPlaysToTheRoomSoundsForTheGuestsButNotTheOtherWay) {
 TEST(AppRoom, ThePresentersTwoPageLayoutIsSentAndTheFollowersShowIt) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) p->join(server, "ROOM82");
-  ASSERT_TRUE(frames_until({&host, &guest},
-                           [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); }));
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM82"));
   auto layouts_from = [&](const std::string& user) {
     std::vector<bool> two;
     for (const auto& m : server.received())
