@@ -16,6 +16,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::instrument_audition {
 
@@ -72,6 +73,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
     return au::Vec2{v.x, v.y};
   };
   const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  if (const auto& tip = painted.unverified_tip) theme::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = app.board->tools->page.audition.chips;
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),

@@ -107,6 +107,8 @@ struct PassagePainted {
   std::vector<notation_tools::audition::ShownThumb> thumbs;
   std::vector<notation_tools::audition::ShownFix> fixes;
   bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
+  // The tooltip of the unverified bar under the pointer, for the caller to show at the pointer.
+  std::optional<notation_tools::audition::Tooltip> unverified_tip;
 };
 
 // Following the player by listening on one page (layer 48), page-normalised boxes of this page.
