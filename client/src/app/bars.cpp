@@ -12,6 +12,7 @@
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -275,6 +276,24 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   return ctx;
 }
 
+// What a change of tool closes: the Mover's selection, the chord diagram's editor (stored first,
+// and sent to the room at once when it wrote) and the staff tool's working bar.
+class AppPendingEditors final : public options_bar::PendingEditors {
+ public:
+  explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}
+  void clear_selection() override {
+    if (app_.board->tools) app_.board->tools->selection.reset();
+  }
+  bool commit_fretboard_editor() override { return overlays::commit_chord_editor(app_); }
+  void put_down_staff() override {
+    if (app_.board->tools) app_.board->tools->instruments->staff.put_down();
+  }
+  void broadcast_crdt_update() override { app_.broadcast_crdt_update(); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 }  // namespace
 
 namespace bars {
@@ -288,6 +307,9 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
     menus::take_pick(app, shown.menu);
   });
+  AppPendingEditors editors(app);
+  if (options_bar::note_tool_change(app.bars->options->bar.tool_change, app.chrome->current_tool, editors))
+    f.request_repaint();
 }
 
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
