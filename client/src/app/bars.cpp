@@ -276,19 +276,18 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   return ctx;
 }
 
-// What a change of tool closes: the Mover's selection, the chord diagram's editor (stored first,
-// and sent to the room at once when it wrote) and the staff tool's working bar.
+// What a change of tool closes here: the Mover's selection and the staff tool's working bar. The
+// chord diagram's editor is stored and closed by the overlays' own step, which knows a tool the
+// magic pen lends with the editor already open.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
   explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}
   void clear_selection() override {
     if (app_.board->tools) app_.board->tools->selection.reset();
   }
-  bool commit_fretboard_editor() override { return overlays::commit_chord_editor(app_); }
   void put_down_staff() override {
     if (app_.board->tools) app_.board->tools->instruments->staff.put_down();
   }
-  void broadcast_crdt_update() override { app_.broadcast_crdt_update(); }
 
  private:
   PdfViewerApp& app_;
