@@ -214,12 +214,13 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
     pp.pointer = pointer;
     pp.selection->unreadable[0].fixed = fixed;
     std::optional<notation_tools::audition::Tooltip> tip;
+    pp.unverified_tip = &tip;
     paint::MarkupInput in = page_input(doc, 0, Rotation{0});
     in.hooks[46] = [&](paint::LayerContext& ctx) {
       const notation_tools::audition::Measure measure = [](const std::string& text, float size) {
         return notation_tools::audition::Vec2{0.55f * size * static_cast<float>(text.size()), size};
       };
-      tip = paint_passage(ctx, pp, measure).unverified_tip;
+      (void)paint_passage(ctx, pp, measure);
     };
     (void)paint::paint_page_markups(in);
     return tip;

@@ -127,7 +127,8 @@ PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, co
     if (reading) {
       if (sel.display_mode == 1 && sel.show_unverified) {
         const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(shapes, m, sel.unreadable, page);
-        if (pp.pointer) painted.unverified_tip = au::unverified_tooltip(marks, au::Vec2{pp.pointer->x, pp.pointer->y});
+        if (pp.pointer && pp.unverified_tip)
+          *pp.unverified_tip = au::unverified_tooltip(marks, au::Vec2{pp.pointer->x, pp.pointer->y});
       }
       bool rows = !sel.unreadable.empty();
       if (rows && sel.display_mode == 1)

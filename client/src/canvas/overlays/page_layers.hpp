@@ -102,13 +102,14 @@ struct PassagePage {
   std::optional<Vec2> pointer;  // on screen
   double now_s = 0;
   Color32 accent{};
+  // Where the tooltip of the unverified bar under the pointer goes, for the caller to show at
+  // the pointer (none: not asked).
+  std::optional<notation_tools::audition::Tooltip>* unverified_tip = nullptr;
 };
 struct PassagePainted {
   std::vector<notation_tools::audition::ShownThumb> thumbs;
   std::vector<notation_tools::audition::ShownFix> fixes;
   bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
-  // The tooltip of the unverified bar under the pointer, for the caller to show at the pointer.
-  std::optional<notation_tools::audition::Tooltip> unverified_tip;
 };
 
 // Following the player by listening on one page (layer 48), page-normalised boxes of this page.
