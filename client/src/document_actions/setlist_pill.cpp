@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/src/theme/draw.hpp"
@@ -17,6 +19,12 @@ namespace {
 constexpr float kGap = 6;
 constexpr float kNextWidth = 200;
 constexpr float kTextSize = 12;
+constexpr float kButtonHeight = 27;  // the compact buttons' height, which the texts are centred on
+
+// Moves the next text down so that its line sits in the middle of the buttons beside it.
+void centre_text(float size) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, (kButtonHeight - size) / 2 - 2));
+}
 
 }  // namespace
 
@@ -35,8 +43,10 @@ SetlistPresses render_setlist_controls(const SetlistControls& c) {
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(8 - kGap, 2));
   ImGui::SameLine();
+  centre_text(15);
   theme::label({"\u266b", 15, tk.accent});
   ImGui::SameLine();
+  centre_text(kTextSize);
   theme::label({c.position, kTextSize, tk.text_strong}).fancy_tooltip("Playing a setlist");
   ImGui::SameLine();
   ImGui::BeginDisabled(!c.previous);
@@ -48,6 +58,7 @@ SetlistPresses render_setlist_controls(const SetlistControls& c) {
     const std::string shown = toolbox::elide_to_width(
         whole, kNextWidth, [](std::string_view t) { return theme::measure_text(t, kTextSize).x; });
     ImGui::SameLine();
+    centre_text(kTextSize);
     theme::label({shown, kTextSize, tk.text_muted}).fancy_tooltip(whole);
     ImGui::SameLine();
     if (theme::primary_small("Next score").clicked) presses.next = true;
