@@ -68,6 +68,37 @@ TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
   }
 }
 
+// Signed out, a room asked for from the start page waits: the sign-in opens, and once the account
+// is signed in the room is joined, kept among the recent rooms and sent to the account's.
+TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRecentRooms) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/recent", 200, R"({"rooms":[]})");
+  w.frames();
+  start::apply_start_action(*w.app, start_page::act::OpenRoom{"WAIT000001"});
+  EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "no room before the sign-in";
+  EXPECT_TRUE(w.app->account->sign_in_open);
+  EXPECT_EQ(w.app->pending_room_intent, std::optional<RoomIntent>(RoomIntent{"WAIT000001"}));
+  // The sign-in the join opened, filled in and sent.
+  w.frames();
+  w.app->account->form = {"ann@example.com", "hunter22"};
+  w.click(w.app->account->sign_in_layout.email_sign_in);
+  ASSERT_TRUE(w.frames_until([&] {
+    const auto* room = std::get_if<mode::Room>(&w.app->mode);
+    return room && room->code == "WAIT000001";
+  })) << "the sign-in lets the join go on";
+  EXPECT_FALSE(w.app->pending_room_intent);
+  const auto& items = w.app->history->config.items;
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const history::HistoryItem& i) {
+    return i.id == "WAIT000001" && i.item_type == history::ItemType::RemoteRoom;
+  })) << "a recent room here";
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent").empty(); }))
+      << "and on the account";
+  const auto sent = w.service.requests_to("POST", "/api/rooms/recent")[0];
+  EXPECT_NE(sent.body.find("\"WAIT000001\""), std::string::npos) << sent.body;
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+}
+
 TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {
   AccountWindow w;
   w.script_signed_in_service();

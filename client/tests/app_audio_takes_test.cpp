@@ -16,9 +16,12 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/frame_board_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/audio_test_support.hpp"
@@ -244,6 +247,36 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   EXPECT_EQ(takes().player, nullptr);
   EXPECT_FALSE(playing_pin(*app).has_value());
   EXPECT_EQ(stored_count(*app, Stored::Audios), 2u) << "playing changes nothing stored";
+}
+
+TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysItInThePlaybackWindow) {
+  start_recording(0.4f, 0.3f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(current_tool(*app), ToolType::Mover);
+  h.run_frame(*app);
+  const std::size_t unselected = frame_testing::marks_shapes(*app);
+  click_page(0.4f, 0.3f);  // the Mover takes the pin up
+  EXPECT_GT(frame_testing::marks_shapes(*app), unselected) << "the selected pin is drawn with its ring";
+  // The click on the pin played it too: that player goes, so the row's button is seen to start one.
+  takes().player.reset();
+  h.run_frame(*app);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play Voice Note");
+  ASSERT_NE(play, nullptr) << "the Mover's row of a selected voice note";
+  const theme::Vec2 at = play->rect.center();
+  options_bar::set_trace(false);
+  h.click({at.x, at.y});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_NE(takes().player, nullptr) << "the row's button plays the note";
+  EXPECT_EQ(takes().player->total(), std::size_t{takes().player->sample_rate()}) << "the note's one second";
+  const std::string window = "\U0001F50A Playing audio by " + app->local_participant_name();
+  EXPECT_NE(button(window.c_str(), "\u23F8"), nullptr) << "in the playback window, playing";
+  const auto& t = frame_testing::board_toasts(*app);
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.find("not available") != s.npos; }),
+            0);
 }
 
 TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPlayedToTheOutput) {

@@ -14,6 +14,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_library_window_support.hpp"
+#include "client/tests/frame_board_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -65,6 +66,79 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   click(w().layout.confirm_delete);
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_TRUE(fs::exists(piece)) << "the file on disk stays";
+}
+
+TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
+  add_score("Prelude");
+  // A second score of other content (the library keeps one record of a file's content).
+  const fs::path second = docs.path() / "Fugue.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", second);
+  library_window::manager(*app)->add_file_async(second.string(), std::nullopt);
+  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
+  const std::string list = library_window::manager(*app)->create_setlist("Recital");
+  for (const auto& score : manifest().scores)
+    library_window::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
+  const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  click(button_of(w().layout.play, list));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  ASSERT_EQ(app->document_path(), opens_first);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frames();
+  // The controls sit in the page pill; the theme's buttons are known by their ids there.
+  auto button = [&](std::string_view label) -> const sh::DrawnItem* {
+    const auto id = frame_testing::label_id("page_pill", label);
+    for (const auto& item : h.last_items())
+      if (item.id == id) return &item;
+    return nullptr;
+  };
+  auto press = [&](std::string_view label) {
+    const sh::DrawnItem* b = button(label);
+    if (!b) return false;
+    h.click({(b->rect.min_x + b->rect.max_x) / 2, (b->rect.min_y + b->rect.max_y) / 2});
+    frames();
+    return true;
+  };
+  // At the first stop: no way back, the next score named.
+  EXPECT_NE(button("Next score"), nullptr);
+  EXPECT_NE(button("End setlist"), nullptr);
+  ASSERT_TRUE(press("Previous score"));
+  EXPECT_EQ(app->document_path(), opens_first) << "there is no stop before the first";
+
+  ASSERT_TRUE(press("Next score"));
+  ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frames();
+  EXPECT_EQ(button("Next score"), nullptr) << "the last stop has no next";
+  ASSERT_TRUE(press("Previous score"));
+  ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_first; }));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frames();
+
+  ASSERT_TRUE(press("End setlist"));
+  EXPECT_FALSE(w().runtime.playback.has_value());
+  EXPECT_EQ(app->document_path(), opens_first) << "the score stays open";
+  EXPECT_EQ(button("End setlist"), nullptr);
+}
+
+TEST_F(AppLibraryWindowTest, SavingAScoresMarksWithCtrlSMarksItAnnotatedInTheLibrary) {
+  add_score("Nocturne");
+  const std::string id = id_of("Nocturne");
+  ASSERT_FALSE(manifest().score(id)->annotated);
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  card_menu(id, "Open score");
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frame_testing::put_stroke(*app, 0, "s1");
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::S, ctrl);
+  frames(4);
+  ASSERT_TRUE(fs::exists(docs.path() / "Nocturne.zorv"));
+  EXPECT_TRUE(manifest().score(id)->annotated) << "the library knows the score has marks";
 }
 
 TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpensTheScore) {

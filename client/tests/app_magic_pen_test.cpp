@@ -3,6 +3,8 @@
 // hold point, and the pen comes back. The chord diagram's editor is in app_magic_pen_chord_test.cpp.
 #include "client/tests/app_magic_pen_fixture.hpp"
 
+#include "client/src/options_bar/widget_kit.hpp"
+
 namespace client::app::documents_test {
 namespace {
 
@@ -97,6 +99,12 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   EXPECT_NEAR(stamp.pos[0], 0.4f, 0.01f);
   EXPECT_NEAR(stamp.pos[1], 0.5f, 0.01f);
   EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
+  // The pen's options row offers the placed stamp's colour and size.
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const bool target_row = options_bar::traced("Stamp") != nullptr;
+  options_bar::set_trace(false);
+  EXPECT_TRUE(target_row) << "the magic pen's row for the stamp it placed";
 }
 
 TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRelease) {

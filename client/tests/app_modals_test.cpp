@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -72,6 +74,19 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   EXPECT_TRUE(bar.results.empty());
 }
 
+// Ctrl+F, the text typed into the bar once Ctrl is let go, and frames until the search has rested
+// and its answer is painted.
+void search_typed(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(app, 4);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frame(app);
+  h.text(text);
+  h.run_frame(app);
+  h.advance(250ms);
+  for (int i = 0; i < 12; ++i) h.run_frame(app);
+}
+
 TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   ASSERT_TRUE(test_support::require_tool("pdftotext"));
   // Bar number 51 is printed at the start of the third page's first system only.
@@ -84,18 +99,63 @@ TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
   app->modals->start_worker = [](std::function<void()> job) { job(); };
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_EQ(current_page(*app), 0u);
-  h.tap_key(sh::Key::F, ctrl());
-  h.run_frames_until_idle(*app, 4);
-  h.push(sh::ModifiersChanged{sh::Modifiers{}});
-  h.run_frame(*app);
-  h.text("51");
-  h.run_frame(*app);
-  h.advance(250ms);
-  for (int i = 0; i < 12; ++i) h.run_frame(*app);
+  search_typed(h, *app, "51");
   const mr::SearchBar& bar = app->modals->windows.search;
   ASSERT_FALSE(bar.results.empty());
   EXPECT_EQ(bar.results.front().page, 2u);
   EXPECT_EQ(current_page(*app), 2u);
+}
+
+// The box poppler gives the first word `word` of page `page` (from 1), in fractions of the page.
+std::optional<canvas::NormRect> poppler_box(const fs::path& pdf, int page, const std::string& word) {
+  const auto out = test_support::run_tool(
+      {"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), "-bbox", pdf.string(), "-"});
+  const std::regex page_size(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
+  const std::regex box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word +
+                       "</word>");
+  std::smatch size, found;
+  if (!std::regex_search(out.out, size, page_size) || !std::regex_search(out.out, found, box)) return std::nullopt;
+  const float w = std::stof(size[1]), h = std::stof(size[2]);
+  return canvas::NormRect{std::stof(found[1]) / w, std::stof(found[2]) / h, std::stof(found[3]) / w,
+                          std::stof(found[4]) / h};
+}
+
+TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentredInTheView) {
+  ASSERT_TRUE(test_support::require_tool("pdftotext"));
+  const fs::path score_file = docs / "ten.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/lilypond-ten-pages.pdf", score_file);
+  const std::optional<canvas::NormRect> expected = poppler_box(score_file, 3, "51");
+  ASSERT_TRUE(expected) << "bar number 51 stands on the third page";
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score_file.string()});
+  app->modals->start_worker = [](std::function<void()> job) { job(); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_TRUE(app->board->drawn.match_rects.empty()) << "nothing is lit before a search";
+  search_typed(h, *app, "51");
+  const mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_FALSE(bar.results.empty());
+  ASSERT_EQ(bar.results.front().page, 2u);
+  EXPECT_FALSE(bar.jump) << "the board took the request";
+
+  const canvas::BoardDrawn& drawn = app->board->drawn;
+  ASSERT_TRUE(drawn.current_match) << "the current match is painted";
+  EXPECT_GE(drawn.match_rects.size(), 1u);
+  ASSERT_GT(drawn.page_rects.size(), 2u);
+  const theme::Rect page = drawn.page_rects[2];
+  const theme::Rect lit = *drawn.current_match;
+  // Where the page shows the word, within a hundredth of the page.
+  EXPECT_NEAR((lit.min.x - page.min.x) / page.width(), expected->left, 0.01);
+  EXPECT_NEAR((lit.max.x - page.min.x) / page.width(), expected->right, 0.01);
+  EXPECT_NEAR((lit.min.y - page.min.y) / page.height(), expected->top, 0.01);
+  EXPECT_NEAR((lit.max.y - page.min.y) / page.height(), expected->bottom, 0.01);
+  ASSERT_TRUE(app->board->canvas.viewport);
+  EXPECT_NEAR(lit.center().y, app->board->canvas.viewport->center().y, 2.0f) << "scrolled to the middle of the view";
+
+  // Closing the bar takes the highlights off the pages.
+  h.tap_key(sh::Key::F, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->board->drawn.match_rects.empty());
+  EXPECT_FALSE(app->board->drawn.current_match);
 }
 
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "client/src/api/identity.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 
@@ -55,10 +56,20 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   EXPECT_EQ(w.saved_history_size(), 1u);
 }
 
+api::Identity ana() {
+  api::Identity id;
+  id.email = "ana@example.com";
+  id.username = "ana";
+  id.token = "token-ana";
+  return id;
+}
+
 TEST(AppRoomsStart, JoiningARoomTakesTheZoomItsHistoryRemembers) {
   Window w;
   w.history_items() = {room_item("ZOOMS00001", "Trio", 1.5f)};
   w.zoom_factor() = 1.0f;
+  w.sign_in(ana());
+  w.frames();
   start::apply_start_action(*w.app, act::OpenRoom{"ZOOMS00001"});
   EXPECT_FLOAT_EQ(w.zoom_factor(), 1.5f);
   ASSERT_TRUE(w.room() != nullptr);

@@ -41,6 +41,27 @@ class AppRowsMarksTest : public instrument_testing::InstrumentApp {
   AppRowsMarksTest() : InstrumentApp(rows_harness(), 1) {}
 };
 
+// The bar the Staff tool works on is framed and shows its three grips and its play button; with
+// another tool in hand it is drawn plain.
+TEST_F(AppRowsMarksTest, TheStaffToolsBarShowsItsGripsAndPlayButton) {
+  pick(ToolType::Staff);
+  h.click(on_page(*app, 0, 0.2f, 0.45f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
+  auto discs = [&] {
+    const instrument_testing::InstrumentLayers layers(*app);
+    std::size_t n = 0, frames = 0;
+    for (const auto& shape : layers.paint(16)) {
+      n += std::holds_alternative<theme::CircleShape>(shape);
+      if (const auto* r = std::get_if<theme::RectShape>(&shape); r && r->stroke.width == 1.0f) ++frames;
+    }
+    return std::make_pair(n, frames);
+  };
+  EXPECT_EQ(discs(), std::make_pair(std::size_t{4}, std::size_t{1})) << "three grips and the play button, framed";
+  pick(ToolType::Pen);
+  EXPECT_EQ(discs(), std::make_pair(std::size_t{0}, std::size_t{0}));
+}
+
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {
   pick(ToolType::Staff);
   h.click(on_page(*app, 0, 0.2f, 0.45f));

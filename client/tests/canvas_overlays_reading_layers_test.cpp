@@ -195,6 +195,46 @@ TEST(CanvasOverlaysPageLayers, ThePassageAuditionLayer) {
   EXPECT_TRUE(paint_with(selected).empty()) << "nothing of the selection while an edge is dragged";
 }
 
+// An unverified bar of the passage names itself in a tooltip while the pointer is over its box;
+// a fixed one, or the pointer elsewhere, gives none.
+TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTooltip) {
+  crdt::Doc doc;
+  PassagePage pp;
+  pp.selection = PassageSelection{};
+  pp.selection->rect = {0.1f, 0.1f, 0.9f, 0.6f};
+  pp.selection->label = std::string("Bars 1\u20134");
+  pp.selection->display_mode = 1;
+  pp.selection->show_unverified = true;
+  notation_tools::audition::UnreadableBar bar;
+  bar.reason = "does_not_fill";
+  bar.bar = 12;
+  bar.x0 = 0.25f, bar.x1 = 0.5f, bar.top = 0.2f, bar.bottom = 0.3f;
+  pp.selection->unreadable = {bar};
+  const auto tip_at = [&](Vec2 pointer, bool fixed) {
+    pp.pointer = pointer;
+    pp.selection->unreadable[0].fixed = fixed;
+    std::optional<notation_tools::audition::Tooltip> tip;
+    pp.unverified_tip = &tip;
+    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    in.hooks[46] = [&](paint::LayerContext& ctx) {
+      const notation_tools::audition::Measure measure = [](const std::string& text, float size) {
+        return notation_tools::audition::Vec2{0.55f * size * static_cast<float>(text.size()), size};
+      };
+      (void)paint_passage(ctx, pp, measure);
+    };
+    (void)paint::paint_page_markups(in);
+    return tip;
+  };
+  // The page is 400 by 600 points: the bar's box runs from (100, 120) to (200, 180).
+  const auto over = tip_at({150, 150}, false);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->id, "audition_unverified12");
+  EXPECT_EQ(over->title, "Bar 12 \u00b7 unverified");
+  EXPECT_NE(over->body.find("so it rests for the bar's length"), std::string::npos) << over->body;
+  EXPECT_FALSE(tip_at({350, 500}, false)) << "the pointer away from the bar";
+  EXPECT_FALSE(tip_at({150, 150}, true)) << "a fixed bar";
+}
+
 // Following the player by listening: the followed bar washed and outlined, grown 2 sideways and
 // 8 up and down; system following washes the system, with the bar left of it.
 TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {

@@ -31,6 +31,26 @@ using frame_testing::stroke_count;
 using frame_testing::strokes_with_id;
 using frame_testing::toasts;
 
+// Taking up another tool lets go of the Mover's selection; taking the Mover again finds none.
+TEST_F(BoardFrameTest, AnotherToolTakenUpLetsGoOfTheSelection) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_stroke(*app, 0, "kept");
+  h.tap_key(sh::Key::V);
+  h.run_frames_until_idle(*app, 4);
+  select_stroke(*app, "kept");
+  h.run_frame(*app);
+  ASSERT_TRUE(has_selection(*app));
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(has_selection(*app)) << "the Pen took over";
+  h.tap_key(sh::Key::V);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(has_selection(*app));
+  EXPECT_EQ(strokes_with_id(*app, "kept"), 1u) << "the mark itself stays";
+}
+
 TEST_F(BoardFrameTest, SaveWritesTheMarksAndDeleteRemovesTheSelectedOne) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

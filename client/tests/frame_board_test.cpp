@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/app_audio.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/audio/ruler_player.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -17,6 +20,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/audio_test_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -149,6 +153,41 @@ TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
   EXPECT_EQ(saved->strokes.count("after"), 0u);
   h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
+}
+
+// While the metronome plays, the board's edges flash on its beats and go dark between them.
+TEST_F(BoardFrameTest, TheMetronomeStartedWithSpaceMakesTheBoardsEdgesGlowOnItsBeats) {
+  audio_test::ManualClock clock;  // the metronome's clock, moved on frame by frame
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  app->headless_audio = true;
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->glow_drawn) << "no glow while the metronome is silent";
+  audio::metronome(*app).bar_open = true;  // Space starts it while its bar is open
+  h.run_frame(*app);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_NE(audio::metronome(*app).player(), nullptr) << "Space started the metronome";
+  bool lit = false, dark = false;
+  for (int i = 0; i < 120 && !(lit && dark); ++i) {
+    clock.advance(0.04);
+    h.advance(40ms);
+    h.run_frame(*app);
+    const auto& glow = app->board->glow_drawn;
+    if (glow) {
+      EXPECT_GT(glow->strength, 0.0f);
+      EXPECT_LE(glow->strength, 0.75f);
+      lit = lit || (glow->left && glow->right && glow->top && glow->bottom);
+    } else {
+      dark = true;
+    }
+  }
+  EXPECT_TRUE(lit) << "a beat lights the four edges";
+  EXPECT_TRUE(dark) << "and the glow goes between beats";
+  audio::metronome(*app).stop_metronome();
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->glow_drawn);
 }
 
 }  // namespace

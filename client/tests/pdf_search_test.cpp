@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -101,6 +103,18 @@ TEST(PdfSearch, FindsEveryCaseAndInsideWords) {
   auto none = perform_search(read_file(fixture("etude.pdf")), "violoncello");
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
+}
+
+// A search told to stop gives up before the next page; one left to run finds what a plain one does.
+TEST(PdfSearch, ACancelledSearchStopsBeforeTheNextPage) {
+  const auto bytes = read_file(fixture("etude.pdf"));
+  std::atomic<bool> stop{true}, go{false};
+  auto stopped = perform_search(bytes, "score", &stop);
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_TRUE(stopped->empty());
+  auto ran = perform_search(bytes, "score", &go);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->size(), 4u);
 }
 
 TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {

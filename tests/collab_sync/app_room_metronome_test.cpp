@@ -1,6 +1,7 @@
-// The metronome in a room, between two application objects on the room server: the host's
-// metronome for everyone is followed by the others, and a guest's ruler clicks silence it for that
-// guest alone and tell the room.
+// The metronome and chords in a room, between two application objects on the room server: the
+// host's metronome for everyone is followed by the others, a guest's ruler clicks silence it for
+// that guest alone and tell the room, a chord the host plays to the room sounds for the guests, and
+// the presenter's page layout is sent and followed.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -23,18 +24,23 @@ bool joined(const RoomServer& server, std::size_t n) {
   return joins >= n;
 }
 
+// Both join the room of this code, without a sound device, and are connected once the server has
+// taken both joins (so that what it sends the room reaches them).
+bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code) {
+  for (Participant* p : {&host, &guest}) {
+    p->play_audio_headless();
+    p->join(server, code);
+  }
+  return frames_until({&host, &guest},
+                      [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); });
+}
+
 }  // namespace
 
 TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, "ROOM79");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.connects() == 1 && guest.connects() == 1 && joined(server, 2);
-  }));
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM79"));
   host.act_as_host();
   auto& ann = client::audio::metronome(*host.app);
   ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
@@ -53,13 +59,7 @@ TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
 TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRoom) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, "ROOM80");
-  }
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
-    return host.connects() == 1 && guest.connects() == 1 && joined(server, 2);
-  }));
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM80"));
   host.act_as_host();
   auto& ann = client::audio::metronome(*host.app);
   ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
@@ -80,4 +80,61 @@ TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRo
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !mutes_from_bob().empty(); })) << "the room is told";
   EXPECT_EQ(mutes_from_bob(), std::vector<bool>{true});
   EXPECT_EQ(ann.mode(), client::audio::MetronomeMode::Running) << "the host's own metronome plays on";
+}
+
+TEST(AppRoom, AChordTheHostPlaysToTheRoomSoundsForTheGuestsButNotTheOtherWay) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM81"));
+  host.act_as_host();
+  ASSERT_FALSE(guest.chord_sounds());
+  host.play_chord("c1");
+  EXPECT_TRUE(host.chord_sounds()) << "to the room and this device";
+  auto auditions_from = [&](const std::string& user) {
+    std::size_t n = 0;
+    for (const auto& m : server.received())
+      if (const auto* a = std::get_if<rm::ChordAudition>(&m); a && a->sender == user) ++n;
+    return n;
+  };
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return auditions_from("ann") == 1; }));
+  EXPECT_TRUE(frames_until({&host, &guest}, [&] { return guest.chord_sounds(); }))
+      << "the guest hears the host's chord";
+
+  // A guest's chord stays on the guest's device: a guest does not play to the room.
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !host.chord_sounds() && !guest.chord_sounds(); }));
+  guest.play_chord("c2");
+  EXPECT_TRUE(guest.chord_sounds());
+  for (int i = 0; i < 30; ++i) {
+    host.frame();
+    guest.frame();
+  }
+  EXPECT_EQ(auditions_from("bob"), 0u);
+  EXPECT_FALSE(host.chord_sounds());
+}
+
+TEST(AppRoom, ThePresentersTwoPageLayoutIsSentAndTheFollowersShowIt) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM82"));
+  auto layouts_from = [&](const std::string& user) {
+    std::vector<bool> two;
+    for (const auto& m : server.received())
+      if (const auto* l = std::get_if<rm::PageLayout>(&m); l && l->user == user) two.push_back(l->is_two_page);
+    return two;
+  };
+  // Everyone tells the room the layout it shows, supporting spreads.
+  ASSERT_TRUE(
+      frames_until({&host, &guest}, [&] { return !layouts_from("ann").empty() && !layouts_from("bob").empty(); }));
+  EXPECT_FALSE(layouts_from("ann").back());
+  EXPECT_FALSE(guest.shows_two_pages());
+
+  host.act_as_host();
+  host.choose_two_pages(true);
+  host.present();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return guest.follows_presenter(); })) << "the guest follows";
+  EXPECT_TRUE(frames_until({&host, &guest}, [&] { return !layouts_from("ann").empty() && layouts_from("ann").back(); }))
+      << "the presenter sends its spreads";
+  EXPECT_TRUE(host.shows_two_pages());
+  EXPECT_TRUE(frames_until({&host, &guest}, [&] { return guest.shows_two_pages(); }))
+      << "the follower shows the presenter's two pages, its own choice aside";
 }

@@ -7,6 +7,13 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "shared/src/chord_symbol/chord.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -101,6 +108,35 @@ void Participant::name_room(const std::string& name) {
 }
 
 void Participant::play_audio_headless() { app->headless_audio = true; }
+
+void Participant::play_chord(const std::string& id) {
+  auto& doc = *app->annotations->doc;
+  shared::chord_symbol::ChordStampData stamp;
+  stamp.id = id;
+  stamp.author = app->local_participant_name();
+  stamp.pos = {0.5f, 0.2f};
+  {
+    auto map = doc.get_or_insert_map("chord_stamps_map");
+    auto txn = doc.transact_mut();
+    client::sidecar::hairpin::write_chords(map, *txn, {{id, stamp}});
+  }
+  app->board->tools->instruments->chord_audience = 2;
+  client::app::play_chord_stamp(*app, id);
+}
+
+void Participant::choose_two_pages(bool two) {
+  app->board->page_view.own = two ? client::canvas::PageViewMode::TwoPage : client::canvas::PageViewMode::Single;
+}
+
+void Participant::present() { app->board->deferred_calls.emplace_back("crown_presenter"); }
+
+bool Participant::shows_two_pages() const { return app->board->view.mode == client::canvas::PageViewMode::TwoPage; }
+
+bool Participant::follows_presenter() const { return app->rooms->presenter.follow.following; }
+
+bool Participant::chord_sounds() const {
+  return app->board->tools && app->board->tools->instruments->chord_player != nullptr;
+}
 
 void Participant::act_as_host() { std::get<client::app::mode::Room>(app->mode).hosted = true; }
 

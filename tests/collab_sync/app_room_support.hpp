@@ -55,6 +55,17 @@ struct Participant {
   // taking it for its host.
   void play_audio_headless();
   void act_as_host();
+  // A chord symbol of this id put on the first page and played with the chords row's Play, to
+  // this device and the room; and whether a chord sounds here now.
+  void play_chord(const std::string& id);
+  bool chord_sounds() const;
+  // The user's own page view set to two pages side by side (or one page), the host's crowning of
+  // itself as the room's presenter, and what the board shows: two pages side by side, and
+  // whether this window follows the presenter.
+  void choose_two_pages(bool two);
+  void present();
+  bool shows_two_pages() const;
+  bool follows_presenter() const;
 
   const client::app::AppMode& mode() const;
   // The room connection: how many times it connected, whether it is up, and whether the server

@@ -4,6 +4,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/room_link.hpp"
@@ -33,8 +34,7 @@ class AppMetronomeHost : public MetronomeHost {
     const auto* r = room_of(app_);
     return r && r->hosted;
   }
-  // Who hosts is told by the collaboration features; until they do, nobody is known to.
-  std::optional<std::string> room_host_user() override { return std::nullopt; }
+  std::optional<std::string> room_host_user() override { return app::rooms::room_host(app_); }
   bool room_connected() override {
     const auto& link = *app_.room->link;
     return link.net && link.net->connected->load();

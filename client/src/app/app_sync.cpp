@@ -16,6 +16,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/timeline.hpp"
@@ -263,12 +264,15 @@ void PdfViewerApp::start_join(const std::string& code) {
   rooms->private_restored_for.reset();
   rooms->joined_without_score = false;
   rooms->score_asks = 0;
-  // The host flag comes from the room's entry in the history: a teacher coming back to a room of
-  // their own hosts it again, and a lesson begins with the join.
+  // The room's entry in the history gives its name, the zoom it was left at and the host flag: a
+  // teacher coming back to a room of their own hosts it again, and a lesson begins with the join.
   bool hosted = false;
+  std::optional<std::string> name;
   for (const auto& item : history->config.items)
     if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
       hosted = item.hosted;
+      name = item.name;
+      if (item.zoom_factor) document->zoom_factor = *item.zoom_factor;
       break;
     }
   rooms->students->room_joined(
@@ -276,7 +280,11 @@ void PdfViewerApp::start_join(const std::string& code) {
                   .count());
   sync::watch_local_changes(session, *annotations->doc);
   join_connection(code);
-  mode = mode::Room{code, std::nullopt, hosted};
+  mode = mode::Room{code, name, hosted};
+  // The room joins the recent rooms, here and on the account.
+  history->track_item_with_name(code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt, name);
+  history->save_soon();
+  app::rooms::push_recent_room(*this, code);
 }
 
 void PdfViewerApp::join_connection(const std::string& code) {

@@ -40,16 +40,24 @@ class AppAudio final : public tools::AudioDevices {
   base::Result<void> start_recording() override { return audio_takes::start_recording(app_); }
   bool recording() const override { return app_.audio_takes->recorder != nullptr; }
   base::Result<void> play(const std::vector<uint8_t>& wav, const std::string& author) override {
-    auto started = audio::AudioPlayer::start_with(backend_of(app_), wav, author);
-    if (!started) return base::err(started.error());
-    // The new clip replaces the one playing; dropping that one ends its sound.
-    app_.audio_takes->player = std::move(*started);
-    return base::ok();
+    return play_clip(app_, wav, author);
   }
 
  private:
   PdfViewerApp& app_;
 };
+
+}  // namespace
+
+base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, std::string label) {
+  auto started = audio::AudioPlayer::start_with(backend_of(app), std::move(clip), std::move(label));
+  if (!started) return base::err(started.error());
+  // The new clip replaces the one playing; dropping that one ends its sound.
+  app.audio_takes->player = std::move(*started);
+  return base::ok();
+}
+
+namespace {
 
 AudioTakesState& state_of(PdfViewerApp& app) {
   AudioTakesState& s = *app.audio_takes;

@@ -4,6 +4,8 @@
 // click on an audio pin plays it in the clip player with its small playback window. The Magic
 // Pen's smart-ink settings and its hold repaint are handed to the ink tools here as well.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/src/result.hpp"
 #include "client/src/frame/frame_step.hpp"
@@ -41,6 +43,10 @@ void arm_page_tools(PdfViewerApp& app, tools::PageToolInput& in, tools::InkTarge
 // Starts the recorder for a new audio note (nothing when it already records); the error says why
 // it could not start.
 base::Result<void> start_recording(PdfViewerApp& app);
+
+// Starts the clip player on a recording (a WAV take or an audio note), shown under `label`; the
+// new clip replaces the one playing. The error says why it could not start.
+base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, std::string label);
 
 // Stops the recorder and stores what it recorded as an audio pin (the WAV bytes) at the
 // pending placement; true when the collaborative document changed. Nothing is stored when the

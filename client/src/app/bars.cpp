@@ -4,14 +4,19 @@
 #include "client/src/app/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/overlays.hpp"
 
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/toolbox/audition_row.hpp"
@@ -120,6 +125,10 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
+  std::optional<std::string> play_voice_note(const std::vector<uint8_t>& wav, const std::string& author) override {
+    if (auto played = audio_takes::play_clip(app_, wav, author); !played) return played.error();
+    return std::nullopt;
+  }
 
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
     return bars::notation_recents(app_);
@@ -252,6 +261,7 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   ctx.tool = app.chrome->current_tool;
   ctx.timeline_locked = app.chrome->timeline_past;
   ctx.mover_selection = app.board->tools->selection;
+  if (ctx.tool == tools::ToolType::MagicPen) ctx.magic_pen_selection = overlays::magic_pen_target(app);
   ctx.full_screen = f.fullscreen();
   ctx.show_tool_settings = app.history->config.show_tool_settings;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -266,6 +276,23 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   return ctx;
 }
 
+// What a change of tool closes here: the Mover's selection and the staff tool's working bar. The
+// chord diagram's editor is stored and closed by the overlays' own step, which knows a tool the
+// magic pen lends with the editor already open.
+class AppPendingEditors final : public options_bar::PendingEditors {
+ public:
+  explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}
+  void clear_selection() override {
+    if (app_.board->tools) app_.board->tools->selection.reset();
+  }
+  void put_down_staff() override {
+    if (app_.board->tools) app_.board->tools->instruments->staff.put_down();
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 }  // namespace
 
 namespace bars {
@@ -279,6 +306,9 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
     menus::take_pick(app, shown.menu);
   });
+  AppPendingEditors editors(app);
+  if (options_bar::note_tool_change(app.bars->options->bar.tool_change, app.chrome->current_tool, editors))
+    f.request_repaint();
 }
 
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
@@ -287,6 +317,7 @@ void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   AppBarServices services(app, f.time());
   options_bar::render_options_bar(ctx, app.bars->options->bar, services);
   if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
+  if (!ctx.audio_status.empty()) show_toast(*app.board, ctx.audio_status);
   if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;
 }
 
@@ -302,7 +333,19 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
   view.input.user_name = app.local_participant_name();
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
+  // A setlist playing puts its controls after the page keys.
+  const std::optional<document_actions::SetlistControls> setlist = library_window::setlist_controls(app);
+  document_actions::SetlistPresses setlist_presses;
+  if (setlist) {
+    view.input.in_setlist = true;
+    view.setlist_controls = [&] { setlist_presses = document_actions::render_setlist_controls(*setlist); };
+  }
   const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
+  if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
+    library_window::press_setlist(app, setlist_presses);
+    f.request_repaint();
+    return;
+  }
   const std::size_t pages = b.pages.page_count();
   if (pages == 0) return;
   if (a.previous_page || a.next_page) {

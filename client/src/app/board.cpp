@@ -7,12 +7,16 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/loader.hpp"
+#include "client/src/rooms/presenter.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/wood.hpp"
 
@@ -81,6 +85,9 @@ void PdfViewerApp::autosave_annotations() {
   document_actions::autosave::AutosaveOutlets out;
   out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
   out.toast = [this](const std::string& text) { show_toast(*board, text); };
+  out.annotations_saved = [this](const std::filesystem::path& sidecar) {
+    library_window::note_annotations_saved(*this, sidecar);
+  };
   document_actions::autosave::autosave_annotations(board->autosave, in, out);
 }
 
@@ -88,14 +95,65 @@ namespace board {
 
 bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
 
-// The room as the page view sees it. Who presents comes with the presenter functions; until
-// then nobody does, so the user's own layout holds in a room too.
+// The room as the page view sees it: who presents (as the room's document names it) and the
+// layout that presenter last reported.
 page_view::RoomView room_view(const PdfViewerApp& app) {
   page_view::RoomView r;
   r.in_room = std::holds_alternative<mode::Room>(app.mode);
   r.me = app.local_participant_name();
+  if (r.in_room && app.annotations->doc) r.active_presenter = ::client::rooms::stored_presenter(*app.annotations->doc);
+  if (r.active_presenter) r.presenter_layout = app.board->page_view.layouts.layout_of(*r.active_presenter);
   return r;
 }
+
+namespace {
+
+namespace rm = shared::room_messages;
+
+// The room's page layout messages: each participant's report is kept, and a change of the
+// roster drops those who left and has this client's layout sent again.
+bool take_layout_message(PdfViewerApp& app, const rm::MessagePayload& message) {
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  page_view::PageViewState& s = app.board->page_view;
+  if (const auto* l = std::get_if<rm::PageLayout>(&message)) {
+    if (room && l->room_code == room->code)
+      s.layouts.record(l->user, canvas::PageLayout{l->two_page_supported, l->is_two_page, l->two_page_cover, false});
+    return true;
+  }
+  if (const auto* p = std::get_if<rm::Presence>(&message); p && room && p->room_code == room->code) {
+    if (s.layouts.retain_roster(p->users, canvas::monotonic_ms())) s.republish_layout = true;
+  }
+  return false;
+}
+
+// Every frame: in a room, this client's layout is decided with the room's (who presents, who
+// follows, who cannot show spreads) and sent when it changed or at the heartbeat.
+void tick_page_layout(PdfViewerApp& app) {
+  page_view::PageViewState& s = app.board->page_view;
+  if (!s.takes_messages) {
+    app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) { return take_layout_message(app, m); });
+    s.takes_messages = true;
+  }
+  const page_view::RoomView room = room_view(app);
+  if (!room.in_room) {
+    s.layouts.clear();
+    page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
+    return;
+  }
+  s.following_presenter = app.rooms->presenter.follow.following;
+  const std::uint64_t now = canvas::monotonic_ms();
+  const std::optional<canvas::PageLayout> layout =
+      page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
+  if (layout) {
+    const auto& code = std::get<mode::Room>(app.mode).code;
+    sync::send_to_room(*app.room, rm::MessagePayload{rm::PageLayout{code, room.me, layout->two_page_supported,
+                                                                    layout->is_two_page, layout->two_page_cover}});
+  }
+  if (s.status) show_toast(*app.board, std::move(*s.status));
+  s.status.reset();
+}
+
+}  // namespace
 
 void defer_call(PdfViewerApp& app, std::string name) { app.board->deferred_calls.push_back(std::move(name)); }
 
@@ -149,6 +207,7 @@ void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
     if (!b.canvas.scroll_request && b.pages.page_count() > 0) b.canvas.scroll_request = b.canvas.current_page;
   }
   if (!b.turn_before_frame) b.turn_before_frame = b.turn;
+  tick_page_layout(app);
   // The layout shown this frame; a change keeps the current page in view.
   const page_view::Effective shown = page_view::effective_view(b.page_view, room_view(app));
   const canvas::BoardView view{

@@ -2,6 +2,7 @@
 // of the page as it is shown.
 #include <imgui.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -11,9 +12,15 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/audio/glow.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/audio/ruler_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -22,6 +29,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/view_turn.hpp"
 
 namespace client::app::board {
@@ -33,10 +41,16 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (b.pages.page_count() == 0 && !app.document->pdf_bytes) return;
   // Marks are shown as the access rules of the moment allow.
   const tools::AccessContext access = access_of(app);
-  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  // Texts are measured in the fonts they are drawn with; the Mover's selection is drawn selected.
+  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::measured_by_toolkit();
   seams.shows_markup = [access](std::string_view id, std::string_view author) {
     return tools::shows_markup(access, id, author);
   };
+  if (b.tools) {
+    seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
+      return selection && selection->id == id && tools::map_of(selection->kind) == map;
+    };
+  }
   canvas::BoardDrawInput in;
   in.load = &b.pages;
   in.view = b.view;
@@ -81,6 +95,28 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   } else {
     b.part_plan.reset();
   }
+  // The search's matches are painted while the bar holds them.
+  modal_router::SearchBar* search = app.modals ? &app.modals->windows.search : nullptr;
+  if (search && !search->results.empty()) {
+    in.search = &search->results;
+    in.search_current = search->current;
+    in.search_jump = search->jump;
+    in.time_s = f.time();
+  }
+  // While the metronome plays, the edges of the board flash on its beats.
+  b.glow_drawn.reset();
+  if (app.audio && app.audio->metronome && app.audio->metronome->player()) {
+    audio::MetronomeDriver& m = *app.audio->metronome;
+    if (auto glow = m.metronome_glow_at(m.player()->phase()); glow && glow->strength > 0) {
+      const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
+          app.history->config.metronome.sanitized(), theme::app_theme_name(app.history->config.theme));
+      in.over_pages = [&b, glow, rgb](ImDrawList* dl, const theme::Rect& visible) {
+        const audio::GlowRect edges{visible.min.x, visible.min.y, visible.max.x, visible.max.y};
+        audio::paint_glow(dl, audio::glow_mesh(edges, *glow, rgb));
+        b.glow_drawn = glow;
+      };
+    }
+  }
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   const std::optional<float> clearance_before = b.canvas.clearance;
@@ -88,6 +124,12 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (b.drawn.key_scrolled) f.request_repaint();
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
+  if (search && b.drawn.search_jumped) {
+    search->jump = false;
+    f.request_repaint();
+  }
+  // The current match pulses while it is on screen.
+  if (b.drawn.current_match) f.request_repaint_after(std::chrono::milliseconds(33));
   // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
   // take the next two positions of the board for scrolling, and the frame is drawn again settled.
   if (clearance_before && std::abs(*clearance_before - in.top_clearance) > 0.5f) {

@@ -16,6 +16,7 @@
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "platform/src/shell/input.hpp"
+#include "shared/src/metronome/metronome.hpp"
 
 namespace client::app {
 
@@ -84,6 +85,8 @@ struct BoardState {
   std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
+  // The metronome's glow the last frame painted over the board (none without one).
+  std::optional<shared::metronome::MetronomeGlow> glow_drawn;
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and
   // each is written to standard error.
   std::vector<std::string> toasts;

@@ -26,7 +26,9 @@
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include <cmath>
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "client/src/theme/tokens.hpp"
 
 namespace client::app {
 
@@ -404,7 +406,14 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
       canvas::overlays::paint_tapes(ctx.out.shapes, ctx.frame, tapes);
     };
   }
-  instrument_records::install_record_layers(in);
+  instrument_records::StaffShown staff;
+  if (app.board->tools && app.chrome->current_tool == ToolType::Staff) {
+    const notation_tools::StaffState& st = app.board->tools->instruments->staff;
+    staff.active = st.focused;
+    staff.playing = st.focused && st.playing == st.focused && st.player && !st.player->is_finished();
+    staff.accent = theme::tokens_for(app.history->config.theme).accent;
+  }
+  instrument_records::install_record_layers(in, std::move(staff));
   in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
 }
 
@@ -477,6 +486,15 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     return true;
   };
   if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
+  if (!it.takes_chord_auditions) {
+    app.room->feature_messages.push_back([&app](const shared::room_messages::MessagePayload& message) {
+      const auto* chord = std::get_if<shared::room_messages::ChordAudition>(&message);
+      if (!chord) return false;
+      take_chord_audition(app, *chord);
+      return true;
+    });
+    it.takes_chord_auditions = true;
+  }
   // An Escape the piano guide dial took closes the dial only: the tool stays in hand.
   if (it.guide_dial_escape ||
       (it.piano_guides.pending && f.imgui() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) {

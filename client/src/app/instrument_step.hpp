@@ -23,6 +23,9 @@ struct TapeContext;
 struct StaffContext;
 struct ChordContext;
 }  // namespace client::notation_tools
+namespace shared::room_messages {
+struct ChordAudition;
+}
 namespace shared::hairpin_guide {
 struct HairpinGuideData;
 }
@@ -99,6 +102,13 @@ bool chord_sounding(PdfViewerApp& app, std::string_view id);
 // with the audition instrument, a room host with the room among the audience sending it to the
 // room first (with the room alone, this device stays silent). True when a chord sounds after.
 bool play_chord_stamp(PdfViewerApp& app, std::string_view id);
+
+// Every other player goes quiet before one starts: the tape's notes (and which tape), the
+// passage's, the chord's (and which chord), and the staff bar's unless `keep_staff`.
+void silence_players(PdfViewerApp& app, bool keep_staff);
+// A chord the room's host played to the room, played here (not by the host, not one's own);
+// true when it sounds.
+bool take_chord_audition(PdfViewerApp& app, const shared::room_messages::ChordAudition& message);
 
 // The players the board's tools own, moved on by a frame: the staff tool's bar (at its end the
 // bar's label and copy go with it), then the chords row's chord (at its end the player goes and

@@ -16,6 +16,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::instrument_audition {
 
@@ -71,7 +72,10 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
     const theme::Vec2 v = theme::measure_text(text, size);
     return au::Vec2{v.x, v.y};
   };
+  std::optional<au::Tooltip> tip;
+  pp.unverified_tip = &tip;
   const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  if (tip) theme::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = app.board->tools->page.audition.chips;
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),

@@ -10,9 +10,12 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/app_audio.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
@@ -64,6 +67,51 @@ InstrumentPlayers advance_instrument_players(PdfViewerApp& app) {
   return p;
 }
 
+void silence_players(PdfViewerApp& app, bool keep_staff) {
+  if (!app.board->tools) return;
+  InstrumentTools& it = *app.board->tools->instruments;
+  PassageAudition& a = instrument_audition::audition_state(app);
+  a.tape_player.reset();
+  a.playing_tape.reset();
+  if (a.player && !a.player->is_paused()) a.player->pause();
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  if (!keep_staff) notation_tools::stop_staff(it.staff);
+}
+
+namespace {
+
+// The chord player of the board's tools, quieting the others first.
+notation_tools::ChordSound chord_sound(PdfViewerApp& app) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  notation_tools::ChordSound sound;
+  sound.output_mode = app.headless_audio ? 1 : 0;
+  sound.player = &it.chord_player;
+  sound.silence_others = [&app] { silence_players(app, true); };
+  sound.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  return sound;
+}
+
+}  // namespace
+
+bool take_chord_audition(PdfViewerApp& app, const shared::room_messages::ChordAudition& message) {
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!app.board->tools || !room || message.room_code != room->code) return false;
+  notation_tools::AuditionRoom heard;
+  heard.local_user = app.local_participant_name();
+  heard.in_room = true;
+  heard.is_host = room->hosted;
+  heard.host = rooms::room_host(app);
+  // Without a host this client knows of, the sender is taken for it: the room's own rule is
+  // then that of the message's (not this user's own, not the host's device).
+  if (!heard.host) heard.host = message.sender;
+  notation_tools::ChordSound sound = chord_sound(app);
+  std::optional<std::string> sounding;
+  if (!notation_tools::ingest_chord_audition(sound, heard, message, &sounding)) return false;
+  app.board->tools->instruments->sounding_chord = sounding;
+  return true;
+}
+
 bool chord_sounding(PdfViewerApp& app, std::string_view id) {
   if (!app.board->tools) return false;
   InstrumentTools& it = *app.board->tools->instruments;
@@ -97,10 +145,7 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
     if (auto message = cs::room_audition_message(room->code, json))
       sync::send_to_room(*app.room, shared::room_messages::MessagePayload{std::move(*message)});
   }
-  notation_tools::ChordSound sound;
-  sound.output_mode = app.headless_audio ? 1 : 0;
-  sound.player = &it.chord_player;
-  sound.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  notation_tools::ChordSound sound = chord_sound(app);
   const bool room_only = to_room && it.chord_audience == 1;
   if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
                                    room_only)) {

@@ -5,6 +5,7 @@
 
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/canvas/paint/string_painters.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -67,7 +68,7 @@ paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
 
 // A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
 // flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
-void staff_layer(paint::LayerContext& ctx) {
+void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
   const auto pages = ctx.frame.page_points();
   each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
     const auto l = shared::staff_bar::layout(bar);
@@ -92,13 +93,28 @@ void staff_layer(paint::LayerContext& ctx) {
       text.ink_aligned = true;
       ctx.out.shapes.push_back(std::move(text));
     }
+    // The bar the staff tool works on (or the one selected) is framed; the tool's bar gets its
+    // grips and its play button.
+    const bool active = shown.active == bar.id;
+    if (active || (ctx.seams.is_selected && ctx.seams.is_selected(tools::kinds::staff.map, bar.id))) {
+      const auto b = shared::staff_bar::bounds(bar, l);
+      const theme::Rect box{ctx.frame.page_point(origin + theme::Vec2{b[0], b[1]}),
+                            ctx.frame.page_point(origin + theme::Vec2{b[2], b[3]})};
+      ctx.out.shapes.push_back(theme::RectShape{box.expand(3, 3), 3, {}, {1.0f, theme::rgba(18, 86, 153, 153)}});
+    }
+    if (!active) return;
+    paint::GripPoints at;
+    for (std::size_t i = 0; i < 3; ++i)
+      at.grips[i] = ctx.frame.page_point(origin + theme::Vec2{l.grips[i][0], l.grips[i][1]});
+    at.play = ctx.frame.page_point(origin + theme::Vec2{l.grips[3][0], l.grips[3][1]});
+    at.radius = l.grip_radius * scale;
+    paint::paint_grips(ctx.out.shapes, at, shown.playing, shown.accent);
   });
 }
 
-
 }  // namespace
 
-void install_record_layers(canvas::paint::MarkupInput& in) {
+void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff) {
   namespace k = tools::kinds;
   in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
     return shared::violin_guide::layout(g, w, h);
@@ -109,7 +125,7 @@ void install_record_layers(canvas::paint::MarkupInput& in) {
   in.hooks[15] = guide_layer(k::chord, [](const auto& r, float w, float h) {
     return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
   });
-  in.hooks[16] = staff_layer;
+  in.hooks[16] = [staff = std::move(staff)](paint::LayerContext& ctx) { staff_layer(ctx, staff); };
   in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
     return shared::violin_fingerboard::layout(d, w, h);
   });

@@ -4,7 +4,10 @@
 // fingerboards, keyboards and harmonics. They read the record kinds' maps and nothing of the
 // application, so they are kept apart from the step's frame, which never names a kind's table.
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "client/src/theme/color.hpp"
 
 namespace platform::crdt {
 class Doc;
@@ -35,8 +38,16 @@ std::optional<shared::notation_stamp::NotationStampData> notation_stamp(const pl
 std::optional<shared::chord_symbol::ChordStampData> chord_stamp(const platform::crdt::Doc& doc,
                                                                 const platform::crdt::ReadTxn& txn, std::string_view id);
 
+// What the staff tool shows of its bars: the bar it works on (framed, with its grips and play
+// button), whether that bar is sounding, and the theme's accent for the play button.
+struct StaffShown {
+  std::optional<std::string> active;
+  bool playing = false;
+  theme::Color32 accent{};
+};
+
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
 // harmonics, painted from their laid-out shapes.
-void install_record_layers(canvas::paint::MarkupInput& in);
+void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff = {});
 
 }  // namespace client::app::instrument_records

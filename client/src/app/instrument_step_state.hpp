@@ -79,6 +79,7 @@ struct InstrumentTools {
   std::unique_ptr<audio::ScorePlayer> chord_player;
   std::optional<std::string> sounding_chord;
   std::uint8_t chord_audience = 0;  // 0 just me, 1 the room, 2 both
+  bool takes_chord_auditions = false;  // the room's chord auditions come to this state
   // Who hears the passage audition (as the chords' audience).
   std::uint8_t audition_audience = 0;
   // The diagram inspectors: the fingerboard tool with its editor, and the panels' own state.

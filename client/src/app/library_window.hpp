@@ -5,9 +5,11 @@
 // go to the library commands; the forScore import dialog; the library archive's export and
 // import windows; and the menu choices handed on by name ("import_forscore", "export_library",
 // "import_library", "show_library").
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "client/src/document_actions/setlist_controls.hpp"
 #include "client/src/frame/frame_step.hpp"
 
 namespace client::library {
@@ -41,6 +43,15 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
 // Notes whether the window has the focus once this frame's events are taken (from the input
 // before the frame); the tracked folders are looked at again when it comes back.
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
+
+// The marks of a score were written beside it (the sidecar at `sidecar`): the library marks the
+// score annotated and looks again at the folder it is watched in.
+void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar);
+
+// The setlist's controls while a local score is shown and a setlist plays (none otherwise), and
+// the presses of this frame carried out: the stop moved to opens at its start page.
+std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
+void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
 
 // Frame step: the account followed, the library polled and its answers shown, the handed-on
 // menu choices, the rescan on focus, and the windows.

@@ -11,12 +11,14 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/utf8.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
@@ -117,6 +119,22 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   w.ui.view = library::HubView::Recent;
 }
 
+namespace {
+
+// Opens what a library command asked for; a page to show waits for the score's pages (step), and
+// is dropped when nothing opens.
+void open_scores(PdfViewerApp& app, const std::vector<fs::path>& opens) {
+  for (const fs::path& p : opens) {
+    if (auto opened = documents::open(app, p); !opened)
+      toast(app, opened.error());
+    else
+      start::host_if_armed(app, p);  // picked from the create-room prompt's library choice
+  }
+  if (opens.empty()) app.library->runtime.pending_page.reset();
+}
+
+}  // namespace
+
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   LibraryWindowState& w = *app.library;
   if (!manager(app)) return;
@@ -145,7 +163,7 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     return out;
   };
   hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
-  hooks.join_room = [&app](const std::string& code) { app.start_join(code); };
+  hooks.join_room = [&app](const std::string& code) { rooms::begin_join(app, code); };
   hooks.search_rooms = [&app](const std::string& query) { search_rooms(app, query); };
   hooks.save_room_info = [&app](const std::string& code, const api::RoomInfo& info) {
     save_room_info(app, code, info);
@@ -159,14 +177,29 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   take_screen_choices(w);
   if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
   if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(app);
-  for (const fs::path& p : opens) {
-    if (auto opened = documents::open(app, p); !opened)
-      toast(app, opened.error());
-    else
-      start::host_if_armed(app, p);  // picked from the create-room prompt's library choice
-  }
-  // A page to show waits for the score's pages (step).
-  if (opens.empty()) w.runtime.pending_page.reset();
+  open_scores(app, opens);
+}
+
+void note_annotations_saved(PdfViewerApp& app, const fs::path& sidecar) {
+  if (library::LibraryManager* m = manager(app)) m->note_annotations_saved(base::utf8_lossy(sidecar.string()));
+}
+
+std::optional<da::SetlistControls> setlist_controls(PdfViewerApp& app) {
+  if (!app.library || !app.library->runtime.playback) return std::nullopt;
+  std::optional<da::SetlistControls> controls;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+    controls = da::setlist_controls(app.library->runtime, s);
+  });
+  return controls;
+}
+
+void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
+  if (!app.library || !(presses.previous || presses.next || presses.end)) return;
+  std::vector<fs::path> opens;
+  da::LibraryHooks hooks;
+  hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
+  da::apply_setlist_presses(app.library->runtime, hooks, presses);
+  open_scores(app, opens);
 }
 
 }  // namespace client::app::library_window

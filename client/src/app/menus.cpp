@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step.hpp"
@@ -79,14 +80,6 @@ void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
 // Work another window owns: written down by name for it.
 void hand_on(PdfViewerApp& app, const char* name) { app.board->deferred_calls.emplace_back(name); }
 
-page_view::RoomView own_room_view(const PdfViewerApp& app) {
-  page_view::RoomView r;
-  r.in_room = std::holds_alternative<mode::Room>(app.mode);
-  r.me = app.local_participant_name();
-  if (r.in_room && app.annotations->doc) r.active_presenter = ::client::rooms::stored_presenter(*app.annotations->doc);
-  return r;
-}
-
 void save_page_view(PdfViewerApp& app) {
   app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(app.board->page_view.own);
   app.history->config.two_page_cover_page = app.board->page_view.cover_page;
@@ -103,7 +96,7 @@ bool all_masks(PdfViewerApp& app, bool peek) {
 }  // namespace
 
 bool toggle_page_view(PdfViewerApp& app) {
-  if (!page_view::toggle_page_view_mode(app.board->page_view, own_room_view(app))) return false;
+  if (!page_view::toggle_page_view_mode(app.board->page_view, board::room_view(app))) return false;
   save_page_view(app);
   return true;
 }
@@ -301,7 +294,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
     bar.menu.current_tool = std::string(tools::tool_name(app.chrome->current_tool));
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
-  bar.menu.active_presenter = own_room_view(app).active_presenter;
+  bar.menu.active_presenter = board::room_view(app).active_presenter;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
@@ -441,7 +434,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
     case ViewAction::SinglePage:
     case ViewAction::TwoPages:
       if (page_view::choose_page_view_mode(
-              app.board->page_view, own_room_view(app),
+              app.board->page_view, board::room_view(app),
               row.action == ViewAction::TwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
         save_page_view(app);
       break;

@@ -188,12 +188,8 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
     static const mr::PdfBytes kNone;
     mr::render_search_bar(bar, f.fullscreen(), f.time(), bar.open ? search_bytes(app) : kNone, m.search_work,
                           m.start_worker);
-    // The board turns to the page of the current match.
-    if (bar.jump && bar.current < bar.results.size()) {
-      app.board->canvas.scroll_request = bar.results[bar.current].page;
-      bar.jump = false;
-      f.request_repaint();
-    }
+    // The board brings the current match into view in its next frame.
+    if (bar.jump) f.request_repaint();
     // A search in flight or an edit waiting for its rest needs frames of its own.
     if (bar.receiver || bar.edited_at) f.request_repaint_after(std::chrono::milliseconds(50));
   } else if (bar.open) {

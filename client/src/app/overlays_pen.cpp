@@ -156,6 +156,8 @@ bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools:
   return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
 }
 
+std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app) { return frame_state(app).pen.target; }
+
 namespace parts {
 
 // Once a frame before the board: the pointer, the press the hold watches, and the pen's stages.

@@ -33,6 +33,10 @@ struct PageViewState {
   canvas::TwoPageGate gate = canvas::TwoPageAllow{};
   Published published;
   std::optional<std::string> status;  // the notice of a fall back to single pages
+  // The room's participants and the layouts they reported; the room's messages reach them once
+  // `takes_messages` is set.
+  canvas::RoomPageLayouts layouts;
+  bool takes_messages = false;
 };
 
 // The room as this client sees it now.

@@ -16,6 +16,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
@@ -158,6 +159,37 @@ void pace_repaint(PdfViewerApp& app, sh::Frame& f, AppServices&) {
     room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
   }
   return room;
+}
+
+std::optional<std::string> room_host(const PdfViewerApp& app) {
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room) return std::nullopt;
+  if (room->hosted) return app.local_participant_name();
+  if (!app.history) return std::nullopt;
+  for (const history::HistoryItem& item : app.history->config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner && !item.owner->empty())
+      return item.owner;
+  return std::nullopt;
+}
+
+void begin_join(PdfViewerApp& app, const std::string& code) {
+  if (!account::signed_in(app)) {
+    app.pending_room_intent = RoomIntent{code};
+    account::open_sign_in(app);
+    return;
+  }
+  app.pending_room_intent.reset();
+  app.start_join(code);
+}
+
+void push_recent_room(PdfViewerApp& app, const std::string& code) {
+  auth::AuthController* c = account::find_controller(app);
+  if (!c || !account::session_token(app)) return;
+  for (const history::HistoryItem& item : app.history->config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
+      c->record_recent_room(history::RemoteRecentRoom::from_item(item), app.repaint);
+      return;
+    }
 }
 
 bool update_blocks_rooms(PdfViewerApp& app) { return modals::update_pending_shows_window(app); }

@@ -97,6 +97,10 @@ struct RoomsState {
 };
 
 namespace rooms {
+// The user who hosts the room this client is in, as far as it knows: itself when it hosts, else
+// the owner its recent rooms name for the room; none outside a room or when nobody is named.
+std::optional<std::string> room_host(const PdfViewerApp& app);
+
 // Whether a newer version was found and not yet installed: then rooms are neither hosted nor
 // joined, and the update window is asked to open.
 bool update_blocks_rooms(PdfViewerApp& app);

@@ -49,7 +49,7 @@ void join(PdfViewerApp& app, const std::string& code) {
   app.start->hosting_armed = 0;
   if (const auto* item = first_room(history::items(*app.history), code); item && item->zoom_factor)
     app.document->zoom_factor = *item->zoom_factor;
-  app.start_join(code);
+  rooms::begin_join(app, code);
 }
 
 void remove_rooms(PdfViewerApp& app, const std::string& code) {
@@ -135,7 +135,7 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
   if (out.zoom) app.document->zoom_factor = *out.zoom;
   if (out.enter_room) {
     app.start->hosting_armed = 0;
-    app.start_join(*out.enter_room);
+    rooms::begin_join(app, *out.enter_room);
   } else if (out.open_score) {
     open(app, *out.open_score);
   }

@@ -9,6 +9,7 @@
 
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
+#include "client/src/theme/draw.hpp"
 
 namespace client::canvas {
 
@@ -24,6 +25,36 @@ void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, cons
   const auto& v = q.vertices;
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
+}
+
+// The search matches of one page, in the canonical frame of the page.
+std::vector<std::vector<NormRect>> matches_on(const BoardDrawInput& in, std::size_t page,
+                                              std::optional<std::size_t>& current) {
+  std::vector<std::vector<NormRect>> out;
+  current.reset();
+  if (in.search == nullptr) return out;
+  for (std::size_t m = 0; m < in.search->size(); ++m) {
+    if ((*in.search)[m].page != page) continue;
+    if (m == in.search_current) current = out.size();
+    out.push_back((*in.search)[m].rects);
+  }
+  return out;
+}
+
+// The search highlights of one page over its image; the current match's rectangle when it is
+// on this page.
+std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, const Rect& full,
+                                 BoardDrawn& drawn) {
+  std::optional<std::size_t> current;
+  const auto matches = matches_on(in, page, current);
+  if (matches.empty()) return std::nullopt;
+  const SearchHighlights lit =
+      search_highlights(matches, current, Rotation::from_degrees(in.crop.rotation_degrees), full, in.time_s);
+  theme::paint(dl, lit.shapes);
+  for (const auto& shape : lit.shapes)
+    if (const auto* r = std::get_if<theme::RectShape>(&shape)) drawn.match_rects.push_back(r->rect);
+  if (lit.current) drawn.current_match = lit.current;
+  return lit.current;
 }
 
 // One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
@@ -110,6 +141,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     const Rect clip{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
                     {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
     dl->PushClipRect(im(clip.min), im(clip.max), true);
+    paint_search(dl, in, b.page, b.full_page, drawn);
     paint_page(dl, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
     dl->PopClipRect();
   }
@@ -117,6 +149,11 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   float by = state.pending_scroll * visible.height();
   state.pending_scroll = 0;
   by += key_scroll(in, ImGui::GetScrollY() + by, layout.height, visible.height(), drawn);
+  // The part view goes to the current match's page; its bands are not centred on a match.
+  if (in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
+    state.scroll_request = (*in.search)[in.search_current].page;
+    drawn.search_jumped = true;
+  }
   if (state.scroll_request) {
     if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + std::max(in.top_clearance, 0.0f)))
       by += *d;
@@ -171,6 +208,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.viewport = visible;
     } else if (in.part_plan && !in.part_plan->bands.empty()) {
       render_part_view(dl, state, in, visible, {origin.x, origin.y}, drawn);
+      if (in.over_pages) in.over_pages(dl, visible);
       state.viewport = visible;
       load.current_page->store(static_cast<std::uint32_t>(state.current_page));
       ImGui::End();
@@ -194,6 +232,16 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       const BoardLayout layout = layout_board(layout_in);
       drawn.page_rects = layout.page_rects;
 
+      // A match to bring into view on a page not shown turns the board to that page first; once
+      // the page is there, its rectangle is centred below.
+      std::optional<std::size_t> jump_page;
+      if (in.search_jump && in.search != nullptr && in.search_current < in.search->size())
+        jump_page = (*in.search)[in.search_current].page;
+      if (jump_page && !state.scroll_request && *jump_page < layout.page_rects.size()) {
+        const Rect& r = layout.page_rects[*jump_page];
+        if (r.max.y <= visible.min.y || r.min.y >= visible.max.y) state.scroll_request = *jump_page;
+      }
+
       BoardFrameInput frame_in;
       frame_in.page_rects = layout.page_rects;
       frame_in.visible = visible;
@@ -205,15 +253,26 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       drawn.visible_pages = outcome.visible_pages;
 
       paint::PagePaint page_paint;
+      std::optional<Rect> centre_on;
       for (std::size_t page : outcome.visible_pages) {
         if (page >= load.textures.size()) continue;
         const Rect& r = layout.page_rects[page];
+        const Rect full = full_page_rect(r, in.crop);
         draw_page_image(dl, load.textures[page], r, in.crop);
-        paint_page(dl, in, page, r, full_page_rect(r, in.crop), visible, page_paint, drawn);
+        const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
+        if (jump_page == page && !outcome.scroll_request) centre_on = current;
+        paint_page(dl, in, page, r, full, visible, page_paint, drawn);
       }
+      if (in.over_pages) in.over_pages(dl, visible);
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
       float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
+      if (centre_on) {
+        by += centre_on->center().y - visible.center().y;
+        const float across = centre_on->center().x - visible.center().x;
+        if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
+        drawn.search_jumped = true;
+      }
       // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
       // frame has nothing to keep still).
       const float clearance = std::max(in.top_clearance, 0.0f);

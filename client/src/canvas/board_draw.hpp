@@ -10,6 +10,7 @@
 #include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/pdf/search.hpp"
 #include "client/src/theme/color.hpp"
 
 struct ImGuiContext;
@@ -73,6 +74,9 @@ struct BoardDrawInput {
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
+  // What is painted over every page, inside the board's window, once they are drawn (the
+  // metronome's glow at the edges of `visible`).
+  std::function<void(ImDrawList* dl, const Rect& visible)> over_pages;
   // The chosen parts' bands of the score map: with some, the board shows them one under the
   // other in place of the pages (the part view).
   const overlays::part_view::Plan* part_plan = nullptr;
@@ -80,6 +84,13 @@ struct BoardDrawInput {
   // field or another widget takes the keyboard.
   std::span<const platform::shell::KeyEvent> keys;
   bool keyboard_taken = false;
+  // The search's matches, painted on their pages over the page image: the current one pulsing
+  // (`time_s` is the frame clock in seconds). While `search_jump` is set the board brings the
+  // current match into the middle of the view, turning to its page first when that is not shown.
+  const std::vector<pdf::SearchMatch>* search = nullptr;
+  std::size_t search_current = 0;
+  bool search_jump = false;
+  double time_s = 0;
 };
 
 // What one frame drew, for the rest of the frame and for tests.
@@ -94,6 +105,11 @@ struct BoardDrawn {
   bool key_scrolled = false;
   // The document has no pages yet: the "Opening score…" placeholder stood in for them.
   bool placeholder = false;
+  // The search highlights painted, on screen, and the current match's last rectangle among them.
+  std::vector<Rect> match_rects;
+  std::optional<Rect> current_match;
+  // The current match was brought into view: the search's request is done.
+  bool search_jumped = false;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

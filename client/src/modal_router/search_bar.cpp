@@ -5,18 +5,13 @@
 
 #include "imgui.h"
 
-#include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/search.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 namespace {
-
-bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
-}
 
 void drop_receiver(SearchBar& bar) {
   if (bar.receiver) bar.receiver->cancel.store(true);
@@ -103,29 +98,7 @@ SearchStatus search_status(const SearchBar& bar) {
 }
 
 SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query, const std::atomic<bool>& cancel) {
-  std::vector<pdf::SearchMatch> out;
-  if (blank(query) || pdf::skip_pdfium()) return out;
-  auto engine = pdf::bind_pdfium();
-  if (!engine) return base::err(pdf::kBindErrorPrefix + engine.error());
-  auto doc = (*engine)->open_document(bytes);
-  if (!doc) return base::err(pdf::kSearchLoadErrorPrefix + doc.error());
-  for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
-    if (cancel.load()) return out;
-    auto size = (*doc)->page_size(page);
-    if (!size || !(size->width > 0) || !(size->height > 0)) continue;
-    const float w = size->width, h = size->height;
-    auto hits = (*doc)->find_text(page, query);
-    if (!hits) continue;
-    for (const auto& hit : *hits) {
-      pdf::SearchMatch m{static_cast<uint32_t>(page), {}};
-      for (const pdf::PointRect& r : hit) {
-        float x0 = r.left / w, x1 = r.right / w, y0 = r.top / h, y1 = r.bottom / h;
-        m.rects.push_back(canvas::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
-      }
-      if (!m.rects.empty()) out.push_back(std::move(m));
-    }
-  }
-  return out;
+  return pdf::perform_search(bytes, query, &cancel);
 }
 
 namespace {

@@ -116,9 +116,10 @@ class BarServices {
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
   virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }
   virtual void pick_notation_symbol(shared::notation_stamp::NotationSymbol) {}
-  // Starts a player on a voice note's audio (replacing the current one); the error text when it
-  // cannot start. "Not available" until the audio engine is there.
-  virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/) {
+  // Starts a player on a voice note's audio (replacing the current one), shown as the note of
+  // `author`; the error text when it cannot start. "Not available" where there is no audio.
+  virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/,
+                                                     const std::string& /*author*/) {
     return std::string("audio playback is not available");
   }
 

@@ -152,7 +152,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
   row.spacing = 8;
   if (draw_segment(row, "\u25b6 Play Voice Note", false).clicked) {
     const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
-    if (auto error = services.play_voice_note(bytes)) ctx.audio_status = "\u26a0\ufe0f " + *error;
+    if (auto error = services.play_voice_note(bytes, it->second.author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
   row.place();
   theme::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});

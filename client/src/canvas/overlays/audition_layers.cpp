@@ -125,7 +125,11 @@ PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, co
     au::paint_selection_label_at(shapes, m, s, reading ? sel.display_mode : 2, sel.playing, label, accent,
                                  std::min(s.y0 - 4, limit));
     if (reading) {
-      if (sel.display_mode == 1 && sel.show_unverified) au::paint_unverified_marks(shapes, m, sel.unreadable, page);
+      if (sel.display_mode == 1 && sel.show_unverified) {
+        const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(shapes, m, sel.unreadable, page);
+        if (pp.pointer && pp.unverified_tip)
+          *pp.unverified_tip = au::unverified_tooltip(marks, au::Vec2{pp.pointer->x, pp.pointer->y});
+      }
       bool rows = !sel.unreadable.empty();
       if (rows && sel.display_mode == 1)
         rows = sel.verdict_shown && std::any_of(sel.unreadable.begin(), sel.unreadable.end(), sel.verdict_shown);

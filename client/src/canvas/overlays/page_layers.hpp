@@ -102,6 +102,9 @@ struct PassagePage {
   std::optional<Vec2> pointer;  // on screen
   double now_s = 0;
   Color32 accent{};
+  // Where the tooltip of the unverified bar under the pointer goes, for the caller to show at
+  // the pointer (none: not asked).
+  std::optional<notation_tools::audition::Tooltip>* unverified_tip = nullptr;
 };
 struct PassagePainted {
   std::vector<notation_tools::audition::ShownThumb> thumbs;

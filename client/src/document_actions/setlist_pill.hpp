@@ -1,0 +1,11 @@
+#pragma once
+// The setlist's controls drawn in one row where the caller's window stands: the glyph, the
+// position, "Previous score", the next score's title with "Next score", and "End setlist".
+#include "client/src/document_actions/setlist_controls.hpp"
+
+namespace client::document_actions {
+
+// Draws the row for this frame and returns the buttons pressed in it.
+SetlistPresses render_setlist_controls(const SetlistControls& c);
+
+}  // namespace client::document_actions
