@@ -16,10 +16,8 @@ detect::PagePrimitives ScorePdf::page(std::size_t index) const { return from_rea
 
 detect::PagePrimitives from_reader(const score_reader::primitives::PagePrimitives& p) {
   detect::PagePrimitives out;
-  out.hlines.reserve(p.hlines.size());
-  for (const auto& l : p.hlines) out.hlines.push_back({l.y, l.x0, l.x1});
-  out.vlines.reserve(p.vlines.size());
-  for (const auto& l : p.vlines) out.vlines.push_back({l.x, l.y0, l.y1});
+  out.hlines = p.hlines;
+  out.vlines = p.vlines;
   // Braces are filled outlines, or glyphs of a brace font standing on their baseline.
   for (const auto& b : p.blobs) out.brace_boxes.push_back({b.left, b.top, b.right, b.bottom});
   for (const auto& g : p.glyphs)

@@ -9,18 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "score_reader/src/primitives.hpp"
 #include "shared/src/score_map/schema.hpp"
 
 namespace shared::score_map::detect {
 
-struct HLine {
-  float y = 0, x0 = 0, x1 = 0;
-  friend bool operator==(const HLine&, const HLine&) = default;
-};
-struct VLine {
-  float x = 0, y0 = 0, y1 = 0;
-  friend bool operator==(const VLine&, const VLine&) = default;
-};
+// Line segments as the page interpretation gives them.
+using score_reader::primitives::HLine;
+using score_reader::primitives::VLine;
 struct TextRun {
   std::string text;
   NormRect rect;
