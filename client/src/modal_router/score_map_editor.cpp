@@ -53,10 +53,12 @@ bool chip_button(std::string_view label, bool enabled = true) {
 // The page with its bands and draggable lines, scaled into at most 520 × 600 points.
 void page_preview(da::ScoreMapEditor& e, const PageView& view) {
   const float aspect = view.width > 0 ? view.height / view.width : 792.0f / 612.0f;
+  // At most 520 × 600, and short enough on a low screen that the footer stays in view.
+  const float tallest = std::clamp(ImGui::GetIO().DisplaySize.y - 290, 200.0f, 600.0f);
   float w = 520, h = 520 * aspect;
-  if (h > 600) {
-    h = 600;
-    w = 600 / aspect;
+  if (h > tallest) {
+    h = tallest;
+    w = tallest / aspect;
   }
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::PushID("score_map_preview");
