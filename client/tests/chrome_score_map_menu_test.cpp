@@ -116,14 +116,21 @@ TEST(ScoreMapMenu, SplitItemStates) {
        "Checking whether this PDF is engraved\u2026"},
       {"scanned", with([](auto& i) { i.check = SplitCheck::NotEngraved; }), split, false,
        "This PDF is a scanned image. Splitting by instrument needs an engraved PDF."},
-      {"scanned with a map", with([&](auto& i) { i.check = SplitCheck::NotEngraved; i.map = &map(); }), edit, true, ""},
+      {"scanned with a map", with([&](auto& i) {
+         i.check = SplitCheck::NotEngraved;
+         i.map = &map();
+       }),
+       edit, true, ""},
       {"one staff", with([](auto& i) { i.check = SplitCheck::OneStaffPerSystem; }), split, false,
        "This PDF has one staff per system, so there is nothing to split."},
       {"unreadable", with([](auto& i) { i.check = SplitCheck::Unreadable; }), split, false,
        "This PDF could not be read."},
       {"splittable", with([](auto& i) { i.check = SplitCheck::Splittable; }), split, true, ""},
-      {"unreadable with a map", with([&](auto& i) { i.check = SplitCheck::Unreadable; i.map = &map(); }), edit, true,
-       ""},
+      {"unreadable with a map", with([&](auto& i) {
+         i.check = SplitCheck::Unreadable;
+         i.map = &map();
+       }),
+       edit, true, ""},
   };
   for (const Case& c : cases) {
     const auto rows = score_map_rows(c.in);

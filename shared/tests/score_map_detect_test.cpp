@@ -219,7 +219,8 @@ TEST(ScoreMapEngraved, LilyPondTrioGivesFluteOboeAndBracedPiano) {
   ASSERT_FALSE(pdf.empty());
   std::vector<std::pair<uint32_t, uint32_t>> calls;
   std::atomic<bool> cancel{false};
-  auto got = analyze(pdf, [&](uint32_t d, uint32_t t) { calls.emplace_back(d, t); }, cancel);
+  auto got = analyze(
+      pdf, [&](uint32_t d, uint32_t t) { calls.emplace_back(d, t); }, cancel);
   ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
   const ScoreMap& m = std::get<ScoreMap>(got);
   ASSERT_FALSE(calls.empty());

@@ -133,7 +133,8 @@ TEST(ScoreMapEdit, MergeJoinsRunsAndCapsStaves) {
 TEST(ScoreMapEdit, MarkingsSetTheHeaderAndKeepOrTrimTheirText) {
   ScoreMap m = three_bands();
   m.pages[0].systems[0].header = NormRect{0.2f, 0.1f, 0.8f, 0.15f};
-  auto higher = std::get<ScoreMap>(apply(m, AddMarking{4, 0, " A ", {0.1f, 0.05f, 0.13f, 0.08f}, MarkingKind::rehearsal}));
+  auto higher =
+      std::get<ScoreMap>(apply(m, AddMarking{4, 0, " A ", {0.1f, 0.05f, 0.13f, 0.08f}, MarkingKind::rehearsal}));
   EXPECT_EQ(*higher.pages[0].systems[0].header, (NormRect{0.1f, 0.05f, 0.9f, 0.2f}));
   EXPECT_EQ(higher.pages[0].systems[0].markings[0].text, " A ");
   auto lower = std::get<ScoreMap>(apply(m, AddMarking{4, 0, "B", {0.1f, 0.12f, 0.13f, 0.14f}, MarkingKind::rehearsal}));

@@ -75,7 +75,8 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         b.part_plan->map_generation != score_map.map_generation) {
       auto layout = shared::score_map::layout::parts_layout(*score_map.map, parts, aspects, 0);
       auto plan = canvas::overlays::part_view::plan_from_layout(layout);
-      b.part_plan = PartPlanCache{parts, std::move(aspects), score_map.map_generation, std::move(layout), std::move(plan)};
+      b.part_plan =
+          PartPlanCache{parts, std::move(aspects), score_map.map_generation, std::move(layout), std::move(plan)};
     }
     in.part_plan = &b.part_plan->plan;
   } else {

@@ -311,8 +311,8 @@ void draw_part_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Fra
   if (!app.menus || !app.ticks || !app.ticks->score_map.map || app.board->pages.page_count() == 0) return;
   const Rect area = board_area(f);
   const std::optional<ScoreMapPick> pick =
-      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim), *app.ticks->score_map.map,
-                     app.ticks->score_map.parts, theme::active_theme());
+      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim),
+                     *app.ticks->score_map.map, app.ticks->score_map.parts, theme::active_theme());
   if (pick) app::menus::carry_out_score_map(app, f, *pick);
 }
 

@@ -340,9 +340,7 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
   using K = chrome::ScoreMapPick::Kind;
   switch (pick.kind) {
     case K::FullScore: document_actions::set_parts(state, {}); break;
-    case K::TogglePart:
-      document_actions::toggle_part(state, pick.id);
-      break;
+    case K::TogglePart: document_actions::toggle_part(state, pick.id); break;
     case K::PartLines:
       overlays::toggle_part_lines(app);
       break;

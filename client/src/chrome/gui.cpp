@@ -230,8 +230,9 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
 
 namespace client::chrome {
 
-std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade, const shared::score_map::ScoreMap& map,
-                                           const std::vector<uint16_t>& shown, AppTheme th) {
+std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade,
+                                           const shared::score_map::ScoreMap& map, const std::vector<uint16_t>& shown,
+                                           AppTheme th) {
   std::optional<ScoreMapPick> pick;
   const std::vector<MenuRow> rows = part_rows(map, shown);
   std::vector<theme::MultiItem<std::size_t>> items;

@@ -43,8 +43,7 @@ class DetectionEngine final : public ScoreMapEngine {
     auto got = shared::score_map::analyze(pdf, progress, cancel);
     if (auto* map = std::get_if<shared::score_map::ScoreMap>(&got)) return std::move(*map);
     const auto& error = std::get<shared::score_map::AnalyzeError>(got);
-    return AnalyzeError{std::holds_alternative<shared::score_map::Cancelled>(error),
-                        shared::score_map::message(error)};
+    return AnalyzeError{std::holds_alternative<shared::score_map::Cancelled>(error), shared::score_map::message(error)};
   }
 };
 

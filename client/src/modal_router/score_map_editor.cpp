@@ -84,7 +84,8 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
       for (const HandleLine& line : handles(s, page->systems[s])) {
         const ImVec2 a = line.horizontal ? to_screen(line.from, line.at) : to_screen(line.at, line.from);
         const ImVec2 b = line.horizontal ? to_screen(line.to, line.at) : to_screen(line.at, line.to);
-        const ImVec2 min(std::min(a.x, b.x) - (line.horizontal ? 0 : 4), std::min(a.y, b.y) - (line.horizontal ? 4 : 0));
+        const ImVec2 min(std::min(a.x, b.x) - (line.horizontal ? 0 : 4),
+                         std::min(a.y, b.y) - (line.horizontal ? 4 : 0));
         const ImVec2 size(std::max(std::abs(b.x - a.x), 1.0f) + (line.horizontal ? 0 : 8),
                           std::max(std::abs(b.y - a.y), 1.0f) + (line.horizontal ? 8 : 0));
         ImGui::SetCursorScreenPos(min);
@@ -135,7 +136,8 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
         theme::draw_text(dl, {a.x + 4, a.y + 2}, inst->name, 11, theme::tokens().text_strong);
     }
     if (sys.header) {
-      const ImVec2 a = to_screen(sys.header->left, sys.header->top), b = to_screen(sys.header->right, sys.header->bottom);
+      const ImVec2 a = to_screen(sys.header->left, sys.header->top),
+                   b = to_screen(sys.header->right, sys.header->bottom);
       dl->AddRect(a, b, IM_COL32(120, 120, 120, 160), 0, 0, 1);
     }
     for (const HandleLine& line : handles(s, sys)) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace client::modal_router {
 
 float comments_panel_width(float screen_width, float margin_left, float margin_right, float outline_width) {

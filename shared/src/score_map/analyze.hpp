@@ -61,6 +61,7 @@ inline constexpr std::size_t kSampledPages = 6;
 
 Eligibility eligibility(std::span<const uint8_t> pdf);
 // The same for pages already read (the probe's decision alone).
-Eligibility eligibility_of_pages(std::size_t page_count, const std::function<detect::PagePrimitives(std::size_t)>& page);
+Eligibility eligibility_of_pages(std::size_t page_count,
+                                 const std::function<detect::PagePrimitives(std::size_t)>& page);
 
 }  // namespace shared::score_map

@@ -156,8 +156,9 @@ std::optional<char32_t> char_at(std::string_view s, std::size_t at) {
 // anchored at each start that follows no Unicode word character, and "rit" checks its end the
 // same way; white space and digits are spelled as Unicode classes.
 struct TempoExpression {
-  RE2 words{"(?i)(?:allegr|andant|adagi|moderat|prest|larg|lent|vivac|grave|tempo|ritard|rall|accel|maestoso|"
-            "mosso|meno|più|piu|con moto|rit\\.)"};
+  RE2 words{
+      "(?i)(?:allegr|andant|adagi|moderat|prest|larg|lent|vivac|grave|tempo|ritard|rall|accel|maestoso|"
+      "mosso|meno|più|piu|con moto|rit\\.)"};
   RE2 rit{"(?i)rit"};
   RE2 anywhere{"(?:\u2669|\U0001D158\U0001D165|=[\\t\\n\\v\\f\\r\\x{1c}-\\x{1f}\\x{85}\\p{Z}]*\\p{Nd}{2,3})"};
 };
@@ -301,7 +302,8 @@ std::vector<Staff> find_staves(const PagePrimitives& raw) {
     if (best.size() == 6) {
       staves.push_back(staff_of(L, best, 0, 6, true));
     } else if (best.size() >= 5) {
-      for (std::size_t from = 0; from + 5 <= best.size(); from += 5) staves.push_back(staff_of(L, best, from, 5, false));
+      for (std::size_t from = 0; from + 5 <= best.size(); from += 5)
+        staves.push_back(staff_of(L, best, from, 5, false));
     } else if (candidates.empty()) {
       singles.push_back(i);
     }
@@ -483,7 +485,8 @@ std::vector<DetectedSystem> detect_page(const PagePrimitives& raw) {
     const float margin = std::min(pad, 4 * sp);
     for (std::size_t k = 0; k < ext.size(); ++k) {
       const float t = k == 0 ? std::max(ext[0].first - margin, prev) : (ext[k - 1].second + ext[k].first) / 2;
-      const float b = k + 1 == ext.size() ? std::min(ext[k].second + margin, 1.0f) : (ext[k].second + ext[k + 1].first) / 2;
+      const float b =
+          k + 1 == ext.size() ? std::min(ext[k].second + margin, 1.0f) : (ext[k].second + ext[k + 1].first) / 2;
       d.bands.emplace_back(t, b);
     }
     d.bounds = NormRect{std::max(std::min(left, name_left) - 0.005f, 0.0f), d.bands.front().first,
@@ -498,7 +501,8 @@ std::vector<DetectedSystem> detect_page(const PagePrimitives& raw) {
         const bool boxed = std::any_of(page.frame_boxes.begin(), page.frame_boxes.end(), [&](const NormRect& f) {
           return f.left <= cx && cx <= f.right && f.top <= cy && cy <= f.bottom;
         });
-        if (auto kind = classify_marking(l.text, boxed, l.size, body)) d.markings.push_back(Marking{*kind, l.rect, l.text});
+        if (auto kind = classify_marking(l.text, boxed, l.size, body))
+          d.markings.push_back(Marking{*kind, l.rect, l.text});
       }
     }
     prev = d.bounds.bottom;
@@ -548,7 +552,8 @@ ScoreMap build_map(uint32_t page_count, const std::vector<std::pair<uint32_t, st
       std::vector<uint16_t> ids;
       std::vector<std::size_t> matched = sizes;
       bool review = false;
-      const bool named = std::any_of(d.groups.begin(), d.groups.end(), [](const DetectedGroup& g) { return g.name.has_value(); });
+      const bool named =
+          std::any_of(d.groups.begin(), d.groups.end(), [](const DetectedGroup& g) { return g.name.has_value(); });
       if (named) {
         for (const auto& g : d.groups) {
           const std::size_t gs = g.end - g.first;
@@ -611,8 +616,7 @@ ScoreMap build_map(uint32_t page_count, const std::vector<std::pair<uint32_t, st
         for (std::size_t k = 0; k < count; ++k) {
           const std::size_t e = start + matched[k];
           float bottom = d.bounds.bottom;
-          if (k + 1 < count && e < d.staves.size() && e > 0)
-            bottom = (d.staves[e - 1].bottom + d.staves[e].top) / 2;
+          if (k + 1 < count && e < d.staves.size() && e > 0) bottom = (d.staves[e - 1].bottom + d.staves[e].top) / 2;
           s.bands.push_back(Band{ids[k], top, bottom});
           top = bottom;
           start = e;

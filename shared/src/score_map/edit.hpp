@@ -60,9 +60,9 @@ struct EditMarking {
 };
 
 // The index is the edit's tag.
-using ScoreMapEdit = std::variant<MoveBoundary, MoveEdge, MoveHeaderTop, RemoveSystem, SplitBand, AddInstrument,
-                                  RenameInstrument, MergeInstruments, AssignBand, AddMarking, RemoveMarking,
-                                  EditMarking>;
+using ScoreMapEdit =
+    std::variant<MoveBoundary, MoveEdge, MoveHeaderTop, RemoveSystem, SplitBand, AddInstrument, RenameInstrument,
+                 MergeInstruments, AssignBand, AddMarking, RemoveMarking, EditMarking>;
 
 enum class EditError : uint8_t {
   PageGone,

@@ -119,4 +119,3 @@ std::string parts_label(const ScoreMap& map, const std::vector<uint16_t>& select
 }
 
 }  // namespace shared::score_map::layout
-

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/src/score_map/layout.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 namespace client::canvas::overlays {
 
