@@ -95,8 +95,13 @@ TEST(ModalRouterScoreMap, StepperHandlesAndSaving) {
   ui::redo(e);
   EXPECT_EQ(e.map.instruments.size(), 4u);
 
-  EXPECT_EQ(ui::band_color_straight(9), theme::rgba(0x42, 0x85, 0xF4, 46));
   EXPECT_EQ(ui::band_color(0), theme::from_unmultiplied(0xD6, 0x9E, 0x2E, 46));
+  // Drawn unmultiplied: the palette's colour again, within the rounding of the bytes between.
+  const theme::Color32 blue = ui::band_color_straight(9);
+  EXPECT_NEAR(blue.r, 0x42, 3);
+  EXPECT_NEAR(blue.g, 0x85, 3);
+  EXPECT_NEAR(blue.b, 0xF4, 3);
+  EXPECT_EQ(blue.a, 46);
 }
 
 struct PreviewBox {

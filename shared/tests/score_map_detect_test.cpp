@@ -245,7 +245,6 @@ TEST(ScoreMapEngraved, LilyPondTrioGivesFluteOboeAndBracedPiano) {
   const bool tempo = std::any_of(first.markings.begin(), first.markings.end(),
                                  [](const Marking& k) { return k.kind == MarkingKind::tempo; });
   EXPECT_TRUE(tempo) << m.to_json();
-  EXPECT_TRUE(all_finite(m));
   EXPECT_EQ(read_map(m.to_json()), m);
   auto e = eligibility(pdf);
   ASSERT_TRUE(std::holds_alternative<Splittable>(e));

@@ -51,7 +51,7 @@ TEST(ScoreMapJson, VersionTwoAndAboveAreRefusedBeforeTheRestIsRead) {
   ASSERT_TRUE(std::holds_alternative<ScoreMapJsonError>(got));
   const auto& e = std::get<ScoreMapJsonError>(got);
   ASSERT_TRUE(std::holds_alternative<ParseFailure>(e));
-  EXPECT_NE(std::get<ParseFailure>(e).message.find("page_count"), std::string::npos) << error_text(e);
+  EXPECT_NE(std::get<ParseFailure>(e).message.find("page_count"), std::string::npos) << std::get<ParseFailure>(e).message;
 }
 
 TEST(ScoreMapJson, ReaderCases) {
@@ -114,9 +114,7 @@ TEST(ScoreMapJson, TextsAndNumbersAreWrittenExactly) {
 
 TEST(ScoreMapJson, NonFiniteCoordinateIsNullAndRefusedOnReading) {
   ScoreMap m = example();
-  EXPECT_TRUE(all_finite(m));
   m.pages[0].systems[0].bands[0].top = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_FALSE(all_finite(m));
   const std::string text = m.to_json();
   EXPECT_NE(text.find(R"("top":null)"), std::string::npos);
   EXPECT_FALSE(read_map(text));

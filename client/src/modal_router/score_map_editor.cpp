@@ -216,8 +216,12 @@ theme::Color32 band_color(std::uint16_t id) {
 }
 
 theme::Color32 band_color_straight(std::uint16_t id) {
-  const theme::Color32 c = kPalette[id % 8];
-  return theme::rgba(c.r, c.g, c.b, 46);
+  // The toolkit blends unmultiplied colours: undo the premultiplication in linear light.
+  const theme::Color32 c = band_color(id);
+  if (c.a == 0) return c;
+  const float a = static_cast<float>(c.a) / 255.0f;
+  auto channel = [&](std::uint8_t v) { return theme::srgb_from_linear(std::min(1.0f, theme::linear_from_srgb(v) / a)); };
+  return theme::rgba(channel(c.r), channel(c.g), channel(c.b), c.a);
 }
 
 StepperLabel stepper_label(const da::ScoreMapEditor& e) {

@@ -1,7 +1,5 @@
 #include "shared/src/score_map/schema.hpp"
 
-#include <cmath>
-
 #include "base/src/json_codec.hpp"
 
 TESSALINE_JSON_CODEC(shared::score_map::VersionOnly)
@@ -55,11 +53,6 @@ std::vector<uint16_t> ScoreMap::playable_ids() const {
 
 std::string ScoreMap::to_json() const { return base::json::write(*this, base::json::WriteOptions{true}); }
 
-std::string error_text(const ScoreMapJsonError& e) {
-  if (const auto* p = std::get_if<ParseFailure>(&e)) return p->message;
-  return "unsupported score map version " + std::to_string(std::get<UnsupportedVersion>(e).version);
-}
-
 std::variant<ScoreMap, ScoreMapJsonError> from_json(std::string_view text) {
   auto version = base::json::read<VersionOnly>(text);
   if (!version) return ScoreMapJsonError{ParseFailure{version.error()}};
@@ -73,24 +66,6 @@ std::optional<ScoreMap> read_map(std::string_view text) {
   auto got = from_json(text);
   if (auto* m = std::get_if<ScoreMap>(&got)) return std::move(*m);
   return std::nullopt;
-}
-
-namespace {
-bool finite(const NormRect& r) {
-  return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
-}
-}  // namespace
-
-bool all_finite(const ScoreMap& map) {
-  for (const auto& p : map.pages)
-    for (const auto& s : p.systems) {
-      if (!finite(s.bounds) || (s.header && !finite(*s.header))) return false;
-      for (const auto& b : s.bands)
-        if (!std::isfinite(b.top) || !std::isfinite(b.bottom)) return false;
-      for (const auto& m : s.markings)
-        if (!finite(m.rect)) return false;
-    }
-  return true;
 }
 
 }  // namespace shared::score_map

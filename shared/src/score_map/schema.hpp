@@ -100,14 +100,9 @@ struct UnsupportedVersion {
   uint16_t version = 0;
 };
 using ScoreMapJsonError = std::variant<ParseFailure, UnsupportedVersion>;
-std::string error_text(const ScoreMapJsonError& e);
 
 std::variant<ScoreMap, ScoreMapJsonError> from_json(std::string_view text);
 // The map when the text reads as one, else none (callers treat any error as no map).
 std::optional<ScoreMap> read_map(std::string_view text);
-
-// Whether every coordinate of the map is finite (a non-finite one is written as null, which does
-// not read back).
-bool all_finite(const ScoreMap& map);
 
 }  // namespace shared::score_map
