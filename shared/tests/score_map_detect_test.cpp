@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "shared/src/score_map/analyze.hpp"
@@ -249,6 +250,85 @@ TEST(ScoreMapEngraved, LilyPondTrioGivesFluteOboeAndBracedPiano) {
   auto e = eligibility(pdf);
   ASSERT_TRUE(std::holds_alternative<Splittable>(e));
   EXPECT_EQ(std::get<Splittable>(e).staves, 4);
+}
+
+// A MusicXML source of `bars` bars for Flute, Oboe and a two-staff Piano, with a tempo word at
+// the start and a boxed rehearsal letter at bar 9, for MuseScore 3 to engrave.
+std::string trio_musicxml(int bars) {
+  auto part = [](const char* id, const char* name, const char* abbrev) {
+    return fmt::format(R"(<score-part id="{}"><part-name>{}</part-name><part-abbreviation>{}</part-abbreviation>)"
+                       R"(</score-part>)",
+                       id, name, abbrev);
+  };
+  auto measures = [&](int staves, bool marks) {
+    std::string out;
+    for (int m = 1; m <= bars; ++m) {
+      out += fmt::format(R"(<measure number="{}">)", m);
+      if (m == 1) {
+        out += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+               "<beat-type>4</beat-type></time>";
+        out += staves == 2 ? R"(<staves>2</staves><clef number="1"><sign>G</sign><line>2</line></clef>)"
+                             R"(<clef number="2"><sign>F</sign><line>4</line></clef>)"
+                           : "<clef><sign>G</sign><line>2</line></clef>";
+        out += "</attributes>";
+        if (marks)
+          out += R"(<direction placement="above"><direction-type><words>Allegro</words></direction-type>)"
+                 R"(<sound tempo="120"/></direction>)";
+      }
+      if (m == 9 && marks)
+        out += R"(<direction placement="above"><direction-type><rehearsal enclosure="square">A</rehearsal>)"
+               R"(</direction-type></direction>)";
+      for (const char* step : {"C", "D", "E", "F"})
+        out += fmt::format("<note><pitch><step>{}</step><octave>5</octave></pitch><duration>1</duration>"
+                           "<type>quarter</type>{}</note>",
+                           step, staves == 2 ? "<staff>1</staff>" : "");
+      if (staves == 2)
+        out += "<backup><duration>4</duration></backup><note><pitch><step>C</step><octave>3</octave></pitch>"
+               "<duration>4</duration><type>whole</type><staff>2</staff></note>";
+      out += "</measure>";
+    }
+    return out;
+  };
+  return R"(<?xml version="1.0" encoding="UTF-8"?><score-partwise version="3.1"><part-list>)" +
+         part("P1", "Flute", "Fl.") + part("P2", "Oboe", "Ob.") + part("P3", "Piano", "Pno.") + "</part-list>" +
+         R"(<part id="P1">)" + measures(1, true) + R"(</part><part id="P2">)" + measures(1, false) +
+         R"(</part><part id="P3">)" + measures(2, false) + "</part></score-partwise>";
+}
+
+TEST(ScoreMapEngraved, MuseScoreTrioNamesThenAbbreviationsWithMarkings) {
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const fs::path xml = scratch("ms-trio.musicxml");
+  std::ofstream(xml) << trio_musicxml(40);
+  const fs::path pdf_path = scratch("ms-trio.pdf");
+  test_support::ToolOptions options;
+  options.env = {"QT_QPA_PLATFORM=offscreen"};
+  auto r = test_support::run_tool({"mscore3", "-o", pdf_path.string(), xml.string()}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto pdf = read_file(pdf_path);
+  std::atomic<bool> cancel{false};
+  auto got = analyze(pdf, {}, cancel);
+  ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
+  const ScoreMap& m = std::get<ScoreMap>(got);
+  ASSERT_EQ(m.instruments.size(), 3u) << m.to_json();
+  EXPECT_EQ(m.instruments[0], (Instrument{0, "Flute", "Fl.", 1}));
+  EXPECT_EQ(m.instruments[1], (Instrument{1, "Oboe", "Ob.", 1}));
+  EXPECT_EQ(m.instruments[2], (Instrument{2, "Piano", "Pno.", 2}));
+  std::size_t systems = 0;
+  for (const auto& p : m.pages)
+    for (const auto& s : p.systems) {
+      ++systems;
+      ASSERT_EQ(s.bands.size(), 3u) << m.to_json();
+      EXPECT_FALSE(s.needs_review);
+    }
+  EXPECT_GE(systems, 4u);
+  const auto& first = m.pages[0].systems[0];
+  auto has = [&](MarkingKind k, const char* text) {
+    return std::any_of(first.markings.begin(), first.markings.end(),
+                       [&](const Marking& x) { return x.kind == k && x.text == text; });
+  };
+  EXPECT_TRUE(has(MarkingKind::tempo, "Allegro")) << m.to_json();
+  EXPECT_TRUE(has(MarkingKind::rehearsal, "A")) << m.to_json();
+  EXPECT_EQ(read_map(m.to_json()), m);
 }
 
 TEST(ScoreMapEngraved, CancelDuringAPageStopsAfterIt) {
