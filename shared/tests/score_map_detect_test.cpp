@@ -265,8 +265,9 @@ std::string trio_musicxml(int bars) {
     for (int m = 1; m <= bars; ++m) {
       out += fmt::format(R"(<measure number="{}">)", m);
       if (m == 1) {
-        out += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
-               "<beat-type>4</beat-type></time>";
+        out +=
+            "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+            "<beat-type>4</beat-type></time>";
         out += staves == 2 ? R"(<staves>2</staves><clef number="1"><sign>G</sign><line>2</line></clef>)"
                              R"(<clef number="2"><sign>F</sign><line>4</line></clef>)"
                            : "<clef><sign>G</sign><line>2</line></clef>";
@@ -279,12 +280,14 @@ std::string trio_musicxml(int bars) {
         out += R"(<direction placement="above"><direction-type><rehearsal enclosure="square">A</rehearsal>)"
                R"(</direction-type></direction>)";
       for (const char* step : {"C", "D", "E", "F"})
-        out += fmt::format("<note><pitch><step>{}</step><octave>5</octave></pitch><duration>1</duration>"
-                           "<type>quarter</type>{}</note>",
-                           step, staves == 2 ? "<staff>1</staff>" : "");
+        out += fmt::format(
+            "<note><pitch><step>{}</step><octave>5</octave></pitch><duration>1</duration>"
+            "<type>quarter</type>{}</note>",
+            step, staves == 2 ? "<staff>1</staff>" : "");
       if (staves == 2)
-        out += "<backup><duration>4</duration></backup><note><pitch><step>C</step><octave>3</octave></pitch>"
-               "<duration>4</duration><type>whole</type><staff>2</staff></note>";
+        out +=
+            "<backup><duration>4</duration></backup><note><pitch><step>C</step><octave>3</octave></pitch>"
+            "<duration>4</duration><type>whole</type><staff>2</staff></note>";
       out += "</measure>";
     }
     return out;
