@@ -6,6 +6,7 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -163,6 +164,58 @@ TEST(ScoreMap, StoredTextThatIsNoMapIsNoMap) {
     }
     refresh_score_map(m, *s.doc);
     EXPECT_FALSE(m.map);
+  }
+}
+
+// The reference peer (npm yjs under node) reads the map text we store under "map", and we read
+// the text it stores; a number or a nested map there is no map.
+TEST(ScoreMap, TheMapTextCrossesWithTheReferencePeer) {
+  ASSERT_TRUE(test_support::require_tool("node"));
+  Scratch t;
+  const std::string script =
+      "const Y=require(process.argv[1]+'/yjs');const fs=require('fs');const [,, mode, file, text]=process.argv;"
+      "const d=new Y.Doc();"
+      "if(mode==='read'){Y.applyUpdate(d,fs.readFileSync(file));"
+      "const v=d.getMap('score_map_map').get('map');process.stdout.write(typeof v==='string'?v:'none');}"
+      "else{const m=d.getMap('score_map_map');"
+      "if(mode==='text')m.set('map',text);else if(mode==='number')m.set('map',7);"
+      "else{const n=new Y.Map();m.set('map',n);n.set('version',1);}"
+      "fs.writeFileSync(file,Y.encodeStateAsUpdate(d));}";
+  const std::string modules = TESSALINE_NODE_MODULES;
+
+  DocumentSession s = with_pdf();
+  s.mode = Mode::Room;
+  s.is_host = true;
+  RecordingRoom room;
+  DocumentWorld w;
+  w.room = &room;
+  ScoreMapState m;
+  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5})));
+  ASSERT_EQ(room.sent.size(), 1u);
+  write_bytes(t / "ours.bin", room.sent[0]);
+  auto r = test_support::run_tool({"node", "-e", script, modules, "read", (t / "ours.bin").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, map_of({4, 5}).to_json());
+
+  struct Case {
+    const char* mode;
+    bool reads;
+  };
+  for (const Case c : {Case{"text", true}, Case{"number", false}, Case{"nested", false}}) {
+    const auto file = t / (std::string(c.mode) + ".bin");
+    r = test_support::run_tool({"node", "-e", script, modules, c.mode, file.string(), map_of({7}).to_json()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DocumentSession theirs = with_pdf();
+    {
+      auto txn = theirs.doc->transact_mut();
+      ASSERT_TRUE(txn->apply_update_v1(read_bytes(file)));
+    }
+    ScoreMapState read;
+    refresh_score_map(read, *theirs.doc);
+    EXPECT_EQ(read.map.has_value(), c.reads) << c.mode;
+    if (c.reads) {
+      EXPECT_EQ(*read.map, map_of({7}));
+    }
   }
 }
 
