@@ -2,10 +2,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/src/json.hpp"
 #include "shared/src/score_map/analyze.hpp"
 #include "shared/src/score_map/detect.hpp"
 #include "tests/support/run_tool.hpp"
@@ -194,6 +196,37 @@ fs::path engrave_ly(const std::string& name, const std::string& source) {
   auto r = test_support::run_tool({"lilypond", "-s", "-o", (ly.parent_path() / name).string(), ly.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   return ly.parent_path() / (name + ".pdf");
+}
+
+// The tempo expression against Python's re (Unicode word boundaries, white space and digits,
+// IGNORECASE) on the same texts.
+TEST(ScoreMapMarkings, TempoExpressionAgreesWithPythonRe) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const std::vector<std::string> texts = {
+      "Allegro", "allegretto", "ANDANTE", "a tempo", "rit.", "rit", "ritmico", "ritardando", "Molto rit",
+      "meno mosso", "Più mosso", "PIU", "con moto", "conmoto", "\u2669 = 120", "\U0001D158\U0001D165=60", "=96",
+      "= 132", "=9", "=\u00a0\u0663\u0664",  // no-break space and Arabic-Indic digits
+      "élargissez", "_lento", "9lento", "Grave", "Largo\u0301", "Fine", "Coda", "A", "17", "",
+      "Prestissimo", "accel.", "rall", "xrall", "\u00e9rit.", "rit\u00e9"};
+  std::string program =
+      "import re,sys,json\n"
+      "p=re.compile(r'(?i)(\\b(allegr|andant|adagi|moderat|prest|larg|lent|vivac|grave|tempo|ritard|rall|accel|"
+      "maestoso|mosso|meno|più|piu|con moto)|\\brit\\.|\\brit\\b|♩|𝅘𝅥|=\\s*\\d{2,3})')\n"
+      "for t in json.load(sys.stdin): print(1 if p.search(t) else 0)\n";
+  std::string input = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) input += (i ? "," : "") + base::json::quote(texts[i]);
+  input += "]";
+  const fs::path in = scratch("tempo.json"), py = scratch("tempo.py");
+  std::ofstream(in) << input;
+  std::ofstream(py) << program;
+  auto r = test_support::run_tool({"sh", "-c", "python3 '" + py.string() + "' < '" + in.string() + "'"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  for (const auto& t : texts) {
+    int expected = -1;
+    lines >> expected;
+    EXPECT_EQ(detect::tempo_matches(t), expected == 1) << t;
+  }
 }
 
 const char* const kTrio = R"(\version "2.24.0"
