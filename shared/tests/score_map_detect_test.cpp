@@ -203,11 +203,15 @@ fs::path engrave_ly(const std::string& name, const std::string& source) {
 TEST(ScoreMapMarkings, TempoExpressionAgreesWithPythonRe) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   const std::vector<std::string> texts = {
-      "Allegro", "allegretto", "ANDANTE", "a tempo", "rit.", "rit", "ritmico", "ritardando", "Molto rit",
-      "meno mosso", "Più mosso", "PIU", "con moto", "conmoto", "\u2669 = 120", "\U0001D158\U0001D165=60", "=96",
-      "= 132", "=9", "=\u00a0\u0663\u0664",  // no-break space and Arabic-Indic digits
-      "élargissez", "_lento", "9lento", "Grave", "Largo\u0301", "Fine", "Coda", "A", "17", "",
-      "Prestissimo", "accel.", "rall", "xrall", "\u00e9rit.", "rit\u00e9"};
+      "Allegro",     "allegretto", "ANDANTE",      "a tempo",
+      "rit.",        "rit",        "ritmico",      "ritardando",
+      "Molto rit",   "meno mosso", "Più mosso",    "PIU",
+      "con moto",    "conmoto",    "\u2669 = 120", "\U0001D158\U0001D165=60",
+      "=96",         "= 132",      "=9",           "=\u00a0\u0663\u0664",  // no-break space and Arabic-Indic digits
+      "élargissez",  "_lento",     "9lento",       "Grave",
+      "Largo\u0301", "Fine",       "Coda",         "A",
+      "17",          "",           "Prestissimo",  "accel.",
+      "rall",        "xrall",      "\u00e9rit.",   "rit\u00e9"};
   std::string program =
       "import re,sys,json\n"
       "p=re.compile(r'(?i)(\\b(allegr|andant|adagi|moderat|prest|larg|lent|vivac|grave|tempo|ritard|rall|accel|"
