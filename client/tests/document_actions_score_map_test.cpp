@@ -53,6 +53,20 @@ DocumentSession with_pdf() {
   return s;
 }
 
+// The room's host with a PDF open, the room recording what it is sent.
+struct HostInRoom {
+  DocumentSession s = with_pdf();
+  RecordingRoom room;
+  DocumentWorld w;
+  ScoreMapState m;
+  HostInRoom() {
+    s.mode = Mode::Room;
+    s.is_host = true;
+    w.room = &room;
+  }
+  HostInRoom(const HostInRoom&) = delete;
+};
+
 void run_until(const std::function<bool()>& done, ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
                DocumentSession& s, DocumentWorld& w) {
   while (!done()) {
@@ -100,13 +114,8 @@ TEST(ScoreMap, ReasonsGuestsAndTheProgressLine) {
 }
 
 TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
-  DocumentSession s = with_pdf();
-  s.mode = Mode::Room;
-  s.is_host = true;
-  RecordingRoom room;
-  DocumentWorld w;
-  w.room = &room;
-  ScoreMapState m;
+  HostInRoom host;
+  auto& [s, room, w, m] = host;
   ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5, 6})));
   ASSERT_EQ(room.sent.size(), 1u);
   platform::crdt::Doc peer;
@@ -183,13 +192,8 @@ TEST(ScoreMap, TheMapTextCrossesWithTheReferencePeer) {
       "fs.writeFileSync(file,Y.encodeStateAsUpdate(d));}";
   const std::string modules = TESSALINE_NODE_MODULES;
 
-  DocumentSession s = with_pdf();
-  s.mode = Mode::Room;
-  s.is_host = true;
-  RecordingRoom room;
-  DocumentWorld w;
-  w.room = &room;
-  ScoreMapState m;
+  HostInRoom host;
+  auto& [s, room, w, m] = host;
   ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5})));
   ASSERT_EQ(room.sent.size(), 1u);
   write_bytes(t / "ours.bin", room.sent[0]);

@@ -129,31 +129,31 @@ TEST(ModalRouterScoreMap, EditorEscapeDragsAndRefusals) {
   ASSERT_GT(box.w, 100.0f);
   auto at = [&](float x, float y) { return ImVec2(box.x + x * box.w, box.y + y * box.h); };
 
+  // A drag from one point to another, in frames: hover, press, two moves, then the release.
+  auto drag = [&](ImVec2 from, ImVec2 to, bool check_during) {
+    h.move(from);
+    h.frame(draw);
+    h.press(true);
+    h.frame(draw);
+    h.move(ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2));
+    h.frame(draw);
+    h.move(to);
+    h.frame(draw);
+    if (check_during) {
+      EXPECT_TRUE(e.undo.empty()) << "nothing is made while the drag lasts";
+    }
+    h.press(false);
+    h.frame(draw);
+  };
+
   // Drag the first system's left edge from 0.1 to 0.2: one MoveEdge, one undo entry.
-  h.move(at(0.1f, 0.15f));
-  h.frame(draw);
-  h.press(true);
-  h.frame(draw);
-  h.move(at(0.15f, 0.15f));
-  h.frame(draw);
-  h.move(at(0.2f, 0.15f));
-  h.frame(draw);
-  EXPECT_TRUE(e.undo.empty()) << "nothing is made while the drag lasts";
-  h.press(false);
-  h.frame(draw);
+  drag(at(0.1f, 0.15f), at(0.2f, 0.15f), true);
   ASSERT_EQ(e.undo.size(), 1u);
   EXPECT_NEAR(e.map.pages[1].systems[0].bounds.left, 0.2f, 0.01f);
   EXPECT_FALSE(e.error);
 
   // Drag the first boundary (at 0.2) past the band below it: refused, with its message.
-  h.move(at(0.5f, 0.2f));
-  h.frame(draw);
-  h.press(true);
-  h.frame(draw);
-  h.move(at(0.5f, 0.35f));
-  h.frame(draw);
-  h.press(false);
-  h.frame(draw);
+  drag(at(0.5f, 0.2f), at(0.5f, 0.35f), false);
   EXPECT_EQ(e.undo.size(), 1u);
   EXPECT_EQ(e.error, "That would cross another line or squeeze a band too thin.");
   EXPECT_EQ(e.map.pages[1].systems[0].bands[0].bottom, 0.2f);
