@@ -76,6 +76,14 @@ struct ReadOptions {
 template <class T>
 std::string write(const T& v);
 
+// How one writing differs from the forms above.
+struct WriteOptions {
+  // A float's positive exponent carries its sign: "2e+13" rather than "2e13".
+  bool exponent_plus = false;
+};
+template <class T>
+std::string write(const T& v, const WriteOptions& options);
+
 // The pretty JSON text of v: 2-space indent, ": " after keys, "[]" and "{}" for empty
 // containers, no newline at the end.
 template <class T>

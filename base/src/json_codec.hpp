@@ -27,6 +27,13 @@ std::string write(const T& v) {
 }
 
 template <class T>
+std::string write(const T& v, const WriteOptions& options) {
+  detail::Writer w(false, options.exponent_plus);
+  detail::put(w, v);
+  return std::move(w.out);
+}
+
+template <class T>
 std::string write_pretty(const T& v) {
   detail::Writer w(true);
   detail::put(w, v);

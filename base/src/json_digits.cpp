@@ -15,7 +15,8 @@ namespace {
 // Lays out the shortest digits in the written form: the value is
 // digits * 10^k, with kk = len(digits) + k (so 10^(kk-1) <= |v| < 10^kk). `max_fixed` is 13 for
 // f32 and 16 for f64, `min_fixed` -6 and -5. Writes at most 32 characters to `out`.
-std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed, int min_fixed) {
+std::size_t layout(char* out, bool negative, const char* digits, int length, int k, int max_fixed, int min_fixed,
+                   bool exponent_plus) {
   char* p = out;
   const int kk = length + k;
   if (negative) *p++ = '-';
@@ -44,6 +45,7 @@ std::size_t layout(char* out, bool negative, const char* digits, int length, int
       put(digits + 1, length - 1);
     }
     *p++ = 'e';
+    if (exponent_plus && kk - 1 >= 0) *p++ = '+';
     p = std::to_chars(p, out + 40, kk - 1).ptr;
   }
   return static_cast<std::size_t>(p - out);
@@ -51,7 +53,7 @@ std::size_t layout(char* out, bool negative, const char* digits, int length, int
 
 // Formats a finite v into out (at least 40 bytes); returns the length.
 template <class F>
-std::size_t format_finite(char* out, F v, int max_fixed, int min_fixed) {
+std::size_t format_finite(char* out, F v, int max_fixed, int min_fixed, bool exponent_plus = false) {
   const bool negative = std::signbit(v);
   if (v == 0) {
     std::memcpy(out, "-0.0", 4);
@@ -73,7 +75,7 @@ std::size_t format_finite(char* out, F v, int max_fixed, int min_fixed) {
   }
   while (length > 1 && digits[length - 1] == '0') --length;  // to_chars gives none; be safe
   const int k = exp10 - (length - 1);
-  return layout(out, negative, digits, length, k, max_fixed, min_fixed);
+  return layout(out, negative, digits, length, k, max_fixed, min_fixed, exponent_plus);
 }
 
 template <class F>
@@ -91,8 +93,8 @@ std::string format_f64(double v) { return format_float(v, 16, -5); }
 
 namespace digits {
 
-std::size_t finite(char* out, float v) { return format_finite(out, v, 13, -6); }
-std::size_t finite(char* out, double v) { return format_finite(out, v, 16, -5); }
+std::size_t finite(char* out, float v, bool exponent_plus) { return format_finite(out, v, 13, -6, exponent_plus); }
+std::size_t finite(char* out, double v, bool exponent_plus) { return format_finite(out, v, 16, -5, exponent_plus); }
 
 // The plain decimal form of an f64 in error texts ("floating point `...`"): no exponent, no ".0".
 std::string display_f64(double d) {

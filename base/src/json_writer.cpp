@@ -95,12 +95,12 @@ void Writer::u64(uint64_t v) {
 void Writer::f32(float v) {
   if (!std::isfinite(v)) return null();  // NaN and the infinities are written as null
   char buf[48];
-  out.append(buf, digits::finite(buf, v));
+  out.append(buf, digits::finite(buf, v, exponent_plus_));
 }
 void Writer::f64(double v) {
   if (!std::isfinite(v)) return null();
   char buf[48];
-  out.append(buf, digits::finite(buf, v));
+  out.append(buf, digits::finite(buf, v, exponent_plus_));
 }
 void Writer::string(std::string_view s) { append_quoted(out, s); }
 

@@ -21,7 +21,7 @@ using namespace ::base::kinds;
 // Compact or 2-space pretty output.
 class Writer {
  public:
-  explicit Writer(bool pretty) : pretty_(pretty) {}
+  explicit Writer(bool pretty, bool exponent_plus = false) : pretty_(pretty), exponent_plus_(exponent_plus) {}
   std::string out;
 
   void null() { out += "null"; }
@@ -47,6 +47,7 @@ class Writer {
  private:
   void newline_indent();
   bool pretty_;
+  bool exponent_plus_;
   bool has_value_ = false;
   int indent_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 TEST(JsonFloat, F32ShortestRoundTripWithPointZero) {
   struct Row {
@@ -51,6 +52,26 @@ TEST(JsonFloat, F32ShortestRoundTripWithPointZero) {
       const float back = std::strtof(base::json::format_f32(r.v).c_str(), nullptr);
       EXPECT_EQ(std::memcmp(&back, &r.v, 4), 0) << r.text;
     }
+  }
+}
+
+// The writer option that signs positive exponents changes only those: plain forms and negative
+// exponents are as without it.
+TEST(JsonFloat, ExponentPlusSignsOnlyPositiveExponents) {
+  struct Row {
+    std::vector<float> v;
+    const char* plain;
+    const char* signed_;
+  };
+  const Row rows[] = {
+      {{2e13f}, "[2e13]", "[2e+13]"},
+      {{3.4028235e38f, 1.5e-7f}, "[3.4028235e38,1.5e-7]", "[3.4028235e+38,1.5e-7]"},
+      {{0.5f, 1e12f, -2e20f}, "[0.5,1000000000000.0,-2e20]", "[0.5,1000000000000.0,-2e+20]"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(base::json::write(r.v), r.plain);
+    EXPECT_EQ(base::json::write(r.v, base::json::WriteOptions{true}), r.signed_);
+    EXPECT_EQ(base::json::read<std::vector<float>>(r.signed_).value(), r.v);
   }
 }
 

@@ -24,19 +24,6 @@ namespace {
 
 using namespace client::document_actions;
 
-struct NoMapEngine : ScoreMapEngine {
-  Eligibility eligibility(std::span<const std::uint8_t>) const override { return {0, 2}; }
-  std::variant<std::string, AnalyzeError> analyze(std::span<const std::uint8_t>,
-                                                  const std::function<void(std::uint32_t, std::uint32_t)>&,
-                                                  const std::atomic<bool>&) const override {
-    return AnalyzeError{};
-  }
-  std::optional<ScoreMapView> read(const std::string&) const override { return ScoreMapView{{1, 2}, 0}; }
-  std::variant<std::string, std::uint8_t> apply_edit(const std::string&, const std::string&) const override {
-    return std::uint8_t{0};
-  }
-};
-
 struct IdleEngine : TransposeEngine {
   std::shared_ptr<const FixedScore> fixed_score(const Reading&, const std::vector<std::string>&) override {
     return std::make_shared<FixedScore>();
@@ -83,10 +70,9 @@ int main(int argc, char** argv) {
     map.insert(*txn, "map", platform::crdt::Value(std::string_view("[1,2]")));
   }
 
-  NoMapEngine map_engine;
   IdleEngine transpose_engine;
   ScoreMapState map_state;
-  refresh_score_map(map_state, map_engine, doc);
+  refresh_score_map(map_state, doc);
   Transposition transposition;
   auto reading = std::make_shared<const Reading>(Reading{4, true});
   TranspositionInputs inputs{&pdf, reading, {"patch-1"}};
@@ -101,7 +87,7 @@ int main(int argc, char** argv) {
     const double t = bench::cpu_ms();
     for (int f = 0; f < kFrames; ++f) {
       sink += pdf_key(*pdf);
-      refresh_score_map(map_state, map_engine, doc);
+      refresh_score_map(map_state, doc);
       refresh_transposition(transposition, transpose_engine, inputs);
       refresh_timeline_index(timeline, doc);
     }
@@ -124,7 +110,7 @@ int main(int argc, char** argv) {
   };
   std::printf("one run of each part:\n");
   part("pdf_key", [&] { sink += pdf_key(*pdf); });
-  part("score-map refresh", [&] { refresh_score_map(map_state, map_engine, doc); });
+  part("score-map refresh", [&] { refresh_score_map(map_state, doc); });
   part("transposition refresh", [&] { refresh_transposition(transposition, transpose_engine, inputs); });
   part("timeline refresh", [&] { refresh_timeline_index(timeline, doc); });
   {

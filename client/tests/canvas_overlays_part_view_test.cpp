@@ -86,6 +86,14 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
                 {1, NormRect{0, 0.5f, 1, 0.75f}, std::nullopt},
                 {3, NormRect{0, 0.25f, 1, 0.375f}, std::nullopt},
                 {3, NormRect{0, 0.625f, 1, 0.75f}, std::nullopt}};
+  // The same strips as a parts layout, which picks the band to follow.
+  shared::score_map::layout::PartLayout strips;
+  for (const Band& b : plan.bands) {
+    shared::score_map::layout::PartBand s;
+    s.page = b.page;
+    s.source = b.crop;
+    strips.bands.push_back(s);
+  }
   struct Case {
     std::size_t page;
     float y;
@@ -95,8 +103,10 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
       {1, 0.1875f, 0}, {1, 0.0f, 0}, {1, 0.375f, 0} /* tie: the earlier */, {1, 0.4375f, 1}, {1, 0.95f, 1},
       {3, 0.5f, 2} /* tie */, {3, 0.5625f, 3}, {0, 0.9f, 0}, {2, 0.1f, 2}, {9, 0.5f, 3},
   };
-  for (const Case& c : cases) EXPECT_EQ(follow_target(plan, c.page, c.y), c.band) << c.page << " at " << c.y;
-  EXPECT_EQ(follow_target(Plan{}, 0, 0.5f), std::nullopt);
+  for (const Case& c : cases)
+    EXPECT_EQ(shared::score_map::layout::follow_target(strips, std::uint32_t(c.page), c.y), c.band)
+        << c.page << " at " << c.y;
+  EXPECT_EQ(shared::score_map::layout::follow_target({}, 0, 0.5f), std::nullopt);
   // The drawn bands name the plan's band they show, leads too.
   plan.bands[2].lead = NormRect{0, 0.0f, 1, 0.25f};
   const Layout l = layout(plan, pages(4), Rotation{0}, 1, {0, 0});
@@ -110,16 +120,18 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
 TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
   const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
     {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.6},
-      "header":{"left":0.1,"top":0.12,"right":0.9,"bottom":0.2},"markings":[{"kind":"Tempo"}],
+      "header":{"left":0.1,"top":0.12,"right":0.9,"bottom":0.2},
+      "markings":[{"kind":"tempo","rect":{"left":0.1,"top":0.13,"right":0.2,"bottom":0.16}}],
       "bands":[{"instrument_id":1,"top":0.2,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.4},
                {"instrument_id":3,"top":0.4,"bottom":0.5},{"instrument_id":1,"top":0.5,"bottom":0.6}]}]},
     {"index":0,"systems":[{"bounds":{"left":0.2,"top":0.1,"right":0.8,"bottom":0.3},"markings":[],
       "header":{"left":0.2,"top":0.05,"right":0.8,"bottom":0.1},
       "bands":[{"instrument_id":2,"top":0.1,"bottom":0.2},{"instrument_id":3,"top":0.2,"bottom":0.3}]},
       {"bounds":{"left":0.5,"top":0.5,"right":0.5,"bottom":0.6},"bands":[{"instrument_id":1,"top":0.5,"bottom":0.6}]}]}]})";
-  const auto plan = plan_from_score_map(map, {1, 2});
-  ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->gap_factor, 0.0f);
+  const auto parsed = shared::score_map::read_map(map);
+  ASSERT_TRUE(parsed);
+  const auto plan = plan_from_layout(shared::score_map::layout::parts_layout(*parsed, {1, 2}, {}, 0));
+  EXPECT_EQ(plan.gap_factor, 0.0f);
   struct Expect {
     std::uint16_t page;
     NormRect crop;
@@ -130,18 +142,15 @@ TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
       {1, {0.1f, 0.2f, 0.9f, 0.4f}, NormRect{0.1f, 0.12f, 0.9f, 0.2f}},
       {1, {0.1f, 0.5f, 0.9f, 0.6f}, std::nullopt},
   };
-  ASSERT_EQ(plan->bands.size(), std::size(expected));
+  ASSERT_EQ(plan.bands.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(plan->bands[i].page, expected[i].page);
-    EXPECT_EQ(plan->bands[i].crop, expected[i].crop);
-    EXPECT_EQ(plan->bands[i].lead, expected[i].lead);
+    EXPECT_EQ(plan.bands[i].page, expected[i].page);
+    EXPECT_EQ(plan.bands[i].crop, expected[i].crop);
+    EXPECT_EQ(plan.bands[i].lead, expected[i].lead);
   }
-  EXPECT_TRUE(plan_from_score_map(map, {7})->bands.empty()) << "no band of a part the map lacks";
-  std::string later = map;
-  later.replace(later.find("\"version\":1"), 11, "\"version\":2");
-  EXPECT_FALSE(plan_from_score_map(later, {1}));
-  EXPECT_FALSE(plan_from_score_map("{oops", {1}));
+  EXPECT_TRUE(plan_from_layout(shared::score_map::layout::parts_layout(*parsed, {7}, {}, 0)).bands.empty())
+      << "no band of a part the map lacks";
 }
 
 }  // namespace

@@ -271,8 +271,8 @@ TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
 }
 
 // The part lines of a score map's page: a system of bands A, A, B has lines at A's top, at the
-// second A's bottom and at B's bottom, across the system's bounds; maps of a later version, texts
-// that are no map and pages the map does not hold have none.
+// second A's bottom and at B's bottom, across the system's bounds; pages without systems and pages
+// the map does not hold have none.
 TEST(CanvasOverlaysPageLayers, ScoreMapPartLines) {
   const std::string map = R"({"version":1,"page_count":2,"instruments":[],"pages":[
     {"index":1,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.5},"markings":[],
@@ -280,7 +280,9 @@ TEST(CanvasOverlaysPageLayers, ScoreMapPartLines) {
       {"instrument_id":1,"top":0.3,"bottom":0.4},{"instrument_id":2,"top":0.4,"bottom":0.5}]},
       {"bounds":{"left":0.1,"top":0.6,"right":0.8,"bottom":0.7},"bands":[]}]},
     {"index":0,"systems":[]}]})";
-  const auto lines = score_map_part_lines(map, 1);
+  const auto parsed = shared::score_map::read_map(map);
+  ASSERT_TRUE(parsed);
+  const auto lines = score_map_part_lines(*parsed, 1);
   ASSERT_EQ(lines.size(), 3u);
   const float ys[] = {0.2f, 0.4f, 0.5f};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -288,16 +290,8 @@ TEST(CanvasOverlaysPageLayers, ScoreMapPartLines) {
     EXPECT_FLOAT_EQ(lines[i].x1, 0.1f);
     EXPECT_FLOAT_EQ(lines[i].x2, 0.9f);
   }
-  struct Case {
-    const char* what;
-    std::string json;
-    std::uint32_t page;
-  };
-  std::string later = map;
-  later.replace(later.find("\"version\":1"), 11, "\"version\":2");
-  for (const Case& c : {Case{"a page without systems", map, 0}, Case{"a page the map lacks", map, 5},
-                        Case{"a later version", later, 1}, Case{"no JSON", "{not json", 1}, Case{"no map", "[1,2]", 1}})
-    EXPECT_TRUE(score_map_part_lines(c.json, c.page).empty()) << c.what;
+  EXPECT_TRUE(score_map_part_lines(*parsed, 0).empty()) << "a page without systems";
+  EXPECT_TRUE(score_map_part_lines(*parsed, 5).empty()) << "a page the map lacks";
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
     txn->commit();
   }
   o.frames(2);
-  ASSERT_TRUE(o.app->menus->map_parts);
-  EXPECT_EQ(o.app->menus->map_parts->playable, (std::vector<uint16_t>{0, 1}));
+  ASSERT_TRUE(score_map_read(*o.app));
   // The Part pill stands at the board's top right.
   o.frames(1);
   const auto pill = o.rect("part_pill");
@@ -100,9 +99,10 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   EXPECT_FLOAT_EQ(pill->max.x, ImGui::GetIO().DisplaySize.x - 12);
   MenuBarInput bar;
   app::menus::fill_view_menus(*o.app, bar, false);
+  ASSERT_TRUE(bar.score_map.map);
+  EXPECT_EQ(bar.score_map.map->playable_ids(), (std::vector<uint16_t>{0, 1}));
   EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
   EXPECT_TRUE(bar.score_map.part_lines);
-  EXPECT_EQ(bar.score_map.check, SplitCheck::Unavailable);
 
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::TogglePart, 1};
   o.frames(3);
@@ -126,7 +126,6 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
     txn->commit();
   }
   o.frames(2);
-  EXPECT_FALSE(o.app->menus->map_parts);
   EXPECT_FALSE(score_map_read(*o.app));
   EXPECT_FALSE(o.rect("part_pill"));
 }

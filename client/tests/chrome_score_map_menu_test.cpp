@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/chrome/score_map_menu.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 namespace client::chrome {
 namespace {
@@ -17,28 +18,34 @@ constexpr std::string_view kMap =
     R"({"index":0,"systems":[{"bounds":{"left":0.1,"top":0.2,"right":0.9,"bottom":0.3},)"
     R"("bands":[{"instrument_id":2,"top":0.2,"bottom":0.3}]}]}]})";
 
-MapParts map() { return read_map_parts(kMap).value(); }
+namespace layout = shared::score_map::layout;
+
+const shared::score_map::ScoreMap& map() {
+  static const shared::score_map::ScoreMap m = shared::score_map::read_map(kMap).value();
+  return m;
+}
 
 TEST(ScoreMapMenu, ReadsInstrumentsAndOffersOnlyThoseWithBands) {
-  const MapParts m = map();
+  const auto& m = map();
   ASSERT_EQ(m.instruments.size(), 4u);
   EXPECT_EQ(m.instruments[1].name, "Horn");
   // Map order, not page order: Flute's band is on the page read second.
-  EXPECT_EQ(m.playable, (std::vector<uint16_t>{2, 0, 7}));
+  EXPECT_EQ(m.playable_ids(), (std::vector<uint16_t>{2, 0, 7}));
 }
 
 TEST(ScoreMapMenu, RefusesTextsThatAreNotAMapOfAKnownVersion) {
   for (std::string_view text : {"", "[]", R"({"version":2,"instruments":[],"pages":[]})", R"({"version":1})",
                                 R"({"version":1,"instruments":[{"id":70000,"name":"x","staves":1}],"pages":[]})",
                                 R"({"version":1,"instruments":[{"id":1,"staves":1}],"pages":[]})"})
-    EXPECT_FALSE(read_map_parts(text)) << text;
-  const auto empty = read_map_parts(R"({"version":1,"page_count":0,"instruments":[],"pages":[]})");
+    EXPECT_FALSE(shared::score_map::read_map(text)) << text;
+  const auto empty = shared::score_map::read_map(R"({"version":1,"page_count":0,"instruments":[],"pages":[]})");
   ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->playable.empty());
+  EXPECT_TRUE(empty->playable_ids().empty());
+  EXPECT_EQ(part_rows(*empty, {}).size(), 1u) << "only the full score without playable parts";
 }
 
 TEST(ScoreMapMenu, PartsLabel) {
-  const MapParts m = map();
+  const auto& m = map();
   struct Case {
     std::vector<uint16_t> selected;
     std::string label;
@@ -49,7 +56,7 @@ TEST(ScoreMapMenu, PartsLabel) {
                                          {{0, 2, 7}, "3 parts"},
                                          {{9}, "Full Score"},       // no instrument has id 9
                                          {{9, 7}, "Cello"}})
-    EXPECT_EQ(parts_label(m, c.selected), c.label);
+    EXPECT_EQ(layout::parts_label(m, c.selected), c.label);
   EXPECT_EQ(part_menu_title(m, {7}), "Part: Cello");
 }
 
@@ -66,11 +73,11 @@ TEST(ScoreMapMenu, TogglingParts) {
                                          {{2, 0}, 7, {}},        // the last missing part: full score
                                          {{7, 9}, 4, {7}},       // not playable: only reduced
                                          {{7, 2}, 0, {}}})
-    EXPECT_EQ(toggled_parts(c.selected, c.id, playable), c.after);
+    EXPECT_EQ(layout::toggle_part(c.selected, c.id, playable), c.after);
 }
 
 TEST(ScoreMapMenu, PartRowsAndTheirPicks) {
-  const MapParts m = map();
+  const auto& m = map();
   const auto rows = part_rows(m, {7});
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].label, "All (Full Score)");
@@ -109,14 +116,21 @@ TEST(ScoreMapMenu, SplitItemStates) {
        "Checking whether this PDF is engraved\u2026"},
       {"scanned", with([](auto& i) { i.check = SplitCheck::NotEngraved; }), split, false,
        "This PDF is a scanned image. Splitting by instrument needs an engraved PDF."},
-      {"scanned with a map", with([&](auto& i) { i.check = SplitCheck::NotEngraved; i.map = map(); }), edit, true, ""},
+      {"scanned with a map", with([&](auto& i) {
+         i.check = SplitCheck::NotEngraved;
+         i.map = &map();
+       }),
+       edit, true, ""},
       {"one staff", with([](auto& i) { i.check = SplitCheck::OneStaffPerSystem; }), split, false,
        "This PDF has one staff per system, so there is nothing to split."},
       {"unreadable", with([](auto& i) { i.check = SplitCheck::Unreadable; }), split, false,
        "This PDF could not be read."},
       {"splittable", with([](auto& i) { i.check = SplitCheck::Splittable; }), split, true, ""},
-      {"no engine", with([](auto& i) { i.check = SplitCheck::Unavailable; }), split, false,
-       std::string(kSplitUnavailable)},
+      {"unreadable with a map", with([&](auto& i) {
+         i.check = SplitCheck::Unreadable;
+         i.map = &map();
+       }),
+       edit, true, ""},
   };
   for (const Case& c : cases) {
     const auto rows = score_map_rows(c.in);
@@ -131,7 +145,7 @@ TEST(ScoreMapMenu, SplitItemStates) {
 TEST(ScoreMapMenu, PartLinesEntryOnlyWithAMap) {
   ScoreMapMenuInput in;
   EXPECT_EQ(score_map_rows(in).size(), 1u);
-  in.map = map();
+  in.map = &map();
   in.part_lines = true;
   const auto rows = score_map_rows(in);
   ASSERT_EQ(rows.size(), 2u);

@@ -1,46 +1,48 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "client/src/document_actions/score_map.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
 
-// A map here is its JSON text listing the playable ids, like "[1,2,3]".
+namespace sm = shared::score_map;
+
+// A map of one page (index 1) whose one system has a band for each id.
+sm::ScoreMap map_of(std::vector<std::uint16_t> ids) {
+  sm::ScoreMap m;
+  m.page_count = 2;
+  sm::SystemMap sys;
+  sys.bounds = {0.1f, 0.1f, 0.9f, 0.1f + 0.1f * float(ids.size())};
+  float y = 0.1f;
+  for (auto id : ids) {
+    m.instruments.push_back({id, "Part " + std::to_string(id), "", 1});
+    sys.bands.push_back({id, y, y + 0.1f});
+    y += 0.1f;
+  }
+  m.pages = {sm::PageMap{0, {}}, sm::PageMap{1, {sys}}};
+  return m;
+}
+
+// Stands in for the detection: a fixed verdict and map.
 struct FakeMapEngine : ScoreMapEngine {
   Eligibility verdict{0, 3};
-  std::string analysed = "[1,2,3]";
+  sm::ScoreMap analysed = map_of({1, 2, 3});
   Eligibility eligibility(std::span<const std::uint8_t>) const override { return verdict; }
-  std::variant<std::string, AnalyzeError> analyze(std::span<const std::uint8_t>,
-                                                  const std::function<void(std::uint32_t, std::uint32_t)>& progress,
-                                                  const std::atomic<bool>& cancel) const override {
+  std::variant<sm::ScoreMap, AnalyzeError> analyze(std::span<const std::uint8_t>,
+                                                   const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+                                                   const std::atomic<bool>& cancel) const override {
     progress(1, 2);
     if (cancel.load()) return AnalyzeError{true, "cancelled"};
     progress(2, 2);
     return analysed;
-  }
-  std::optional<ScoreMapView> read(const std::string& json) const override {
-    if (json.size() < 2 || json.front() != '[' || json.back() != ']') return std::nullopt;
-    ScoreMapView v;
-    std::string digits;
-    for (char c : json.substr(1)) {
-      if (c >= '0' && c <= '9') {
-        digits.push_back(c);
-      } else if (!digits.empty()) {
-        v.playable.push_back(static_cast<std::uint16_t>(std::stoi(digits)));
-        digits.clear();
-      }
-    }
-    v.first_page_with_system = 1;
-    return v;
-  }
-  std::variant<std::string, std::uint8_t> apply_edit(const std::string& json, const std::string& edit) const override {
-    if (edit == "bad") return std::uint8_t{5};
-    return json.substr(0, json.size() - 1) + "," + edit + "]";
   }
 };
 
@@ -50,6 +52,20 @@ DocumentSession with_pdf() {
   s.pdf_bytes = etude();
   return s;
 }
+
+// The room's host with a PDF open, the room recording what it is sent.
+struct HostInRoom {
+  DocumentSession s = with_pdf();
+  RecordingRoom room;
+  DocumentWorld w;
+  ScoreMapState m;
+  HostInRoom() {
+    s.mode = Mode::Room;
+    s.is_host = true;
+    w.room = &room;
+  }
+  HostInRoom(const HostInRoom&) = delete;
+};
 
 void run_until(const std::function<bool()>& done, ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
                DocumentSession& s, DocumentWorld& w) {
@@ -69,8 +85,9 @@ TEST(ScoreMap, ASplitAskedDuringTheProbeRunsTheAnalysisAndOpensTheEditor) {
   request_split(m, engine, s);
   EXPECT_TRUE(m.split_pending || m.job);
   run_until([&] { return m.editor.has_value(); }, m, engine, s, w);
-  EXPECT_EQ(m.editor->map, "[1,2,3]");
+  EXPECT_EQ(m.editor->map, map_of({1, 2, 3}));
   EXPECT_EQ(m.editor->page, 1u);
+  EXPECT_TRUE(m.editor->unsaved);
   EXPECT_EQ(m.eligibility, (Eligibility{0, 3}));
 }
 
@@ -86,7 +103,7 @@ TEST(ScoreMap, ReasonsGuestsAndTheProgressLine) {
   s.mode = Mode::Room;
   request_split(m, engine, s);
   EXPECT_EQ(s.toast->text, "Only the room's host can split the score or change its part map.");
-  EXPECT_FALSE(write_score_map(m, *engine, s, w, std::string("[1]")));
+  EXPECT_FALSE(write_score_map(m, s, w, map_of({1})));
   AnalysisJob job;
   EXPECT_EQ(job.label(), "Opening the score\u2026");
   job.total->store(4);
@@ -97,52 +114,133 @@ TEST(ScoreMap, ReasonsGuestsAndTheProgressLine) {
 }
 
 TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
-  auto engine = std::make_shared<FakeMapEngine>();
-  DocumentSession s = with_pdf();
-  s.mode = Mode::Room;
-  s.is_host = true;
-  RecordingRoom room;
-  DocumentWorld w;
-  w.room = &room;
-  ScoreMapState m;
-  ASSERT_TRUE(write_score_map(m, *engine, s, w, std::string("[4,5,6]")));
+  HostInRoom host;
+  auto& [s, room, w, m] = host;
+  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5, 6})));
   ASSERT_EQ(room.sent.size(), 1u);
   platform::crdt::Doc peer;
   {
     auto txn = peer.transact_mut();
     ASSERT_TRUE(txn->apply_update_v1(room.sent[0]));
   }
-  EXPECT_EQ(stored_json(peer), "[4,5,6]");
+  EXPECT_EQ(stored_json(peer), map_of({4, 5, 6}).to_json());
   ASSERT_TRUE(m.map);
   set_parts(m, {6, 9, 4});
-  EXPECT_EQ(m.parts, (std::vector<std::uint16_t>{6, 4}));
+  EXPECT_EQ(m.parts, (std::vector<std::uint16_t>{4, 6})) << "kept in playable order";
   set_parts(m, {4, 5, 6});
   EXPECT_TRUE(m.parts.empty());  // every part is the full score
   toggle_part(m, 5);
   EXPECT_EQ(m.parts, std::vector<std::uint16_t>{5});
-  // A new map without the chosen part empties the choice; an unreadable one is no map.
-  ASSERT_TRUE(write_score_map(m, *engine, s, w, std::string("[4,6]")));
+  // A new map without the chosen part empties the choice.
+  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 6})));
   EXPECT_TRUE(m.parts.empty());
-  ASSERT_TRUE(write_score_map(m, *engine, s, w, std::string("not a map")));
-  EXPECT_FALSE(m.map);
-  ASSERT_TRUE(write_score_map(m, *engine, s, w, std::nullopt));
+  ASSERT_TRUE(write_score_map(m, s, w, std::nullopt));
   EXPECT_FALSE(stored_json(*s.doc));
-  EXPECT_EQ(room.sent.size(), 4u);
+  EXPECT_FALSE(m.map);
+  EXPECT_EQ(room.sent.size(), 3u);
+}
+
+// A coordinate that is not a number would be stored as null and the saved map would vanish when
+// read back: nothing is stored, the room hears nothing, and the user is told why.
+TEST(ScoreMap, AMapThatWouldNotReadBackIsNotStored) {
+  DocumentSession s = with_pdf();
+  RecordingRoom room;
+  DocumentWorld w;
+  w.room = &room;
+  ScoreMapState m;
+  ASSERT_TRUE(write_score_map(m, s, w, map_of({1, 2})));
+  sm::ScoreMap broken = map_of({1, 2});
+  broken.pages[1].systems[0].bands[0].bottom = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(write_score_map(m, s, w, broken));
+  ASSERT_TRUE(s.toast);
+  EXPECT_EQ(s.toast->text, "The part map was not saved: one of its positions is not a number.");
+  EXPECT_EQ(stored_json(*s.doc), map_of({1, 2}).to_json());
+  ASSERT_TRUE(m.map);
+  EXPECT_EQ(*m.map, map_of({1, 2}));
+}
+
+// Text under "map" that another writer left in another form, or that is no map, reads as none.
+TEST(ScoreMap, StoredTextThatIsNoMapIsNoMap) {
+  DocumentSession s = with_pdf();
+  ScoreMapState m;
+  auto root = client::sidecar::score_map::root(*s.doc);
+  for (const platform::crdt::Value& v : {platform::crdt::Value(std::string_view("not a map")),
+                                         platform::crdt::Value(std::string_view(R"({"version":2})"))}) {
+    {
+      auto txn = s.doc->transact_mut();
+      root.insert(*txn, "map", v);
+      txn->commit();
+    }
+    refresh_score_map(m, *s.doc);
+    EXPECT_FALSE(m.map);
+  }
+}
+
+// The reference peer (npm yjs under node) reads the map text we store under "map", and we read
+// the text it stores; a number or a nested map there is no map.
+TEST(ScoreMap, TheMapTextCrossesWithTheReferencePeer) {
+  ASSERT_TRUE(test_support::require_tool("node"));
+  Scratch t;
+  const std::string script =
+      "const Y=require(process.argv[1]+'/yjs');const fs=require('fs');const [,, mode, file, text]=process.argv;"
+      "const d=new Y.Doc();"
+      "if(mode==='read'){Y.applyUpdate(d,fs.readFileSync(file));"
+      "const v=d.getMap('score_map_map').get('map');process.stdout.write(typeof v==='string'?v:'none');}"
+      "else{const m=d.getMap('score_map_map');"
+      "if(mode==='text')m.set('map',text);else if(mode==='number')m.set('map',7);"
+      "else{const n=new Y.Map();m.set('map',n);n.set('version',1);}"
+      "fs.writeFileSync(file,Y.encodeStateAsUpdate(d));}";
+  const std::string modules = TESSALINE_NODE_MODULES;
+
+  HostInRoom host;
+  auto& [s, room, w, m] = host;
+  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5})));
+  ASSERT_EQ(room.sent.size(), 1u);
+  write_bytes(t / "ours.bin", room.sent[0]);
+  auto r = test_support::run_tool({"node", "-e", script, modules, "read", (t / "ours.bin").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, map_of({4, 5}).to_json());
+
+  struct Case {
+    const char* mode;
+    bool reads;
+  };
+  for (const Case c : {Case{"text", true}, Case{"number", false}, Case{"nested", false}}) {
+    const auto file = t / (std::string(c.mode) + ".bin");
+    r = test_support::run_tool({"node", "-e", script, modules, c.mode, file.string(), map_of({7}).to_json()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DocumentSession theirs = with_pdf();
+    {
+      auto txn = theirs.doc->transact_mut();
+      ASSERT_TRUE(txn->apply_update_v1(read_bytes(file)));
+    }
+    ScoreMapState read;
+    refresh_score_map(read, *theirs.doc);
+    EXPECT_EQ(read.map.has_value(), c.reads) << c.mode;
+    if (c.reads) {
+      EXPECT_EQ(*read.map, map_of({7}));
+    }
+  }
 }
 
 TEST(ScoreMap, EditorEditsUndoAndRefusals) {
-  FakeMapEngine engine;
   ScoreMapEditor e;
-  e.map = "[1]";
-  e.selection = 3;
-  EXPECT_EQ(e.apply(engine, "bad", false), std::optional<std::uint8_t>(5));
-  EXPECT_EQ(e.message, "That would cross another line or squeeze a band too thin.");
-  EXPECT_EQ(e.map, "[1]");
-  EXPECT_EQ(e.apply(engine, "2", true), std::nullopt);
-  EXPECT_EQ(e.map, "[1,2]");
-  EXPECT_EQ(e.undo, std::vector<std::string>{"[1]"});
-  EXPECT_EQ(e.selection, 0u);
-  EXPECT_FALSE(e.message);
+  e.map = map_of({1, 2});
+  e.page = 1;
+  e.selected = std::make_pair(0u, 1u);
+  EXPECT_EQ(e.apply(sm::edit::MoveBoundary{1, 0, 0, 0.1f}), 5);
+  EXPECT_EQ(e.error, "That would cross another line or squeeze a band too thin.");
+  EXPECT_EQ(e.map, map_of({1, 2}));
+  EXPECT_TRUE(e.undo.empty());
+  EXPECT_EQ(e.apply(sm::edit::MoveBoundary{1, 0, 0, 0.25f}), 255);
+  EXPECT_EQ(e.undo, std::vector<sm::ScoreMap>{map_of({1, 2})});
+  EXPECT_TRUE(e.selected) << "only removing a system forgets the selection";
+  EXPECT_FALSE(e.error);
+  e.redo.push_back(map_of({9}));
+  EXPECT_EQ(e.apply(sm::edit::RemoveSystem{1, 0}), 255);
+  EXPECT_FALSE(e.selected);
+  EXPECT_TRUE(e.redo.empty());
+  EXPECT_EQ(e.undo.size(), 2u);
 }
 
 TEST(ScoreMap, AnotherPdfCancelsAndForgets) {

@@ -32,7 +32,10 @@ bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands)
     pages += fmt::format(R"({}{{"index":{},"systems":[{{"bounds":{{"left":0,"top":0.1,"right":1,"bottom":{}}},)"
                          R"("markings":[],"bands":[{}]}}]}})",
                          p ? "," : "", p, bottom, bands);
-  const std::string map = R"({"version":1,"page_count":3,"instruments":[],"pages":[)" + pages + "]}";
+  // Instruments 1 and 2 play: only ids of instruments with bands may be chosen.
+  const std::string map = R"({"version":1,"page_count":3,"instruments":[{"id":1,"name":"Flute","staves":1},)"
+                          R"({"id":2,"name":"Oboe","staves":1}],"pages":[)" +
+                          pages + "]}";
   auto root = sidecar::score_map::root(*app.annotations->doc);
   auto txn = app.annotations->doc->transact_mut();
   if (!txn) return false;

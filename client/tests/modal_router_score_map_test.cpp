@@ -1,13 +1,18 @@
-// The score-map progress window and the comments panel's width.
+// The score-map windows: the analysis window, the part-map editor driven headless, and the
+// comments panel's width.
 #include <gtest/gtest.h>
 
 #include "imgui_internal.h"
 
+#include "client/src/modal_router/score_map_editor.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
 namespace {
+
+namespace ui = score_map_ui;
+namespace sm = shared::score_map;
 
 TEST(ModalRouterScoreMap, EscapeCancelsTheJobAndTheWindowIsDrawnOnceMore) {
   theme::testing::Harness h;
@@ -15,22 +20,148 @@ TEST(ModalRouterScoreMap, EscapeCancelsTheJobAndTheWindowIsDrawnOnceMore) {
   job->total->store(10);
   job->done->store(4);
   auto flag = job->cancel;
-  auto draw = [&] { render_score_map_progress(job); };
+  auto draw = [&] { ui::render_progress(job); };
   h.frame(draw);
   ASSERT_TRUE(job);
   EXPECT_FALSE(flag->load());
-  int drawn_frame = -1;
   h.key(ImGuiKey_Escape, true);
   h.frame(draw);
   h.key(ImGuiKey_Escape, false);
   ImGuiWindow* w = ImGui::FindWindowByName("score_map_progress");
   ASSERT_NE(w, nullptr);
-  drawn_frame = w->LastFrameActive;
-  EXPECT_EQ(drawn_frame, ImGui::GetFrameCount());
+  EXPECT_EQ(w->LastFrameActive, ImGui::GetFrameCount());
   EXPECT_FALSE(job);
   EXPECT_TRUE(flag->load());
   h.frame(draw);
   EXPECT_NE(w->LastFrameActive, ImGui::GetFrameCount());
+}
+
+// Five pages; page index 1 holds three systems, the second flagged; each system has two bands.
+sm::ScoreMap five_pages() {
+  sm::ScoreMap m;
+  m.page_count = 5;
+  m.instruments = {{0, "Flute", "", 1}, {1, "Oboe", "", 1}, {2, "Piano", "", 2}};
+  for (std::uint32_t p = 0; p < 5; ++p) m.pages.push_back({p, {}});
+  for (int s = 0; s < 3; ++s) {
+    sm::SystemMap sys;
+    const float top = 0.1f + 0.3f * float(s);
+    sys.bounds = {0.1f, top, 0.9f, top + 0.2f};
+    sys.bands = {{0, top, top + 0.1f}, {1, top + 0.1f, top + 0.2f}};
+    sys.needs_review = s == 1;
+    m.pages[1].systems.push_back(sys);
+  }
+  return m;
+}
+
+TEST(ModalRouterScoreMap, StepperHandlesAndSaving) {
+  document_actions::ScoreMapEditor e;
+  e.map = five_pages();
+  e.page = 1;
+  EXPECT_EQ(ui::stepper_label(e).text, "Page 2 of 5 \u00b7 3 systems \u00b7 check this page");
+  EXPECT_TRUE(ui::stepper_label(e).review);
+  e.selected = std::make_pair(0u, 0u);
+  ui::step_page(e, 10);
+  EXPECT_EQ(e.page, 4u);
+  EXPECT_FALSE(e.selected);
+  EXPECT_EQ(ui::stepper_label(e).text, "Page 5 of 5 \u00b7 0 systems");
+  ui::step_page(e, -10);
+  EXPECT_EQ(e.page, 0u);
+  document_actions::ScoreMapEditor empty;
+  EXPECT_EQ(ui::stepper_label(empty).text, "Page 1 of 1 \u00b7 0 systems");
+
+  // Four edges and a boundary; a header adds its top.
+  sm::SystemMap sys = e.map.pages[1].systems[0];
+  EXPECT_EQ(ui::handles(0, sys).size(), 5u);
+  sys.header = sm::NormRect{0.1f, 0.05f, 0.9f, 0.1f};
+  const auto lines = ui::handles(2, sys);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(ui::handle_text(lines[0].handle), "Edge { system: 2, edge: Top }");
+  EXPECT_EQ(ui::handle_text(lines[4].handle), "Boundary { system: 2, upper_band: 0 }");
+  EXPECT_EQ(ui::handle_text(lines[5].handle), "HeaderTop { system: 2 }");
+  EXPECT_FALSE(lines[2].horizontal);
+
+  // A fresh analysis can be saved at once; a stored map only after an edit, and not once it is
+  // all undone.
+  e.unsaved = true;
+  EXPECT_TRUE(ui::save_enabled(e));
+  e.unsaved = false;
+  EXPECT_FALSE(ui::save_enabled(e));
+  e.page = 1;
+  ASSERT_EQ(e.apply(sm::edit::AddInstrument{ui::next_instrument_name(e.map), ""}), 255);
+  EXPECT_EQ(e.map.instruments.back().name, "Instrument 4");
+  EXPECT_TRUE(ui::save_enabled(e));
+  ui::undo(e);
+  EXPECT_FALSE(ui::save_enabled(e));
+  ui::redo(e);
+  EXPECT_EQ(e.map.instruments.size(), 4u);
+
+  EXPECT_EQ(ui::band_color(0), theme::from_unmultiplied(0xD6, 0x9E, 0x2E, 46));
+  // Drawn unmultiplied: the palette's colour again, within the rounding of the bytes between.
+  const theme::Color32 blue = ui::band_color_straight(9);
+  EXPECT_NEAR(blue.r, 0x42, 3);
+  EXPECT_NEAR(blue.g, 0x85, 3);
+  EXPECT_NEAR(blue.b, 0xF4, 3);
+  EXPECT_EQ(blue.a, 46);
+}
+
+struct PreviewBox {
+  float x, y, w, h;
+};
+PreviewBox preview_box() {
+  ImGuiWindow* w = ImGui::FindWindowByName("score_map_editor");
+  EXPECT_NE(w, nullptr);
+  const ImGuiID seed = w->GetID("score_map_preview");
+  auto get = [&](const char* key) { return w->StateStorage.GetFloat(ImHashStr(key, 0, seed)); };
+  return {get("origin_x"), get("origin_y"), get("width"), get("height")};
+}
+
+TEST(ModalRouterScoreMap, EditorEscapeDragsAndRefusals) {
+  theme::testing::Harness h({}, {1280, 900});
+  document_actions::ScoreMapEditor e;
+  e.map = five_pages();
+  e.page = 1;
+  std::uint8_t result = ui::kKeepOpen;
+  auto draw = [&] { result = ui::render(e, ui::PageView{}); };
+  h.frame(draw);
+  EXPECT_EQ(result, ui::kKeepOpen);
+  h.frame(draw);
+  const PreviewBox box = preview_box();
+  ASSERT_GT(box.w, 100.0f);
+  auto at = [&](float x, float y) { return ImVec2(box.x + x * box.w, box.y + y * box.h); };
+
+  // A drag from one point to another, in frames: hover, press, two moves, then the release.
+  auto drag = [&](ImVec2 from, ImVec2 to, bool check_during) {
+    h.move(from);
+    h.frame(draw);
+    h.press(true);
+    h.frame(draw);
+    h.move(ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2));
+    h.frame(draw);
+    h.move(to);
+    h.frame(draw);
+    if (check_during) {
+      EXPECT_TRUE(e.undo.empty()) << "nothing is made while the drag lasts";
+    }
+    h.press(false);
+    h.frame(draw);
+  };
+
+  // Drag the first system's left edge from 0.1 to 0.2: one MoveEdge, one undo entry.
+  drag(at(0.1f, 0.15f), at(0.2f, 0.15f), true);
+  ASSERT_EQ(e.undo.size(), 1u);
+  EXPECT_NEAR(e.map.pages[1].systems[0].bounds.left, 0.2f, 0.01f);
+  EXPECT_FALSE(e.error);
+
+  // Drag the first boundary (at 0.2) past the band below it: refused, with its message.
+  drag(at(0.5f, 0.2f), at(0.5f, 0.35f), false);
+  EXPECT_EQ(e.undo.size(), 1u);
+  EXPECT_EQ(e.error, "That would cross another line or squeeze a band too thin.");
+  EXPECT_EQ(e.map.pages[1].systems[0].bands[0].bottom, 0.2f);
+
+  h.key(ImGuiKey_Escape, true);
+  h.frame(draw);
+  h.key(ImGuiKey_Escape, false);
+  EXPECT_EQ(result, ui::kClose);
 }
 
 TEST(ModalRouterScoreMap, CommentsPanelWidth) {

@@ -82,14 +82,17 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     overlays::page_cursors(app, placement, shown, dl);
   };
   // With parts chosen from the score map the board shows their bands alone.
-  const std::vector<std::uint16_t>& parts = app.ticks->score_map.parts;
-  std::optional<std::string> map_json;
-  if (!parts.empty() && app.annotations->doc) map_json = document_actions::stored_json(*app.annotations->doc);
-  if (map_json) {
-    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->map_json != *map_json) {
-      canvas::overlays::part_view::Plan plan = canvas::overlays::part_view::plan_from_score_map(*map_json, parts)
-                                                   .value_or(canvas::overlays::part_view::Plan{});
-      b.part_plan = PartPlanCache{parts, std::move(*map_json), std::move(plan)};
+  const document_actions::ScoreMapState& score_map = app.ticks->score_map;
+  const std::vector<std::uint16_t>& parts = score_map.parts;
+  if (!parts.empty() && score_map.map) {
+    std::vector<float> aspects;
+    for (const canvas::PageSize& p : b.pages.sizes) aspects.push_back(p.width > 0 ? p.height / p.width : 0.0f);
+    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->aspects != aspects ||
+        b.part_plan->map_generation != score_map.map_generation) {
+      auto layout = shared::score_map::layout::parts_layout(*score_map.map, parts, aspects, 0);
+      auto plan = canvas::overlays::part_view::plan_from_layout(layout);
+      b.part_plan =
+          PartPlanCache{parts, std::move(aspects), score_map.map_generation, std::move(layout), std::move(plan)};
     }
     in.part_plan = &b.part_plan->plan;
   } else {

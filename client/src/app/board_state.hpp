@@ -30,11 +30,13 @@ struct FrameCtx {
   bool document_changed = false;
 };
 
-// The part view's bands as read from the score map for the chosen parts, kept until the parts or
-// the map change.
+// The part view's layout of the chosen parts and its bands, kept until the parts, the page
+// aspects or the map change.
 struct PartPlanCache {
   std::vector<std::uint16_t> parts;
-  std::string map_json;
+  std::vector<float> aspects;
+  std::uint64_t map_generation = 0;
+  shared::score_map::layout::PartLayout layout;
   canvas::overlays::part_view::Plan plan;
 };
 

@@ -308,11 +308,11 @@ void remember_hub_tools(ChromeState& s, const std::vector<RailHub>& hubs) {
 // The Part pill while the document holds a part map and has pages: choosing parts from it shows
 // their bands alone on the board.
 void draw_part_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  if (!app.menus || !app.ticks || !app.menus->map_parts || app.board->pages.page_count() == 0) return;
+  if (!app.menus || !app.ticks || !app.ticks->score_map.map || app.board->pages.page_count() == 0) return;
   const Rect area = board_area(f);
   const std::optional<ScoreMapPick> pick =
-      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim), *app.menus->map_parts,
-                     app.ticks->score_map.parts, theme::active_theme());
+      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim),
+                     *app.ticks->score_map.map, app.ticks->score_map.parts, theme::active_theme());
   if (pick) app::menus::carry_out_score_map(app, f, *pick);
 }
 

@@ -305,13 +305,11 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   }
   if (app.history) bar.fingering = chrome::FingeringFilter::from_stored(app.history->config.guitar_fingering_filter);
   chrome::ScoreMapMenuInput& sm = bar.score_map;
-  if (app.menus) sm.map = app.menus->map_parts;
   if (app.ticks) {
     const document_actions::ScoreMapState& m = app.ticks->score_map;
+    if (m.map) sm.map = &*m.map;
     sm.shown = m.parts;
-    if (!app.ticks->score_map_engine)
-      sm.check = chrome::SplitCheck::Unavailable;
-    else if (!m.eligibility)
+    if (!m.eligibility)
       sm.check = chrome::SplitCheck::Checking;
     else
       sm.check = std::array{chrome::SplitCheck::Splittable, chrome::SplitCheck::NotEngraved,
@@ -325,27 +323,8 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
 }
 
 void read_stored_score_map(PdfViewerApp& app) {
-  if (!app.menus || !app.ticks) return;
-  MenusState& m = *app.menus;
-  std::optional<std::string> text;
-  if (app.annotations && app.annotations->doc) text = document_actions::stored_json(*app.annotations->doc);
-  if (text == m.map_json) return;
-  m.map_json = text;
-  m.map_parts = text ? chrome::read_map_parts(*text) : std::nullopt;
-  document_actions::ScoreMapState& state = app.ticks->score_map;
-  if (app.ticks->score_map_engine) {
-    if (app.annotations && app.annotations->doc)
-      document_actions::refresh_score_map(state, *app.ticks->score_map_engine, *app.annotations->doc);
-    return;
-  }
-  // The parts shown are left as they are: the board reads their bands from the stored text itself.
-  if (m.map_parts) {
-    state.map = document_actions::ScoreMapView{m.map_parts->playable, 0};
-    state.json = text;
-  } else {
-    state.map.reset();
-    state.json.reset();
-  }
+  if (!app.ticks || !app.annotations || !app.annotations->doc) return;
+  document_actions::refresh_score_map(app.ticks->score_map, *app.annotations->doc);
 }
 
 void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ScoreMapPick& pick) {
@@ -354,14 +333,11 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
   using K = chrome::ScoreMapPick::Kind;
   switch (pick.kind) {
     case K::FullScore: document_actions::set_parts(state, {}); break;
-    case K::TogglePart:
-      if (state.map) document_actions::set_parts(state, chrome::toggled_parts(state.parts, pick.id, state.map->playable));
-      break;
+    case K::TogglePart: document_actions::toggle_part(state, pick.id); break;
     case K::PartLines:
       overlays::toggle_part_lines(app);
       break;
     case K::Split:
-      if (!app.ticks->score_map_engine) break;
       documents::with_session(app, [&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
         document_actions::request_split(state, app.ticks->score_map_engine, s);
       });

@@ -33,10 +33,6 @@ struct MenusState {
   std::optional<chrome::FingeringClick> fingering;
   std::optional<uint8_t> voice;
   std::optional<chrome::ScoreMapPick> score_map;
-  // The score map kept with the document as the View menu's entries read it, and the text it
-  // was read from.
-  std::optional<chrome::MapParts> map_parts;
-  std::optional<std::string> map_json;
 };
 
 namespace menus {

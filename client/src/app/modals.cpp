@@ -9,6 +9,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/pages.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -39,6 +40,10 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) {
     d.blank = app.adding_pages->blank.has_value();
   }
   recap_dialogs(app, d);
+  if (app.ticks) {
+    d.score_map_job = app.ticks->score_map.job.has_value();
+    d.score_map_editor = app.ticks->score_map.editor.has_value();
+  }
   return d;
 }
 
@@ -220,6 +225,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
       case mr::Step::CommentsPanel: draw_comments_panel(app, f.fullscreen()); break;
       case mr::Step::OwnerErase: draw_owner_erase(app); break;
       case mr::Step::BarFixerMenu: draw_bar_fixer_menu(app); break;
+      case mr::Step::ScoreMap: draw_score_map_windows(app); break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
       case mr::Step::AboutWindow:
@@ -227,7 +233,7 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
         router_windows_drawn = true;
         break;
       default:
-        // The lesson, verdict, bar-fixer, score-map, merge, blank-page, comments and room windows
+        // The lesson, verdict, bar-fixer, merge, blank-page, comments and room windows
         // are drawn by their own modules' steps.
         break;
     }

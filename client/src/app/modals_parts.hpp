@@ -66,6 +66,8 @@ void draw_bar_fixer_menu(PdfViewerApp& app);
 void draw_owner_erase(PdfViewerApp& app);
 void draw_verdict_card(PdfViewerApp& app);
 void draw_comments_panel(PdfViewerApp& app, bool fullscreen);
+// The analysis window while a split runs, otherwise the part-map editor when it is open.
+void draw_score_map_windows(PdfViewerApp& app);
 
 // A bar the score export left out taken up in the bar fixer (the fixer's side of
 // fix_left_out_bar, which also closes the export dialog).

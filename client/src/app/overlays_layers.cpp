@@ -9,6 +9,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -117,19 +118,17 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
   l.bar_fixer = [&app](std::uint16_t page) { return modals::bar_fixer_page(app, page); };
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
-  if (o.show_part_lines && ticks::full_score_shown(app) && app.annotations->doc) {
-    if (std::optional<std::string> json = document_actions::stored_json(*app.annotations->doc)) {
-      if (*json != o.part_map_json) {
-        o.part_map_json = std::move(*json);
-        o.part_lines.clear();
-      }
-      l.part_lines = [&o](std::uint16_t page) {
-        auto it = o.part_lines.find(page);
-        if (it == o.part_lines.end())
-          it = o.part_lines.emplace(page, ov::score_map_part_lines(o.part_map_json, page)).first;
-        return it->second;
-      };
+  const document_actions::ScoreMapState& score_map = app.ticks->score_map;
+  if (o.show_part_lines && ticks::full_score_shown(app) && score_map.map) {
+    if (score_map.map_generation != o.part_map_generation) {
+      o.part_map_generation = score_map.map_generation;
+      o.part_lines.clear();
     }
+    l.part_lines = [&o, &map = *score_map.map](std::uint16_t page) {
+      auto it = o.part_lines.find(page);
+      if (it == o.part_lines.end()) it = o.part_lines.emplace(page, ov::score_map_part_lines(map, page)).first;
+      return it->second;
+    };
   }
   o.arrival_now = arrival_clock(app, f.now());
   auto& arrival = app.room->arrival_flash;
@@ -147,7 +146,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     const vs::PendingFraming framing = *o.room_view.presenter_viewport;
     o.room_view.presenter_viewport.reset();
     const canvas::NormPoint c = b.crop.display_to_canonical(framing.centre.x, framing.centre.y);
-    if (auto target = canvas::overlays::part_view::follow_target(b.part_plan->plan, framing.page, c.y)) {
+    if (auto target = shared::score_map::layout::follow_target(b.part_plan->layout, framing.page, c.y)) {
       const Rect visible = *b.canvas.viewport;
       for (const auto& band : b.drawn.bands)
         if (band.index == *target && !band.lead && visible.height() > 0) {

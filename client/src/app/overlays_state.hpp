@@ -70,8 +70,8 @@ struct OverlaysState : OverlaysFrameState {
   std::optional<PendingCommentFlash> comment_flash;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.
   bool show_part_lines = true;
-  // The score map the part lines were read from, and each page's lines read so far.
-  std::string part_map_json;
+  // The reading of the score map the part lines were taken from, and each page's lines so far.
+  std::uint64_t part_map_generation = 0;
   std::map<std::uint16_t, std::vector<canvas::overlays::PartLine>> part_lines;
 };
 

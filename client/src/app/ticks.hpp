@@ -25,7 +25,7 @@ struct TicksState {
   document_actions::RehearsalTimeline timeline;
   document_actions::ScoreMapState score_map;
   // What reads a PDF's systems for the score map; none on this build, so no probe starts.
-  std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine;
+  std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine = document_actions::make_score_map_engine();
   // The printed score in another key: its state, the engine that reads and moves the notes (none
   // on this build, so the view never opens) and the score's reading as the engine gave it.
   document_actions::Transposition transposition;

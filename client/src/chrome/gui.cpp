@@ -1,6 +1,7 @@
 #include "client/src/chrome/gui.hpp"
 
 #include "shared/src/room_roster/room_roster.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 #include <string>
 
@@ -229,8 +230,9 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
 
 namespace client::chrome {
 
-std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade, const MapParts& map,
-                                           const std::vector<uint16_t>& shown, AppTheme th) {
+std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade,
+                                           const shared::score_map::ScoreMap& map, const std::vector<uint16_t>& shown,
+                                           AppTheme th) {
   std::optional<ScoreMapPick> pick;
   const std::vector<MenuRow> rows = part_rows(map, shown);
   std::vector<theme::MultiItem<std::size_t>> items;
@@ -238,7 +240,7 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
   show_island(reg, "part_pill", Pivot::RightTop, top_right, fade, th, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
     if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
-                                               parts_label(map, shown), items, 150))
+                                               shared::score_map::layout::parts_label(map, shown), items, 150))
       pick = part_row_pick(map, *hit);
     ImGui::PopStyleVar();
   });

@@ -84,8 +84,9 @@ MenuPick show_menu_bar(const MenuBarInput& in);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"
 // with the label of the parts shown, 150 points wide, offering "All (Full Score)" and each part.
-std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade, const MapParts& map,
-                                           const std::vector<uint16_t>& shown, AppTheme theme);
+std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade,
+                                           const shared::score_map::ScoreMap& map, const std::vector<uint16_t>& shown,
+                                           AppTheme theme);
 
 }  // namespace client::chrome
 

@@ -5,14 +5,15 @@
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
 #include "client/src/document_actions/score_map_jobs.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "shared/src/score_map/analyze.hpp"
+#include "shared/src/score_map/layout.hpp"
 #include "client/src/tools/access.hpp"
 
 namespace client::document_actions {
 
 namespace {
 
-constexpr std::string_view kMapRoot = "score_map_map";
-constexpr std::string_view kMapKey = "map";
 constexpr std::string_view kHostOnly = "Only the room's host can split the score or change its part map.";
 
 bool may_change_map(const DocumentSession& s) {
@@ -20,10 +21,11 @@ bool may_change_map(const DocumentSession& s) {
   return s.mode != Mode::Room || s.is_host;
 }
 
-void open_editor(ScoreMapState& m, const std::string& json, std::uint32_t first_page) {
+void open_editor(ScoreMapState& m, shared::score_map::ScoreMap map, bool unsaved) {
   ScoreMapEditor e;
-  e.map = json;
-  e.page = first_page;
+  e.page = first_page_with_system(map);
+  e.map = std::move(map);
+  e.unsaved = unsaved;
   m.editor = std::move(e);
 }
 
@@ -38,37 +40,35 @@ std::string eligibility_reason(const Eligibility& e) {
   }
 }
 
-std::optional<std::uint8_t> ScoreMapEditor::apply(const ScoreMapEngine& engine, const std::string& edit,
-                                                  bool removes_system) {
-  static const char* const kTexts[] = {"That system is gone.",
-                                       "That system is gone.",
-                                       "That system is gone.",
-                                       "That instrument is gone.",
-                                       "That marking is gone.",
-                                       "That would cross another line or squeeze a band too thin.",
-                                       "Pick a different instrument to merge with.",
-                                       "An instrument needs a name."};
-  auto out = engine.apply_edit(map, edit);
-  if (auto* code = std::get_if<std::uint8_t>(&out)) {
-    message = *code < 8 ? kTexts[*code] : "That edit could not be made.";
-    return *code;
+std::uint8_t ScoreMapEditor::apply(const shared::score_map::edit::ScoreMapEdit& edit) {
+  namespace ed = shared::score_map::edit;
+  auto out = ed::apply(map, edit);
+  if (const auto* refused = std::get_if<ed::EditError>(&out)) {
+    error = std::string(ed::message(*refused));
+    return static_cast<std::uint8_t>(*refused);
   }
-  undo.push_back(map);
-  map = std::get<std::string>(out);
+  undo.push_back(std::move(map));
+  map = std::move(std::get<shared::score_map::ScoreMap>(out));
   redo.clear();
-  message.reset();
-  if (removes_system) selection = 0;
-  return std::nullopt;
+  error.reset();
+  if (std::holds_alternative<ed::RemoveSystem>(edit)) selected.reset();
+  return 255;
+}
+
+std::uint32_t first_page_with_system(const shared::score_map::ScoreMap& map) {
+  for (const auto& p : map.pages)
+    if (!p.systems.empty()) return p.index;
+  return 0;
+}
+
+std::vector<std::uint16_t> playable_parts(const ScoreMapState& m) {
+  return m.map ? m.map->playable_ids() : std::vector<std::uint16_t>{};
 }
 
 std::optional<std::string> stored_json(const crdt::Doc& doc) {
-  auto root = doc.get_map(kMapRoot);
-  if (!root) return std::nullopt;
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
-  const auto* v = root->get(*txn, kMapKey);
-  if (!v || !v->is_string()) return std::nullopt;
-  return std::string(v->as_string());
+  return sidecar::score_map::read_json(doc, *txn);
 }
 
 bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s,
@@ -109,9 +109,8 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
         toast(s, "The analysis stopped unexpectedly.");
       } else {
         auto result = std::move(got).value();
-        if (auto* json = std::get_if<std::string>(&result)) {
-          const auto view = engine->read(*json);
-          open_editor(m, *json, view ? view->first_page_with_system : 0);
+        if (auto* map = std::get_if<shared::score_map::ScoreMap>(&result)) {
+          open_editor(m, std::move(*map), true);
         } else if (const auto& error = std::get<AnalyzeError>(result); !error.cancelled) {
           toast(s, error.text);
         }
@@ -144,7 +143,7 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
     if (!m.job) m.job = AnalysisJob::start(*m.workers, std::move(engine), *s.pdf_bytes);
     return;
   }
-  open_editor(m, *m.json, m.map->first_page_with_system);
+  open_editor(m, *m.map, false);
 }
 
 void cancel_analysis(ScoreMapState& m) {
@@ -153,52 +152,61 @@ void cancel_analysis(ScoreMapState& m) {
   m.job.reset();
 }
 
-void refresh_score_map(ScoreMapState& m, const ScoreMapEngine& engine, const crdt::Doc& doc) {
+void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc) {
   auto text = stored_json(doc);
   if (!text && !m.json) return;
   if (text && m.json && *text == *m.json) return;
-  m.map = text ? engine.read(*text) : std::nullopt;
-  m.json = m.map ? text : std::nullopt;
+  m.map = text ? shared::score_map::read_map(*text) : std::nullopt;
+  m.json = text;
+  ++m.map_generation;
   if (!m.map) {
     m.parts.clear();
     return;
   }
+  const auto playable = m.map->playable_ids();
   for (auto id : m.parts)
-    if (std::find(m.map->playable.begin(), m.map->playable.end(), id) == m.map->playable.end()) {
+    if (std::find(playable.begin(), playable.end(), id) == playable.end()) {
       m.parts.clear();
       break;
     }
 }
 
-bool write_score_map(ScoreMapState& m, const ScoreMapEngine& engine, DocumentSession& s, DocumentWorld& world,
-                     const std::optional<std::string>& json) {
+bool write_score_map(ScoreMapState& m, DocumentSession& s, DocumentWorld& world,
+                     const std::optional<shared::score_map::ScoreMap>& map) {
   if (!may_change_map(s)) {
     toast(s, std::string(kHostOnly));
     return false;
   }
-  auto root = s.doc->get_or_insert_map(kMapRoot);
+  // A number that is not finite is written as null, and such a text never reads back: storing it
+  // would make the saved map vanish.
+  if (map && !shared::score_map::read_map(map->to_json())) {
+    toast(s, "The part map was not saved: one of its positions is not a number.");
+    return false;
+  }
+  auto root = sidecar::score_map::root(*s.doc);
   std::vector<std::uint8_t> update;
   {
     auto txn = s.doc->transact_mut();
     if (!txn) return false;
-    if (json)
-      root.insert(*txn, kMapKey, crdt::Value(std::string_view(*json)));
+    if (map)
+      sidecar::score_map::write(root, *txn, *map);
     else
-      root.remove(*txn, kMapKey);
+      sidecar::score_map::clear(root, *txn);
     update = txn->encode_state_as_update_v1(s.last_sent);
     s.last_sent = txn->state_vector();
     txn->commit();
   }
   if (s.mode == Mode::Room && world.room && world.room->in_room()) world.room->send_update(std::move(update));
-  refresh_score_map(m, engine, *s.doc);
+  refresh_score_map(m, *s.doc);
   return true;
 }
 
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
-  const std::vector<std::uint16_t> playable = m.map ? m.map->playable : std::vector<std::uint16_t>{};
+  // Kept in playable order, whatever order the ids come in.
+  const std::vector<std::uint16_t> playable = playable_parts(m);
   std::vector<std::uint16_t> kept;
-  for (auto id : ids)
-    if (std::find(playable.begin(), playable.end(), id) != playable.end()) kept.push_back(id);
+  for (auto id : playable)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) kept.push_back(id);
   if (kept.size() == playable.size()) kept.clear();
   if (kept == m.parts) return;
   m.parts = std::move(kept);
@@ -206,13 +214,7 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
 }
 
 void toggle_part(ScoreMapState& m, std::uint16_t id) {
-  std::vector<std::uint16_t> next = m.parts;
-  auto it = std::find(next.begin(), next.end(), id);
-  if (it != next.end())
-    next.erase(it);
-  else
-    next.push_back(id);
-  set_parts(m, next);
+  set_parts(m, shared::score_map::layout::toggle_part(m.parts, id, playable_parts(m)));
 }
 
 }  // namespace client::document_actions

@@ -1,9 +1,11 @@
 #pragma once
 // "Split by Instrument": whether the open PDF can be split (a probe on a worker thread), the
 // analysis that builds a part map, the map kept in the collaborative document (host only in a
-// room), read back every frame, and the choice of the parts shown. The map's own format, the
-// probe and the analysis are the score map engine's (`ScoreMapEngine`).
+// room), read back when its stored text changes, and the choice of the parts shown. The probe
+// and the analysis run the score map's detection through `ScoreMapEngine`.
 #include <atomic>
+#include <functional>
+#include <span>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 #include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/document_actions/session.hpp"
+#include "shared/src/score_map/edit.hpp"
+#include "shared/src/score_map/schema.hpp"
 
 namespace client::document_actions {
 
@@ -26,33 +30,27 @@ struct Eligibility {
 };
 std::string eligibility_reason(const Eligibility& e);
 
-// What the commands need to know of a map.
-struct ScoreMapView {
-  std::vector<std::uint16_t> playable;  // instrument ids, in their order
-  std::uint32_t first_page_with_system = 0;
-};
-
 struct AnalyzeError {
   bool cancelled = false;
   std::string text;
 };
 
+// The detection, behind an interface so that tests can stand in for it.
 class ScoreMapEngine {
  public:
   virtual ~ScoreMapEngine() = default;
   // Safe on any thread.
   virtual Eligibility eligibility(std::span<const std::uint8_t> pdf) const = 0;
-  virtual std::variant<std::string, AnalyzeError> analyze(std::span<const std::uint8_t> pdf,
-                                                          const std::function<void(std::uint32_t, std::uint32_t)>& progress,
-                                                          const std::atomic<bool>& cancel) const = 0;
-  // On the UI thread: the map's view, none when the JSON text does not read as a map.
-  virtual std::optional<ScoreMapView> read(const std::string& json) const = 0;
-  // One edit of the editor's map: the new map's text, or an error code 0 to 7.
-  virtual std::variant<std::string, std::uint8_t> apply_edit(const std::string& json, const std::string& edit) const = 0;
+  virtual std::variant<shared::score_map::ScoreMap, AnalyzeError> analyze(
+      std::span<const std::uint8_t> pdf, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+      const std::atomic<bool>& cancel) const = 0;
 };
 
+// The engine of the program: the score map's own detection.
+std::shared_ptr<const ScoreMapEngine> make_score_map_engine();
+
 struct AnalysisJob {
-  std::optional<base::Receiver<std::variant<std::string, AnalyzeError>>> result;
+  std::optional<base::Receiver<std::variant<shared::score_map::ScoreMap, AnalyzeError>>> result;
   std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<std::uint32_t>> done = std::make_shared<std::atomic<std::uint32_t>>(0);
   std::shared_ptr<std::atomic<std::uint32_t>> total = std::make_shared<std::atomic<std::uint32_t>>(0);
@@ -63,15 +61,19 @@ struct AnalysisJob {
 };
 
 struct ScoreMapEditor {
-  std::string map;
-  std::vector<std::string> undo, redo;
-  std::optional<std::string> message;
+  shared::score_map::ScoreMap map;
+  std::vector<shared::score_map::ScoreMap> undo, redo;  // newest last
+  std::optional<std::string> error;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> selected;  // system, band on `page`
   std::uint32_t page = 0;
-  std::uint32_t selection = 0;
-  bool flag = false;
-  // Applies one edit; the error code when refused (the editor's map unchanged).
-  std::optional<std::uint8_t> apply(const ScoreMapEngine& engine, const std::string& edit, bool removes_system);
+  bool unsaved = false;
+  // Applies one edit: 255 when made; else the refusal's code, with `error` its message and the
+  // rest unchanged.
+  std::uint8_t apply(const shared::score_map::edit::ScoreMapEdit& edit);
 };
+
+// The index of the first page with a system (0 when none).
+std::uint32_t first_page_with_system(const shared::score_map::ScoreMap& map);
 
 struct ScoreMapState {
   std::optional<std::uint64_t> probe_key;
@@ -79,8 +81,9 @@ struct ScoreMapState {
   std::optional<AnalysisJob> job;
   std::vector<std::uint16_t> parts;
   std::uint64_t strips_emptied = 0;
-  std::optional<ScoreMapView> map;
-  std::optional<std::string> json;
+  std::uint64_t map_generation = 0;  // grows each time the stored map is read again
+  std::optional<shared::score_map::ScoreMap> map;
+  std::optional<std::string> json;  // the stored text `map` was read from
   std::optional<ScoreMapEditor> editor;
   std::optional<Eligibility> eligibility;
   bool split_pending = false;
@@ -90,6 +93,8 @@ struct ScoreMapState {
 
 // The text under "score_map_map" / "map" when it is text.
 std::optional<std::string> stored_json(const crdt::Doc& doc);
+// The ids of the playable instruments, in map order; empty without a map.
+std::vector<std::uint16_t> playable_parts(const ScoreMapState& m);
 
 // One frame: the probe's verdict taken or a new probe started for another PDF, the analysis
 // polled, and a split asked for while the probe ran carried out. True when the frame should come
@@ -98,10 +103,11 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
                      DocumentWorld& world);
 void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s);
 void cancel_analysis(ScoreMapState& m);
-void refresh_score_map(ScoreMapState& m, const ScoreMapEngine& engine, const crdt::Doc& doc);
-// Stores (or with none removes) the map, sending the room only that change. False for a guest.
-bool write_score_map(ScoreMapState& m, const ScoreMapEngine& engine, DocumentSession& s, DocumentWorld& world,
-                     const std::optional<std::string>& json);
+void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc);
+// Stores (or with none removes) the map, sending the room only that change. False for a guest,
+// and for a map whose text would not read back (a coordinate that is not a number).
+bool write_score_map(ScoreMapState& m, DocumentSession& s, DocumentWorld& world,
+                     const std::optional<shared::score_map::ScoreMap>& map);
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids);
 void toggle_part(ScoreMapState& m, std::uint16_t id);
 

@@ -3,24 +3,57 @@
 #include <pthread.h>
 
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <iterator>
 #include <thread>
 #include <utility>
 
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/document_actions/score_map_jobs.hpp"
+#include "shared/src/score_map/analyze.hpp"
 
 namespace client::document_actions {
 
 namespace {
 
-void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+// Linux keeps 15 bytes of a thread's name and refuses a longer one outright, so a long name is
+// cut to what it keeps.
+void name_thread(std::string_view name) {
+  const std::string kept(name.substr(0, 15));
+  pthread_setname_np(pthread_self(), kept.c_str());
+}
+
+Eligibility from_shared(const shared::score_map::Eligibility& e) {
+  namespace sm = shared::score_map;
+  if (const auto* yes = std::get_if<sm::Splittable>(&e)) return Eligibility{0, yes->staves};
+  if (std::holds_alternative<sm::NotEngraved>(e)) return Eligibility{1, 0};
+  if (std::holds_alternative<sm::OneStaffPerSystem>(e)) return Eligibility{2, 0};
+  return Eligibility{3, 0};
+}
+
+class DetectionEngine final : public ScoreMapEngine {
+ public:
+  Eligibility eligibility(std::span<const std::uint8_t> pdf) const override {
+    return from_shared(shared::score_map::eligibility(pdf));
+  }
+  std::variant<shared::score_map::ScoreMap, AnalyzeError> analyze(
+      std::span<const std::uint8_t> pdf, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+      const std::atomic<bool>& cancel) const override {
+    auto got = shared::score_map::analyze(pdf, progress, cancel);
+    if (auto* map = std::get_if<shared::score_map::ScoreMap>(&got)) return std::move(*map);
+    const auto& error = std::get<shared::score_map::AnalyzeError>(got);
+    return AnalyzeError{std::holds_alternative<shared::score_map::Cancelled>(error), shared::score_map::message(error)};
+  }
+};
 
 }  // namespace
 
+std::shared_ptr<const ScoreMapEngine> make_score_map_engine() { return std::make_shared<const DetectionEngine>(); }
+
 AnalysisJob AnalysisJob::start(base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine, Bytes pdf) {
   AnalysisJob job;
-  auto [tx, rx] = base::channel<std::variant<std::string, AnalyzeError>>();
+  auto [tx, rx] = base::channel<std::variant<shared::score_map::ScoreMap, AnalyzeError>>();
   job.result = std::move(rx);
   owner.spawn(
       [tx = std::move(tx), engine, pdf = std::move(pdf), cancel = job.cancel, done = job.done,

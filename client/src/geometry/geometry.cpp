@@ -16,10 +16,6 @@
 namespace client::canvas {
 namespace {
 
-bool finite4(float a, float b, float c, float d) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-}
-
 uint16_t snap_rotation(uint16_t degrees) { return (degrees == 90 || degrees == 180 || degrees == 270) ? degrees : 0; }
 
 float read_f32(const uint8_t* p) {
@@ -59,33 +55,6 @@ NormPoint Rotation::to_canonical_point(float x, float y) const {
     case 3: return {1 - y, x};
     default: return {x, y};
   }
-}
-
-NormRect NormRect::clamped() const {
-  if (!finite4(left, top, right, bottom)) return full();
-  NormRect r{std::clamp(left, 0.f, 1.f), std::clamp(top, 0.f, 1.f), std::clamp(right, 0.f, 1.f),
-             std::clamp(bottom, 0.f, 1.f)};
-  if (!(r.right - r.left >= kMinCropSide)) {
-    r.left = std::min(r.left, 1 - kMinCropSide);
-    r.right = r.left + kMinCropSide;
-  }
-  if (!(r.bottom - r.top >= kMinCropSide)) {
-    r.top = std::min(r.top, 1 - kMinCropSide);
-    r.bottom = r.top + kMinCropSide;
-  }
-  return r;
-}
-
-NormRect NormRect::with_edge(Edge edge, float value) const {
-  if (!std::isfinite(value)) return *this;
-  NormRect r = *this;
-  switch (edge) {
-    case Edge::Left: r.left = std::clamp(value, 0.f, std::max(right - kMinCropSide, 0.f)); break;
-    case Edge::Top: r.top = std::clamp(value, 0.f, std::max(bottom - kMinCropSide, 0.f)); break;
-    case Edge::Right: r.right = std::clamp(value, std::min(left + kMinCropSide, 1.f), 1.f); break;
-    case Edge::Bottom: r.bottom = std::clamp(value, std::min(top + kMinCropSide, 1.f), 1.f); break;
-  }
-  return r;
 }
 
 DocumentCrop DocumentCrop::sanitized() const {

@@ -10,6 +10,7 @@
 
 #include "base/src/fields.hpp"
 #include "client/src/geometry/page_size.hpp"
+#include "shared/src/document_geometry/geometry.hpp"
 
 namespace client::canvas {
 
@@ -34,26 +35,10 @@ struct Rotation {
   friend bool operator==(const Rotation&, const Rotation&) = default;
 };
 
-enum class Edge : uint8_t { Left, Top, Right, Bottom };
-TESSALINE_ENUM(Edge, Left, Top, Right, Bottom)
-
-// The smallest side a crop rectangle may have.
-inline constexpr float kMinCropSide = 0.2f;
-
-struct NormRect {
-  float left = 0;
-  float top = 0;
-  float right = 1;
-  float bottom = 1;
-  TESSALINE_RECORD(NormRect, left, top, right, bottom)
-
-  static constexpr NormRect full() { return NormRect{0, 0, 1, 1}; }
-  // Every edge into 0..1, each side at least 0.2; any non-finite edge gives the full page.
-  NormRect clamped() const;
-  // One edge moved to the value, kept legal; a non-finite value changes nothing.
-  NormRect with_edge(Edge edge, float value) const;
-  friend bool operator==(const NormRect&, const NormRect&) = default;
-};
+// Rectangles and edges are the shared page geometry's; the canvas names them here.
+using shared::document_geometry::Edge;
+using shared::document_geometry::kMinCropSide;
+using shared::document_geometry::NormRect;
 
 // The crop and turn of one document, shared by a whole room. The rectangle is in the view frame
 // of its own rotation.

@@ -10,6 +10,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/score_map/schema.hpp"
 
 namespace shared::chord_symbol {
 struct ChordStampData;
@@ -70,6 +71,10 @@ namespace score_map {
 std::optional<std::string> read_json(const crdt::Doc& doc, const crdt::ReadTxn& txn);
 // The root map "score_map_map", created when missing.
 crdt::Map root(crdt::Doc& doc);
+// Sets "map" to the map's JSON text, replacing what was there.
+void write(crdt::Map& root, crdt::TransactionMut& txn, const shared::score_map::ScoreMap& map);
+// Removes "map" (nothing to remove is no error).
+void clear(crdt::Map& root, crdt::TransactionMut& txn);
 }  // namespace score_map
 
 }  // namespace client::sidecar

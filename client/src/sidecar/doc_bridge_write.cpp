@@ -106,6 +106,11 @@ void write_document_crop(crdt::Doc& doc, const canvas::DocumentCrop& crop) {
 
 namespace score_map {
 crdt::Map root(crdt::Doc& doc) { return doc.get_or_insert_map(kScoreMap); }
+void write(crdt::Map& root, crdt::TransactionMut& txn, const shared::score_map::ScoreMap& map) {
+  const std::string text = map.to_json();
+  root.insert(txn, kScoreKey, crdt::Value(std::string_view(text)));
+}
+void clear(crdt::Map& root, crdt::TransactionMut& txn) { root.remove(txn, kScoreKey); }
 }  // namespace score_map
 
 }  // namespace client::sidecar

@@ -35,6 +35,8 @@ std::string lower(std::string_view text) {
 
 bool is_alphabetic(char32_t c) { return u_isUAlphabetic(UChar32(c)); }
 bool is_lowercase(char32_t c) { return u_isULowercase(UChar32(c)); }
+bool is_uppercase(char32_t c) { return u_isUUppercase(UChar32(c)); }
+bool is_white_space(char32_t c) { return u_isUWhiteSpace(UChar32(c)); }
 char32_t simple_lower(char32_t c) { return char32_t(u_tolower(UChar32(c))); }
 
 bool is_numeric(char32_t c) {

@@ -11,6 +11,8 @@ bool is_alphabetic(char32_t c);            // the Alphabetic property (letters, 
 bool is_numeric(char32_t c);               // general categories Nd, Nl, No
 bool is_alphanumeric(char32_t c);          // either
 bool is_lowercase(char32_t c);             // the Lowercase property
+bool is_uppercase(char32_t c);             // the Uppercase property
+bool is_white_space(char32_t c);           // the White_Space property
 char32_t simple_lower(char32_t c);         // the one-to-one lower-case mapping
 // The code points of a text; each invalid byte becomes one U+FFFD.
 std::u32string code_points(std::string_view text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/src/geometry/geometry.hpp"
+#include "shared/src/score_map/schema.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -153,11 +154,8 @@ struct Segment {
   Vec2 a, b;
   bool operator==(const Segment&) const = default;
 };
-// The part lines of one page of a score map given as its JSON text: in each system with bands,
-// one line at the first band's top and one at every band's bottom where the next band is another
-// instrument's (or the band is the last), each across the system's bounds. Nothing for a text
-// that does not read as a map of a known version, or for a page the map does not hold.
-std::vector<PartLine> score_map_part_lines(std::string_view json, std::uint32_t page);
+// The part lines of one page of a score map (its layout's lines, in the canvas's form).
+std::vector<PartLine> score_map_part_lines(const shared::score_map::ScoreMap& map, std::uint32_t page);
 
 std::vector<Segment> part_line_segments(std::span<const PartLine> lines, Rotation turn, const Rect& page_rect);
 void paint_part_lines(Shapes& out, std::span<const Segment> segments);

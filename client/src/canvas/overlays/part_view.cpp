@@ -77,23 +77,14 @@ std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float vis
   return std::nullopt;
 }
 
-std::optional<std::size_t> follow_target(const Plan& plan, std::size_t page, float y) {
-  if (plan.bands.empty()) return std::nullopt;
-  std::optional<std::size_t> best;
-  float best_d = 0;
-  for (std::size_t i = 0; i < plan.bands.size(); ++i) {
-    const Band& b = plan.bands[i];
-    if (b.page != page) continue;
-    const float d = y < b.crop.top ? b.crop.top - y : y > b.crop.bottom ? y - b.crop.bottom : 0;
-    if (!best || d < best_d) {
-      best = i;
-      best_d = d;
-    }
+Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout) {
+  Plan plan;
+  plan.gap_factor = layout.gap;
+  for (const auto& b : layout.bands) {
+    if (b.page > 0xFFFF) continue;
+    plan.bands.push_back(Band{static_cast<std::uint16_t>(b.page), b.source, b.header});
   }
-  if (best) return best;
-  for (std::size_t i = 0; i < plan.bands.size(); ++i)
-    if (plan.bands[i].page > page) return i;
-  return plan.bands.size() - 1;
+  return plan;
 }
 
 const DrawnBand* band_nearest(const Layout& l, float y) {

@@ -2,7 +2,7 @@
 // The part view: the bands of the chosen parts cut out of their pages and laid one under the
 // other as a strip, the page rectangles the rest of the board derives from them, the scroll a
 // go-to-page request makes there, and the band that stands for the page when the framing is
-// shared. The band plan itself comes from the score map's layout.
+// shared. The band plan itself comes from the score map's parts layout.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 namespace client::canvas::overlays::part_view {
 
@@ -59,17 +60,9 @@ NormRect turned(const NormRect& r, Rotation turn);
 // How far to scroll so that the first band at or after the page is at the top; none without one.
 std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float visible_top);
 
-// The bands of the chosen parts in a score map given as its JSON text, in reading order: pages by
-// index, systems top to bottom, and in each system every run of bands of chosen parts (bands of
-// chosen parts next to one another make one run) cut across the system's width; the first run of
-// a system with markings is led by the system's header strip down to the run's top. None for a
-// text that does not read as a map of a known version.
-std::optional<Plan> plan_from_score_map(std::string_view json, const std::vector<std::uint16_t>& parts);
-
-// The plan's band to bring into view for a point at height `y` (page-normalised, canonical) of a
-// page: of the page's bands the one whose span is nearest (the earlier on a tie); with none on the
-// page, the first band of a later page, else the last band. None without bands.
-std::optional<std::size_t> follow_target(const Plan& plan, std::size_t page, float y);
+// The bands of a parts layout, in its order: each strip's source cut from its page, led by its
+// header piece when it has one.
+Plan plan_from_layout(const shared::score_map::layout::PartLayout& layout);
 
 // The band whose vertical centre is nearest to the point (ties keep the earlier band).
 const DrawnBand* band_nearest(const Layout& l, float y);

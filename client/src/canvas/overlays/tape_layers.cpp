@@ -5,6 +5,7 @@
 
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 namespace client::canvas::overlays {
 
@@ -79,6 +80,12 @@ void paint_flashes(Shapes& out, const PageFrame& frame, const PresenterFlashes& 
     theme::MeshShape m = flash_mesh(frame.norm({f.pos.x, f.pos.y}), f.radius * frame.scale(), flash_strength(f, now));
     if (!m.vertices.empty() && !m.indices.empty()) out.push_back(std::move(m));
   }
+}
+
+std::vector<PartLine> score_map_part_lines(const shared::score_map::ScoreMap& map, std::uint32_t page) {
+  std::vector<PartLine> out;
+  for (const auto& l : shared::score_map::layout::part_lines(map, page)) out.push_back(PartLine{l.y, l.left, l.right});
+  return out;
 }
 
 std::vector<Segment> part_line_segments(std::span<const PartLine> lines, Rotation turn, const Rect& page) {

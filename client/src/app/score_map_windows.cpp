@@ -1,0 +1,58 @@
+// The score map's windows in the modal pass: the analysis while it runs, otherwise the part-map
+// editor, and what happens to the map when the editor closes.
+#include <utility>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/documents_session.hpp"
+#include "client/src/app/modals_parts.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/modal_router/score_map_editor.hpp"
+
+namespace client::app::modals {
+
+namespace da = document_actions;
+namespace ui = modal_router::score_map_ui;
+
+void draw_score_map_windows(PdfViewerApp& app) {
+  if (!app.ticks) return;
+  da::ScoreMapState& m = app.ticks->score_map;
+  if (m.job) {
+    ui::render_progress(m.job);
+    return;
+  }
+  if (!m.editor) return;
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    if (s.mode == da::Mode::Dashboard || (s.mode == da::Mode::Room && !s.is_host)) {
+      m.editor.reset();
+      return;
+    }
+    ui::PageView view;
+    view.stored_map = m.map.has_value();
+    if (app.board) {
+      const auto& pages = app.board->pages;
+      const std::size_t page = m.editor->page;
+      if (page < pages.sizes.size() && pages.sizes[page].width > 0) {
+        view.width = pages.sizes[page].width;
+        view.height = pages.sizes[page].height;
+      }
+      if (page < pages.textures.size() && !pages.textures[page].placeholder) view.texture = pages.textures[page].handle;
+    }
+    switch (ui::render(*m.editor, view)) {
+      case ui::kClose: m.editor.reset(); break;
+      case ui::kSave: {
+        std::optional<shared::score_map::ScoreMap> map = std::move(m.editor->map);
+        m.editor.reset();
+        if (da::write_score_map(m, s, world, map)) da::toast(s, "Part map saved. Pick a part from the Part pill.");
+        break;
+      }
+      case ui::kRemove:
+        m.editor.reset();
+        da::write_score_map(m, s, world, std::nullopt);
+        break;
+      default: break;
+    }
+  });
+}
+
+}  // namespace client::app::modals
