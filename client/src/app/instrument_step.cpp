@@ -1,3 +1,4 @@
+#include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step.hpp"
 
 #include <algorithm>
@@ -382,32 +383,26 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
 }
 
+void put_staff_down(PdfViewerApp& app) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  it.staff.pick.reset();
+  it.staff.focused.reset();
+}
+
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.tools) return;
   InstrumentTools& it = *b.tools->instruments;
-  auto take = [&b](std::string_view name) {
-    const auto at = std::find(b.deferred_calls.begin(), b.deferred_calls.end(), name);
-    if (at == b.deferred_calls.end()) return false;
-    b.deferred_calls.erase(at);
-    return true;
-  };
-  if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
   // An Escape the piano guide dial took closes the dial only: the tool stays in hand.
   if (it.guide_dial_escape ||
       (it.piano_guides.pending && f.imgui() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) {
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+    commands::escape_taken(*app.commands);
   }
   it.guide_dial_escape = false;
   if (!app.overlays->chord_editor) app.overlays->chord_editor_tool.reset();
   if (f.imgui()) {
     notation_palette_window(app, f);
     diagram_inspectors(app);
-  }
-  if (take("put_staff_down")) {
-    it.staff.pick.reset();
-    it.staff.focused.reset();
   }
   if (!app.annotations->doc || !app.history) {
     it.ruler_playback.stop();

@@ -1,5 +1,6 @@
 // The instrument tools' panels over the page: the diagram inspectors, the chord diagram's editor
 // reopened, and the notation palette window (declared in instrument_step_parts.hpp).
+#include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step_parts.hpp"
 
 #include <algorithm>
@@ -95,8 +96,7 @@ void diagram_inspectors(PdfViewerApp& app) {
   // Escape while an inspector is open closes the inspector only: the tool stays in hand.
   const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
   if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+    commands::escape_taken(*app.commands);
   }
   instrument_tools::StampTarget target = stamp_target(app);
   auto& keyboard = it.dials.keyboard;
@@ -189,8 +189,7 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   if (click) take_press(it, it.palette_press);
   if (escape) {
     // The palette takes this Escape: the tool stays in hand.
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+    commands::escape_taken(*app.commands);
   }
   const std::optional<std::string> written = notation_tools::apply_palette_choice(
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);

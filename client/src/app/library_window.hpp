@@ -5,6 +5,7 @@
 // go to the library commands; the forScore import dialog; the library archive's export and
 // import windows; and the menu choices handed on by name ("import_forscore", "export_library",
 // "import_library", "show_library").
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace platform::shell {
 struct RawInput;
 }
 
+namespace client::app::commands {
+enum class Command : std::uint8_t;
+}
 namespace client::app {
 
 struct LibraryWindowState;
@@ -42,8 +46,12 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
 // before the frame); the tracked folders are looked at again when it comes back.
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
 
-// Frame step: the account followed, the library polled and its answers shown, the handed-on
-// menu choices, the rescan on focus, and the windows.
+// The library's commands: importing a forScore collection, exporting and importing the library,
+// and bringing it into view.
+void carry_out_command(PdfViewerApp& app, commands::Command c);
+
+// Frame step: the account followed, the library polled and its answers shown, the rescan on
+// focus, and the windows.
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 }  // namespace library_window

@@ -1,3 +1,4 @@
+#include "client/src/app/commands.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_parts.hpp"
 
@@ -90,8 +91,7 @@ void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& 
   o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
   // The Escape that closed the editor leaves the tool in hand.
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
+    commands::escape_taken(*app.commands);
   }
   commit_chord_editor(app);
   std::optional<tools::SelectedItem> placed;

@@ -7,6 +7,8 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
@@ -75,7 +77,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal", board::pedal},
     {"frame prologue", board::prologue},
     {"ticks", ticks::board_ticks},
-    {"shortcuts", board::shortcuts},
+    {"tool keys", board::tool_keys},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"page overlays", overlays::prepare},
@@ -95,6 +97,9 @@ constexpr NamedStep kFrameSteps[] = {
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"menu choices", menus::menu_choices},
+    // Every command of the frame: the keys', the menus' just answered, the tool keys', and the
+    // presenter's requests, whose changes the presenter step sees in the next frame's first steps.
+    {"commands", commands::carry_out},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"preferences", preferences::window_step},
@@ -138,6 +143,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       documents(std::make_unique<DocumentsState>()),
       modals(modals::make_state()),
       menus(std::make_unique<MenusState>()),
+      commands(std::make_unique<commands::Commands>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(pages::make_state()),
@@ -180,6 +186,8 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
     std::optional<history::SaveHold> hold;
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
     for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
+    // What a step after the commands step asked for is carried out in the next frame.
+    if (commands && !commands->queued.empty()) f.request_repaint();
   }
   writes.end_frame();
 }
