@@ -139,8 +139,8 @@ TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
 TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
   const std::vector<std::string> names = frame_step_names();
   const std::vector<std::string> board_steps = {
-      "crop and rotation", "frame prologue", "tool keys", "zoom",          "page loader",
-      "canvas",            "menu choices",   "commands",  "frame epilogue", "end of frame"};
+      "crop and rotation", "frame prologue", "tool keys",      "commands",    "zoom",
+      "page loader",       "canvas",         "frame epilogue", "end of frame"};
   std::size_t at = 0;
   for (const std::string& want : board_steps) {
     auto it = std::find(names.begin() + static_cast<std::ptrdiff_t>(at), names.end(), want);

@@ -209,7 +209,11 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
       {"search", press(Key::F), {}, MenuAction::SearchPdf, Command::ToggleSearch, "Ctrl+F"},
       {"preferences", press(Key::Comma), {}, MenuAction::Preferences, Command::OpenPreferences, "Ctrl+,"},
       {"quit", press(Key::Q), {}, MenuAction::Quit, Command::Quit, "Ctrl+Q"},
-      {"forScore import", press(Key::I, true, true), {}, MenuAction::ImportForscore, Command::ImportForscore,
+      {"forScore import",
+       press(Key::I, true, true),
+       {},
+       MenuAction::ImportForscore,
+       Command::ImportForscore,
        "Ctrl+Shift+I"},
       {"share", press(Key::H, true, true), room(true, false), MenuAction::ShareRoom, Command::ShareRoom,
        "Ctrl+Shift+H"},
@@ -217,8 +221,8 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
        Command::RequestPresent, "Ctrl+Shift+R"},
       {"start presenting", press(Key::P, true, true), room(true, false), MenuAction::StartPresenting,
        Command::CrownPresenter, "Ctrl+Shift+P"},
-      {"stop presenting", press(Key::D, true, true), room(false, true), MenuAction::StopPresenting,
-       Command::StandDown, "Ctrl+Shift+D"},
+      {"stop presenting", press(Key::D, true, true), room(false, true), MenuAction::StopPresenting, Command::StandDown,
+       "Ctrl+Shift+D"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,14 @@ constexpr Chord cmd(Key k, std::uint8_t extra = 0) { return {k, static_cast<std:
 constexpr bool not_modal(const KeyGate& g) { return !g.modal_open; }
 constexpr bool no_text(const KeyGate& g) { return !g.text_entry_active; }
 constexpr bool free_history(const KeyGate& g) { return !g.timeline_locked && !g.text_entry_active; }
+constexpr bool score_read(const KeyGate& g) { return g.notation_read; }
+constexpr bool may_share(const KeyGate& g) { return g.local_document || (g.in_room && g.hosting); }
+constexpr bool may_ask(const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }
+constexpr bool may_crown(const KeyGate& g) { return g.in_room && g.hosting && !g.presenting; }
+constexpr bool presents(const KeyGate& g) { return g.in_room && g.presenting; }
+constexpr bool preferences_closed(const KeyGate& g) { return !g.preferences_open; }
 
+// {command, chords, chord count, label, gate, read under a dialog, taken when the gate is shut}
 constexpr Row kRows[] = {
     {C::ToggleSearch, {cmd(Key::F)}, 1, TESSALINE_CMD "F", nullptr, true},
     {C::OpenFile, {cmd(Key::O)}, 1, TESSALINE_CMD "O", not_modal, true, true},
@@ -32,18 +39,14 @@ constexpr Row kRows[] = {
     {C::OpenCrop, {cmd(Key::M, kShift)}, 1, TESSALINE_CMD "Shift+M", not_modal, true, true},
     {C::ToggleComments, {cmd(Key::M)}, 1, TESSALINE_CMD "M", nullptr, true},
     {C::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_CMD "Shift+T"},
-    {C::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", [](const KeyGate& g) { return g.notation_read; }},
+    {C::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read},
     {C::NextPage, {cmd(Key::ArrowRight)}, 1, TESSALINE_CMD "Right", no_text},
     {C::PreviousPage, {cmd(Key::ArrowLeft)}, 1, TESSALINE_CMD "Left", no_text},
     {C::TogglePageView, {cmd(Key::Num2, kAlt)}, 1, TESSALINE_CMD "Alt+2"},
-    {C::ShareRoom, {cmd(Key::H, kShift)}, 1, TESSALINE_CMD "Shift+H",
-     [](const KeyGate& g) { return g.local_document || (g.in_room && g.hosting); }},
-    {C::RequestPresent, {cmd(Key::R, kShift)}, 1, TESSALINE_CMD "Shift+R",
-     [](const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }},
-    {C::CrownPresenter, {cmd(Key::P, kShift)}, 1, TESSALINE_CMD "Shift+P",
-     [](const KeyGate& g) { return g.in_room && g.hosting && !g.presenting; }},
-    {C::StandDown, {cmd(Key::D, kShift)}, 1, TESSALINE_CMD "Shift+D",
-     [](const KeyGate& g) { return g.in_room && g.presenting; }},
+    {C::ShareRoom, {cmd(Key::H, kShift)}, 1, TESSALINE_CMD "Shift+H", may_share},
+    {C::RequestPresent, {cmd(Key::R, kShift)}, 1, TESSALINE_CMD "Shift+R", may_ask},
+    {C::CrownPresenter, {cmd(Key::P, kShift)}, 1, TESSALINE_CMD "Shift+P", may_crown},
+    {C::StandDown, {cmd(Key::D, kShift)}, 1, TESSALINE_CMD "Shift+D", presents},
     {C::SaveAs, {cmd(Key::S, kShift)}, 1, TESSALINE_CMD "Shift+S", no_text},
     {C::Save, {cmd(Key::S)}, 1, TESSALINE_CMD "S", no_text},
     {C::Redo, {cmd(Key::Z, kShift), cmd(Key::Y)}, 2, TESSALINE_CMD "Y", free_history},
@@ -51,8 +54,7 @@ constexpr Row kRows[] = {
     {C::Escape, {{Key::Escape, kAnyMods}}, 1, ""},
     {C::ToggleFullScreen, {{Key::F11, kBare}}, 1, "F11"},
     {C::ImportForscore, {cmd(Key::I, kShift | kPlatform)}, 1, TESSALINE_CMD "Shift+I", nullptr, true},
-    {C::OpenPreferences, {cmd(Key::Comma)}, 1, TESSALINE_CMD ",",
-     [](const KeyGate& g) { return !g.preferences_open; }, true, true},
+    {C::OpenPreferences, {cmd(Key::Comma)}, 1, TESSALINE_CMD ",", preferences_closed, true, true},
     {C::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
 };
 
@@ -168,7 +170,6 @@ std::optional<Queued> command_of(chrome::ViewAction action) {
     case V::CommentsPanel: return Queued{C::ToggleComments};
     case V::Fullscreen: return Queued{C::ToggleFullScreen};
     case V::TimelineScrubber: return Queued{C::ToggleTimeline};
-    case V::TwoPages: return std::nullopt;
     default: return std::nullopt;
   }
 }

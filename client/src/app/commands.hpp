@@ -115,8 +115,8 @@ enum Mod : std::uint8_t {
   kCommand = 0x1,
   kShift = 0x2,
   kAlt = 0x4,
-  kNoShift = 0x8,  // Shift must not be held
-  kBare = 0x10,    // no modifier may be held
+  kNoShift = 0x8,   // Shift must not be held
+  kBare = 0x10,     // no modifier may be held
   kAnyMods = 0x20,  // the key with whatever is held
   // The platform's command key only: Command on macOS, Control elsewhere (not the Super key).
   kPlatform = 0x40,

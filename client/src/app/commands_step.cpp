@@ -22,6 +22,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/pages_requests.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
@@ -141,7 +142,13 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       // Through the document commands: a guest's undo keeps the crop.
       if (menus::undo_or_walk(app, q.command == Command::Undo)) document_changed(app, f);
       break;
-    case Command::Escape: escape(app, f, std::holds_alternative<EscapeTaken>(q.payload)); return;
+    case Command::Escape: {
+      // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
+      // later in this frame) leaves the tool in hand.
+      const bool window = window_takes_escape(app) || (app.overlays && app.overlays->chord_editor);
+      escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
+      return;
+    }
     case Command::ToggleFullScreen: f.set_fullscreen(!f.fullscreen()); break;
     case Command::ImportForscore:
     case Command::ExportLibrary:
@@ -150,8 +157,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::OpenPreferences: open_preferences(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
-        app.ticks->hooks.toggle_hands_free_pause(
-            app, std::chrono::duration<double>(f.now().time_since_epoch()).count());
+        app.ticks->hooks.toggle_hands_free_pause(app,
+                                                 std::chrono::duration<double>(f.now().time_since_epoch()).count());
       break;
     case Command::ChooseTool:
       if (!app.chrome) return;
@@ -215,8 +222,7 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
   return g;
 }
 
-void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input,
-               std::vector<KeyEvent>& keys) {
+void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input, std::vector<KeyEvent>& keys) {
   if (!app.commands) return;
   Commands& queue = *app.commands;
   const std::size_t before = queue.queued.size();
@@ -249,6 +255,8 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands || !app.board) return;
+  // The menu row the user clicked in the last frame's menus.
+  if (app.menus && app.menus->picked) menus::carry_out(app, f, *std::exchange(app.menus->picked, std::nullopt));
   // What a command asks for may queue more (the start page's choices): those wait for the next
   // frame.
   std::vector<Queued> now = std::exchange(app.commands->queued, {});

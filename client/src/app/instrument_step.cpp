@@ -1,4 +1,3 @@
-#include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step.hpp"
 
 #include <algorithm>
@@ -383,6 +382,13 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
 }
 
+bool window_takes_escape(const PdfViewerApp& app) {
+  if (!app.board->tools) return false;
+  const InstrumentTools& it = *app.board->tools->instruments;
+  return it.guide_dial.has_value() || it.piano_guides.pending || it.palette.open() ||
+         it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
+}
+
 void put_staff_down(PdfViewerApp& app) {
   InstrumentTools& it = *app.board->tools->instruments;
   it.staff.pick.reset();
@@ -393,11 +399,6 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   BoardState& b = *app.board;
   if (!b.tools) return;
   InstrumentTools& it = *b.tools->instruments;
-  // An Escape the piano guide dial took closes the dial only: the tool stays in hand.
-  if (it.guide_dial_escape ||
-      (it.piano_guides.pending && f.imgui() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) {
-    commands::escape_taken(*app.commands);
-  }
   it.guide_dial_escape = false;
   if (!app.overlays->chord_editor) app.overlays->chord_editor_tool.reset();
   if (f.imgui()) {

@@ -1,6 +1,5 @@
 // The instrument tools' panels over the page: the diagram inspectors, the chord diagram's editor
 // reopened, and the notation palette window (declared in instrument_step_parts.hpp).
-#include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step_parts.hpp"
 
 #include <algorithm>
@@ -93,11 +92,6 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = *app.board->tools->instruments;
   if (!app.annotations->doc) return;
-  // Escape while an inspector is open closes the inspector only: the tool stays in hand.
-  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
-  if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-    commands::escape_taken(*app.commands);
-  }
   instrument_tools::StampTarget target = stamp_target(app);
   auto& keyboard = it.dials.keyboard;
   if (keyboard.editor) {
@@ -187,10 +181,6 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   // The press that closed it opens no new palette when it comes up.
   if (click) take_press(it, it.palette_press);
-  if (escape) {
-    // The palette takes this Escape: the tool stays in hand.
-    commands::escape_taken(*app.commands);
-  }
   const std::optional<std::string> written = notation_tools::apply_palette_choice(
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
   std::optional<tools::SelectedItem> placed;

@@ -416,10 +416,8 @@ void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     app.menus->picked_view.reset();
     carry_out_view(app, f, row);
   }
-  if (!app.menus->picked) return;
-  const chrome::MenuRow row = std::move(*app.menus->picked);
-  app.menus->picked.reset();
-  carry_out(app, f, row);
+  // A clicked row of the other menus is taken by the next commands step.
+  if (app.menus->picked) f.request_repaint();
 }
 
 }  // namespace client::app::menus

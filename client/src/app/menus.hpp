@@ -23,7 +23,7 @@ struct MenuBarInput;
 namespace client::app {
 
 struct MenusState {
-  // The row the user clicked in this frame's menus, carried out by the next step.
+  // The row the user clicked in this frame's menus, queued by the next commands step.
   std::optional<chrome::MenuRow> picked;
   // The View menu's row clicked this frame, and its filter submenus' choices.
   std::optional<chrome::ViewRow> picked_view;

@@ -78,6 +78,11 @@ constexpr NamedStep kFrameSteps[] = {
     {"frame prologue", board::prologue},
     {"ticks", ticks::board_ticks},
     {"tool keys", board::tool_keys},
+    // Every command asked for since the last one, whatever asked: the keys read before the frame
+    // and the tool keys just read, the row clicked in the last frame's menus, the bars' buttons,
+    // the presenter's requests, the start page's choices. Before the board and its windows are
+    // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
+    {"commands", commands::carry_out},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"page overlays", overlays::prepare},
@@ -97,9 +102,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"menu choices", menus::menu_choices},
-    // Every command of the frame: the keys', the menus' just answered, the tool keys', and the
-    // presenter's requests, whose changes the presenter step sees in the next frame's first steps.
-    {"commands", commands::carry_out},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"preferences", preferences::window_step},

@@ -33,10 +33,9 @@ struct ChordInput {
 };
 
 // The notation toolbar's keys. Escape, while a toolbar mark is armed, gives back the tool kept for
-// it (and then puts nothing else away); a digit
-// 1 to 9 with no modifier held picks the bar's mark at that place. Both only while no modal is
-// open, the rehearsal timeline is closed and no text field has the keys; the digits only while
-// the toolbar is shown.
+// it (and then puts nothing else away); a digit 1 to 9 with no modifier held picks the bar's mark
+// at that place. Both only while no modal is open, the rehearsal timeline is closed and no text
+// field has the keys; the digits only while the toolbar is shown.
 struct NotationKeyContext {
   bool modal = false;
   bool timeline_open = false;

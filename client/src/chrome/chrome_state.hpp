@@ -40,7 +40,7 @@ struct ChromeState {
   BoardMotion motion;
   ScrollDim dim;
   PendingToast toast;
-  std::size_t board_toasts_seen = 0;         // the board's toasts already handed to `toast`
+  std::size_t board_toasts_seen = 0;  // the board's toasts already handed to `toast`
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;
   std::optional<std::size_t> open_flyout;
