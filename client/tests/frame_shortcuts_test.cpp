@@ -29,12 +29,18 @@ KeyGate room(bool hosting, bool presenting) {
   return g;
 }
 
+std::vector<Command> names(const Commands& q) {
+  std::vector<Command> out;
+  for (const Queued& c : q.queued) out.push_back(c.command);
+  return out;
+}
+
 // The commands one press queues, and how many presses it leaves for later readers.
 std::pair<std::vector<Command>, std::size_t> read(const KeyEvent& k, const KeyGate& g) {
   std::vector<KeyEvent> keys{k};
   Commands out;
   read_keys(keys, g, out);
-  return {out.names(), keys.size()};
+  return {names(out), keys.size()};
 }
 
 struct Row {
@@ -163,7 +169,7 @@ TEST(KeyCommands, PressesAreReadInOrderAndReleasesStay) {
                                 press(Key::M, true, true)};
   Commands out;
   read_keys(keys, {}, out);
-  EXPECT_EQ(out.names(), (std::vector<Command>{Command::NextPage, Command::Undo, Command::OpenCrop}));
+  EXPECT_EQ(names(out), (std::vector<Command>{Command::NextPage, Command::Undo, Command::OpenCrop}));
   ASSERT_EQ(keys.size(), 2u) << "the release and the zoom key stay for later readers";
   EXPECT_FALSE(keys[0].pressed);
   EXPECT_EQ(keys[1].key, Key::Equals);
@@ -184,7 +190,7 @@ TEST(KeyCommands, AnEscapeAWindowTookIsMarkedSo) {
   escape_taken(q);
   EXPECT_EQ(q.queued[0].payload, Payload{});
   EXPECT_TRUE(std::holds_alternative<EscapeTaken>(q.queued[1].payload));
-  EXPECT_EQ(q.names(), (std::vector<Command>{Command::Save, Command::Escape}));
+  EXPECT_EQ(names(q), (std::vector<Command>{Command::Save, Command::Escape}));
 }
 
 // The same thing asked for by its key and by its menu row is one command, and the row shows the

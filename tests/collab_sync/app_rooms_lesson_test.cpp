@@ -97,16 +97,25 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
   EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
 }
 
+namespace {
+
+// Ann hosts a copy of the score as the room `code`, Bo joins it, and each sees the other.
+void host_and_join(Participant& ann, Participant& bo, TempDir& scores, const std::string& code) {
+  ASSERT_TRUE(ann.open(copy_score(scores)));
+  ann.share(code, "Class");
+  bo.join(code);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
+}
+
+}  // namespace
+
 // The host crowns itself with the presenter shortcut; the joined window follows and is told, and
 // stops following when the host stands down.
 TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   RoomServer server;
   Participant ann("ann", server), bo("bo", server);
   TempDir scores;
-  ASSERT_TRUE(ann.open(copy_score(scores)));
-  ann.share("PRESENT001", "Class");
-  bo.join("PRESENT001");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
+  ASSERT_NO_FATAL_FAILURE(host_and_join(ann, bo, scores, "PRESENT001"));
   // The host crowns itself first; the guest's own try, refused, comes in the frame that also
   // brings the host's change, which must still reach the guest's window as news.
   ann.defer(client::app::commands::Command::CrownPresenter);
@@ -134,10 +143,7 @@ TEST(AppRoomsPresenter, TheHostsKeysCrownItAndStandItDown) {
   RoomServer server;
   Participant ann("ann", server), bo("bo", server);
   TempDir scores;
-  ASSERT_TRUE(ann.open(copy_score(scores)));
-  ann.share("PRESENT003", "Class");
-  bo.join("PRESENT003");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
+  ASSERT_NO_FATAL_FAILURE(host_and_join(ann, bo, scores, "PRESENT003"));
   platform::shell::Modifiers ctrl_shift;
   ctrl_shift.ctrl = ctrl_shift.command = ctrl_shift.shift = true;
   harness().tap_key(platform::shell::Key::P, ctrl_shift);

@@ -64,8 +64,6 @@ bool command_held(const platform::shell::Modifiers& m) { return m.command || m.c
 
 }  // namespace
 
-std::span<const Row> rows() { return kRows; }
-
 const Row* row_of(Command c) {
   for (const Row& r : kRows)
     if (r.command == c) return &r;
@@ -83,17 +81,6 @@ bool chord_matches(const Chord& c, const KeyEvent& k) {
   if ((c.mods & kNoShift) && k.modifiers.shift) return false;
   if ((c.mods & kAlt) && !k.modifiers.alt) return false;
   return true;
-}
-
-std::vector<Command> Commands::names() const {
-  std::vector<Command> out;
-  out.reserve(queued.size());
-  for (const Queued& q : queued) out.push_back(q.command);
-  return out;
-}
-
-bool Commands::holds(Command c) const {
-  return std::any_of(queued.begin(), queued.end(), [c](const Queued& q) { return q.command == c; });
 }
 
 void escape_taken(Commands& commands) {
@@ -183,6 +170,7 @@ std::string_view menu_label(chrome::MenuAction action) {
 
 std::string_view menu_label(chrome::ViewAction action) {
   if (action == chrome::ViewAction::TwoPages) return row_of(C::TogglePageView)->label;
+  if (action == chrome::ViewAction::Transpose) return row_of(C::ToggleTransposition)->label;
   const std::optional<Queued> q = command_of(action);
   if (!q) return {};
   const Row* r = row_of(q->command);

@@ -9,7 +9,6 @@
 // which is why the Shift rows come first. Every row but Escape consumes its press.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -69,8 +68,8 @@ enum class Command : std::uint8_t {
   About,
 };
 
-// An Escape some window (a dial, an inspector, the palette, the notation toolbar) took for itself:
-// it still leaves full screen, but puts nothing away.
+// An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
+// still leaves full screen, but puts nothing away.
 struct EscapeTaken {
   friend bool operator==(const EscapeTaken&, const EscapeTaken&) = default;
 };
@@ -87,13 +86,10 @@ struct Queued {
 struct Commands {
   std::vector<Queued> queued;
   void push(Command c, Payload p = {}) { queued.push_back({c, std::move(p)}); }
-  // The commands asked for so far, without their payloads.
-  std::vector<Command> names() const;
-  bool holds(Command c) const;
 };
 
-// A window that takes this frame's Escape for itself (closing a dial or an editor) keeps the tool
-// in hand.
+// The Escape of these keys was taken by what it closes (an open menu, the notation toolbar's armed
+// mark): it puts nothing away.
 void escape_taken(Commands& commands);
 
 // What the keyboard rows' conditions look at.
@@ -141,8 +137,6 @@ struct Row {
   bool taken_when_shut = false;
 };
 
-// The keyboard's table, in the order it is read.
-std::span<const Row> rows();
 // The row of a command, if it has keys.
 const Row* row_of(Command c);
 bool chord_matches(const Chord& chord, const platform::shell::KeyEvent& press);

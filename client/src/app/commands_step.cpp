@@ -225,14 +225,11 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
 void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input, std::vector<KeyEvent>& keys) {
   if (!app.commands) return;
   Commands& queue = *app.commands;
-  const std::size_t before = queue.queued.size();
   read_keys(keys, key_gate(app, imgui), queue);
   if (!app.chrome) return;
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
   const bool menu_open = theme::bar_menu_open(imgui);
-  if (menu_open)
-    for (std::size_t i = before; i < queue.queued.size(); ++i)
-      if (queue.queued[i].command == Command::Escape) queue.queued[i].payload = EscapeTaken{};
+  if (menu_open) escape_taken(queue);
   // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
   // nothing away), the digits pick the bar's marks.
   chrome::ShellChords chords = chrome::chord_input_from(input, app.text_entry_active(imgui));
@@ -248,9 +245,7 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
       chrome::notation_toolbar_keys(chords.input, {modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
-  if (nk.give_back)
-    for (std::size_t i = before; i < queue.queued.size(); ++i)
-      if (queue.queued[i].command == Command::Escape) queue.queued[i].payload = EscapeTaken{};
+  if (nk.give_back) escape_taken(queue);
 }
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

@@ -220,6 +220,8 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
   bar.menu.active_presenter = own_room_view(app).active_presenter;
+  bar.menu.keys_of = &commands::menu_label;
+  bar.menu.view_keys_of = &commands::menu_label;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
