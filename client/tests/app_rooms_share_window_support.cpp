@@ -12,8 +12,10 @@ const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.boa
 
 void defer(PdfViewerApp& app, commands::Command command) { app.commands->push(command); }
 
-bool deferred(const PdfViewerApp& app, commands::Command command) { return std::any_of(app.commands->queued.begin(), app.commands->queued.end(),
-                     [command](const commands::Queued& q) { return q.command == command; }); }
+bool deferred(const PdfViewerApp& app, commands::Command command) {
+  return std::any_of(app.commands->queued.begin(), app.commands->queued.end(),
+                     [command](const commands::Queued& q) { return q.command == command; });
+}
 
 void use_textures(PdfViewerApp& app, std::unique_ptr<canvas::PageTextureStore> store) {
   app.board->textures = std::move(store);

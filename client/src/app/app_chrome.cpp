@@ -1,5 +1,5 @@
-// The chrome's step inside the application's frame. The chords before the frame are read beside it
-// (app_chrome_chords.cpp), the timeline bar and the participant toast are drawn beside it too
+// The chrome's step inside the application's frame. The notation toolbar's and the highlight bar's
+// switches are beside it (app_chrome_chords.cpp), the timeline bar and the participant toast are drawn beside it too
 // (app_chrome_timeline.cpp), and the room's roster and connection banner (app_chrome_room.cpp).
 #include <chrono>
 #include <utility>
@@ -8,10 +8,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
 #include "client/src/chrome/app_chrome_parts.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"

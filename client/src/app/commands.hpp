@@ -4,9 +4,10 @@
 // carried out, in order, by the frame's one commands step.
 //
 // The keyboard's commands are one table read in a fixed order over the frame's key presses, once,
-// before the frame. Command is Control on this system, so the two chords of a row are the same
-// keys. A pattern without Shift also matches a press that holds Shift unless it says otherwise,
-// which is why the Shift rows come first. Every row but Escape consumes its press.
+// before the frame. The command key is Control or the Command key, either one. A chord without
+// Shift also matches a press that holds Shift unless it says otherwise, which is why the Shift
+// rows come first; the first row a press fires is its only one. Every row but Escape consumes its
+// press.
 #include <cstdint>
 #include <optional>
 #include <string_view>

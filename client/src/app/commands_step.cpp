@@ -1,5 +1,5 @@
 // The frame's commands: read off the key presses before the frame, and carried out, whatever
-// asked for them, by one step of the frame once the menus have answered.
+// asked for them, by one step of the frame before the board is drawn.
 #include "client/src/app/commands_step.hpp"
 
 #include <chrono>

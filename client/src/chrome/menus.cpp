@@ -105,8 +105,10 @@ std::vector<MenuRow> collaboration_menu(const MenuContext& ctx) {
   return {row("Share Room", keys(ctx, MenuAction::ShareRoom), MenuAction::ShareRoom, ctx.may_share()),
           row("Send Rehearsal Recap...", "", MenuAction::SendRecap, room && ctx.host),
           separator(),
-          row("Request to Present", keys(ctx, MenuAction::RequestPresent), MenuAction::RequestPresent, room && !ctx.host && !presents),
-          row("Start Presenting", keys(ctx, MenuAction::StartPresenting), MenuAction::StartPresenting, room && ctx.host && !presents),
+          row("Request to Present", keys(ctx, MenuAction::RequestPresent), MenuAction::RequestPresent,
+              room && !ctx.host && !presents),
+          row("Start Presenting", keys(ctx, MenuAction::StartPresenting), MenuAction::StartPresenting,
+              room && ctx.host && !presents),
           row("Stop Presenting", keys(ctx, MenuAction::StopPresenting), MenuAction::StopPresenting, room && presents)};
 }
 

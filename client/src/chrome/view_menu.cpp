@@ -207,7 +207,8 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   m.push_back(vseparator());
 
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
-  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", keys(c, ViewAction::CropAndRotate), may_crop), ViewAction::CropAndRotate,
+  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", keys(c, ViewAction::CropAndRotate), may_crop),
+                   ViewAction::CropAndRotate,
                    may_crop ? "" : "Only the room host can crop and rotate document margins."));
   m.push_back(vseparator());
 
@@ -240,11 +241,13 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
                                                            : ""));
   m.push_back(vseparator());
 
-  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", keys(c, ViewAction::TimelineScrubber), c.has_pages || c.timeline_open);
+  MenuRow tl =
+      entry("Rehearsal Timeline Scrubber\u2026", keys(c, ViewAction::TimelineScrubber), c.has_pages || c.timeline_open);
   tl.ticked = c.timeline_open;
   m.push_back(vrow(tl, ViewAction::TimelineScrubber));
   if (c.transposition_available)
-    m.push_back(vrow(entry(transpose_label(c.semitones), keys(c, ViewAction::Transpose), mc.document_open), ViewAction::Transpose,
+    m.push_back(vrow(entry(transpose_label(c.semitones), keys(c, ViewAction::Transpose), mc.document_open),
+                     ViewAction::Transpose,
                      "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
   if (c.has_masking_tapes) {
     const bool may_mask = !mc.timeline_past && (!mc.in_room() || mc.host);
