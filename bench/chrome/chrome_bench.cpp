@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/measure.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/notation_toolbar.hpp"
@@ -56,13 +57,16 @@ struct ChromeFrame {
   void run() {
     now += 1.0 / 60;
     const AppTheme th = AppTheme::SonataGold;
-    // The chord layer's tests of the frame: both groups, the notation toolbar's keys and the zoom
-    // chords over two presses.
-    ChordInput in{{KeyPress{keys::letter('S'), mods::Ctrl}, KeyPress{keys::letter('K'), 0}}, false};
-    frame_stage_chords(in, {});
+    // The keys' tests of the frame over two presses: the commands' table and the notation
+    // toolbar's keys.
+    namespace sh = platform::shell;
+    sh::KeyEvent save{sh::Key::S, true, false, {}};
+    save.modifiers.ctrl = save.modifiers.command = true;
+    std::vector<sh::KeyEvent> presses{save, sh::KeyEvent{sh::Key::K, true, false, {}}};
+    client::app::commands::Commands commands;
+    client::app::commands::read_keys(presses, {}, commands);
+    ChordInput in{{KeyPress{keys::letter('K'), 0}}, false};
     notation_toolbar_keys(in, {false, false, true, false});
-    board_stage_chords(in, {});
-    zoom_chords(in, 1.0f);
     begin_frame(reg);
     note_board_position(motion, 0, static_cast<float>(now), now);
     set_scrolling(dim, motion, now);

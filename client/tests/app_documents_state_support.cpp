@@ -26,10 +26,10 @@ void choose(PdfViewerApp& app, chrome::MenuAction action) {
 
 void pick(PdfViewerApp& app, const chrome::MenuRow& row) { app.menus->picked = row; }
 
-void defer_call(PdfViewerApp& app, const std::string& call) { app.board->deferred_calls.push_back(call); }
-bool has_deferred_call(const PdfViewerApp& app, const std::string& call) {
-  const auto& calls = app.board->deferred_calls;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
+void defer_call(PdfViewerApp& app, commands::Command command) { app.commands->push(command); }
+bool has_deferred_call(const PdfViewerApp& app, commands::Command command) {
+  return std::any_of(app.commands->queued.begin(), app.commands->queued.end(),
+                     [command](const commands::Queued& q) { return q.command == command; });
 }
 bool blank_dialog_open(const PdfViewerApp& app) { return app.adding_pages->blank.has_value(); }
 theme::Rect blank_cancel_button(const PdfViewerApp& app) { return app.adding_pages->blank_buttons.cancel; }

@@ -20,6 +20,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::canvas {
 class RecordingTextureStore;
@@ -48,9 +49,9 @@ void store_mask(PdfViewerApp& app, const shared::masking_tape::MaskingTapeData& 
 void store_comment(PdfViewerApp& app, const model::CommentData& comment);
 // The page of the one stroke stored, none unless there is exactly one.
 std::optional<std::uint16_t> stroke_page(const PdfViewerApp& app);
-// `call` left for the board to make in the next frame, as a menu leaves it; whether one is left.
-void defer_call(PdfViewerApp& app, const std::string& call);
-bool has_deferred_call(const PdfViewerApp& app, const std::string& call);
+// A command queued for the frame's commands step, as a menu queues it; whether one still waits.
+void defer_call(PdfViewerApp& app, commands::Command command);
+bool has_deferred_call(const PdfViewerApp& app, commands::Command command);
 // Whether the blank page dialog is open, and its Cancel button as the last frame drew it.
 bool blank_dialog_open(const PdfViewerApp& app);
 theme::Rect blank_cancel_button(const PdfViewerApp& app);

@@ -54,9 +54,9 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   EXPECT_LT(shown_at, 120.0f);
   EXPECT_GT(w().layout.window.height(), 200.0f);
   EXPECT_GT(start_texts(*app).size(), 0u) << "the start page is drawn above it";
-  library_window_testing::board_deferred_calls(*app).emplace_back("show_library");
+  library_window_testing::queued_commands(*app).push(commands::Command::ShowLibrary);
   frames();
-  EXPECT_TRUE(library_window_testing::board_deferred_calls(*app).empty());
+  EXPECT_TRUE(library_window_testing::queued_commands(*app).queued.empty());
   // Brought wholly into view at the top when its top stood above it, else left where it was (within
   // the whole pixel the toolkit rounds a scroll to).
   if (shown_at >= 0)

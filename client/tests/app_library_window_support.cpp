@@ -13,9 +13,7 @@ const std::vector<std::string>& board_toasts(PdfViewerApp& app) {
   return app.board->toasts;
 }
 
-std::vector<std::string>& board_deferred_calls(PdfViewerApp& app) {
-  return app.board->deferred_calls;
-}
+commands::Commands& queued_commands(PdfViewerApp& app) { return *app.commands; }
 
 std::size_t board_page(PdfViewerApp& app) {
   return app.board->canvas.current_page;

@@ -22,13 +22,14 @@
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::app::library_window_testing {
 
 // The board's toasts, oldest first.
 const std::vector<std::string>& board_toasts(PdfViewerApp& app);
-// The menu choices handed on to the board by name, not yet carried out.
-std::vector<std::string>& board_deferred_calls(PdfViewerApp& app);
+// The commands queued and not yet carried out.
+commands::Commands& queued_commands(PdfViewerApp& app);
 // The page the board shows now.
 std::size_t board_page(PdfViewerApp& app);
 

@@ -20,7 +20,7 @@ chrome::MenuRow row_of(MenuAction action, std::string_view tool = {}, bool enabl
   return row;
 }
 
-bool has_call(const PdfViewerApp& app, const std::string& name) { return has_deferred_call(app, name); }
+bool has_call(const PdfViewerApp& app, commands::Command c) { return has_deferred_call(app, c); }
 
 TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
   struct Case {
@@ -40,7 +40,7 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
        }},
       {"undo", row_of(MenuAction::Undo), [](const PdfViewerApp& a) { return strokes_in(a) == 0; }},
       {"score export is taken up", row_of(MenuAction::ExportScore),
-       [](const PdfViewerApp& a) { return !has_call(a, "export_musicxml") && score_export_taken_up(a); }},
+       [](const PdfViewerApp& a) { return !has_call(a, commands::Command::ExportScore) && score_export_taken_up(a); }},
       {"a disabled row does nothing", row_of(MenuAction::About, {}, false),
        [](const PdfViewerApp& a) { return !about_shown(a); }},
       // Last: the board's scroll lives in the toolkit context the cases share, so a case after

@@ -45,7 +45,7 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   EXPECT_EQ(s.current->bar_number, 2u);
 
   // The blank-page dialog takes the card's place; closed, the card is back on the same bar.
-  defer_call(*app, "insert_blank_page");
+  defer_call(*app, commands::Command::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(blank_dialog_open(*app));
   EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));

@@ -10,11 +10,11 @@ namespace client::app::share_window_support {
 
 const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.board->toasts; }
 
-void defer(PdfViewerApp& app, const std::string& call) { app.board->deferred_calls.push_back(call); }
+void defer(PdfViewerApp& app, commands::Command command) { app.commands->push(command); }
 
-bool deferred(const PdfViewerApp& app, const std::string& call) {
-  const auto& calls = app.board->deferred_calls;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
+bool deferred(const PdfViewerApp& app, commands::Command command) {
+  return std::any_of(app.commands->queued.begin(), app.commands->queued.end(),
+                     [command](const commands::Queued& q) { return q.command == command; });
 }
 
 void use_textures(PdfViewerApp& app, std::unique_ptr<canvas::PageTextureStore> store) {

@@ -75,18 +75,18 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   const BlankScore score("app_rooms_share_");
   Window w;
   w.frames();
-  defer(*w.app, "trigger_share_room");
+  defer(*w.app, commands::Command::ShareRoom);
   w.frames();
   EXPECT_FALSE(w.app->rooms->share->open) << "nothing to share from the start page";
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  defer(*w.app, "trigger_share_room");
+  defer(*w.app, commands::Command::ShareRoom);
   w.frames();
   const RoomShareWindow& share = *w.app->rooms->share;
   EXPECT_TRUE(share.open);
   EXPECT_FALSE(share.live);
   EXPECT_EQ(share.form.room_name, "Minuet in G");
   EXPECT_TRUE(share.form.shared_with_code);
-  EXPECT_FALSE(deferred(*w.app, "trigger_share_room"));
+  EXPECT_FALSE(deferred(*w.app, commands::Command::ShareRoom));
   // Confirming the form hosts the score under the name typed.
   room_share::confirm_share_room(*w.app, {"  Evening run  ", false, false, {}, {}});
   const auto* room = std::get_if<mode::Room>(&w.app->mode);
@@ -105,7 +105,7 @@ TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
   const BlankScore score("app_rooms_click_");
   Window w;
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  defer(*w.app, "trigger_share_room");
+  defer(*w.app, commands::Command::ShareRoom);
   w.frames(3);
   const RoomShareWindow& share = *w.app->rooms->share;
   ASSERT_GT(share.layout.share.width(), 0);
@@ -131,7 +131,7 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   auto open_it = [&] {
     // The click that asked for the window is still on the screen's edge when it opens.
     w.h.press();
-    defer(*w.app, "trigger_share_room");
+    defer(*w.app, commands::Command::ShareRoom);
     w.frames(1);
     w.h.release();
     w.frames(2);

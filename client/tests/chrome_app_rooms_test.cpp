@@ -90,7 +90,7 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   audio::ScopedFakeHost fake;
   OpenScore o("chrome_preferences_");
   o.frames(3);
-  o.defer_call("open_preferences");
+  o.defer_call(app::commands::Command::OpenPreferences);
   o.frames(2);
   ASSERT_TRUE(app::preferences::is_open(*o.app));
   PreferencesWindowState& w = o.app->chrome->preferences;

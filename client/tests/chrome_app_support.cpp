@@ -76,7 +76,7 @@ void OpenScore::click(std::string_view name) {
 void show_board_toast(app::PdfViewerApp& app, std::string text) { app::show_toast(*app.board, std::move(text)); }
 std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app) { return app.board->drawn.page_rects; }
 
-void OpenScore::defer_call(const std::string& call) { app->board->deferred_calls.emplace_back(call); }
+void OpenScore::defer_call(app::commands::Command command) { app->commands->push(command); }
 Rect OpenScore::page_rect(std::size_t page) const { return app->board->drawn.page_rects[page]; }
 bool OpenScore::hands_free_enabled() const { return app->bars->toolbox.strip.hands_free_enabled; }
 bool OpenScore::hands_free_paused() const { return app->bars->toolbox.hands_free.paused(); }

@@ -13,6 +13,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::chrome::app_testing {
 
@@ -45,8 +46,8 @@ struct OpenScore {
   void stroke(float y);
   void click(std::string_view name);
 
-  // The board's calls left for the next frame, and a page's rectangle as the last frame drew it.
-  void defer_call(const std::string& call);
+  // A command for the frame's commands step, and a page's rectangle as the last frame drew it.
+  void defer_call(app::commands::Command command);
   Rect page_rect(std::size_t page) const;
   // The hands-free strip: whether it is on, paused, and its notice; and the page-turn listener the
   // strip reads, paused or not.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/src/app/commands.hpp"
 #include "client/src/chrome/menus.hpp"
 
 namespace client::chrome {
@@ -22,6 +23,8 @@ MenuContext context(AppMode mode, bool host = false, std::optional<std::string> 
   c.host = host;
   c.active_presenter = std::move(presenter);
   c.username = "ana";
+  // The keys the rows show come from the application's table of commands.
+  c.keys_of = &app::commands::menu_label;
   return c;
 }
 
@@ -90,7 +93,7 @@ TEST(Menus, ShortcutTextsNameThisSystemsCommandKey) {
 #endif
   EXPECT_EQ(file_menu(context(AppMode::Dashboard))[0].shortcut, open);
   const MenuContext c = context(AppMode::Room);
-  for (const auto& rows : {file_menu(c), edit_menu(c), navigation_menu(), collaboration_menu(c)})
+  for (const auto& rows : {file_menu(c), edit_menu(c), navigation_menu(c), collaboration_menu(c)})
     for (const MenuRow& r : rows) {
       if (r.shortcut.empty() || r.shortcut == "Del") continue;
       EXPECT_EQ(r.shortcut.rfind(cmd_text(""), 0), 0u) << r.label;

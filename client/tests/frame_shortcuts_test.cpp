@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "client/src/app/shortcuts.hpp"
+#include "client/src/app/commands.hpp"
 
-namespace client::app::shortcuts {
+namespace client::app::commands {
 namespace {
 
+using chrome::MenuAction;
+using chrome::ViewAction;
 using platform::shell::Key;
 using platform::shell::KeyEvent;
-using platform::shell::Modifiers;
 
 KeyEvent press(Key k, bool ctrl = true, bool shift = false, bool alt = false) {
   KeyEvent e;
@@ -20,104 +21,245 @@ KeyEvent press(Key k, bool ctrl = true, bool shift = false, bool alt = false) {
   return e;
 }
 
-Gate room(bool hosting, bool presenting, bool other) {
-  Gate g;
+KeyGate room(bool hosting, bool presenting) {
+  KeyGate g;
   g.in_room = true;
   g.hosting = hosting;
   g.presenting = presenting;
-  g.other_presenting = other;
   return g;
+}
+
+std::vector<Command> names(const Commands& q) {
+  std::vector<Command> out;
+  for (const Queued& c : q.queued) out.push_back(c.command);
+  return out;
+}
+
+// The commands one press queues, and how many presses it leaves for later readers.
+std::pair<std::vector<Command>, std::size_t> read(const KeyEvent& k, const KeyGate& g) {
+  std::vector<KeyEvent> keys{k};
+  Commands out;
+  read_keys(keys, g, out);
+  return {names(out), keys.size()};
 }
 
 struct Row {
   const char* name;
   KeyEvent key;
-  Gate gate;
-  std::optional<Action> fires;
+  KeyGate gate;
+  std::optional<Command> fires;
 };
 
-TEST(BoardShortcuts, EachRowFiresOnlyUnderItsCondition) {
-  Gate local;
+TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
+  KeyGate local;
   local.local_document = true;
-  Gate read;
-  read.notation_read = true;
-  Gate locked;
+  KeyGate read_score;
+  read_score.notation_read = true;
+  KeyGate locked;
   locked.timeline_locked = true;
+  KeyGate prefs_open;
+  prefs_open.preferences_open = true;
   const Row rows[] = {
-      {"timeline", press(Key::T, true, true), {}, Action::ToggleTimeline},
+      {"search", press(Key::F), {}, Command::ToggleSearch},
+      {"open a file", press(Key::O), {}, Command::OpenFile},
+      {"quit", press(Key::Q), {}, Command::Quit},
+      {"crop before the comments panel", press(Key::M, true, true), {}, Command::OpenCrop},
+      {"comments panel", press(Key::M), {}, Command::ToggleComments},
+      {"timeline", press(Key::T, true, true), {}, Command::ToggleTimeline},
       {"transposition without a reading", press(Key::T), {}, std::nullopt},
-      {"transposition", press(Key::T), read, Action::Transposition},
-      {"next page", press(Key::ArrowRight), {}, Action::NextPage},
-      {"previous page", press(Key::ArrowLeft), {}, Action::PreviousPage},
+      {"transposition", press(Key::T), read_score, Command::ToggleTransposition},
+      {"next page", press(Key::ArrowRight), {}, Command::NextPage},
+      {"previous page", press(Key::ArrowLeft), {}, Command::PreviousPage},
       {"plain arrow is the board's scroll", press(Key::ArrowRight, false), {}, std::nullopt},
-      {"page view", press(Key::Num2, true, false, true), {}, Action::TogglePageView},
+      {"page view", press(Key::Num2, true, false, true), {}, Command::TogglePageView},
       {"share on the dashboard", press(Key::H, true, true), {}, std::nullopt},
-      {"share a local score", press(Key::H, true, true), local, Action::ShareRoom},
-      {"share as a guest", press(Key::H, true, true), room(false, false, false), std::nullopt},
-      {"share as the host", press(Key::H, true, true), room(true, false, false), Action::ShareRoom},
-      {"ask to present", press(Key::R, true, true), room(false, false, true), Action::RequestPresent},
-      {"ask while presenting", press(Key::R, true, true), room(false, true, false), std::nullopt},
-      {"crown self", press(Key::P, true, true), room(true, false, false), Action::CrownPresenter},
-      {"crown as a guest", press(Key::P, true, true), room(false, false, false), std::nullopt},
-      {"stand down", press(Key::D, true, true), room(false, true, false), Action::StandDown},
-      {"stand down when not presenting", press(Key::D, true, true), room(true, false, false), std::nullopt},
-      {"save as before save", press(Key::S, true, true), {}, Action::SaveAs},
-      {"save", press(Key::S), {}, Action::Save},
-      {"redo before undo", press(Key::Z, true, true), {}, Action::Redo},
-      {"redo by Y", press(Key::Y), {}, Action::Redo},
-      {"undo", press(Key::Z), {}, Action::Undo},
+      {"share a local score", press(Key::H, true, true), local, Command::ShareRoom},
+      {"share as a guest", press(Key::H, true, true), room(false, false), std::nullopt},
+      {"share as the host", press(Key::H, true, true), room(true, false), Command::ShareRoom},
+      {"ask to present", press(Key::R, true, true), room(false, false), Command::RequestPresent},
+      {"ask while presenting", press(Key::R, true, true), room(false, true), std::nullopt},
+      {"crown self", press(Key::P, true, true), room(true, false), Command::CrownPresenter},
+      {"crown as a guest", press(Key::P, true, true), room(false, false), std::nullopt},
+      {"stand down", press(Key::D, true, true), room(false, true), Command::StandDown},
+      {"stand down when not presenting", press(Key::D, true, true), room(true, false), std::nullopt},
+      {"save as before save", press(Key::S, true, true), {}, Command::SaveAs},
+      {"save", press(Key::S), {}, Command::Save},
+      {"redo before undo", press(Key::Z, true, true), {}, Command::Redo},
+      {"redo by Y", press(Key::Y), {}, Command::Redo},
+      {"undo", press(Key::Z), {}, Command::Undo},
       {"undo while the timeline holds the view", press(Key::Z), locked, std::nullopt},
       {"redo while the timeline holds the view", press(Key::Z, true, true), locked, std::nullopt},
-      {"escape with any modifier", press(Key::Escape, true), {}, Action::Escape},
-      {"full screen", press(Key::F11, false), {}, Action::Fullscreen},
+      {"escape with any modifier", press(Key::Escape, true), {}, Command::Escape},
+      {"full screen", press(Key::F11, false), {}, Command::ToggleFullScreen},
       {"full screen needs a bare key", press(Key::F11, true), {}, std::nullopt},
+      {"forScore import", press(Key::I, true, true), {}, Command::ImportForscore},
+      {"preferences", press(Key::Comma), {}, Command::OpenPreferences},
+      {"hands-free pause", press(Key::A, true, true), {}, Command::ToggleHandsFreePause},
+      {"a bare letter is a tool key", press(Key::Z, false), {}, std::nullopt},
   };
   for (const Row& r : rows) {
-    std::vector<KeyEvent> keys{r.key};
-    const std::vector<Action> got = read_shortcuts(keys, r.gate);
+    SCOPED_TRACE(r.name);
+    const auto [got, left] = read(r.key, r.gate);
     if (r.fires) {
-      EXPECT_EQ(got, std::vector<Action>{*r.fires}) << r.name;
+      EXPECT_EQ(got, std::vector<Command>{*r.fires});
       // Every row but Escape takes its press away from later readers.
-      EXPECT_EQ(keys.size(), *r.fires == Action::Escape ? 1u : 0u) << r.name;
+      EXPECT_EQ(left, *r.fires == Command::Escape ? 1u : 0u);
     } else {
-      EXPECT_TRUE(got.empty()) << r.name;
-      EXPECT_EQ(keys.size(), 1u) << r.name;
+      EXPECT_TRUE(got.empty());
+      EXPECT_EQ(left, 1u);
     }
+  }
+}
+
+// Some rows take their press even when they may not act, so that no later row (nor the tool keys)
+// sees it: Ctrl+Shift+M under a dialog opens no comments panel.
+TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
+  KeyGate modal;
+  modal.modal_open = true;
+  KeyGate prefs_open;
+  prefs_open.preferences_open = true;
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    KeyGate gate;
+    std::vector<Command> fires;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {"open a file under a dialog", press(Key::O), modal, {}, 0},
+      {"crop under a dialog", press(Key::M, true, true), modal, {}, 0},
+      {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
+      {"preferences already open", press(Key::Comma), prefs_open, {}, 0},
+      {"search under a dialog", press(Key::F), modal, {Command::ToggleSearch}, 0},
+      {"comments panel under a dialog", press(Key::M), modal, {Command::ToggleComments}, 0},
+      {"quit under a dialog", press(Key::Q), modal, {Command::Quit}, 0},
+      {"preferences under a dialog", press(Key::Comma), modal, {Command::OpenPreferences}, 0},
+      // The board's rows are not read at all under a dialog: the press stays.
+      {"save under a dialog", press(Key::S), modal, {}, 1},
+      {"escape under a dialog", press(Key::Escape, false), modal, {}, 1},
+      {"full screen under a dialog", press(Key::F11, false), modal, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [got, left] = read(c.key, c.gate);
+    EXPECT_EQ(got, c.fires);
+    EXPECT_EQ(left, c.left);
   }
 }
 
 // While a text field has the keyboard, its undo and its page keys are its own: Control+Z in the
 // search field must not undo marks.
-TEST(BoardShortcuts, TextEntryKeepsUndoRedoSaveAndPageKeys) {
-  Gate typing;
+TEST(KeyCommands, TextEntryKeepsUndoRedoSaveAndPageKeys) {
+  KeyGate typing;
   typing.text_entry_active = true;
   for (const KeyEvent k : {press(Key::Z), press(Key::Z, true, true), press(Key::Y), press(Key::S),
                            press(Key::S, true, true), press(Key::ArrowLeft), press(Key::ArrowRight)}) {
-    std::vector<KeyEvent> keys{k};
-    EXPECT_TRUE(read_shortcuts(keys, typing).empty()) << platform::shell::key_name(k.key);
-    EXPECT_EQ(keys.size(), 1u);
+    SCOPED_TRACE(platform::shell::key_name(k.key));
+    const auto [got, left] = read(k, typing);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(left, 1u);
   }
-  std::vector<KeyEvent> keys{press(Key::Num2, true, false, true)};
-  EXPECT_EQ(read_shortcuts(keys, typing), std::vector<Action>{Action::TogglePageView});
+  EXPECT_EQ(read(press(Key::Num2, true, false, true), typing).first, std::vector<Command>{Command::TogglePageView});
 }
 
-TEST(BoardShortcuts, AModalWindowTakesEveryRowAndOrderIsKept) {
-  Gate modal;
-  modal.modal_open = true;
-  std::vector<KeyEvent> keys{press(Key::Z), press(Key::Escape, false), press(Key::F11, false)};
-  EXPECT_TRUE(read_shortcuts(keys, modal).empty());
-  EXPECT_EQ(keys.size(), 3u);
+TEST(KeyCommands, PressesAreReadInOrderAndReleasesStay) {
   KeyEvent release = press(Key::Z);
   release.pressed = false;
-  keys = {press(Key::ArrowRight), release, press(Key::Z), press(Key::Equals)};
-  EXPECT_EQ(read_shortcuts(keys, Gate{}), (std::vector<Action>{Action::NextPage, Action::Undo}));
+  std::vector<KeyEvent> keys = {press(Key::ArrowRight), release, press(Key::Z), press(Key::Equals),
+                                press(Key::M, true, true)};
+  Commands out;
+  read_keys(keys, {}, out);
+  EXPECT_EQ(names(out), (std::vector<Command>{Command::NextPage, Command::Undo, Command::OpenCrop}));
   ASSERT_EQ(keys.size(), 2u) << "the release and the zoom key stay for later readers";
   EXPECT_FALSE(keys[0].pressed);
   EXPECT_EQ(keys[1].key, Key::Equals);
 }
 
+TEST(KeyCommands, TheForscoreImportTakesThePlatformsCommandKeyOnly) {
+  KeyEvent super = press(Key::I, false, true);
+  super.modifiers.mac_cmd = true;
+  EXPECT_EQ(read(press(Key::I, true, true), {}).first, std::vector<Command>{Command::ImportForscore});
+  EXPECT_TRUE(read(super, {}).first.empty()) << "the Super key is not this system's command key";
+}
+
+// A window that takes Escape for itself keeps the tool in hand; full screen still ends.
+TEST(KeyCommands, AnEscapeAWindowTookIsMarkedSo) {
+  Commands q;
+  q.push(Command::Save);
+  q.push(Command::Escape);
+  escape_taken(q);
+  EXPECT_EQ(q.queued[0].payload, Payload{});
+  EXPECT_TRUE(std::holds_alternative<EscapeTaken>(q.queued[1].payload));
+  EXPECT_EQ(names(q), (std::vector<Command>{Command::Save, Command::Escape}));
+}
+
+// The same thing asked for by its key and by its menu row is one command, and the row shows the
+// keys that ask for it.
+TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    KeyGate gate;
+    MenuAction menu;
+    Command command;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"next page", press(Key::ArrowRight), {}, MenuAction::NextPage, Command::NextPage, "Ctrl+Right"},
+      {"previous page", press(Key::ArrowLeft), {}, MenuAction::PreviousPage, Command::PreviousPage, "Ctrl+Left"},
+      {"open", press(Key::O), {}, MenuAction::OpenFile, Command::OpenFile, "Ctrl+O"},
+      {"save", press(Key::S), {}, MenuAction::Save, Command::Save, "Ctrl+S"},
+      {"save as", press(Key::S, true, true), {}, MenuAction::SaveAs, Command::SaveAs, "Ctrl+Shift+S"},
+      {"undo", press(Key::Z), {}, MenuAction::Undo, Command::Undo, "Ctrl+Z"},
+      {"redo", press(Key::Y), {}, MenuAction::Redo, Command::Redo, "Ctrl+Y"},
+      {"search", press(Key::F), {}, MenuAction::SearchPdf, Command::ToggleSearch, "Ctrl+F"},
+      {"preferences", press(Key::Comma), {}, MenuAction::Preferences, Command::OpenPreferences, "Ctrl+,"},
+      {"quit", press(Key::Q), {}, MenuAction::Quit, Command::Quit, "Ctrl+Q"},
+      {"forScore import",
+       press(Key::I, true, true),
+       {},
+       MenuAction::ImportForscore,
+       Command::ImportForscore,
+       "Ctrl+Shift+I"},
+      {"share", press(Key::H, true, true), room(true, false), MenuAction::ShareRoom, Command::ShareRoom,
+       "Ctrl+Shift+H"},
+      {"ask to present", press(Key::R, true, true), room(false, false), MenuAction::RequestPresent,
+       Command::RequestPresent, "Ctrl+Shift+R"},
+      {"start presenting", press(Key::P, true, true), room(true, false), MenuAction::StartPresenting,
+       Command::CrownPresenter, "Ctrl+Shift+P"},
+      {"stop presenting", press(Key::D, true, true), room(false, true), MenuAction::StopPresenting, Command::StandDown,
+       "Ctrl+Shift+D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.key, c.gate).first, std::vector<Command>{c.command});
+    const std::optional<Queued> menu = command_of(c.menu);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->command, c.command);
+#ifndef __APPLE__
+    EXPECT_EQ(menu_label(c.menu), c.shown);
+#endif
+  }
+  // The View menu's rows that are commands.
+  const std::pair<ViewAction, Command> view[] = {{ViewAction::CropAndRotate, Command::OpenCrop},
+                                                 {ViewAction::CommentsPanel, Command::ToggleComments},
+                                                 {ViewAction::Fullscreen, Command::ToggleFullScreen},
+                                                 {ViewAction::TimelineScrubber, Command::ToggleTimeline}};
+  for (const auto& [action, command] : view) {
+    const std::optional<Queued> q = command_of(action);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->command, command);
+    EXPECT_EQ(menu_label(action), row_of(command)->label);
+  }
+  EXPECT_FALSE(command_of(ViewAction::ZoomIn)) << "the View menu's own settings are no commands";
+  // The Tools menu's row carries its tool, as the tool's key does.
+  const std::optional<Queued> pen = command_of(MenuAction::ChooseTool, tools::ToolType::Pen);
+  ASSERT_TRUE(pen);
+  EXPECT_EQ(*pen, (Queued{Command::ChooseTool, tools::ToolType::Pen}));
+}
+
 }  // namespace
-}  // namespace client::app::shortcuts
+}  // namespace client::app::commands
 
 #include "client/src/app/tool_keys.hpp"
 

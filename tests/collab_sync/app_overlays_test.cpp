@@ -22,6 +22,7 @@
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_overlays_room_support.hpp"
 #include "tests/support/room_server.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace sh = platform::shell;
 using client::app::PdfViewerApp;
@@ -109,7 +110,7 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.pages_shown() && bo.pages_shown(); }));
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.app->presence->participant_last_seen.size() == 2; }));
 
-  ann.app->board->deferred_calls.emplace_back("crown_presenter");
+  ann.app->commands->push(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
     return bo.presenter() == std::optional<std::string>("ann") && bo.app->rooms->presenter.follow.following;
   }));
@@ -176,7 +177,7 @@ TEST(AppOverlaysRoom, TheFollowerZoomsToThePresentersSpanUntilItChoosesItsOwn) {
   bo.app->start_join("ZOOMROOM01");
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.pages_shown() && bo.pages_shown(); }));
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.app->presence->participant_last_seen.size() == 2; }));
-  ann.app->board->deferred_calls.emplace_back("crown_presenter");
+  ann.app->commands->push(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
   auto zoom = [](const Participant& p) { return p.app->document->zoom_factor; };
 

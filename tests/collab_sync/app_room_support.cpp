@@ -8,6 +8,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -128,7 +129,7 @@ void Participant::choose_two_pages(bool two) {
   app->board->page_view.own = two ? client::canvas::PageViewMode::TwoPage : client::canvas::PageViewMode::Single;
 }
 
-void Participant::present() { app->board->deferred_calls.emplace_back("crown_presenter"); }
+void Participant::present() { app->commands->push(client::app::commands::Command::CrownPresenter); }
 
 bool Participant::shows_two_pages() const { return app->board->view.mode == client::canvas::PageViewMode::TwoPage; }
 

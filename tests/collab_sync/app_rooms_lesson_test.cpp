@@ -18,6 +18,7 @@
 #include "client/src/chrome/toast.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
 #include "tests/support/fake_account_service.hpp"
 #include "tests/support/room_server.hpp"
@@ -96,25 +97,34 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
   EXPECT_GE(count_holding(everything_sent(server, "LESSON0001"), "SAM-SHARED-NOTE"), 1u);
 }
 
+namespace {
+
+// Ann hosts a copy of the score as the room `code`, Bo joins it, and each sees the other.
+void host_and_join(Participant& ann, Participant& bo, TempDir& scores, const std::string& code) {
+  ASSERT_TRUE(ann.open(copy_score(scores)));
+  ann.share(code, "Class");
+  bo.join(code);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
+}
+
+}  // namespace
+
 // The host crowns itself with the presenter shortcut; the joined window follows and is told, and
 // stops following when the host stands down.
 TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   RoomServer server;
   Participant ann("ann", server), bo("bo", server);
   TempDir scores;
-  ASSERT_TRUE(ann.open(copy_score(scores)));
-  ann.share("PRESENT001", "Class");
-  bo.join("PRESENT001");
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
+  ASSERT_NO_FATAL_FAILURE(host_and_join(ann, bo, scores, "PRESENT001"));
   // The host crowns itself first; the guest's own try, refused, comes in the frame that also
   // brings the host's change, which must still reach the guest's window as news.
-  ann.defer("crown_presenter");
+  ann.defer(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann}, [&] {
     const auto doc = server.document("PRESENT001");
     return doc && contains(*doc, "active_presenter_id") && contains(*doc, "ann");
   }));
   std::this_thread::sleep_for(300ms);  // the server's copy on its way to the guest
-  bo.defer("crown_presenter");
+  bo.defer(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.follows_presenter(); }));
   EXPECT_EQ(bo.presenter(), "ann") << "only the host crowns";
   EXPECT_NE(std::find(bo.toasts().begin(), bo.toasts().end(), "👑 ann is now the presenter"),
@@ -122,9 +132,29 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
   EXPECT_EQ(std::count(ann.toasts().begin(), ann.toasts().end(), "👑 ann is now the presenter"), 1)
       << "the host is told once, by its own crowning, not again when its frame sees the change";
   EXPECT_FALSE(ann.follows_presenter());
-  ann.defer("stand_down_as_presenter");
+  ann.defer(client::app::commands::Command::StandDown);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.follows_presenter(); }));
   EXPECT_EQ(bo.toasts().back(), "Presenter stopped presenting");
+}
+
+// The host's own keys: Ctrl+Shift+P crowns it and Ctrl+Shift+D stands it down, and the guest
+// follows and stops following.
+TEST(AppRoomsPresenter, TheHostsKeysCrownItAndStandItDown) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_NO_FATAL_FAILURE(host_and_join(ann, bo, scores, "PRESENT003"));
+  platform::shell::Modifiers ctrl_shift;
+  ctrl_shift.ctrl = ctrl_shift.command = ctrl_shift.shift = true;
+  harness().tap_key(platform::shell::Key::P, ctrl_shift);
+  ann.frame();
+  EXPECT_EQ(ann.presenter(), "ann") << "crowned in the frame of the press";
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.follows_presenter(); }));
+  EXPECT_EQ(bo.presenter(), "ann");
+  harness().tap_key(platform::shell::Key::D, ctrl_shift);
+  ann.frame();
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return !bo.follows_presenter(); }));
+  EXPECT_FALSE(ann.presenter());
 }
 
 namespace {
@@ -201,7 +231,7 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   EXPECT_EQ(ann.participant_toast()->detail, std::optional<std::string>("Live sync active"));
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.participant_toast(); }));
   EXPECT_EQ(sam.participant_toast()->title, "Connected to Etude lesson");
-  ann.defer("crown_presenter");
+  ann.defer(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.follows_presenter(); }));
   EXPECT_EQ(sam.presenter(), "ann");
   EXPECT_NE(std::find(sam.toasts().begin(), sam.toasts().end(), "👑 ann is now the presenter"),

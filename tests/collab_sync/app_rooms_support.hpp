@@ -20,6 +20,7 @@
 #include "base/src/result.hpp"
 #include "client/src/app/mode.hpp"
 #include "platform/src/shell/app.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::app {
 class PdfViewerApp;
@@ -64,8 +65,8 @@ struct Participant {
   bool holds(const std::string& id);
   // The board's toasts, oldest first.
   const std::vector<std::string>& toasts() const;
-  // A board call for the next frame, as a shortcut or a menu asks for it.
-  void defer(const std::string& call);
+  // A command for the frame's commands step, as a shortcut or a menu queues it.
+  void defer(client::app::commands::Command command);
   // The toast telling who joined or left the room, if one shows.
   const client::chrome::ParticipantToast* participant_toast() const;
   std::uint64_t connects() const;

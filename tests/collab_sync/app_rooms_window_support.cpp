@@ -6,12 +6,13 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace tests::app_rooms {
 
 const std::vector<std::string>& Participant::toasts() const { return app->board->toasts; }
 
-void Participant::defer(const std::string& call) { app->board->deferred_calls.push_back(call); }
+void Participant::defer(client::app::commands::Command command) { app->commands->push(command); }
 
 const client::chrome::ParticipantToast* Participant::participant_toast() const {
   return app->chrome->participant ? &*app->chrome->participant : nullptr;

@@ -65,6 +65,9 @@ struct AudioTakesState;
 struct OverlaysState;
 struct LibraryWindowState;
 struct TicksState;
+namespace commands {
+struct Commands;
+}
 
 // The room connection's state, never empty (app/room_session_state.cpp).
 OwnedState<sync::RoomSession> make_room_session();
@@ -156,6 +159,9 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   StatePtr<MenusState> menus;
+  // The commands asked for since the last commands step, from the keys, the menus, the tool keys
+  // and the presenter's requests (client/src/app/commands.hpp).
+  StatePtr<commands::Commands> commands;
   // The account, its sign-in screen and settings window (client/src/app/account.hpp).
   StatePtr<AccountState> account;
   // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).

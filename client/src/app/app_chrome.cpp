@@ -1,5 +1,5 @@
-// The chrome's step inside the application's frame. The chords before the frame are read beside it
-// (app_chrome_chords.cpp), the timeline bar and the participant toast are drawn beside it too
+// The chrome's step inside the application's frame. The notation toolbar's and the highlight bar's
+// switches are beside it (app_chrome_chords.cpp), the timeline bar and the participant toast are drawn beside it too
 // (app_chrome_timeline.cpp), and the room's roster and connection banner (app_chrome_room.cpp).
 #include <chrono>
 #include <utility>
@@ -8,10 +8,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
 #include "client/src/chrome/app_chrome_parts.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
@@ -57,26 +55,6 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   }
   set_scrolling(s.dim, s.motion, now);
   apply_notation_keys(app, s, f);
-  for (ChordAction a : s.pending_actions) {
-    switch (a) {
-      // Full screen, leaving it with Escape, and the zoom belong to the board's shortcut step
-      // (which reads the same keys first); the chrome only quits and puts down the tool in hand.
-      case ChordAction::Quit: f.close_window(); break;
-      case ChordAction::Dismiss:
-        // The tool goes away, and so do the selection and the open comment's card.
-        s.current_tool = tools::ToolType::None;
-        s.open_flyout.reset();
-        if (app.board->tools) app.board->tools->selection.reset();
-        app::overlays::close_comment_window(app);
-        break;
-      default:
-        // The board's shortcut step reads the page keys, saving, undo and the rooms' chords from
-        // the same presses; the rest are carried out here.
-        app::menus::carry_out_chord(app, f, a);
-        break;
-    }
-  }
-  s.pending_actions.clear();
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
     draw_part_pill(app, s, f);
     run_timeline(app, s, f);

@@ -44,11 +44,6 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
   platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
   bool text_editing = false;
   bool selection = app.board->tools && app.board->tools->selection.has_value();
-  auto& calls = app.board->deferred_calls;
-  if (const auto at = std::find(calls.begin(), calls.end(), "toggle_rehearsal_timeline"); at != calls.end()) {
-    calls.erase(at);
-    if (doc) app::ticks::toggle_rehearsal_timeline(app);
-  }
   s.timeline_open = t.open && doc;
   if (!s.timeline_open) {
     s.timeline_past = false;

@@ -1,3 +1,4 @@
+#include "client/src/app/commands.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
 #include "client/src/app/bars_tool_rows.hpp"
@@ -357,7 +358,7 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     f.request_repaint();
   }
   if (a.toggle_page_view && menus::toggle_page_view(app)) f.request_repaint();
-  if (a.share) b.deferred_calls.emplace_back("trigger_share_room");
+  if (a.share && app.commands) app.commands->push(commands::Command::ShareRoom);
 }
 
 OwnedState<BarsState> make_state() {

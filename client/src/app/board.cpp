@@ -1,4 +1,5 @@
 #include "client/src/app/board.hpp"
+#include "client/src/app/commands_step.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +67,8 @@ void PdfViewerApp::board_ui(platform::shell::Frame& f) {
   board::crop_and_turn(*this, f, services);
   board::pedal(*this, f, services);
   board::prologue(*this, f, services);
-  board::shortcuts(*this, f, services);
+  board::tool_keys(*this, f, services);
+  commands::carry_out(*this, f, services);
   board::zoom(*this, f, services);
   board::drain_pages(*this, f, services);
   board::draw_canvas(*this, f, services);
@@ -154,16 +156,6 @@ void tick_page_layout(PdfViewerApp& app) {
 }
 
 }  // namespace
-
-void defer_call(PdfViewerApp& app, std::string name) { app.board->deferred_calls.push_back(std::move(name)); }
-
-bool take_deferred_call(PdfViewerApp& app, std::string_view name) {
-  auto& calls = app.board->deferred_calls;
-  const auto at = std::find(calls.begin(), calls.end(), name);
-  if (at == calls.end()) return false;
-  calls.erase(at);
-  return true;
-}
 
 void use_gpu_textures(PdfViewerApp& app) { app.board->textures = canvas::make_gl_texture_store(); }
 

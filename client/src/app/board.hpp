@@ -24,10 +24,6 @@ namespace board {
 OwnedState<BoardState> make_state();
 // The board's layout as the settings left it: the user's own page view and the cover page.
 void seed(PdfViewerApp& app);
-// A call handed on by name to a later step (the menus' and shortcuts' choices for subsystems
-// that take them by name), and taking it: true when it was waiting, and it is then gone.
-void defer_call(PdfViewerApp& app, std::string name);
-bool take_deferred_call(PdfViewerApp& app, std::string_view name);
 // With a window, the pages' images go to its GPU.
 void use_gpu_textures(PdfViewerApp& app);
 // Before the frame: the zoom reads this frame's keys and wheel; a wheel turned with Command held
@@ -35,7 +31,7 @@ void use_gpu_textures(PdfViewerApp& app);
 void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
 
 // Frame steps: the document's crop and quarter turns, the prologue that gives the frame its
-// context, the board's shortcuts, the page images the loader sent, the zoom and its re-render once it rests, the
+// context, the tool keys, the page images the loader sent, the zoom and its re-render once it rests, the
 // central canvas with the pages and their marks, the epilogue, the end of the
 // frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
@@ -43,7 +39,7 @@ void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void tool_keys(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

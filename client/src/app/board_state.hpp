@@ -72,9 +72,6 @@ struct BoardState {
   // (single pages or two-page spreads, with or without the cover alone).
   page_view::PageViewState page_view;
   canvas::BoardView view;
-  // Calls of this frame's shortcuts into subsystems that are not built yet (the rehearsal
-  // timeline, transposition, sharing and presenting, saving as a file), by name, in order.
-  std::vector<std::string> deferred_calls;
   // The page-turn pedal: the page of the spread it points at and its flash. Turning this frame's
   // keys into pedal actions (debounced, with its own rules for Space and Backspace) comes with
   // the hands-free module; until then nothing is turned into an action.

@@ -4,11 +4,12 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/ime.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/text_edit/widget.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 
 namespace client::app {
 
@@ -45,10 +46,15 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
   library_window::follow_focus(*this, input);
 
+  // The presses of this input are read for commands once, here; what they leave stays for the
+  // frame's later readers (the tool keys, the pedal, the zoom).
+  const std::size_t kept = board->keys.size();
   board::gather_zoom_input(*this, input);
-
-  // The chrome's chord layer takes the chords it owns out of the list after the board has read it.
-  chrome::take_chords(*this, imgui, input);
+  std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
+                                               board->keys.end());
+  board->keys.resize(kept);
+  commands::take_keys(*this, imgui, input, fresh);
+  board->keys.insert(board->keys.end(), fresh.begin(), fresh.end());
 }
 
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {

@@ -475,17 +475,23 @@ void metric_ruler_rhythm_editor(PdfViewerApp& app) {
 
 }  // namespace
 
+bool window_takes_escape(const PdfViewerApp& app) {
+  if (!app.board->tools) return false;
+  const InstrumentTools& it = *app.board->tools->instruments;
+  return it.guide_dial.has_value() || it.piano_guides.pending || it.palette.open() ||
+         it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
+}
+
+void put_staff_down(PdfViewerApp& app) {
+  InstrumentTools& it = *app.board->tools->instruments;
+  it.staff.pick.reset();
+  it.staff.focused.reset();
+}
+
 void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.tools) return;
   InstrumentTools& it = *b.tools->instruments;
-  auto take = [&b](std::string_view name) {
-    const auto at = std::find(b.deferred_calls.begin(), b.deferred_calls.end(), name);
-    if (at == b.deferred_calls.end()) return false;
-    b.deferred_calls.erase(at);
-    return true;
-  };
-  if (take("toggle_metric_ruler_playback")) toggle_ruler_playback(app);
   if (!it.takes_chord_auditions) {
     app.room->feature_messages.push_back([&app](const shared::room_messages::MessagePayload& message) {
       const auto* chord = std::get_if<shared::room_messages::ChordAudition>(&message);
@@ -495,22 +501,12 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     });
     it.takes_chord_auditions = true;
   }
-  // An Escape the piano guide dial took closes the dial only: the tool stays in hand.
-  if (it.guide_dial_escape ||
-      (it.piano_guides.pending && f.imgui() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) {
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
-  }
   it.guide_dial_escape = false;
   if (!app.overlays->chord_editor) app.overlays->chord_editor_tool.reset();
   if (f.imgui()) {
     notation_palette_window(app, f);
     diagram_inspectors(app);
     metric_ruler_rhythm_editor(app);
-  }
-  if (take("put_staff_down")) {
-    it.staff.pick.reset();
-    it.staff.focused.reset();
   }
   if (!app.annotations->doc || !app.history) {
     it.ruler_playback.stop();

@@ -89,6 +89,12 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
 
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
 bool toggle_ruler_playback(PdfViewerApp& app);
+// Whether a window of the instrument tools is open that closes on Escape by itself (the piano
+// guide dial, the notation palette, a diagram's inspector): that Escape then leaves the tool in
+// hand.
+bool window_takes_escape(const PdfViewerApp& app);
+// The staff tool's placing put down: no bar picked, no note focused.
+void put_staff_down(PdfViewerApp& app);
 
 // The audition row's play, stop, clear and audience: what it shows of the selected passage, and
 // its reports carried out by the passage audition (which answers nothing while it is not

@@ -92,12 +92,6 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 void diagram_inspectors(PdfViewerApp& app) {
   InstrumentTools& it = *app.board->tools->instruments;
   if (!app.annotations->doc) return;
-  // Escape while an inspector is open closes the inspector only: the tool stays in hand.
-  const bool inspecting = it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
-  if (inspecting && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
-  }
   instrument_tools::StampTarget target = stamp_target(app);
   auto& keyboard = it.dials.keyboard;
   if (keyboard.editor) {
@@ -187,11 +181,6 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   // The press that closed it opens no new palette when it comes up.
   if (click) take_press(it, it.palette_press);
-  if (escape) {
-    // The palette takes this Escape: the tool stays in hand.
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
-  }
   const std::optional<std::string> written = notation_tools::apply_palette_choice(
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
   std::optional<tools::SelectedItem> placed;

@@ -196,7 +196,6 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   follow_thumbnails(app);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   take_answers(app, f);
-  take_menu_choices(app, f);
   note_opened_document(app);
   follow_pending_page(app, f);
   const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);

@@ -6,6 +6,7 @@
 // import windows; and the menu choices handed on by name ("import_forscore", "export_library",
 // "import_library", "show_library").
 #include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ namespace platform::shell {
 struct RawInput;
 }
 
+namespace client::app::commands {
+enum class Command : std::uint8_t;
+}
 namespace client::app {
 
 struct LibraryWindowState;
@@ -53,8 +57,12 @@ void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& side
 std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
 void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
 
-// Frame step: the account followed, the library polled and its answers shown, the handed-on
-// menu choices, the rescan on focus, and the windows.
+// The library's commands: importing a forScore collection, exporting and importing the library,
+// and bringing it into view.
+void carry_out_command(PdfViewerApp& app, commands::Command c);
+
+// Frame step: the account followed, the library polled and its answers shown, the rescan on
+// focus, and the windows.
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 }  // namespace library_window

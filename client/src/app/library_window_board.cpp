@@ -1,5 +1,6 @@
 // The library window's side of the board: its toasts, the thumbnails' textures in the board's
 // store, the menu choices the board hands on by name, and the page a score opens at.
+#include "client/src/app/commands.hpp"
 #include "client/src/app/library_window_parts.hpp"
 
 #include <algorithm>
@@ -62,26 +63,17 @@ void toast(PdfViewerApp& app, std::string text) {
   if (app.board) show_toast(*app.board, std::move(text));
 }
 
-void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f) {
-  auto& calls = app.board->deferred_calls;
-  for (auto it = calls.begin(); it != calls.end();) {
-    std::optional<da::LibraryAction> action;
-    if (*it == "import_forscore")
-      da::set_action(action, act::ImportForscore{});
-    else if (*it == "export_library")
-      da::set_action(action, act::ExportLibrary{});
-    else if (*it == "import_library")
-      da::set_action(action, act::ImportLibrary{});
-    else if (*it == "show_library")
-      show(app);
-    else {
-      ++it;
-      continue;
-    }
-    it = calls.erase(it);
-    f.request_repaint();
-    if (action) carry_out(app, *action);
+void carry_out_command(PdfViewerApp& app, commands::Command c) {
+  if (!manager(app)) return;
+  std::optional<da::LibraryAction> action;
+  switch (c) {
+    case commands::Command::ImportForscore: da::set_action(action, act::ImportForscore{}); break;
+    case commands::Command::ExportLibrary: da::set_action(action, act::ExportLibrary{}); break;
+    case commands::Command::ImportLibrary: da::set_action(action, act::ImportLibrary{}); break;
+    case commands::Command::ShowLibrary: show(app); break;
+    default: break;
   }
+  if (action) carry_out(app, *action);
 }
 
 void follow_pending_page(PdfViewerApp& app, platform::shell::Frame& f) {

@@ -23,9 +23,6 @@ void toast(PdfViewerApp& app, std::string text);
 // The cache of the library that is open now: built on first use and again after a change of user
 // (the old one's textures go with it).
 void follow_thumbnails(PdfViewerApp& app);
-// The menu choices handed on by name ("import_forscore", "export_library", "import_library",
-// "show_library"), taken off the board and carried out.
-void take_menu_choices(PdfViewerApp& app, platform::shell::Frame& f);
 // The page a score was opened at, shown once all its pages are in; dropped when it did not open.
 void follow_pending_page(PdfViewerApp& app, platform::shell::Frame& f);
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -30,13 +29,11 @@
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
-#include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/document_actions/tips.hpp"
 
 namespace client::app::menus {
 
-using chrome::ChordAction;
 using chrome::MenuAction;
 
 void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
@@ -50,35 +47,17 @@ void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
   if (pick.score_map) app.menus->score_map = pick.score_map;
 }
 
-chrome::ChordContext chord_context(const PdfViewerApp& app) {
-  chrome::ChordContext ctx;
-  ctx.modal = app.modals && modals::any_open(app);
-  ctx.in_room = std::holds_alternative<mode::Room>(app.mode);
-  if (const auto* room = std::get_if<mode::Room>(&app.mode)) ctx.host = room->hosted;
-  ctx.may_share = std::holds_alternative<mode::LocalDocument>(app.mode) || (ctx.in_room && ctx.host);
-  ctx.timeline_past = app.chrome && app.chrome->timeline_past;
-  ctx.share_window_open = room_share::window_open(app);
-  ctx.preferences_open = preferences::is_open(app);
-  return ctx;
-}
-
 namespace {
-
-void turn_page(PdfViewerApp& app, platform::shell::Frame& f, bool forward) {
-  BoardState& b = *app.board;
-  const std::size_t pages = b.pages.page_count();
-  if (pages == 0) return;
-  b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, forward, pages, b.view.mode, b.view.cover);
-  f.request_repaint();
-}
 
 void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
   if (app.board->frame) app.board->frame->document_changed = true;
   f.request_repaint();
 }
 
-// Work another window owns: written down by name for it.
-void hand_on(PdfViewerApp& app, const char* name) { app.board->deferred_calls.emplace_back(name); }
+// A command: queued for the frame's commands step.
+void queue(PdfViewerApp& app, std::optional<commands::Queued> q) {
+  if (q && app.commands) app.commands->queued.push_back(std::move(*q));
+}
 
 void save_page_view(PdfViewerApp& app) {
   app.history->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(app.board->page_view.own);
@@ -112,69 +91,8 @@ bool undo_or_walk(PdfViewerApp& app, bool undo) {
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row) {
   if (!row.enabled) return;
   f.request_repaint();
-  switch (row.action) {
-    case MenuAction::None: break;
-    case MenuAction::OpenFile: documents::open_with_dialog(app); break;
-    case MenuAction::Save: documents::save(app, false); break;
-    case MenuAction::SaveAs: documents::save(app, true); break;
-    case MenuAction::ExportPdf: modals::export_pdf(app); break;
-    case MenuAction::Quit: f.close_window(); break;
-    case MenuAction::Undo:
-    case MenuAction::Redo:
-      if (undo_or_walk(app, row.action == MenuAction::Undo)) document_changed(app, f);
-      break;
-    case MenuAction::DeleteSelection:
-      if (delete_selected_markup(app)) document_changed(app, f);
-      break;
-    case MenuAction::SearchPdf: modals::toggle_search(app); break;
-    case MenuAction::ChooseTool:
-      if (app.chrome) app.chrome->current_tool = chrome::tool_of_name(row.tool);
-      break;
-    case MenuAction::NextPage: turn_page(app, f, true); break;
-    case MenuAction::PreviousPage: turn_page(app, f, false); break;
-    case MenuAction::About: modals::show_about_window(app); break;
-    case MenuAction::ExportScore: hand_on(app, "export_musicxml"); break;
-    case MenuAction::AddPages: hand_on(app, "add_pages"); break;
-    case MenuAction::InsertBlankPage: hand_on(app, "insert_blank_page"); break;
-    case MenuAction::ImportForscore: hand_on(app, "import_forscore"); break;
-    case MenuAction::ExportLibrary: hand_on(app, "export_library"); break;
-    case MenuAction::ImportLibrary: hand_on(app, "import_library"); break;
-    case MenuAction::Preferences: hand_on(app, "open_preferences"); break;
-    case MenuAction::ShareRoom: hand_on(app, "trigger_share_room"); break;
-    case MenuAction::SendRecap:
-      // The recap of the room in view; the room stays open after it is sent.
-      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_room_recap(app);
-      break;
-    case MenuAction::RequestPresent: hand_on(app, "trigger_request_present"); break;
-    case MenuAction::StartPresenting: hand_on(app, "crown_presenter"); break;
-    case MenuAction::StopPresenting: hand_on(app, "stand_down_as_presenter"); break;
-    case MenuAction::OpenStory:
-      // The browser is started without a shell, and only for a web address; a browser that does
-      // not start is only noted.
-      if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
-        std::fputs("[help] the browser could not be started for the story page\n", stderr);
-      break;
-  }
-}
-
-bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, ChordAction action) {
-  switch (action) {
-    case ChordAction::ToggleSearch:
-      if (std::holds_alternative<mode::Dashboard>(app.mode)) return true;
-      modals::toggle_search(app);
-      break;
-    case ChordAction::OpenFile: documents::open_with_dialog(app); break;
-    case ChordAction::OpenCrop: modals::open_crop(app); break;
-    case ChordAction::ToggleComments: modals::toggle_comments_panel(app); break;
-    case ChordAction::ImportForscore: hand_on(app, "import_forscore"); break;
-    case ChordAction::OpenPreferences: hand_on(app, "open_preferences"); break;
-    case ChordAction::CloseShareWindow:
-      room_share::close_window(app);
-      break;
-    default: return false;
-  }
-  f.request_repaint();
-  return true;
+  queue(app, commands::command_of(row.action, row.action == MenuAction::ChooseTool ? chrome::tool_of_name(row.tool)
+                                                                                   : tools::ToolType::None));
 }
 
 namespace {
@@ -295,6 +213,8 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
   bar.menu.active_presenter = board::room_view(app).active_presenter;
+  bar.menu.keys_of = &commands::menu_label;
+  bar.menu.view_keys_of = &commands::menu_label;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
@@ -359,12 +279,16 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
     app.board->pages.zoom_timers.zoom_changed(f.now());
     overlays::note_user_zoom_change(app, f.now());
   };
+  if (auto q = commands::command_of(row.action)) return queue(app, std::move(q));
   switch (row.action) {
-    case ViewAction::None: break;
+    case ViewAction::None:
+    case ViewAction::CropAndRotate:
+    case ViewAction::CommentsPanel:
+    case ViewAction::Fullscreen:
+    case ViewAction::TimelineScrubber: break;
     case ViewAction::ZoomIn: zoom_to(app.document->zoom_factor * canvas::kZoomInFactor); break;
     case ViewAction::ZoomOut: zoom_to(app.document->zoom_factor * canvas::kZoomOutFactor); break;
     case ViewAction::ResetZoom: zoom_to(1.0f); break;
-    case ViewAction::CropAndRotate: modals::open_crop(app); break;
     case ViewAction::SecondaryToolbar:
       if (auto saved = app.set_secondary_toolbar(row.index, !(app.rails && app.rails->shown.at(row.index))); !saved)
         show_toast(*app.board, saved.error());
@@ -403,10 +327,7 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
                                           app.chrome->notation.position))
         h.save();
       break;
-    case ViewAction::CommentsPanel: modals::toggle_comments_panel(app); break;
-    case ViewAction::Fullscreen: f.set_fullscreen(!f.fullscreen()); break;
     case ViewAction::ConnectedUsers: room_share::trigger_share_room(app); break;
-    case ViewAction::TimelineScrubber: hand_on(app, "toggle_rehearsal_timeline"); break;
     case ViewAction::SinglePage:
     case ViewAction::TwoPages:
       if (page_view::choose_page_view_mode(
@@ -466,10 +387,8 @@ void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     app.menus->picked_view.reset();
     carry_out_view(app, f, row);
   }
-  if (!app.menus->picked) return;
-  const chrome::MenuRow row = std::move(*app.menus->picked);
-  app.menus->picked.reset();
-  carry_out(app, f, row);
+  // A clicked row of the other menus is taken by the next commands step.
+  if (app.menus->picked) f.request_repaint();
 }
 
 }  // namespace client::app::menus

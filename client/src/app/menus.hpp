@@ -1,14 +1,12 @@
 #pragma once
-// The menus' choices and the chrome's keyboard chords carried out on the application: the File
-// menu's open, save and export through the document commands, Edit's undo, redo, delete and
-// search, the Tools menu's tool, the page keys, Help's About window, and the chords Ctrl+O,
-// Ctrl+F, Ctrl+M and Ctrl+Shift+M. What belongs to a window not built here (rooms, presenting,
-// the library's archives, the settings window) is handed on by name.
+// The menus' choices: a row that asks for a command (open, save, undo, a tool, the pages, rooms
+// and presenting, ...) queues it for the frame's commands step; the View menu's own settings
+// (zoom, the rails and toolbars shown, the page layout, the score filters and the score map) are
+// carried out here.
 #include <optional>
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
@@ -25,7 +23,7 @@ struct MenuBarInput;
 namespace client::app {
 
 struct MenusState {
-  // The row the user clicked in this frame's menus, carried out by the next step.
+  // The row the user clicked in this frame's menus, queued by the next commands step.
   std::optional<chrome::MenuRow> picked;
   // The View menu's row clicked this frame, and its filter submenus' choices.
   std::optional<chrome::ViewRow> picked_view;
@@ -39,22 +37,16 @@ namespace menus {
 
 // The toolbox strip's menus answered with this pick.
 void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick);
-// What the chords' conditions read of the application.
-chrome::ChordContext chord_context(const PdfViewerApp& app);
-// Carries out one menu row.
+// Queues the command of one menu row.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row);
 // What the View menu shows of the application: its ticks and gates.
 chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen);
 // The View menu and its filter submenus of the menu bar, from the application and `bar.menu`.
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen);
 // Carries out one row of the View menu: zoom, the rails and toolbars shown, the stored toolbar
-// places, crop, the comments panel, full screen; the rest is handed on by name.
+// places, the page layout; crop, the comments panel, full screen and the timeline are queued as
+// commands.
 void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row);
-// Carries out one chord the board's own shortcut table does not take (those are the page keys,
-// saving, undo and redo, rooms and presenting, full screen and Escape); false when it is not one
-// of these.
-bool carry_out_chord(PdfViewerApp& app, platform::shell::Frame& f, chrome::ChordAction action);
-
 // Undo or redo from the rail, the Edit menu or the keys: with the Bar Fixer in hand it walks the
 // fixer's edit history (the bar sounds again while its audition plays); otherwise it steps the
 // document's history. True when the annotation document changed.

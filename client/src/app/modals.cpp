@@ -174,16 +174,6 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
   if (!app.modals || !f.imgui()) return;
   ModalsState& m = *app.modals;
   m.fullscreen = f.fullscreen();
-  auto& calls = app.board->deferred_calls;
-  for (auto it = calls.begin(); it != calls.end();) {
-    if (*it == "export_musicxml") {
-      it = calls.erase(it);
-      export_musicxml(app);
-      f.request_repaint();
-    } else {
-      ++it;
-    }
-  }
   poll_reading(app, f);
   pump_updates(app, f);
   bar_fixer_frame(app, f);

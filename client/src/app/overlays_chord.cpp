@@ -88,11 +88,6 @@ void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& 
   if (!closes) return;
   // The press that closed the editor opens no other one when it is released over the page.
   o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
-  // The Escape that closed the editor leaves the tool in hand.
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-    auto& actions = app.chrome->pending_actions;
-    actions.erase(std::remove(actions.begin(), actions.end(), chrome::ChordAction::Dismiss), actions.end());
-  }
   commit_chord_editor(app);
   std::optional<tools::SelectedItem> placed;
   if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};

@@ -1,3 +1,4 @@
+#include "client/src/app/commands.hpp"
 #include "client/src/app/pages.hpp"
 
 #include <algorithm>
@@ -278,27 +279,15 @@ void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& blank) {
   finish_splice(app, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
 
-void request_new_blank_score(PdfViewerApp& app) { app.board->deferred_calls.emplace_back("new_blank_score"); }
+void request_new_blank_score(PdfViewerApp& app) {
+  if (app.commands) app.commands->push(commands::Command::NewBlankScore);
+}
+
+void open_add_pages_dialog(PdfViewerApp& app) { open_add_pages(app); }
+void open_blank_page(PdfViewerApp& app) { open_blank(app); }
+void open_new_blank_score(PdfViewerApp& app) { open_new_blank(app); }
 
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  auto& calls = app.board->deferred_calls;
-  for (auto it = calls.begin(); it != calls.end();) {
-    if (*it == "add_pages") {
-      it = calls.erase(it);
-      open_add_pages(app);
-      f.request_repaint();
-    } else if (*it == "new_blank_score") {
-      it = calls.erase(it);
-      open_new_blank(app);
-      f.request_repaint();
-    } else if (*it == "insert_blank_page") {
-      it = calls.erase(it);
-      open_blank(app);
-      f.request_repaint();
-    } else {
-      ++it;
-    }
-  }
   const bool open = app.adding_pages->merge || app.adding_pages->blank;
   draw_merge(app);
   draw_blank(app);

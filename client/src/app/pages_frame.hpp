@@ -13,8 +13,7 @@ namespace pages {
 // The state at start, freed by StateFree<PagesState> (app/pages.cpp).
 OwnedState<PagesState> make_state();
 
-// Frame step: takes the handed-on menu choices, draws the dialogs and carries out their
-// answers.
+// Frame step: draws the dialogs and carries out their answers.
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 }  // namespace pages

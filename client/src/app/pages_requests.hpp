@@ -7,9 +7,13 @@ namespace client::app {
 class PdfViewerApp;
 
 namespace pages {
-// The blank-page dialog for a new score, opened in the next frame (callers hand on
-// "new_blank_score" in the board's deferred calls, or call this).
+// The blank-page dialog for a new score, opened by the frame's commands step.
 void request_new_blank_score(PdfViewerApp& app);
+// The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog
+// for the open score, or for a new score.
+void open_add_pages_dialog(PdfViewerApp& app);
+void open_blank_page(PdfViewerApp& app);
+void open_new_blank_score(PdfViewerApp& app);
 }  // namespace pages
 
 }  // namespace client::app

@@ -125,7 +125,6 @@ void seed(PdfViewerApp& app) {
 
 void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.chrome || !app.ticks || !app.bars || !app.history || !app.board) return;
-  if (board::take_deferred_call(app, "open_preferences")) app.ticks->preferences_open = true;
   if (app.bars->toolbox.strip.preferences_open) app.ticks->preferences_open = true;
   if (!app.ticks->preferences_open) return;
   chrome::PreferencesWindowState& w = app.chrome->preferences;

@@ -114,9 +114,6 @@ void trigger_share_room(PdfViewerApp& app) {
 }
 
 void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  bool asked = false;
-  while (board::take_deferred_call(app, "trigger_share_room")) asked = true;
-  if (asked && !std::holds_alternative<mode::Dashboard>(app.mode)) trigger_share_room(app);
   RoomShareWindow& w = window_of(app);
   start_page::clear_answer(w.last_action);
   // The answer to the student form's request: the link is copied and shown with its QR code and

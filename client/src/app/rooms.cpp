@@ -12,6 +12,7 @@
 #include "client/src/api/rooms.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/room_share.hpp"
@@ -197,25 +198,6 @@ bool update_blocks_rooms(PdfViewerApp& app) { return modals::update_pending_show
 void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ::client::rooms::PresenterRoom room = presenter_room(app);
   ::client::rooms::Presenter& p = app.rooms->presenter;
-  auto& calls = app.board->deferred_calls;
-  bool acted = false;
-  for (auto it = calls.begin(); it != calls.end();) {
-    bool taken = true;
-    if (*it == "crown_presenter") {
-      acted = p.crown(room, room.local_user, room.local_user) || acted;
-    } else if (*it == "stand_down_as_presenter") {
-      p.stand_down(room);
-      acted = true;
-    } else if (*it == "trigger_request_present") {
-      p.trigger_request(room);
-    } else {
-      taken = false;
-    }
-    it = taken ? calls.erase(it) : std::next(it);
-  }
-  // This window's own change is not news to it. A refused crowning changed nothing: a presenter
-  // that arrived from the room in this frame is still news.
-  if (acted && room.in_room()) app.rooms->presenter_seen = p.active(room);
   if (!room.in_room()) {
     app.rooms->presenter_seen.reset();
     return;
@@ -225,6 +207,24 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   p.on_remote_change(room, app.rooms->presenter_seen);
   app.rooms->presenter_seen = now;
   f.request_repaint();
+}
+
+void carry_out_presenter_command(PdfViewerApp& app, commands::Command c) {
+  ::client::rooms::PresenterRoom room = presenter_room(app);
+  ::client::rooms::Presenter& p = app.rooms->presenter;
+  bool acted = false;
+  switch (c) {
+    case commands::Command::CrownPresenter: acted = p.crown(room, room.local_user, room.local_user); break;
+    case commands::Command::StandDown:
+      p.stand_down(room);
+      acted = true;
+      break;
+    case commands::Command::RequestPresent: p.trigger_request(room); break;
+    default: break;
+  }
+  // This window's own change is not news to it. A refused crowning changed nothing: a presenter
+  // that arrived from the room before it is still news.
+  if (acted && room.in_room()) app.rooms->presenter_seen = p.active(room);
 }
 
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app) {

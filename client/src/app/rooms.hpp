@@ -43,6 +43,9 @@ struct RecapRoom;
 struct RecapAction;
 }
 
+namespace client::app::commands {
+enum class Command : std::uint8_t;
+}
 namespace client::app {
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
@@ -181,9 +184,10 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
 // The presenter's view of the room this frame: its document and link, whether this window hosts,
 // the local name and the members present.
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app);
-// Frame step: a presenter change the room's document brought is followed (or stopped following),
-// and the presenter shortcuts of this frame are carried out.
+// Frame step: a presenter change the room's document brought is followed (or stopped following).
 void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Asking to present, crowning oneself (as the host) and standing down.
+void carry_out_presenter_command(PdfViewerApp& app, commands::Command c);
 
 // Guest lessons. Joining as a guest: signed out, the room open is let go, the guest join is kept,
 // the room is joined and the lesson's start is logged. Ending it: its end is logged with the

@@ -193,8 +193,7 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
         } else if constexpr (std::is_same_v<A, act::NewBlank>) {
           pages::request_new_blank_score(app);
         } else {
-          // What has no window of its own yet is handed on by name.
-          board::defer_call(app, "start page");
+          // Opening a file or a recent score and the theme are the start page step's own.
         }
       },
       action);

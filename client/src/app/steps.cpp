@@ -7,6 +7,8 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
@@ -75,7 +77,12 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal", board::pedal},
     {"frame prologue", board::prologue},
     {"ticks", ticks::board_ticks},
-    {"shortcuts", board::shortcuts},
+    {"tool keys", board::tool_keys},
+    // Every command asked for since the last one, whatever asked: the keys read before the frame
+    // and the tool keys just read, the row clicked in the last frame's menus, the bars' buttons,
+    // the presenter's requests, the start page's choices. Before the board and its windows are
+    // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
+    {"commands", commands::carry_out},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"page overlays", overlays::prepare},
@@ -138,6 +145,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       documents(std::make_unique<DocumentsState>()),
       modals(modals::make_state()),
       menus(std::make_unique<MenusState>()),
+      commands(std::make_unique<commands::Commands>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(pages::make_state()),
@@ -180,6 +188,8 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
     std::optional<history::SaveHold> hold;
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
     for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
+    // What a step after the commands step asked for is carried out in the next frame.
+    if (commands && !commands->queued.empty()) f.request_repaint();
   }
   writes.end_frame();
 }

@@ -24,21 +24,6 @@ namespace ticks {
 namespace {
 
 namespace da = document_actions;
-using platform::shell::Key;
-using platform::shell::KeyEvent;
-
-bool command(const KeyEvent& k) { return k.modifiers.command || k.modifiers.ctrl || k.modifiers.mac_cmd; }
-
-// Takes the first press of `key` with Command (and Shift when asked) out of this frame's keys.
-bool take_chord(std::vector<KeyEvent>& keys, Key key, bool shift) {
-  for (auto it = keys.begin(); it != keys.end(); ++it) {
-    if (it->pressed && it->key == key && command(*it) && it->modifiers.shift == shift) {
-      keys.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
 
 double seconds_of(platform::shell::Instant t) {
   return std::chrono::duration<double>(t.time_since_epoch()).count();
@@ -169,19 +154,9 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!b.frame) return;
   TicksState& t = *app.ticks;
   const TickHooks& hooks = t.hooks;
-  const bool modal_open = modals::any_open(app);
   const double now_s = seconds_of(f.now());
 
   if (hooks.hands_free_frame) hooks.hands_free_frame(app, true);
-  // The keys are taken even under a dialog, so that the dialog never sees them either.
-  if (take_chord(b.keys, Key::A, true) && !modal_open) {
-    if (hooks.toggle_hands_free_pause) hooks.toggle_hands_free_pause(app, now_s);
-    f.request_repaint();
-  }
-  if (take_chord(b.keys, Key::Comma, false) && !modal_open) {
-    if (!t.preferences_open && hooks.reset_preferences) hooks.reset_preferences(app);
-    t.preferences_open = true;
-  }
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   if (t.score_map_engine) {

@@ -1,6 +1,6 @@
 #pragma once
 // The chrome's share of the application object: the registries and motion of the current frame,
-// the pending generic toast, and the chord actions the window's input of this frame produced.
+// and the pending generic toast.
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +40,7 @@ struct ChromeState {
   BoardMotion motion;
   ScrollDim dim;
   PendingToast toast;
-  std::size_t board_toasts_seen = 0;         // the board's toasts already handed to `toast`
-  std::vector<ChordAction> pending_actions;  // from this frame's keys, applied by the frame step
+  std::size_t board_toasts_seen = 0;  // the board's toasts already handed to `toast`
   // The tool out, held here until the tools keep their own state.
   tools::ToolType current_tool = tools::ToolType::None;
   std::optional<std::size_t> open_flyout;
@@ -94,14 +93,9 @@ struct ChromeState {
   PreferencesWindowState preferences;
 };
 
-// Runs the chord tables over the window's events of the coming frame, before the toolkit sees
-// them, and removes what they consumed.
-void take_chords(app::PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input);
-
-// Frame step: empties the registries, computes the scroll dim, carries out the chords' actions
-// that this build can do (quit, full screen, zoom, putting the tool away), draws the tool rail and
-// its flyout while a document is open (the rail's dragged place is kept in the settings), and the
-// pending toast.
+// Frame step: empties the registries, computes the scroll dim, carries out the notation toolbar's
+// keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
+// kept in the settings), and the pending toast.
 void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
 
 // The open score's reading as the listening page turner takes it (the reading the score export

@@ -255,7 +255,7 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
     if (title == "File") rows = file_menu(in.menu);
     if (title == "Edit") rows = edit_menu(in.menu);
     if (title == "Tools") rows = tools_menu(in.menu);
-    if (title == "Navigation") rows = navigation_menu();
+    if (title == "Navigation") rows = navigation_menu(in.menu);
     if (title == "Collaboration") rows = collaboration_menu(in.menu);
     if (title == "Help") rows = help_menu();
     if (title == "View") {

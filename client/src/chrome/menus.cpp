@@ -12,6 +12,8 @@ MenuRow row(std::string label, std::string shortcut, MenuAction a, bool enabled 
   r.stays_open = stays_open;
   return r;
 }
+// The keys of the row's command, as the context names them.
+std::string keys(const MenuContext& ctx, MenuAction a) { return ctx.keys_of ? std::string(ctx.keys_of(a)) : ""; }
 MenuRow separator() {
   MenuRow r;
   r.separator = true;
@@ -39,8 +41,8 @@ std::vector<std::string> bar_titles(const MenuContext& ctx) {
 
 std::vector<MenuRow> file_menu(const MenuContext& ctx) {
   std::vector<MenuRow> m;
-  m.push_back(row("Open File...", cmd_text("O"), MenuAction::OpenFile));
-  m.push_back(row("Import forScore Collection...", cmd_text("Shift+I"), MenuAction::ImportForscore));
+  m.push_back(row("Open File...", keys(ctx, MenuAction::OpenFile), MenuAction::OpenFile));
+  m.push_back(row("Import forScore Collection...", keys(ctx, MenuAction::ImportForscore), MenuAction::ImportForscore));
   m.push_back(row("Export Library\u2026", "", MenuAction::ExportLibrary));
   m.push_back(row("Import Library\u2026", "", MenuAction::ImportLibrary));
   if (!ctx.timeline_past) {
@@ -48,25 +50,25 @@ std::vector<MenuRow> file_menu(const MenuContext& ctx) {
     m.push_back(row("Insert Blank Page...", "", MenuAction::InsertBlankPage, ctx.document_open));
   }
   m.push_back(separator());
-  m.push_back(row("Save", cmd_text("S"), MenuAction::Save));
-  m.push_back(row("Save As...", cmd_text("Shift+S"), MenuAction::SaveAs));
+  m.push_back(row("Save", keys(ctx, MenuAction::Save), MenuAction::Save));
+  m.push_back(row("Save As...", keys(ctx, MenuAction::SaveAs), MenuAction::SaveAs));
   m.push_back(row("Export to PDF", "", MenuAction::ExportPdf));
   if (ctx.document_open) m.push_back(row("Export Score...", "", MenuAction::ExportScore));
   m.push_back(separator());
-  m.push_back(row("Quit", cmd_text("Q"), MenuAction::Quit));
+  m.push_back(row("Quit", keys(ctx, MenuAction::Quit), MenuAction::Quit));
   return m;
 }
 
 std::vector<MenuRow> edit_menu(const MenuContext& ctx) {
   std::vector<MenuRow> m;
   if (!ctx.timeline_past) {
-    m.push_back(row("Undo", cmd_text("Z"), MenuAction::Undo, true, true));
-    m.push_back(row("Redo", cmd_text("Y"), MenuAction::Redo, true, true));
+    m.push_back(row("Undo", keys(ctx, MenuAction::Undo), MenuAction::Undo, true, true));
+    m.push_back(row("Redo", keys(ctx, MenuAction::Redo), MenuAction::Redo, true, true));
     m.push_back(row("Delete Selection", "Del", MenuAction::DeleteSelection, ctx.mark_selected));
   }
-  m.push_back(row("Search PDF...", cmd_text("F"), MenuAction::SearchPdf, true, true));
+  m.push_back(row("Search PDF...", keys(ctx, MenuAction::SearchPdf), MenuAction::SearchPdf, true, true));
   m.push_back(separator());
-  m.push_back(row("Preferences\u2026", cmd_text(","), MenuAction::Preferences));
+  m.push_back(row("Preferences\u2026", keys(ctx, MenuAction::Preferences), MenuAction::Preferences));
   return m;
 }
 
@@ -93,19 +95,21 @@ std::vector<MenuRow> tools_menu(const MenuContext& ctx) {
   return m;
 }
 
-std::vector<MenuRow> navigation_menu() {
-  return {row("Next Page", cmd_text("Right"), MenuAction::NextPage),
-          row("Previous Page", cmd_text("Left"), MenuAction::PreviousPage)};
+std::vector<MenuRow> navigation_menu(const MenuContext& ctx) {
+  return {row("Next Page", keys(ctx, MenuAction::NextPage), MenuAction::NextPage),
+          row("Previous Page", keys(ctx, MenuAction::PreviousPage), MenuAction::PreviousPage)};
 }
 
 std::vector<MenuRow> collaboration_menu(const MenuContext& ctx) {
   const bool room = ctx.in_room(), presents = ctx.user_presents();
-  return {row("Share Room", cmd_text("Shift+H"), MenuAction::ShareRoom, ctx.may_share()),
+  return {row("Share Room", keys(ctx, MenuAction::ShareRoom), MenuAction::ShareRoom, ctx.may_share()),
           row("Send Rehearsal Recap...", "", MenuAction::SendRecap, room && ctx.host),
           separator(),
-          row("Request to Present", cmd_text("Shift+R"), MenuAction::RequestPresent, room && !ctx.host && !presents),
-          row("Start Presenting", cmd_text("Shift+P"), MenuAction::StartPresenting, room && ctx.host && !presents),
-          row("Stop Presenting", cmd_text("Shift+D"), MenuAction::StopPresenting, room && presents)};
+          row("Request to Present", keys(ctx, MenuAction::RequestPresent), MenuAction::RequestPresent,
+              room && !ctx.host && !presents),
+          row("Start Presenting", keys(ctx, MenuAction::StartPresenting), MenuAction::StartPresenting,
+              room && ctx.host && !presents),
+          row("Stop Presenting", keys(ctx, MenuAction::StopPresenting), MenuAction::StopPresenting, room && presents)};
 }
 
 std::vector<MenuRow> help_menu() {

@@ -55,6 +55,7 @@ struct MenuRow {
 };
 
 enum class AppMode : uint8_t { Dashboard, LocalDocument, Room };
+enum class ViewAction : uint8_t;
 
 struct MenuContext {
   AppMode mode = AppMode::Dashboard;
@@ -66,6 +67,10 @@ struct MenuContext {
   bool mark_selected = false;
   std::optional<std::string> current_tool;
   bool experimental_audition = false;
+  // The keys a row shows beside its label, as the application's table of commands names them;
+  // without it the rows show none.
+  std::string_view (*keys_of)(MenuAction) = nullptr;
+  std::string_view (*view_keys_of)(ViewAction) = nullptr;
 
   bool in_room() const { return mode == AppMode::Room; }
   bool user_presents() const { return active_presenter && *active_presenter == username; }
@@ -79,7 +84,7 @@ std::vector<std::string> bar_titles(const MenuContext& ctx);
 std::vector<MenuRow> file_menu(const MenuContext& ctx);
 std::vector<MenuRow> edit_menu(const MenuContext& ctx);
 std::vector<MenuRow> tools_menu(const MenuContext& ctx);
-std::vector<MenuRow> navigation_menu();
+std::vector<MenuRow> navigation_menu(const MenuContext& ctx);
 std::vector<MenuRow> collaboration_menu(const MenuContext& ctx);
 std::vector<MenuRow> help_menu();
 

@@ -11,6 +11,11 @@ namespace client::chrome {
 namespace {
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
+// The keys of the row's command, as the context names them.
+std::string keys(const ViewContext& c, ViewAction a) {
+  return c.menu.view_keys_of ? std::string(c.menu.view_keys_of(a)) : "";
+}
+
 MenuRow entry(std::string label, std::string shortcut = "", bool enabled = true) {
   MenuRow r;
   r.label = std::move(label);
@@ -189,7 +194,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   MenuRow single = entry("Single Page", "", !c.following);
   single.selected = c.mode_shown == PageViewMode::Single;
   m.push_back(vrow(single, ViewAction::SinglePage, single.enabled ? "" : reason.value_or("")));
-  MenuRow two = entry("Two Pages", cmd_text("Alt+2"), !c.following && !reason);
+  MenuRow two = entry("Two Pages", keys(c, ViewAction::TwoPages), !c.following && !reason);
   two.selected = c.mode_shown == PageViewMode::TwoPage;
   m.push_back(vrow(two, ViewAction::TwoPages, two.enabled ? "" : reason.value_or("")));
   MenuRow cover = entry("Cover Page Alone", "", c.mode_shown == PageViewMode::TwoPage && !c.following);
@@ -202,7 +207,8 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   m.push_back(vseparator());
 
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
-  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", cmd_text("Shift+M"), may_crop), ViewAction::CropAndRotate,
+  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", keys(c, ViewAction::CropAndRotate), may_crop),
+                   ViewAction::CropAndRotate,
                    may_crop ? "" : "Only the room host can crop and rotate document margins."));
   m.push_back(vseparator());
 
@@ -235,11 +241,13 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
                                                            : ""));
   m.push_back(vseparator());
 
-  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", cmd_text("Shift+T"), c.has_pages || c.timeline_open);
+  MenuRow tl =
+      entry("Rehearsal Timeline Scrubber\u2026", keys(c, ViewAction::TimelineScrubber), c.has_pages || c.timeline_open);
   tl.ticked = c.timeline_open;
   m.push_back(vrow(tl, ViewAction::TimelineScrubber));
   if (c.transposition_available)
-    m.push_back(vrow(entry(transpose_label(c.semitones), "Ctrl+T", mc.document_open), ViewAction::Transpose,
+    m.push_back(vrow(entry(transpose_label(c.semitones), keys(c, ViewAction::Transpose), mc.document_open),
+                     ViewAction::Transpose,
                      "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
   if (c.has_masking_tapes) {
     const bool may_mask = !mc.timeline_past && (!mc.in_room() || mc.host);
@@ -247,11 +255,11 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
     m.push_back(vrow(entry("Mask All", "", may_mask), ViewAction::MaskAll));
   }
   m.push_back(vseparator());
-  MenuRow cp = entry("Comments Panel", cmd_text("M"));
+  MenuRow cp = entry("Comments Panel", keys(c, ViewAction::CommentsPanel));
   cp.ticked = c.comments_panel;
   cp.stays_open = true;
   m.push_back(vrow(cp, ViewAction::CommentsPanel));
-  MenuRow fs = entry("Fullscreen", "F11");
+  MenuRow fs = entry("Fullscreen", keys(c, ViewAction::Fullscreen));
   fs.ticked = c.fullscreen;
   m.push_back(vrow(fs, ViewAction::Fullscreen));
   if (mc.in_room()) m.push_back(vrow(entry("Connected Users"), ViewAction::ConnectedUsers));

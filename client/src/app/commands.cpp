@@ -1,0 +1,180 @@
+#include "client/src/app/commands.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace client::app::commands {
+
+namespace {
+
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using C = Command;
+
+// The platform's command key as the labels name it: "Cmd" on macOS, "Ctrl" on systems without a
+// Command key, where Control is the command key (the rows take it either way).
+#ifdef __APPLE__
+#define TESSALINE_CMD "Cmd+"
+#else
+#define TESSALINE_CMD "Ctrl+"
+#endif
+
+constexpr Chord cmd(Key k, std::uint8_t extra = 0) { return {k, static_cast<std::uint8_t>(kCommand | extra)}; }
+
+constexpr bool not_modal(const KeyGate& g) { return !g.modal_open; }
+constexpr bool no_text(const KeyGate& g) { return !g.text_entry_active; }
+constexpr bool free_history(const KeyGate& g) { return !g.timeline_locked && !g.text_entry_active; }
+constexpr bool score_read(const KeyGate& g) { return g.notation_read; }
+constexpr bool may_share(const KeyGate& g) { return g.local_document || (g.in_room && g.hosting); }
+constexpr bool may_ask(const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }
+constexpr bool may_crown(const KeyGate& g) { return g.in_room && g.hosting && !g.presenting; }
+constexpr bool presents(const KeyGate& g) { return g.in_room && g.presenting; }
+constexpr bool preferences_closed(const KeyGate& g) { return !g.preferences_open; }
+
+// {command, chords, chord count, label, gate, read under a dialog, taken when the gate is shut}
+constexpr Row kRows[] = {
+    {C::ToggleSearch, {cmd(Key::F)}, 1, TESSALINE_CMD "F", nullptr, true},
+    {C::OpenFile, {cmd(Key::O)}, 1, TESSALINE_CMD "O", not_modal, true, true},
+    {C::Quit, {cmd(Key::Q)}, 1, TESSALINE_CMD "Q", nullptr, true},
+    {C::OpenCrop, {cmd(Key::M, kShift)}, 1, TESSALINE_CMD "Shift+M", not_modal, true, true},
+    {C::ToggleComments, {cmd(Key::M)}, 1, TESSALINE_CMD "M", nullptr, true},
+    {C::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_CMD "Shift+T"},
+    {C::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read},
+    {C::NextPage, {cmd(Key::ArrowRight)}, 1, TESSALINE_CMD "Right", no_text},
+    {C::PreviousPage, {cmd(Key::ArrowLeft)}, 1, TESSALINE_CMD "Left", no_text},
+    {C::TogglePageView, {cmd(Key::Num2, kAlt)}, 1, TESSALINE_CMD "Alt+2"},
+    {C::ShareRoom, {cmd(Key::H, kShift)}, 1, TESSALINE_CMD "Shift+H", may_share},
+    {C::RequestPresent, {cmd(Key::R, kShift)}, 1, TESSALINE_CMD "Shift+R", may_ask},
+    {C::CrownPresenter, {cmd(Key::P, kShift)}, 1, TESSALINE_CMD "Shift+P", may_crown},
+    {C::StandDown, {cmd(Key::D, kShift)}, 1, TESSALINE_CMD "Shift+D", presents},
+    {C::SaveAs, {cmd(Key::S, kShift)}, 1, TESSALINE_CMD "Shift+S", no_text},
+    {C::Save, {cmd(Key::S)}, 1, TESSALINE_CMD "S", no_text},
+    {C::Redo, {cmd(Key::Z, kShift), cmd(Key::Y)}, 2, TESSALINE_CMD "Y", free_history},
+    {C::Undo, {cmd(Key::Z, kNoShift)}, 1, TESSALINE_CMD "Z", free_history},
+    {C::Escape, {{Key::Escape, kAnyMods}}, 1, ""},
+    {C::ToggleFullScreen, {{Key::F11, kBare}}, 1, "F11"},
+    {C::ImportForscore, {cmd(Key::I, kShift | kPlatform)}, 1, TESSALINE_CMD "Shift+I", nullptr, true},
+    {C::OpenPreferences, {cmd(Key::Comma)}, 1, TESSALINE_CMD ",", preferences_closed, true, true},
+    {C::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
+};
+
+#undef TESSALINE_CMD
+
+bool command_held(const platform::shell::Modifiers& m) { return m.command || m.ctrl || m.mac_cmd; }
+
+}  // namespace
+
+const Row* row_of(Command c) {
+  for (const Row& r : kRows)
+    if (r.command == c) return &r;
+  return nullptr;
+}
+
+bool chord_matches(const Chord& c, const KeyEvent& k) {
+  if (k.key != c.key) return false;
+  if (c.mods & kAnyMods) return true;
+  const bool cmd_held = command_held(k.modifiers);
+  if (c.mods & kBare) return !cmd_held && !k.modifiers.shift && !k.modifiers.alt;
+  if ((c.mods & kCommand) && !cmd_held) return false;
+  if ((c.mods & kPlatform) && !k.modifiers.command) return false;
+  if ((c.mods & kShift) && !k.modifiers.shift) return false;
+  if ((c.mods & kNoShift) && k.modifiers.shift) return false;
+  if ((c.mods & kAlt) && !k.modifiers.alt) return false;
+  return true;
+}
+
+void escape_taken(Commands& commands) {
+  for (Queued& q : commands.queued)
+    if (q.command == Command::Escape) q.payload = EscapeTaken{};
+}
+
+void read_keys(std::vector<KeyEvent>& keys, const KeyGate& gate, Commands& out) {
+  for (auto it = keys.begin(); it != keys.end();) {
+    if (!it->pressed) {
+      ++it;
+      continue;
+    }
+    const Row* fired = nullptr;
+    bool taken = false;
+    for (const Row& r : kRows) {
+      if (gate.modal_open && !r.under_modal) continue;
+      const bool matches =
+          std::any_of(r.chords, r.chords + r.chord_count, [&](const Chord& c) { return chord_matches(c, *it); });
+      if (!matches) continue;
+      if (!r.gate || r.gate(gate)) {
+        fired = &r;
+        break;
+      }
+      if (r.taken_when_shut) {
+        taken = true;
+        break;
+      }
+    }
+    if (fired) out.push(fired->command);
+    const bool consumed = taken || (fired && fired->command != Command::Escape);
+    it = consumed ? keys.erase(it) : std::next(it);
+  }
+}
+
+std::optional<Queued> command_of(chrome::MenuAction action, tools::ToolType tool) {
+  using M = chrome::MenuAction;
+  switch (action) {
+    case M::None: return std::nullopt;
+    case M::OpenFile: return Queued{C::OpenFile};
+    case M::ImportForscore: return Queued{C::ImportForscore};
+    case M::ExportLibrary: return Queued{C::ExportLibrary};
+    case M::ImportLibrary: return Queued{C::ImportLibrary};
+    case M::AddPages: return Queued{C::AddPages};
+    case M::InsertBlankPage: return Queued{C::InsertBlankPage};
+    case M::Save: return Queued{C::Save};
+    case M::SaveAs: return Queued{C::SaveAs};
+    case M::ExportPdf: return Queued{C::ExportPdf};
+    case M::ExportScore: return Queued{C::ExportScore};
+    case M::Quit: return Queued{C::Quit};
+    case M::Undo: return Queued{C::Undo};
+    case M::Redo: return Queued{C::Redo};
+    case M::DeleteSelection: return Queued{C::DeleteSelection};
+    case M::SearchPdf: return Queued{C::ToggleSearch};
+    case M::Preferences: return Queued{C::OpenPreferences};
+    case M::ChooseTool: return Queued{C::ChooseTool, tool};
+    case M::NextPage: return Queued{C::NextPage};
+    case M::PreviousPage: return Queued{C::PreviousPage};
+    case M::ShareRoom: return Queued{C::ShareRoom};
+    case M::SendRecap: return Queued{C::SendRecap};
+    case M::RequestPresent: return Queued{C::RequestPresent};
+    case M::StartPresenting: return Queued{C::CrownPresenter};
+    case M::StopPresenting: return Queued{C::StandDown};
+    case M::OpenStory: return Queued{C::OpenStory};
+    case M::About: return Queued{C::About};
+  }
+  return std::nullopt;
+}
+
+std::optional<Queued> command_of(chrome::ViewAction action) {
+  using V = chrome::ViewAction;
+  switch (action) {
+    case V::CropAndRotate: return Queued{C::OpenCrop};
+    case V::CommentsPanel: return Queued{C::ToggleComments};
+    case V::Fullscreen: return Queued{C::ToggleFullScreen};
+    case V::TimelineScrubber: return Queued{C::ToggleTimeline};
+    default: return std::nullopt;
+  }
+}
+
+std::string_view menu_label(chrome::MenuAction action) {
+  const std::optional<Queued> q = command_of(action);
+  if (!q) return {};
+  const Row* r = row_of(q->command);
+  return r ? r->label : std::string_view{};
+}
+
+std::string_view menu_label(chrome::ViewAction action) {
+  if (action == chrome::ViewAction::TwoPages) return row_of(C::TogglePageView)->label;
+  if (action == chrome::ViewAction::Transpose) return row_of(C::ToggleTransposition)->label;
+  const std::optional<Queued> q = command_of(action);
+  if (!q) return {};
+  const Row* r = row_of(q->command);
+  return r ? r->label : std::string_view{};
+}
+
+}  // namespace client::app::commands

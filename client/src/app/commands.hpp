@@ -1,0 +1,157 @@
+#pragma once
+// What the user (or a peer) asks the application to do, as one typed value whatever asked for it:
+// a key press, a menu row, a tool key, a presenter's request. Each is queued during the frame and
+// carried out, in order, by the frame's one commands step.
+//
+// The keyboard's commands are one table read in a fixed order over the frame's key presses, once,
+// before the frame. The command key is Control or the Command key, either one. A chord without
+// Shift also matches a press that holds Shift unless it says otherwise, which is why the Shift
+// rows come first; the first row a press fires is its only one. Every row but Escape consumes its
+// press.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "client/src/chrome/menus.hpp"
+#include "client/src/chrome/view_menu.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/input.hpp"
+
+namespace client::app::commands {
+
+enum class Command : std::uint8_t {
+  // The keyboard's, in the table's order.
+  ToggleSearch,
+  OpenFile,
+  Quit,
+  OpenCrop,
+  ToggleComments,
+  ToggleTimeline,
+  ToggleTransposition,
+  NextPage,
+  PreviousPage,
+  TogglePageView,
+  ShareRoom,
+  RequestPresent,
+  CrownPresenter,
+  StandDown,
+  SaveAs,
+  Save,
+  Redo,
+  Undo,
+  // Leaves full screen; then closes the room-share window when it is open, or else puts the tool
+  // away and clears the selection and the open comment's card (unless a window took the press).
+  Escape,
+  ToggleFullScreen,
+  ImportForscore,
+  OpenPreferences,
+  ToggleHandsFreePause,
+  // The tool keys'.
+  ChooseTool,  // payload: the tool in hand afterwards (None puts the tool down)
+  ToggleMetronome,
+  ToggleAuditionPlayback,
+  ToggleRulerPlayback,
+  PutStaffDown,
+  DeleteSelection,
+  // The menus' and the start page's.
+  ExportPdf,
+  ExportScore,
+  ExportLibrary,
+  ImportLibrary,
+  AddPages,
+  InsertBlankPage,
+  NewBlankScore,
+  ShowLibrary,
+  SendRecap,
+  OpenStory,
+  About,
+};
+
+// An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
+// still leaves full screen, but puts nothing away.
+struct EscapeTaken {
+  friend bool operator==(const EscapeTaken&, const EscapeTaken&) = default;
+};
+
+using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken>;
+
+struct Queued {
+  Command command = Command::Escape;
+  Payload payload;
+  friend bool operator==(const Queued&, const Queued&) = default;
+};
+
+// The frame's commands, in the order they were asked for.
+struct Commands {
+  std::vector<Queued> queued;
+  void push(Command c, Payload p = {}) { queued.push_back({c, std::move(p)}); }
+};
+
+// The Escape of these keys was taken by what it closes (an open menu, the notation toolbar's armed
+// mark): it puts nothing away.
+void escape_taken(Commands& commands);
+
+// What the keyboard rows' conditions look at.
+struct KeyGate {
+  bool modal_open = false;
+  // A text field has the keyboard: undo, redo, saving and the page keys belong to it.
+  bool text_entry_active = false;
+  bool notation_read = false;  // a reading of the score found notation on at least one page
+  bool local_document = false;
+  bool in_room = false;
+  bool hosting = false;
+  bool presenting = false;  // this client is the active presenter
+  bool timeline_locked = false;
+  bool preferences_open = false;
+};
+
+// The modifiers a chord names. Command is Control or the Command key.
+enum Mod : std::uint8_t {
+  kCommand = 0x1,
+  kShift = 0x2,
+  kAlt = 0x4,
+  kNoShift = 0x8,   // Shift must not be held
+  kBare = 0x10,     // no modifier may be held
+  kAnyMods = 0x20,  // the key with whatever is held
+  // The platform's command key only: Command on macOS, Control elsewhere (not the Super key).
+  kPlatform = 0x40,
+};
+
+struct Chord {
+  platform::shell::Key key = platform::shell::Key::Space;
+  std::uint8_t mods = 0;
+};
+
+struct Row {
+  Command command;
+  Chord chords[2];
+  std::uint8_t chord_count = 1;
+  // The key as the menus and the tool tips show it ("Ctrl+Shift+S"); empty when it has no menu row.
+  std::string_view label;
+  // Whether the row fires for this press; a row without one always fires.
+  bool (*gate)(const KeyGate&) = nullptr;
+  // Whether the row is read while a modal window is open.
+  bool under_modal = false;
+  // Whether the press is taken even when the gate is shut (so that no later row sees it).
+  bool taken_when_shut = false;
+};
+
+// The row of a command, if it has keys.
+const Row* row_of(Command c);
+bool chord_matches(const Chord& chord, const platform::shell::KeyEvent& press);
+
+// Queues the commands of this frame's presses, in press order; consumed presses are removed from
+// `keys`.
+void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate, Commands& out);
+
+// What a menu row asks for: the command, and for the Tools menu the tool. None for the rows that
+// are carried out by the menus themselves.
+std::optional<Queued> command_of(chrome::MenuAction action, tools::ToolType tool = tools::ToolType::None);
+std::optional<Queued> command_of(chrome::ViewAction action);
+// The keys a menu row shows beside its label: its command's row in the table.
+std::string_view menu_label(chrome::MenuAction action);
+std::string_view menu_label(chrome::ViewAction action);
+
+}  // namespace client::app::commands

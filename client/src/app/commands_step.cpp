@@ -1,0 +1,266 @@
+// The frame's commands: read off the key presses before the frame, and carried out, whatever
+// asked for them, by one step of the frame before the board is drawn.
+#include "client/src/app/commands_step.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/app_audio.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/library_window.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_switches.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/pages_requests.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/launch.hpp"
+#include "client/src/chrome/shell_chords.hpp"
+#include "client/src/widgets/menu_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/sync/annotation_document.hpp"
+
+namespace client::app::commands {
+
+namespace {
+
+using platform::shell::KeyEvent;
+
+// The commands that act on the board laid out this frame; none while the account screens take
+// the window.
+bool needs_board(Command c) {
+  switch (c) {
+    case Command::ToggleTimeline:
+    case Command::ToggleTransposition:
+    case Command::NextPage:
+    case Command::PreviousPage:
+    case Command::TogglePageView:
+    case Command::SaveAs:
+    case Command::Save:
+    case Command::Redo:
+    case Command::Undo:
+    case Command::ToggleFullScreen:
+    case Command::ChooseTool:
+    case Command::ToggleMetronome:
+    case Command::ToggleAuditionPlayback:
+    case Command::DeleteSelection: return true;
+    default: return false;
+  }
+}
+
+void turn_page(PdfViewerApp& app, platform::shell::Frame& f, bool forward) {
+  BoardState& b = *app.board;
+  const std::size_t pages = b.pages.page_count();
+  if (pages == 0) return;
+  b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, forward, pages, b.view.mode, b.view.cover);
+  f.request_repaint();
+}
+
+void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
+  if (app.board->frame) app.board->frame->document_changed = true;
+  f.request_repaint();
+}
+
+// Escape: full screen ends; the room-share window closes when it is open, and otherwise the tool
+// goes away, with the selection and the open comment's card, unless a window took the press.
+void escape(PdfViewerApp& app, platform::shell::Frame& f, bool taken) {
+  if (app.board->frame) {
+    if (f.fullscreen()) f.set_fullscreen(false);
+    f.request_repaint();
+  }
+  if (!app.chrome) return;
+  if (room_share::window_open(app)) {
+    room_share::close_window(app);
+    f.request_repaint();
+    return;
+  }
+  if (taken) return;
+  chrome::ChromeState& s = *app.chrome;
+  s.current_tool = tools::ToolType::None;
+  s.open_flyout.reset();
+  if (app.board->tools) app.board->tools->selection.reset();
+  overlays::close_comment_window(app);
+}
+
+void open_preferences(PdfViewerApp& app) {
+  if (!app.ticks) return;
+  TicksState& t = *app.ticks;
+  if (!t.preferences_open && t.hooks.reset_preferences && !modals::any_open(app)) t.hooks.reset_preferences(app);
+  t.preferences_open = true;
+}
+
+void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q) {
+  BoardState& b = *app.board;
+  switch (q.command) {
+    case Command::ToggleSearch:
+      if (std::holds_alternative<mode::Dashboard>(app.mode)) return;
+      modals::toggle_search(app);
+      break;
+    case Command::OpenFile: documents::open_with_dialog(app); break;
+    case Command::Quit: f.close_window(); break;
+    case Command::OpenCrop: modals::open_crop(app); break;
+    case Command::ToggleComments: modals::toggle_comments_panel(app); break;
+    case Command::ToggleTimeline:
+      // The timeline walks the annotation document's history: without one there is none.
+      if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
+      break;
+    case Command::ToggleTransposition: ticks::toggle_transposition(app); break;
+    case Command::NextPage:
+    case Command::PreviousPage: turn_page(app, f, q.command == Command::NextPage); return;
+    case Command::TogglePageView: menus::toggle_page_view(app); break;
+    case Command::ShareRoom:
+      if (!std::holds_alternative<mode::Dashboard>(app.mode)) room_share::trigger_share_room(app);
+      break;
+    case Command::RequestPresent:
+    case Command::CrownPresenter:
+    case Command::StandDown: rooms::carry_out_presenter_command(app, q.command); break;
+    case Command::SaveAs:
+    case Command::Save:
+      // The marks are written beside the PDF now, and the user is told how it went.
+      documents::save(app, q.command == Command::SaveAs);
+      break;
+    case Command::Redo:
+    case Command::Undo:
+      // Through the document commands: a guest's undo keeps the crop.
+      if (menus::undo_or_walk(app, q.command == Command::Undo)) document_changed(app, f);
+      break;
+    case Command::Escape: {
+      // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
+      // later in this frame) leaves the tool in hand.
+      const bool window = window_takes_escape(app) || (app.overlays && app.overlays->chord_editor);
+      escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
+      return;
+    }
+    case Command::ToggleFullScreen: f.set_fullscreen(!f.fullscreen()); break;
+    case Command::ImportForscore:
+    case Command::ExportLibrary:
+    case Command::ImportLibrary:
+    case Command::ShowLibrary: library_window::carry_out_command(app, q.command); break;
+    case Command::OpenPreferences: open_preferences(app); break;
+    case Command::ToggleHandsFreePause:
+      if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
+        app.ticks->hooks.toggle_hands_free_pause(app,
+                                                 std::chrono::duration<double>(f.now().time_since_epoch()).count());
+      break;
+    case Command::ChooseTool:
+      if (!app.chrome) return;
+      if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
+      break;
+    case Command::ToggleMetronome: audio::metronome(app).toggle_metronome(); break;
+    case Command::ToggleAuditionPlayback:
+      if (b.tools) instrument_audition::Ops(app).toggle_playback();
+      break;
+    case Command::ToggleRulerPlayback:
+      if (b.tools) toggle_ruler_playback(app);
+      return;
+    case Command::PutStaffDown:
+      if (b.tools) put_staff_down(app);
+      return;
+    case Command::DeleteSelection:
+      if (b.tools && delete_picked_or_selected(app)) document_changed(app, f);
+      return;
+    case Command::ExportPdf: modals::export_pdf(app); break;
+    case Command::ExportScore: modals::export_musicxml(app); break;
+    case Command::AddPages: pages::open_add_pages_dialog(app); break;
+    case Command::InsertBlankPage: pages::open_blank_page(app); break;
+    case Command::NewBlankScore: pages::open_new_blank_score(app); break;
+    case Command::SendRecap:
+      // The recap of the room in view; the room stays open after it is sent.
+      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_room_recap(app);
+      break;
+    case Command::OpenStory:
+      // The browser is started without a shell, and only for a web address; a browser that does
+      // not start is only noted.
+      if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
+        std::fputs("[help] the browser could not be started for the story page\n", stderr);
+      break;
+    case Command::About: modals::show_about_window(app); break;
+  }
+  f.request_repaint();
+}
+
+// Whether this client is the room's active presenter.
+bool presenting(const PdfViewerApp& app) {
+  if (!std::holds_alternative<mode::Room>(app.mode) || !app.annotations->doc) return false;
+  const std::optional<std::string> who = ::client::rooms::stored_presenter(*app.annotations->doc);
+  return who && *who == app.local_participant_name();
+}
+
+}  // namespace
+
+KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
+  KeyGate g;
+  g.text_entry_active = app.text_entry_active(imgui);
+  g.modal_open = app.modals && modals::any_open(app);
+  g.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
+  if (const auto* room = std::get_if<mode::Room>(&app.mode)) {
+    g.in_room = true;
+    g.hosting = room->hosted;
+  }
+  g.presenting = presenting(app);
+  g.timeline_locked = app.ticks && ticks::timeline_locked(app);
+  g.notation_read = app.ticks && ticks::notation_read(app);
+  g.preferences_open = app.ticks && preferences::is_open(app);
+  return g;
+}
+
+void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input, std::vector<KeyEvent>& keys) {
+  if (!app.commands) return;
+  Commands& queue = *app.commands;
+  read_keys(keys, key_gate(app, imgui), queue);
+  if (!app.chrome) return;
+  // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
+  const bool menu_open = theme::bar_menu_open(imgui);
+  if (menu_open) escape_taken(queue);
+  // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
+  // nothing away), the digits pick the bar's marks.
+  chrome::ShellChords chords = chrome::chord_input_from(input, app.text_entry_active(imgui));
+  if (menu_open)
+    for (std::size_t i = chords.input.presses.size(); i-- > 0;)
+      if (chords.input.presses[i].key == chrome::keys::Escape)
+        chords.input.presses.erase(chords.input.presses.begin() + static_cast<std::ptrdiff_t>(i));
+  if (chords.input.presses.empty()) return;
+  chrome::ChromeState& s = *app.chrome;
+  if (app.history) chrome::seed_notation_toolbar(s, app.history->config);
+  const bool modal = app.modals && modals::any_open(app);
+  const chrome::NotationKeys nk =
+      chrome::notation_toolbar_keys(chords.input, {modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
+  s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
+  if (nk.digit) s.notation_keys.digit = nk.digit;
+  if (nk.give_back) escape_taken(queue);
+}
+
+void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.commands || !app.board) return;
+  // The menu row the user clicked in the last frame's menus.
+  if (app.menus && app.menus->picked) menus::carry_out(app, f, *std::exchange(app.menus->picked, std::nullopt));
+  // What a command asks for may queue more (the start page's choices): those wait for the next
+  // frame.
+  std::vector<Queued> now = std::exchange(app.commands->queued, {});
+  const bool board = app.board->frame.has_value();
+  for (const Queued& q : now) {
+    if (needs_board(q.command) && !board) continue;
+    carry_out_one(app, f, q);
+  }
+  if (!app.commands->queued.empty()) f.request_repaint();
+}
+
+}  // namespace client::app::commands

@@ -1,0 +1,24 @@
+#pragma once
+// The commands' step of the frame and their reading off the keys before it, for the input hook
+// and the file that lists the steps.
+#include <vector>
+
+#include "client/src/frame/frame_step.hpp"
+#include "platform/src/shell/input.hpp"
+
+struct ImGuiContext;
+
+namespace client::app::commands {
+
+struct KeyGate;
+
+// What the keyboard rows' conditions read of the application.
+KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
+// Before the frame: the commands of this input's key presses `keys` are queued (the presses they
+// consume taken out of it), and the notation toolbar's keys noted.
+void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input,
+               std::vector<platform::shell::KeyEvent>& keys);
+// Frame step: every command queued since the last one is carried out, in order.
+void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+}  // namespace client::app::commands
