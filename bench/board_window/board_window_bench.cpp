@@ -108,17 +108,7 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::vector<std::string> again = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
-                                      fs::canonical("/proc/self/exe").string()};
-    for (int i = 1; i < argc; ++i) again.push_back(argv[i]);
-    std::vector<char*> args;
-    for (auto& a : again) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
-    return 1;
-  }
+  if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const int moves = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
   const int cpu = ::sched_getcpu();

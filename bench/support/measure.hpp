@@ -218,6 +218,22 @@ inline void end(pid_t pid) {
   }
 }
 
+// For a bench that needs an X display and has none: starts it again, with the same arguments,
+// under xvfb-run; returns only when that cannot be done (with the status to end with).
+inline int again_under_xvfb(int argc, char** argv) {
+  std::vector<std::string> again = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/proc/self/exe"};
+  char self[4096];
+  if (const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0)
+    again.back().assign(self, std::size_t(n));
+  for (int i = 1; i < argc; ++i) again.push_back(argv[i]);
+  std::vector<char*> args;
+  for (auto& a : again) args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
+  return 1;
+}
+
 // Starts programs for the benchmark from a small process forked before the benchmark grew: a
 // child's peak resident memory counts the memory of the process it was forked from, so
 // children forked from the benchmark itself would all seem as large as it is.
