@@ -34,54 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Starts a program without a shell, its output discarded, in `env` added to ours.
-pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-  std::fflush(stdout);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Runs a program to its end and returns what it printed, or nothing when it failed.
-std::optional<std::string> output_of(const std::vector<std::string>& argv) {
-  int fds[2];
-  if (::pipe(fds) != 0) return std::nullopt;
-  std::fflush(stdout);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    ::close(fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
-  ::close(fds[0]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return std::nullopt;
-  return out;
-}
-
-bool run(const std::vector<std::string>& argv) { return output_of(argv).has_value(); }
-
 // The peak resident memory of a live process, in megabytes.
 double peak_mb(pid_t pid) {
   std::ifstream in(fmt::format("/proc/{}/status", pid));
@@ -102,47 +54,26 @@ std::optional<double> one_run(const std::string& program, const std::string& pdf
   const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                         "XDG_DATA_HOME=" + (home / "data").string(),
                                         "XDG_CACHE_HOME=" + (home / "cache").string()};
-  const pid_t pid = start({"taskset", "-c", std::to_string(cpu), program, pdf}, env);
-  std::optional<std::string> window;
-  for (int i = 0; i < 200 && !window; ++i) {
-    std::this_thread::sleep_for(50ms);
-    auto found = output_of({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."});
-    if (found && !found->empty()) window = found->substr(0, found->find('\n'));
-  }
+  const pid_t pid = bench::start({"taskset", "-c", std::to_string(cpu), program, pdf}, env);
+  const std::optional<std::string> window = bench::window_of(pid);
   std::optional<double> peak;
   if (window) {
-    run({"xdotool", "windowfocus", "--sync", *window});
+    bench::run({"xdotool", "windowfocus", "--sync", *window});
     std::this_thread::sleep_for(1500ms);  // the first page drawn
     std::vector<std::string> keys = {"xdotool", "key", "--clearmodifiers", "--delay", "40"};
     for (int i = 0; i < kSteps; ++i) keys.push_back("ctrl+Right");
-    run(keys);
+    bench::run(keys);
     std::this_thread::sleep_for(1500ms);  // the last pages drawn
     peak = peak_mb(pid);
   }
-  ::kill(pid, SIGTERM);
-  int st = 0;
-  for (int i = 0; i < 100 && ::waitpid(pid, &st, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
-  if (::waitpid(pid, &st, WNOHANG) == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &st, 0);
-  }
+  bench::end(pid);
   return peak;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::vector<std::string> again = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
-                                      fs::canonical("/proc/self/exe").string()};
-    for (int i = 1; i < argc; ++i) again.push_back(argv[i]);
-    std::vector<char*> args;
-    for (auto& a : again) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
-    return 1;
-  }
+  if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const std::string program =
       argc > 2 ? std::string(argv[2]) : (fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline").string();
@@ -157,7 +88,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 10; ++i) cat.push_back(part);
   cat.push_back("--");
   cat.push_back(long_doc);
-  if (!run(cat) || !run({"qpdf", "--empty", "--pages", part, "1", "--", one_page})) {
+  if (!bench::run(cat) || !bench::run({"qpdf", "--empty", "--pages", part, "1", "--", one_page})) {
     std::fprintf(stderr, "qpdf could not make the scores\n");
     return 1;
   }

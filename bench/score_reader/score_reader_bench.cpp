@@ -3,9 +3,10 @@
 // Ours: one page through the page driver with an observer that records what the interpreter
 // hands on (each glyph origin, each fill and stroke). The reference: MuPDF loading the same page
 // and running it into a device that records the same things (glyph origins of shown text, fill
-// and stroke counts). Both documents are opened anew for each run (not timed), MuPDF's resource
-// store emptied, so the first page pays for reading its fonts on both sides and later pages find
-// them read.
+// and stroke counts). Both documents are opened anew for each run, MuPDF's resource store
+// emptied, so the first page pays for reading its fonts on both sides and later pages find them
+// read. The opening is timed on its own on both sides (from bytes in memory to a document, the
+// previous one already gone), and with the count of pages asked for as well.
 //
 // Each run reads the whole document on one side, then on the other, and the side that goes first
 // changes from run to run. So every page follows the same side's previous page, as it does when
@@ -20,6 +21,7 @@
 //
 // Usage: tessaline_score_reader_bench [runs] [pdf ...]
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -89,9 +91,36 @@ int main(int argc, char** argv) {
     std::vector<Counts> ours_counts(pages), ref_counts(pages);
     std::vector<bench::Paired> per_page(pages);
     bench::Paired later;                     // pages 2 and on, summed per run
+    bench::Paired opening, counting;         // the opening, and the opening with the count of pages
     for (int run = -1; run < runs; ++run) {  // run -1 warms both sides and is not counted
-      auto doc = ScorePdf::load(bytes);
-      ref.open(bytes);
+      std::optional<ScorePdf> doc;
+      ref.close();
+      double ours_open = 0, ours_count = 0, ref_open = 0, ref_count = 0;
+      auto ours_opens = [&] {
+        std::vector<uint8_t> copy = bytes;  // the bytes as read, which the document keeps
+        const auto t = Clock::now();
+        auto loaded = ScorePdf::load(std::move(copy));
+        ours_open = us_since(t);
+        if (loaded) loaded->page_count();
+        ours_count = us_since(t);
+        if (loaded) doc.emplace(std::move(*loaded));
+      };
+      auto ref_opens = [&] {
+        const auto t = Clock::now();
+        ref.open(bytes);
+        ref_open = us_since(t);
+        ref.pages();
+        ref_count = us_since(t);
+      };
+      bench::in_turn(run, ours_opens, ref_opens);
+      if (!doc) {
+        std::fprintf(stderr, "cannot read %s\n", pdf.c_str());
+        return 1;
+      }
+      if (run >= 0) {
+        opening.add(ours_open, ref_open);
+        counting.add(ours_count, ref_count);
+      }
       const std::string producer = doc->producer();
       auto ours_side = [&] {
         for (std::size_t i = 0; i < pages; ++i) {
@@ -134,6 +163,7 @@ int main(int argc, char** argv) {
     }
     const auto made = made_of.find(pdf);
     print_report(pdf, runs, per_page, later, made == made_of.end() ? nullptr : &made->second);
+    print_opening(opening, counting);
   }
   remove_made(tmp);
   return 0;

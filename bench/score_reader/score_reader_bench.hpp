@@ -41,11 +41,12 @@ class Reference {
   Reference& operator=(const Reference&) = delete;
   // Opens the document anew, MuPDF's resource store emptied.
   bool open(const std::vector<uint8_t>& bytes);
+  // Drops the document and empties the resource store (what `open` does first).
+  void close();
   int pages();
   bool run_page(int number, Record& record);
 
  private:
-  void close();
   fz_context* ctx_ = nullptr;
   fz_document* doc_ = nullptr;
 };
@@ -75,5 +76,8 @@ void print_counts(const std::string& pdf, std::size_t page, std::size_t og, uint
 // document its pages came from, first copy and later copies.
 void print_report(const std::string& pdf, int runs, const std::vector<bench::Paired>& per_page,
                   const bench::Paired& later, const Made* made);
+
+// The opening of the document on both sides, alone and with the count of its pages.
+void print_opening(const bench::Paired& opening, const bench::Paired& counting);
 
 }  // namespace score_reader_bench

@@ -56,7 +56,6 @@ Reference::~Reference() {
 
 bool Reference::open(const std::vector<uint8_t>& bytes) {
   close();
-  fz_empty_store(ctx_);
   fz_stream* volatile stm = nullptr;
   fz_document* volatile doc = nullptr;
   int failed = 0;
@@ -98,6 +97,7 @@ bool Reference::run_page(int number, Record& record) {
 void Reference::close() {
   if (doc_) fz_drop_document(ctx_, doc_);
   doc_ = nullptr;
+  fz_empty_store(ctx_);
 }
 
 }  // namespace score_reader_bench

@@ -16,15 +16,21 @@ void print_counts(const std::string& pdf, std::size_t page, std::size_t og, uint
              std::filesystem::path(pdf).filename().string(), page + 1, og, of, os, rg, rf, rs);
 }
 
+namespace {
+
+// One line of the report: both sides' medians with their spread, and the ratio.
+void row(const std::string& what, const bench::Paired& p) {
+  fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", what, bench::show(bench::spread(p.ours), 1),
+             bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
+}
+
+}  // namespace
+
 void print_report(const std::string& pdf, int runs, const std::vector<bench::Paired>& per_page,
                   const bench::Paired& later, const Made* made) {
   const std::size_t pages = per_page.size();
   fmt::print("\n{} ({} pages)\n", std::filesystem::path(pdf).filename().string(), pages);
   fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", "", "ours us", "MuPDF us", "ratio");
-  auto row = [](const std::string& what, const bench::Paired& p) {
-    fmt::print("  {:<44} {:>24} {:>24} {:>18}\n", what, bench::show(bench::spread(p.ours), 1),
-               bench::show(bench::spread(p.ref), 1), bench::show(p.ratio()));
-  };
   std::size_t worst = 0;
   for (std::size_t i = 0; i < pages; ++i) {
     if (per_page[i].ratio().median > per_page[worst].ratio().median) worst = i;
@@ -63,6 +69,11 @@ void print_report(const std::string& pdf, int runs, const std::vector<bench::Pai
       if (worst_here < pages) row(fmt::format("  worst of those: page {}", worst_here + 1), per_page[worst_here]);
     }
   }
+}
+
+void print_opening(const bench::Paired& opening, const bench::Paired& counting) {
+  row("opening", opening);
+  row("opening and counting the pages", counting);
 }
 
 }  // namespace score_reader_bench

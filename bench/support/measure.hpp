@@ -2,6 +2,7 @@
 // What the benchmarks share: wall clocks, medians with their spread, the ratio of two sides
 // measured run by run, and fresh processes started without a shell.
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,91 @@ inline ProcessRun run_here(const std::vector<std::string>& argv) {
              double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
   r.ok = WIFEXITED(st) && WEXITSTATUS(st) == 0;
   return r;
+}
+
+// Starts a program without a shell, its output discarded, in `env` added to ours.
+inline pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Runs a program to its end and returns what it printed, or nothing when it failed.
+inline std::optional<std::string> output_of(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::close(fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return std::nullopt;
+  return out;
+}
+
+inline bool run(const std::vector<std::string>& argv) { return output_of(argv).has_value(); }
+
+// The first visible window of a started process on the X display, waited for up to ten seconds.
+inline std::optional<std::string> window_of(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    ::usleep(50000);
+    auto found = output_of({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."});
+    if (found && !found->empty()) return found->substr(0, found->find('\n'));
+  }
+  return std::nullopt;
+}
+
+// Asks a started process to end, and ends it after five seconds if it has not.
+inline void end(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  int st = 0;
+  for (int i = 0; i < 100 && ::waitpid(pid, &st, WNOHANG) == 0; ++i) ::usleep(50000);
+  if (::waitpid(pid, &st, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+  }
+}
+
+// For a bench that needs an X display and has none: starts it again, with the same arguments,
+// under xvfb-run; returns only when that cannot be done (with the status to end with).
+inline int again_under_xvfb(int argc, char** argv) {
+  std::vector<std::string> again = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/proc/self/exe"};
+  char self[4096];
+  if (const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0)
+    again.back().assign(self, std::size_t(n));
+  for (int i = 1; i < argc; ++i) again.push_back(argv[i]);
+  std::vector<char*> args;
+  for (auto& a : again) args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  std::fprintf(stderr, "no display, and xvfb-run could not be started\n");
+  return 1;
 }
 
 // Starts programs for the benchmark from a small process forked before the benchmark grew: a

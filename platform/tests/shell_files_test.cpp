@@ -216,6 +216,21 @@ TEST_F(ShellFonts, DefaultsBuildBothFamiliesWithFreeType) {
   EXPECT_EQ(family_font(*atlas_, "smufl"), nullptr);
 }
 
+// The atlas reads the faces where their caller keeps them (the compiled-in bytes here), instead
+// of a copy of each face's file for every font that uses it.
+TEST_F(ShellFonts, FacesAreReadWhereTheCallerKeepsThem) {
+  const FontDefinitions defs = FontDefinitions::defaults();
+  ASSERT_TRUE(build_fonts(*atlas_, defs, 16.0f).has_value());
+  ASSERT_EQ(atlas_->ConfigData.Size, 3);
+  for (const ImFontConfig& cfg : atlas_->ConfigData) {
+    bool kept = false;
+    for (const FontData& d : defs.font_data) kept = kept || cfg.FontData == d.bytes.data();
+    EXPECT_TRUE(kept) << cfg.Name;
+    EXPECT_FALSE(cfg.FontDataOwnedByAtlas) << cfg.Name;
+  }
+  EXPECT_NE(family_font(*atlas_, kProportional)->FindGlyphNoFallback(U'A'), nullptr);
+}
+
 TEST_F(ShellFonts, AFallbackFaceFillsOnlyWhatTheFirstLacks) {
   FontDefinitions defs = FontDefinitions::defaults();
   // Hack as a fallback of the proportional family supplies "♯"-less box drawing and arrows...

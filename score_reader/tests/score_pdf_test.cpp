@@ -41,6 +41,45 @@ TEST(ScorePdfLoad, FailuresAndTheirWords) {
   EXPECT_FALSE(prims.string_boxes.empty());  // the content decrypted and ran
 }
 
+// A tree that says how many pages it holds opens without its pages being read: a page is found by
+// the counts on the way down to it. Where the counts do not add up, the pages are listed as the
+// parser finds them; a tree that says nothing is listed as it opens, and fails then when it holds
+// no page.
+TEST(ScorePdfLoad, PagesAreFoundByTheTreesCounts) {
+  struct Case {
+    const char* tree;
+    bool opens;
+    std::size_t pages;
+  };
+  // Objects 3 and 4 are pages (200 and 300 wide), 5 a node holding both.
+  const std::vector<Case> cases = {
+      {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", true, 2},
+      {"<< /Type /Pages /Kids [5 0 R] /Count 2 >>", true, 2},
+      {"<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 3 >>", true, 3},
+      {"<< /Type /Pages /Kids [3 0 R] /Count 2 >>", true, 1},  // a count that overstates
+      {"<< /Type /Pages /Kids [5 0 R] /Count 1 >>", true, 2},  // one that understates
+      {"<< /Type /Pages /Kids [3 0 R 4 0 R] >>", true, 2},     // no count: listed at once
+      {"<< /Type /Pages /Kids [] /Count 3 >>", false, 0},
+      {"<< /Type /Pages /Count 1 >>", false, 0},
+  };
+  for (const auto& c : cases) {
+    auto bytes = test_pdf::build({"<< /Type /Catalog /Pages 2 0 R >>", c.tree,
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+                                  "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 300 100] >>",
+                                  "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 4 0 R] /Count 2 >>"});
+    auto r = ScorePdf::load(bytes);
+    ASSERT_EQ(r.has_value(), c.opens) << c.tree;
+    if (!r) {
+      EXPECT_EQ(r.error().rfind("the PDF could not be read: ", 0), 0u) << c.tree;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(r->shown_page(0).width, 200) << c.tree;
+    EXPECT_EQ(r->page_count(), c.pages) << c.tree;
+    EXPECT_FLOAT_EQ(r->page_made_by(c.pages - 1, "", false).page_size.first, c.pages >= 2 ? 300 : 200) << c.tree;
+    EXPECT_FLOAT_EQ(r->shown_page(c.pages).width, ShownPage{}.width) << c.tree;  // past the last page
+  }
+}
+
 TEST(ScorePdfPage, ShownBoxAndRotation) {
   struct Case {
     std::string entries;

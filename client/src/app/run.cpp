@@ -74,6 +74,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   platform::shell::NativeOptions native;
   native.window = window;
   native.renderer = platform::shell::Renderer::OpenGl3;
+  native.fonts.reset();  // the theme builds the window's atlas as the app is created
 
   std::printf("[Brimwold] Launching Desktop App window with %s backend...\n",
               std::string(platform::shell::renderer_name(native.renderer)).c_str());

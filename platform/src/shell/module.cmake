@@ -19,7 +19,7 @@ if(NOT TARGET tessaline_imgui)
   # quoted name, which are looked up beside the including file first.
   find_program(TESSALINE_PATCH patch REQUIRED)
   set(tessaline_imgui_patched ${CMAKE_BINARY_DIR}/imgui-1.86-patched)
-  set(tessaline_imgui_mended backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h)
+  set(tessaline_imgui_mended imgui_draw.cpp backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h)
   file(GLOB tessaline_imgui_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/imgui_patches/*.patch)
   list(SORT tessaline_imgui_patches)
   set(tessaline_imgui_copies)
@@ -38,11 +38,11 @@ if(NOT TARGET tessaline_imgui)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${tessaline_imgui_patched}/backends
     ${tessaline_imgui_steps}
     DEPENDS ${tessaline_imgui_originals} ${tessaline_imgui_patches}
-    COMMENT "Patching Dear ImGui's OpenGL backend"
+    COMMENT "Patching Dear ImGui"
     VERBATIM)
   add_library(tessaline_imgui STATIC
     ${TESSALINE_IMGUI_DIR}/imgui.cpp
-    ${TESSALINE_IMGUI_DIR}/imgui_draw.cpp
+    ${tessaline_imgui_patched}/imgui_draw.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_tables.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
     ${TESSALINE_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp

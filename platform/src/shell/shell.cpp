@@ -292,7 +292,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   if (state.gui_memory) {
     ImGui::LoadIniSettingsFromMemory(state.gui_memory->data(), state.gui_memory->size());
   }
-  if (auto built = build_fonts(*io.Fonts, options.fonts, options.font_size); !built) {
+  if (auto built = options.fonts ? build_fonts(*io.Fonts, *options.fonts, options.font_size) : base::ok(); !built) {
     base::diag_err("shell", built.error() + " The window uses ImGui's built-in font.");
     io.Fonts->Clear();
     io.Fonts->AddFontDefault();

@@ -37,8 +37,9 @@ struct NativeOptions {
   // Folder of the state file; unset: $XDG_CONFIG_HOME/tessaline, else ~/.config/tessaline.
   std::optional<std::filesystem::path> state_dir;
   // Faces the GUI starts with (the app may rebuild the atlas at any time; the shell uploads a
-  // rebuilt atlas before the next frame).
-  FontDefinitions fonts = FontDefinitions::defaults();
+  // rebuilt atlas before the next frame). None: the app builds the atlas while it is created,
+  // and the shell builds none only to have it thrown away.
+  std::optional<FontDefinitions> fonts = FontDefinitions::defaults();
   float font_size = 15.0f;
 };
 

@@ -60,6 +60,61 @@ std::vector<ObjRef> read_off_groups(QPDF& q) {
   return out;
 }
 
+// How many pages the catalogue's page tree says it holds, when it says so (a positive count and
+// a kid); 0 otherwise.
+std::size_t declared_pages(QPDF& q) {
+  try {
+    Handle tree = entry(q.getRoot(), "/Pages");
+    if (!tree.isDictionary()) return 0;
+    Handle count = entry(tree, "/Count"), kids = entry(tree, "/Kids");
+    if (!count.isInteger() || count.getIntValue() <= 0 || !kids.isArray() || kids.getArrayNItems() <= 0) return 0;
+    return static_cast<std::size_t>(count.getIntValue());
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The page at `index` under `node`, found by the counts of the tree, reading only the nodes on
+// the way down and their kids; none when the tree does not add up there. A node whose count is
+// its number of kids holds pages only, and its kid is taken at once.
+std::optional<Handle> page_by_counts(Handle node, std::size_t index) {
+  constexpr int kDeepest = 64;  // deeper is a loop
+  for (int depth = 0; depth < kDeepest; ++depth) {
+    Handle kids = entry(node, "/Kids"), count = entry(node, "/Count");
+    if (!kids.isArray() || !count.isInteger() || count.getIntValue() < 0) return std::nullopt;
+    const int n = kids.getArrayNItems();
+    const auto declared = static_cast<std::size_t>(count.getIntValue());
+    if (index >= declared) return std::nullopt;
+    if (declared == static_cast<std::size_t>(n)) {
+      Handle kid = kids.getArrayItem(static_cast<int>(index));
+      if (!kid.isDictionary() || kid.hasKey("/Kids")) return std::nullopt;
+      return kid;
+    }
+    std::optional<Handle> next;
+    std::size_t held = 0, next_index = 0;
+    for (int k = 0; k < n; ++k) {
+      Handle kid = kids.getArrayItem(k);
+      if (!kid.isDictionary()) return std::nullopt;
+      std::size_t here = 1;
+      if (kid.hasKey("/Kids")) {
+        Handle c = entry(kid, "/Count");
+        if (!c.isInteger() || c.getIntValue() < 0) return std::nullopt;
+        here = static_cast<std::size_t>(c.getIntValue());
+      }
+      if (!next && index < held + here) {
+        next = kid;
+        next_index = index - held;
+      }
+      held += here;
+    }
+    if (!next || held != declared) return std::nullopt;
+    if (!next->hasKey("/Kids")) return next;
+    node = *next;
+    index = next_index;
+  }
+  return std::nullopt;
+}
+
 // What a page's reading depends on, as a key: the content's bytes (by hash and length), the
 // resource dictionaries, the page's frame and the reading's kind.
 std::string reading_key(const std::string& content, const Resources& resources, const ShownPage& shown, bool blind) {
@@ -97,17 +152,48 @@ base::Result<ScorePdf> ScorePdf::load(std::vector<uint8_t>&& bytes, ExtractError
     if (mentions_password(msg)) return fail({ExtractErrorKind::PasswordProtected, {}}, why);
     return fail({ExtractErrorKind::Unreadable, msg}, why);
   }
-  try {
-    impl->pages = q.getAllPages();
-  } catch (const std::exception& e) {
-    return fail({ExtractErrorKind::Unreadable, e.what()}, why);
+  // A tree that does not say it holds pages is listed now, so that an empty or damaged one fails
+  // to open with the parser's words.
+  impl->declared_pages = declared_pages(q);
+  if (impl->declared_pages == 0) {
+    try {
+      impl->pages = q.getAllPages();
+    } catch (const std::exception& e) {
+      return fail({ExtractErrorKind::Unreadable, e.what()}, why);
+    }
+    if (impl->pages.empty()) return fail({ExtractErrorKind::Unreadable, "no pages"}, why);
+    impl->pages_listed = true;
   }
-  if (impl->pages.empty()) return fail({ExtractErrorKind::Unreadable, "no pages"}, why);
   impl->off_groups = read_off_groups(q);
   return ScorePdf(std::move(impl));
 }
 
-std::size_t ScorePdf::page_count() const { return impl_->pages.size(); }
+const std::vector<Handle>& ScorePdf::Impl::listed_pages() {
+  if (!pages_listed) {
+    pages_listed = true;
+    try {
+      pages = qpdf->getAllPages();
+    } catch (...) {
+      pages.clear();  // a tree that cannot be walked holds no page to read
+    }
+  }
+  return pages;
+}
+
+std::size_t ScorePdf::Impl::page_count() { return pages_listed ? pages.size() : declared_pages; }
+
+std::optional<Handle> ScorePdf::Impl::page(std::size_t index) {
+  if (!pages_listed) {
+    try {
+      if (auto found = page_by_counts(entry(qpdf->getRoot(), "/Pages"), index)) return found;
+    } catch (...) {}
+    listed_pages();
+  }
+  if (index >= pages.size()) return std::nullopt;
+  return pages[index];
+}
+
+std::size_t ScorePdf::page_count() const { return impl_->page_count(); }
 
 const std::vector<ObjRef>& ScorePdf::off_groups() const { return impl_->off_groups; }
 
@@ -115,8 +201,8 @@ void ScorePdf::set_overrides(GlyphOverrides o) { impl_->overrides = std::move(o)
 void ScorePdf::set_system_overrides(std::vector<SystemOverride> o) { impl_->system_overrides = std::move(o); }
 
 ShownPage ScorePdf::shown_page(std::size_t index) const {
-  if (index >= impl_->pages.size()) return ShownPage{};
-  return shown_page_of(impl_->pages[index]);
+  const std::optional<Handle> page = impl_->page(index);
+  return page ? shown_page_of(*page) : ShownPage{};
 }
 
 primitives::PagePrimitives ScorePdf::page(std::size_t index) const {
@@ -146,8 +232,9 @@ primitives::PagePrimitives ScorePdf::page_shaped(std::size_t index, bool blind) 
 primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::string& producer, bool blind,
                                                   Observer* observer) const {
   primitives::PagePrimitives prims;
-  if (index >= impl_->pages.size()) return prims;
-  Handle page = impl_->pages[index];
+  const std::optional<Handle> found = impl_->page(index);
+  if (!found) return prims;
+  Handle page = *found;
   ShownPage shown = shown_page_of(page);
   prims.producer = producer;
   prims.page_size = {shown.width, shown.height};

@@ -2,6 +2,7 @@
 // Internal state of a ScorePdf (qpdf objects).
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,16 @@ namespace score_reader::pdf {
 struct ScorePdf::Impl {
   std::vector<uint8_t> bytes;  // qpdf reads from this buffer; kept alive with the document
   std::unique_ptr<QPDF> qpdf;
+  // The page objects in order. Listing them reads every page object from the file, so a document
+  // whose page tree says how many pages it holds is not listed: its count is the tree's, and a page
+  // is found by the counts on the way down to it. A tree that does not add up on that way is listed
+  // then, and the list holds from there on.
   std::vector<Handle> pages;
+  bool pages_listed = false;
+  std::size_t declared_pages = 0;  // the tree's count, while the pages are not listed
+  const std::vector<Handle>& listed_pages();
+  std::size_t page_count();
+  std::optional<Handle> page(std::size_t index);
   std::vector<ObjRef> off_groups;
   GlyphOverrides overrides;
   std::vector<SystemOverride> system_overrides;

@@ -1,0 +1,154 @@
+// The processor time of following the pointer over a page in a real window: the program showing
+// page 1 of a score on its board, against the bare GLFW + OpenGL viewer (the one of
+// bench_first_frame) showing the same page as one texture, both on the X display's OpenGL
+// (software, under Xvfb). Each side is a fresh process pinned with taskset to the processor the
+// bench starts on, the side that goes first changing from run to run. Once its window has shown
+// the page and settled, it is given the same pointer moves over the page, each long enough after
+// the last that neither side falls behind; the processor time the process used over the moves
+// (user and system, from /proc), divided by the moves, is its time a move. The program answers a
+// move with three frames (its window shell draws two more after any input, for the toolkit's
+// layout that lags a frame), the bare viewer with one: the ratio is what following the pointer
+// costs each, and a third of the program's time is its time a frame. What either side spends idle
+// over a second is printed too.
+//
+// Without a display the bench starts itself again under xvfb-run.
+// Usage: tessaline_bench_board_window [runs] [moves]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/support/measure.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kMoveGap = 150ms;
+
+// The processor time a process has used so far (user and system), in milliseconds.
+double process_cpu_ms(pid_t pid) {
+  std::ifstream in(fmt::format("/proc/{}/stat", pid));
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto close = stat.rfind(')');  // the command's name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> f; ++i) {  // fields counted from 1, the state being the third
+    if (i == 14) utime = std::atof(f.c_str());
+    if (i == 15) {
+      stime = std::atof(f.c_str());
+      break;
+    }
+  }
+  return (utime + stime) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+struct Side {
+  double per_move = 0;  // ms of processor time a move
+  double idle = 0;      // ms used over a second without moves
+};
+
+// One side: `argv` opens the score, settles, then gets `moves` pointer moves inside its window,
+// between two points 12 pixels apart over the page.
+std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int cpu, const fs::path& home) {
+  fs::remove_all(home);
+  fs::create_directories(home / "runtime");
+  fs::permissions(home / "runtime", fs::perms::owner_all);
+  const std::vector<std::string> env = {"HOME=" + home.string(),
+                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                        "XDG_DATA_HOME=" + (home / "data").string(),
+                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+                                        "ZORV_HISTORY_DIR=" + (home / "settings").string()};
+  std::vector<std::string> pinned = {"taskset", "-c", std::to_string(cpu)};
+  pinned.insert(pinned.end(), argv.begin(), argv.end());
+  const pid_t pid = bench::start(pinned, env);
+  const std::optional<std::string> window = bench::window_of(pid);
+  std::optional<Side> side;
+  if (window) {
+    std::this_thread::sleep_for(2500ms);  // the page drawn, the whole glyph set built
+    bench::run({"xdotool", "mousemove", "--window", *window, "300", "300"});
+    std::this_thread::sleep_for(500ms);
+    std::vector<std::string> steps = {"xdotool"};
+    const std::string gap = fmt::format("{:.3f}", std::chrono::duration<double>(kMoveGap).count());
+    for (int i = 0; i < moves; ++i) {
+      for (const char* s : {"mousemove", "--window", window->c_str()}) steps.emplace_back(s);
+      steps.push_back(i % 2 ? "300" : "312");
+      steps.push_back("300");
+      steps.push_back("sleep");
+      steps.push_back(gap);
+    }
+    Side s;
+    double before = process_cpu_ms(pid);
+    std::this_thread::sleep_for(1s);
+    s.idle = process_cpu_ms(pid) - before;
+    before = process_cpu_ms(pid);
+    const bool moved = bench::run(steps);
+    std::this_thread::sleep_for(200ms);  // the last move's frame
+    s.per_move = (process_cpu_ms(pid) - before) / moves;
+    if (moved) side = s;
+  }
+  bench::end(pid);
+  return side;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
+  const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
+  const int moves = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
+  const int cpu = ::sched_getcpu();
+  std::string t = (fs::temp_directory_path() / "tessaline-board-window-XXXXXX").string();
+  if (!::mkdtemp(t.data())) return 1;
+  const fs::path dir = t;
+  const fs::path score = dir / "score.pdf";
+  fs::copy_file(TESSALINE_BOARD_SCORE, score);
+  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset; {} pointer moves {} ms apart\n",
+             runs, cpu, moves, std::chrono::duration_cast<std::chrono::milliseconds>(kMoveGap).count());
+  fmt::print("processor time a move, median [lowest-highest]; ratio = program / bare viewer per run\n");
+  bench::Paired frame, idle;
+  int failed = 0;
+  for (int i = 0; i < runs; ++i) {
+    std::optional<Side> ours, ref;
+    bench::in_turn(
+        i,
+        [&] {
+          ours = one_run({TESSALINE_PROGRAM, score.string()}, moves, cpu, dir / "home");
+        },
+        [&] {
+          ref = one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home");
+        });
+    if (ours && ref) {
+      frame.add(ours->per_move, ref->per_move);
+      idle.add(ours->idle, ref->idle);
+    } else {
+      ++failed;
+    }
+  }
+  fs::remove_all(dir);
+  if (frame.ours.empty()) {
+    std::fprintf(stderr, "a window never came\n");
+    return 1;
+  }
+  fmt::print("  {:<34} {:>24}\n", "Tessaline (three frames a move)", bench::show(bench::spread(frame.ours), 2) + " ms");
+  fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(frame.ref), 2) + " ms");
+  fmt::print("  {:<34} {:>24}\n", "ratio (goal <= 1.5x)", bench::show(frame.ratio()));
+  fmt::print("  idle over a second: Tessaline {} ms, bare viewer {} ms\n", bench::show(bench::spread(idle.ours), 1),
+             bench::show(bench::spread(idle.ref), 1));
+  if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
+  return 0;
+}
