@@ -222,8 +222,11 @@ TEST(ReadStaff, StackedAccidentalsOfAnArpeggiatedFirstChord) {
   s.bars({250});
   auto r = s.read();
   ASSERT_EQ(reason(r.measures.at(0)), "read");
-  std::vector<Note> want{{61, F(0, 1), F(1, 4)}, {65, F(0, 1), F(1, 4)}, {66, F(1, 4), F(1, 4)},
-                         {68, F(0, 1), F(1, 4)}, {72, F(0, 1), F(1, 4)}};
+  std::vector<Note> want{{61, F(0, 1), F(1, 4)},
+                         {65, F(0, 1), F(1, 4)},
+                         {66, F(1, 4), F(1, 4)},
+                         {68, F(0, 1), F(1, 4)},
+                         {72, F(0, 1), F(1, 4)}};
   EXPECT_EQ(notes_of(r.measures[0]), want);
 }
 
