@@ -216,6 +216,10 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   // private-use characters dropped, white space trimmed.
   std::u32string& normal = lists.normal;
   for (char32_t c : text) {
+    if (std::u32string_view printed = symbols::text_font_chars(font.name, c); !printed.empty()) {
+      normal.append(printed);
+      continue;
+    }
     std::optional<char32_t> note = symbols::text_font_note(font.name, c);
     char32_t r = note ? *note : smufl_to_unicode(c);
     if (r < 0x20 || (r >= 0x7F && r <= 0x9F) || (r >= 0xE000 && r <= 0xF8FF)) continue;
