@@ -311,6 +311,11 @@ def main():
             # The engraver's own MusicXML of the score: its bar numbers are the printed ones.
             numbers_total += 1
             ours, theirs = measure_numbers(stem + ".musicxml"), measure_numbers(piece + ".musicxml")
+            # MuseScore writes a piano's two staves as one part, we write a part a staff: the bar
+            # numbers are compared part by part where the parts agree, and each of our parts
+            # against the engraver's one part where it has one.
+            if len(theirs) == 1 and len(ours) > 1:
+                theirs = theirs * len(ours)
             if ours == theirs:
                 numbers_equal += 1
                 line += ", bar numbers equal to the engraver's"
