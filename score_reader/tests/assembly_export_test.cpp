@@ -38,6 +38,33 @@ TEST(AssemblyExport, AssembledScoresAreValidMusicXml) {
   EXPECT_EQ(score_assembly().build_failure(pages), std::nullopt);
 }
 
+TEST(AssemblyExport, WholeBarRestsQualifyForTheStrictExport) {
+  // A bar read as a whole-bar rest prints no time signature: it takes the meter in force, and a
+  // page read without a fault is written whole by the strict export, wherever the rest stands.
+  for (std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(3)}) {
+    std::vector<Measure> bars{whole(0, 0.1f, 0.3f), whole(0, 0.3f, 0.5f, 62), whole(0, 0.5f, 0.7f, 64),
+                              whole(0, 0.7f, 0.9f, 65)};
+    bars[at] = B(0, bars[at].x0, bars[at].x1, F(1, 1), std::nullopt).m;
+    if (at == 0) std::get<Ok>(bars[1].music).music.written.meter = WrittenMeter{F(1, 1), std::nullopt, false};
+    Pages pages{systems_page({1}, bars)};
+    auto session =
+        ExportSession(std::make_shared<const Pages>(pages),
+                      std::make_shared<const ScoreFingerprint>(ScoreFingerprint{"ab", false}), {}, score_assembly());
+    DialogRequest req;
+    req.mode = ExportMode::StrictReject;
+    const DialogView& view = session.view(req);
+    EXPECT_EQ(view.bars, 4u) << "rest in bar " << at;
+    EXPECT_EQ(view.qualifying, 4u) << "rest in bar " << at;
+    for (const auto& l : view.left_out) ADD_FAILURE() << "left out: " << l.text << " bar " << l.number;
+    auto xml = session.export_file(req, "Rest.pdf");
+    ASSERT_EQ(xml.index(), 0u) << std::get<1>(xml).text();
+    const std::string& text = std::get<0>(xml);
+    EXPECT_NE(text.find("<rest measure=\"yes\"/>"), std::string::npos);
+    EXPECT_EQ(text.find("tessaline-withheld-bars"), std::string::npos);
+    EXPECT_TRUE(valid_against(text, "musicxml.xsd"));
+  }
+}
+
 TEST(AssemblyExport, FlaggedScoresWriteLeftOutBarsAsRestsInEveryFormat) {
   Pages pages{systems_page({1}, {whole(0, 0.1f, 0.3f), whole(0, 0.3f, 0.5f, 62),
                                  refused_bar(0, 0.5f, 0.7f, Unplayable::Ottava), whole(0, 0.7f, 0.9f, 64)})};

@@ -140,6 +140,38 @@ TEST(GlyphClassification, SmuflAndFetaTables) {
   for (const auto& c : cases) EXPECT_EQ(text(c.got), c.want);
 }
 
+TEST(GlyphClassification, JazzTextFontSuffixCharacters) {
+  // MuseJazz Text's private-use characters of a chord suffix, as MuseScore 3 sets "Bm7b5",
+  // "C7#11", "Csus4", "Cadd9", "C^7", "Co7", "C0" (half-diminished), "Cma7" and "Cmi7".
+  struct Row {
+    const char* font;
+    char32_t code;
+    std::u32string_view want;
+  };
+  const Row rows[] = {
+      {"MuseJazzText", 0xE190, U"0"},
+      {"MuseJazzText", 0xE195, U"5"},
+      {"MuseJazzText", 0xE197, U"7"},
+      {"MuseJazzText", 0xE199, U"9"},
+      {"MuseJazzText", 0xE188, U"\u266d"},
+      {"MuseJazzText", 0xE189, U"\u266f"},
+      {"MuseJazzText", 0xE185, U"sus"},
+      {"MuseJazzText", 0xE18B, U"add"},
+      {"MuseJazzText", 0xE18A, U"\u0394"},
+      {"MuseJazzText", 0xE187, U"\u00b0"},
+      {"MuseJazzText", 0xE18F, U"\u00f8"},
+      {"MuseJazzText", 0xE186, U"+"},
+      {"MuseJazzText", 0xE180, U"ma"},
+      {"MuseJazzText", 0xE181, U"mi"},
+      {"MuseJazzText", 0xE19A, U""},  // past the digits
+      {"MuseJazzText", U'7', U""},    // a plain character prints itself
+      {"MuseJazz", 0xE197, U""},      // the music font's code points are glyphs
+      {"Times", 0xE197, U""},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(text_font_chars(r.font, r.code), r.want) << r.font << " " << std::hex << uint32_t(r.code);
+}
+
 TEST(GlyphClassification, NameHelpers) {
   EXPECT_EQ(glyph_name_char("uniE050"), char32_t(0xE050));
   EXPECT_EQ(glyph_name_char("uniD800"), std::nullopt);

@@ -21,6 +21,8 @@ Then:
     onset; for a piece of played/ with the engraver's unrolled MIDI beside it (PIECE.mid, and
     PIECE-1.mid ... for later movements), the pitches of our file bar by bar must equal the
     engraver's, bar by bar.
+  - the export tool runs once more in the Strict mode, which writes a score only when every bar
+    qualifies: the pieces it writes are counted (a piece read without a fault must be written).
 Prints one line per piece and the totals; with --check fails when a file is refused, a played
 order differs, MuseScore writes back other notes or bar numbers, bar numbers differ, or the notes right fall below the committed figures in export_figures.txt.
 Independent of the reader's code: it only runs the tool and outside programs on its files.
@@ -266,6 +268,7 @@ def main():
     mscore_equal = mscore_total = 0
     numbers_equal = numbers_total = 0
     marks_right = marks_total = 0
+    strict_written = 0
     out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
     for piece in pieces:
         name = os.path.basename(piece)
@@ -285,6 +288,10 @@ def main():
             failures += 1
         notes, signatures = midi_notes(stem + ".mid")
         line = f"{name}: MusicXML {'valid' if ok_xml else 'INVALID'}, .mxl {'valid' if ok_mxl else 'INVALID'}"
+        strict = subprocess.run([a.tool, "--mode", "strict", piece + ".pdf", stem + ".strict"], capture_output=True,
+                                text=True)
+        strict_written += strict.returncode == 0
+        line += ", written by Strict" if strict.returncode == 0 else f", Strict REFUSES it: {strict.stdout.strip()}"
         words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
         if ok_xml and (words == ["all"] or any(w in name for w in words)):
             ok_ly, why_ly = engraves(stem + ".musicxml", out_dir)
@@ -304,6 +311,11 @@ def main():
             # The engraver's own MusicXML of the score: its bar numbers are the printed ones.
             numbers_total += 1
             ours, theirs = measure_numbers(stem + ".musicxml"), measure_numbers(piece + ".musicxml")
+            # MuseScore writes a piano's two staves as one part, we write a part a staff: the bar
+            # numbers are compared part by part where the parts agree, and each of our parts
+            # against the engraver's one part where it has one.
+            if len(theirs) == 1 and len(ours) > 1:
+                theirs = theirs * len(ours)
             if ours == theirs:
                 numbers_equal += 1
                 line += ", bar numbers equal to the engraver's"
@@ -364,6 +376,7 @@ def main():
     print(f"notes of the truth in our MIDI: {right}/{total}")
     print(f"notes of the truth in our MusicXML, bar by bar: {round_right}/{total}")
     print(f"played orders equal to the engraver's unrolled MIDI: {played_equal}/{played_total}")
+    print(f"pieces written by the Strict export: {strict_written}/{len(pieces)}")
     if mscore_total:
         print(f"written back by MuseScore 3 with the same notes, bar by bar: {mscore_equal}/{mscore_total}")
     if numbers_total:
@@ -374,10 +387,10 @@ def main():
     if a.check and a.figures:
         for fl in open(a.figures):
             f = fl.split()
-            if len(f) == 2 and f[0] in ("notes", "musicxml", "musescore", "marks"):
+            if len(f) == 2 and f[0] in ("notes", "musicxml", "musescore", "marks", "strict"):
                 need = int(f[1].split("/")[0])
                 have = {"notes": right, "musicxml": round_right, "musescore": mscore_equal,
-                        "marks": marks_right}[f[0]]
+                        "marks": marks_right, "strict": strict_written}[f[0]]
                 if have < need:
                     print(f"{f[0]}: {have} right, under the committed {need}")
                     failures += 1

@@ -215,4 +215,50 @@ TEST(PageReadingTies, TieArcsMarkTheirNotesInsideAndAcrossBars) {
   EXPECT_TRUE(std::get<0>(p.measures[2].music).music.tied.empty());
 }
 
+TEST(PageReadingTies, ATieOverTheBarLineCarriesItsAccidental) {
+  // Staff 1's bar ends on an altered note tied to the first note of the next bar, which prints no
+  // accidental and so was read with the key's pitch; a tie is only judged on one staff step.
+  struct Row {
+    const char* name;
+    int32_t next_step;  // the tied-in note's staff step (the tied-out note stands on step 30)
+    uint8_t next_midi;  // its pitch as read
+    bool joined;
+    uint8_t midi_after;
+  };
+  const Row rows[] = {
+      {"natural carried over a flat key", 30, 62, true, 63},
+      {"flat carried over a natural key", 30, 64, true, 63},
+      {"same pitch", 30, 63, true, 63},
+      {"another step is no tie", 31, 65, false, 65},
+  };
+  for (const Row& row : rows) {
+    auto p = slur_page();
+    auto& first = std::get<0>(p.measures[1].music).music;
+    first.written.steps.assign(first.notes.size(), 0);
+    first.written.steps[3] = 30;
+    notation::Measure next = p.measures[1];
+    next.x0 = 0.9f;
+    next.x1 = 1.0f;
+    auto& second = std::get<0>(next.music).music;
+    second.written.steps.assign(second.notes.size(), 0);
+    second.written.steps[0] = row.next_step;
+    second.notes[0].midi = row.next_midi;
+    second.heads[0].first = 0.95f;
+    p.measures.push_back(next);
+    std::vector<std::vector<StaffArc>> arcs(3);
+    StaffArc across = arc(at_head(1, 3), ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
+    across.tie = true;
+    arcs[1] = {across};
+    mark_ties(p.measures, arcs);
+    const auto& a = std::get<0>(p.measures[1].music).music;
+    const auto& b = std::get<0>(p.measures.back().music).music;
+    EXPECT_EQ(b.notes[0].midi, row.midi_after) << row.name;
+    EXPECT_EQ(a.tied_out.size(), row.joined ? 1u : 0u) << row.name;
+    EXPECT_EQ(b.tied.size(), row.joined ? 1u : 0u) << row.name;
+    if (row.joined && !b.tied.empty()) {
+      EXPECT_EQ(b.tied[0], b.notes[0]) << row.name;
+    }
+  }
+}
+
 }  // namespace

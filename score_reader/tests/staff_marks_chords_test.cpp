@@ -64,6 +64,29 @@ TEST(PageChords, SuperscriptsAndLowSmallCharacters) {
   EXPECT_EQ(names(harmony::page_chords(p, {}, chord_page())), (std::vector<std::string>{"C", "G", "F"}));
 }
 
+TEST(PageChords, JazzSuperscriptsCrowdedChordsAndTheNotesUnderThem) {
+  auto p = prims();
+  // A jazz text font sets its superscript "7" from a larger size, its run reaching lower.
+  p.texts = {text("D", 0.2f, 0.21f, 0.28f), text("m", 0.21f, 0.22f, 0.28f, 0.0127f),
+             TextRun{"7", 0.22f, 0.2832f - 0.0194f, 0.227f, 0.2871f, 0.0194f},
+             // A chord set close after a slash bass.
+             text("Dm7/C", 0.4f, 0.46f, 0.28f), text("G7", 0.46f, 0.48f, 0.28f),
+             // The sharp of a note under two chords, between them.
+             text("Bm7", 0.6f, 0.63f, 0.28f), text("E7", 0.642f, 0.66f, 0.28f)};
+  p.glyphs = {glyph("Bravura", std::nullopt, 0xE262, 0.632f, 0.284f, 0, 0.006f),
+              // A high note's head just under "Dm7".
+              glyph("Bravura", std::nullopt, 0xE0A4, 0.205f, 0.292f, 0, 0.012f)};
+  std::vector<Mark> marks = {Mark{0, std::nullopt, 0, Symbol::accidental(Accidental::Sharp)},
+                             Mark{0, std::nullopt, 1, Symbol::head(score_reader::symbols::Head::Black)}};
+  EXPECT_EQ(names(harmony::page_chords(p, marks, chord_page())),
+            (std::vector<std::string>{"Dm7", "Dm7/C", "G7", "Bm7", "E7"}));
+  // Text over a head's centre is no chord symbol.
+  p.texts = {text("C", 0.2f, 0.21f, 0.28f)};
+  p.glyphs = {glyph("Bravura", std::nullopt, 0xE0A4, 0.201f, 0.279f, 0, 0.012f)};
+  marks = {Mark{0, std::nullopt, 0, Symbol::head(score_reader::symbols::Head::Black)}};
+  EXPECT_TRUE(harmony::page_chords(p, marks, chord_page()).empty());
+}
+
 TEST(PageChords, DrawnTriangleLine) {
   auto p = prims();
   p.texts = {text("C", 0.2f, 0.21f, 0.28f)};

@@ -206,6 +206,30 @@ TEST(ReadStaff, KeySignatureGivesItsSharps) {
   EXPECT_EQ(notes_of(r.measures.at(0)), want) << reason(r.measures[0]);
 }
 
+TEST(ReadStaff, StackedAccidentalsOfAnArpeggiatedFirstChord) {
+  // C#4 E#4 G#4 B#4 opening the bar, their signs in four columns that an arpeggio pushes away
+  // from the heads: the farthest column stands more than three spaces from the chord, but each
+  // column touches the next, and the key signature before them still reads as one.
+  Staff s;
+  s.accidental(15, 8, symbols::Accidental::Sharp);  // F sharp in the key
+  s.in.meter_in = Meter{F(1, 2), false};
+  s.accidental(112, -2, symbols::Accidental::Sharp);
+  s.accidental(120, 2, symbols::Accidental::Sharp);
+  s.accidental(128, 0, symbols::Accidental::Sharp);
+  s.accidental(136, 4, symbols::Accidental::Sharp);
+  s.chord(150, {-2, 0, 2, 4}, true);
+  s.note(200, 1, true);  // F4, sharp by the key
+  s.bars({250});
+  auto r = s.read();
+  ASSERT_EQ(reason(r.measures.at(0)), "read");
+  std::vector<Note> want{{61, F(0, 1), F(1, 4)},
+                         {65, F(0, 1), F(1, 4)},
+                         {66, F(1, 4), F(1, 4)},
+                         {68, F(0, 1), F(1, 4)},
+                         {72, F(0, 1), F(1, 4)}};
+  EXPECT_EQ(notes_of(r.measures[0]), want);
+}
+
 TEST(ReadStaff, SignOverANoteAltersOnlyThatNote) {
   struct Case {
     const char* what;

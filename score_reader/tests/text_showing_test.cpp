@@ -137,6 +137,20 @@ TEST(TextShowing, OctaveSignsOfTextFontsAndTheUsersFontMarks) {
   EXPECT_EQ(p.texts.size(), 1u);
 }
 
+TEST(TextShowing, JumpSignsAndChordSuffixesOfTextFonts) {
+  // A text font with music symbols at their SMuFL code points: its segno and coda are glyphs,
+  // its clef is not; MuseJazz Text's superscript "7" and flat are the run's characters.
+  std::string signs =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /MuseJazzText /FirstChar 65 /Widths [500 500 500 500 500] "
+      "/Encoding << /Differences [65 /uniE047 /uniE048 /uniE050 /uniE197 /uniE188] >> >>";
+  auto p = page("BT /X1 10 Tf 10 50 Td (ABC) Tj ET BT /X1 10 Tf 10 20 Td (DE) Tj ET", "", {signs});
+  ASSERT_EQ(p.glyphs.size(), 2u);
+  EXPECT_EQ(p.glyphs[0].unicode, 0xE047u);
+  EXPECT_EQ(p.glyphs[1].unicode, 0xE048u);
+  ASSERT_EQ(p.texts.size(), 1u);
+  EXPECT_EQ(p.texts[0].text, "7\u266d");
+}
+
 TEST(GlyphRecording, MusixTexBeamPiecesJoin) {
   std::string widths;
   for (int i = 0; i < 256; ++i) widths += "1000 ";

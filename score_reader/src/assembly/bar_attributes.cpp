@@ -86,6 +86,10 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
     t = time_from(*m.expected);
     if (t) t->unprinted = true;
   }
+  // A bar that holds only rests (a whole-bar rest, an empty bar) names no meter of its own: it
+  // takes the one in force from its neighbours, as it takes their key and clef, instead of being
+  // held back as a bar whose time is unknown.
+  if (!t && !w.meter && empty_for_attrs(r)) return std::nullopt;
   if (!t || t->beat_type == 0) return fail(why(WhyKind::TimeUnknown));
   a.time = *t;
   a.length = Frac::make(t->beats, t->beat_type);

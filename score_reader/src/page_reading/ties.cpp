@@ -28,6 +28,11 @@ std::optional<std::size_t> next_bar(const std::vector<Measure>& measures, std::s
   return std::nullopt;
 }
 
+// Whether two notes stand on one staff step; false when either step is unknown.
+bool same_step(const MeasureMusic& a, std::size_t i, const MeasureMusic& b, std::size_t j) {
+  return i < a.written.steps.size() && j < b.written.steps.size() && a.written.steps[i] == b.written.steps[j];
+}
+
 }  // namespace
 
 void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff) {
@@ -40,10 +45,17 @@ void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<Sta
       MeasureMusic* fm = f ? music_of(measures, f->measure) : nullptr;
       MeasureMusic* tm = t ? music_of(measures, t->measure) : nullptr;
       if (fm && tm) {
-        const NoteEvent &x = fm->notes[f->note], &y = tm->notes[t->note];
+        const NoteEvent& x = fm->notes[f->note];
+        NoteEvent& y = tm->notes[t->note];
         bool later = f->measure == t->measure ? Frac::compare(x.onset, y.onset) < 0
                                               : next_bar(measures, f->measure) == t->measure;
-        if (x.midi != y.midi || !later) continue;
+        if (!later) continue;
+        if (x.midi != y.midi && f->measure != t->measure && same_step(*fm, f->note, *tm, t->note)) {
+          // The tied-in note prints no accidental of its own: it sounds the pitch tied over the
+          // bar line, not the key signature's.
+          y.midi = x.midi;
+        }
+        if (x.midi != y.midi) continue;
         add_once(fm->tied_out, x);
         add_once(tm->tied, y);
       } else if (fm && std::holds_alternative<std::monostate>(to)) {

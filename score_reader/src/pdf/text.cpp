@@ -168,7 +168,9 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
       float u = p * s;
       pc.origin = P{o.x + u * r0.x, o.y + u * r0.y};
       codes.push_back(pc);
-      if ((uni >= 0xE510 && uni <= 0xE51E) || font.music) {
+      // Text fonts that carry music symbols at their SMuFL code points draw ottava figures and the
+      // jump signs (dal segno, da capo, segno, coda) inside text: those are glyphs too.
+      if ((uni >= 0xE510 && uni <= 0xE51E) || (uni >= 0xE045 && uni <= 0xE049) || font.music) {
         // A name that claims to be the user's own correction cannot come from a file.
         if (name && name->rfind(symbols::kOverridePrefix, 0) == 0) name.reset();
         candidates.push_back(GlyphCandidate{std::move(name), uni, table_code, p, width, code});
@@ -216,6 +218,10 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
   // private-use characters dropped, white space trimmed.
   std::u32string& normal = lists.normal;
   for (char32_t c : text) {
+    if (std::u32string_view printed = symbols::text_font_chars(font.name, c); !printed.empty()) {
+      normal.append(printed);
+      continue;
+    }
     std::optional<char32_t> note = symbols::text_font_note(font.name, c);
     char32_t r = note ? *note : smufl_to_unicode(c);
     if (r < 0x20 || (r >= 0x7F && r <= 0x9F) || (r >= 0xE000 && r <= 0xF8FF)) continue;

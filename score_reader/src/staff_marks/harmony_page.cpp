@@ -26,6 +26,12 @@ struct Piece {
 
 bool big_allowed(char32_t c) { return c == U'\u00b0' || c == U'\u00f8' || c == U'\u0394' || c == U'\u2206'; }
 
+bool root_letter(char32_t c) { return c >= U'A' && c <= U'G'; }
+
+// The digits and signs of a suffix that a jazz text font draws small and raised inside a larger
+// em: their runs are set from a larger size than the root's, and stand a little lower.
+bool raised_in_em(char32_t c) { return (c >= '0' && c <= '9') || c == U'\u266d' || c == U'\u266f'; }
+
 bool alnum(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return marks_text::is_alpha(c);
@@ -107,7 +113,22 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
           float len = P.right - P.left;
           ok = ok && dy < -0.3f * sy && len >= 0.3f * sz && len <= sz;
         }
-        ok = ok && P.size <= (big_allowed(P.c) ? 1.4f : 1.05f) * sz;
+        bool big = big_allowed(P.c) || (raised_in_em(P.c) && std::fabs(dy) <= 0.3f * sy);
+        ok = ok && P.size <= (big ? 1.4f : 1.05f) * sz;
+        // A letter A..G is a root, or a bass after "/": met anywhere else it opens the next
+        // chord, set close after this one.
+        if (ok && !P.glyph && root_letter(P.c) && g.text.back() != U'/') break;
+        // A sign of the music font alters the root or the bass before it, or the degree after
+        // it; one between a chord and the next is the accidental of a note under them.
+        if (ok && P.glyph && !P.drawn && !root_letter(g.text.back())) {
+          bool degree = false;
+          for (std::size_t d = c + 1; d < pieces.size() && pieces[d].left <= P.right + 0.3f * sz; ++d)
+            if (!used[d] && !pieces[d].glyph) {
+              degree = pieces[d].c >= U'0' && pieces[d].c <= U'9';
+              break;
+            }
+          ok = degree;
+        }
         if (ok) {
           used[c] = true;
           g.members.push_back(c);
@@ -154,8 +175,10 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
     for (const auto& l : lines)
       if (std::fabs(l.y - y) < 0.3f * sy) (l.chord ? yes : no)++;
     if (yes <= no) continue;
+    // Text on a head (a note name printed inside it) stands over the head's centre; a head just
+    // under a chord symbol, as a high note under its chord, is no reason to drop it.
     bool on_head = std::any_of(heads.begin(), heads.end(),
-                               [&](const HeadBox& h) { return h.l < right && h.r > left && std::fabs(h.y - y) < sy; });
+                               [&](const HeadBox& h) { return h.l < right && h.r > left && h.y > y - sy && h.y < y; });
     if (on_head) continue;
     bool boxed = std::any_of(prims.enclosures.begin(), prims.enclosures.end(), [&](const Rect& r) {
       return r.left <= left && r.right >= right && r.top <= y - sy / 2 && r.bottom >= y;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "score_reader/src/staff_reading/keys.hpp"
@@ -153,6 +154,37 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
     return false;
   };
 
+  // The accidentals of the first chord: stacked in columns, and pushed left by an arpeggio
+  // between them and the heads, the farther columns stand more than a sign's width from the chord
+  // but each reaches the column to its right. A sign counts when it stands on the step of one of
+  // the chord's heads and its column touches the chord or a column already counted.
+  std::map<std::size_t, std::size_t> stacked;  // accidental -> head
+  if (zone < std::numeric_limits<float>::max()) {
+    std::vector<std::size_t> chord;
+    for (std::size_t h = 0; h < glyphs.size(); ++h)
+      if (is_head_glyph(glyphs[h]) && glyphs[h].x < zone + 1.2f * sp) chord.push_back(h);
+    std::vector<std::pair<std::size_t, std::size_t>> candidates;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const G& a = glyphs[i];
+      if (!a.symbol.is(SymbolKind::Accidental) || listed(ornament_taken, i) || small(a) || a.x >= zone) continue;
+      for (std::size_t h : chord)
+        if (std::fabs(glyphs[h].y - a.y) <= 0.3f * sp) {
+          candidates.emplace_back(i, h);
+          break;
+        }
+    }
+    float reach = zone;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [i, h] : candidates)
+        if (!stacked.count(i) && reach < extended_edge(glyphs, i, sp, nullptr) + 0.8f * sp) {
+          stacked[i] = h;
+          reach = std::min(reach, glyphs[i].x);
+          grew = true;
+        }
+    }
+  }
+
   std::vector<Sign> head_signs, changes;
   std::vector<float> accidental_xs;
   std::vector<std::size_t> loose;
@@ -174,6 +206,7 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
           left = h.x;
       if (!(left < edge + 0.8f * sp || paren)) head.reset();
     }
+    if (auto st = stacked.find(i); st != stacked.end()) head = st->second;
     if (head) {
       give(*head, alt);
       out.used.push_back(i);

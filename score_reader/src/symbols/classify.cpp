@@ -290,6 +290,28 @@ std::optional<char32_t> text_font_note(std::string_view font, char32_t c) {
   }
 }
 
+std::u32string_view text_font_chars(std::string_view font, char32_t c) {
+  std::string l = lower(font);
+  if (!starts(l, "musejazztext") && !starts(l, "musejazz text")) return {};
+  if (c >= 0xE190 && c <= 0xE199) {
+    static constexpr char32_t digits[] = U"0123456789";
+    return std::u32string_view(digits + (c - 0xE190), 1);
+  }
+  switch (c) {
+    case 0xE180: return U"ma";
+    case 0xE181: return U"mi";
+    case 0xE185: return U"sus";
+    case 0xE186: return U"+";
+    case 0xE187: return U"\u00b0";
+    case 0xE188: return U"\u266d";
+    case 0xE189: return U"\u266f";
+    case 0xE18A: return U"\u0394";
+    case 0xE18B: return U"add";
+    case 0xE18F: return U"\u00f8";
+    default: return {};
+  }
+}
+
 std::optional<std::string> sibelius_font_alias(std::string_view font) {
   std::string l = lower(font);
   if (!(starts(l, "reprise") || starts(l, "inkpen2"))) return std::nullopt;

@@ -58,6 +58,10 @@ std::optional<char32_t> mac_roman_named(std::string_view name);
 char32_t mac_roman(uint8_t byte);
 // Notes drawn with letters inside tempo marks by a few text fonts.
 std::optional<char32_t> text_font_note(std::string_view font, char32_t c);
+// The text a jazz text font's private-use character prints: MuseJazz Text sets the digits, signs
+// and words of a chord symbol's suffix (superscript "7", "♭", "sus", "Δ", ...) at code
+// points of its own. Empty for any other character or font.
+std::u32string_view text_font_chars(std::string_view font, char32_t c);
 std::optional<std::string> sibelius_font_alias(std::string_view font);
 std::string type3_font_name(const std::vector<std::string>& glyph_names);
 bool lilypond_font_name(const std::vector<std::string>& glyph_names);
