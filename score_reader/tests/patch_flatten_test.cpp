@@ -53,7 +53,8 @@ std::filesystem::path written(const std::vector<uint8_t>& bytes, const std::stri
   auto dir = std::filesystem::temp_directory_path() / ("tessaline-flatten-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto path = dir / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }
 
@@ -161,10 +162,11 @@ TEST(PdfPatches, PopplerAndMuPdfAgreeOnThePatchedPage) {
   const auto file = written(*out, "agree.pdf");
   for (const char* tool : {"pdftoppm", "mutool", "compare"}) ASSERT_TRUE(test_support::require_tool(tool));
   const auto dir = file.parent_path();
-  auto a = test_support::run_tool({"pdftoppm", "-r", "72", "-gray", "-singlefile", file.string(), (dir / "a").string()});
+  auto a =
+      test_support::run_tool({"pdftoppm", "-r", "72", "-gray", "-singlefile", file.string(), (dir / "a").string()});
   ASSERT_EQ(a.status, 0) << a.err;
-  auto b = test_support::run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", (dir / "b.pgm").string(),
-                                   file.string(), "1"});
+  auto b = test_support::run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", (dir / "b.pgm").string(), file.string(), "1"});
   ASSERT_EQ(b.status, 0) << b.err;
   auto diff = test_support::run_tool(
       {"compare", "-metric", "AE", "-fuzz", "30%", (dir / "a.pgm").string(), (dir / "b.pgm").string(), "null:"});
@@ -177,15 +179,17 @@ TEST(PdfPatches, PopplerAndMuPdfAgreeOnThePatchedPage) {
                                      "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "})]", "info:"});
     return std::stoi(r.out);
   };
-  EXPECT_EQ(pixel(5, 5), 0);       // outside: the page's black
-  EXPECT_EQ(pixel(150, 150), 255); // inside the white-out
-  EXPECT_LT(pixel(100, 40), 128);  // the staff line at y 0.2, drawn again
-  EXPECT_LT(pixel(92, 120), 128);  // inside the head at (80 + 0.59 * 20, 120)
+  EXPECT_EQ(pixel(5, 5), 0);        // outside: the page's black
+  EXPECT_EQ(pixel(150, 150), 255);  // inside the white-out
+  EXPECT_LT(pixel(100, 40), 128);   // the staff line at y 0.2, drawn again
+  EXPECT_LT(pixel(92, 120), 128);   // inside the head at (80 + 0.59 * 20, 120)
 }
 
 TEST(PageInk, MusicFontHoldsTheGlyphsUsedInAscendingOrder) {
   fl::PageInk ink;
-  ink.glyphs = {{0xE262, 0.5f, 0.5f, 0.01f}, {0xE0A4, 0.2f, 0.5f, 0.01f}, {0xE262, 0.6f, 0.5f, 0.01f},
+  ink.glyphs = {{0xE262, 0.5f, 0.5f, 0.01f},
+                {0xE0A4, 0.2f, 0.5f, 0.01f},
+                {0xE262, 0.6f, 0.5f, 0.01f},
                 {0xE0A5, 0.1f, 0.1f, 0.01f}};
   ink.texts = {{"C\xe2\x99\xafm7", 0.1f, 0.1f, 10.0f / 792}};
   auto out = fl::apply_ink(test_pdf::one_page("/MediaBox [0 0 612 792]", "0 0 m 1 1 l S"), {ink});

@@ -37,8 +37,8 @@ TEST(GlyphOutlines, BoxesOfTheCheckGlyphs) {
     float x0, y0, x1, y1;
   };
   const Row rows[] = {
-      {"noteheadBlack", 0xE0A4, 0, -125, 295, 125},  {"noteheadWhole", 0xE0A2, 0, -125, 422, 125},
-      {"augmentationDot", 0xE1E7, 0, -50, 100, 50},  {"half note, stem up", 0xE1D3, 0, -145, 341, 875},
+      {"noteheadBlack", 0xE0A4, 0, -125, 295, 125},   {"noteheadWhole", 0xE0A2, 0, -125, 422, 125},
+      {"augmentationDot", 0xE1E7, 0, -50, 100, 50},   {"half note, stem up", 0xE1D3, 0, -145, 341, 875},
       {"accidentalSharp", 0xE262, 0, -348, 249, 350}, {"restQuarter", 0xE4E5, 1, -375, 270, 373},
       {"timeSigCommon", 0xE08A, 5, -249, 424, 251},   {"fingering 0", 0xED10, 20, -1, 235, 251},
   };

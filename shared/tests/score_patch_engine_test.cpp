@@ -41,11 +41,15 @@ TEST(PatchGeometry, MovedHeadsChangePitchByTheirNewLetterInTheKey) {
     int32_t alteration, semitones;
   };
   const Row rows[] = {
-      {"E up 2 to G", 2, 2, none, 0, 3},      {"B up 1 to C in G major", 6, 1, g_major, 0, 1},
-      {"C down 7", 0, -7, none, 0, -12},      {"E up 1 to F sharp in G major", 2, 1, g_major, 0, 2},
-      {"a sharp C up 1 drops its sign", 0, 1, none, 1, 1}, {"below C: B", 0, -1, none, 0, -1},
+      {"E up 2 to G", 2, 2, none, 0, 3},
+      {"B up 1 to C in G major", 6, 1, g_major, 0, 1},
+      {"C down 7", 0, -7, none, 0, -12},
+      {"E up 1 to F sharp in G major", 2, 1, g_major, 0, 2},
+      {"a sharp C up 1 drops its sign", 0, 1, none, 1, 1},
+      {"below C: B", 0, -1, none, 0, -1},
   };
-  for (const Row& r : rows) EXPECT_EQ(eng::moved_semitones(true, r.step, r.delta, r.key, r.alteration), r.semitones) << r.what;
+  for (const Row& r : rows)
+    EXPECT_EQ(eng::moved_semitones(true, r.step, r.delta, r.key, r.alteration), r.semitones) << r.what;
   EXPECT_EQ(eng::moved_semitones(false, 2, 2, none, 0), 0);
 }
 

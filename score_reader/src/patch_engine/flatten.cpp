@@ -233,9 +233,8 @@ char32_t next_char(const std::string& s, std::size_t& i) {
 }
 
 void quad(std::string& out, const Quad& q, float W, float H) {
-  put(out, "{:.3f} {:.3f} m {:.3f} {:.3f} l {:.3f} {:.3f} l {:.3f} {:.3f} l h\n", W * q[0].first,
-      H - H * q[0].second, W * q[1].first, H - H * q[1].second, W * q[2].first, H - H * q[2].second, W * q[3].first,
-      H - H * q[3].second);
+  put(out, "{:.3f} {:.3f} m {:.3f} {:.3f} l {:.3f} {:.3f} l {:.3f} {:.3f} l h\n", W * q[0].first, H - H * q[0].second,
+      W * q[1].first, H - H * q[1].second, W * q[2].first, H - H * q[2].second, W * q[3].first, H - H * q[3].second);
 }
 
 void rect(std::string& out, const Rect& r, float W, float H) {
@@ -320,7 +319,8 @@ std::string draw(const PdfPatch& patch, const std::array<float, 4>& frame) {
   }
   if (!patch.strokes.empty()) {
     put(out, "0 G\n{:.3f} w\n", h * patch.space * 0.1f);
-    for (const auto& s : patch.strokes) put(out, "{:.3f} {:.3f} m {:.3f} {:.3f} l S\n", X(s[0]), Y(s[1]), X(s[2]), Y(s[3]));
+    for (const auto& s : patch.strokes)
+      put(out, "{:.3f} {:.3f} m {:.3f} {:.3f} l S\n", X(s[0]), Y(s[1]), X(s[2]), Y(s[3]));
   }
   if (patch.glyph != kNoGlyph) {
     if (auto path = glyph::pdf_path(patch.glyph, X(patch.at.first), Y(patch.at.second), h * patch.space))
@@ -381,8 +381,7 @@ base::Result<void> add_resource(QPDF&, Handle page, const std::string& category,
   }
 }
 
-base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes,
-                                                 const std::vector<PdfPatch>& patches) {
+base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes, const std::vector<PdfPatch>& patches) {
   std::string error;
   auto q = loaded(bytes, &error);
   if (!q) return base::err(fmt::format("Could not read the PDF: {}", error));
@@ -457,7 +456,8 @@ std::string ink_body(const PageInk& ink, float W, float H, const std::vector<cha
     const std::size_t n = curve.size();
     if (n < 3) continue;
     auto P = [&](std::ptrdiff_t k) {
-      const auto& p = curve[static_cast<std::size_t>(((k % std::ptrdiff_t(n)) + std::ptrdiff_t(n)) % std::ptrdiff_t(n))];
+      const auto& p =
+          curve[static_cast<std::size_t>(((k % std::ptrdiff_t(n)) + std::ptrdiff_t(n)) % std::ptrdiff_t(n))];
       return std::pair<float, float>{W * p.first, H - H * p.second};
     };
     put(out, "{:.3f} {:.3f} m\n", P(0).first, P(0).second);

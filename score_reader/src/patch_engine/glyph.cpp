@@ -20,8 +20,8 @@ struct GlyphRow {
 
 const GlyphRow* row_of(char32_t code) {
   const auto* end = std::end(kRows);
-  const auto* r = std::lower_bound(std::begin(kRows), end, code,
-                                   [](const GlyphRow& a, char32_t c) { return a.code < c; });
+  const auto* r =
+      std::lower_bound(std::begin(kRows), end, code, [](const GlyphRow& a, char32_t c) { return a.code < c; });
   return r != end && r->code == code ? r : nullptr;
 }
 
@@ -81,9 +81,7 @@ std::optional<std::string> pdf_path(char32_t code, float x, float y, float size)
         at(2, g);
         out += " c";
         break;
-      case Seg::kClose:
-        out += 'h';
-        break;
+      case Seg::kClose: out += 'h'; break;
     }
   }
   return out;

@@ -25,8 +25,8 @@ bool near(float a, float b, float tol) { return std::fabs(a - b) < tol; }
 bool same_point(const Point& a, const Point& b, float tol) { return near(a[0], b[0], tol) && near(a[1], b[1], tol); }
 
 bool is_head_glyph(const GlyphType& g) {
-  return std::holds_alternative<score_patch::NoteHeadBlack>(g) || std::holds_alternative<score_patch::NoteHeadHalf>(g) ||
-         std::holds_alternative<score_patch::NoteHeadWhole>(g);
+  return std::holds_alternative<score_patch::NoteHeadBlack>(g) ||
+         std::holds_alternative<score_patch::NoteHeadHalf>(g) || std::holds_alternative<score_patch::NoteHeadWhole>(g);
 }
 bool is_accidental_glyph(const GlyphType& g) { return g.index() <= 4; }
 
@@ -97,12 +97,12 @@ std::vector<Segment> one_line_per_stroke(const std::vector<Segment>& segments, f
     for (Stroke& k : strokes) {
       if (k.vertical != vertical) continue;
       if (vertical) {
-        const bool overlap = std::min(g[1], g[3]) <= std::max(k.s[1], k.s[3]) &&
-                             std::max(g[1], g[3]) >= std::min(k.s[1], k.s[3]);
+        const bool overlap =
+            std::min(g[1], g[3]) <= std::max(k.s[1], k.s[3]) && std::max(g[1], g[3]) >= std::min(k.s[1], k.s[3]);
         if (overlap && std::fabs(g[0] - k.s[0]) < 0.12f * tx) into = &k;
       } else {
-        const bool overlap = std::min(g[0], g[2]) <= std::max(k.s[0], k.s[2]) &&
-                             std::max(g[0], g[2]) >= std::min(k.s[0], k.s[2]);
+        const bool overlap =
+            std::min(g[0], g[2]) <= std::max(k.s[0], k.s[2]) && std::max(g[0], g[2]) >= std::min(k.s[0], k.s[2]);
         if (overlap && std::fabs(g[1] - k.s[1]) < 0.12f * ty) into = &k;
       }
       if (into) break;
@@ -277,7 +277,8 @@ std::vector<HeardSlur> page_slurs(const Pages& pages, const std::vector<ScorePat
     const Segment &s0 = p.redraw[0], &s7 = p.redraw[7], &s15 = p.redraw[15];
     const float mid = (s0[1] + s15[3]) / 2;
     const float c = (s7[3] < mid ? -0.7f : 0.7f) * p.staff_space;
-    out.push_back({p.page_index, static_cast<std::size_t>(page.measures[*p.measure_index].staff),
+    out.push_back({p.page_index,
+                   static_cast<std::size_t>(page.measures[*p.measure_index].staff),
                    {s0[0], s0[1] - c},
                    {s15[2], s15[3] - c}});
   }
@@ -370,15 +371,16 @@ Pages fixed_reading(const Pages& pages, const std::vector<ScorePatch>& patches) 
     const PageNotation& page = pages[pi];
     for (std::size_t mi = 0; mi < page.measures.size(); ++mi) {
       const auto& m = page.measures[mi];
-      const bool touched =
-          std::any_of(edits.added_notes.begin(), edits.added_notes.end(),
-                      [&](const mx::AddedNote& a) {
-                        return a.page == pi && a.staff == m.staff && std::fabs(a.bar_x - m.x0) < 1e-4f;
-                      }) ||
-          std::any_of(edits.pitch_edits.begin(), edits.pitch_edits.end(),
-                      [&](const mx::PitchEdit& e) { return e.page == pi && bar_at(page, e.x, e.y) == &m; });
+      const bool touched = std::any_of(edits.added_notes.begin(), edits.added_notes.end(),
+                                       [&](const mx::AddedNote& a) {
+                                         return a.page == pi && a.staff == m.staff && std::fabs(a.bar_x - m.x0) < 1e-4f;
+                                       }) ||
+                           std::any_of(edits.pitch_edits.begin(), edits.pitch_edits.end(), [&](const mx::PitchEdit& e) {
+                             return e.page == pi && bar_at(page, e.x, e.y) == &m;
+                           });
       if (!touched) continue;
-      if (auto music = mx::as_left(pages, pi, mi, edits)) out[pi].measures[mi].music = score_reader::notation::Ok{*music};
+      if (auto music = mx::as_left(pages, pi, mi, edits))
+        out[pi].measures[mi].music = score_reader::notation::Ok{*music};
     }
   }
   return out;

@@ -109,6 +109,7 @@ score_reader::patch_engine::flatten::PdfPatch pdf_patch(const ScorePatch& patch)
 // The patches burnt into a copy of the PDF, carrying the corrected reading when the PDF carried
 // one; patches that only change a length draw nothing, and patches on pages the file does not
 // have are skipped.
-base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf, const std::vector<ScorePatch>& patches);
+base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf,
+                                                   const std::vector<ScorePatch>& patches);
 
 }  // namespace shared::score_patch_engine
