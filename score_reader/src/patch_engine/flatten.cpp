@@ -15,6 +15,8 @@
 
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/pdf/qpdf_util.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/pdf/score_pdf_impl.hpp"
 
 namespace score_reader::patch_engine::flatten {
 
@@ -381,12 +383,10 @@ base::Result<void> add_resource(QPDF&, Handle page, const std::string& category,
   }
 }
 
-base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes, const std::vector<PdfPatch>& patches) {
-  std::string error;
-  auto q = loaded(bytes, &error);
-  if (!q) return base::err(fmt::format("Could not read the PDF: {}", error));
+namespace {
+
+base::Result<void> draw_patches(QPDF& q, const std::vector<Handle>& pages, const std::vector<PdfPatch>& patches) {
   try {
-    const std::vector<Handle>& pages = q->getAllPages();
     if (auto why = missing_page(patches, pages.size())) return base::err(*why);
     std::vector<std::vector<const PdfPatch*>> by_page(pages.size());
     for (const PdfPatch& p : patches) by_page[p.page].push_back(&p);
@@ -396,12 +396,35 @@ base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes,
       std::string text = "q\n" + matrix_line(shown.from_shown);
       for (const PdfPatch* p : by_page[i]) text += draw(*p, {0, 0, shown.width, shown.height});
       text += "Q\n";
-      if (auto done = wrap_and_append(*q, pages[i], text); !done) return base::err(done.error());
+      if (auto done = wrap_and_append(q, pages[i], text); !done) return base::err(done.error());
     }
   } catch (const std::exception& e) {
     return base::err(fmt::format("Could not read the PDF: {}", e.what()));
   }
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes,
+                                                 const std::vector<PdfPatch>& patches) {
+  std::string error;
+  auto q = loaded(bytes, &error);
+  if (!q) return base::err(fmt::format("Could not read the PDF: {}", error));
+  std::vector<Handle> pages;
+  try {
+    pages = q->getAllPages();
+  } catch (const std::exception& e) {
+    return base::err(fmt::format("Could not read the PDF: {}", e.what()));
+  }
+  if (auto drawn = draw_patches(*q, pages, patches); !drawn) return base::err(drawn.error());
   return saved(*q);
+}
+
+base::Result<std::vector<uint8_t>> apply_patches(pdf::ScorePdf&& score, const std::vector<PdfPatch>& patches) {
+  pdf::ScorePdf::Impl& impl = score.impl();
+  if (auto drawn = draw_patches(*impl.qpdf, impl.pages, patches); !drawn) return base::err(drawn.error());
+  return saved(*impl.qpdf);
 }
 
 uint16_t helvetica_width(uint8_t byte) {

@@ -20,6 +20,10 @@
 class QPDF;
 class QPDFObjectHandle;
 
+namespace score_reader::pdf {
+class ScorePdf;
+}
+
 namespace score_reader::patch_engine::flatten {
 
 inline constexpr uint32_t kNoGlyph = 0xFFFFFFFFu;
@@ -49,6 +53,10 @@ std::string draw(const PdfPatch& patch, const std::array<float, 4>& frame);
 // The patches drawn into a copy of the PDF, or why not (nothing is drawn when any patch names a
 // page the file does not have).
 base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> pdf, const std::vector<PdfPatch>& patches);
+
+// The same, drawn into a score already loaded (which is then spent: its document holds the
+// drawing), so that a caller that read the score first does not parse it a second time.
+base::Result<std::vector<uint8_t>> apply_patches(pdf::ScorePdf&& score, const std::vector<PdfPatch>& patches);
 
 // Appends `content` to the page: its contents become [q, former contents..., Q + content].
 base::Result<void> wrap_and_append(QPDF& document, QPDFObjectHandle page, const std::string& content);

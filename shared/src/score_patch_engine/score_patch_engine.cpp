@@ -412,10 +412,12 @@ base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> byte
     if (!std::holds_alternative<score_patch::SetLength>(p.operation)) drawn.push_back(pdf_patch(p));
   }
   if (drawn.empty()) return std::vector<uint8_t>(bytes.begin(), bytes.end());
-  auto out = fl::apply_patches(bytes, drawn);
-  if (!out || !source) return out;
+  // The drawer's own message when the file cannot be opened.
+  if (!source) return fl::apply_patches(bytes, drawn);
+  // The reading the file carries is read before the drawing changes the pages it was printed from.
   auto reading = score_reader::pdf::embedded_reading(*source);
-  if (!reading) return out;
+  auto out = fl::apply_patches(std::move(*source), drawn);
+  if (!out || !reading) return out;
   return score_reader::pdf::carry_reading(*out, fixed_reading(*reading, kept));
 }
 
