@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace score_reader::patch_engine::glyph {
@@ -85,15 +84,6 @@ std::optional<std::string> pdf_path(char32_t code, float x, float y, float size)
     }
   }
   return out;
-}
-
-std::span<const char32_t> codes() {
-  static const auto all = [] {
-    std::array<char32_t, std::size(kRows)> c{};
-    for (std::size_t i = 0; i < c.size(); ++i) c[i] = kRows[i].code;
-    return c;
-  }();
-  return all;
 }
 
 }  // namespace score_reader::patch_engine::glyph

@@ -40,7 +40,4 @@ constexpr std::optional<char32_t> fingering_code(uint32_t digit) {
   return std::nullopt;
 }
 
-// Every code point of the table, ascending.
-std::span<const char32_t> codes();
-
 }  // namespace score_reader::patch_engine::glyph
