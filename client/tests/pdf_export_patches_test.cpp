@@ -95,8 +95,9 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
   sp::ScorePatch moved = on_head("move", st, one->heads[1], sp::ReplaceNotehead{}, sp::NoteHeadBlack{}, 2, 0.7f, 0);
   moved.pitch_offset_semitones = 3;  // E to G
   keep(moved);
-  keep(on_head("erase", st, one->heads[2], sp::WhiteoutErase{}, sp::NoteHeadBlack{}, 0, 4, 0));
-  keep(on_head("length", st, one->heads[0], sp::SetLength{{1, 2}}, sp::NoteHeadBlack{}, 0, 0, 0));
+  // The moved note made a half note, the last note of the bar erased: the bar still fills.
+  keep(on_head("length", st, one->heads[1], sp::SetLength{{1, 2}}, sp::NoteHeadBlack{}, 0, 0, 0));
+  keep(on_head("erase", st, one->heads[3], sp::WhiteoutErase{}, sp::NoteHeadBlack{}, 0, 4, 0));
   sp::ScorePatch sharp = on_head("sharp", st, two->heads[0], sp::ReplaceAccidental{}, sp::Sharp{}, 0, 0, 1);
   sharp.glyph_origin[0] = two->heads[0].first - 2 * st.ssx;
   sharp.pitch_offset_semitones = 1;
@@ -148,7 +149,7 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
                         (dir / "mupdf.pgm").string(), "null:"});
   EXPECT_LT(std::stod(diff.err), 0.002 * 827 * 1169) << diff.err;
 
-  // Read again page by page: the erased G and the moved E are gone from their printed places.
+  // Read again page by page: the erased C and the moved E are gone from their printed places.
   const auto again = read_each_page(read_bytes(out));
   const auto* first = notation::reading_of(again.at(0).measures.at(0).music);
   std::vector<uint8_t> left;
@@ -156,9 +157,9 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
     for (const auto& n : first->notes) left.push_back(n.midi);
   else if (again[0].measures[0].partial)
     for (const auto& n : again[0].measures[0].partial->notes) left.push_back(n.midi);
-  EXPECT_EQ(left, (std::vector<uint8_t>{60, 72}));
+  EXPECT_EQ(left, (std::vector<uint8_t>{60, 67}));
 
-  // The fixes the MusicXML export takes: the E sounds as G, the G is gone, the C is a half note,
+  // The fixes the MusicXML export takes: the E sounds as G and lasts a half, the last C is gone;
   // the added A is in the second bar, whose D is sharp.
   std::vector<sp::ScorePatch> patches;
   for (const auto& [id, p] : loaded->score_patches) patches.push_back(p);
@@ -167,8 +168,8 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
   ASSERT_TRUE(bar);
   std::vector<uint8_t> heard;
   for (const auto& n : bar->notes) heard.push_back(n.midi);
-  EXPECT_EQ(heard, (std::vector<uint8_t>{60, 67, 72}));
-  EXPECT_EQ(bar->notes[0].dur, score_reader::Frac::make(1, 2));
+  EXPECT_EQ(heard, (std::vector<uint8_t>{60, 67, 67}));
+  EXPECT_EQ(bar->notes[1].dur, score_reader::Frac::make(1, 2));
   auto second = score_reader::musicxml::as_left(pages, 0, 1, edits);
   ASSERT_TRUE(second);
   heard.clear();
