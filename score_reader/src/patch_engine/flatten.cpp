@@ -1,9 +1,7 @@
 #include "score_reader/src/patch_engine/flatten.hpp"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <fmt/format.h>
 
@@ -26,31 +24,12 @@ using Handle = QPDFObjectHandle;
 
 #include "score_reader/src/patch_engine/helvetica_widths.inc"
 
-std::unique_ptr<QPDF> loaded(std::span<const uint8_t> pdf, std::string* error) {
-  auto q = std::make_unique<QPDF>();
-  try {
-    q->setSuppressWarnings(true);
-    q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size(), "");
-    (void)q->getAllPages();
-  } catch (const std::exception& e) {
-    *error = e.what();
-    return nullptr;
-  }
-  return q;
-}
-
+// New streams stay uncompressed, the old ones as they were.
 base::Result<std::vector<uint8_t>> saved(QPDF& q) {
-  try {
-    QPDFWriter w(q);
-    w.setOutputMemory();
-    // Streams are written as they are: the new ones stay uncompressed, the old ones untouched.
-    w.setStreamDataMode(qpdf_s_preserve);
-    w.write();
-    std::unique_ptr<Buffer> b(w.getBuffer());
-    return std::vector<uint8_t>(b->getBuffer(), b->getBuffer() + b->getSize());
-  } catch (const std::exception& e) {
-    return base::err(fmt::format("Could not write the PDF: {}", e.what()));
-  }
+  std::string error;
+  auto out = pdf::written_document(q, &error);
+  if (!out) return base::err(fmt::format("Could not write the PDF: {}", error));
+  return std::move(*out);
 }
 
 std::string matrix_line(const pdf::Matrix& m) {
@@ -409,7 +388,7 @@ base::Result<void> draw_patches(QPDF& q, const std::vector<Handle>& pages, const
 base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes,
                                                  const std::vector<PdfPatch>& patches) {
   std::string error;
-  auto q = loaded(bytes, &error);
+  auto q = pdf::parsed_document(bytes, &error);
   if (!q) return base::err(fmt::format("Could not read the PDF: {}", error));
   std::vector<Handle> pages;
   try {
@@ -506,7 +485,7 @@ std::string ink_body(const PageInk& ink, float W, float H, const std::vector<cha
 
 base::Result<std::vector<uint8_t>> apply_ink(std::span<const uint8_t> bytes, const std::vector<PageInk>& inks) {
   std::string error;
-  auto q = loaded(bytes, &error);
+  auto q = pdf::parsed_document(bytes, &error);
   if (!q) return base::err(fmt::format("Could not read the PDF: {}", error));
   try {
     const std::vector<Handle>& pages = q->getAllPages();
