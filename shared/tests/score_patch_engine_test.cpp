@@ -106,6 +106,29 @@ TEST(PatchGeometry, HeadsMayStandFewerThanFifteenStepsFromTheirPrintedPlace) {
   EXPECT_FALSE(eng::moved_head_at(stored, 1, {0.5f, 0.25f}));
 }
 
+TEST(PatchGeometry, ALeftOutNoteComesBackAsAnAddedNote) {
+  score_reader::notation::LeftOutNote n{62, {0.51234f, 0.3f}, score_reader::Frac::make(1, 4),
+                                        score_reader::Frac::make(1, 8)};
+  auto p = eng::left_out_patch(2, 3, 17, n, 0.25f);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->patch_id, "left-out-2-3-0.5123-0.3000");
+  EXPECT_EQ(p->operation, (sp::PatchOperation{sp::InsertNote{62, {1, 4}, {1, 8}}}));
+  EXPECT_EQ(p->head_center, (std::array<float, 2>{0.51234f, 0.3f}));
+  EXPECT_EQ(p->staff_space, 0);
+  EXPECT_EQ(p->staff_top, 0.25f);
+  EXPECT_FALSE(p->mask);
+  EXPECT_EQ(p->bar_number, 17u);
+  EXPECT_FALSE(eng::left_out_patch(65536, 0, 0, n, 0.25f));
+  // It reads back as the note it adds.
+  PageNotation page = PageNotation::empty(1, 1);
+  page.staves.push_back({0.25f, 0.29f, 0, 1, 0, std::nullopt});
+  page.measures.resize(4);
+  auto added = eng::added_notes({{}, {}, page}, {*p});
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].midi, 62);
+  EXPECT_EQ(added[0].onset, score_reader::Frac::make(1, 4));
+}
+
 // One staff, top line at 0.2, staff space 0.01, on a page of aspect 1 (so ssx = ss).
 PageNotation one_staff() {
   PageNotation page = PageNotation::empty(1, 1);

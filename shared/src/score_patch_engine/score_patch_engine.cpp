@@ -1,5 +1,7 @@
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -203,6 +205,24 @@ std::optional<ScorePatch> rider_on(const ScorePatch& base, const std::string& su
   p.staff_top = base.staff_top;
   p.glyph_origin = origin;
   p.mask = base.mask;
+  return p;
+}
+
+std::optional<ScorePatch> left_out_patch(std::size_t page, std::size_t measure, uint64_t bar_number,
+                                         const score_reader::notation::LeftOutNote& note, float staff_top) {
+  if (page >= 65536) return std::nullopt;
+  const auto [x, y] = note.head;
+  ScorePatch p;
+  p.patch_id = fmt::format("left-out-{}-{}-{:.4f}-{:.4f}", page, measure, x, y);
+  p.page_index = static_cast<uint16_t>(page);
+  p.measure_index = measure;
+  p.bar_number = bar_number;
+  p.bounding_box = {x, y, 0, 0};
+  p.operation = score_patch::InsertNote{note.midi, {note.onset.num, note.onset.den}, {note.dur.num, note.dur.den}};
+  p.glyph_type = score_patch::NoteHeadBlack{};
+  p.staff_top = staff_top;
+  p.head_center = Point{x, y};
+  p.glyph_origin = {x, y};
   return p;
 }
 

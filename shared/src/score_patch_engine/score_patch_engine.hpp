@@ -66,6 +66,11 @@ std::optional<Point> moved_head_at(const std::vector<ScorePatch>& patches, uint1
 std::optional<ScorePatch> rider_on(const ScorePatch& base, const std::string& suffix, PatchOperation operation,
                                    GlyphType glyph, Point origin, float ssx);
 
+// A note the reading left out of a bar, as a patch that adds it back; none on a page past the
+// u16 range.
+std::optional<ScorePatch> left_out_patch(std::size_t page, std::size_t measure, uint64_t bar_number,
+                                         const score_reader::notation::LeftOutNote& note, float staff_top);
+
 // The box a glyph drawn at `origin` covers on the page.
 std::optional<RectF32> glyph_box(char32_t code, Point origin, float ss, float ssx);
 
