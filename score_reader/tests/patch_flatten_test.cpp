@@ -137,6 +137,29 @@ TEST(PdfPatches, TurnedPagesMapTheShownFrame) {
   EXPECT_EQ(b, "Q\nq\n0 1 -1 0 612 0 cm\nq\n1 g\n0.000 306.000 396.000 306.000 re f\nQ\nQ\n");
 }
 
+// A page turned by qpdf itself, and a cropped page: the frame is the page as shown.
+TEST(PdfPatches, PagesTurnedByQpdfAndCroppedPagesUseTheShownFrame) {
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  const auto plain = written(test_pdf::one_page("/MediaBox [0 0 612 792]", "0 0 m 1 1 l S"), "plain.pdf");
+  const auto turned = plain.parent_path() / "turned.pdf";
+  auto r = test_support::run_tool({"qpdf", "--rotate=+90:1", plain.string(), turned.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream f(turned, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  fl::PdfPatch p;
+  p.whiteout = fl::Rect{0, 0, 0.5f, 0.5f};
+  auto out = fl::apply_patches(bytes, {p});
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(stream_text(parsed(*out).pages[0].getKey("/Contents").getArrayItem(2)),
+            "Q\nq\n0 1 -1 0 612 0 cm\nq\n1 g\n0.000 306.000 396.000 306.000 re f\nQ\nQ\n");
+
+  // Cropped to 400 x 600 from (100, 100): the shown frame's corner is the crop box's.
+  auto cropped = fl::apply_patches(test_pdf::one_page("/MediaBox [0 0 612 792] /CropBox [100 100 500 700]", ""), {p});
+  ASSERT_TRUE(cropped) << cropped.error();
+  EXPECT_EQ(stream_text(parsed(*cropped).pages[0].getKey("/Contents").getArrayItem(2)),
+            "Q\nq\n1 0 0 1 100 100 cm\nq\n1 g\n0.000 300.000 200.000 300.000 re f\nQ\nQ\n");
+}
+
 TEST(PdfPatches, ShortestNumbers) {
   EXPECT_EQ(fl::shortest(1), "1");
   EXPECT_EQ(fl::shortest(-1), "-1");
