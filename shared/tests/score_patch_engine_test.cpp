@@ -129,6 +129,31 @@ TEST(PatchGeometry, ALeftOutNoteComesBackAsAnAddedNote) {
   EXPECT_EQ(added[0].onset, score_reader::Frac::make(1, 4));
 }
 
+TEST(PatchGeometry, CompanionsRideWithTheirNote) {
+  sp::ScorePatch base = moved({0.5f, 0.3f}, 0, 0.01f);
+  base.patch_id = "n1";
+  base.measure_index = 2;
+  base.pitch_offset_semitones = 2;
+  base.mask = sp::RectF32{0.49f, 0.29f, 0.02f, 0.02f};
+  base.redraw = {{0, 0, 1, 1}};
+  auto dot = eng::rider_on(base, "dot", sp::InsertFingering{}, sp::AugmentationDot{}, {0.52f, 0.295f}, 0.008f);
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->patch_id, "n1+dot");
+  EXPECT_TRUE(dot->is_companion());
+  EXPECT_FALSE(dot->head_center);
+  EXPECT_TRUE(dot->redraw.empty());
+  EXPECT_EQ(dot->mask, base.mask);
+  EXPECT_EQ(dot->measure_index, 2u);
+  EXPECT_EQ(dot->pitch_offset_semitones, 2);
+  // The dot's box: 0.4 staff space across (0.008 a space), 0.4 down, centred on its origin's line.
+  EXPECT_NEAR(dot->bounding_box.width, 0.0032f, 1e-6f);
+  EXPECT_NEAR(dot->bounding_box.y, 0.293f, 1e-6f);
+  EXPECT_NEAR(dot->bounding_box.height, 0.004f, 1e-6f);
+  // A glyph without a code point (a slur) or without an outline rides with nothing.
+  EXPECT_FALSE(eng::rider_on(base, "x", sp::InsertSlur{}, sp::Slur{}, {0, 0}, 0.008f));
+  EXPECT_FALSE(eng::rider_on(base, "x", sp::InsertFingering{}, sp::Rest{128}, {0, 0}, 0.008f));
+}
+
 // One staff, top line at 0.2, staff space 0.01, on a page of aspect 1 (so ssx = ss).
 PageNotation one_staff() {
   PageNotation page = PageNotation::empty(1, 1);
