@@ -75,7 +75,8 @@ TEST(RulerRecords, ClampsAndRhythmNotes) {
 
 TEST(ScorePatch, GlyphsCompanionsAndContext) {
   using namespace shared::score_patch;
-  EXPECT_EQ(smufl(FingeringDigit{9}), char32_t{0xED19});
+  // The font's digit nine (its U+ED19 is a fingering letter).
+  EXPECT_EQ(smufl(FingeringDigit{9}), char32_t{0xED27});
   EXPECT_FALSE(smufl(FingeringDigit{10}).has_value());
   EXPECT_EQ(smufl(Rest{4}), char32_t{0xE4E5});
   for (uint8_t v : {3, 0, 128}) EXPECT_FALSE(smufl(Rest{v}).has_value()) << int(v);

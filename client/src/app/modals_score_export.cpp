@@ -14,6 +14,10 @@
 #include "client/src/corrections/score_pages.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace client::app::modals {
 
@@ -132,6 +136,13 @@ void open_musicxml_dialog(PdfViewerApp& app) {
     const auto& keys = history::audition_confirmed_bars(*app.history);
     reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
                                                   std::vector<std::string>(keys.begin(), keys.end()));
+    // The stored corrections of printed notes go in as the pitch edits and added notes they mean.
+    const sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
+    std::vector<shared::score_patch::ScorePatch> patches;
+    for (const auto& [id, p] : marks.score_patches) patches.push_back(p);
+    auto fixes = shared::score_patch_engine::page_fixes(*reading->pages, patches);
+    reading->edits.pitch_edits = std::move(fixes.pitch_edits);
+    reading->edits.added_notes = std::move(fixes.added_notes);
   }
   const mx::ExportFormat stored = history::export_format(*app.history);
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {

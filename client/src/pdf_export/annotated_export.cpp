@@ -31,6 +31,7 @@ extern "C" {
 #include "client/src/sidecar/sidecar_pages.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
 #include "client/src/pdf_export/embedded_fonts.hpp"
 #include "client/src/pdf_export/guide_writers.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"
@@ -328,8 +329,8 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target) {
 }  // namespace
 
 base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_bytes,
-                                                   const std::vector<shared::score_patch::ScorePatch>&) {
-  return std::vector<uint8_t>(pdf_bytes.begin(), pdf_bytes.end());
+                                                   const std::vector<shared::score_patch::ScorePatch>& patches) {
+  return shared::score_patch_engine::flatten_patches(pdf_bytes, patches);
 }
 
 base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, const sidecar::SidecarState& sidecar,

@@ -19,8 +19,7 @@ struct ScorePatch;
 
 namespace client::pdf_export {
 
-// The reading corrections drawn into the PDF. Until corrections can be drawn the bytes pass
-// through unchanged.
+// The reading corrections burnt into the PDF pages, the corrected reading carried inside.
 base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_bytes,
                                                    const std::vector<shared::score_patch::ScorePatch>& patches);
 

@@ -1,8 +1,6 @@
 // The stored reading written into a copy of the PDF and read back from it, and page keeping
 // (carried.hpp).
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 #include <fmt/format.h>
@@ -23,35 +21,6 @@ namespace score_reader::pdf {
 namespace {
 
 const char* const kKey = "/TessalineReading";
-
-std::optional<std::vector<uint8_t>> written(QPDF& q, std::string* error) {
-  try {
-    QPDFWriter w(q);
-    w.setOutputMemory();
-    w.setStreamDataMode(qpdf_s_preserve);
-    w.write();
-    Buffer* b = w.getBuffer();
-    std::vector<uint8_t> out(b->getBuffer(), b->getBuffer() + b->getSize());
-    delete b;
-    return out;
-  } catch (const std::exception& e) {
-    *error = e.what();
-    return std::nullopt;
-  }
-}
-
-std::unique_ptr<QPDF> parsed(std::span<const uint8_t> pdf, std::string* error) {
-  auto q = std::make_unique<QPDF>();
-  try {
-    q->setSuppressWarnings(true);
-    q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size(), "");
-    (void)q->getAllPages();
-  } catch (const std::exception& e) {
-    *error = e.what();
-    return nullptr;
-  }
-  return q;
-}
 
 }  // namespace
 
@@ -75,7 +44,7 @@ std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScoreP
 base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
                                                  const std::vector<notation::PageNotation>& pages) {
   std::string error;
-  auto q = parsed(pdf, &error);
+  auto q = parsed_document(pdf, &error);
   if (!q) return base::err("Could not read the PDF: " + error);
   auto text = carried_text(pages_print(*q), pages);
   if (!text) return base::err("Could not write the reading: " + text.error());
@@ -114,14 +83,14 @@ base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
   } catch (const std::exception& e) {
     return base::err(std::string("The PDF has no catalog: ") + e.what());
   }
-  auto out = written(*q, &error);
+  auto out = written_document(*q, &error);
   if (!out) return base::err("Could not write the PDF: " + error);
   return std::move(*out);
 }
 
 base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices) {
   std::string error;
-  auto q = parsed(pdf, &error);
+  auto q = parsed_document(pdf, &error);
   if (!q) return base::err("Could not read the PDF: " + error);
   std::vector<Handle> pages;
   try {
@@ -142,7 +111,7 @@ base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, cons
     return base::err(std::string("Could not write the PDF: ") + e.what());
   }
   // The writer copies only what the trailer still reaches, so removed pages leave no objects.
-  auto out = written(*q, &error);
+  auto out = written_document(*q, &error);
   if (!out) return base::err("Could not write the PDF: " + error);
   return std::move(*out);
 }

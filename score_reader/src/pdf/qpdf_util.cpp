@@ -1,6 +1,8 @@
 #include "score_reader/src/pdf/qpdf_util.hpp"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 #include <algorithm>
@@ -364,6 +366,33 @@ ShownPage shown_page_of(Handle page) {
     if (have && v % 90 == 0) q = static_cast<int>((((v % 360) + 360) % 360) / 90);
   } catch (...) {}
   return shown_of_box(box[0], box[1], box[2], box[3], q);
+}
+
+std::unique_ptr<QPDF> parsed_document(std::span<const uint8_t> pdf, std::string* error) {
+  auto q = std::make_unique<QPDF>();
+  try {
+    q->setSuppressWarnings(true);
+    q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size(), "");
+    (void)q->getAllPages();
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return nullptr;
+  }
+  return q;
+}
+
+std::optional<std::vector<uint8_t>> written_document(QPDF& q, std::string* error) {
+  try {
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStreamDataMode(qpdf_s_preserve);
+    w.write();
+    std::unique_ptr<Buffer> b(w.getBuffer());
+    return std::vector<uint8_t>(b->getBuffer(), b->getBuffer() + b->getSize());
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
 }
 
 }  // namespace score_reader::pdf

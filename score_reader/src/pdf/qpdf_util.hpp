@@ -5,7 +5,10 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +60,12 @@ std::optional<std::string> text_string(Handle h);
 std::string utf8_lossy(std::string_view bytes);
 
 ShownPage shown_page_of(Handle page);
+
+// A document parsed from bytes (which it reads in place: they must outlive it), its pages
+// listed; nothing on failure, with the parser's message.
+std::unique_ptr<QPDF> parsed_document(std::span<const uint8_t> pdf, std::string* error);
+// The whole document written to bytes, its streams as they are; nothing on failure, with the
+// writer's message.
+std::optional<std::vector<uint8_t>> written_document(QPDF& q, std::string* error);
 
 }  // namespace score_reader::pdf

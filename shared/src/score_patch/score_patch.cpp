@@ -1,5 +1,7 @@
 #include "shared/src/score_patch/score_patch.hpp"
 
+#include "score_reader/src/patch_engine/glyph.hpp"
+
 namespace shared::score_patch {
 
 std::optional<char32_t> smufl(const GlyphType& g) {
@@ -7,8 +9,8 @@ std::optional<char32_t> smufl(const GlyphType& g) {
                                                       0,      0xE0A2, 0xE240, 0xE241, 0xE242, 0xE243, 0xE1E7,
                                                       0xE244, 0xE245, 0xE246, 0xE247, 0,      0};
   if (const auto* d = std::get_if<FingeringDigit>(&g)) {
-    if (d->digit > 9) return std::nullopt;
-    return static_cast<char32_t>(0xED10 + d->digit);
+    // The font's fingering digits run 0-5 and 6-9, with its fingering letters between them.
+    return score_reader::patch_engine::glyph::fingering_code(d->digit);
   }
   if (const auto* r = std::get_if<Rest>(&g)) {
     for (unsigned k = 0; k <= 6; ++k)

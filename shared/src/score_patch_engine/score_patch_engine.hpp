@@ -1,0 +1,120 @@
+#pragma once
+// The patch engine: the geometry that turns edits of a printed page into score patches, the
+// translation of stored patches into the fixes the reading understands (pitch edits, added notes,
+// heard slurs), and the patches burnt into a PDF with the corrected reading carried inside it.
+//
+// Patches and readings hold page fractions (x of the width, y of the height, from the top-left
+// corner); `size_pts` of a reading gives the page's size in points.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "score_reader/src/musicxml/quality.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/patch_engine/flatten.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
+
+namespace shared::score_patch_engine {
+
+using score_patch::GlyphType;
+using score_patch::PatchOperation;
+using score_patch::RectF32;
+using score_patch::ScorePatch;
+using Segment = std::array<float, 4>;  // x1, y1, x2, y2
+using Point = std::array<float, 2>;
+using Pages = std::vector<score_reader::notation::PageNotation>;
+
+// A slur drawn by the user, as playback hears it: its ends near the heads it joins.
+struct HeardSlur {
+  std::size_t page = 0;
+  std::size_t staff = 0;
+  std::pair<float, float> from{0, 0};
+  std::pair<float, float> to{0, 0};
+  bool operator==(const HeardSlur&) const = default;
+};
+
+// ---- Geometry of patches -------------------------------------------------------------------
+
+// The pitch change of a head moved `delta` staff steps from step `s` (step 0 a C), with the key
+// signature's alteration of each letter C..B and the alteration the note has; 0 when the step
+// is not known.
+int32_t moved_semitones(bool known, int32_t s, int32_t delta, const std::array<int32_t, 7>& key, int32_t alteration);
+
+// Ledger lines for a head at page y: above the top line or below the bottom one, each a
+// horizontal segment 0.3 staff space wider than the head on each side.
+std::vector<Segment> ledgers(float y, float top, float ss, float left, float width, float ssx);
+
+// The page's lines that the patch's white-out covers, cut to it (and a stem drawn on to a moved
+// head).
+std::vector<Segment> redrawn_lines(const ScorePatch& patch, const std::vector<Segment>& lines);
+// Several drawn lines of one printed stroke merged into one, at their mean place.
+std::vector<Segment> one_line_per_stroke(const std::vector<Segment>& segments, float tx, float ty);
+
+// The steps a moved head stands from its printed place; a move is allowed below 15 steps.
+int32_t moved_steps(const ScorePatch& p);
+std::pair<bool, int32_t> next_steps(const std::vector<ScorePatch>& patches, const ScorePatch* tried, int32_t delta,
+                                    Point head);
+std::optional<ScorePatch> applied_move(const std::vector<ScorePatch>& patches, Point head);
+std::optional<Point> moved_head_at(const std::vector<ScorePatch>& patches, uint16_t page, Point point);
+
+// A companion patch riding with `base` (its id followed by "+" and the suffix).
+std::optional<ScorePatch> rider_on(const ScorePatch& base, const std::string& suffix, PatchOperation operation,
+                                   GlyphType glyph, Point origin, float ssx);
+
+// A note the reading left out of a bar, as a patch that adds it back; none on a page past the
+// u16 range.
+std::optional<ScorePatch> left_out_patch(std::size_t page, std::size_t measure, uint64_t bar_number,
+                                         const score_reader::notation::LeftOutNote& note, float staff_top);
+
+// The box a glyph drawn at `origin` covers on the page.
+std::optional<RectF32> glyph_box(char32_t code, Point origin, float ss, float ssx);
+
+namespace slur {
+
+// Where a slur sits: the page, the bar's index in the page's reading, the staff and the bar number.
+struct SlurBar {
+  std::size_t page = 0;
+  std::size_t measure = 0;
+  std::size_t staff = 0;
+  uint64_t bar_number = 0;
+};
+
+// A slur between two heads of one staff drawn as a crescent of two arcs clearing the heads
+// between its ends; `page` is the page's reading in fractions. None when the heads are less
+// than a staff space apart or the staff is not on the page.
+std::optional<ScorePatch> build_slur(const score_reader::notation::PageNotation& page, const SlurBar& bar, bool above,
+                                     const std::string& id, float aspect, Point a, Point b);
+
+// The heard slurs of a score's patches.
+std::vector<HeardSlur> page_slurs(const Pages& pages, const std::vector<ScorePatch>& patches);
+
+}  // namespace slur
+
+// ---- Patches as reading fixes --------------------------------------------------------------
+
+std::vector<score_reader::musicxml::AddedNote> added_notes(const Pages& pages, const std::vector<ScorePatch>& patches);
+std::vector<score_reader::musicxml::PitchEdit> pitch_edits(const Pages& pages, const std::vector<ScorePatch>& patches);
+// Both lists, as the export takes them.
+score_reader::musicxml::ManualEdits page_fixes(const Pages& pages, const std::vector<ScorePatch>& patches);
+
+// The reading with the patches' fixes applied bar by bar (the bars they touch; the others as
+// they are).
+Pages fixed_reading(const Pages& pages, const std::vector<ScorePatch>& patches);
+
+// ---- Patches into PDF pages ----------------------------------------------------------------
+
+// The drawing of one patch.
+score_reader::patch_engine::flatten::PdfPatch pdf_patch(const ScorePatch& patch);
+
+// The patches burnt into a copy of the PDF, carrying the corrected reading when the PDF carried
+// one; patches that only change a length draw nothing, and patches on pages the file does not
+// have are skipped.
+base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf,
+                                                   const std::vector<ScorePatch>& patches);
+
+}  // namespace shared::score_patch_engine
