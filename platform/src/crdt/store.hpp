@@ -129,19 +129,22 @@ void sort_and_join(std::vector<R>& v, C R::*clock, L R::*len) {
 }
 
 // Ranges per client index, clients in the order they were first added (the order the peers
-// walk them in, which decides the order of redone items).
+// walk them in, which decides the order of redone items). `slot` finds a client's entry at once
+// (client index -> position in `clients` + 1, 0 for none): a transaction that touches thousands
+// of clients adds a range for every deletion.
 struct DeleteSet {
   std::vector<std::pair<uint32_t, std::vector<Range>>> clients;
+  std::vector<uint32_t> slot;
   std::vector<Range>& of(uint32_t client) {
-    for (auto& [c, r] : clients)
-      if (c == client) return r;
+    if (client < slot.size() && slot[client] != 0) return clients[slot[client] - 1].second;
+    if (client >= slot.size()) slot.resize(std::max<size_t>(client + 1, slot.size() * 2), 0);
     clients.emplace_back(client, std::vector<Range>{});
+    slot[client] = static_cast<uint32_t>(clients.size());
     return clients.back().second;
   }
   const std::vector<Range>* find(uint32_t client) const {
-    for (const auto& [c, r] : clients)
-      if (c == client) return &r;
-    return nullptr;
+    if (client >= slot.size() || slot[client] == 0) return nullptr;
+    return &clients[slot[client] - 1].second;
   }
   void add(uint32_t client, uint32_t clock, uint32_t len) { of(client).push_back({clock, len}); }
   void sort_and_merge();
@@ -193,6 +196,12 @@ class ClientIndex {
   size_t size_ = 0;
 };
 
+// Hashes names as views, so that a lookup by a view of the bytes builds no string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct ClientStructs {
   uint64_t id;
   std::vector<uint32_t> structs;  // item indices, sorted by clock, contiguous
@@ -216,6 +225,7 @@ struct DecStruct {
   RawId origin, right_origin;
   uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
   std::string parent_name;
+  uint32_t root = NONE;  // the root type `parent_name` names, once looked up (not copied)
   RawId parent_id;
   bool has_sub = false;
   std::string sub;
@@ -317,7 +327,7 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<ClientStructs> clients;
   ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;
-  std::unordered_map<std::string, uint32_t> roots;
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> roots;
 
   // Structs waiting for their dependencies, as one update (empty when none), and per client
   // the clock whose arrival may let some of them in.

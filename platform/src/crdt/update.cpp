@@ -62,7 +62,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
       sub = items[from].parent_sub;
     }
   } else if (s.parent_kind == 1) {
-    parent = root_type(s.parent_name);
+    parent = s.root != NONE ? s.root : root_type(s.parent_name);
   } else {
     uint32_t p = find(Id{*find_client(s.parent_id.client), static_cast<uint32_t>(s.parent_id.clock)});
     const Item& pi = items[p];
@@ -332,15 +332,18 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
       items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
     if (incoming > 1000) {
       // A large update (a whole state) brings many keys at once: size the root maps for them
-      // beforehand instead of growing each map step by step.
-      std::unordered_map<std::string_view, size_t> keys;
-      for (const auto& [client, list] : rounds.front().u.clients)
-        for (const auto& s : list)
-          if (s.parent_kind == 1 && s.has_sub) ++keys[s.parent_name];
-      for (const auto& [name, n] : keys) {
-        auto& map = types[root_type(name)]->map;
-        map.reserve(map.size() + n);
-      }
+      // beforehand instead of growing each map step by step. Each struct keeps the root it
+      // names, which it would otherwise look up again as it goes in.
+      std::vector<size_t> keys;
+      for (auto& [client, list] : rounds.front().u.clients)
+        for (auto& s : list)
+          if (s.parent_kind == 1 && s.has_sub) {
+            s.root = root_type(s.parent_name);
+            if (keys.size() <= s.root) keys.resize(s.root + 1, 0);
+            ++keys[s.root];
+          }
+      for (uint32_t t = 0; t < keys.size(); ++t)
+        if (keys[t] > 0) types[t]->map.reserve(types[t]->map.size() + keys[t]);
     }
   }
   for (Round& r : rounds) {

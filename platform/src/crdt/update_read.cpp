@@ -285,7 +285,13 @@ class StructReader {
       }
       case CKind::Any: {
         uint64_t n = r_.count(1);
+        if (n == 1) {  // the common case, a single value, needs no list
+          s.value = r_.any();
+          s.length = 1;
+          break;
+        }
         std::vector<Value> vals;
+        vals.reserve(static_cast<size_t>(n));
         for (uint64_t k = 0; k < n && r_.ok(); ++k) vals.push_back(r_.any());
         if (vals.size() == 1)
           s.value = std::move(vals[0]);
