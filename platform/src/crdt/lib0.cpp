@@ -242,14 +242,16 @@ void Writer::var_string(std::string_view s) {
 
 // Text is read as the peers' strict decoder reads it: on anything but well-formed UTF-8 it
 // fails, and the whole update with it.
-std::string Reader::var_string() {
+std::string Reader::var_string() { return std::string(var_text()); }
+
+std::string_view Reader::var_text() {
   auto b = var_bytes();
   if (!ok()) return {};
   if (!valid_utf8(b)) {
     fail("The data holds text that is not valid UTF-8.");
     return {};
   }
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+  return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 std::span<const uint8_t> Reader::var_bytes() {

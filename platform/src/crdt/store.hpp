@@ -92,10 +92,16 @@ struct Item {
   const std::string* sub_key() const { return parent_sub ? &parent_sub->first : nullptr; }
 };
 
+// Hashes names as views, so that a lookup by a view of the bytes builds no string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct TypeData {
   uint32_t item = NONE;                           // the item holding this type, NONE for a root
   uint32_t start = NONE;                          // first item of the sequence part
-  std::unordered_map<std::string, uint32_t> map;  // key -> latest item
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> map;  // key -> latest item
   std::string name;                               // root name
   uint8_t type_ref = 1;                           // 1 = map
   uint16_t depth = 0;                             // nesting below a root
@@ -196,12 +202,6 @@ class ClientIndex {
   size_t size_ = 0;
 };
 
-// Hashes names as views, so that a lookup by a view of the bytes builds no string.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct ClientStructs {
   uint64_t id;
   std::vector<uint32_t> structs;  // item indices, sorted by clock, contiguous
@@ -217,18 +217,25 @@ struct RawId {
 // A struct as decoded, before it is integrated (or while it waits as pending). Skip stands for
 // clocks an update leaves out.
 struct DecStruct {
+  // The flags first, packed together: a whole state holds many thousands of these.
   CKind kind = CKind::GC;
+  bool has_origin = false, has_right_origin = false;
+  uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
+  bool has_sub = false;
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
-  bool has_origin = false, has_right_origin = false;
   RawId origin, right_origin;
-  uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
   std::string parent_name;
-  uint32_t root = NONE;  // the root type `parent_name` names, once looked up (not copied)
   RawId parent_id;
-  bool has_sub = false;
-  std::string sub;
+  // The key in the parent map: a view of the update's bytes while the update is applied (they
+  // outlive it), or of `sub_text`, which the struct owns when it may outlive them.
+  std::string_view sub;
+  std::unique_ptr<std::string> sub_text;
+  void own_sub(std::string_view key) {
+    sub_text = std::make_unique<std::string>(key);
+    sub = *sub_text;
+  }
   Value value;
   std::unique_ptr<Extra> extra;
 
@@ -249,9 +256,13 @@ struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
   DeleteList deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
+  // Per root name, how many structs name a key of it (counted as they are read, so that a large
+  // update can size the maps without walking its structs again).
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> root_keys;
 };
 // Reads one update completely before anything is applied, so that bad bytes change nothing;
-// client groups that carry no structs are left out.
+// client groups that carry no structs are left out. The structs' keys are views of `bytes`,
+// which must outlive the result.
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes);
 
 // An update as a sequence: its structs in the order written (consecutive structs of one

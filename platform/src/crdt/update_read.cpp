@@ -135,7 +135,10 @@ bool is_json(std::string_view t) {
 // checked before it is used.
 class StructReader {
  public:
-  explicit StructReader(std::span<const uint8_t> bytes) : r_(bytes) { groups_ = r_.count(3); }
+  // `own_keys`: each struct keeps a copy of its key, instead of a view of `bytes`.
+  StructReader(std::span<const uint8_t> bytes, bool own_keys) : r_(bytes), own_keys_(own_keys) {
+    groups_ = r_.count(3);
+  }
   lib0::Reader& reader() { return r_; }
 
   // Starts the next group of one client's consecutive structs; false after the last.
@@ -190,7 +193,10 @@ class StructReader {
         }
         if (info & 0x20) {
           s.has_sub = true;
-          s.sub = r_.var_string();
+          if (own_keys_)
+            s.own_sub(r_.var_text());
+          else
+            s.sub = r_.var_text();
         }
       }
       read_content(s);
@@ -323,6 +329,7 @@ class StructReader {
   }
 
   lib0::Reader r_;
+  bool own_keys_;
   uint64_t groups_ = 0, group_ = 0, left_ = 0;
   uint64_t client_ = 0, clock_ = 0;
 };
@@ -330,7 +337,7 @@ class StructReader {
 }  // namespace
 
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
-  StructReader sr(bytes);
+  StructReader sr(bytes, false);
   DecodedUpdate u;
   while (sr.next_group()) {
     // A later group of the same client takes the place of the earlier one, as with the peers.
@@ -340,6 +347,11 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
     while (sr.structs_left() > 0) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
+      if (s.parent_kind == 1 && s.has_sub) {
+        auto it = u.root_keys.find(s.parent_name);
+        if (it == u.root_keys.end()) it = u.root_keys.emplace(s.parent_name, 0).first;
+        ++it->second;
+      }
       list.push_back(std::move(s));
     }
   }
@@ -352,7 +364,7 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
 }
 
 base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
-  StructReader sr(bytes);
+  StructReader sr(bytes, true);
   FlatUpdate u;
   while (sr.next_group()) {
     while (sr.structs_left() > 0) {
