@@ -3,6 +3,7 @@
 // indices per client over one item arena), the shared types, delete sets and the state of
 // the open write transaction. Only the crdt module includes this header.
 #include <bit>
+#include <deque>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -98,10 +99,72 @@ struct NameHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// A map type's entries, key -> latest item. Entries never move once made (items point at them)
+// and are kept in the order they were made; an open-addressed table of their hashes finds a key
+// with a probe or two of one flat array, where linked hash nodes would take a chain of loads
+// from all over memory (a whole state makes a hundred thousand entries in random order).
+class KeyMap {
+ public:
+  MapSlot* find(std::string_view key) {
+    if (slots_.empty()) return nullptr;
+    uint64_t h = NameHash{}(key);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& sl = slots_[i];
+      if (!sl.entry) return nullptr;
+      if (sl.hash == h && sl.entry->first == key) return sl.entry;
+    }
+  }
+  const MapSlot* find(std::string_view key) const { return const_cast<KeyMap*>(this)->find(key); }
+  // The entry for `key`, made with `value` when there is none; whether it was made.
+  std::pair<MapSlot*, bool> try_emplace(std::string_view key, uint32_t value) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+    uint64_t h = NameHash{}(key);
+    size_t i = h & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const Slot& sl = slots_[i];
+      if (!sl.entry) break;
+      if (sl.hash == h && sl.entry->first == key) return {sl.entry, false};
+    }
+    MapSlot* e = &entries_.emplace_back(std::string(key), value);
+    slots_[i] = Slot{h, e};
+    return {e, true};
+  }
+  void reserve(size_t n) {
+    size_t want = 16;
+    while (want < n * 2) want *= 2;
+    if (want > slots_.size()) rehash(want);
+  }
+  size_t size() const { return entries_.size(); }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    MapSlot* entry = nullptr;  // null: empty
+  };
+  void rehash(size_t n) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+    for (const Slot& sl : old)
+      if (sl.entry) {
+        size_t i = sl.hash & mask_;
+        while (slots_[i].entry) i = (i + 1) & mask_;
+        slots_[i] = sl;
+      }
+  }
+  std::deque<MapSlot> entries_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+};
+
 struct TypeData {
   uint32_t item = NONE;                           // the item holding this type, NONE for a root
   uint32_t start = NONE;                          // first item of the sequence part
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> map;  // key -> latest item
+  KeyMap map;                                     // key -> latest item
   std::string name;                               // root name
   uint8_t type_ref = 1;                           // 1 = map
   uint16_t depth = 0;                             // nesting below a root

@@ -70,8 +70,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   }
   if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
   if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
-    auto [mit, ins] = types[parent]->map.try_emplace(std::string(s.sub), NONE);
-    sub = &*mit;
+    sub = types[parent]->map.try_emplace(s.sub, NONE).first;
   }
   Item& it = items[idx];
   place_between(it, left, right);
