@@ -115,10 +115,13 @@ class KeyMap {
     }
   }
   const MapSlot* find(std::string_view key) const { return const_cast<KeyMap*>(this)->find(key); }
-  // The entry for `key`, made with `value` when there is none; whether it was made.
+  // The entry for `key`, made with `value` when there is none; whether it was made. `h` is the
+  // key's hash (NameHash) when the caller has it already.
   std::pair<MapSlot*, bool> try_emplace(std::string_view key, uint32_t value) {
+    return try_emplace(key, value, NameHash{}(key));
+  }
+  std::pair<MapSlot*, bool> try_emplace(std::string_view key, uint32_t value, uint64_t h) {
     if ((entries_.size() + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
-    uint64_t h = NameHash{}(key);
     size_t i = h & mask_;
     for (;; i = (i + 1) & mask_) {
       const Slot& sl = slots_[i];
@@ -128,6 +131,10 @@ class KeyMap {
     MapSlot* e = &entries_.emplace_back(std::string(key), value);
     slots_[i] = Slot{h, e};
     return {e, true};
+  }
+  // Asks the processor to fetch where a key of hash `h` is looked up.
+  void prefetch(uint64_t h) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[h & mask_]);
   }
   void reserve(size_t n) {
     size_t want = 16;
@@ -285,6 +292,7 @@ struct DecStruct {
   bool has_origin = false, has_right_origin = false;
   uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
   bool has_sub = false;
+  uint32_t root = NONE;  // the root map `parent_name` names, once looked up (not copied)
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
@@ -294,6 +302,7 @@ struct DecStruct {
   // The key in the parent map: a view of the update's bytes while the update is applied (they
   // outlive it), or of `sub_text`, which the struct owns when it may outlive them.
   std::string_view sub;
+  uint64_t sub_hash = 0;  // NameHash of `sub`, taken as it was read
   std::unique_ptr<std::string> sub_text;
   void own_sub(std::string_view key) {
     sub_text = std::make_unique<std::string>(key);

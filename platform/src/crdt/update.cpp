@@ -62,7 +62,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
       sub = items[from].parent_sub;
     }
   } else if (s.parent_kind == 1) {
-    parent = root_type(s.parent_name);
+    parent = s.root != NONE ? s.root : root_type(s.parent_name);
   } else {
     uint32_t p = find(Id{*find_client(s.parent_id.client), static_cast<uint32_t>(s.parent_id.clock)});
     const Item& pi = items[p];
@@ -70,7 +70,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   }
   if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
   if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
-    sub = types[parent]->map.try_emplace(s.sub, NONE).first;
+    sub = types[parent]->map.try_emplace(s.sub, NONE, s.sub_hash).first;
   }
   Item& it = items[idx];
   place_between(it, left, right);
@@ -347,7 +347,21 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   for (Round& r : rounds) {
     uint64_t run = 0;
     bool in_run = false;
-    for (const auto& step : r.plan.steps) {
+    const auto& steps = r.plan.steps;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      // A whole state's entries lie all over memory: the place a struct a few steps on will look
+      // its key up in, and the key itself, are fetched while this one goes in.
+      if (constexpr size_t ahead = 8; k + ahead < steps.size() && !steps[k + ahead].known) {
+        DecStruct& next = *steps[k + ahead].s;
+        if (next.parent_kind == 1 && next.has_sub) {
+          if (auto root = roots.find(next.parent_name); root != roots.end()) {
+            next.root = root->second;
+            types[next.root]->map.prefetch(next.sub_hash);
+            __builtin_prefetch(next.sub.data());
+          }
+        }
+      }
+      const auto& step = steps[k];
       if (step.known)
         cut_at_origins(*step.s);
       else

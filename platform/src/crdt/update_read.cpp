@@ -197,6 +197,7 @@ class StructReader {
             s.own_sub(r_.var_text());
           else
             s.sub = r_.var_text();
+          s.sub_hash = NameHash{}(s.sub);
         }
       }
       read_content(s);
