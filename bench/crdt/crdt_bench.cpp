@@ -1,13 +1,14 @@
 // The collaborative document's workloads, each against the same workload in npm yjs: 20,000
 // sets of 100-byte buffers over the 34 annotation maps, encoding the whole state, applying it
 // to an empty document, 1,000 small deltas applied one by one, and applying the whole state
-// of a document written by 1,000 and by 3,000 clients (100,000 sets).
+// of a document written by 1, by 1,000 and by 3,000 clients (100,000 sets).
 //
 // yjs runs in one node process that stays up (yjs_bench.js), so both sides are timed warm
 // and in-process, node's start-up never counted. Each benchmark alternates the sides run by
 // run (ours, then yjs's, then ours ...) and reports both medians, their spread (lowest and
 // highest run) and the ratio of the medians, in CPU time of each side's process (steady on a
-// machine shared with other work) and in wall-clock time. Where both sides start from an
+// machine shared with other work) and in wall-clock time, and the median of the ratios of
+// each run's pair (`speedup_pair`, `speedup_pair_wall`). Where both sides start from an
 // encoded update, `same_input` says whether the bytes were the same.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -186,6 +187,16 @@ void alternate(benchmark::State& state, const std::string& yjs_case, const std::
     state.counters["yjs_wall"] = median(theirs_wall);
     state.counters["speedup"] = median(ours) > 0 ? median(theirs) / median(ours) : 0;
     state.counters["speedup_wall"] = median(ours_wall) > 0 ? median(theirs_wall) / median(ours_wall) : 0;
+    // The ratio of each run's pair (ours and yjs's run next to it), so that a slow moment of a
+    // shared machine weighs on both sides of one ratio; the median of those ratios.
+    auto pairs = [](const std::vector<double>& a, const std::vector<double>& b) {
+      std::vector<double> r;
+      for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] > 0) r.push_back(b[i] / a[i]);
+      return median(r);
+    };
+    state.counters["speedup_pair"] = pairs(ours, theirs);
+    state.counters["speedup_pair_wall"] = pairs(ours_wall, theirs_wall);
   }
 }
 
@@ -310,7 +321,13 @@ void BM_ApplyManyClients(benchmark::State& state) {
         if (!doc->apply_update_v1(full)) state.SkipWithError("the update did not apply");
       });
 }
-BENCHMARK(BM_ApplyManyClients)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ApplyManyClients)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
 
 }  // namespace
 

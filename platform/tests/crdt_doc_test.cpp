@@ -118,6 +118,13 @@ TEST(CrdtDoc, InvalidUtf8FailsTheRead) {
       {{0xED, 0xA0, 0x80}, false},        // an encoded surrogate
       {{0xC0, 0xAF}, false},              // an overlong form
       {{0xF4, 0x90, 0x80, 0x80}, false},  // past U+10FFFF
+      // Runs of ASCII are checked eight bytes at a time: what follows or splits a run is still
+      // checked byte by byte.
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xC3, 0xA9}, true},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xFF}, false},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xFF, 'i'}, false},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 0xED, 0xA0, 0x80}, false},
+      {{'a', 0xC3, 0xA9, 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}, true},
   };
   for (const auto& c : cases) {
     crdt::lib0::Writer w;
@@ -129,6 +136,38 @@ TEST(CrdtDoc, InvalidUtf8FailsTheRead) {
       EXPECT_EQ(text, std::string(c.in.begin(), c.in.end()));
     }
   }
+}
+
+// A whole state of thousands of keys from hundreds of clients, overwritten and removed, copies
+// whole: every map entry is found again (the entries grow past many rehashes on both sides),
+// and the copy encodes to the same bytes.
+TEST(CrdtDoc, ManyKeysFromManyClientsCopyWhole) {
+  crdt::Doc doc(1);
+  std::vector<crdt::Map> maps = {doc.get_or_insert_map("a"), doc.get_or_insert_map("b"), doc.get_or_insert_map("c")};
+  for (int i = 0; i < 12000; ++i) {
+    doc.set_client_id(static_cast<uint64_t>(1 + i % 700));
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    auto& m = maps[static_cast<size_t>(i) % maps.size()];
+    std::string key = "key-" + std::to_string(i % 5000) + (i % 7 == 0 ? "-Ã©" : "-entry-of-the-map");
+    if (i % 11 == 0)
+      m.remove(*txn, key);
+    else
+      m.insert(*txn, key, Value(int64_t{i}));
+  }
+  crdt::Doc copy(2);
+  ASSERT_TRUE(copy.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+  EXPECT_FALSE(copy.has_pending());
+  EXPECT_EQ(contents(copy), contents(doc));
+  EXPECT_EQ(copy.encode_state_as_update_v1(), doc.encode_state_as_update_v1());
+  EXPECT_EQ(copy.state_vector(), doc.state_vector());
+  size_t keys = 0;
+  for (const char* name : {"a", "b", "c"}) {
+    auto txn = copy.transact();
+    ASSERT_TRUE(txn.has_value());
+    keys += copy.get_map(name)->keys(*txn).size();
+  }
+  EXPECT_GT(keys, 4000u);
 }
 
 // Text of ours that is not well-formed UTF-8 is written with a U+FFFD for each ill-formed

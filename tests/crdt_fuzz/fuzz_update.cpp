@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <span>
 
+#include <map>
+#include <set>
+
 #include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/store.hpp"
 #include "platform/src/crdt/undo.hpp"
 
 namespace crdt = platform::crdt;
+namespace detail = platform::crdt::detail;
 
 namespace {
 void check_at(bool ok, int line) {
@@ -19,6 +24,79 @@ void check_at(bool ok, int line) {
   }
 }
 #define check(ok) check_at(ok, __LINE__)  // NOLINT: the line tells which check failed
+// Whether two structs at one clock refer to the same neighbours and parent.
+bool same_references(const detail::DecStruct& a, const detail::DecStruct& b) {
+  auto same = [](bool has_a, const detail::RawId& x, bool has_b, const detail::RawId& y) {
+    return has_a == has_b && (!has_a || (x.client == y.client && x.clock == y.clock));
+  };
+  return a.kind == b.kind && same(a.has_origin, a.origin, b.has_origin, b.origin) &&
+         same(a.has_right_origin, a.right_origin, b.has_right_origin, b.right_origin) &&
+         a.parent_kind == b.parent_kind && a.parent_name == b.parent_name &&
+         same(a.parent_kind == 2, a.parent_id, b.parent_kind == 2, b.parent_id);
+}
+
+// Checks that a fresh peer that applied the document's whole state lacks no clock the document
+// holds, but for those the document model lets go. A struct can arrive again at clocks already
+// integrated, naming an origin or parent that never arrived: it waits, and the whole state is
+// written with that waiting copy in place of the integrated struct, as the peers write it. A
+// fresh peer then holds it waiting too, and lacks its client's clocks from there on, and
+// whatever refers to them. So every client the peer holds less of must stop at such a waiting
+// copy, or at a struct referring to a clock the peer lacks of a client that stops so. The
+// document's own client stops anywhere: a peer that sends structs under the receiver's id, with
+// a parent the receiver lacks, has them taken as the receiver's own edits, and the encoding
+// cannot keep what they say (a client id is one writer's).
+void check_fresh_peer_holds_all_but_lost(const crdt::Doc& doc, const crdt::Doc& copy, uint64_t own) {
+  auto ours = doc.state_vector(), theirs = copy.state_vector();
+  std::set<uint64_t> short_of;
+  for (const auto& [client, clock] : ours.clocks)
+    if (theirs.get(client) < clock) short_of.insert(client);
+  if (short_of.empty()) return;
+  auto state = detail::read_flat_update(doc.encode_state_as_update_v1());
+  check(state.has_value());
+  detail::FlatUpdate waiting;
+  if (!doc.store()->pending_structs.empty()) {
+    auto read = detail::read_flat_update(doc.store()->pending_structs);
+    check(read.has_value());
+    waiting = std::move(*read);
+  }
+  // The struct of the whole state at which the fresh peer stopped for a client.
+  auto stop_of = [&](uint64_t client) -> const detail::DecStruct* {
+    uint64_t at = theirs.get(client);
+    for (const auto& s : state->structs)
+      if (s.client == client && s.clock <= at && at < s.clock + s.length) return &s;
+    return nullptr;
+  };
+  std::set<uint64_t> lost;
+  if (short_of.count(own)) lost.insert(own);
+  auto stops_at_lost = [&](uint64_t client) {
+    const detail::DecStruct* stop = stop_of(client);
+    if (!stop || !stop->is_item()) return false;
+    for (const auto& w : waiting.structs)
+      if (w.is_item() && w.client == client && w.clock == stop->clock && w.clock < ours.get(client) &&
+          same_references(w, *stop))
+        return true;
+    auto lacks = [&](bool has, const detail::RawId& id) {
+      return has && lost.count(id.client) && id.clock >= theirs.get(id.client);
+    };
+    return lacks(stop->has_origin, stop->origin) || lacks(stop->has_right_origin, stop->right_origin) ||
+           lacks(stop->parent_kind == 2, stop->parent_id);
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (uint64_t client : short_of)
+      if (!lost.count(client) && stops_at_lost(client)) {
+        lost.insert(client);
+        grew = true;
+      }
+  }
+  for (uint64_t client : short_of) {
+    if (!lost.count(client))
+      std::fprintf(stderr, "a fresh peer lacks client %llu's clocks from %llu on\n",
+                   static_cast<unsigned long long>(client), static_cast<unsigned long long>(theirs.get(client)));
+    check(lost.count(client) == 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,15 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   crdt::Doc copy(8);
   check(copy.apply_update_v1(state).has_value());
   // What waits travels along. The copy has integrated at least what the document has (a
-  // waiting struct that overlaps known clocks arrives cut, and may go in at once), and with
-  // nothing waiting, exactly that. The document's own client is left out: a peer that sends
-  // structs under the receiver's id, with a parent the receiver lacks, has them taken as the
-  // receiver's own edits, and they can be lost for everyone. That is the document model (a
-  // client id is one writer's), and the encoding cannot keep what it says.
+  // waiting struct that overlaps known clocks arrives cut, and may go in at once), but for the
+  // clocks the document model lets go, and with nothing waiting, exactly that.
   {
     constexpr uint64_t own = 7;
+    check_fresh_peer_holds_all_but_lost(doc, copy, own);
     auto ours = doc.state_vector(), theirs = copy.state_vector();
-    for (const auto& [client, clock] : ours.clocks) check(client == own || theirs.get(client) >= clock);
     ours.clocks.erase(own);
     theirs.clocks.erase(own);
     if (!doc.has_pending()) check(theirs == ours && !copy.has_pending());

@@ -428,6 +428,44 @@ TEST_F(Interop, FuzzSeedsAreRefusedOrTakenAsByYjs) {
   EXPECT_GE(refused, 7);
 }
 
+// Inputs the fuzz target found where a fresh peer given the whole state lacks clocks the
+// document holds (named "lost_"), replayed with the target's steps on both sides: the whole
+// state is yjs's, byte for byte, and a fresh document lacks what a fresh yjs document lacks.
+TEST_F(Interop, FuzzSeedsThatLoseClocksLoseThemAsInYjs) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+  std::string list;
+  for (const auto& e : fs::directory_iterator(std::string(TESSALINE_SOURCE_DIR) + "/tests/crdt_fuzz/corpus")) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("lost_", 0) != 0) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    seeds.emplace_back(name,
+                       std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+    list += to_hex(seeds.back().second) + "\n";
+  }
+  ASSERT_GE(seeds.size(), 1u);
+  write_text("inputs.txt", list);
+  ASSERT_TRUE(peer("fuzz-steps"));
+  std::istringstream lines(read_text("steps.txt"));
+  for (const auto& [name, bytes] : seeds) {
+    SCOPED_TRACE(name);
+    std::string state, doc_sv, copy_sv;
+    ASSERT_TRUE(static_cast<bool>(lines >> state >> doc_sv >> copy_sv));
+    crdt::Doc doc(7);
+    set(doc, "strokes_map", "seed", Value::bytes(std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+    ASSERT_TRUE(doc.apply_update_v1(from_hex("000105010001")).has_value());
+    ASSERT_TRUE(doc.apply_update_v1(bytes).has_value());
+    (void)doc.apply_update_v1(std::span<const uint8_t>(bytes).subspan(bytes[0] % bytes.size()));
+    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), state);
+    EXPECT_EQ(to_hex(doc.encode_state_vector()), doc_sv);
+    crdt::Doc copy(8);
+    ASSERT_TRUE(copy.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+    EXPECT_EQ(to_hex(copy.encode_state_vector()), copy_sv);
+    // The loss is real: the fresh document holds less than the one it copied.
+    EXPECT_NE(copy_sv, doc_sv);
+  }
+}
+
 // -2^63 crosses as a whole number both ways.
 TEST_F(Interop, MinusTwoToTheSixtyThreeStaysAWholeNumber) {
   crdt::Doc a(5);

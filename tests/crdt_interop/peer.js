@@ -325,6 +325,35 @@ const commands = {
     }
     write('refusals.txt', out);
   },
+  // The fuzz target's steps for each input of inputs.txt (hex, one a line): the input applied to
+  // its document, then the input from the offset its first byte gives; per input, a line with the
+  // whole state, and the state vectors of the document and of a fresh document given that state.
+  'fuzz-steps': () => {
+    const lines = fs.readFileSync(path.join(dir, 'inputs.txt'), 'utf8').split('\n').filter((l) => l !== '');
+    let out = '';
+    for (const line of lines) {
+      const input = Uint8Array.from(Buffer.from(line, 'hex'));
+      const d = fuzzStart();
+      try {
+        Y.applyUpdate(d, input);
+      } catch (e) {
+        out += 'refused\n';
+        continue;
+      }
+      if (input.length > 2) {
+        try {
+          Y.applyUpdate(d, input.subarray(input[0] % input.length));
+        } catch (e) {
+          // refused as a whole; the fuzz target goes on the same way
+        }
+      }
+      const state = Y.encodeStateAsUpdate(d);
+      const copy = peer(8);
+      Y.applyUpdate(copy, state);
+      out += [hex(state), hex(Y.encodeStateVector(d)), hex(Y.encodeStateVector(copy))].join(' ') + '\n';
+    }
+    write('steps.txt', out);
+  },
   // Reads our update and writes how strokes_map/n reads, then a yjs update setting it to -2^63.
   'min-int': () => {
     const d = new Y.Doc();

@@ -28,7 +28,7 @@ uint64_t Store::get_state_raw(uint64_t client) const {
 }
 
 uint32_t Store::root_type(std::string_view name) {
-  auto it = roots.find(std::string(name));
+  auto it = roots.find(name);
   if (it != roots.end()) return it->second;
   auto t = std::make_unique<TypeData>();
   t->name = std::string(name);

@@ -71,8 +71,8 @@ const std::string& Map::name() const { return s_->types[type_]->name; }
 namespace {
 const detail::Item* live_entry(const detail::Store& s, uint32_t type, std::string_view key) {
   const auto& map = s.types[type]->map;
-  auto it = map.find(std::string(key));
-  if (it == map.end() || it->second == detail::NONE) return nullptr;
+  const auto* it = map.find(key);
+  if (!it || it->second == detail::NONE) return nullptr;
   const detail::Item& item = s.items[it->second];
   if (item.deleted()) return nullptr;
   return &item;

@@ -202,8 +202,16 @@ size_t utf8_at(std::span<const uint8_t> b, size_t i, size_t& skip) {
 
 bool valid_utf8(std::span<const uint8_t> b) {
   size_t skip = 0;
-  for (size_t i = 0, w; i < b.size(); i += w)
+  const size_t n = b.size();
+  for (size_t i = 0, w; i < n; i += w) {
+    // Keys and names are mostly ASCII: eight bytes at a time while no byte has its top bit set.
+    uint64_t word;
+    if (i + 8 <= n && (std::memcpy(&word, b.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      w = 8;
+      continue;
+    }
     if ((w = utf8_at(b, i, skip)) == 0) return false;
+  }
   return true;
 }
 }  // namespace
@@ -234,14 +242,16 @@ void Writer::var_string(std::string_view s) {
 
 // Text is read as the peers' strict decoder reads it: on anything but well-formed UTF-8 it
 // fails, and the whole update with it.
-std::string Reader::var_string() {
+std::string Reader::var_string() { return std::string(var_text()); }
+
+std::string_view Reader::var_text() {
   auto b = var_bytes();
   if (!ok()) return {};
   if (!valid_utf8(b)) {
     fail("The data holds text that is not valid UTF-8.");
     return {};
   }
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+  return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 std::span<const uint8_t> Reader::var_bytes() {

@@ -56,6 +56,8 @@ class Reader {
   uint64_t var_uint();
   int64_t var_int(bool* negative = nullptr);
   std::string var_string();
+  // The same text as a view of the data.
+  std::string_view var_text();
   std::span<const uint8_t> var_bytes();
   // A count of things that each take at least `min_bytes` bytes: larger than what remains fails.
   uint64_t count(size_t min_bytes = 1) {

@@ -9,7 +9,7 @@ namespace platform::crdt::detail {
 
 void Store::map_set(uint32_t type, std::string_view key, Value value) {
   TypeData& t = *types[type];
-  auto [mit, inserted] = t.map.try_emplace(std::string(key), NONE);
+  auto [mit, inserted] = t.map.try_emplace(key, NONE);
   uint32_t left = mit->second;
   uint32_t own = intern_client(client_id);
   uint32_t clock = get_state(own);
@@ -23,7 +23,7 @@ void Store::map_set(uint32_t type, std::string_view key, Value value) {
     it.flags |= F_ORIGIN;
   }
   it.parent = type;
-  it.parent_sub = &*mit;
+  it.parent_sub = mit;
   it.kind = value.is_bytes() ? CKind::Binary : CKind::Any;
   it.flags |= F_COUNTABLE;
   it.value = std::move(value);
@@ -32,8 +32,8 @@ void Store::map_set(uint32_t type, std::string_view key, Value value) {
 
 bool Store::map_delete(uint32_t type, std::string_view key) {
   TypeData& t = *types[type];
-  auto it = t.map.find(std::string(key));
-  if (it == t.map.end() || it->second == NONE) return false;
+  auto* it = t.map.find(key);
+  if (!it || it->second == NONE) return false;
   uint32_t idx = it->second;
   bool live = !items[idx].deleted();
   delete_item(idx);
@@ -80,8 +80,8 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   } else {
     auto latest = [&]() -> uint32_t {
       auto& map = types[parent_type]->map;
-      auto it = map.find(*sub);
-      return it == map.end() ? NONE : it->second;
+      auto* it = map.find(*sub);
+      return it ? it->second : NONE;
     };
     if (items[item].right != NONE) {
       left = item;
@@ -108,7 +108,7 @@ uint32_t Store::redo_item(uint32_t item, const std::unordered_set<uint32_t>& red
   it.parent = parent_type;
   if (sub) {
     auto [mit, ins] = types[parent_type]->map.try_emplace(*sub, NONE);
-    it.parent_sub = &*mit;
+    it.parent_sub = mit;
   }
   it.kind = src.kind;
   if (countable(src.kind)) it.flags |= F_COUNTABLE;

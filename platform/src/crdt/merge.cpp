@@ -22,7 +22,8 @@ DecStruct DecStruct::clone() const {
   c.parent_name = parent_name;
   c.parent_id = parent_id;
   c.has_sub = has_sub;
-  c.sub = sub;
+  if (has_sub) c.own_sub(sub);
+  c.sub_hash = sub_hash;
   c.value = value;
   if (extra) c.extra = std::make_unique<Extra>(*extra);
   return c;
@@ -44,7 +45,8 @@ DecStruct DecStruct::slice(uint64_t diff) {
   r.parent_name = parent_name;
   r.parent_id = parent_id;
   r.has_sub = has_sub;
-  r.sub = sub;
+  if (has_sub) r.own_sub(sub);
+  r.sub_hash = sub_hash;
   splice_content(kind, value, extra, static_cast<uint32_t>(diff), r.value, r.extra);
   length = diff;
   return r;

@@ -3,6 +3,7 @@
 // indices per client over one item arena), the shared types, delete sets and the state of
 // the open write transaction. Only the crdt module includes this header.
 #include <bit>
+#include <deque>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -92,10 +93,85 @@ struct Item {
   const std::string* sub_key() const { return parent_sub ? &parent_sub->first : nullptr; }
 };
 
+// Hashes names as views, so that a lookup by a view of the bytes builds no string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// A map type's entries, key -> latest item. Entries never move once made (items point at them)
+// and are kept in the order they were made; an open-addressed table of their hashes finds a key
+// with a probe or two of one flat array, where linked hash nodes would take a chain of loads
+// from all over memory (a whole state makes a hundred thousand entries in random order).
+class KeyMap {
+ public:
+  MapSlot* find(std::string_view key) {
+    if (slots_.empty()) return nullptr;
+    uint64_t h = NameHash{}(key);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& sl = slots_[i];
+      if (!sl.entry) return nullptr;
+      if (sl.hash == h && sl.entry->first == key) return sl.entry;
+    }
+  }
+  const MapSlot* find(std::string_view key) const { return const_cast<KeyMap*>(this)->find(key); }
+  // The entry for `key`, made with `value` when there is none; whether it was made. `h` is the
+  // key's hash (NameHash) when the caller has it already.
+  std::pair<MapSlot*, bool> try_emplace(std::string_view key, uint32_t value) {
+    return try_emplace(key, value, NameHash{}(key));
+  }
+  std::pair<MapSlot*, bool> try_emplace(std::string_view key, uint32_t value, uint64_t h) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+    size_t i = h & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const Slot& sl = slots_[i];
+      if (!sl.entry) break;
+      if (sl.hash == h && sl.entry->first == key) return {sl.entry, false};
+    }
+    MapSlot* e = &entries_.emplace_back(std::string(key), value);
+    slots_[i] = Slot{h, e};
+    return {e, true};
+  }
+  // Asks the processor to fetch where a key of hash `h` is looked up.
+  void prefetch(uint64_t h) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[h & mask_]);
+  }
+  void reserve(size_t n) {
+    size_t want = 16;
+    while (want < n * 2) want *= 2;
+    if (want > slots_.size()) rehash(want);
+  }
+  size_t size() const { return entries_.size(); }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    MapSlot* entry = nullptr;  // null: empty
+  };
+  void rehash(size_t n) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+    for (const Slot& sl : old)
+      if (sl.entry) {
+        size_t i = sl.hash & mask_;
+        while (slots_[i].entry) i = (i + 1) & mask_;
+        slots_[i] = sl;
+      }
+  }
+  std::deque<MapSlot> entries_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+};
+
 struct TypeData {
   uint32_t item = NONE;                           // the item holding this type, NONE for a root
   uint32_t start = NONE;                          // first item of the sequence part
-  std::unordered_map<std::string, uint32_t> map;  // key -> latest item
+  KeyMap map;                                     // key -> latest item
   std::string name;                               // root name
   uint8_t type_ref = 1;                           // 1 = map
   uint16_t depth = 0;                             // nesting below a root
@@ -129,19 +205,22 @@ void sort_and_join(std::vector<R>& v, C R::*clock, L R::*len) {
 }
 
 // Ranges per client index, clients in the order they were first added (the order the peers
-// walk them in, which decides the order of redone items).
+// walk them in, which decides the order of redone items). `slot` finds a client's entry at once
+// (client index -> position in `clients` + 1, 0 for none): a transaction that touches thousands
+// of clients adds a range for every deletion.
 struct DeleteSet {
   std::vector<std::pair<uint32_t, std::vector<Range>>> clients;
+  std::vector<uint32_t> slot;
   std::vector<Range>& of(uint32_t client) {
-    for (auto& [c, r] : clients)
-      if (c == client) return r;
+    if (client < slot.size() && slot[client] != 0) return clients[slot[client] - 1].second;
+    if (client >= slot.size()) slot.resize(std::max<size_t>(client + 1, slot.size() * 2), 0);
     clients.emplace_back(client, std::vector<Range>{});
+    slot[client] = static_cast<uint32_t>(clients.size());
     return clients.back().second;
   }
   const std::vector<Range>* find(uint32_t client) const {
-    for (const auto& [c, r] : clients)
-      if (c == client) return &r;
-    return nullptr;
+    if (client >= slot.size() || slot[client] == 0) return nullptr;
+    return &clients[slot[client] - 1].second;
   }
   void add(uint32_t client, uint32_t clock, uint32_t len) { of(client).push_back({clock, len}); }
   void sort_and_merge();
@@ -208,17 +287,27 @@ struct RawId {
 // A struct as decoded, before it is integrated (or while it waits as pending). Skip stands for
 // clocks an update leaves out.
 struct DecStruct {
+  // The flags first, packed together: a whole state holds many thousands of these.
   CKind kind = CKind::GC;
+  bool has_origin = false, has_right_origin = false;
+  uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
+  bool has_sub = false;
+  uint32_t root = NONE;  // the root map `parent_name` names, once looked up (not copied)
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
-  bool has_origin = false, has_right_origin = false;
   RawId origin, right_origin;
-  uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
   std::string parent_name;
   RawId parent_id;
-  bool has_sub = false;
-  std::string sub;
+  // The key in the parent map: a view of the update's bytes while the update is applied (they
+  // outlive it), or of `sub_text`, which the struct owns when it may outlive them.
+  std::string_view sub;
+  uint64_t sub_hash = 0;  // NameHash of `sub`, taken as it was read
+  std::unique_ptr<std::string> sub_text;
+  void own_sub(std::string_view key) {
+    sub_text = std::make_unique<std::string>(key);
+    sub = *sub_text;
+  }
   Value value;
   std::unique_ptr<Extra> extra;
 
@@ -239,9 +328,13 @@ struct DecodedUpdate {
   std::map<uint64_t, std::vector<DecStruct>> clients;
   DeleteList deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
+  // Per root name, how many structs name a key of it (counted as they are read, so that a large
+  // update can size the maps without walking its structs again).
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> root_keys;
 };
 // Reads one update completely before anything is applied, so that bad bytes change nothing;
-// client groups that carry no structs are left out.
+// client groups that carry no structs are left out. The structs' keys are views of `bytes`,
+// which must outlive the result.
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes);
 
 // An update as a sequence: its structs in the order written (consecutive structs of one
@@ -317,7 +410,7 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<ClientStructs> clients;
   ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;
-  std::unordered_map<std::string, uint32_t> roots;
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> roots;
 
   // Structs waiting for their dependencies, as one update (empty when none), and per client
   // the clock whose arrival may let some of them in.

@@ -62,7 +62,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
       sub = items[from].parent_sub;
     }
   } else if (s.parent_kind == 1) {
-    parent = root_type(s.parent_name);
+    parent = s.root != NONE ? s.root : root_type(s.parent_name);
   } else {
     uint32_t p = find(Id{*find_client(s.parent_id.client), static_cast<uint32_t>(s.parent_id.clock)});
     const Item& pi = items[p];
@@ -70,8 +70,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   }
   if (parent != NONE && it_kind_is_type(s.kind) && types[parent]->depth + 1 > kMaxTypeDepth) parent = NONE;
   if (parent != NONE && s.parent_kind != 0 && s.has_sub) {
-    auto [mit, ins] = types[parent]->map.try_emplace(std::move(s.sub), NONE);  // s is used up here
-    sub = &*mit;
+    sub = types[parent]->map.try_emplace(s.sub, NONE, s.sub_hash).first;
   }
   Item& it = items[idx];
   place_between(it, left, right);
@@ -93,6 +92,9 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
     bool has_next() const { return !gone && i < refs->size(); }
   };
   if (refs_in.empty()) return base::ok();
+  size_t total = 0;
+  for (const auto& [client, list] : refs_in) total += list.size();
+  plan.steps.reserve(plan.steps.size() + total);
   std::unordered_map<uint64_t, Target> targets;
   targets.reserve(refs_in.size());
   std::vector<uint64_t> ids;  // ascending; the highest client is taken first
@@ -281,7 +283,9 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   };
   std::deque<Round> rounds;
   ClockOverlay clocks{*this, {}};
-  std::vector<uint8_t> bytes_in(bytes.begin(), bytes.end());
+  // The update is read where it lies; a round of what waited reads its own bytes.
+  std::span<const uint8_t> bytes_in = bytes;
+  std::deque<std::vector<uint8_t>> retried;  // kept while the rounds' structs view them
   std::vector<uint8_t> waiting = pending_structs;
   std::map<uint64_t, uint64_t> waiting_missing = pending_missing;
   while (true) {
@@ -321,7 +325,8 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     r.pending = waiting;
     r.pending_missing = waiting_missing;
     if (!r.retry) break;
-    bytes_in = std::move(waiting);
+    retried.push_back(std::move(waiting));
+    bytes_in = retried.back();
     waiting.clear();
     waiting_missing.clear();
   }
@@ -333,22 +338,47 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     if (incoming > 1000) {
       // A large update (a whole state) brings many keys at once: size the root maps for them
       // beforehand instead of growing each map step by step.
-      std::unordered_map<std::string_view, size_t> keys;
-      for (const auto& [client, list] : rounds.front().u.clients)
-        for (const auto& s : list)
-          if (s.parent_kind == 1 && s.has_sub) ++keys[s.parent_name];
-      for (const auto& [name, n] : keys) {
+      for (const auto& [name, n] : rounds.front().u.root_keys) {
         auto& map = types[root_type(name)]->map;
         map.reserve(map.size() + n);
       }
     }
   }
   for (Round& r : rounds) {
-    for (const auto& step : r.plan.steps) {
+    uint64_t run = 0;
+    bool in_run = false;
+    const auto& steps = r.plan.steps;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      // A whole state's entries lie all over memory: the place a struct a few steps on will look
+      // its key up in, and the key itself, are fetched while this one goes in.
+      if (constexpr size_t ahead = 8; k + ahead < steps.size() && !steps[k + ahead].known) {
+        DecStruct& next = *steps[k + ahead].s;
+        if (next.parent_kind == 1 && next.has_sub) {
+          if (auto root = roots.find(next.parent_name); root != roots.end()) {
+            next.root = root->second;
+            types[next.root]->map.prefetch(next.sub_hash);
+            __builtin_prefetch(next.sub.data());
+          }
+        }
+      }
+      const auto& step = steps[k];
       if (step.known)
         cut_at_origins(*step.s);
       else
         integrate_decoded(*step.s, step.offset);
+      // Once a client's first struct of the round is in, its lists get room for the rest of its
+      // structs at once (a whole state of thousands of clients would grow each list step by step).
+      if (!in_run || step.s->client != run) {
+        in_run = true;
+        run = step.s->client;
+        auto listed = r.u.clients.find(run);
+        if (auto ci = find_client(run); ci && listed != r.u.clients.end()) {
+          auto& cs = clients[*ci];
+          size_t want = cs.structs.size() + listed->second.size();
+          cs.structs.reserve(want);
+          cs.clocks.reserve(want);
+        }
+      }
     }
     pending_structs = std::move(r.pending);
     pending_missing = std::move(r.pending_missing);

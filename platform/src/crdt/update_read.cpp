@@ -135,7 +135,10 @@ bool is_json(std::string_view t) {
 // checked before it is used.
 class StructReader {
  public:
-  explicit StructReader(std::span<const uint8_t> bytes) : r_(bytes) { groups_ = r_.count(3); }
+  // `own_keys`: each struct keeps a copy of its key, instead of a view of `bytes`.
+  StructReader(std::span<const uint8_t> bytes, bool own_keys) : r_(bytes), own_keys_(own_keys) {
+    groups_ = r_.count(3);
+  }
   lib0::Reader& reader() { return r_; }
 
   // Starts the next group of one client's consecutive structs; false after the last.
@@ -190,7 +193,11 @@ class StructReader {
         }
         if (info & 0x20) {
           s.has_sub = true;
-          s.sub = r_.var_string();
+          if (own_keys_)
+            s.own_sub(r_.var_text());
+          else
+            s.sub = r_.var_text();
+          s.sub_hash = NameHash{}(s.sub);
         }
       }
       read_content(s);
@@ -285,7 +292,13 @@ class StructReader {
       }
       case CKind::Any: {
         uint64_t n = r_.count(1);
+        if (n == 1) {  // the common case, a single value, needs no list
+          s.value = r_.any();
+          s.length = 1;
+          break;
+        }
         std::vector<Value> vals;
+        vals.reserve(static_cast<size_t>(n));
         for (uint64_t k = 0; k < n && r_.ok(); ++k) vals.push_back(r_.any());
         if (vals.size() == 1)
           s.value = std::move(vals[0]);
@@ -317,6 +330,7 @@ class StructReader {
   }
 
   lib0::Reader r_;
+  bool own_keys_;
   uint64_t groups_ = 0, group_ = 0, left_ = 0;
   uint64_t client_ = 0, clock_ = 0;
 };
@@ -324,7 +338,7 @@ class StructReader {
 }  // namespace
 
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
-  StructReader sr(bytes);
+  StructReader sr(bytes, false);
   DecodedUpdate u;
   while (sr.next_group()) {
     // A later group of the same client takes the place of the earlier one, as with the peers.
@@ -334,6 +348,11 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
     while (sr.structs_left() > 0) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
+      if (s.parent_kind == 1 && s.has_sub) {
+        auto it = u.root_keys.find(s.parent_name);
+        if (it == u.root_keys.end()) it = u.root_keys.emplace(s.parent_name, 0).first;
+        ++it->second;
+      }
       list.push_back(std::move(s));
     }
   }
@@ -346,7 +365,7 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
 }
 
 base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
-  StructReader sr(bytes);
+  StructReader sr(bytes, true);
   FlatUpdate u;
   while (sr.next_group()) {
     while (sr.structs_left() > 0) {
