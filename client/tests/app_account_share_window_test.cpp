@@ -11,6 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -88,7 +89,7 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
     w.script_signed_in_service();
     w.sign_in();
     ASSERT_TRUE(w.app->open_file_path(pdf));
-    board::defer_call(*w.app, "trigger_share_room");
+    w.app->commands->push(commands::Command::ShareRoom);
     w.frames(3);
     RoomShareWindow& share = *w.app->rooms->share;
     ASSERT_GT(share.layout.share.width(), 0) << "the set-up form is shown";
