@@ -161,3 +161,63 @@ TEST(PatchHitTest, ScanStatusOfEngravedTextAndPicturePages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatchHitTest, TheMarksOfAnEngravedPage) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto dir = scratch();
+  std::ofstream(dir / "signs.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
+                                     "{ \\clef treble \\time 4/4 <cis' e' a'>4 fis'4 bes'2 | <c' ees' g'>2 d''2 | "
+                                     "gis'1 }\n";
+  ASSERT_EQ(
+      test_support::run_tool({"lilypond", "-s", "-o", (dir / "signs").string(), (dir / "signs.ly").string()}).status,
+      0);
+  std::ifstream file(dir / "signs.pdf", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto score = score_reader::pdf::ScorePdf::load(bytes);
+  ASSERT_TRUE(score) << score.error();
+  const auto prims = score->page(0);
+  const auto pages = score_reader::page_reading::read_pages(1, [&](std::size_t) { return score->page(0); });
+
+  // Five accidentals, left to right: two sharps, two flats, a sharp.
+  auto signs = pe::page_accidentals(prims);
+  std::sort(signs.begin(), signs.end(), [](const auto& a, const auto& b) { return a.anchor.first < b.anchor.first; });
+  std::vector<Accidental> kinds;
+  for (const auto& s : signs) kinds.push_back(s.kind);
+  EXPECT_EQ(kinds, (std::vector<Accidental>{Accidental::Sharp, Accidental::Sharp, Accidental::Flat, Accidental::Flat,
+                                            Accidental::Sharp}));
+  // Six hollow heads: the half notes, the half-note chord's three and the whole note.
+  const auto hollow = pe::page_hollow_heads(prims);
+  EXPECT_EQ(hollow.size(), 6u);
+
+  // Every read head is hit at its centre; every accidental names itself and the head after it.
+  pe::PageMarks marks{&pages[0], signs, hollow, pages[0].size_pts.first / pages[0].size_pts.second};
+  const pe::BarIndex index = pe::BarIndex::of(pages);
+  std::size_t heads = 0, hollow_hits = 0;
+  for (std::size_t mi = 0; mi < pages[0].measures.size(); ++mi) {
+    const auto* read = score_reader::notation::reading_of(pages[0].measures[mi].music);
+    if (!read) continue;
+    for (std::size_t i = 0; i < read->heads.size(); ++i) {
+      const auto [x, y] = read->heads[i];
+      const auto hit = pe::hit_test(index, marks, 0, x, y);
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(hit->measure, mi);
+      EXPECT_EQ(hit->target, pe::HitTarget(i)) << "bar " << mi << " head " << i;
+      hollow_hits += hit->hollow;
+      ++heads;
+    }
+  }
+  EXPECT_EQ(heads, 10u);
+  EXPECT_EQ(hollow_hits, 6u);
+  for (const auto& s : signs) {
+    const auto hit = pe::hit_test(index, marks, 0, (s.rect[0] + s.rect[2]) / 2, (s.rect[1] + s.rect[3]) / 2);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->accidental, s.kind);
+    ASSERT_TRUE(hit->head.has_value());
+    EXPECT_GT(hit->head->first, s.rect[2]);
+    EXPECT_NEAR(hit->head->second, s.anchor.second, 0.005f);
+  }
+}
+
+}  // namespace

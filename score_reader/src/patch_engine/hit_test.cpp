@@ -5,6 +5,8 @@
 
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/primitives.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
 
 namespace score_reader::patch_engine {
 
@@ -133,6 +135,64 @@ std::optional<HeadHit> hit_test(const BarIndex& index, const PageMarks& marks, s
     hit.hollow = hollow_at(nearest->at);
   }
   return hit;
+}
+
+std::vector<Box> page_lines(const primitives::PagePrimitives& prims) {
+  std::vector<Box> out;
+  out.reserve(prims.hlines.size() + prims.vlines.size());
+  for (const auto& h : prims.hlines) out.push_back({h.x0, h.y, h.x1, h.y});
+  for (const auto& v : prims.vlines) out.push_back({v.x, v.y0, v.x, v.y1});
+  return out;
+}
+
+namespace {
+
+char32_t accidental_code(symbols::Accidental a) {
+  switch (a) {
+    case symbols::Accidental::Sharp: return 0xE262;
+    case symbols::Accidental::Flat: return 0xE260;
+    case symbols::Accidental::Natural: return 0xE261;
+    case symbols::Accidental::DoubleSharp: return 0xE263;
+    case symbols::Accidental::DoubleFlat: return 0xE264;
+  }
+  return 0xE261;
+}
+
+}  // namespace
+
+std::vector<AccidentalMark> page_accidentals(const primitives::PagePrimitives& prims) {
+  const page::PageScene scene = page::PageScene::build(prims);
+  const float w = scene.page_size.first, h = scene.page_size.second;
+  const float aspect = h > 0 ? w / h : 1;
+  std::vector<AccidentalMark> out;
+  for (const page::Mark& m : scene.marks) {
+    if (!m.symbol.is(symbols::SymbolKind::Accidental) || !m.staff || *m.staff >= scene.staves.size() ||
+        m.glyph >= prims.glyphs.size())
+      continue;
+    const symbols::Accidental kind = m.symbol.accidental_kind();
+    const auto box = glyph::glyph_bounds(accidental_code(kind));
+    if (!box) continue;
+    const primitives::MusicGlyph& g = prims.glyphs[m.glyph];
+    // The staff space as a fraction of the page height.
+    const float t = scene.staves[*m.staff].space / std::max(h, 1.0f);
+    const float right = g.width > 0 ? g.x + g.width : g.x + t * (box->max.first - box->min.first) / aspect;
+    out.push_back({*m.staff, {g.x, g.y - t * box->max.second, right, g.y - t * box->min.second}, {g.x, g.y}, kind});
+  }
+  return out;
+}
+
+std::vector<std::pair<float, float>> page_hollow_heads(const primitives::PagePrimitives& prims) {
+  const page::PageScene scene = page::PageScene::build(prims);
+  std::vector<std::pair<float, float>> out;
+  for (const page::Mark& m : scene.marks) {
+    if (!m.symbol.is_note_head() || m.glyph >= prims.glyphs.size()) continue;
+    using symbols::Head;
+    const Head head = m.symbol.head_kind();
+    if (head != Head::Half && head != Head::Whole && head != Head::Breve && head != Head::HollowDiamond) continue;
+    const primitives::MusicGlyph& g = prims.glyphs[m.glyph];
+    out.push_back({g.x + g.width / 2, g.y});
+  }
+  return out;
 }
 
 ScanStatus scan_status(const pdf::ScorePdf& score, const std::vector<notation::PageNotation>& pages) {

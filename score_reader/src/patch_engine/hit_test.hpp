@@ -17,6 +17,9 @@
 namespace score_reader::pdf {
 class ScorePdf;
 }
+namespace score_reader::primitives {
+struct PagePrimitives;
+}
 
 namespace score_reader::patch_engine {
 
@@ -69,6 +72,15 @@ Box head_rect(float x, float y, float space, float aspect);
 // every numbered bar.
 std::optional<HeadHit> hit_test(const BarIndex& index, const PageMarks& marks, std::size_t page_index, float x,
                                 float y);
+
+// A page's drawn lines as segments x0, y0, x1, y1: the horizontal ones, then the vertical ones.
+std::vector<Box> page_lines(const primitives::PagePrimitives& prims);
+
+// The accidentals the page's scene places on a staff, boxed by the music font's glyph boxes.
+std::vector<AccidentalMark> page_accidentals(const primitives::PagePrimitives& prims);
+
+// The centres of the page's hollow heads (half, whole, breve, hollow diamond).
+std::vector<std::pair<float, float>> page_hollow_heads(const primitives::PagePrimitives& prims);
 
 // Whether a score has music to read: its reading has a staff, or else its pages are pictures
 // (scanned), or neither.
