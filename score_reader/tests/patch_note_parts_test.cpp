@@ -1,6 +1,15 @@
 #include "score_reader/src/patch_engine/note_parts.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/patch_engine/hit_test.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -125,6 +134,60 @@ TEST(PatchNoteParts, EachDotGoesWithTheNearerHead) {
   const auto upper = parts_of_note(parts, {}, at(0.125f), {});
   ASSERT_EQ(upper.rects.size(), 1u);
   EXPECT_NEAR(upper.rects[0][1], 0.124f - 0.0035f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// LilyPond's page: a quarter alone (its stem only), an eighth (stem and flag) and an A below the
+// staff (stem and two ledger lines).
+TEST(PatchNoteParts, ThePartsOfEngravedNotes) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto dir = std::filesystem::temp_directory_path() / ("tessaline-note-parts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "parts.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
+                                     "{ \\clef treble \\time 4/4 d'4 r8 e'8 a4 r4 }\n";
+  ASSERT_EQ(
+      test_support::run_tool({"lilypond", "-s", "-o", (dir / "parts").string(), (dir / "parts.ly").string()}).status,
+      0);
+  std::ifstream file(dir / "parts.pdf", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto score = score_reader::pdf::ScorePdf::load(bytes);
+  ASSERT_TRUE(score) << score.error();
+  const auto prims = score->page(0);
+  const auto pages = score_reader::page_reading::read_pages(1, [&](std::size_t) { return score->page(0); });
+  const auto& page = pages[0];
+  const auto parts = page_note_parts(prims);
+  const auto lines = score_reader::patch_engine::page_lines(prims);
+  const score_reader::notation::MeasureMusic* bar = nullptr;
+  const score_reader::notation::Measure* measure = nullptr;
+  for (const auto& m : page.measures)
+    if (const auto* r = score_reader::notation::reading_of(m.music); r && r->heads.size() == 3) {
+      bar = r;
+      measure = &m;
+    }
+  ASSERT_TRUE(bar);
+  const auto& staff = page.staves[measure->staff];
+  const float space = (staff.bottom - staff.top) / 4;
+  const std::size_t want_rects[] = {1, 2, 3};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto [x, y] = bar->heads[i];
+    const NoteSpec spec{
+        x, y, measure->x0, measure->x1, staff.top, staff.bottom, space, page.size_pts.first / page.size_pts.second};
+    const auto stems = stems_of(parts, lines, spec);
+    ASSERT_EQ(stems.size(), 1u);
+    EXPECT_TRUE(stems[0].up);
+    EXPECT_EQ(stems[0].has_flag, i == 1);
+    const auto got = parts_of_note(parts, lines, spec, {});
+    EXPECT_EQ(got.rects.size(), want_rects[i]);
+    // Nothing of the stem is left beside the head.
+    for (const auto& g : got.segments)
+      if (g[0] == g[2] && std::fabs(g[0] - stems[0].x) < 0.5f * space) {
+        EXPECT_FALSE(std::min(g[1], g[3]) < y && std::max(g[1], g[3]) > y - 2 * space) << g[0] << " " << g[1];
+      }
+  }
 }
 
 }  // namespace
