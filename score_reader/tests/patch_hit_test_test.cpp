@@ -1,17 +1,14 @@
 #include "score_reader/src/patch_engine/hit_test.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fmt/format.h>
-
-#include <fstream>
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/export_support.hpp"
+#include "score_reader/tests/lilypond_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -103,12 +100,6 @@ TEST(PatchHitTest, TheBoxOfABlackHead) {
   EXPECT_NEAR(half[2] - half[0], 2 * (one[2] - one[0]), 1e-6f);
 }
 
-std::filesystem::path scratch() {
-  auto dir = std::filesystem::temp_directory_path() / ("tessaline-scan-status-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // A one-page PDF whose page draws `content`, with a Helvetica font and an 8-by-8 grey image in
 // its resources.
 std::vector<uint8_t> one_page(const std::string& content) {
@@ -149,12 +140,7 @@ pe::ScanStatus status_of(const std::vector<uint8_t>& bytes) {
 
 TEST(PatchHitTest, ScanStatusOfEngravedTextAndPicturePages) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
-  const auto dir = scratch();
-  std::ofstream(dir / "tune.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n{ c'4 d' e' f' }\n";
-  EXPECT_EQ(
-      test_support::run_tool({"lilypond", "-s", "-o", (dir / "tune").string(), (dir / "tune.ly").string()}).status, 0);
-  std::ifstream f(dir / "tune.pdf", std::ios::binary);
-  const std::vector<uint8_t> tune{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const auto tune = lilypond_test::engrave("tune", "{ c'4 d' e' f' }").pdf;
   EXPECT_EQ(status_of(tune), pe::ScanStatus::Read);
   EXPECT_EQ(status_of(one_page("BT /F1 14 Tf 40 300 Td (Only words) Tj ET")), pe::ScanStatus::NoMusic);
   EXPECT_EQ(status_of(one_page("q 200 0 0 300 50 50 cm /Im1 Do Q")), pe::ScanStatus::Scanned);
@@ -166,15 +152,10 @@ namespace {
 
 TEST(PatchHitTest, TheMarksOfAnEngravedPage) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
-  const auto dir = scratch();
-  std::ofstream(dir / "signs.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
-                                     "{ \\clef treble \\time 4/4 <cis' e' a'>4 fis'4 bes'2 | <c' ees' g'>2 d''2 | "
-                                     "gis'1 }\n";
-  ASSERT_EQ(
-      test_support::run_tool({"lilypond", "-s", "-o", (dir / "signs").string(), (dir / "signs.ly").string()}).status,
-      0);
-  std::ifstream file(dir / "signs.pdf", std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto bytes = lilypond_test::engrave("signs",
+                                            "{ \\clef treble \\time 4/4 <cis' e' a'>4 fis'4 bes'2 | "
+                                            "<c' ees' g'>2 d''2 | gis'1 }")
+                         .pdf;
   auto score = score_reader::pdf::ScorePdf::load(bytes);
   ASSERT_TRUE(score) << score.error();
   const auto prims = score->page(0);

@@ -1,14 +1,11 @@
 #include "score_reader/src/patch_engine/note_parts.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/lilypond_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -144,15 +141,7 @@ namespace {
 // staff (stem and two ledger lines).
 TEST(PatchNoteParts, ThePartsOfEngravedNotes) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
-  const auto dir = std::filesystem::temp_directory_path() / ("tessaline-note-parts-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "parts.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
-                                     "{ \\clef treble \\time 4/4 d'4 r8 e'8 a4 r4 }\n";
-  ASSERT_EQ(
-      test_support::run_tool({"lilypond", "-s", "-o", (dir / "parts").string(), (dir / "parts.ly").string()}).status,
-      0);
-  std::ifstream file(dir / "parts.pdf", std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto bytes = lilypond_test::engrave("parts", "{ \\clef treble \\time 4/4 d'4 r8 e'8 a4 r4 }").pdf;
   auto score = score_reader::pdf::ScorePdf::load(bytes);
   ASSERT_TRUE(score) << score.error();
   const auto prims = score->page(0);

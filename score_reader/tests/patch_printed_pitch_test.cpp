@@ -1,11 +1,8 @@
 // The pitch of every printed head of LilyPond's engravings, as the page's own positions give it,
 // held to the MIDI file LilyPond writes of the same music.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,30 +11,13 @@
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/tests/lilypond_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
 
 namespace pe = score_reader::patch_engine;
 using score_reader::notation::PageNotation;
-
-std::vector<uint8_t> bytes_of(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// LilyPond's PDF and MIDI file of one staff of music.
-std::pair<std::vector<uint8_t>, std::vector<uint8_t>> engrave(const std::string& name, const std::string& music) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tessaline-printed-pitch-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / (name + ".ly")) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
-                                      << " \\layout { } \\midi { } }\n";
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  auto midi = dir / (name + ".midi");
-  if (!std::filesystem::exists(midi)) midi = dir / (name + ".mid");
-  return {bytes_of(dir / (name + ".pdf")), bytes_of(midi)};
-}
 
 // The pitches a standard MIDI file sounds in each 4/4 bar (from 1), each bar's sorted.
 std::map<std::size_t, std::vector<int>> sounded_by_bar(const std::vector<uint8_t>& f) {
@@ -109,7 +89,7 @@ TEST(PatchPrintedPitch, EveryReadHeadSoundsAsLilyPondPlaysIt) {
   };
   for (const Source& s : sources) {
     SCOPED_TRACE(s.name);
-    const auto [pdf, midi] = engrave(s.name, s.music);
+    const auto [pdf, midi] = lilypond_test::engrave(s.name, s.music, true);
     auto score = score_reader::pdf::ScorePdf::load(pdf);
     ASSERT_TRUE(score) << score.error();
     const auto pages =
