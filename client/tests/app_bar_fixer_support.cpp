@@ -36,19 +36,21 @@ namespace {
 nt::Measure measure(float x0, nt::Music music) {
   nt::Measure m;
   m.x0 = x0;
-  m.x1 = x0 + 100;
+  m.x1 = x0 + 1.0f / 3;
   m.music = std::move(music);
   return m;
 }
 
 }  // namespace
 
-// The score's first page as the reader would have read it: bars 1 and 3 read, 2 refused.
+// The score's first page as the reader would have read it, in page fractions: bars 1 and 3 read,
+// 2 refused, each a third of the page wide on a staff from 0.25 to 0.35 of its height.
 void put_reading(PdfViewerApp& app) {
   nt::PageNotation page;
   page.size_pts = {300, 400};
-  page.staves.push_back(nt::Staff{100, 140, 0, 300, 0, std::nullopt});
-  page.measures = {measure(0, nt::Ok{}), measure(100, nt::Err{nt::Unplayable::DoesNotFill}), measure(200, nt::Ok{})};
+  page.staves.push_back(nt::Staff{0.25f, 0.35f, 0, 1, 0, std::nullopt});
+  page.measures = {measure(0, nt::Ok{}), measure(1.0f / 3, nt::Err{nt::Unplayable::DoesNotFill}),
+                   measure(2.0f / 3, nt::Ok{})};
   page.measures[1].partial = nt::MeasureMusic{};
   put_pages(app, {page});
 }

@@ -9,6 +9,7 @@
 
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/export_dialog.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/router.hpp"
@@ -99,6 +100,16 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   ASSERT_TRUE(bar_fixer(*app).session.current.has_value());
   EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 3u);
   EXPECT_EQ(bar_fixer(*app).mode, 0);
+  // The page's overlay marks the bar where the reading has it, and the bar in doubt.
+  const auto overlay = modals::bar_fixer_page(*app, 0);
+  ASSERT_TRUE(overlay.has_value());
+  ASSERT_EQ(overlay->session_bands.size(), 1u);
+  EXPECT_FLOAT_EQ(overlay->session_bands[0][0], 2.0f / 3);
+  EXPECT_FLOAT_EQ(overlay->session_bands[0][1], 0.25f);
+  EXPECT_FLOAT_EQ(overlay->session_bands[0][2], 1.0f);
+  EXPECT_FLOAT_EQ(overlay->session_bands[0][3], 0.35f);
+  ASSERT_EQ(overlay->doubts.size(), 1u);
+  EXPECT_FLOAT_EQ(overlay->doubts[0].band[0], 1.0f / 3);
 
   // "What is this?" takes the fixer to the bar in its second mode; "Lines" to its fourth without
   // taking up a bar; entered from the passage audition, finishing goes back to it.

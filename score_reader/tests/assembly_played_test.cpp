@@ -178,16 +178,10 @@ TEST(AssemblyPlayed, AMovementMayStartWithAShortBar) {
 // them, a system's longest staff moves the count on, and a sliver before a staff's first bar line
 // has none.
 TEST(AssemblyNumbers, BarsAreNumberedBySystemAcrossPages) {
-  PageNotation one = page_of(1, {refused_bar(0, 0.05f, 0.1f, Unplayable::Empty), read_bar(0, 0.5f, 0.9f, {62}),
-                                 read_bar(0, 0.1f, 0.5f, {60})});
-  PageNotation two;
-  for (std::uint64_t s = 0; s < 2; ++s)
-    for (int t = 0; t < 2; ++t) two.staves.push_back({0.1f * float(2 * s + t + 1), 0.1f, 0.1f, 0.9f, s, {}});
-  for (int b = 0; b < 4; ++b)
-    for (std::size_t staff : {0u, 1u}) two.measures.push_back(read_bar(staff, 0.1f + 0.2f * b, 0.3f + 0.2f * b, {60}));
-  for (int b = 0; b < 5; ++b) two.measures.push_back(read_bar(2, 0.1f + 0.16f * b, 0.26f + 0.16f * b, {60}));
-  for (int b = 0; b < 3; ++b) two.measures.push_back(read_bar(3, 0.1f + 0.26f * b, 0.36f + 0.26f * b, {60}));
-  auto n = sa::number_bars({one, two});
+  const auto pages = pages_to_number();
+  const PageNotation& one = pages[0];
+  const PageNotation& two = pages[1];
+  auto n = sa::number_bars(pages);
   struct Want {
     std::size_t page, measure;
     std::optional<std::uint64_t> number;

@@ -37,6 +37,11 @@ Measure with_partial(Measure m, uint32_t quarters);
 // A page of `staves` staves in one system.
 PageNotation page_of(std::size_t staves, std::vector<Measure> measures);
 
+// Two pages to number the bars of: the first a staff with a sliver before its first bar line and
+// two bars listed right to left; the second two systems of two staves, the first system four bars
+// on each staff, the second five bars on one staff and three on the other.
+std::vector<PageNotation> pages_to_number();
+
 // A small stand-in for the score assembly: every staff index is a part; the i-th bar of each
 // staff on a page forms one written bar; kept bars write their notes one after another as
 // quarter notes, the others a whole-bar rest.

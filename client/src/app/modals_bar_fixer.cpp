@@ -208,11 +208,10 @@ bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
 namespace {
 
 // The bar of the reading under a page point: the measure of that page whose left and right edges
-// hold the point, on the staff nearest it.
-std::optional<corrections::BarRef> bar_at(const corrections::FixerHost& host, std::size_t page, float x, float y) {
+// hold the point, on the staff nearest it. The point and the reading are both page fractions.
+std::optional<corrections::BarRef> bar_at(const corrections::FixerHost& host, std::size_t page, float px, float py) {
   if (!host.pages || page >= host.pages->size()) return std::nullopt;
   const auto& notation = (*host.pages)[page];
-  const float px = x * notation.size_pts.first, py = y * notation.size_pts.second;
   std::optional<corrections::BarRef> best;
   float best_distance = 0;
   for (const corrections::BarRef& b : corrections::numbered_bars(*host.pages)) {

@@ -30,12 +30,11 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   const corrections::Session& session = app.modals->bar_fixer->session;
   if (!session.current || page >= pages.size()) return std::nullopt;
   const sr::PageNotation& notation = pages[page];
-  const float w = notation.size_pts.first > 0 ? notation.size_pts.first : 1;
-  const float h = notation.size_pts.second > 0 ? notation.size_pts.second : 1;
+  // The reading holds page fractions, as the overlay's bands do.
   const auto band_of = [&](const sr::Measure& m) -> std::optional<std::array<float, 4>> {
     if (m.staff >= notation.staves.size()) return std::nullopt;
     const sr::Staff& staff = notation.staves[m.staff];
-    return std::array<float, 4>{m.x0 / w, staff.top / h, m.x1 / w, staff.bottom / h};
+    return std::array<float, 4>{m.x0, staff.top, m.x1, staff.bottom};
   };
   corrections::FixerHost host;
   host.pages = &pages;

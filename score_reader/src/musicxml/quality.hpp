@@ -22,6 +22,7 @@ struct PitchEdit {
   bool remove = false;
   int8_t semitones = 0;
   std::optional<Frac> length;
+  std::optional<float> moved_to;  // the head moved to this height
 };
 
 // A note the user added to a bar.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
@@ -366,8 +367,7 @@ std::vector<mx::PitchEdit> pitch_edits(const Pages& pages, const std::vector<Sco
                (std::holds_alternative<score_patch::WhiteoutErase>(p.operation) ||
                 std::holds_alternative<score_patch::ReplaceAccidental>(p.operation))) {
       // A changed accidental holds for the later notes of the same line or space to the bar's end.
-      e.semitones = p.pitch_offset_semitones;
-      if (const auto* m = bar_at(page, e.x, e.y)) e.end_x = m->x1;
+      e = score_reader::patch_engine::carried_edit(page, p.page_index, p.pitch_offset_semitones, e.x, e.y);
     } else {
       // A moved head, another glyph replaced or erased, a fingering: the pitch offset alone.
       e.semitones = p.pitch_offset_semitones;
