@@ -204,6 +204,26 @@ TEST(ScoreMapJson, NonFiniteCoordinateIsNullAndRefusedOnReading) {
   EXPECT_FALSE(read_map(text));
 }
 
+// A number past the range of f32 would read as infinite and be written back as null: such a text
+// is no map, in every place a coordinate stands.
+TEST(ScoreMapJson, CoordinateOutOfFloatRangeIsRefused) {
+  const std::string base = example().to_json();
+  for (const char* field : {R"("left":0.1)", R"("top":0.15)", R"("bottom":0.3})", R"("right":0.13)"}) {
+    std::string text = base;
+    const std::size_t at = text.find(field);
+    ASSERT_NE(at, std::string::npos) << field;
+    const std::size_t colon = text.find(':', at);
+    const std::size_t end = text.find_first_of(",}", colon);
+    text.replace(colon + 1, end - colon - 1, "-1e39");
+    SCOPED_TRACE(text);
+    auto got = from_json(text);
+    ASSERT_TRUE(std::holds_alternative<ScoreMapJsonError>(got));
+    EXPECT_EQ(std::get<ParseFailure>(std::get<ScoreMapJsonError>(got)).message,
+              "a coordinate is out of the range of f32");
+  }
+  EXPECT_TRUE(read_map(base));
+}
+
 TEST(ScoreMapQueries, PlayableKeepsMapOrderAndPagesAreFoundByIndex) {
   ScoreMap m;
   m.instruments = {{5, "Flute", "", 1}, {1, "Unused", "", 1}, {2, "Oboe", "", 1}};
