@@ -340,24 +340,33 @@ std::string trio_musicxml(int bars, std::pair<int, int> oboe_rests = {0, -1}) {
          R"(</part><part id="P3">)" + measures(2, false) + "</part></score-partwise>";
 }
 
-TEST(ScoreMapEngraved, MuseScoreTrioNamesThenAbbreviationsWithMarkings) {
-  ASSERT_TRUE(test_support::require_tool("mscore3"));
-  const fs::path xml = scratch("ms-trio.musicxml");
-  std::ofstream(xml) << trio_musicxml(40);
-  const fs::path pdf_path = scratch("ms-trio.pdf");
+// Engraves a MuseScore 3 source of the trio and reads it: the map names Flute, Oboe and a
+// two-staff Piano with their printed abbreviations.
+void engrave_trio(const fs::path& source, std::vector<uint8_t>& pdf, ScoreMap& m) {
+  const fs::path pdf_path = fs::path(source).replace_extension(".pdf");
   test_support::ToolOptions options;
   options.env = {"QT_QPA_PLATFORM=offscreen"};
-  auto r = test_support::run_tool({"mscore3", "-o", pdf_path.string(), xml.string()}, options);
+  auto r = test_support::run_tool({"mscore3", "-o", pdf_path.string(), source.string()}, options);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto pdf = read_file(pdf_path);
+  pdf = read_file(pdf_path);
   std::atomic<bool> cancel{false};
   auto got = analyze(pdf, {}, cancel);
   ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
-  const ScoreMap& m = std::get<ScoreMap>(got);
+  m = std::get<ScoreMap>(got);
   ASSERT_EQ(m.instruments.size(), 3u) << m.to_json();
   EXPECT_EQ(m.instruments[0], (Instrument{0, "Flute", "Fl.", 1}));
   EXPECT_EQ(m.instruments[1], (Instrument{1, "Oboe", "Ob.", 1}));
   EXPECT_EQ(m.instruments[2], (Instrument{2, "Piano", "Pno.", 2}));
+}
+
+TEST(ScoreMapEngraved, MuseScoreTrioNamesThenAbbreviationsWithMarkings) {
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const fs::path xml = scratch("ms-trio.musicxml");
+  std::ofstream(xml) << trio_musicxml(40);
+  std::vector<uint8_t> pdf;
+  ScoreMap m;
+  engrave_trio(xml, pdf, m);
+  if (HasFatalFailure()) return;
   std::size_t systems = 0;
   for (const auto& p : m.pages)
     for (const auto& s : p.systems) {
@@ -397,18 +406,10 @@ TEST(ScoreMapEngraved, MuseScoreTacetSystemsLeaveTheRestingInstrumentOut) {
   source.insert(style + 7,
                 "<hideEmptyStaves>1</hideEmptyStaves><dontHideStavesInFirstSystem>1</dontHideStavesInFirstSystem>");
   std::ofstream(mscx, std::ios::trunc) << source;
-  const fs::path pdf_path = scratch("ms-tacet.pdf");
-  r = test_support::run_tool({"mscore3", "-o", pdf_path.string(), mscx.string()}, options);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto pdf = read_file(pdf_path);
-  std::atomic<bool> cancel{false};
-  auto got = analyze(pdf, {}, cancel);
-  ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
-  const ScoreMap& m = std::get<ScoreMap>(got);
-  ASSERT_EQ(m.instruments.size(), 3u) << m.to_json();
-  EXPECT_EQ(m.instruments[0], (Instrument{0, "Flute", "Fl.", 1}));
-  EXPECT_EQ(m.instruments[1], (Instrument{1, "Oboe", "Ob.", 1}));
-  EXPECT_EQ(m.instruments[2], (Instrument{2, "Piano", "Pno.", 2}));
+  std::vector<uint8_t> pdf;
+  ScoreMap m;
+  engrave_trio(mscx, pdf, m);
+  if (HasFatalFailure()) return;
   auto loaded = extract::ScorePdf::load(pdf);
   ASSERT_TRUE(loaded);
   std::size_t systems = 0, tacet = 0;
