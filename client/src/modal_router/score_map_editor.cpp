@@ -232,7 +232,9 @@ Drafts& drafts_here() {
 // One row per instrument: swatch, name and short fields, "Merge".
 void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
   const std::vector<sm::Instrument> rows = e.map.instruments;
-  const float height = std::min(240.0f, std::max(1.0f, 36.0f * static_cast<float>(rows.size())));
+  // A row is as tall as its "Merge" chip; the list shows every row up to 240 points, then scrolls.
+  const float row = 34 + ImGui::GetStyle().ItemSpacing.y;
+  const float height = std::min(240.0f, std::max(1.0f, row * static_cast<float>(rows.size())));
   ImGui::BeginChild("score_map_instruments", ImVec2(320, height), false);
   for (const sm::Instrument& row : rows) {
     ImGui::PushID(row.id);
