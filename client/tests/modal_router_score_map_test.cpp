@@ -2,6 +2,8 @@
 // comments panel's width.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "imgui_internal.h"
 
 #include "client/src/modal_router/score_map_editor.hpp"
@@ -162,6 +164,153 @@ TEST(ModalRouterScoreMap, EditorEscapeDragsAndRefusals) {
   h.frame(draw);
   h.key(ImGuiKey_Escape, false);
   EXPECT_EQ(result, ui::kClose);
+}
+
+TEST(ModalRouterScoreMap, ChipColoursFollowTheTheme) {
+  struct Row {
+    const char* name;
+    theme::AppTheme t;
+    bool danger;
+    theme::Color32 fill, text, outline;
+    float size;
+  };
+  using theme::rgb;
+  const Row rows[] = {
+      {"dark neutral", theme::AppTheme::DarkRosewood, false, rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8),
+       rgb(0x5A, 0x4A, 0x38), 13},
+      {"dark danger", theme::AppTheme::DarkRosewood, true, rgb(0x14, 0x11, 0x10), rgb(0xD6, 0x6A, 0x54),
+       rgb(0x2E, 0x27, 0x21), 14},
+      {"ivory danger", theme::AppTheme::IvoryWhite, true, rgb(0xFF, 0xFF, 0xFF), rgb(0xC0, 0x32, 0x22),
+       rgb(0xD2, 0xD2, 0xD7), 14},
+      {"spruce neutral", theme::AppTheme::Spruce, false, rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D),
+       rgb(0xC8, 0xB6, 0x9A), 13},
+      {"spruce danger is gold's", theme::AppTheme::Spruce, true, rgb(0xFA, 0xF5, 0xED), rgb(0xB8, 0x2E, 0x1E),
+       rgb(0xD8, 0xC8, 0xB0), 14},
+      {"nocturn neutral", theme::AppTheme::Nocturn, false, rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A),
+       rgb(0xCC, 0xDA, 0xEA), 13},
+  };
+  for (const Row& r : rows) {
+    const theme::ChipStyle c = ui::chip_colors(r.t, r.danger);
+    EXPECT_EQ(c.fill, r.fill) << r.name;
+    EXPECT_EQ(c.text_color, r.text) << r.name;
+    EXPECT_EQ(c.outline, r.outline) << r.name;
+    EXPECT_EQ(c.size, r.size) << r.name;
+  }
+}
+
+TEST(ModalRouterScoreMap, PanelDecisions) {
+  // Drafts: committed when a field is left changed, reverted when the map changed under a row
+  // nobody types in, kept otherwise.
+  const sm::Instrument flute{0, "Flute", "Fl.", 1};
+  struct Case {
+    const char* name;
+    ui::NameDraft draft;
+    bool left, focused;
+    ui::DraftStep want;
+  };
+  const Case cases[] = {
+      {"left unchanged", {"Flute", "Fl."}, true, false, ui::DraftStep::Keep},
+      {"left renamed", {"Flute 2", "Fl."}, true, false, ui::DraftStep::Commit},
+      {"left with a new short name", {"Flute", "F"}, true, false, ui::DraftStep::Commit},
+      {"typing", {"Flu", "Fl."}, false, true, ui::DraftStep::Keep},
+      {"changed under an idle row", {"Piccolo", "Fl."}, false, false, ui::DraftStep::Revert},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::draft_step(flute, c.draft, c.left, c.focused), c.want) << c.name;
+
+  sm::ScoreMap m = five_pages();
+  const auto rows = ui::merge_rows(m, 1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].label, "Fold Oboe into");
+  EXPECT_FALSE(rows[0].into);
+  EXPECT_EQ(rows[1].into, 0);
+  EXPECT_EQ(rows[2].label, "Piano");
+  m.instruments.resize(1);
+  EXPECT_EQ(ui::merge_rows(m, 0).size(), 1u) << "alone: the heading only";
+
+  // A new marking above a system at 0.02 without a header reaches the page's top.
+  sm::SystemMap high;
+  high.bounds = {0.1f, 0.02f, 0.9f, 0.2f};
+  const sm::edit::AddMarking mark = ui::new_marking(3, 1, high);
+  EXPECT_EQ(mark.page, 3u);
+  EXPECT_EQ(mark.system, 1u);
+  EXPECT_EQ(mark.text, "A");
+  EXPECT_EQ(mark.kind, sm::MarkingKind::rehearsal);
+  EXPECT_EQ(mark.rect, (sm::NormRect{0.1f, 0.0f, 0.1f + 0.06f, 0.02f}));
+  high.header = sm::NormRect{0.1f, 0.01f, 0.9f, 0.02f};
+  EXPECT_EQ(ui::new_marking(0, 0, high).rect.top, 0.01f);
+
+  // Clicks: a system holds the point across, then its first band holding it down the page.
+  const sm::ScoreMap clicked = five_pages();
+  const sm::PageMap& page = clicked.pages[1];
+  EXPECT_EQ(ui::band_at(page, 0.5f, 0.15f), std::make_pair(0u, 0u));
+  EXPECT_EQ(ui::band_at(page, 0.9f, 0.55f), std::make_pair(1u, 1u));
+  EXPECT_EQ(ui::band_at(page, 0.5f, 0.35f), std::nullopt) << "between systems";
+  EXPECT_EQ(ui::band_at(page, 0.05f, 0.15f), std::nullopt) << "left of every system";
+  sm::PageMap overlapping = page;
+  overlapping.systems[0].bands.pop_back();  // the first system holds 0.25 across but no band there
+  overlapping.systems[1].bounds.top = 0.2f;
+  overlapping.systems[1].bands[0].top = 0.2f;
+  EXPECT_EQ(ui::band_at(overlapping, 0.5f, 0.25f), std::make_pair(1u, 0u));
+
+  sm::ScoreMap named = five_pages();
+  named.instruments[0].abbrev = "Fl.";
+  EXPECT_EQ(ui::band_label(named, 0), "Fl.");
+  EXPECT_EQ(ui::band_label(named, 1), "Oboe");
+  EXPECT_EQ(ui::band_label(named, 9), "?");
+}
+
+// The first row's name field of the instrument list.
+ImVec2 first_name_field() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("score_map_instruments") != std::string_view::npos)
+      return ImVec2(w->Pos.x + 12 + 100, w->Pos.y + 14);
+  ADD_FAILURE() << "no instrument list";
+  return {};
+}
+
+TEST(ModalRouterScoreMap, SidePanelRenamesMergesAndEditsMarkings) {
+  theme::testing::Harness h({}, {1280, 900});
+  document_actions::ScoreMapEditor e;
+  e.map = five_pages();
+  e.page = 1;
+  auto draw = [&] { ui::side_panel(e); };
+  h.frame(draw);
+  h.frame(draw);
+
+  // Typing at the end of "Flute" and Enter: one rename; undo brings the old name back.
+  h.click(first_name_field(), draw);
+  ImGui::GetIO().AddInputCharactersUTF8(" 2");
+  h.frame(draw);
+  EXPECT_TRUE(e.undo.empty()) << "nothing is committed while typing";
+  h.tap(ImGuiKey_Enter, draw);
+  ASSERT_EQ(e.undo.size(), 1u);
+  EXPECT_EQ(e.map.instruments[0].name, "Flute 2");
+  ui::undo(e);
+  h.frame(draw);
+  h.frame(draw);
+  // The field shows the old name again: typing then Enter builds on "Flute".
+  h.click(first_name_field(), draw);
+  for (int i = 0; i < 5; ++i) h.tap(ImGuiKey_Backspace, draw);
+  h.tap(ImGuiKey_Enter, draw);
+  EXPECT_EQ(e.error, "An instrument needs a name.");
+  EXPECT_EQ(e.map.instruments[0].name, "Flute");
+  // The refused draft went back to the name: leaving the field again commits nothing.
+  h.click(first_name_field(), draw);
+  h.tap(ImGuiKey_Enter, draw);
+  EXPECT_EQ(e.undo.empty(), true);
+  EXPECT_EQ(e.redo.size(), 1u);
+
+  // A selected band shows its system's panel; a marking added there, then removed with its system.
+  e.selected = std::make_pair(1u, 1u);
+  h.frame(draw);
+  ASSERT_EQ(e.apply(ui::new_marking(1, 1, e.map.pages[1].systems[1])), 255);
+  h.frame(draw);
+  EXPECT_TRUE(e.selected);
+  ASSERT_EQ(e.map.pages[1].systems[1].markings.size(), 1u);
+  // A selection past the last band is cleared by the panel.
+  e.selected = std::make_pair(1u, 7u);
+  h.frame(draw);
+  EXPECT_FALSE(e.selected);
 }
 
 TEST(ModalRouterScoreMap, CommentsPanelWidth) {

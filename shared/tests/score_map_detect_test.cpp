@@ -290,14 +290,15 @@ TEST(ScoreMapEngraved, LilyPondTrioGivesFluteOboeAndBracedPiano) {
 }
 
 // A MusicXML source of `bars` bars for Flute, Oboe and a two-staff Piano, with a tempo word at
-// the start and a boxed rehearsal letter at bar 9, for MuseScore 3 to engrave.
-std::string trio_musicxml(int bars) {
+// the start and a boxed rehearsal letter at bar 9, for MuseScore 3 to engrave. The Oboe rests
+// through the bars `oboe_rests` holds.
+std::string trio_musicxml(int bars, std::pair<int, int> oboe_rests = {0, -1}) {
   auto part = [](const char* id, const char* name, const char* abbrev) {
     return fmt::format(R"(<score-part id="{}"><part-name>{}</part-name><part-abbreviation>{}</part-abbreviation>)"
                        R"(</score-part>)",
                        id, name, abbrev);
   };
-  auto measures = [&](int staves, bool marks) {
+  auto measures = [&](int staves, bool marks, std::pair<int, int> rests = {0, -1}) {
     std::string out;
     for (int m = 1; m <= bars; ++m) {
       out += fmt::format(R"(<measure number="{}">)", m);
@@ -316,6 +317,10 @@ std::string trio_musicxml(int bars) {
       if (m == 9 && marks)
         out += R"(<direction placement="above"><direction-type><rehearsal enclosure="square">A</rehearsal>)"
                R"(</direction-type></direction>)";
+      if (rests.first <= m && m <= rests.second) {
+        out += R"(<note><rest measure="yes"/><duration>4</duration></note></measure>)";
+        continue;
+      }
       for (const char* step : {"C", "D", "E", "F"})
         out += fmt::format(
             "<note><pitch><step>{}</step><octave>5</octave></pitch><duration>1</duration>"
@@ -331,28 +336,37 @@ std::string trio_musicxml(int bars) {
   };
   return R"(<?xml version="1.0" encoding="UTF-8"?><score-partwise version="3.1"><part-list>)" +
          part("P1", "Flute", "Fl.") + part("P2", "Oboe", "Ob.") + part("P3", "Piano", "Pno.") + "</part-list>" +
-         R"(<part id="P1">)" + measures(1, true) + R"(</part><part id="P2">)" + measures(1, false) +
+         R"(<part id="P1">)" + measures(1, true) + R"(</part><part id="P2">)" + measures(1, false, oboe_rests) +
          R"(</part><part id="P3">)" + measures(2, false) + "</part></score-partwise>";
+}
+
+// Engraves a MuseScore 3 source of the trio and reads it: the map names Flute, Oboe and a
+// two-staff Piano with their printed abbreviations.
+void engrave_trio(const fs::path& source, std::vector<uint8_t>& pdf, ScoreMap& m) {
+  const fs::path pdf_path = fs::path(source).replace_extension(".pdf");
+  test_support::ToolOptions options;
+  options.env = {"QT_QPA_PLATFORM=offscreen"};
+  auto r = test_support::run_tool({"mscore3", "-o", pdf_path.string(), source.string()}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  pdf = read_file(pdf_path);
+  std::atomic<bool> cancel{false};
+  auto got = analyze(pdf, {}, cancel);
+  ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
+  m = std::get<ScoreMap>(got);
+  ASSERT_EQ(m.instruments.size(), 3u) << m.to_json();
+  EXPECT_EQ(m.instruments[0], (Instrument{0, "Flute", "Fl.", 1}));
+  EXPECT_EQ(m.instruments[1], (Instrument{1, "Oboe", "Ob.", 1}));
+  EXPECT_EQ(m.instruments[2], (Instrument{2, "Piano", "Pno.", 2}));
 }
 
 TEST(ScoreMapEngraved, MuseScoreTrioNamesThenAbbreviationsWithMarkings) {
   ASSERT_TRUE(test_support::require_tool("mscore3"));
   const fs::path xml = scratch("ms-trio.musicxml");
   std::ofstream(xml) << trio_musicxml(40);
-  const fs::path pdf_path = scratch("ms-trio.pdf");
-  test_support::ToolOptions options;
-  options.env = {"QT_QPA_PLATFORM=offscreen"};
-  auto r = test_support::run_tool({"mscore3", "-o", pdf_path.string(), xml.string()}, options);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto pdf = read_file(pdf_path);
-  std::atomic<bool> cancel{false};
-  auto got = analyze(pdf, {}, cancel);
-  ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
-  const ScoreMap& m = std::get<ScoreMap>(got);
-  ASSERT_EQ(m.instruments.size(), 3u) << m.to_json();
-  EXPECT_EQ(m.instruments[0], (Instrument{0, "Flute", "Fl.", 1}));
-  EXPECT_EQ(m.instruments[1], (Instrument{1, "Oboe", "Ob.", 1}));
-  EXPECT_EQ(m.instruments[2], (Instrument{2, "Piano", "Pno.", 2}));
+  std::vector<uint8_t> pdf;
+  ScoreMap m;
+  engrave_trio(xml, pdf, m);
+  if (HasFatalFailure()) return;
   std::size_t systems = 0;
   for (const auto& p : m.pages)
     for (const auto& s : p.systems) {
@@ -368,6 +382,58 @@ TEST(ScoreMapEngraved, MuseScoreTrioNamesThenAbbreviationsWithMarkings) {
   };
   EXPECT_TRUE(has(MarkingKind::tempo, "Allegro")) << m.to_json();
   EXPECT_TRUE(has(MarkingKind::rehearsal, "A")) << m.to_json();
+  EXPECT_EQ(read_map(m.to_json()), m);
+}
+
+// MuseScore 3 with empty staves hidden after the first system: the Oboe rests through bars 9 to
+// 32, so the systems holding only those bars print Flute and Piano alone, named by their
+// abbreviations. Each system's bands are the instruments it prints, in order, and every band
+// holds the staves the page reading finds there.
+TEST(ScoreMapEngraved, MuseScoreTacetSystemsLeaveTheRestingInstrumentOut) {
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const fs::path xml = scratch("ms-tacet.musicxml");
+  std::ofstream(xml) << trio_musicxml(40, {9, 32});
+  test_support::ToolOptions options;
+  options.env = {"QT_QPA_PLATFORM=offscreen"};
+  // MusicXML carries no "hide empty staves": convert to MuseScore's own format and set it there.
+  const fs::path mscx = scratch("ms-tacet.mscx");
+  auto r = test_support::run_tool({"mscore3", "-o", mscx.string(), xml.string()}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> bytes = read_file(mscx);
+  std::string source(bytes.begin(), bytes.end());
+  const std::size_t style = source.find("<Style>");
+  ASSERT_NE(style, std::string::npos);
+  source.insert(style + 7,
+                "<hideEmptyStaves>1</hideEmptyStaves><dontHideStavesInFirstSystem>1</dontHideStavesInFirstSystem>");
+  std::ofstream(mscx, std::ios::trunc) << source;
+  std::vector<uint8_t> pdf;
+  ScoreMap m;
+  engrave_trio(mscx, pdf, m);
+  if (HasFatalFailure()) return;
+  auto loaded = extract::ScorePdf::load(pdf);
+  ASSERT_TRUE(loaded);
+  std::size_t systems = 0, tacet = 0;
+  for (const auto& p : m.pages) {
+    const auto staves = detect::find_staves(loaded->page(p.index));
+    for (const auto& s : p.systems) {
+      ++systems;
+      std::vector<uint16_t> ids;
+      for (const auto& b : s.bands) ids.push_back(b.instrument_id);
+      if (ids == std::vector<uint16_t>{0, 2})
+        ++tacet;
+      else
+        EXPECT_EQ(ids, (std::vector<uint16_t>{0, 1, 2})) << m.to_json();
+      EXPECT_FALSE(s.needs_review) << m.to_json();
+      for (const auto& b : s.bands) {
+        std::size_t held = 0;
+        for (const auto& st : staves)
+          if (st.top >= b.top && st.bottom <= b.bottom && st.left < s.bounds.right && st.right > s.bounds.left) ++held;
+        EXPECT_EQ(held, m.instrument(b.instrument_id)->staves) << m.to_json();
+      }
+    }
+  }
+  EXPECT_GE(systems, 5u);
+  EXPECT_GE(tacet, 2u) << m.to_json();
   EXPECT_EQ(read_map(m.to_json()), m);
 }
 

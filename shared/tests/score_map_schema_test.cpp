@@ -1,9 +1,16 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "shared/src/score_map/schema.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace shared::score_map {
 namespace {
@@ -112,12 +119,109 @@ TEST(ScoreMapJson, TextsAndNumbersAreWrittenExactly) {
   EXPECT_EQ(read_map(text), m);
 }
 
+// Every coordinate text of a written map against numpy's shortest single-precision texts: the
+// plain decimal ("format_float_positional") for decimal exponents -6 to 12, else the mantissa and
+// exponent ("format_float_scientific", one exponent digit at least, a sign on positive ones).
+// The values are a spread of random bit patterns over every exponent and the edges of both forms.
+TEST(ScoreMapJson, CoordinateTextsAgreeWithNumpyFloat32) {
+  const std::string python = "/usr/bin/python3";
+  ASSERT_TRUE(test_support::require_tool(python));
+  if (test_support::run_tool({python, "-c", "import numpy"}).status != 0)
+    GTEST_SKIP() << "numpy for python3 (python3-numpy) is not installed";
+  auto bits_of = [](float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0.1f,
+                               1.0f,
+                               1e-6f,
+                               1e13f,
+                               1e-7f,
+                               9.999999e12f,
+                               3.4028235e38f,
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::denorm_min(),
+                               0.33333334f,
+                               2e13f,
+                               123456.79f};
+  for (float edge : {1e-6f, 1e13f}) {
+    values.push_back(std::nextafter(edge, 0.0f));
+    values.push_back(std::nextafter(edge, 1e30f));
+  }
+  std::mt19937 random(20261228);
+  while (values.size() < 1500) {
+    const std::uint32_t b = random();
+    float f;
+    std::memcpy(&f, &b, 4);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  std::string argument;
+  for (float f : values) argument += std::to_string(bits_of(f)) + " ";
+  const char* script = R"(
+import sys
+import numpy as np
+for word in sys.argv[1].split():
+    v = np.array([int(word)], dtype=np.uint32).view(np.float32)[0]
+    sci = np.format_float_scientific(v, unique=True, trim='-', exp_digits=1)
+    e = int(sci.split('e')[1])
+    if v == 0 or -6 <= e < 13:
+        print(np.format_float_positional(v, unique=True, trim='0'))
+    else:
+        print(sci)
+)";
+  const auto r = test_support::run_tool({python, "-c", script, argument});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  ScoreMap m;
+  SystemMap s;
+  for (float f : values) s.bands.push_back(Band{0, f, 0});
+  m.pages = {PageMap{0, {s}}};
+  const std::string text = m.to_json();
+  std::istringstream lines(r.out);
+  std::string want;
+  std::size_t at = text.find(R"("bands":[)"), count = 0;
+  ASSERT_NE(at, std::string::npos);
+  while (std::getline(lines, want)) {
+    ASSERT_LT(count, values.size());
+    at = text.find(R"("top":)", at);
+    ASSERT_NE(at, std::string::npos);
+    at += 6;
+    const std::size_t end = text.find(',', at);
+    EXPECT_EQ(text.substr(at, end - at), want) << "bits " << bits_of(values[count]);
+    ++count;
+  }
+  EXPECT_EQ(count, values.size());
+}
+
 TEST(ScoreMapJson, NonFiniteCoordinateIsNullAndRefusedOnReading) {
   ScoreMap m = example();
   m.pages[0].systems[0].bands[0].top = std::numeric_limits<float>::quiet_NaN();
   const std::string text = m.to_json();
   EXPECT_NE(text.find(R"("top":null)"), std::string::npos);
   EXPECT_FALSE(read_map(text));
+}
+
+// A number past the range of f32 would read as infinite and be written back as null: such a text
+// is no map, in every place a coordinate stands.
+TEST(ScoreMapJson, CoordinateOutOfFloatRangeIsRefused) {
+  const std::string base = example().to_json();
+  for (const char* field : {R"("left":0.1)", R"("top":0.15)", R"("bottom":0.3})", R"("right":0.13)"}) {
+    std::string text = base;
+    const std::size_t at = text.find(field);
+    ASSERT_NE(at, std::string::npos) << field;
+    const std::size_t colon = text.find(':', at);
+    const std::size_t end = text.find_first_of(",}", colon);
+    text.replace(colon + 1, end - colon - 1, "-1e39");
+    SCOPED_TRACE(text);
+    auto got = from_json(text);
+    ASSERT_TRUE(std::holds_alternative<ScoreMapJsonError>(got));
+    EXPECT_EQ(std::get<ParseFailure>(std::get<ScoreMapJsonError>(got)).message,
+              "a coordinate is out of the range of f32");
+  }
+  EXPECT_TRUE(read_map(base));
 }
 
 TEST(ScoreMapQueries, PlayableKeepsMapOrderAndPagesAreFoundByIndex) {

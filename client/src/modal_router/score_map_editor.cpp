@@ -1,16 +1,20 @@
 #include "client/src/modal_router/score_map_editor.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
+#include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 
 namespace client::modal_router::score_map_ui {
 
@@ -35,19 +39,35 @@ const char* edge_name(sm::Edge e) {
 
 ImU32 straight(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
-theme::ChipStyle neutral_chip() {
-  const theme::Tokens tk = theme::tokens();
-  return theme::ChipStyle{tk.surface, tk.text, tk.border, 13};
+// The palette colour of an instrument at this alpha, premultiplied in linear light.
+theme::Color32 palette_color(std::uint16_t id, std::uint8_t alpha) {
+  const theme::Color32 c = kPalette[id % 8];
+  return theme::from_unmultiplied(c.r, c.g, c.b, alpha);
 }
 
-bool chip_button(std::string_view label, bool enabled = true) {
+// The toolkit blends unmultiplied colours: undo the premultiplication in linear light.
+theme::Color32 unmultiplied(theme::Color32 c) {
+  if (c.a == 0) return c;
+  const float a = static_cast<float>(c.a) / 255.0f;
+  auto channel = [&](std::uint8_t v) {
+    return theme::srgb_from_linear(std::min(1.0f, theme::linear_from_srgb(v) / a));
+  };
+  return theme::rgba(channel(c.r), channel(c.g), channel(c.b), c.a);
+}
+
+theme::Response editor_chip(std::string_view label, bool enabled = true, bool danger = false, float min_width = 0) {
   ImGui::BeginDisabled(!enabled);
-  theme::ButtonSpec spec = theme::chip(label, neutral_chip());
+  theme::ButtonSpec spec = theme::chip(label, chip_colors(theme::active_theme(), danger));
   spec.rounding = 17;
-  spec.min_size = {0, 34};
-  const bool clicked = theme::add(spec).clicked;
+  spec.min_size = {min_width, 34};
+  theme::Response r = theme::add(spec);
   ImGui::EndDisabled();
-  return clicked && enabled;
+  r.clicked = r.clicked && enabled;
+  return r;
+}
+
+bool chip_button(std::string_view label, bool enabled = true, bool danger = false) {
+  return editor_chip(label, enabled, danger).clicked;
 }
 
 // The page with its bands and draggable lines, scaled into at most 520 × 600 points.
@@ -69,11 +89,18 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::GetStateStorage()->SetFloat(ImGui::GetID("height"), h);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(origin.x + w, origin.y + h);
+  // Knobs and outlines on the page's edge are drawn whole.
+  dl->PushClipRect(ImVec2(origin.x - 6, origin.y - 6), ImVec2(end.x + 6, end.y + 6), true);
   if (view.texture != 0)
     dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(view.texture)), origin, end);
   else
     dl->AddRectFilled(origin, end, IM_COL32(255, 255, 255, 255));
   auto to_screen = [&](float x, float y) { return ImVec2(origin.x + x * w, origin.y + y * h); };
+  auto line_ends = [&](const HandleLine& line) {
+    const ImVec2 a = line.horizontal ? to_screen(line.from, line.at) : to_screen(line.at, line.from);
+    const ImVec2 b = line.horizontal ? to_screen(line.to, line.at) : to_screen(line.at, line.to);
+    return std::make_pair(a, b);
+  };
 
   // The pending edit of a line being dragged: shown live on a copy, made once on release.
   std::optional<sm::edit::ScoreMapEdit> pending;
@@ -82,12 +109,12 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
   if (page) {
     for (std::uint32_t s = 0; s < page->systems.size(); ++s)
       for (const HandleLine& line : handles(s, page->systems[s])) {
-        const ImVec2 a = line.horizontal ? to_screen(line.from, line.at) : to_screen(line.at, line.from);
-        const ImVec2 b = line.horizontal ? to_screen(line.to, line.at) : to_screen(line.at, line.to);
-        const ImVec2 min(std::min(a.x, b.x) - (line.horizontal ? 0 : 4),
-                         std::min(a.y, b.y) - (line.horizontal ? 4 : 0));
-        const ImVec2 size(std::max(std::abs(b.x - a.x), 1.0f) + (line.horizontal ? 0 : 8),
-                          std::max(std::abs(b.y - a.y), 1.0f) + (line.horizontal ? 8 : 0));
+        // Six points either side of the line.
+        const auto [a, b] = line_ends(line);
+        const ImVec2 min(std::min(a.x, b.x) - (line.horizontal ? 0 : 6),
+                         std::min(a.y, b.y) - (line.horizontal ? 6 : 0));
+        const ImVec2 size(std::max(std::abs(b.x - a.x), 1.0f) + (line.horizontal ? 0 : 12),
+                          std::max(std::abs(b.y - a.y), 1.0f) + (line.horizontal ? 12 : 0));
         ImGui::SetCursorScreenPos(min);
         const std::string id = fmt::format("score_map_handle {} {}", e.page, handle_text(line.handle));
         ImGui::InvisibleButton(id.c_str(), size);
@@ -104,8 +131,11 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
   }
   // The page itself after the lines, so that a line is hit before the page under it.
   ImGui::SetCursorScreenPos(origin);
-  ImGui::InvisibleButton("page", ImVec2(w, h));
-  const bool page_clicked = ImGui::IsItemClicked();
+  ImGui::InvisibleButton("score_map_page", ImVec2(w, h));
+  if (page && ImGui::IsItemClicked()) {
+    const ImVec2 p = ImGui::GetIO().MousePos;
+    e.selected = band_at(*page, (p.x - origin.x) / w, (p.y - origin.y) / h);
+  }
 
   const sm::ScoreMap* drawn = &e.map;
   std::optional<sm::ScoreMap> preview;
@@ -116,70 +146,245 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
     if (auto* m = std::get_if<sm::ScoreMap>(&got)) preview = std::move(*m);
     if (preview) drawn = &*preview;
   }
-  const sm::PageMap* shown = drawn->page(e.page);
-  if (!shown) {
-    ImGui::PopID();
-    return;
-  }
-  const ImVec2 mouse = ImGui::GetIO().MousePos;
-  for (std::uint32_t s = 0; s < shown->systems.size(); ++s) {
+  const sm::PageMap* shown = page ? drawn->page(e.page) : nullptr;
+  const theme::Tokens tk = theme::tokens();
+  for (std::uint32_t s = 0; shown && s < shown->systems.size(); ++s) {
     const sm::SystemMap& sys = shown->systems[s];
+    if (sys.header) {
+      dl->AddRectFilled(to_screen(sys.header->left, sys.header->top), to_screen(sys.header->right, sys.header->bottom),
+                        theme::to_toolkit(theme::rgba(41, 41, 41, 30)));
+      for (const sm::Marking& m : sys.markings) {
+        const ImVec2 a = to_screen(m.rect.left, m.rect.top), b = to_screen(m.rect.right, m.rect.bottom);
+        dl->AddRect(ImVec2(a.x - 1.5f, a.y - 1.5f), ImVec2(b.x + 1.5f, b.y + 1.5f), theme::to_toolkit(tk.accent), 2, 0,
+                    1);
+      }
+    }
     for (std::uint32_t k = 0; k < sys.bands.size(); ++k) {
       const sm::Band& band = sys.bands[k];
       const ImVec2 a = to_screen(sys.bounds.left, band.top), b = to_screen(sys.bounds.right, band.bottom);
       dl->AddRectFilled(a, b, straight(band_color_straight(band.instrument_id)));
-      const bool chosen = e.selected && e.selected->first == s && e.selected->second == k;
-      if (chosen) dl->AddRect(a, b, straight(theme::tokens().accent), 0, 0, 2.5f);
-      if (page_clicked && !pending && mouse.x >= a.x && mouse.x <= b.x && mouse.y >= a.y && mouse.y <= b.y)
-        e.selected = std::make_pair(s, k);
-      if (const auto* inst = drawn->instrument(band.instrument_id))
-        theme::draw_text(dl, {a.x + 4, a.y + 2}, inst->name, 11, theme::tokens().text_strong);
+      if (e.selected && e.selected->first == s && e.selected->second == k)
+        dl->AddRect(a, b, theme::to_toolkit(tk.accent), 0, 0, 2);
+      const std::string label = band_label(*drawn, band.instrument_id);
+      theme::draw_text_anchored(dl, {b.x - 4, a.y + 2}, {1, 0}, label, 10, theme::rgb(0x3C, 0x32, 0x28));
     }
-    if (sys.header) {
-      const ImVec2 a = to_screen(sys.header->left, sys.header->top),
-                   b = to_screen(sys.header->right, sys.header->bottom);
-      dl->AddRect(a, b, IM_COL32(120, 120, 120, 160), 0, 0, 1);
-    }
+    const ImU32 outline = theme::to_toolkit(sys.needs_review ? tk.danger : tk.accent);
+    dl->AddRect(to_screen(sys.bounds.left, sys.bounds.top), to_screen(sys.bounds.right, sys.bounds.bottom), outline, 0,
+                0, 1.5f);
     for (const HandleLine& line : handles(s, sys)) {
-      const ImVec2 a = line.horizontal ? to_screen(line.from, line.at) : to_screen(line.at, line.from);
-      const ImVec2 b = line.horizontal ? to_screen(line.to, line.at) : to_screen(line.at, line.to);
-      const bool boundary = std::holds_alternative<Boundary>(line.handle);
-      dl->AddLine(a, b, boundary ? IM_COL32(40, 40, 40, 220) : straight(theme::tokens().accent), boundary ? 1.5f : 2);
+      const auto [a, b] = line_ends(line);
+      dl->AddLine(a, b, outline, 1);
+      const ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+      const ImVec2 half = line.horizontal ? ImVec2(9, 2) : ImVec2(2, 9);
+      dl->AddRectFilled(ImVec2(mid.x - half.x, mid.y - half.y), ImVec2(mid.x + half.x, mid.y + half.y), outline, 2);
     }
-    if (sys.needs_review)
-      theme::draw_text(dl, {to_screen(sys.bounds.left, sys.bounds.top).x, to_screen(sys.bounds.left, sys.bounds.top).y},
-                       "check", 11, theme::tokens().danger);
   }
+  dl->PopClipRect();
   ImGui::PopID();
 }
 
-// The instruments and what can be done with them and with the selected band.
-void side_panel(da::ScoreMapEditor& e) {
-  const theme::Tokens tk = theme::tokens();
-  theme::label({"Instruments", 13, tk.text_strong});
-  ImGui::Dummy(ImVec2(1, 6));
-  const std::vector<std::uint16_t> playable = e.map.playable_ids();
-  for (const sm::Instrument& i : e.map.instruments) {
-    ImGui::PushID(i.id);
-    ImGui::ColorButton("##colour", ImGui::ColorConvertU32ToFloat4(straight(opaque(band_color_straight(i.id)))),
-                       ImGuiColorEditFlags_NoTooltip, ImVec2(14, 14));
+const std::vector<theme::DropdownItem<sm::MarkingKind>>& kind_items() {
+  static const std::vector<theme::DropdownItem<sm::MarkingKind>> items{
+      theme::DropdownItem<sm::MarkingKind>::Choice("Rehearsal", sm::MarkingKind::rehearsal),
+      theme::DropdownItem<sm::MarkingKind>::Choice("Tempo", sm::MarkingKind::tempo),
+      theme::DropdownItem<sm::MarkingKind>::Choice("Bar number", sm::MarkingKind::measure_number),
+      theme::DropdownItem<sm::MarkingKind>::Choice("Other", sm::MarkingKind::other)};
+  return items;
+}
+
+// A field of the panel, and whether it holds the keyboard focus and whether it gave it up this
+// frame.
+struct Field {
+  theme::Response response;
+  bool focused = false, lost_focus = false;
+};
+Field text_field(const char* id, std::string& text, std::string_view hint, float width) {
+  const bool before = text_edit::has_focus(ImGui::GetID(id));
+  Field f{
+      theme::sized_field(id, text, hint, 12.5f, theme::serif_font(12.5f), theme::style_library_fields, width, 28, 8)};
+  f.focused = text_edit::has_focus(f.response.id);
+  f.lost_focus = before && !f.focused;
+  return f;
+}
+
+// Texts typed but not committed, in the toolkit context's memory: the instrument list's drafts
+// and each marking row's text, by the id of their place. They end with their context (a later
+// context may reuse the address).
+struct Drafts {
+  std::map<ImGuiID, NameDrafts> names;
+  std::map<ImGuiID, std::string> markings;
+};
+std::map<ImGuiContext*, Drafts>& all_drafts() {
+  static std::map<ImGuiContext*, Drafts> all;
+  return all;
+}
+Drafts& drafts_here() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  auto it = all_drafts().find(ctx);
+  if (it != all_drafts().end()) return it->second;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = [](ImGuiContext* c, ImGuiContextHook*) { all_drafts().erase(c); };
+  ImGui::AddContextHook(ctx, &hook);
+  return all_drafts()[ctx];
+}
+
+// One row per instrument: swatch, name and short fields, "Merge".
+void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
+  const std::vector<sm::Instrument> rows = e.map.instruments;
+  // A row is as tall as its "Merge" chip; the list shows every row up to 240 points, then scrolls.
+  const float row = 34 + ImGui::GetStyle().ItemSpacing.y;
+  const float height = std::min(240.0f, std::max(1.0f, row * static_cast<float>(rows.size())));
+  ImGui::BeginChild("score_map_instruments", ImVec2(320, height), false);
+  for (const sm::Instrument& row : rows) {
+    ImGui::PushID(row.id);
+    NameDraft& d = drafts.try_emplace(row.id, NameDraft{row.name, row.abbrev}).first->second;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + 4), ImVec2(at.x + 8, at.y + 16),
+                                              straight(unmultiplied(palette_color(row.id, 184))), 2);
+    ImGui::Dummy(ImVec2(12, 12));
+    ImGui::SameLine(0, 0);
+    const Field name = text_field("name", d.name, "Name", 120);
     ImGui::SameLine();
-    const bool plays = std::find(playable.begin(), playable.end(), i.id) != playable.end();
-    theme::label({fmt::format("{}{}", i.name, i.abbrev.empty() ? "" : " (" + i.abbrev + ")"), 13,
-                  plays ? tk.text : tk.text_muted});
-    if (e.selected) {
-      ImGui::SameLine();
-      if (chip_button("Give band")) {
-        e.apply(sm::edit::AssignBand{i.id, e.page, e.selected->first, e.selected->second});
-      }
+    const Field abbrev = text_field("short", d.abbrev, "Short", 56);
+    const sm::Instrument now = e.map.instrument(row.id) ? *e.map.instrument(row.id) : row;
+    switch (draft_step(now, d, name.lost_focus || abbrev.lost_focus, name.focused || abbrev.focused)) {
+      case DraftStep::Commit:
+        if (e.apply(sm::edit::RenameInstrument{row.id, d.name, d.abbrev}) != 255) d = {now.name, now.abbrev};
+        break;
+      case DraftStep::Revert: d = {now.name, now.abbrev}; break;
+      case DraftStep::Keep: break;
+    }
+    ImGui::SameLine();
+    std::vector<theme::DropdownItem<std::uint16_t>> items;
+    for (MergeRow& m : merge_rows(e.map, row.id))
+      items.push_back(m.into ? theme::DropdownItem<std::uint16_t>::Choice(std::move(m.label), *m.into)
+                             : theme::DropdownItem<std::uint16_t>::Header(std::move(m.label)));
+    // The instrument's own id is in no row: the menu shows no current value.
+    if (auto into = theme::dropdown_menu<std::uint16_t>(theme::dropdown_id("score_map_merge", {row.id}), std::nullopt,
+                                                        "Merge", row.id, items, 0))
+      e.apply(sm::edit::MergeInstruments{*into, row.id});
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+}
+
+// The selected band: whose it is, split it, remove its system, and the markings above it.
+void band_panel(da::ScoreMapEditor& e) {
+  const theme::Tokens tk = theme::tokens();
+  const auto [s, b] = *e.selected;
+  const sm::PageMap* page = e.map.page(e.page);
+  if (!page || s >= page->systems.size() || b >= page->systems[s].bands.size()) {
+    e.selected.reset();
+    return;
+  }
+  const sm::SystemMap sys = page->systems[s];
+  const std::uint32_t p = e.page;
+  theme::label({fmt::format("System {} \u00b7 band {}", s + 1, b + 1), 13, tk.text_strong});
+  std::vector<theme::DropdownItem<std::uint16_t>> players;
+  for (const sm::Instrument& i : e.map.instruments)
+    players.push_back(theme::DropdownItem<std::uint16_t>::Choice(i.name, i.id));
+  std::uint16_t plays = sys.bands[b].instrument_id;
+  if (theme::dropdown(theme::dropdown_id("score_map_assign", {p, s, b}), "Plays", plays, players, 200))
+    e.apply(sm::edit::AssignBand{plays, p, s, b});
+  const bool split = editor_chip("Split Band").fancy_tooltip("Two staves read as one: split this band in half").clicked;
+  ImGui::SameLine();
+  const bool remove =
+      editor_chip("Remove System", true, true).fancy_tooltip("Not music: a title or a footnote").clicked;
+  if (split) e.apply(sm::edit::SplitBand{p, s, b, (sys.bands[b].top + sys.bands[b].bottom) / 2});
+  if (remove) {
+    e.apply(sm::edit::RemoveSystem{p, s});
+    return;
+  }
+  ImGui::Dummy(ImVec2(1, 12));
+  theme::label({"Markings above every part", 13, tk.text_strong});
+  for (std::uint32_t k = 0; k < sys.markings.size(); ++k) {
+    const sm::Marking& m = sys.markings[k];
+    ImGui::PushID(static_cast<int>(k));
+    const ImGuiID draft_id = ImGui::GetID(fmt::format("score_map_marking_text {} {} {}", p, s, k).c_str());
+    sm::MarkingKind kind = m.kind;
+    theme::dropdown(theme::dropdown_id("score_map_kind", {p, s, k}), std::nullopt, kind, kind_items(), 118);
+    ImGui::SameLine();
+    auto& texts = drafts_here().markings;
+    std::string& draft = texts.try_emplace(draft_id, m.text).first->second;
+    const Field field = text_field("text", draft, "", 100);
+    if (kind != m.kind || (field.lost_focus && draft != m.text)) {
+      e.apply(sm::edit::EditMarking{kind, p, s, k, draft});
+      texts.erase(draft_id);
+    }
+    ImGui::SameLine();
+    if (chip_button("Delete", true, true)) {
+      e.apply(sm::edit::RemoveMarking{p, s, k});
+      texts.erase(draft_id);
     }
     ImGui::PopID();
   }
-  ImGui::Dummy(ImVec2(1, 12));
-  if (chip_button("Add Instrument")) e.apply(sm::edit::AddInstrument{next_instrument_name(e.map), ""});
+  if (chip_button("Add Marking")) e.apply(new_marking(p, s, sys));
 }
 
 }  // namespace
+
+void side_panel(da::ScoreMapEditor& e) {
+  const theme::Tokens tk = theme::tokens();
+  ImGui::PushID("score_map_side_panel");
+  theme::label({"Instruments", 13, tk.text_strong});
+  NameDrafts& drafts = drafts_here().names[ImGui::GetID("score_map_name_drafts")];
+  instrument_rows(e, drafts);
+  std::erase_if(drafts, [&](const auto& kv) { return e.map.instrument(kv.first) == nullptr; });
+  ImGui::Dummy(ImVec2(1, 12));
+  if (chip_button("Add Instrument")) e.apply(sm::edit::AddInstrument{next_instrument_name(e.map), ""});
+  ImGui::Dummy(ImVec2(1, 12));
+  theme::rule();
+  ImGui::Dummy(ImVec2(1, 12));
+  if (e.selected)
+    band_panel(e);
+  else
+    theme::label({"Click a band on the page to change it.", 12, tk.text_muted});
+  ImGui::PopID();
+}
+
+theme::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
+  using theme::rgb;
+  struct Row {
+    theme::Color32 fill, text, outline, danger_fill, danger_text, danger_outline;
+  };
+  static constexpr std::array<Row, theme::kThemeCount> kRows{{
+      {rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8), rgb(0x5A, 0x4A, 0x38), rgb(0x14, 0x11, 0x10),
+       rgb(0xD6, 0x6A, 0x54), rgb(0x2E, 0x27, 0x21)},
+      {rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7), rgb(0xFF, 0xFF, 0xFF),
+       rgb(0xC0, 0x32, 0x22), rgb(0xD2, 0xD2, 0xD7)},
+      {rgb(0xFA, 0xF5, 0xED), rgb(0x1C, 0x15, 0x0D), rgb(0xD8, 0xC8, 0xB0), rgb(0xFA, 0xF5, 0xED),
+       rgb(0xB8, 0x2E, 0x1E), rgb(0xD8, 0xC8, 0xB0)},
+      {rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A), rgb(0xFA, 0xF5, 0xED),
+       rgb(0xB8, 0x2E, 0x1E), rgb(0xD8, 0xC8, 0xB0)},
+      {rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA), rgb(0xF8, 0xFB, 0xFF),
+       rgb(0xCC, 0x34, 0x34), rgb(0xCC, 0xDA, 0xEA)},
+  }};
+  const Row& r = kRows[theme::theme_index(t)];
+  return danger ? theme::ChipStyle{r.danger_fill, r.danger_text, r.danger_outline, 14}
+                : theme::ChipStyle{r.fill, r.text, r.outline, 13};
+}
+
+DraftStep draft_step(const sm::Instrument& now, const NameDraft& d, bool left, bool focused) {
+  const bool changed = d.name != now.name || d.abbrev != now.abbrev;
+  if (!changed) return DraftStep::Keep;
+  if (left) return DraftStep::Commit;
+  return focused ? DraftStep::Keep : DraftStep::Revert;
+}
+
+std::vector<MergeRow> merge_rows(const sm::ScoreMap& map, std::uint16_t id) {
+  const sm::Instrument* self = map.instrument(id);
+  std::vector<MergeRow> rows{{fmt::format("Fold {} into", self ? self->name : ""), std::nullopt}};
+  for (const sm::Instrument& i : map.instruments)
+    if (i.id != id) rows.push_back({i.name, i.id});
+  return rows;
+}
+
+sm::edit::AddMarking new_marking(std::uint32_t page, std::uint32_t system, const sm::SystemMap& s) {
+  const float top = std::max(0.0f, s.header ? s.header->top : s.bounds.top - 0.03f);
+  return sm::edit::AddMarking{page, system, "A", sm::NormRect{s.bounds.left, top, s.bounds.left + 0.06f, s.bounds.top},
+                              sm::MarkingKind::rehearsal};
+}
 
 std::string handle_text(const Handle& h) {
   if (const auto* b = std::get_if<Boundary>(&h))
@@ -187,6 +392,22 @@ std::string handle_text(const Handle& h) {
   if (const auto* x = std::get_if<EdgeHandle>(&h))
     return fmt::format("Edge {{ system: {}, edge: {} }}", x->system, edge_name(x->edge));
   return fmt::format("HeaderTop {{ system: {} }}", std::get<HeaderTop>(h).system);
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> band_at(const sm::PageMap& page, float x, float y) {
+  for (std::uint32_t s = 0; s < page.systems.size(); ++s) {
+    const sm::SystemMap& sys = page.systems[s];
+    if (x < sys.bounds.left || x > sys.bounds.right) continue;
+    for (std::uint32_t k = 0; k < sys.bands.size(); ++k)
+      if (sys.bands[k].top <= y && y <= sys.bands[k].bottom) return std::make_pair(s, k);
+  }
+  return std::nullopt;
+}
+
+std::string band_label(const sm::ScoreMap& map, std::uint16_t id) {
+  const sm::Instrument* i = map.instrument(id);
+  if (!i) return "?";
+  return i->abbrev.empty() ? i->name : i->abbrev;
 }
 
 std::vector<HandleLine> handles(std::uint32_t i, const sm::SystemMap& s) {
@@ -210,19 +431,9 @@ sm::edit::ScoreMapEdit drag_edit(std::uint32_t page, const Handle& h, float valu
   return sm::edit::MoveHeaderTop{page, std::get<HeaderTop>(h).system, value};
 }
 
-theme::Color32 band_color(std::uint16_t id) {
-  const theme::Color32 c = kPalette[id % 8];
-  return theme::from_unmultiplied(c.r, c.g, c.b, 46);
-}
+theme::Color32 band_color(std::uint16_t id) { return palette_color(id, 46); }
 
-theme::Color32 band_color_straight(std::uint16_t id) {
-  // The toolkit blends unmultiplied colours: undo the premultiplication in linear light.
-  const theme::Color32 c = band_color(id);
-  if (c.a == 0) return c;
-  const float a = static_cast<float>(c.a) / 255.0f;
-  auto channel = [&](std::uint8_t v) { return theme::srgb_from_linear(std::min(1.0f, theme::linear_from_srgb(v) / a)); };
-  return theme::rgba(channel(c.r), channel(c.g), channel(c.b), c.a);
-}
+theme::Color32 band_color_straight(std::uint16_t id) { return unmultiplied(band_color(id)); }
 
 StepperLabel stepper_label(const da::ScoreMapEditor& e) {
   const std::uint32_t n = std::max<std::uint32_t>(e.map.page_count, 1);
@@ -280,18 +491,17 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::Dummy(ImVec2(1, 12));
   ImGui::BeginGroup();
   page_preview(e, view);
-  if (chip_button("\u25c0", e.page != 0)) step_page(e, -1);
+  if (editor_chip("\u25c0", e.page != 0, false, 44).fancy_tooltip("Previous page").clicked) step_page(e, -1);
   ImGui::SameLine();
   const StepperLabel stepper = stepper_label(e);
   theme::label({stepper.text, 12.5f, stepper.review ? tk.danger : tk.text});
   ImGui::SameLine();
-  if (chip_button("\u25b6", e.page + 1 < std::max<std::uint32_t>(e.map.page_count, 1))) step_page(e, 1);
+  const bool next = e.page + 1 < std::max<std::uint32_t>(e.map.page_count, 1);
+  if (editor_chip("\u25b6", next, false, 44).fancy_tooltip("Next page").clicked) step_page(e, 1);
   ImGui::EndGroup();
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
-  ImGui::PushItemWidth(320);
   side_panel(e);
-  ImGui::PopItemWidth();
   ImGui::Dummy(ImVec2(320, 1));
   ImGui::EndGroup();
   if (e.error) {
@@ -306,7 +516,7 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   if (chip_button("Redo", !e.redo.empty())) redo(e);
   if (view.stored_map) {
     ImGui::SameLine();
-    if (chip_button("Remove Part Map")) result = kRemove;
+    if (chip_button("Remove Part Map", true, true)) result = kRemove;
   }
   ImGui::SameLine();
   ImGui::BeginDisabled(!save_enabled(e));

@@ -4,13 +4,17 @@
 // window that shows the analysis while it runs. The decisions are pure functions; `render` and
 // `render_progress` draw them.
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "client/src/document_actions/score_map.hpp"
+#include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router::score_map_ui {
 
@@ -42,6 +46,12 @@ struct HandleLine {
 };
 std::vector<HandleLine> handles(std::uint32_t system, const sm::SystemMap& s);
 
+// The band a click at the normalised point (x, y) selects: in the first system holding x whose
+// band holds y, the first such band; none between systems or bands.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> band_at(const sm::PageMap& page, float x, float y);
+// A band's label: the instrument's abbreviation, else its name, "?" for an unknown instrument.
+std::string band_label(const sm::ScoreMap& map, std::uint16_t id);
+
 // The edit a drag of `h` to `value` (clamped to 0..1) makes on page `page`.
 sm::edit::ScoreMapEdit drag_edit(std::uint32_t page, const Handle& h, float value);
 
@@ -49,6 +59,33 @@ sm::edit::ScoreMapEdit drag_edit(std::uint32_t page, const Handle& h, float valu
 // colour unmultiplied for drawing.
 theme::Color32 band_color(std::uint16_t id);
 theme::Color32 band_color_straight(std::uint16_t id);
+
+// The editor's secondary buttons in the active theme's colours: neutral (13-point text) or danger
+// (14-point text).
+theme::ChipStyle chip_colors(theme::AppTheme t, bool danger);
+
+// The texts being typed into an instrument's row, by instrument id, kept between frames.
+struct NameDraft {
+  std::string name, abbrev;
+  bool operator==(const NameDraft&) const = default;
+};
+using NameDrafts = std::map<std::uint16_t, NameDraft>;
+
+// What a row does with its drafts this frame: a field was left (`left`) or one of them holds the
+// focus (`focused`). Commit when a field was left with changed texts; revert when the texts
+// changed under a row nobody is typing in (an undo, for example).
+enum class DraftStep { Keep, Commit, Revert };
+DraftStep draft_step(const sm::Instrument& now, const NameDraft& d, bool left, bool focused);
+
+// The "Merge" list of an instrument: the heading, then every other instrument by name.
+struct MergeRow {
+  std::string label;
+  std::optional<std::uint16_t> into;  // none: the heading
+};
+std::vector<MergeRow> merge_rows(const sm::ScoreMap& map, std::uint16_t id);
+
+// The marking "Add Marking" places above system `system` of page `page`.
+sm::edit::AddMarking new_marking(std::uint32_t page, std::uint32_t system, const sm::SystemMap& s);
 
 // "Page 2 of 5 · 3 systems · check this page"; `review` tells whether the notice is shown.
 struct StepperLabel {
@@ -72,6 +109,9 @@ struct PageView {
   float width = 612, height = 792;
   bool stored_map = false;
 };
+
+// The instrument list and the selected band's panel, 320 points wide; edits go through `apply`.
+void side_panel(document_actions::ScoreMapEditor& e);
 
 // Draws the editor for one frame.
 std::uint8_t render(document_actions::ScoreMapEditor& e, const PageView& view);
