@@ -193,7 +193,7 @@ class AppBarServices : public options_bar::BarServices {
       case R::MetricRuler: bars::metric_ruler_row(app_, row, ctx); break;
       case R::MaskingTape: bars::masking_tape_row(app_, row, ctx, peek_hold_); break;
       case R::Hairpin: bars::hairpin_row(app_, row, ctx); break;
-      case R::PianoKeyboard: bars::piano_keyboard_row(app_, row); break;
+      case R::PianoKeyboard: bars::piano_keyboard_row(app_, row, ctx); break;
       case R::Staff: bars::staff_row(app_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
       case R::Audition: audition_row(row); break;

@@ -25,6 +25,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
 
 namespace client::app {
 
@@ -242,6 +243,30 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   return staff;
 }
 
+instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app) {
+  const ToolStyles& s = *app.tool_styles;
+  instrument_tools::KeyboardTool& keyboard = app.board->tools->instruments->dials.keyboard;
+  keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
+                    s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+  keyboard.save_settings = [&app](const instrument_tools::KeyboardArmed& a) {
+    toolbox::KeyboardValues armed{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
+    toolbox::save_keyboard_arming(armed, *app.history);
+    adopt_keyboard_arming(app);
+  };
+  return keyboard;
+}
+
+void adopt_keyboard_arming(PdfViewerApp& app) {
+  const instrument_tools::KeyboardArmed& a = app.board->tools->instruments->dials.keyboard.armed;
+  ToolStyles& s = *app.tool_styles;
+  s.piano_keyboard_preset = a.preset;
+  s.piano_keyboard_octaves = a.octaves;
+  s.piano_keyboard_labels = a.labels;
+  s.piano_keyboard_hand = a.hand;
+  s.piano_keyboard_scale = a.scale;
+  s.piano_keyboard_color = a.color;
+}
+
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
   if (!app.annotations->doc) return std::nullopt;
   auto txn = app.annotations->doc->transact();
@@ -305,8 +330,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   if (tool == ToolType::FretboardDiagram) return false;
 
   const ToolStyles& s = *app.tool_styles;
-  it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
-                             s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+  keyboard_tool(app);
   notation_tools::StaffContext staff = staff_context(app);
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   it.dials.harmonic.style = s.violin_harmonic_style;
