@@ -2,8 +2,15 @@
 // the next system.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -216,6 +223,62 @@ TEST(PageReadingNamed, CarriedStateMatchesByPositionThenByUniqueNames) {
   // Texts take the first of the name whatever the counts.
   EXPECT_EQ(*named_text(violins, one_violin, 0), 1);
   EXPECT_EQ(*named_text(violins, one_violin, 1), 4);
+}
+
+
+// An engraved page whose bar is cut by a line break after an F sharp: the F that opens the next
+// line sounds F sharp, as the accidental is still in force, while a natural written on the next
+// line cancels it. LilyPond engraves the page from the source written here.
+std::vector<notation::PageNotation> engrave(const std::string& name, const std::string& music) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("line-breaks-" + name);
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream ly(dir / "score.ly");
+    ly << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 }\n"
+       << "\\score { \\new Staff { \\clef treble \\key c \\major \\time 3/4 " << music << " } \\layout { } }\n";
+  }
+  const auto r = test_support::run_tool({"lilypond", "-dno-point-and-click", "-o", "score", "score.ly"},
+                                        test_support::ToolOptions{{}, {}, dir});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream in(dir / "score.pdf", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  auto pdf = pdf::ScorePdf::load(bytes);
+  EXPECT_TRUE(pdf.has_value());
+  if (!pdf) return {};
+  return read_score(*pdf);
+}
+
+// The pitches of the page's bars, bar by bar; a bar without a complete reading is empty.
+std::vector<std::vector<int>> pitches(const std::vector<notation::PageNotation>& pages) {
+  std::vector<std::vector<int>> out;
+  for (const auto& page : pages)
+    for (const Measure& m : page.measures) {
+      std::vector<int> bar;
+      if (const MeasureMusic* r = notation::reading_of(m.music))
+        for (const NoteEvent& n : r->notes) bar.push_back(n.midi);
+      out.push_back(bar);
+    }
+  return out;
+}
+
+TEST(LineBreaks, AnEngravedBarCutAfterASharpKeepsItOnTheNextLine) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  struct Case {
+    const char* name;
+    const char* music;
+    std::vector<std::vector<int>> bars;
+  };
+  const std::vector<Case> cases = {
+      {"carried", "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'4 | g'2. \\bar \"|.\"", {{60, 62, 64}, {60, 66}, {66}, {67}}},
+      {"other-octave", "c'4 d' e' | c'4 fis' \\bar \"\" \\break f''4 | g'2. \\bar \"|.\"",
+       {{60, 62, 64}, {60, 66}, {77}, {67}}},
+      {"cancelled", "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'!4 | g'2. \\bar \"|.\"",
+       {{60, 62, 64}, {60, 66}, {65}, {67}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pitches(engrave(c.name, c.music)), c.bars);
+  }
 }
 
 }  // namespace
