@@ -235,6 +235,8 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   staff.may_change = change_rule(app);
   staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
   staff.close_undo_step = undo_step_closer(app);
+  // A bar that starts playing quiets the tape, the score and passage, and a sounding chord.
+  staff.silence_others = [&app] { silence_players(app, true); };
   staff.save_settings = [&app](const shared::staff_bar::StaffArmed& armed) {
     app.tool_styles->staff_armed = armed;
     app.history->config.last_staff_armed = armed;
