@@ -148,8 +148,9 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   EXPECT_EQ(button("page_pill", "Next score"), nullptr) << "no bottom bar";
   const sh::DrawnItem* next = button("setlist_pill", "Next score");
   ASSERT_NE(next, nullptr) << "the floating pill";
-  EXPECT_NEAR(next->rect.max_y, 800 - 16, 40) << "at the bottom of the board";
-  EXPECT_LT(next->rect.min_x, 640) << "on its left";
+  // The harness's window is 800 by 600 points.
+  EXPECT_GT(next->rect.max_y, 600 - 16 - 30) << "at the bottom of the board";
+  EXPECT_LT(next->rect.min_x, 400) << "on its left";
   h.click({(next->rect.min_x + next->rect.max_x) / 2, (next->rect.min_y + next->rect.max_y) / 2});
   ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
   ASSERT_TRUE(run_until_pages(h, *app));
