@@ -152,8 +152,8 @@ TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTh
   namespace pk = shared::piano_keyboard;
   // The dots a preset gives a diagram with the stored one's other values.
   auto dots_of = [](const pk::PianoKeyboardData& d, pk::KeyboardPreset preset) {
-    return pk::PianoKeyboardData::from_preset(d.id, d.author, d.page_index, d.pos, preset, d.octaves, d.labels,
-                                              d.hand, d.scale, d.color)
+    return pk::PianoKeyboardData::from_preset(d.id, d.author, d.page_index, d.pos, preset, d.octaves, d.labels, d.hand,
+                                              d.scale, d.color)
         .keys;
   };
   ASSERT_EQ(app->history->config.last_piano_keyboard_preset, pk::KeyboardPreset::FiveFinger);

@@ -417,4 +417,3 @@ TEST(PdfImageReference, QpdfAcceptsAndPdftoppmShowsThePicture) {
     EXPECT_NEAR(at(5, 15)[2], 90, 12) << name;
   }
 }
-

@@ -225,7 +225,6 @@ TEST(PageReadingNamed, CarriedStateMatchesByPositionThenByUniqueNames) {
   EXPECT_EQ(*named_text(violins, one_violin, 1), 4);
 }
 
-
 // An engraved page whose bar is cut by a line break after an F sharp: the F that opens the next
 // line sounds F sharp, as the accidental is still in force, while a natural written on the next
 // line cancels it. LilyPond engraves the page from the source written here.
@@ -269,10 +268,14 @@ TEST(LineBreaks, AnEngravedBarCutAfterASharpKeepsItOnTheNextLine) {
     std::vector<std::vector<int>> bars;
   };
   const std::vector<Case> cases = {
-      {"carried", "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'4 | g'2. \\bar \"|.\"", {{60, 62, 64}, {60, 66}, {66}, {67}}},
-      {"other-octave", "c'4 d' e' | c'4 fis' \\bar \"\" \\break f''4 | g'2. \\bar \"|.\"",
+      {"carried",
+       "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'4 | g'2. \\bar \"|.\"",
+       {{60, 62, 64}, {60, 66}, {66}, {67}}},
+      {"other-octave",
+       "c'4 d' e' | c'4 fis' \\bar \"\" \\break f''4 | g'2. \\bar \"|.\"",
        {{60, 62, 64}, {60, 66}, {77}, {67}}},
-      {"cancelled", "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'!4 | g'2. \\bar \"|.\"",
+      {"cancelled",
+       "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'!4 | g'2. \\bar \"|.\"",
        {{60, 62, 64}, {60, 66}, {65}, {67}}},
   };
   for (const Case& c : cases) {

@@ -11,7 +11,6 @@ namespace client::api {
 
 namespace {
 
-
 Result<HttpResponse> account_call(const Client& c, std::string_view method, std::string_view path,
                                   std::string_view token, const nlohmann::json& body) {
   auto r = c.call(method, path, token, compact(body));
@@ -24,7 +23,8 @@ Result<HttpResponse> account_call(const Client& c, std::string_view method, std:
 std::string username_refusal_message(std::uint16_t status, const nlohmann::json& answer) {
   auto code = string_member(answer, "error");
   if (status == 409 || code == std::optional<std::string>("taken")) return "That name is already taken.";
-  if (code == std::optional<std::string>("invalid_username")) return std::string(shared::signup_rules::kUsernameProblem);
+  if (code == std::optional<std::string>("invalid_username"))
+    return std::string(shared::signup_rules::kUsernameProblem);
   if (status == 401) return "Sign in again to choose your name.";
   if (status == 400) return std::string(shared::signup_rules::kUsernameProblem);
   return "Could not save your name. Please try again.";

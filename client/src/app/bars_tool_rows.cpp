@@ -167,9 +167,10 @@ std::optional<std::string> keyboard_in_hand(PdfViewerApp& app) {
 }
 
 // Writes the diagram in hand again when `change` leaves it other than stored; true when written.
-bool restyle_keyboard_in_hand(PdfViewerApp& app, instrument_tools::StampTarget& target,
-                              const std::function<shared::piano_keyboard::PianoKeyboardData(
-                                  const shared::piano_keyboard::PianoKeyboardData&)>& change) {
+bool restyle_keyboard_in_hand(
+    PdfViewerApp& app, instrument_tools::StampTarget& target,
+    const std::function<shared::piano_keyboard::PianoKeyboardData(const shared::piano_keyboard::PianoKeyboardData&)>&
+        change) {
   const auto id = keyboard_in_hand(app);
   if (!id) return false;
   const auto stored = instrument_tools::stored_piano_keyboard(target, *id);
@@ -186,8 +187,7 @@ void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::B
   namespace pk = shared::piano_keyboard;
   ToolStyles& s = *app.tool_styles;
   auto& keyboard = app.board->tools->instruments->dials.keyboard;
-  instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written,
-                                       app.local_participant_name()};
+  instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
   target.may_change = [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
     return filter(id, author);
   };
@@ -220,9 +220,8 @@ void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::B
   if (r.octaves || r.labels || r.hand) {
     if (keyboard.editor)
       keyboard.editor->working = toolbox::keyboard_with_arming(keyboard.editor->working, armed).sanitized();
-    else if (restyle_keyboard_in_hand(app, target, [&](const pk::PianoKeyboardData& d) {
-               return toolbox::keyboard_with_arming(d, armed);
-             }))
+    else if (restyle_keyboard_in_hand(
+                 app, target, [&](const pk::PianoKeyboardData& d) { return toolbox::keyboard_with_arming(d, armed); }))
       ctx.document_changed = true;
   }
   if (r.style) {

@@ -149,7 +149,8 @@ theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
     dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(c.outline), 6, 0, 1);
   }
   const float middle = pos.y + 13, centre = pos.x + 12;
-  dl->AddRectFilled({centre - 4.5f - 1, middle - 5}, {centre - 4.5f + 1, middle + 5}, theme::to_toolkit(c.accent), 0.5f);
+  dl->AddRectFilled({centre - 4.5f - 1, middle - 5}, {centre - 4.5f + 1, middle + 5}, theme::to_toolkit(c.accent),
+                    0.5f);
   dl->AddTriangleFilled({centre + 4.5f, middle - 5}, {centre + 4.5f, middle + 5}, {centre - 3, middle},
                         theme::to_toolkit(c.accent));
   theme::draw_text_anchored(dl, {pos.x + 26, middle}, {0, 0.5f}, "Jump to Beginning", 13.5f,
