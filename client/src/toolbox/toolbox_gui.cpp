@@ -347,7 +347,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   // The playback pop-up below the "Playback options" key.
   if (r.playback_shown && s.playback_menu_open && menu_key) {
     out.repaint = true;
-    r.play_menu_result = show_score_play_menu(reg, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme,
+    r.play_menu_result = show_score_play_menu(reg, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
                                               s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
   }
   return out;
