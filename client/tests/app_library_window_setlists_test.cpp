@@ -139,7 +139,7 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   ASSERT_TRUE(run_until_pages(h, *app));
   frames();
-  auto button = [&](std::string_view window, std::string_view label) -> const sh::DrawnItem* {
+  auto button = [&](const char* window, std::string_view label) -> const sh::DrawnItem* {
     const auto id = frame_testing::label_id(window, label);
     for (const auto& item : h.last_items())
       if (item.id == id) return &item;

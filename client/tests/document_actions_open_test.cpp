@@ -171,8 +171,8 @@ TEST(DocumentOpenPicture, EachConversionTakesAFreeNameAndAnEmptyPictureWritesNot
   const std::string keep = "%PDF-1.4 an existing score";
   write_bytes(t / "photo.pdf", Bytes(keep.begin(), keep.end()));
   PictureResult first = convert_picture(t / "photo.png"), second = convert_picture(t / "photo.png");
-  ASSERT_TRUE(std::holds_alternative<std::pair<fs::path, Bytes>>(first));
-  ASSERT_TRUE(std::holds_alternative<std::pair<fs::path, Bytes>>(second));
+  ASSERT_EQ(first.index(), 0u) << std::get<std::string>(first);
+  ASSERT_EQ(second.index(), 0u) << std::get<std::string>(second);
   const auto& [first_path, first_bytes] = std::get<0>(first);
   const auto& [second_path, second_bytes] = std::get<0>(second);
   EXPECT_EQ(first_path.filename(), "photo (2).pdf");
@@ -186,7 +186,7 @@ TEST(DocumentOpenPicture, EachConversionTakesAFreeNameAndAnEmptyPictureWritesNot
 
   write_bytes(t / "empty.png", {});
   const PictureResult empty = convert_picture(t / "empty.png");
-  ASSERT_TRUE(std::holds_alternative<std::string>(empty));
+  ASSERT_EQ(empty.index(), 1u);
   EXPECT_EQ(std::get<std::string>(empty), "That file is empty");
   EXPECT_FALSE(fs::exists(t / "empty.pdf"));
 }

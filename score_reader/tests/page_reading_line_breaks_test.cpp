@@ -2,14 +2,16 @@
 // the next system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
-#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -225,10 +227,11 @@ TEST(PageReadingNamed, CarriedStateMatchesByPositionThenByUniqueNames) {
   EXPECT_EQ(*named_text(violins, one_violin, 1), 4);
 }
 
-// An engraved page whose bar is cut by a line break after an F sharp: the F that opens the next
-// line sounds F sharp, as the accidental is still in force, while a natural written on the next
-// line cancels it. LilyPond engraves the page from the source written here.
-std::vector<notation::PageNotation> engrave(const std::string& name, const std::string& music) {
+// An engraved line that ends in the middle of a bar, after an F sharp: the staff reading keeps,
+// for each bar, the accidentals written in it (step and x) and what they leave in force at its
+// end, which the bar's second piece on the next line takes over. LilyPond engraves the page from
+// the source written here.
+std::vector<staff_reading::StaffRead> engrave(const std::string& name, const std::string& music) {
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("line-breaks-" + name);
   std::filesystem::create_directories(dir);
   {
@@ -244,43 +247,50 @@ std::vector<notation::PageNotation> engrave(const std::string& name, const std::
   auto pdf = pdf::ScorePdf::load(bytes);
   EXPECT_TRUE(pdf.has_value());
   if (!pdf) return {};
-  return read_score(*pdf);
+  auto prims = pdf->page(0);
+  return staff_reading::read_page(page::PageScene::build(prims));
 }
 
-// The pitches of the page's bars, bar by bar; a bar without a complete reading is empty.
-std::vector<std::vector<int>> pitches(const std::vector<notation::PageNotation>& pages) {
-  std::vector<std::vector<int>> out;
-  for (const auto& page : pages)
-    for (const Measure& m : page.measures) {
-      std::vector<int> bar;
-      if (const MeasureMusic* r = notation::reading_of(m.music))
-        for (const NoteEvent& n : r->notes) bar.push_back(n.midi);
-      out.push_back(bar);
-    }
-  return out;
-}
-
-TEST(LineBreaks, AnEngravedBarCutAfterASharpKeepsItOnTheNextLine) {
+TEST(LineBreaks, AnEngravedBarCutAfterASharpLeavesItInForceForTheNextLine) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
+  constexpr int32_t kF4 = 4 * 7 + 3;  // F above middle C
   struct Case {
     const char* name;
     const char* music;
-    std::vector<std::vector<int>> bars;
+    std::map<int32_t, int32_t> in_force;  // of the cut bar's first piece
+    std::vector<int32_t> written;          // the steps its accidentals alter
   };
   const std::vector<Case> cases = {
-      {"carried",
-       "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'4 | g'2. \\bar \"|.\"",
-       {{60, 62, 64}, {60, 66}, {66}, {67}}},
-      {"other-octave",
-       "c'4 d' e' | c'4 fis' \\bar \"\" \\break f''4 | g'2. \\bar \"|.\"",
-       {{60, 62, 64}, {60, 66}, {77}, {67}}},
-      {"cancelled",
-       "c'4 d' e' | c'4 fis' \\bar \"\" \\break f'!4 | g'2. \\bar \"|.\"",
-       {{60, 62, 64}, {60, 66}, {65}, {67}}},
+      {"sharp", "c'4 d' e' | c'4 fis' \\bar \"|\" \\break fis'4 | g'2. \\bar \"|.\"", {{kF4, 1}}, {kF4}},
+      {"sharp-then-natural", "c'4 d' e' | fis'4 f' \\bar \"|\" \\break fis''4 | g'2. \\bar \"|.\"", {{kF4, 0}},
+       {kF4, kF4}},
+      {"no-accidental", "c'4 d' e' | c'4 f'' \\bar \"|\" \\break f'4 | g'2. \\bar \"|.\"", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pitches(engrave(c.name, c.music)), c.bars);
+    const auto reads = engrave(c.name, c.music);
+    ASSERT_EQ(reads.size(), 2u) << "two staff lines";
+    for (const auto& read : reads) ASSERT_EQ(read.accidentals.size(), read.measures.size());
+    const auto& first_line = reads[0];
+    ASSERT_EQ(first_line.measures.size(), 2u);
+    const staff_reading::BarAccidentals& cut = first_line.accidentals[1];
+    EXPECT_EQ(cut.in_force, c.in_force);
+    std::vector<int32_t> steps;
+    for (const auto& [step, x] : cut.written) {
+      steps.push_back(step);
+      EXPECT_GE(x, first_line.measures[1].x0);
+      EXPECT_LT(x, first_line.measures[1].x1);
+    }
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ(steps, c.written);
+    // The first bar, whole and without accidentals, leaves nothing in force.
+    EXPECT_TRUE(first_line.accidentals[0].in_force.empty());
+    EXPECT_TRUE(first_line.accidentals[0].written.empty());
+    // The line's edges carry them to the make-up of the bar.
+    const Edges edges = edges_of(first_line.measures, first_line.accidentals);
+    const auto edge = std::find_if(edges.begin(), edges.end(), [](const auto& e) { return e.first == 1; });
+    ASSERT_NE(edge, edges.end());
+    EXPECT_EQ(edge->second.in_force, c.in_force);
   }
 }
 
