@@ -349,6 +349,10 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
     out.repaint = true;
     r.play_menu_result = show_score_play_menu(reg, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
                                               s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
+    // A press on the menu key is the key's own: its click closes the menu, which a press counted
+    // as outside the menu would first close and the click then open again.
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    if (menu_key->contains({m.x, m.y})) r.play_menu_result->clicked_outside = false;
   }
   return out;
 }
