@@ -69,15 +69,8 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
 }
 
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
-  add_score("Prelude");
-  // A second score of other content (the library keeps one record of a file's content).
-  const fs::path second = docs.path() / "Fugue.pdf";
-  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", second);
-  library_window::manager(*app)->add_file_async(second.string(), std::nullopt);
-  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  const std::string list = library_window::manager(*app)->create_setlist("Recital");
-  for (const auto& score : manifest().scores)
-    library_window::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
+  const std::string list = recital_of_two();
+  ASSERT_EQ(manifest().scores.size(), 2u);
   const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
@@ -123,14 +116,8 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
 }
 
 TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBoardsCorner) {
-  add_score("Prelude");
-  const fs::path second = docs.path() / "Fugue.pdf";
-  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", second);
-  library_window::manager(*app)->add_file_async(second.string(), std::nullopt);
-  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  const std::string list = library_window::manager(*app)->create_setlist("Recital");
-  for (const auto& score : manifest().scores)
-    library_window::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
+  const std::string list = recital_of_two();
+  ASSERT_EQ(manifest().scores.size(), 2u);
   const fs::path opens_second = manifest().scores[1].file_path;
   app->history->config.show_bottom_bar = false;
   frames();
