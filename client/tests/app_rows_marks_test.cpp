@@ -23,13 +23,13 @@ namespace sh = platform::shell;
 using frame_testing::click_control;
 using frame_testing::drag_in_frames;
 using frame_testing::on_page;
-using tools::ToolType;
+using instrument_testing::chord_player_running;
 using instrument_testing::shared_mask_state;
 using instrument_testing::staff_note_picked;
-using instrument_testing::chord_player_running;
 using instrument_testing::Stored;
 using instrument_testing::stored_ids;
 using instrument_testing::stored_staff_bars;
+using tools::ToolType;
 
 sh::Harness& rows_harness() {
   static sh::Harness* h = new sh::Harness();

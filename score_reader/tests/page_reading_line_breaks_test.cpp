@@ -258,11 +258,13 @@ TEST(LineBreaks, AnEngravedBarCutAfterASharpLeavesItInForceForTheNextLine) {
     const char* name;
     const char* music;
     std::map<int32_t, int32_t> in_force;  // of the cut bar's first piece
-    std::vector<int32_t> written;          // the steps its accidentals alter
+    std::vector<int32_t> written;         // the steps its accidentals alter
   };
   const std::vector<Case> cases = {
       {"sharp", "c'4 d' e' | c'4 fis' \\bar \"|\" \\break fis'4 | g'2. \\bar \"|.\"", {{kF4, 1}}, {kF4}},
-      {"sharp-then-natural", "c'4 d' e' | fis'4 f' \\bar \"|\" \\break fis''4 | g'2. \\bar \"|.\"", {{kF4, 0}},
+      {"sharp-then-natural",
+       "c'4 d' e' | fis'4 f' \\bar \"|\" \\break fis''4 | g'2. \\bar \"|.\"",
+       {{kF4, 0}},
        {kF4, kF4}},
       {"no-accidental", "c'4 d' e' | c'4 f'' \\bar \"|\" \\break f'4 | g'2. \\bar \"|.\"", {}, {}},
   };
