@@ -50,31 +50,6 @@ void open_screen(AccountWindow& w) {
   ASSERT_TRUE(w.app->account->sign_in_open);
 }
 
-TEST(AppAccountScreens, TheRulesOfTypedNamesPasswordsAndCodes) {
-  struct Name {
-    const char* typed;
-    const char* normalized;
-    bool fits;
-  };
-  for (const Name& n : {Name{"  @Ann_Lee ", "ann_lee", true}, Name{"ab", "ab", false}, Name{"_ann", "_ann", false},
-                        Name{"ann_", "ann_", false}, Name{"an-n", "an-n", false}, Name{"@@bo7", "bo7", true},
-                        Name{"abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345", true},
-                        Name{"abcdefghijklmnopqrstuvwxyz0123456", "abcdefghijklmnopqrstuvwxyz0123456", false}}) {
-    EXPECT_EQ(account::normalize_username(n.typed), n.normalized) << n.typed;
-    EXPECT_EQ(!account::username_problem(n.typed).has_value(), n.fits) << n.typed;
-  }
-  EXPECT_EQ(account::signup_password_problem("short", "other"), account::PasswordProblem::TooShort)
-      << "the length is judged first";
-  EXPECT_EQ(account::signup_password_problem("longenough", "longenougH"), account::PasswordProblem::Mismatch);
-  EXPECT_EQ(account::signup_password_problem("longenough", "longenough"), account::PasswordProblem::None);
-  EXPECT_FALSE(account::password_problem_text("short", "")) << "nothing is said until both are typed";
-  for (auto [code, verification, reset] : {std::tuple{"123456", true, true}, std::tuple{" 123456 ", false, true},
-                                           std::tuple{"12345a", false, false}, std::tuple{"1234567", false, false}}) {
-    EXPECT_EQ(account::is_plausible_verification_code(code), verification) << code;
-    EXPECT_EQ(account::is_plausible_reset_code(code), reset) << code;
-  }
-}
-
 TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   AccountWindow w;
   w.service.answer_json("POST", "/api/auth/email/signup", 200,
@@ -94,6 +69,9 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
     const char* sentence;
   };
   for (const Case& c : {Case{"short", "short", "Password must be at least 8 characters."},
+                        // Seven characters in fourteen bytes: characters are counted.
+                        Case{"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+                             "Password must be at least 8 characters."},
                         Case{"hunter2222", "hunter2223", "Passwords do not match."}}) {
     a.form.email = "ann@example.com";
     a.form.username = "ann";

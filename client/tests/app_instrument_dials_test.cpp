@@ -12,7 +12,9 @@
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_palette_support.hpp"
+#include "client/src/history/history.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
 
 namespace client::app {
 namespace {
@@ -144,6 +146,39 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWrit
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(keyboard_editor_id(*app).has_value());
   EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 0u);
+}
+
+TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTheNextDiagram) {
+  namespace pk = shared::piano_keyboard;
+  // The dots a preset gives a diagram with the stored one's other values.
+  auto dots_of = [](const pk::PianoKeyboardData& d, pk::KeyboardPreset preset) {
+    return pk::PianoKeyboardData::from_preset(d.id, d.author, d.page_index, d.pos, preset, d.octaves, d.labels, d.hand,
+                                              d.scale, d.color)
+        .keys;
+  };
+  ASSERT_EQ(app->history->config.last_piano_keyboard_preset, pk::KeyboardPreset::FiveFinger);
+  pick(ToolType::PianoKeyboardDiagram);
+  const float dx = 0, dy = 60;  // straight down: a slot other than the armed first one
+  const auto slot = pk::keyboard_dial_pick(dx, dy);
+  ASSERT_TRUE(slot && *slot > 0 && *slot < 5);
+  const auto picked = static_cast<pk::KeyboardPreset>(*slot);
+  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.3f);
+  drag_in_frames(h, *app, from, {from.x + dx, from.y + dy}, 6);
+  h.run_frames_until_idle(*app, 6);
+  auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  const auto first = keyboards.begin()->second;
+  EXPECT_EQ(first.keys, dots_of(first, picked));
+  EXPECT_NE(first.keys, dots_of(first, pk::KeyboardPreset::FiveFinger));
+  EXPECT_EQ(app->history->config.last_piano_keyboard_preset, picked) << "the pick is saved";
+
+  // A click (the dial released in its dead zone) places the next diagram with the armed preset.
+  h.run_frames_until_idle(*app, 4);
+  h.click(on_page(*app, 0, 0.6f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 2u);
+  for (const auto& [id, d] : keyboards) EXPECT_EQ(d.keys, dots_of(d, picked)) << id;
 }
 
 TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {

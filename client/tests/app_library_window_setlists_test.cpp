@@ -69,15 +69,8 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
 }
 
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
-  add_score("Prelude");
-  // A second score of other content (the library keeps one record of a file's content).
-  const fs::path second = docs.path() / "Fugue.pdf";
-  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", second);
-  library_window::manager(*app)->add_file_async(second.string(), std::nullopt);
-  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  const std::string list = library_window::manager(*app)->create_setlist("Recital");
-  for (const auto& score : manifest().scores)
-    library_window::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
+  const std::string list = recital_of_two();
+  ASSERT_EQ(manifest().scores.size(), 2u);
   const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
@@ -120,6 +113,41 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
   EXPECT_FALSE(w().runtime.playback.has_value());
   EXPECT_EQ(app->document_path(), opens_first) << "the score stays open";
   EXPECT_EQ(button("End setlist"), nullptr);
+}
+
+TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBoardsCorner) {
+  const std::string list = recital_of_two();
+  ASSERT_EQ(manifest().scores.size(), 2u);
+  const fs::path opens_second = manifest().scores[1].file_path;
+  app->history->config.show_bottom_bar = false;
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  click(button_of(w().layout.play, list));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frames();
+  auto button = [&](const char* window, std::string_view label) -> const sh::DrawnItem* {
+    const auto id = frame_testing::label_id(window, label);
+    for (const auto& item : h.last_items())
+      if (item.id == id) return &item;
+    return nullptr;
+  };
+  EXPECT_EQ(button("page_pill", "Next score"), nullptr) << "no bottom bar";
+  const sh::DrawnItem* next = button("setlist_pill", "Next score");
+  ASSERT_NE(next, nullptr) << "the floating pill";
+  // The harness's window is 800 by 600 points.
+  EXPECT_GT(next->rect.max_y, 600 - 16 - 30) << "at the bottom of the board";
+  EXPECT_LT(next->rect.min_x, 400) << "on its left";
+  h.click({(next->rect.min_x + next->rect.max_x) / 2, (next->rect.min_y + next->rect.max_y) / 2});
+  ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frames();
+  const sh::DrawnItem* end = button("setlist_pill", "End setlist");
+  ASSERT_NE(end, nullptr);
+  h.click({(end->rect.min_x + end->rect.max_x) / 2, (end->rect.min_y + end->rect.max_y) / 2});
+  frames();
+  EXPECT_FALSE(w().runtime.playback.has_value());
+  EXPECT_EQ(button("setlist_pill", "End setlist"), nullptr) << "gone with the setlist";
 }
 
 TEST_F(AppLibraryWindowTest, SavingAScoresMarksWithCtrlSMarksItAnnotatedInTheLibrary) {

@@ -102,6 +102,19 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     EXPECT_TRUE(frames_until([&] { return manifest().scores.size() > before; })) << name;
     return p;
   }
+  // "Prelude" and a second score of other content, "Fugue" (the library keeps one record of a
+  // file's content), both in the setlist "Recital", whose id is returned.
+  std::string recital_of_two() {
+    add_score("Prelude");
+    const fs::path second = docs.path() / "Fugue.pdf";
+    fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", second);
+    library_window::manager(*app)->add_file_async(second.string(), std::nullopt);
+    EXPECT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
+    const std::string list = library_window::manager(*app)->create_setlist("Recital");
+    for (const auto& score : manifest().scores)
+      library_window::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
+    return list;
+  }
   void choose(chrome::MenuAction action) {
     chrome::MenuRow row;
     row.action = action;

@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/tool_styles.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -24,12 +25,13 @@ namespace sh = platform::shell;
 using frame_testing::click_control;
 using frame_testing::drag_in_frames;
 using frame_testing::on_page;
-using tools::ToolType;
+using instrument_testing::chord_player_running;
 using instrument_testing::shared_mask_state;
 using instrument_testing::staff_note_picked;
 using instrument_testing::Stored;
 using instrument_testing::stored_ids;
 using instrument_testing::stored_staff_bars;
+using tools::ToolType;
 
 sh::Harness& rows_harness() {
   static sh::Harness* h = new sh::Harness();
@@ -60,6 +62,30 @@ TEST_F(AppRowsMarksTest, TheStaffToolsBarShowsItsGripsAndPlayButton) {
   EXPECT_EQ(discs(), std::make_pair(std::size_t{4}, std::size_t{1})) << "three grips and the play button, framed";
   pick(ToolType::Pen);
   EXPECT_EQ(discs(), std::make_pair(std::size_t{0}, std::size_t{0}));
+}
+
+TEST_F(AppRowsMarksTest, AStaffBarThatStartsPlayingQuietsASoundingChord) {
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.5f, 0.2f));
+  h.run_frames_until_idle(*app, 6);
+  const auto chords = stored_ids(*app, Stored::ChordStamps);
+  ASSERT_EQ(chords.size(), 1u);
+  pick(ToolType::Staff);
+  h.click(on_page(*app, 0, 0.2f, 0.45f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
+  ASSERT_TRUE(play_chord_stamp(*app, chords.front()));
+  ASSERT_TRUE(chord_player_running(*app));
+  // The staff row's play button, pressed while the chord sounds.
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+  options_bar::set_trace(false);
+  ASSERT_NE(play, nullptr) << "the staff row of the bar in hand";
+  const theme::Vec2 at = play->rect.center();
+  h.click({at.x, at.y});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(chord_player_running(*app)) << "the chord stops when the bar starts";
 }
 
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {

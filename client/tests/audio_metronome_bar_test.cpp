@@ -144,11 +144,9 @@ TEST(MetronomeBar, AParticipantSeesTheHostsMetronomeAndCanStopItForThemselves) {
   EXPECT_EQ(s.m.mode(), MetronomeMode::Following);
 }
 
-TEST(MetronomeBar, TheRailKeyTogglesTheBarAndTheGlowIsPainted) {
+TEST(MetronomeBar, TheGlowIsPaintedInItsColour) {
   BarScene s;
   auto body = [&] {
-    ImGui::SetCursorPos({10, 10});
-    (void)render_metronome_key(s.m);
     paint_glow(ImGui::GetBackgroundDrawList(),
                glow_mesh(GlowRect{0, 0, 1800, 400}, shared::metronome::MetronomeGlow{0.75f, true, true, true, true},
                          {200, 100, 50}));
@@ -164,8 +162,4 @@ TEST(MetronomeBar, TheRailKeyTogglesTheBarAndTheGlowIsPainted) {
       if (v.col == IM_COL32(200, 100, 50, 191) && (v.pos.x == 0 || v.pos.x == 1800) && (v.pos.y == 0 || v.pos.y == 400))
         ++glow_vertices;
   EXPECT_EQ(glow_vertices, 8);
-  s.h.click({30, 20}, body);
-  EXPECT_TRUE(s.m.bar_open);
-  s.h.click({30, 20}, body);
-  EXPECT_FALSE(s.m.bar_open);
 }

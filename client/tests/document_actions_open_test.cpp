@@ -163,4 +163,32 @@ TEST(DocumentOpenPicture, AnUnreadablePictureIsReportedAndOpensNothing) {
   EXPECT_FALSE(fs::exists(t / "broken.pdf"));
 }
 
+TEST(DocumentOpenPicture, EachConversionTakesAFreeNameAndAnEmptyPictureWritesNothing) {
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  Scratch t;
+  auto made = test_support::run_tool({"convert", "-size", "10x10", "xc:gray", (t / "photo.png").string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string keep = "%PDF-1.4 an existing score";
+  write_bytes(t / "photo.pdf", Bytes(keep.begin(), keep.end()));
+  PictureResult first = convert_picture(t / "photo.png"), second = convert_picture(t / "photo.png");
+  ASSERT_EQ(first.index(), 0u) << std::get<std::string>(first);
+  ASSERT_EQ(second.index(), 0u) << std::get<std::string>(second);
+  const auto& [first_path, first_bytes] = std::get<0>(first);
+  const auto& [second_path, second_bytes] = std::get<0>(second);
+  EXPECT_EQ(first_path.filename(), "photo (2).pdf");
+  EXPECT_EQ(second_path.filename(), "photo (3).pdf");
+  EXPECT_EQ(read_bytes(first_path), first_bytes);
+  EXPECT_EQ(first_bytes, second_bytes);
+  EXPECT_EQ(read_bytes(t / "photo.pdf"), Bytes(keep.begin(), keep.end()));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(t.dir)) ++files;
+  EXPECT_EQ(files, 4u) << "no temporary file is left";
+
+  write_bytes(t / "empty.png", {});
+  const PictureResult empty = convert_picture(t / "empty.png");
+  ASSERT_EQ(empty.index(), 1u);
+  EXPECT_EQ(std::get<std::string>(empty), "That file is empty");
+  EXPECT_FALSE(fs::exists(t / "empty.pdf"));
+}
+
 }  // namespace

@@ -250,33 +250,5 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   EXPECT_FALSE(base.panel_open);
 }
 
-TEST(OptionsBarPlaybackMenu, TempoBoundsAndClosing) {
-  Frames f;
-  PlaybackMenuState s;
-  uint16_t tempo = 240;
-  PlaybackMenuResult last;
-  f.body = [&] {
-    ImGui::SetCursorPosX(1000);  // the key sits at the strip's right
-    PlaybackMenuResult r = score_play_menu(s, 200, true, true, tempo);
-    if (r.tempo) last.tempo = r.tempo;
-    last.jump |= r.jump;
-  };
-  f.click("\u23f7");
-  ASSERT_TRUE(s.open);
-  f.click("+");
-  EXPECT_FALSE(last.tempo.has_value());
-  f.click("\u2212");
-  EXPECT_EQ(last.tempo, 235);
-  f.click("\u23ee Jump to Beginning");
-  EXPECT_TRUE(last.jump);
-  EXPECT_TRUE(s.open);  // a jump keeps it open
-  f.h.click({1200, 780}, f.wrapped());
-  EXPECT_FALSE(s.open);
-  // Too little room, or nothing to play: closed.
-  s.open = true;
-  EXPECT_FALSE(score_play_menu(s, 50, true, true, tempo).jump);
-  EXPECT_FALSE(s.open);
-}
-
 }  // namespace
 }  // namespace client::options_bar

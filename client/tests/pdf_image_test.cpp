@@ -417,36 +417,3 @@ TEST(PdfImageReference, QpdfAcceptsAndPdftoppmShowsThePicture) {
     EXPECT_NEAR(at(5, 15)[2], 90, 12) << name;
   }
 }
-
-TEST(PdfImageFiles, ConvertingNeverReplacesAnExistingPdf) {
-  pdf_test::TempDir dir;
-  pdf_test::write_file(dir / "photo.png", png(10, 10, 3, std::vector<uint8_t>(300, 40)));
-  const std::string keep = "%PDF-1.4 an existing score";
-  pdf_test::write_file(dir / "photo.pdf", Bytes(keep.begin(), keep.end()));
-  auto first = convert_picture_file(dir / "photo.png");
-  ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(first->filename(), "photo (2).pdf");
-  auto second = convert_picture_file(dir / "photo.png");
-  ASSERT_TRUE(second) << second.error();
-  EXPECT_EQ(second->filename(), "photo (3).pdf");
-  EXPECT_EQ(text(read_file(dir / "photo.pdf")), keep);
-  EXPECT_EQ(read_file(*first), read_file(*second));
-  // Nothing else is left in the folder (no temporary files).
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++files;
-  EXPECT_EQ(files, 4u);
-
-  auto engine = bind_pdfium();
-  ASSERT_TRUE(engine);
-  auto doc = (*engine)->open_document(read_file(*first));
-  ASSERT_TRUE(doc) << doc.error();
-  EXPECT_EQ((*doc)->page_count(), 1u);
-  engine = base::err("done");
-  doc = base::err("done");
-
-  pdf_test::write_file(dir / "empty.png", {});
-  auto bad = convert_picture_file(dir / "empty.png");
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "That file is empty");
-  EXPECT_FALSE(std::filesystem::exists(dir / "empty.pdf"));
-}

@@ -171,6 +171,42 @@ TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
   EXPECT_TRUE(tempos.empty());
 }
 
+TEST(ToolboxGui, ThePlaybackMenuKeepsTheTempoInBoundsAndJumpsWithoutClosing) {
+  Strip s;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.state.audition_bpm = 240;
+  s.settle();
+  s.click("score_play_menu");
+  ASSERT_TRUE(s.state.playback_menu_open);
+  s.settle();
+  std::vector<uint16_t> tempos;
+  int jumps = 0;
+  std::vector<bool> doubtful;
+  ToolboxCalls calls = unavailable_calls();
+  calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
+  calls.jump_score_to_beginning = [&] { ++jumps; };
+  calls.set_play_doubtful_bars = [&](bool on) { doubtful.push_back(on); };
+  s.click("score_tempo_up", calls);  // at 240 "+" is disabled
+  EXPECT_TRUE(tempos.empty());
+  s.click("score_tempo_down", calls);
+  EXPECT_EQ(tempos, (std::vector<uint16_t>{235}));
+  s.state.audition_bpm = 30;
+  s.settle();
+  tempos.clear();
+  s.click("score_tempo_down", calls);  // at 30 "−" is disabled
+  EXPECT_TRUE(tempos.empty());
+  s.click("score_tempo_up", calls);
+  EXPECT_EQ(tempos, (std::vector<uint16_t>{35}));
+  s.click("score_jump_start", calls);
+  EXPECT_EQ(jumps, 1);
+  EXPECT_TRUE(s.state.playback_menu_open) << "a jump keeps the menu open";
+  EXPECT_TRUE(doubtful.empty());
+  // The menu key again closes it.
+  s.click("score_play_menu", calls);
+  EXPECT_FALSE(s.state.playback_menu_open);
+}
+
 TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   Strip s;
   s.state.hands_free_enabled = true;

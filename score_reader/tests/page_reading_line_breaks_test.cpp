@@ -2,8 +2,17 @@
 // the next system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
+#include "score_reader/src/scene/page_scene.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_reading/page_seam.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -216,6 +225,75 @@ TEST(PageReadingNamed, CarriedStateMatchesByPositionThenByUniqueNames) {
   // Texts take the first of the name whatever the counts.
   EXPECT_EQ(*named_text(violins, one_violin, 0), 1);
   EXPECT_EQ(*named_text(violins, one_violin, 1), 4);
+}
+
+// An engraved line that ends in the middle of a bar, after an F sharp: the staff reading keeps,
+// for each bar, the accidentals written in it (step and x) and what they leave in force at its
+// end, which the bar's second piece on the next line takes over. LilyPond engraves the page from
+// the source written here.
+std::vector<staff_reading::StaffRead> engrave(const std::string& name, const std::string& music) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("line-breaks-" + name);
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream ly(dir / "score.ly");
+    ly << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 }\n"
+       << "\\score { \\new Staff { \\clef treble \\key c \\major \\time 3/4 " << music << " } \\layout { } }\n";
+  }
+  const auto r = test_support::run_tool({"lilypond", "-dno-point-and-click", "-o", "score", "score.ly"},
+                                        test_support::ToolOptions{{}, {}, dir});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream in(dir / "score.pdf", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  auto pdf = pdf::ScorePdf::load(bytes);
+  EXPECT_TRUE(pdf.has_value());
+  if (!pdf) return {};
+  auto prims = pdf->page(0);
+  return staff_reading::read_page(page::PageScene::build(prims));
+}
+
+TEST(LineBreaks, AnEngravedBarCutAfterASharpLeavesItInForceForTheNextLine) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  constexpr int32_t kF4 = 4 * 7 + 3;  // F above middle C
+  struct Case {
+    const char* name;
+    const char* music;
+    std::map<int32_t, int32_t> in_force;  // of the cut bar's first piece
+    std::vector<int32_t> written;         // the steps its accidentals alter
+  };
+  const std::vector<Case> cases = {
+      {"sharp", "c'4 d' e' | c'4 fis' \\bar \"|\" \\break fis'4 | g'2. \\bar \"|.\"", {{kF4, 1}}, {kF4}},
+      {"sharp-then-natural",
+       "c'4 d' e' | fis'4 f' \\bar \"|\" \\break fis''4 | g'2. \\bar \"|.\"",
+       {{kF4, 0}},
+       {kF4, kF4}},
+      {"no-accidental", "c'4 d' e' | c'4 f'' \\bar \"|\" \\break f'4 | g'2. \\bar \"|.\"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto reads = engrave(c.name, c.music);
+    ASSERT_EQ(reads.size(), 2u) << "two staff lines";
+    for (const auto& read : reads) ASSERT_EQ(read.accidentals.size(), read.measures.size());
+    const auto& first_line = reads[0];
+    ASSERT_EQ(first_line.measures.size(), 2u);
+    const staff_reading::BarAccidentals& cut = first_line.accidentals[1];
+    EXPECT_EQ(cut.in_force, c.in_force);
+    std::vector<int32_t> steps;
+    for (const auto& [step, x] : cut.written) {
+      steps.push_back(step);
+      EXPECT_GE(x, first_line.measures[1].x0);
+      EXPECT_LT(x, first_line.measures[1].x1);
+    }
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ(steps, c.written);
+    // The first bar, whole and without accidentals, leaves nothing in force.
+    EXPECT_TRUE(first_line.accidentals[0].in_force.empty());
+    EXPECT_TRUE(first_line.accidentals[0].written.empty());
+    // The line's edges carry them to the make-up of the bar.
+    const Edges edges = edges_of(first_line.measures, first_line.accidentals);
+    const auto edge = std::find_if(edges.begin(), edges.end(), [](const auto& e) { return e.first == 1; });
+    ASSERT_NE(edge, edges.end());
+    EXPECT_EQ(edge->second.in_force, c.in_force);
+  }
 }
 
 }  // namespace

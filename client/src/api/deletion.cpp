@@ -11,8 +11,6 @@ namespace client::api {
 
 namespace {
 
-constexpr std::string_view kUsernameRule = "Use 3–32 lowercase letters, numbers or underscores.";
-
 Result<HttpResponse> account_call(const Client& c, std::string_view method, std::string_view path,
                                   std::string_view token, const nlohmann::json& body) {
   auto r = c.call(method, path, token, compact(body));
@@ -25,9 +23,10 @@ Result<HttpResponse> account_call(const Client& c, std::string_view method, std:
 std::string username_refusal_message(std::uint16_t status, const nlohmann::json& answer) {
   auto code = string_member(answer, "error");
   if (status == 409 || code == std::optional<std::string>("taken")) return "That name is already taken.";
-  if (code == std::optional<std::string>("invalid_username")) return std::string(kUsernameRule);
+  if (code == std::optional<std::string>("invalid_username"))
+    return std::string(shared::signup_rules::kUsernameProblem);
   if (status == 401) return "Sign in again to choose your name.";
-  if (status == 400) return std::string(kUsernameRule);
+  if (status == 400) return std::string(shared::signup_rules::kUsernameProblem);
   return "Could not save your name. Please try again.";
 }
 

@@ -23,6 +23,7 @@
 #include "client/src/history/history_config.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/ui/rails.hpp"
+#include "shared/src/signup_rules/signup_rules.hpp"
 
 namespace client::app::account {
 
@@ -201,15 +202,15 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
     if (c.username_error)
       screen_text(layout, *c.username_error);
     else
-      screen_text(layout, std::string(kUsernameRule));
-    const bool allowed = !c.username_busy && !username_problem(a.username_typed);
+      screen_text(layout, std::string(shared::signup_rules::kUsernameProblem));
+    const bool allowed = !c.username_busy && !shared::signup_rules::username_problem(a.username_typed);
     ImGui::BeginDisabled(!allowed);
     const bool save = button("Continue", layout.username_save) || (enter && allowed);
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool leave = button("Sign out", layout.username_sign_out);
     ImGui::End();
-    if (save && allowed) c.set_username(normalize_username(a.username_typed), app.repaint);
+    if (save && allowed) c.set_username(shared::signup_rules::normalize_username(a.username_typed), app.repaint);
     if (leave) a.sign_out_requested = true;
     return;
   }

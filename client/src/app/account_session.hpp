@@ -21,18 +21,7 @@ class AuthController;
 namespace client::app {
 
 namespace account {
-// What is wrong with a new password and its confirmation: too short (judged first), not matching.
-enum class PasswordProblem { None, TooShort, Mismatch };
-PasswordProblem signup_password_problem(std::string_view password, std::string_view confirmation);
-// Exactly six ASCII digits (the e-mail code); the reset code may carry white space around them.
-bool is_plausible_verification_code(std::string_view code);
-bool is_plausible_reset_code(std::string_view code);
-// The user-name rule: trimmed, leading "@" dropped, ASCII letters lower-cased; then 3 to 32 of
-// a-z, 0-9 and "_", not beginning or ending with "_".
-inline constexpr std::string_view kUsernameRule = "Use 3–32 lowercase letters, numbers or underscores.";
-std::string normalize_username(std::string_view typed);
-std::optional<std::string> username_problem(std::string_view typed);
-// The sentence shown under the password fields, or none.
+// The sentence shown under the password fields, by the sign-up rules once both are typed, or none.
 std::optional<std::string> password_problem_text(std::string_view password, std::string_view confirmation);
 
 bool signed_in(const PdfViewerApp& app);

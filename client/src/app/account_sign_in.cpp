@@ -25,8 +25,11 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "shared/src/signup_rules/signup_rules.hpp"
 
 namespace client::app::account {
+
+namespace signup_rules = shared::signup_rules;
 
 using widgets::button;
 using widgets::input;
@@ -38,8 +41,6 @@ void text(SignInLayout& layout, std::string line) {
   layout.texts.push_back(std::move(line));
 }
 
-constexpr std::string_view kTooShort = "Password must be at least 8 characters.";
-constexpr std::string_view kMismatch = "Passwords do not match.";
 constexpr std::string_view kSpamHint = "Don't see it? Check your spam or junk folder.";
 
 // The code field: what is typed is kept as the service compares it, six characters at most.
@@ -87,51 +88,11 @@ void resend_line(SignInLayout& layout, std::uint64_t wait, const char* waiting_t
 
 }  // namespace
 
-std::string normalize_username(std::string_view typed) {
-  std::string out = api::trim_unicode(std::string(typed));
-  out.erase(0, out.find_first_not_of('@') == std::string::npos ? out.size() : out.find_first_not_of('@'));
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
-
-std::optional<std::string> username_problem(std::string_view typed) {
-  const std::string name = normalize_username(typed);
-  const bool fits = name.size() >= 3 && name.size() <= 32 && name.front() != '_' && name.back() != '_' &&
-                    std::all_of(name.begin(), name.end(), [](char ch) {
-                      return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-                    });
-  if (fits) return std::nullopt;
-  return std::string(kUsernameRule);
-}
-
-PasswordProblem signup_password_problem(std::string_view password, std::string_view confirmation) {
-  if (password.size() < 8) return PasswordProblem::TooShort;
-  if (password != confirmation) return PasswordProblem::Mismatch;
-  return PasswordProblem::None;
-}
-
 std::optional<std::string> password_problem_text(std::string_view password, std::string_view confirmation) {
   if (password.empty() || confirmation.empty()) return std::nullopt;
-  switch (signup_password_problem(password, confirmation)) {
-    case PasswordProblem::TooShort:
-      return std::string(kTooShort);
-    case PasswordProblem::Mismatch:
-      return std::string(kMismatch);
-    case PasswordProblem::None:
-      break;
-  }
-  return std::nullopt;
-}
-
-bool is_plausible_verification_code(std::string_view code) {
-  return code.size() == 6 && std::all_of(code.begin(), code.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-bool is_plausible_reset_code(std::string_view code) {
-  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front()))) code.remove_prefix(1);
-  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.remove_suffix(1);
-  return is_plausible_verification_code(code);
+  const auto problem = signup_rules::signup_password_problem(password, confirmation);
+  if (!problem) return std::nullopt;
+  return std::string(signup_rules::password_problem_sentence(*problem));
 }
 
 void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
@@ -170,7 +131,7 @@ void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) 
     text(layout, fmt::format("We sent a six-digit code to {}. Enter it here, or open the link in the message.", email));
     text(layout, std::string(kSpamHint));
     code_field(form.code);
-    if (button("Verify", layout.verify) && is_plausible_verification_code(form.code))
+    if (button("Verify", layout.verify) && signup_rules::is_plausible_verification_code(form.code))
       c.begin_email_verification(email, form.code, app.repaint);
     resend_line(layout, wait, "You can send it again in {}s",
                 [&] { c.begin_resend_verification(email, app.repaint); });
@@ -188,8 +149,8 @@ void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) 
     if (auto problem = password_problem_text(form.password, form.confirm)) error_line(layout, *problem);
     if (busy) {
       text(layout, "…");
-    } else if (button("Reset Password", layout.reset_password) && is_plausible_reset_code(form.code) &&
-               signup_password_problem(form.password, form.confirm) == PasswordProblem::None) {
+    } else if (button("Reset Password", layout.reset_password) && signup_rules::is_plausible_reset_code(form.code) &&
+               !signup_rules::signup_password_problem(form.password, form.confirm)) {
       c.begin_reset_password(email, form.code, form.password, form.confirm, app.repaint);
     }
     if (error) error_line(layout, *error);
@@ -224,7 +185,7 @@ void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) 
     }
     if (form.sign_up) {
       if (button("Sign Up", layout.email_sign_in) && !c.busy &&
-          signup_password_problem(form.password, form.confirm) == PasswordProblem::None)
+          !signup_rules::signup_password_problem(form.password, form.confirm))
         c.begin_email_sign_up(form.email, form.username, form.password, form.confirm, app.repaint);
     } else if (button("Log In", layout.email_sign_in) && !c.busy) {
       c.begin_email_sign_in(form.email, form.password, app.repaint);

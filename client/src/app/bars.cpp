@@ -8,6 +8,7 @@
 #include "client/src/app/overlays.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
@@ -20,6 +21,9 @@
 #include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
@@ -194,7 +198,7 @@ class AppBarServices : public options_bar::BarServices {
       case R::MetricRuler: bars::metric_ruler_row(app_, row, ctx); break;
       case R::MaskingTape: bars::masking_tape_row(app_, row, ctx, peek_hold_); break;
       case R::Hairpin: bars::hairpin_row(app_, row, ctx); break;
-      case R::PianoKeyboard: bars::piano_keyboard_row(app_, row); break;
+      case R::PianoKeyboard: bars::piano_keyboard_row(app_, row, ctx); break;
       case R::Staff: bars::staff_row(app_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
       case R::Audition: audition_row(row); break;
@@ -322,8 +326,49 @@ void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;
 }
 
+namespace {
+
+// The setlist's controls floating at the board's bottom left, for when the bottom bar that would
+// hold them is hidden or the window is in full screen. Only a local document shows them.
+bool render_setlist_pill(PdfViewerApp& app) {
+  if (!std::holds_alternative<mode::LocalDocument>(app.mode)) return false;
+  const std::optional<document_actions::SetlistControls> setlist = library_window::setlist_controls(app);
+  if (!setlist) return false;
+  const theme::AppTheme th = theme::active_theme();
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos({16, display.y - 16}, ImGuiCond_Always, {0, 1});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  document_actions::SetlistPresses presses;
+  if (ImGui::Begin("setlist_pill", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
+    ImGui::GetBackgroundDrawList()->AddRectFilled({at.x - 4, at.y + 2}, {at.x + size.x + 4, at.y + size.y + 8},
+                                                  theme::to_toolkit(shadow), 16);
+    presses = document_actions::render_setlist_controls(*setlist);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  if (!(presses.previous || presses.next || presses.end)) return false;
+  library_window::press_setlist(app, presses);
+  return true;
+}
+
+}  // namespace
+
 void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!on_board(app) || !f.imgui() || !app.history->config.show_bottom_bar || !app.annotations->doc) return;
+  if (!on_board(app) || !f.imgui()) return;
+  if ((!app.history->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(app)) {
+    f.request_repaint();
+    return;
+  }
+  if (!app.history->config.show_bottom_bar || !app.annotations->doc) return;
   options_bar::BarContext ctx = context_of(app, f);
   BoardState& b = *app.board;
   options_bar::BottomBarView view;

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <functional>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
@@ -13,6 +15,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
@@ -299,13 +302,54 @@ void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext
   if (changed) ctx.document_changed = true;
 }
 
-void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row) {
+namespace {
+
+// The diagram the keyboard row changes: the selected one, else the one placed last.
+std::optional<std::string> keyboard_in_hand(PdfViewerApp& app) {
+  const auto& sel = app.board->tools->selection;
+  if (sel && sel->kind == tools::SelKind::PianoKeyboard) return sel->id;
+  return app.board->tools->instruments->dials.keyboard.last_placed;
+}
+
+// Writes the diagram in hand again when `change` leaves it other than stored; true when written.
+bool restyle_keyboard_in_hand(
+    PdfViewerApp& app, instrument_tools::StampTarget& target,
+    const std::function<shared::piano_keyboard::PianoKeyboardData(const shared::piano_keyboard::PianoKeyboardData&)>&
+        change) {
+  const auto id = keyboard_in_hand(app);
+  if (!id) return false;
+  const auto stored = instrument_tools::stored_piano_keyboard(target, *id);
+  if (!stored) return false;
+  const auto changed = change(*stored).sanitized();
+  if (changed == *stored) return false;
+  instrument_tools::write_piano_keyboard(target, changed);
+  return true;
+}
+
+}  // namespace
+
+void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
+  namespace pk = shared::piano_keyboard;
   ToolStyles& s = *app.tool_styles;
   auto& keyboard = app.board->tools->instruments->dials.keyboard;
+  instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
+  target.may_change = [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
+    return filter(id, author);
+  };
+  // The row shows the selected diagram's values while no editor is open.
+  const auto& sel = app.board->tools->selection;
+  if (!keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard)
+    if (const auto d = instrument_tools::stored_piano_keyboard(target, sel->id)) {
+      s.piano_keyboard_octaves = d->octaves;
+      s.piano_keyboard_labels = d->labels;
+      s.piano_keyboard_hand = d->hand;
+      s.piano_keyboard_scale = d->scale;
+      s.piano_keyboard_color = d->color;
+    }
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =
-      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard.last_placed.has_value());
+      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(app).has_value());
   if (r.octaves || r.labels || r.hand || r.style) {
     armed = r.values;
     toolbox::save_keyboard_arming(armed, *app.history);
@@ -316,14 +360,31 @@ void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row) {
     s.piano_keyboard_scale = armed.scale;
     s.piano_keyboard_color = armed.color;
   }
-  if (r.edit_keys && keyboard.last_placed && !keyboard.editor) {
-    instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written,
-                                         app.local_participant_name()};
-    target.may_change = [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
-      return filter(id, author);
-    };
-    instrument_tools::edit_piano_keyboard(target, keyboard, *keyboard.last_placed);
+  // Octaves, labels and hand reach the diagram in hand from here; scale and colour go to the
+  // editor's working copy while it is open, else to the diagram in hand.
+  if (r.octaves || r.labels || r.hand) {
+    if (keyboard.editor)
+      keyboard.editor->working = toolbox::keyboard_with_arming(keyboard.editor->working, armed).sanitized();
+    else if (restyle_keyboard_in_hand(
+                 app, target, [&](const pk::PianoKeyboardData& d) { return toolbox::keyboard_with_arming(d, armed); }))
+      ctx.document_changed = true;
   }
+  if (r.style) {
+    auto styled = [&](pk::PianoKeyboardData d) {
+      d.scale = armed.scale;
+      d.color = armed.color;
+      return d;
+    };
+    if (keyboard.editor)
+      keyboard.editor->working = styled(keyboard.editor->working).sanitized();
+    else if (restyle_keyboard_in_hand(app, target, styled))
+      ctx.document_changed = true;
+  }
+  if (r.edit_keys && !keyboard.editor)
+    if (const auto id = keyboard_in_hand(app)) {
+      instrument_tools::edit_piano_keyboard(target, keyboard, *id);
+      adopt_keyboard_arming(app);
+    }
 }
 
 }  // namespace client::app::bars

@@ -21,6 +21,6 @@ void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
                       options_bar::PeekHold& peek_hold);
 void hairpin_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
 void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
-void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row);
+void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
 
 }  // namespace client::app::bars

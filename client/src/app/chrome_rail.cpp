@@ -193,7 +193,8 @@ Rect board_area(platform::shell::Frame& f) {
 namespace {
 
 // The metronome's key: lit while it plays or its bar is open; a click opens or closes the bar.
-void show_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size, AppTheme th) {
+void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size,
+                          AppTheme th) {
   const bool playing = driver.player() != nullptr;
   bool clicked = false;
   show_island(s.registry, "metronome_key", pivot, at, 1.0f, th, [&] {
@@ -257,8 +258,8 @@ void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, 
   if (!app.history->config.show_metronome || fullscreen) return;
   const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
-  show_metronome_key(s, audio::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free), key_size,
-                     th);
+  render_metronome_key(s, audio::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
+                       key_size, th);
 }
 
 // Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
@@ -284,10 +285,10 @@ void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRa
   if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
-    show_metronome_key(s, audio::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+    render_metronome_key(s, audio::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
   } else if (const auto room_key = rect_of(s.registry, "room_key")) {
-    show_metronome_key(s, audio::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
-                       kReducedKeySize, th);
+    render_metronome_key(s, audio::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+                         kReducedKeySize, th);
   }
 }
 

@@ -29,6 +29,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
 
 namespace client::app {
 
@@ -238,6 +239,8 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
   staff.may_change = change_rule(app);
   staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
   staff.close_undo_step = undo_step_closer(app);
+  // A bar that starts playing quiets the tape, the score and passage, and a sounding chord.
+  staff.silence_others = [&app] { silence_players(app, true); };
   staff.save_settings = [&app](const shared::staff_bar::StaffArmed& armed) {
     app.tool_styles->staff_armed = armed;
     app.history->config.last_staff_armed = armed;
@@ -272,6 +275,30 @@ notation_tools::ChordContext chord_context(PdfViewerApp& app) {
     app.history->save_soon();
   };
   return chords;
+}
+
+instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app) {
+  const ToolStyles& s = *app.tool_styles;
+  instrument_tools::KeyboardTool& keyboard = app.board->tools->instruments->dials.keyboard;
+  keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
+                    s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+  keyboard.save_settings = [&app](const instrument_tools::KeyboardArmed& a) {
+    toolbox::KeyboardValues armed{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
+    toolbox::save_keyboard_arming(armed, *app.history);
+    adopt_keyboard_arming(app);
+  };
+  return keyboard;
+}
+
+void adopt_keyboard_arming(PdfViewerApp& app) {
+  const instrument_tools::KeyboardArmed& a = app.board->tools->instruments->dials.keyboard.armed;
+  ToolStyles& s = *app.tool_styles;
+  s.piano_keyboard_preset = a.preset;
+  s.piano_keyboard_octaves = a.octaves;
+  s.piano_keyboard_labels = a.labels;
+  s.piano_keyboard_hand = a.hand;
+  s.piano_keyboard_scale = a.scale;
+  s.piano_keyboard_color = a.color;
 }
 
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
@@ -337,8 +364,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   if (tool == ToolType::FretboardDiagram) return false;
 
   const ToolStyles& s = *app.tool_styles;
-  it.dials.keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
-                             s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+  keyboard_tool(app);
   notation_tools::StaffContext staff = staff_context(app);
   it.dials.harmonic.style = s.violin_harmonic_style;
   it.dials.harmonic.color = s.violin_harmonic_color;

@@ -15,6 +15,7 @@ struct MarkupInput;
 }
 namespace client::instrument_tools {
 struct StampTarget;
+struct KeyboardTool;
 }
 namespace client::notation_tools {
 struct NotationContext;
@@ -55,6 +56,11 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app);
 // The chord tool's view: armed with the styles' chord, style, colour and size, and a change of
 // them (from the tool, the row or the builder) kept in the styles and saved to the settings.
 notation_tools::ChordContext chord_context(PdfViewerApp& app);
+// The keyboard tool, its armed values those of the styles: a preset picked on its dial is saved
+// to the settings and kept in the styles, so the options row shows it and the next diagram gets it.
+instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app);
+// The armed keyboard values the tool took from the diagram it opened become the styles' too.
+void adopt_keyboard_arming(PdfViewerApp& app);
 
 // A stored hairpin, read back from the document.
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);

@@ -46,6 +46,7 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
     }
     if (keyboard) {
       instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
+      adopt_keyboard_arming(app);
       it.keyboard_panel_shown = false;
       return it.dials.keyboard.editor.has_value();
     }

@@ -141,16 +141,6 @@ void caption(std::string_view text, AppTheme t) {
 
 }  // namespace
 
-bool render_metronome_key(MetronomeDriver& m) {
-  const bool lit = m.player() != nullptr || m.bar_open;
-  ImGui::PushID("metronome");
-  theme::Response r = theme::toggle_chip_sized("Metronome", lit, 36);
-  ImGui::PopID();
-  r.fancy_tooltip(metronome_key_tooltip(m.player() != nullptr));
-  if (r.clicked) m.bar_open = !m.bar_open;
-  return r.clicked;
-}
-
 void render_metronome_bar(MetronomeDriver& m, MetronomeHost& host, AppTheme t, std::vector<PlacedControl>* placed) {
   g_placed = placed;
   if (placed != nullptr) placed->clear();

@@ -50,10 +50,6 @@ std::optional<std::string> room_row_caption(const shared::metronome::RoomMetrono
 std::optional<std::string> pulse_status_label(shared::metronome_pulse::PulseStatus s);
 std::string_view metronome_key_tooltip(bool has_player);
 
-// The rail key "metronome": lit while a player exists or the bar is open; a click toggles the bar.
-// Returns whether it was clicked.
-bool render_metronome_key(MetronomeDriver& driver);
-
 // Where a control of the bar was drawn: its label and centre (for the headless tests).
 struct PlacedControl {
   std::string label;

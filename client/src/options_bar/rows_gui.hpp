@@ -114,19 +114,4 @@ struct MagicPenBaseResult {
 };
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& base);
 
-// ---------------------------------------------------------------------------------------------
-// Score playback menu
-
-struct PlaybackMenuState {
-  bool open = false;
-};
-struct PlaybackMenuResult {
-  std::optional<bool> doubtful;
-  std::optional<uint16_t> tempo;
-  bool jump = false;
-};
-// Called with the space left in the strip and whether score playback can be offered.
-PlaybackMenuResult score_play_menu(PlaybackMenuState& state, float space_left, bool offered, bool doubtful,
-                                   uint16_t tempo);
-
 }  // namespace client::options_bar

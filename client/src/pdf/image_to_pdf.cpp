@@ -508,43 +508,4 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   return std::move(*out);
 }
 
-base::Result<std::filesystem::path> convert_picture_file(const std::filesystem::path& picture) {
-  std::ifstream in(picture, std::ios::binary);
-  if (!in) return base::err(fmt::format("Could not read {}.", picture.filename().string()));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto pdf = image_to_pdf(bytes);
-  if (auto* e = std::get_if<ImageToPdfError>(&pdf)) return base::err(e->text());
-  const auto& data = std::get<std::vector<uint8_t>>(pdf);
-
-  const std::filesystem::path dir = picture.parent_path().empty() ? "." : picture.parent_path();
-  const std::string stem = picture.stem().string();
-  // Write a private temporary file, flush it to disk, then give it its name with link(), which
-  // fails rather than replace a file that already exists.
-  std::string tmp = (dir / fmt::format(".{}.pdf.XXXXXX", stem)).string();
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return base::err(fmt::format("Could not write the PDF beside {}.", picture.filename().string()));
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool written = done == data.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written) {
-    ::unlink(tmp.c_str());
-    return base::err(fmt::format("Could not write the PDF beside {}.", picture.filename().string()));
-  }
-  for (int k = 1; k < 10000; ++k) {
-    std::filesystem::path target = dir / (k == 1 ? stem + ".pdf" : fmt::format("{} ({}).pdf", stem, k));
-    if (::link(tmp.c_str(), target.c_str()) == 0) {
-      ::unlink(tmp.c_str());
-      return target;
-    }
-    if (errno != EEXIST) break;
-  }
-  ::unlink(tmp.c_str());
-  return base::err(fmt::format("Could not find a free name for the PDF of {}.", picture.filename().string()));
-}
-
 }  // namespace client::pdf

@@ -40,9 +40,4 @@ bool is_image_file(std::string_view file_name);
 // The one-page PDF of a picture; the format is recognised from the bytes.
 std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const uint8_t> bytes);
 
-// Converts the picture file at `picture` and writes the PDF beside it as "<stem>.pdf", or, when
-// that name is taken, "<stem> (2).pdf", "<stem> (3).pdf", …: an existing file is never replaced.
-// Returns the path written. Errors are sentences for the user.
-base::Result<std::filesystem::path> convert_picture_file(const std::filesystem::path& picture);
-
 }  // namespace client::pdf

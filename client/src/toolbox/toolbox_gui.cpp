@@ -94,33 +94,115 @@ theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme th)
   return r;
 }
 
-PlayMenuResult show_score_play_menu(Vec2 at, const StripPalette& palette, bool doubtful_bars, uint16_t base_bpm) {
+namespace {
+
+// The jump row's colours: hover fill, outline, accent, text, secondary text.
+struct JumpColours {
+  Color32 hover, outline, accent, text, secondary;
+};
+JumpColours jump_colours(AppTheme th) {
+  switch (th) {
+    case AppTheme::DarkRosewood:
+      return {theme::rgb(0x20, 0x1B, 0x17), theme::rgb(0x5A, 0x4A, 0x38), theme::rgb(0xD2, 0xA0, 0x5C),
+              theme::rgb(0xF2, 0xDD, 0xB8), theme::rgb(0xED, 0xE4, 0xD6)};
+    case AppTheme::IvoryWhite:
+      return {theme::rgb(0xEA, 0xEA, 0xED), theme::rgb(0xD2, 0xD2, 0xD7), theme::rgb(0x56, 0x56, 0x5A),
+              theme::rgb(0x12, 0x12, 0x14), theme::rgb(0x1C, 0x1C, 0x1F)};
+    case AppTheme::Nocturn:
+      return {theme::rgb(0xE8, 0xF0, 0xF8), theme::rgb(0xCC, 0xDA, 0xEA), theme::rgb(0x1C, 0x69, 0xC4),
+              theme::rgb(0x0E, 0x1A, 0x2A), theme::rgb(0x14, 0x22, 0x34)};
+    default:  // SonataGold and Spruce
+      return {theme::rgb(0xEF, 0xE6, 0xD8), theme::rgb(0xD8, 0xC8, 0xB0), theme::rgb(0x94, 0x55, 0x17),
+              theme::rgb(0x1C, 0x15, 0x0D), theme::rgb(0x27, 0x1F, 0x17)};
+  }
+}
+
+// A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
+bool tempo_key(chrome::ChromeRegistry& reg, const char* text, const char* id, bool enabled, const char* tooltip) {
+  ImGui::BeginDisabled(!enabled);
+  const std::string label = std::string(text) + "##" + id;
+  const bool clicked = ImGui::Button(label.c_str(), ImVec2(20, 20));
+  ImGui::EndDisabled();
+  chrome::note_rect(reg, id, {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tooltip);
+  return clicked && enabled;
+}
+
+}  // namespace
+
+theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
+  const JumpColours c = jump_colours(th);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  theme::Response r;
+  r.clicked = ImGui::InvisibleButton("##score_jump_start", ImVec2(width, 26));
+  r.hovered = ImGui::IsItemHovered();
+  r.rect = {vv(pos), {pos.x + width, pos.y + 26}};
+  chrome::note_rect(reg, "score_jump_start", r.rect);
+  if (r.hovered) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip("Take the dial back to the first bar of the score.");
+  }
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (r.hovered) {
+    dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(c.hover), 6);
+    dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(c.outline), 6, 0, 1);
+  }
+  const float middle = pos.y + 13, centre = pos.x + 12;
+  dl->AddRectFilled({centre - 4.5f - 1, middle - 5}, {centre - 4.5f + 1, middle + 5}, theme::to_toolkit(c.accent),
+                    0.5f);
+  dl->AddTriangleFilled({centre + 4.5f, middle - 5}, {centre + 4.5f, middle + 5}, {centre - 3, middle},
+                        theme::to_toolkit(c.accent));
+  theme::draw_text_anchored(dl, {pos.x + 26, middle}, {0, 0.5f}, "Jump to Beginning", 13.5f,
+                            r.hovered ? c.text : c.secondary, theme::serif_font(13.5f));
+  return r;
+}
+
+PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppTheme th, bool doubtful_bars,
+                                    uint16_t base_bpm) {
   PlayMenuResult out;
+  const theme::Tokens& t = theme::tokens();
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
   ImGui::SetNextWindowPos(iv(at));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
   Rect window_rect;
   if (ImGui::Begin("score_play_menu", nullptr, flags)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+    const Color32 shadow = theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 120 : 40);
+    ImGui::GetBackgroundDrawList()->AddRectFilled({wp.x - 4, wp.y + 2}, {wp.x + ws.x + 4, wp.y + ws.y + 8},
+                                                  theme::to_toolkit(shadow), 16);
+    ImGui::Dummy(ImVec2(180, 0));
+    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
+    ImGui::Dummy(ImVec2(0, 4));
     bool doubtful = doubtful_bars;
-    if (theme::checkbox("Play the bars the reader could not verify", &doubtful)) out.doubtful_bars = doubtful;
-    ImGui::BeginDisabled(base_bpm <= 30);
-    if (theme::button("−##slower")) out.tempo = clamp_base_bpm(int(base_bpm) - 5);
-    ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Slower");
-    ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(palette.muted_ink));
-    ImGui::Text("%u BPM", unsigned(base_bpm));
-    ImGui::PopStyleColor();
-    ImGui::SameLine();
-    ImGui::BeginDisabled(base_bpm >= 240);
-    if (theme::button("+##faster")) out.tempo = clamp_base_bpm(int(base_bpm) + 5);
-    ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Faster");
-    if (theme::button("Back to the beginning")) out.jump = true;
+    theme::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
+    if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
+    ImGui::Dummy(ImVec2(0, 6));
+    // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards.
+    const float left = ImGui::GetCursorScreenPos().x, right = left + 180;
+    theme::label({"Tempo", 13.5f, t.text, theme::serif_font(13.5f)});
+    const std::string bpm = std::to_string(base_bpm) + " BPM";
+    const float bpm_width = theme::measure_text(bpm, 13.5f, theme::serif_font(13.5f)).x;
+    ImGui::SameLine(0, 0);
+    ImGui::SetCursorScreenPos({right - 20 - 4 - bpm_width - 4 - 20, ImGui::GetCursorScreenPos().y});
+    if (tempo_key(reg, "\u2212", "score_tempo_down", base_bpm > 30, "Slower"))
+      out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
+    ImGui::SameLine(0, 4);
+    theme::label({bpm, 13.5f, t.text, theme::serif_font(13.5f)});
+    ImGui::SameLine(0, 4);
+    if (tempo_key(reg, "+", "score_tempo_up", base_bpm < 240, "Faster")) out.tempo = uint16_t(base_bpm + 5);
+    ImGui::Dummy(ImVec2(0, 6));
+    if (jump_start_row(reg, th).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }
   ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
   const ImVec2 m = ImGui::GetIO().MousePos;
   out.clicked_outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !window_rect.contains({m.x, m.y});
   return out;
@@ -265,8 +347,12 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   // The playback pop-up below the "Playback options" key.
   if (r.playback_shown && s.playback_menu_open && menu_key) {
     out.repaint = true;
-    r.play_menu_result = show_score_play_menu({menu_key->max.x - 200, menu_key->max.y + 4}, palette,
+    r.play_menu_result = show_score_play_menu(reg, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
                                               s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
+    // A press on the menu key is the key's own: its click closes the menu, which a press counted
+    // as outside the menu would first close and the click then open again.
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    if (menu_key->contains({m.x, m.y})) r.play_menu_result->clicked_outside = false;
   }
   return out;
 }

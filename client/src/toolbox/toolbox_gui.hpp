@@ -27,9 +27,12 @@ struct StripInput {
 ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput& in, chrome::Rect area,
                                   chrome::AppTheme theme);
 
-// The playback pop-up with its top-left corner at `at`.
-PlayMenuResult show_score_play_menu(chrome::Vec2 at, const StripPalette& palette, bool doubtful_bars,
-                                    uint16_t base_bpm);
+// The playback pop-up with its top-left corner at `at`: whether the doubtful bars play, the tempo
+// in steps of 5 and the jump back to the first bar.
+PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, chrome::Vec2 at, chrome::AppTheme theme,
+                                    bool doubtful_bars, uint16_t base_bpm);
+// The popup's full-width jump row, recorded as "score_jump_start"; a click is the jump.
+theme::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
 
 // A small clickable text badge, emphasised when asked.
 theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme theme);

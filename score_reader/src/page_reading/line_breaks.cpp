@@ -81,7 +81,8 @@ std::optional<std::pair<std::size_t, MeasureMusic>> make_up(std::vector<Measure>
   return std::nullopt;
 }
 
-Edges edges_of(std::span<const Measure> line) {
+Edges edges_of(std::span<const Measure> line, std::span<const staff_reading::BarAccidentals> accidentals) {
+  const bool with_accidentals = accidentals.size() == line.size();
   Edges out;
   for (std::size_t k = 0; k < line.size(); ++k) {
     const Measure& m = line[k];
@@ -91,6 +92,10 @@ Edges edges_of(std::span<const Measure> line) {
     Edge e;
     e.music = *r;
     if (r->written.key) e.key = *r->written.key;
+    if (with_accidentals) {
+      e.accidentals = accidentals[k].written;
+      e.in_force = accidentals[k].in_force;
+    }
     out.emplace_back(k, std::move(e));
   }
   return out;

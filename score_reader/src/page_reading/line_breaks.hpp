@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/staff_reading/read_staff.hpp"
 
 namespace score_reader::page_reading {
 
@@ -65,8 +66,9 @@ std::optional<std::pair<std::size_t, notation::MeasureMusic>> make_up(
     std::vector<notation::Measure>& page, const std::optional<Tail>& tail, std::span<notation::Measure> line,
     std::span<const std::pair<std::size_t, Edge>> edges);
 
-// The edges of a line read without them: each bar's complete or partial reading, its key, no
-// accidentals.
-Edges edges_of(std::span<const notation::Measure> line);
+// The edges of a line: each bar's complete or partial reading, its key, and the accidentals the
+// staff reading found in it (`accidentals` one per bar; none taken when the counts differ).
+Edges edges_of(std::span<const notation::Measure> line,
+               std::span<const staff_reading::BarAccidentals> accidentals = {});
 
 }  // namespace score_reader::page_reading

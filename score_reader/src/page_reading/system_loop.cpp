@@ -183,7 +183,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     // last bar of the line before), then the bar the previous line left open is completed by
     // this line's first bar.
     line_start_repeats(read, in, into, system_names, place, scene.staves[k], slashes, scale.first);
-    Edges edges = edges_of(read.measures);
+    Edges edges = edges_of(read.measures, read.accidentals);
     std::optional<Tail> open = tail ? *tail : std::nullopt;
     std::optional<std::pair<std::size_t, MeasureMusic>> fix;
     if (open && open->over_page) {
@@ -192,7 +192,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     } else if (open) {
       make_up(out.measures, open, read.measures, edges);
     }
-    edges = edges_of(read.measures);
+    edges = edges_of(read.measures, read.accidentals);
 
     // Line end: the last bar, when cut short, waits for the staff's next line.
     std::optional<Tail> left;

@@ -93,6 +93,7 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     float right = in.bar_lines[bar];
     bool last_bar = bar + 1 == in.bar_lines.size();
     Measure m;
+    BarAccidentals bar_accidentals;
     m.staff = in.staff;
     m.x0 = left / in.page_scale;
     m.x1 = right / in.page_scale;
@@ -188,6 +189,7 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
         waiting.reset();
       }
       out.measures.push_back(std::move(m));
+      out.accidentals.push_back(std::move(bar_accidentals));
       left = right;
     };
     // By eye the heads are taken left to right with an accidental memory of their own.
@@ -235,6 +237,12 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       if (it.is_chord()) chords.push_back(it.heads());
     for (const Item& it : bar_graces) chords.push_back(it.heads());
     BarPitches bp = bar_pitches(bpc, chords);
+    if (!unpitched) {
+      for (const auto& own : acc.heads)
+        if (auto st = bp.step.find(own.first); st != bp.step.end())
+          bar_accidentals.written.emplace_back(st->second, glyphs[own.first].x / in.page_scale);
+      bar_accidentals.in_force = bp.memory;
+    }
     std::map<std::size_t, notation::Ornamentation> orn_of_head;
     bool orn_fail = false;
     for (std::size_t n = 0; n < items.size(); ++n) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading one staff of one system into bars of timed notes, or refusals with their reasons.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -70,8 +71,17 @@ struct StaffInput {
   Switches sw;
 };
 
+// What the accidentals written in a bar leave for a line break that cuts it: the step and x
+// (page fraction) of each head's own accidental, and the alteration each step carries at the
+// bar's end. Empty for a bar refused before its pitches were read.
+struct BarAccidentals {
+  std::vector<std::pair<int32_t, float>> written;
+  std::map<int32_t, int32_t> in_force;
+};
+
 struct StaffRead {
   std::vector<notation::Measure> measures;
+  std::vector<BarAccidentals> accidentals;  // one per bar of `measures`
   std::vector<Pending> pending;
   std::vector<bool> clef_and_time;  // a clef and a time signature stand before the bar's first item
   // A bar refused for unread notes that holds one to four of them, all filled or whole heads and
