@@ -87,7 +87,12 @@ ItemList build_items(const ItemInput& in) {
   for (const G& g : glyphs)
     if (g.symbol.is(SymbolKind::Head)) sizes.push_back(g.height);
   std::sort(sizes.begin(), sizes.end());
-  out.reference_size = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+  // The staff's own head size, from the full-size heads only: a run of cue notes can outnumber the
+  // notes they are printed over.
+  if (!sizes.empty()) {
+    auto full = std::lower_bound(sizes.begin(), sizes.end(), 0.85f * sizes.back());
+    out.reference_size = full[(sizes.end() - full) / 2];
+  }
 
   // Strokes that could stand beside repeat dots: not the stems that carry heads.
   std::vector<bool> has_heads(in.stems.size(), false);
