@@ -187,6 +187,63 @@ TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
   }
 }
 
+// Small chords that cannot be grace notes over a bar that fills without them: one line of cue
+// notes entering with the bar's last note at or left of it, or the bar refused as before.
+TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
+  struct Row {
+    const char* name;
+    std::vector<float> xs;  // the small chords' x, page units before the scale of 100
+    Frac dur;               // each one's printed value
+    bool read;
+    Frac first_onset;
+  };
+  const std::vector<Row> rows = {
+      {"eight 32nds from the bar's start", {10, 15, 20, 25, 30, 35, 40, 45}, F(1, 32), true, F(0, 1)},
+      {"eight 16ths entering with the second half note", {55, 60, 65, 70, 75, 80, 85, 90}, F(1, 16), true, F(1, 2)},
+      {"a run longer than what is left of the bar", {55, 60, 65, 70, 75, 80, 85, 90}, F(1, 8), false, F(0, 1)},
+      {"two small chords in one column", {10, 10.1f, 20, 25, 30}, F(1, 32), false, F(0, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    notation::MeasureMusic m;
+    m.length = F(1, 1);
+    m.notes = {NoteEvent{60, F(0, 1), F(1, 2), 0}, NoteEvent{64, F(1, 2), F(1, 2), 0}};
+    m.heads = {{0.05f, 0.3f}, {0.5f, 0.3f}};
+    std::vector<Item> smalls;
+    PitchMap pitch;
+    for (std::size_t n = 0; n < row.xs.size(); ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{n}};
+      g.dur = row.dur;
+      g.x = row.xs[n];
+      g.up = true;
+      smalls.push_back(g);
+      pitch[n] = uint8_t(76 - n);
+    }
+    notation::Music music = notation::Ok{m};
+    std::optional<notation::MeasureMusic> partial;
+    std::optional<float> culprit;
+    std::vector<notation::Point> left_out;
+    HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
+    settle(GraceBar{music, partial, culprit, left_out}, smalls, pitch, pos, 10, 100);
+    if (!row.read) {
+      EXPECT_TRUE(notation::is_refusal(music, Unplayable::GraceOrCue));
+      continue;
+    }
+    const notation::MeasureMusic* r = notation::reading_of(music);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->graces.empty());
+    EXPECT_EQ(r->notes, m.notes);
+    EXPECT_EQ(r->length, F(1, 1));
+    ASSERT_EQ(r->cues.size(), row.xs.size());
+    for (std::size_t n = 0; n < r->cues.size(); ++n) {
+      EXPECT_EQ(r->cues[n].midi, 76 - n);
+      EXPECT_EQ(r->cues[n].onset, row.first_onset + row.dur * F(uint32_t(n), 1));
+      EXPECT_EQ(r->cues[n].dur, row.dur);
+    }
+  }
+}
+
 TEST(ReadingGraces, PlayedGraceNotesTakeTimeFromTheirNote) {
   notation::MeasureMusic m;
   m.notes = {NoteEvent{72, F(1, 2), F(1, 4), 0}, NoteEvent{76, F(1, 2), F(1, 4), 0}};

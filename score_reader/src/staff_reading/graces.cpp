@@ -54,7 +54,7 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
   float last_x = -std::numeric_limits<float>::max();
   for (const Item* c : order) {
     // Two small chords in one column are two lines, which this reading does not tell apart.
-    if (c->heads().empty() || c->dur == Frac{} || c->x / page_scale < last_x + tol) return std::nullopt;
+    if (c->heads().empty() || c->dur == Frac{} || c->x / page_scale < last_x + tol / 2) return std::nullopt;
     last_x = c->x / page_scale;
     for (std::size_t h : c->heads()) {
       auto p = pitch.find(h);
@@ -89,9 +89,10 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   // Small notes that cannot be hung on the bar's notes as grace notes are cue notes when they
   // read as one line in time with the bar.
   auto as_cues = [&] {
-    if (auto cues = cue_line(graces, work, pitch, pos, line_spacing, page_scale)) {
-      work.cues = std::move(*cues);
-      bar.music = notation::Ok{std::move(work)};
+    if (auto cues = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale)) {
+      notation::MeasureMusic cued = *reading;
+      cued.cues = std::move(*cues);
+      bar.music = notation::Ok{std::move(cued)};
       bar.partial.reset();
       return false;
     }
