@@ -86,13 +86,7 @@ ItemList build_items(const ItemInput& in) {
   std::vector<float> sizes;
   for (const G& g : glyphs)
     if (g.symbol.is(SymbolKind::Head)) sizes.push_back(g.height);
-  std::sort(sizes.begin(), sizes.end());
-  // The staff's own head size, from the full-size heads only: a run of cue notes can outnumber the
-  // notes they are printed over.
-  if (!sizes.empty()) {
-    auto full = std::lower_bound(sizes.begin(), sizes.end(), 0.85f * sizes.back());
-    out.reference_size = full[(sizes.end() - full) / 2];
-  }
+  out.reference_size = full_size(std::move(sizes));
 
   // Strokes that could stand beside repeat dots: not the stems that carry heads.
   std::vector<bool> has_heads(in.stems.size(), false);
