@@ -22,6 +22,21 @@ namespace {
 
 Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
 
+// A bar read as `m` after its small chords are settled on it.
+struct Settled {
+  notation::Music music;
+  std::optional<notation::MeasureMusic> partial;
+  std::optional<float> culprit;
+  std::vector<notation::Point> left_out;
+};
+
+Settled settled(const notation::MeasureMusic& m, const std::vector<Item>& smalls, const PitchMap& pitch) {
+  Settled out{notation::Ok{m}, std::nullopt, std::nullopt, {}};
+  HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
+  settle(GraceBar{out.music, out.partial, out.culprit, out.left_out}, smalls, pitch, pos, 10, 100);
+  return out;
+}
+
 }  // namespace
 
 TEST(ReadingBarRests, CountsPrintedOverABarRest) {
@@ -167,12 +182,7 @@ TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
       graces.push_back(g);
       pitch[std::size_t(n)] = uint8_t(60 + n);
     }
-    notation::Music music = notation::Ok{m};
-    std::optional<notation::MeasureMusic> partial;
-    std::optional<float> culprit;
-    std::vector<notation::Point> left_out;
-    HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
-    settle(GraceBar{music, partial, culprit, left_out}, graces, pitch, pos, 10, 100);
+    auto [music, partial, culprit, left_out] = settled(m, graces, pitch);
     if (count == 4) {
       ASSERT_NE(notation::reading_of(music), nullptr);
       EXPECT_EQ(notation::reading_of(music)->graces.size(), 4u);
@@ -220,12 +230,7 @@ TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
       smalls.push_back(g);
       pitch[n] = uint8_t(76 - n);
     }
-    notation::Music music = notation::Ok{m};
-    std::optional<notation::MeasureMusic> partial;
-    std::optional<float> culprit;
-    std::vector<notation::Point> left_out;
-    HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
-    settle(GraceBar{music, partial, culprit, left_out}, smalls, pitch, pos, 10, 100);
+    const notation::Music music = settled(m, smalls, pitch).music;
     if (!row.read) {
       EXPECT_TRUE(notation::is_refusal(music, Unplayable::GraceOrCue));
       continue;
