@@ -67,6 +67,8 @@ struct MeasureMusic {
   Written written;
   TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads, graces, cues,
                    written)
+  // Readings stored before cue notes were read have none.
+  TESSALINE_FIELD_OPTIONS(base::defaulted("cues"))
   // Defined in measure.cpp, so that the files that copy, destroy or compare a bar's music do not
   // each compile that code for its nine lists.
   MeasureMusic();
