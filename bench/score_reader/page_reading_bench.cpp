@@ -27,11 +27,12 @@
 using namespace score_reader;
 
 int main(int argc, char** argv) {
-  bench::Spawner spawn;
-  spawn.start();
+  // The reading sides start nothing of their own, as mutool does not.
   if (argc == 3 && std::string(argv[1]) == "--read") return page_reading_bench::read_all(argv[2]);
   if (argc == 4 && std::string(argv[1]) == "--page")
     return page_reading_bench::read_one(argv[2], std::size_t(std::atoi(argv[3])));
+  bench::Spawner spawn;
+  spawn.start();
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 9;
   const std::string self = argv[0];
   const std::string file = std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf";

@@ -29,6 +29,10 @@ struct Bar {
     m.written.held_steps.push_back(midi / 2);
     return *this;
   }
+  Bar& cue(uint8_t midi, Frac on, Frac dur) {
+    m.cues.push_back({midi, on, dur, {0.5f, 0.5f}});
+    return *this;
+  }
   Bar& tied(uint8_t midi, Frac on, Frac dur) {
     m.tied.push_back({midi, on, dur, 0});
     m.written.tied_steps.push_back(midi / 2);
@@ -57,6 +61,7 @@ std::string text(const std::variant<std::vector<musicxml::Voice>, Why>& r) {
       if (e.written == musicxml::WrittenKind::Tuplet)
         bar += " " + std::to_string(e.actual_notes) + ":" + std::to_string(e.normal_notes);
       bar += kBracket[std::size_t(e.tuplet_bracket)];
+      if (e.cue) bar += " cue";
       if (e.measure_rest) bar += " wb";
       if (e.notes.empty() && !e.measure_rest) bar += " r";
       for (const auto& s : e.notes)
@@ -91,6 +96,32 @@ TEST(AssemblyBar, NotesAndRests) {
   unbarred.note(60, F(0, 1), F(5, 8));
   unbarred.m.written.unbarred = true;
   EXPECT_EQ(voices_of(unbarred), "half 60- | eighth -60");
+}
+
+// Cue notes take the next voice, the time between them written as cue events without notes; a
+// line that cannot be written leaves the bar's own voices as they are.
+TEST(AssemblyBar, CueNotesAsAVoiceOfTheirOwn) {
+  struct Row {
+    const char* name;
+    Bar bar;
+    const char* voices;
+  };
+  const std::vector<Row> rows = {
+      {"a run from the bar's start",
+       Bar().note(60, F(0, 1), F(1, 1)).cue(76, F(0, 1), F(1, 8)).cue(74, F(1, 8), F(1, 8)),
+       "whole 60 || eighth cue 76 | eighth cue 74 | none cue r"},
+      {"a cue chord entering late",
+       Bar().note(60, F(0, 1), F(1, 1)).cue(72, F(1, 2), F(1, 4)).cue(76, F(1, 2), F(1, 4)),
+       "whole 60 || none cue r | quarter cue 72 76 | none cue r"},
+      {"notes of one onset differing in length", Bar().note(60, F(0, 1), F(1, 1)).cue(72, F(0, 1), F(1, 4)).cue(
+                                                      76, F(0, 1), F(1, 8)),
+       "whole 60"},
+      {"a value that cannot be written", Bar().note(60, F(0, 1), F(1, 1)).cue(72, F(0, 1), F(5, 8)), "whole 60"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(voices_of(row.bar), row.voices);
+  }
 }
 
 TEST(AssemblyBar, Overlaps) {

@@ -136,7 +136,8 @@ def musicxml_notes(path):
                     last_onset = onset
                     longest = max(longest, cursor)
                     pitch = e.find("pitch")
-                    if pitch is None:
+                    # Cue notes take their time in the bar but do not sound.
+                    if pitch is None or e.find("cue") is not None:
                         continue
                     midi = (12 * (int(pitch.findtext("octave")) + 1) + STEPS[pitch.findtext("step")]
                             + int(float(pitch.findtext("alter", "0"))) + shift)

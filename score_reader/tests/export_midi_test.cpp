@@ -105,6 +105,16 @@ TEST(ExportMidi, TiesJoinOnlyWithinAVoice) {
   EXPECT_EQ(g.tracks, 3u);
 }
 
+// Cue notes are printed for the player's bearings and do not sound.
+TEST(ExportMidi, CueNotesAreNotPlayed) {
+  PartBar b = bar_of({note_event({pitch(28, 60)}, F(0, 1), F(1, 1), NoteValue::Whole)});
+  Voice cues{note_event({pitch(35, 72)}, F(0, 1), F(1, 2), NoteValue::Half), rest_event(F(1, 2), F(1, 2), NoteValue::Half)};
+  for (Event& e : cues) e.cue = true;
+  b.voices.push_back(cues);
+  auto f = file_of(one_staff({b}));
+  EXPECT_EQ(f.notes, 1u);
+}
+
 TEST(ExportMidi, RepeatedNoteOffComesFirst) {
   PartBar b = bar_of(scale_voice());
   for (auto& e : b.voices[0]) e.notes[0] = pitch(28, 60);

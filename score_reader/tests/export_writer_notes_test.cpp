@@ -218,3 +218,24 @@ TEST(ExportNotes, RichScoreIsValidMusicXml) {
   EXPECT_FALSE(has(t, "bogus"));
   EXPECT_TRUE(valid_against(t, "musicxml.xsd"));
 }
+
+// A cue line: its notes marked as cue notes, the time between them a forward in its voice, and the
+// file valid.
+TEST(ExportNotes, CueNotesAndTheTimeBetweenThem) {
+  PartBar b = bar_of({note_event({pitch(28, 60)}, F(0, 1), F(1, 1), NoteValue::Whole)});
+  Voice cues{rest_event(F(0, 1), F(1, 2), NoteValue::Half),
+             note_event({pitch(35, 72), pitch(37, 76)}, F(1, 2), F(1, 4), NoteValue::Quarter),
+             rest_event(F(3, 4), F(1, 4), NoteValue::Quarter)};
+  for (Event& e : cues) e.cue = true;
+  cues[0].written = cues[2].written = WrittenKind::None;
+  b.voices.push_back(cues);
+  Model m = one_staff({b});
+  m.divisions = 1;
+  std::string t = doc(m);
+  EXPECT_EQ(count_of(t, "<cue/>"), 2u);
+  EXPECT_TRUE(has(t, "      <note>\n        <cue/>\n        <chord/>\n        <pitch>\n          <step>E</step>"));
+  EXPECT_EQ(count_of(t, "<forward>"), 2u);
+  EXPECT_TRUE(has(t, "      <forward>\n        <duration>2</duration>\n        <voice>2</voice>\n      </forward>"));
+  EXPECT_EQ(count_of(t, "<rest"), 0u);
+  EXPECT_TRUE(valid_against(t, "musicxml.xsd"));
+}

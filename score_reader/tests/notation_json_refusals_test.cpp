@@ -171,3 +171,24 @@ TEST(NotationJson, IndexesOfAStoredReadingAreChecked) {
     EXPECT_EQ(r.error().rfind("The stored reading is damaged: ", 0), 0u);
   }
 }
+
+// A bar's music stored before cue notes were read has no "cues" key: it reads with none.
+TEST(NotationJson, MusicStoredWithoutCueNotesReadsWithNone) {
+  MeasureMusic m;
+  m.length = Frac::make(1, 1);
+  m.cues = {Cue{72, Frac::make(0, 1), Frac::make(1, 8), {0.5f, 0.25f}}};
+  std::string text = write_json(m);
+  auto back = read_json<MeasureMusic>(text);
+  ASSERT_TRUE(back) << text;
+  EXPECT_EQ(*back, m);
+  m.cues.clear();
+  text = write_json(m);
+  const std::string key = R"("cues":[],)";
+  const auto at = text.find(key);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.erase(at, key.size());
+  auto old = read_json<MeasureMusic>(text);
+  ASSERT_TRUE(old) << text;
+  EXPECT_TRUE(old->cues.empty());
+  EXPECT_EQ(old->length, m.length);
+}

@@ -22,6 +22,21 @@ namespace {
 
 Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
 
+// A bar read as `m` after its small chords are settled on it.
+struct Settled {
+  notation::Music music;
+  std::optional<notation::MeasureMusic> partial;
+  std::optional<float> culprit;
+  std::vector<notation::Point> left_out;
+};
+
+Settled settled(const notation::MeasureMusic& m, const std::vector<Item>& smalls, const PitchMap& pitch) {
+  Settled out{notation::Ok{m}, std::nullopt, std::nullopt, {}};
+  HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
+  settle(GraceBar{out.music, out.partial, out.culprit, out.left_out}, smalls, pitch, pos, 10, 100);
+  return out;
+}
+
 }  // namespace
 
 TEST(ReadingBarRests, CountsPrintedOverABarRest) {
@@ -167,12 +182,7 @@ TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
       graces.push_back(g);
       pitch[std::size_t(n)] = uint8_t(60 + n);
     }
-    notation::Music music = notation::Ok{m};
-    std::optional<notation::MeasureMusic> partial;
-    std::optional<float> culprit;
-    std::vector<notation::Point> left_out;
-    HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
-    settle(GraceBar{music, partial, culprit, left_out}, graces, pitch, pos, 10, 100);
+    auto [music, partial, culprit, left_out] = settled(m, graces, pitch);
     if (count == 4) {
       ASSERT_NE(notation::reading_of(music), nullptr);
       EXPECT_EQ(notation::reading_of(music)->graces.size(), 4u);
@@ -183,6 +193,58 @@ TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
       EXPECT_EQ(left_out.size(), 5u);
       ASSERT_TRUE(partial);
       EXPECT_EQ(partial->notes.size(), 1u);
+    }
+  }
+}
+
+// Small chords that cannot be grace notes over a bar that fills without them: one line of cue
+// notes entering with the bar's last note at or left of it, or the bar refused as before.
+TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
+  struct Row {
+    const char* name;
+    std::vector<float> xs;  // the small chords' x, page units before the scale of 100
+    Frac dur;               // each one's printed value
+    bool read;
+    Frac first_onset;
+  };
+  const std::vector<Row> rows = {
+      {"eight 32nds from the bar's start", {10, 15, 20, 25, 30, 35, 40, 45}, F(1, 32), true, F(0, 1)},
+      {"eight 16ths entering with the second half note", {55, 60, 65, 70, 75, 80, 85, 90}, F(1, 16), true, F(1, 2)},
+      {"a run longer than what is left of the bar", {55, 60, 65, 70, 75, 80, 85, 90}, F(1, 8), false, F(0, 1)},
+      {"two small chords in one column", {10, 10.1f, 20, 25, 30}, F(1, 32), false, F(0, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    notation::MeasureMusic m;
+    m.length = F(1, 1);
+    m.notes = {NoteEvent{60, F(0, 1), F(1, 2), 0}, NoteEvent{64, F(1, 2), F(1, 2), 0}};
+    m.heads = {{0.05f, 0.3f}, {0.5f, 0.3f}};
+    std::vector<Item> smalls;
+    PitchMap pitch;
+    for (std::size_t n = 0; n < row.xs.size(); ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{n}};
+      g.dur = row.dur;
+      g.x = row.xs[n];
+      g.up = true;
+      smalls.push_back(g);
+      pitch[n] = uint8_t(76 - n);
+    }
+    const notation::Music music = settled(m, smalls, pitch).music;
+    if (!row.read) {
+      EXPECT_TRUE(notation::is_refusal(music, Unplayable::GraceOrCue));
+      continue;
+    }
+    const notation::MeasureMusic* r = notation::reading_of(music);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->graces.empty());
+    EXPECT_EQ(r->notes, m.notes);
+    EXPECT_EQ(r->length, F(1, 1));
+    ASSERT_EQ(r->cues.size(), row.xs.size());
+    for (std::size_t n = 0; n < r->cues.size(); ++n) {
+      EXPECT_EQ(r->cues[n].midi, 76 - n);
+      EXPECT_EQ(r->cues[n].onset, row.first_onset + row.dur * F(uint32_t(n), 1));
+      EXPECT_EQ(r->cues[n].dur, row.dur);
     }
   }
 }

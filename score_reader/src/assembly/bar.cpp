@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "score_reader/src/assembly/bar_voice.hpp"
+#include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::assembly {
 
@@ -101,7 +102,52 @@ std::variant<std::vector<Voice>, Why> voices(const MeasureMusic& music, const Ti
     if (auto f = visit(music.held[i], i, true)) return *f;
   if (std::find(used.begin(), used.end(), false) != used.end()) return why(WhyKind::Tie);
   if (pieces.empty()) return std::vector<Voice>{Voice{whole_bar_rest(music.length)}};
-  return voice_writing::voices_of(std::move(pieces), music.length);
+  auto written = voice_writing::voices_of(std::move(pieces), music.length);
+  if (written.index() == 0 && !music.cues.empty()) {
+    // A staff writes at most four voices; the cue line takes the next one free, if any.
+    auto& list = std::get<0>(written);
+    if (list.size() < 4)
+      if (auto cue = cue_voice(music, key)) list.push_back(std::move(*cue));
+  }
+  return written;
+}
+
+std::optional<Voice> cue_voice(const MeasureMusic& music, const notation::Key& key) {
+  Voice out;
+  Frac at;
+  auto gap_to = [&](Frac to) {
+    if (!(at < to)) return;
+    musicxml::Event gap;
+    gap.cue = true;
+    gap.written = musicxml::WrittenKind::None;
+    gap.onset = at;
+    gap.duration = to - at;
+    out.push_back(gap);
+  };
+  for (std::size_t i = 0; i < music.cues.size();) {
+    const notation::Cue& first = music.cues[i];
+    if (first.onset < at) return std::nullopt;
+    auto value = value_of(first.dur);
+    if (!value) return std::nullopt;
+    gap_to(first.onset);
+    musicxml::Event e;
+    e.cue = true;
+    e.onset = first.onset;
+    e.duration = first.dur;
+    set_value(e, value);
+    for (; i < music.cues.size() && music.cues[i].onset == first.onset; ++i) {
+      if (!(music.cues[i].dur == first.dur)) return std::nullopt;
+      musicxml::Sounding s;
+      s.step_number = musicxml::step_of(music.cues[i].midi, key);
+      s.midi = music.cues[i].midi;
+      e.notes.push_back(s);
+    }
+    at = first.onset + first.dur;
+    out.push_back(std::move(e));
+  }
+  if (music.length < at) return std::nullopt;
+  gap_to(music.length);
+  return out;
 }
 
 }  // namespace score_reader::assembly

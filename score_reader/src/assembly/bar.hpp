@@ -58,6 +58,9 @@ struct BarMarks {
 // The written voices of a bar, lowest voice number first, or why it cannot be written.
 std::variant<std::vector<musicxml::Voice>, Why> voices(const notation::MeasureMusic& music, const TiesOut& ties_out,
                                                        const BarMarks& marks, bool alone);
+// The bar's cue notes as a voice of their own, the time between them as cue events without notes;
+// nothing when a cue note has no writable value or the notes of one onset differ in length.
+std::optional<musicxml::Voice> cue_voice(const notation::MeasureMusic& music, const notation::Key& key);
 // The bar taken alone: no ties across its edges, no marks.
 std::optional<Why> unwritable_alone(const notation::MeasureMusic& music);
 // The one whole-bar rest of a bar of this length.

@@ -149,6 +149,7 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
       for (std::size_t v = 0; v < b.voices.size(); ++v) {
         auto& list = lists[{p, v}];
         for (const Event& e : b.voices[v]) {
+          if (e.cue) continue;  // printed for the player's bearings, not played
           uint32_t start = bar_tick + ticks(e.onset);
           uint32_t end = start + ticks(e.duration);
           for (const Sounding& s : e.notes) {

@@ -111,6 +111,9 @@ struct Event {
   Frac duration;
   bool measure_rest = false;
   TupletBracket tuplet_bracket = TupletBracket::None;
+  // Cue notes, printed small and not played; a cue event without notes is the time between them,
+  // written as a forward instead of a rest.
+  bool cue = false;
 };
 
 using Voice = std::vector<Event>;

@@ -270,6 +270,14 @@ void xml::write_voice(std::string& out, const Voice& voice, const VoiceContext& 
   for (std::size_t ei = 0; ei < voice.size(); ++ei) {
     const Event& e = voice[ei];
     clefs_until(&e.onset);
+    if (e.cue && e.notes.empty()) {
+      put(out, "      <forward>");
+      putf(out, "        <duration>{}</duration>", in_divisions(e.duration, vc.divisions));
+      putf(out, "        <voice>{}</voice>", vc.voice_number);
+      out += staff_line(vc.several, vc.staff, "        ");
+      put(out, "      </forward>");
+      continue;
+    }
     // The notes that can be printed; an event none of whose notes can be spelled is a rest.
     std::vector<std::size_t> shown;
     for (std::size_t ni = 0; ni < e.notes.size(); ++ni)
@@ -308,6 +316,7 @@ void xml::write_voice(std::string& out, const Voice& voice, const VoiceContext& 
       const Sounding& s = e.notes[ni];
       Spelled sp = *spell(s.step_number, s.midi);
       put(out, note_open(bar));
+      if (e.cue) put(out, "        <cue/>");
       if (k > 0) put(out, "        <chord/>");
       if (!s.notehead) {
         put(out, "        <pitch>");

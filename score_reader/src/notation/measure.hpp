@@ -42,6 +42,17 @@ struct Grace {
   friend bool operator==(const Grace&, const Grace&) = default;
 };
 
+// A cue note: printed small, in time with the bar but not the player's own; it takes no part in
+// the bar's length and is not played.
+struct Cue {
+  uint8_t midi = 0;
+  Frac onset;
+  Frac dur;
+  Point head{};
+  TESSALINE_RECORD(Cue, midi, onset, dur, head)
+  friend bool operator==(const Cue&, const Cue&) = default;
+};
+
 struct MeasureMusic {
   Frac length;
   std::vector<NoteEvent> notes;
@@ -52,8 +63,12 @@ struct MeasureMusic {
   std::vector<Point> heads;
   std::vector<Point> held_heads;
   std::vector<Grace> graces;
+  std::vector<Cue> cues;
   Written written;
-  TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads, graces, written)
+  TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads, graces, cues,
+                   written)
+  // Readings stored before cue notes were read have none.
+  TESSALINE_FIELD_OPTIONS(base::defaulted("cues"))
   // Defined in measure.cpp, so that the files that copy, destroy or compare a bar's music do not
   // each compile that code for its nine lists.
   MeasureMusic();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace score_reader::staff_reading {
@@ -38,6 +39,35 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
   return out;
 }
 
+std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls, const notation::MeasureMusic& bar,
+                                                   const PitchMap& pitch, const HeadPos& pos, float line_spacing,
+                                                   float page_scale) {
+  const std::vector<const Item*> order = sorted_by_x(smalls);
+  if (order.empty()) return std::nullopt;
+  float tol = 0.5f * line_spacing / page_scale;
+  // The line enters with the bar's last note that starts at or before its first head.
+  float first = order[0]->x / page_scale;
+  Frac t;
+  for (std::size_t n = 0; n < bar.notes.size() && n < bar.heads.size(); ++n)
+    if (bar.heads[n].first <= first + tol && bar.notes[n].onset > t) t = bar.notes[n].onset;
+  std::vector<notation::Cue> out;
+  float last_x = -std::numeric_limits<float>::max();
+  for (const Item* c : order) {
+    // Two small chords in one column are two lines, which this reading does not tell apart.
+    if (c->heads().empty() || c->dur == Frac{} || c->x / page_scale < last_x + tol / 2) return std::nullopt;
+    last_x = c->x / page_scale;
+    for (std::size_t h : c->heads()) {
+      auto p = pitch.find(h);
+      if (p == pitch.end()) return std::nullopt;
+      out.push_back(notation::Cue{p->second, t, c->dur, pos ? pos(h) : notation::Point{0, 0}});
+    }
+    auto next = Frac::checked_add(t, c->dur);
+    if (!next || *next > bar.length) return std::nullopt;
+    t = *next;
+  }
+  return out;
+}
+
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
             float page_scale) {
   if (graces.empty()) return false;
@@ -56,8 +86,20 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   }
   notation::MeasureMusic work = *reading;
   bar.partial = *reading;
+  // Small notes that cannot be hung on the bar's notes as grace notes are cue notes when they
+  // read as one line in time with the bar.
+  auto as_cues = [&] {
+    if (auto cues = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale)) {
+      notation::MeasureMusic cued = *reading;
+      cued.cues = std::move(*cues);
+      bar.music = notation::Ok{std::move(cued)};
+      bar.partial.reset();
+      return false;
+    }
+    return refuse();
+  };
   for (const Item& g : graces)
-    if (!(g.dur < Frac::make(1, 2))) return refuse();
+    if (!(g.dur < Frac::make(1, 2))) return as_cues();
   const std::vector<const Item*> order = sorted_by_x(graces);
   float tol = 0.5f * line_spacing / page_scale;
   std::map<std::pair<std::size_t, bool>, int> count;
@@ -93,7 +135,7 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
       }
       after = true;
     }
-    if (++count[{*main, after}] > 4) return refuse();
+    if (++count[{*main, after}] > 4) return as_cues();
     for (std::size_t h : hs) {
       auto p = pitch.find(h);
       if (p == pitch.end()) return refuse();

@@ -16,6 +16,13 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
                        std::vector<std::pair<std::size_t, std::size_t>>& chord_beams,
                        std::vector<std::size_t>& alternative_items);
 
+// Small chords read as one line of cue notes over a bar read without them: each starts where the
+// one before it ends, the first with the last of the bar's notes at or left of it; nothing when
+// two share a column, a head has no pitch or the line runs past the bar.
+std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls, const notation::MeasureMusic& bar,
+                                                   const PitchMap& pitch, const HeadPos& pos, float line_spacing,
+                                                   float page_scale);
+
 struct GraceBar {
   notation::Music& music;
   std::optional<notation::MeasureMusic>& partial;
@@ -23,7 +30,9 @@ struct GraceBar {
   std::vector<notation::Point>& left_out;
 };
 
-// Hangs the bar's grace items on its notes. On a failure the bar becomes `GraceOrCue`; returns
+// Hangs the bar's grace items on its notes, or reads them as cue notes where they cannot be grace
+// notes (a grace of half a bar or longer, more than four before one note). On a failure the bar
+// becomes `GraceOrCue`; returns
 // whether the reason it replaced was `DoesNotFill`.
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
             float page_scale);

@@ -86,8 +86,7 @@ ItemList build_items(const ItemInput& in) {
   std::vector<float> sizes;
   for (const G& g : glyphs)
     if (g.symbol.is(SymbolKind::Head)) sizes.push_back(g.height);
-  std::sort(sizes.begin(), sizes.end());
-  out.reference_size = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+  out.reference_size = full_size(std::move(sizes));
 
   // Strokes that could stand beside repeat dots: not the stems that carry heads.
   std::vector<bool> has_heads(in.stems.size(), false);

@@ -22,7 +22,7 @@ struct ItemList {
   std::vector<AltPair> alternatives;
   std::vector<std::size_t> used;  // glyphs the items took (heads, flags, dots, rests)
   std::vector<Fault> faults;      // tuplets that do not fit their notes
-  float reference_size = 0;       // median head size of the staff
+  float reference_size = 0;       // median size of the staff's full-size heads
 };
 
 struct ItemInput {

@@ -27,6 +27,13 @@ bool beam_over(const Beam& b, float x, float reach) {
   return x >= lo && x <= hi;
 }
 
+float full_size(std::vector<float> sizes) {
+  if (sizes.empty()) return 0;
+  std::sort(sizes.begin(), sizes.end(), float_less);
+  auto full = std::lower_bound(sizes.begin(), sizes.end(), 0.85f * sizes.back(), float_less);
+  return full[(sizes.end() - full) / 2];
+}
+
 bool float_less(float a, float b) {
   bool na = std::isnan(a), nb = std::isnan(b);
   if (na || nb) return !na && nb;

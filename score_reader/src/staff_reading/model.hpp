@@ -93,6 +93,11 @@ bool beam_over(const Beam& b, float x, float reach);
 // Total order of floats (NaN last), as the sorts of the reader use.
 bool float_less(float a, float b);
 
+// The usual size of a staff's note heads: the median of those at least 0.85 of the largest, so
+// that a run of grace or cue notes outnumbering the notes they are printed with does not set it;
+// 0 for none.
+float full_size(std::vector<float> sizes);
+
 // The items from left to right (a stable sort by x under float_less). The one sort of item
 // pointers that the reader's files share.
 std::vector<const Item*> sorted_by_x(std::span<const Item> items);

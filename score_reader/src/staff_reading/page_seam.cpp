@@ -377,8 +377,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
       std::vector<float> sizes;
       for (std::size_t i = 0; i < in.glyphs.size(); ++i)
         if (is_head_glyph(in.glyphs[i]) && font_sizes[i] > 0) sizes.push_back(font_sizes[i]);
-      std::sort(sizes.begin(), sizes.end(), float_less);
-      const float usual = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+      const float usual = full_size(std::move(sizes));
       for (std::size_t i = 0; i < in.glyphs.size(); ++i) {
         G& g = in.glyphs[i];
         if (usual > 0 && is_head_glyph(g) && font_sizes[i] > 0 && font_sizes[i] < usual && g.height == sp)
