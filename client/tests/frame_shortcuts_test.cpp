@@ -313,7 +313,7 @@ TEST(KeyCommands, TheViewMenusSettingsAreCommands) {
     const std::optional<Queued> q = command_of(c.action, 3);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->command, c.command.command);
-    if (c.action == ViewAction::SecondaryToolbar) EXPECT_EQ(q->payload, c.command.payload);
+    EXPECT_EQ(q->payload, c.command.payload);
     EXPECT_EQ(row_of(q->command), nullptr) << "no key of its own";
   }
   EXPECT_FALSE(command_of(ViewAction::None));
