@@ -8,43 +8,24 @@
 using namespace client::canvas;
 using namespace std::chrono_literals;
 using platform::shell::Instant;
-using platform::shell::Key;
-using platform::shell::KeyEvent;
-using platform::shell::Modifiers;
 
-namespace {
-const Modifiers kCommand{.ctrl = true, .command = true};
-KeyEvent press(Key k, Modifiers m = kCommand) { return KeyEvent{k, true, false, m}; }
-}  // namespace
-
-TEST(CanvasZoom, ShortcutsStepAndClamp) {
+TEST(CanvasZoom, KeyStepsAreClamped) {
   struct Case {
     float zoom;
-    Key key;
+    ZoomStep step;
     float want;
   };
   const Case cases[] = {
-      {1.0f, Key::Equals, 1.2f}, {4.5f, Key::Equals, 5.0f},  // 5.4 clamped
-      {1.0f, Key::Minus, 0.8f},  {0.3f, Key::Minus, 0.25f},  // 0.24 clamped
-      {3.0f, Key::Num0, 1.0f},
+      {1.0f, ZoomStep::In, 1.2f},    {4.5f, ZoomStep::In, 5.0f},    // 5.4 clamped
+      {1.0f, ZoomStep::Out, 0.8f},   {0.3f, ZoomStep::Out, 0.25f},  // 0.24 clamped
+      {3.0f, ZoomStep::Reset, 1.0f},
   };
-  for (const auto& c : cases) {
-    const std::vector<KeyEvent> keys{press(c.key)};
-    const auto r = read_zoom_input(c.zoom, ZoomInput{keys});
-    ASSERT_TRUE(r.zoom) << c.zoom;
-    EXPECT_FLOAT_EQ(*r.zoom, c.want) << c.zoom;
-    EXPECT_EQ(r.consumed, std::vector<std::size_t>{0});
-  }
-  // Without Command the keys are not shortcuts and are left for others.
-  const std::vector<KeyEvent> plain{press(Key::Equals, Modifiers{}), press(Key::A)};
-  const auto r = read_zoom_input(1.0f, ZoomInput{plain});
-  EXPECT_EQ(r.zoom, std::nullopt);
-  EXPECT_TRUE(r.consumed.empty());
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(stepped_zoom(c.zoom, c.step), c.want) << c.zoom;
 }
 
 TEST(CanvasZoom, GestureAndCommandWheel) {
   auto zoom_after = [](float zoom, float gesture, bool command, float scroll) {
-    return read_zoom_input(zoom, ZoomInput{{}, gesture, command, scroll}).zoom;
+    return read_zoom_input(zoom, ZoomInput{gesture, command, scroll}).zoom;
   };
   EXPECT_EQ(zoom_after(1.0f, 1.0f, true, 0.05f), std::nullopt);  // too small a wheel step
   EXPECT_FLOAT_EQ(*zoom_after(1.0f, 1.0f, true, -3), 0.9f);

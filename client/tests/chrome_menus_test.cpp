@@ -16,6 +16,15 @@ std::vector<std::pair<std::string, bool>> shown(const std::vector<MenuRow>& rows
   return out;
 }
 
+// The platform's command key as the menus name it: "Cmd" on macOS, "Ctrl" elsewhere.
+std::string cmd_text(std::string_view key) {
+#ifdef __APPLE__
+  return "Cmd+" + std::string(key);
+#else
+  return "Ctrl+" + std::string(key);
+#endif
+}
+
 MenuContext context(AppMode mode, bool host = false, std::optional<std::string> presenter = std::nullopt) {
   MenuContext c;
   c.mode = mode;

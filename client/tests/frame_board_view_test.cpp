@@ -200,7 +200,7 @@ TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
 TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
   const std::vector<std::string> names = frame_step_names();
   const std::vector<std::string> board_steps = {
-      "crop and rotation", "frame prologue", "tool keys",      "commands",    "zoom",
+      "crop and rotation", "frame prologue", "commands",       "zoom",
       "page loader",       "canvas",         "frame epilogue", "end of frame"};
   std::size_t at = 0;
   for (const std::string& want : board_steps) {

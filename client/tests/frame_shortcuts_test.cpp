@@ -96,6 +96,11 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
       {"preferences", press(Key::Comma), {}, Command::OpenPreferences},
       {"hands-free pause", press(Key::A, true, true), {}, Command::ToggleHandsFreePause},
       {"a bare letter is a tool key", press(Key::Z, false), {}, std::nullopt},
+      {"zoom in", press(Key::Equals), {}, Command::ZoomIn},
+      {"zoom in by the plus sign", press(Key::Equals, true, true), {}, Command::ZoomIn},
+      {"zoom out", press(Key::Minus), {}, Command::ZoomOut},
+      {"reset the zoom", press(Key::Num0), {}, Command::ResetZoom},
+      {"a bare minus is no zoom", press(Key::Minus, false), {}, std::nullopt},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -134,6 +139,7 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
       {"comments panel under a dialog", press(Key::M), modal, {Command::ToggleComments}, 0},
       {"quit under a dialog", press(Key::Q), modal, {Command::Quit}, 0},
       {"preferences under a dialog", press(Key::Comma), modal, {Command::OpenPreferences}, 0},
+      {"zoom under a dialog", press(Key::Equals), modal, {Command::ZoomIn}, 0},
       // The board's rows are not read at all under a dialog: the press stays.
       {"save under a dialog", press(Key::S), modal, {}, 1},
       {"escape under a dialog", press(Key::Escape, false), modal, {}, 1},
@@ -160,19 +166,21 @@ TEST(KeyCommands, TextEntryKeepsUndoRedoSaveAndPageKeys) {
     EXPECT_EQ(left, 1u);
   }
   EXPECT_EQ(read(press(Key::Num2, true, false, true), typing).first, std::vector<Command>{Command::TogglePageView});
+  EXPECT_EQ(read(press(Key::Minus), typing).first, std::vector<Command>{Command::ZoomOut}) << "the field has no zoom";
 }
 
 TEST(KeyCommands, PressesAreReadInOrderAndReleasesStay) {
   KeyEvent release = press(Key::Z);
   release.pressed = false;
-  std::vector<KeyEvent> keys = {press(Key::ArrowRight), release, press(Key::Z), press(Key::Equals),
-                                press(Key::M, true, true)};
+  std::vector<KeyEvent> keys = {press(Key::ArrowRight), release,
+                                press(Key::Z),          press(Key::P, false),
+                                press(Key::Equals),     press(Key::M, true, true)};
   Commands out;
   read_keys(keys, {}, out);
-  EXPECT_EQ(names(out), (std::vector<Command>{Command::NextPage, Command::Undo, Command::OpenCrop}));
-  ASSERT_EQ(keys.size(), 2u) << "the release and the zoom key stay for later readers";
+  EXPECT_EQ(names(out), (std::vector<Command>{Command::NextPage, Command::Undo, Command::ZoomIn, Command::OpenCrop}));
+  ASSERT_EQ(keys.size(), 2u) << "the release and the tool key stay for later readers";
   EXPECT_FALSE(keys[0].pressed);
-  EXPECT_EQ(keys[1].key, Key::Equals);
+  EXPECT_EQ(keys[1].key, Key::P);
 }
 
 TEST(KeyCommands, TheForscoreImportTakesThePlatformsCommandKeyOnly) {
@@ -240,23 +248,98 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
     EXPECT_EQ(menu_label(c.menu), c.shown);
 #endif
   }
-  // The View menu's rows that are commands.
-  const std::pair<ViewAction, Command> view[] = {{ViewAction::CropAndRotate, Command::OpenCrop},
-                                                 {ViewAction::CommentsPanel, Command::ToggleComments},
-                                                 {ViewAction::Fullscreen, Command::ToggleFullScreen},
-                                                 {ViewAction::TimelineScrubber, Command::ToggleTimeline}};
-  for (const auto& [action, command] : view) {
-    const std::optional<Queued> q = command_of(action);
+  // The View menu's rows with keys of their own.
+  struct ViewCase {
+    const char* name;
+    KeyEvent key;
+    ViewAction action;
+    Command command;
+    const char* shown;
+  };
+  const ViewCase keyed[] = {
+      {"zoom in", press(Key::Equals), ViewAction::ZoomIn, Command::ZoomIn, "Ctrl++"},
+      {"zoom out", press(Key::Minus), ViewAction::ZoomOut, Command::ZoomOut, "Ctrl+-"},
+      {"reset the zoom", press(Key::Num0), ViewAction::ResetZoom, Command::ResetZoom, "Ctrl+0"},
+      {"crop", press(Key::M, true, true), ViewAction::CropAndRotate, Command::OpenCrop, "Ctrl+Shift+M"},
+      {"comments panel", press(Key::M), ViewAction::CommentsPanel, Command::ToggleComments, "Ctrl+M"},
+      {"full screen", press(Key::F11, false), ViewAction::Fullscreen, Command::ToggleFullScreen, "F11"},
+      {"timeline", press(Key::T, true, true), ViewAction::TimelineScrubber, Command::ToggleTimeline, "Ctrl+Shift+T"},
+  };
+  for (const ViewCase& c : keyed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.key, {}).first, std::vector<Command>{c.command});
+    const std::optional<Queued> q = command_of(c.action);
     ASSERT_TRUE(q);
-    EXPECT_EQ(q->command, command);
-    EXPECT_EQ(menu_label(action), row_of(command)->label);
+    EXPECT_EQ(q->command, c.command);
+#ifndef __APPLE__
+    EXPECT_EQ(menu_label(c.action), c.shown);
+#endif
   }
-  EXPECT_FALSE(command_of(ViewAction::ZoomIn)) << "the View menu's own settings are no commands";
   // The Tools menu's row carries its tool, as the tool's key does.
   const std::optional<Queued> pen = command_of(MenuAction::ChooseTool, tools::ToolType::Pen);
   ASSERT_TRUE(pen);
   EXPECT_EQ(*pen, (Queued{Command::ChooseTool, tools::ToolType::Pen}));
 }
+
+// The View menu's own settings are commands too, carried out by the commands step; they have no
+// keys, so their rows show none (the page-view rows show the layout toggle's).
+TEST(KeyCommands, TheViewMenusSettingsAreCommands) {
+  struct Case {
+    const char* name;
+    ViewAction action;
+    Queued command;
+  };
+  const Case cases[] = {
+      {"single page", ViewAction::SinglePage, {Command::ShowSinglePage}},
+      {"two pages", ViewAction::TwoPages, {Command::ShowTwoPages}},
+      {"cover page alone", ViewAction::CoverPageAlone, {Command::ToggleCoverPage}},
+      {"a secondary toolbar with its index",
+       ViewAction::SecondaryToolbar,
+       {Command::ToggleSecondaryToolbar, std::uint8_t{3}}},
+      {"notation toolbar", ViewAction::NotationToolbar, {Command::ToggleNotationToolbar}},
+      {"tool settings", ViewAction::ToolSettings, {Command::ToggleToolSettings}},
+      {"tip bar", ViewAction::TipBar, {Command::ToggleTipBar}},
+      {"metronome bar", ViewAction::Metronome, {Command::ToggleMetronomeBar}},
+      {"page controls", ViewAction::PageControls, {Command::TogglePageControls}},
+      {"toolbar positions", ViewAction::ResetToolbarPositions, {Command::ResetToolbarPositions}},
+      {"highlight bar", ViewAction::HighlightBar, {Command::ToggleHighlightBar}},
+      {"transpose", ViewAction::Transpose, {Command::ReopenTransposition}},
+      {"peek all", ViewAction::PeekAll, {Command::PeekAllMasks}},
+      {"mask all", ViewAction::MaskAll, {Command::MaskAll}},
+      {"connected users", ViewAction::ConnectedUsers, {Command::ShowConnectedUsers}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Queued> q = command_of(c.action, 3);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->command, c.command.command);
+    EXPECT_EQ(q->payload, c.command.payload);
+    EXPECT_EQ(row_of(q->command), nullptr) << "no key of its own";
+  }
+  EXPECT_FALSE(command_of(ViewAction::None));
+  EXPECT_EQ(menu_label(ViewAction::SinglePage), "");
+  EXPECT_EQ(menu_label(ViewAction::TwoPages), row_of(Command::TogglePageView)->label);
+  EXPECT_EQ(menu_label(ViewAction::Transpose), row_of(Command::ToggleTransposition)->label);
+}
+
+#ifndef __APPLE__
+// The tool tips show a command's first chord as the table holds it.
+TEST(KeyCommands, ToolTipsShowTheKeysOfTheirCommands) {
+  const std::pair<Command, const char*> rows[] = {
+      {Command::Undo, "Ctrl+Z"},
+      {Command::Redo, "Ctrl+Shift+Z"},  // the first of its two chords
+      {Command::OpenPreferences, "Ctrl+,"},
+      {Command::NextPage, "Ctrl+Right"},
+      {Command::TogglePageView, "Ctrl+Alt+2"},
+      {Command::ResetZoom, "Ctrl+0"},
+      {Command::ZoomIn, "Ctrl++"},
+      {Command::ToggleFullScreen, "F11"},
+      {Command::SaveAs, "Ctrl+Shift+S"},
+      {Command::ExportPdf, ""},  // no keys
+  };
+  for (const auto& [command, shown] : rows) EXPECT_EQ(tip_keys(command), shown) << shown;
+}
+#endif
 
 }  // namespace
 }  // namespace client::app::commands

@@ -6,6 +6,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
@@ -30,6 +31,7 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
   if (const auto path = app.document_path()) s.pdf_path = path->string();
   s.loaded_pdf_path = app.document && app.document->pdf_bytes ? s.pdf_path : std::nullopt;
   if (app.document) s.zoom = app.document->zoom_factor;
+  s.preferences_keys = app::commands::tip_keys(app::commands::Command::OpenPreferences);
   if (app.board) s.page_count = app.board->pages.sizes.size();
   // The guest lesson the user is in, and whether the recap question was already asked in this
   // room: the student controller keeps both.

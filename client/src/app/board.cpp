@@ -67,7 +67,6 @@ void PdfViewerApp::board_ui(platform::shell::Frame& f) {
   board::crop_and_turn(*this, f, services);
   board::pedal(*this, f, services);
   board::prologue(*this, f, services);
-  board::tool_keys(*this, f, services);
   commands::carry_out(*this, f, services);
   board::zoom(*this, f, services);
   board::drain_pages(*this, f, services);
@@ -280,6 +279,15 @@ void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 
+void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
+  zoom = canvas::clamp_zoom(zoom);
+  if (zoom == app.document->zoom_factor) return;
+  app.document->zoom_factor = zoom;
+  app.board->pages.zoom_timers.zoom_changed(f.now());
+  overlays::note_user_zoom_change(app, f.now());
+  f.request_repaint();
+}
+
 void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
   if (!b.frame) {
@@ -287,17 +295,11 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     return;
   }
   canvas::ZoomInput in;
-  in.keys = b.keys;
   in.command_held = b.command_held;
   in.scroll_y = b.scroll_y;
   const canvas::ZoomInputResult r = canvas::read_zoom_input(app.document->zoom_factor, in);
   b.scroll_y = 0;
-  if (r.zoom && *r.zoom != app.document->zoom_factor) {
-    app.document->zoom_factor = *r.zoom;
-    b.pages.zoom_timers.zoom_changed(f.now());
-    overlays::note_user_zoom_change(app, f.now());
-    f.request_repaint();
-  }
+  if (r.zoom) zoom_to(app, f, *r.zoom);
   const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
   if (tick.write_span) overlays::write_viewer_zoom_span(app);
   if (b.pages.zoom_timers.rerender_pending()) f.request_repaint_after(std::chrono::milliseconds(100));

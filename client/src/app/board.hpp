@@ -26,12 +26,16 @@ OwnedState<BoardState> make_state();
 void seed(PdfViewerApp& app);
 // With a window, the pages' images go to its GPU.
 void use_gpu_textures(PdfViewerApp& app);
-// Before the frame: the zoom reads this frame's keys and wheel; a wheel turned with Command held
-// zooms and is taken out of the input, so that it does not also scroll the board.
+// Before the frame: this frame's keys are gathered for the commands and the pedal, and its wheel
+// for the zoom; a wheel turned with Command held zooms and is taken out of the input, so that it
+// does not also scroll the board.
 void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
+// The zoom becomes `zoom` (clamped); a change starts the timers of the re-render and of the
+// viewer's zoom span.
+void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 
 // Frame steps: the document's crop and quarter turns, the prologue that gives the frame its
-// context, the tool keys, the page images the loader sent, the zoom and its re-render once it rests, the
+// context, the page images the loader sent, the zoom and its re-render once it rests, the
 // central canvas with the pages and their marks, the epilogue, the end of the
 // frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
@@ -39,7 +43,6 @@ void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void tool_keys(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

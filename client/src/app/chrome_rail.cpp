@@ -12,6 +12,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/room_share.hpp"
@@ -330,6 +331,8 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   if (!in.in_room) s.room_key_rect.reset();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
+  in.undo_keys = app::commands::tip_keys(app::commands::Command::Undo);
+  in.redo_keys = app::commands::tip_keys(app::commands::Command::Redo);
   const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
   remember_hub_tools(s, hubs);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace client::app::commands {
 
@@ -56,9 +57,32 @@ constexpr Row kRows[] = {
     {C::ImportForscore, {cmd(Key::I, kShift | kPlatform)}, 1, TESSALINE_CMD "Shift+I", nullptr, true},
     {C::OpenPreferences, {cmd(Key::Comma)}, 1, TESSALINE_CMD ",", preferences_closed, true, true},
     {C::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
+    // The zoom keys are read under a dialog and in a text field too.
+    {C::ZoomIn, {cmd(Key::Equals)}, 1, TESSALINE_CMD "+", nullptr, true},
+    {C::ZoomOut, {cmd(Key::Minus)}, 1, TESSALINE_CMD "-", nullptr, true},
+    {C::ResetZoom, {cmd(Key::Num0)}, 1, TESSALINE_CMD "0", nullptr, true},
 };
 
+constexpr std::string_view kCommandText = TESSALINE_CMD;
+
 #undef TESSALINE_CMD
+
+// A key as the shortcut texts name it: the digits and signs as printed, the arrows by direction.
+std::string_view key_text(Key k) {
+  switch (k) {
+    case Key::ArrowLeft: return "Left";
+    case Key::ArrowRight: return "Right";
+    case Key::ArrowUp: return "Up";
+    case Key::ArrowDown: return "Down";
+    case Key::Comma: return ",";
+    case Key::Period: return ".";
+    case Key::Equals: return "+";
+    case Key::Minus: return "-";
+    default: break;
+  }
+  if (k >= Key::Num0 && k <= Key::Num9) return platform::shell::key_name(k).substr(3);
+  return platform::shell::key_name(k);
+}
 
 bool command_held(const platform::shell::Modifiers& m) { return m.command || m.ctrl || m.mac_cmd; }
 
@@ -150,15 +174,34 @@ std::optional<Queued> command_of(chrome::MenuAction action, tools::ToolType tool
   return std::nullopt;
 }
 
-std::optional<Queued> command_of(chrome::ViewAction action) {
+std::optional<Queued> command_of(chrome::ViewAction action, std::uint8_t index) {
   using V = chrome::ViewAction;
   switch (action) {
+    case V::None: return std::nullopt;
+    case V::ZoomIn: return Queued{C::ZoomIn};
+    case V::ZoomOut: return Queued{C::ZoomOut};
+    case V::ResetZoom: return Queued{C::ResetZoom};
+    case V::SinglePage: return Queued{C::ShowSinglePage};
+    case V::TwoPages: return Queued{C::ShowTwoPages};
+    case V::CoverPageAlone: return Queued{C::ToggleCoverPage};
     case V::CropAndRotate: return Queued{C::OpenCrop};
+    case V::SecondaryToolbar: return Queued{C::ToggleSecondaryToolbar, index};
+    case V::NotationToolbar: return Queued{C::ToggleNotationToolbar};
+    case V::ToolSettings: return Queued{C::ToggleToolSettings};
+    case V::TipBar: return Queued{C::ToggleTipBar};
+    case V::Metronome: return Queued{C::ToggleMetronomeBar};
+    case V::PageControls: return Queued{C::TogglePageControls};
+    case V::ResetToolbarPositions: return Queued{C::ResetToolbarPositions};
+    case V::HighlightBar: return Queued{C::ToggleHighlightBar};
+    case V::Transpose: return Queued{C::ReopenTransposition};
+    case V::PeekAll: return Queued{C::PeekAllMasks};
+    case V::MaskAll: return Queued{C::MaskAll};
     case V::CommentsPanel: return Queued{C::ToggleComments};
     case V::Fullscreen: return Queued{C::ToggleFullScreen};
+    case V::ConnectedUsers: return Queued{C::ShowConnectedUsers};
     case V::TimelineScrubber: return Queued{C::ToggleTimeline};
-    default: return std::nullopt;
   }
+  return std::nullopt;
 }
 
 std::string_view menu_label(chrome::MenuAction action) {
@@ -175,6 +218,18 @@ std::string_view menu_label(chrome::ViewAction action) {
   if (!q) return {};
   const Row* r = row_of(q->command);
   return r ? r->label : std::string_view{};
+}
+
+std::string tip_keys(Command c) {
+  const Row* r = row_of(c);
+  if (!r) return {};
+  const Chord& chord = r->chords[0];
+  std::string out;
+  if (chord.mods & kCommand) out += kCommandText;
+  if (chord.mods & kShift) out += "Shift+";
+  if (chord.mods & kAlt) out += "Alt+";
+  out += key_text(chord.key);
+  return out;
 }
 
 }  // namespace client::app::commands

@@ -10,6 +10,7 @@
 // press.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -48,6 +49,9 @@ enum class Command : std::uint8_t {
   ImportForscore,
   OpenPreferences,
   ToggleHandsFreePause,
+  ZoomIn,
+  ZoomOut,
+  ResetZoom,
   // The tool keys'.
   ChooseTool,  // payload: the tool in hand afterwards (None puts the tool down)
   ToggleMetronome,
@@ -67,6 +71,28 @@ enum class Command : std::uint8_t {
   SendRecap,
   OpenStory,
   About,
+  // The View menu's own settings.
+  ShowSinglePage,
+  ShowTwoPages,
+  ToggleCoverPage,
+  ToggleSecondaryToolbar,  // payload: the rail's index
+  ToggleNotationToolbar,
+  ToggleToolSettings,
+  ToggleTipBar,
+  ToggleMetronomeBar,
+  TogglePageControls,
+  ResetToolbarPositions,
+  ToggleHighlightBar,
+  // The transposition window opened afresh, over a refreshed reading (closed first when open).
+  ReopenTransposition,
+  PeekAllMasks,
+  MaskAll,
+  ShowConnectedUsers,
+  // The View menu's filters; the payload is the row picked.
+  SetScoreView,    // payload: the view's index
+  SetRecency,      // payload: the recency's index
+  ClickFingering,  // payload: the fingering filter's entry
+  SoloVoice,       // payload: 0 every voice, 1 melody, 2 bass, 3 inner
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
@@ -75,7 +101,7 @@ struct EscapeTaken {
   friend bool operator==(const EscapeTaken&, const EscapeTaken&) = default;
 };
 
-using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken>;
+using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick>;
 
 struct Queued {
   Command command = Command::Escape;
@@ -149,9 +175,13 @@ void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate
 // What a menu row asks for: the command, and for the Tools menu the tool. None for the rows that
 // are carried out by the menus themselves.
 std::optional<Queued> command_of(chrome::MenuAction action, tools::ToolType tool = tools::ToolType::None);
-std::optional<Queued> command_of(chrome::ViewAction action);
+// Every View row but None is a command; a secondary toolbar's row carries its index.
+std::optional<Queued> command_of(chrome::ViewAction action, std::uint8_t index = 0);
 // The keys a menu row shows beside its label: its command's row in the table.
 std::string_view menu_label(chrome::MenuAction action);
 std::string_view menu_label(chrome::ViewAction action);
+// The keys of a command's first chord as a tool tip shows them ("Ctrl+Shift+Z"); empty for a
+// command without keys.
+std::string tip_keys(Command c);
 
 }  // namespace client::app::commands

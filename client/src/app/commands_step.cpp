@@ -28,6 +28,11 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/tool_keys.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/chrome/app_chrome_parts.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -61,7 +66,12 @@ bool needs_board(Command c) {
     case Command::ChooseTool:
     case Command::ToggleMetronome:
     case Command::ToggleAuditionPlayback:
-    case Command::DeleteSelection: return true;
+    case Command::ToggleRulerPlayback:
+    case Command::PutStaffDown:
+    case Command::DeleteSelection:
+    case Command::ZoomIn:
+    case Command::ZoomOut:
+    case Command::ResetZoom: return true;
     default: return false;
   }
 }
@@ -193,6 +203,34 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
         std::fputs("[help] the browser could not be started for the story page\n", stderr);
       break;
     case Command::About: modals::show_about_window(app); break;
+    case Command::ZoomIn:
+    case Command::ZoomOut:
+    case Command::ResetZoom: {
+      const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
+                                    : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
+                                                                    : canvas::ZoomStep::Reset;
+      board::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
+      return;
+    }
+    case Command::ShowSinglePage:
+    case Command::ShowTwoPages:
+    case Command::ToggleCoverPage:
+    case Command::ToggleSecondaryToolbar:
+    case Command::ToggleNotationToolbar:
+    case Command::ToggleToolSettings:
+    case Command::ToggleTipBar:
+    case Command::ToggleMetronomeBar:
+    case Command::TogglePageControls:
+    case Command::ResetToolbarPositions:
+    case Command::ToggleHighlightBar:
+    case Command::ReopenTransposition:
+    case Command::PeekAllMasks:
+    case Command::MaskAll:
+    case Command::ShowConnectedUsers:
+    case Command::SetScoreView:
+    case Command::SetRecency:
+    case Command::ClickFingering:
+    case Command::SoloVoice: menus::carry_out_view_setting(app, f, q); break;
   }
   f.request_repaint();
 }
@@ -222,11 +260,41 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
   return g;
 }
 
+namespace {
+
+// The tool keys, over the presses the table left: each queues its command. Their conditions are
+// read as the last frame left them (full screen as it started).
+void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<KeyEvent>& keys, Commands& queue) {
+  if (std::holds_alternative<mode::Dashboard>(app.mode) || !app.history || !app.audio) return;
+  tool_keys::Gate gate;
+  gate.text_entry_active = app.text_entry_active(imgui);
+  gate.has_pages = app.board->pages.page_count() > 0;
+  gate.timeline_shown = app.chrome->timeline_open;
+  gate.metronome_bar_open = app.audio->metronome && app.audio->metronome->bar_open &&
+                            app.history->config.show_metronome && !app.window->fullscreen;
+  gate.experimental_audition = app.history->config.enable_experimental_audition;
+  // The tool in hand is the one the frame's earlier keys asked for, when they did.
+  tools::ToolType current = app.chrome->current_tool;
+  for (const Queued& q : queue.queued)
+    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload); tool && q.command == Command::ChooseTool)
+      current = *tool;
+  const tool_keys::Outcome keyed = tool_keys::read_tool_keys(keys, current, gate);
+  if (keyed.changed) queue.push(Command::ChooseTool, keyed.tool);
+  if (keyed.toggle_metronome) queue.push(Command::ToggleMetronome);
+  if (keyed.toggle_audition_playback) queue.push(Command::ToggleAuditionPlayback);
+  if (keyed.toggle_ruler_playback) queue.push(Command::ToggleRulerPlayback);
+  if (keyed.put_staff_down) queue.push(Command::PutStaffDown);
+  if (keyed.delete_selected) queue.push(Command::DeleteSelection);
+}
+
+}  // namespace
+
 void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input, std::vector<KeyEvent>& keys) {
   if (!app.commands) return;
   Commands& queue = *app.commands;
   read_keys(keys, key_gate(app, imgui), queue);
   if (!app.chrome) return;
+  take_tool_keys(app, imgui, keys, queue);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
   const bool menu_open = theme::bar_menu_open(imgui);
   if (menu_open) escape_taken(queue);

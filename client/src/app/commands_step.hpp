@@ -15,7 +15,8 @@ struct KeyGate;
 // What the keyboard rows' conditions read of the application.
 KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
 // Before the frame: the commands of this input's key presses `keys` are queued (the presses they
-// consume taken out of it), and the notation toolbar's keys noted.
+// consume taken out of it), then those of the tool keys among the presses left, and the notation
+// toolbar's keys noted.
 void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input,
                std::vector<platform::shell::KeyEvent>& keys);
 // Frame step: every command queued since the last one is carried out, in order.

@@ -46,8 +46,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
   library_window::follow_focus(*this, input);
 
-  // The presses of this input are read for commands once, here; what they leave stays for the
-  // frame's later readers (the tool keys, the pedal, the zoom).
+  // The presses of this input are read for commands and tool keys once, here; what they leave
+  // stays for the frame's pedal.
   const std::size_t kept = board->keys.size();
   board::gather_zoom_input(*this, input);
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),

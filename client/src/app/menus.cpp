@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <variant>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_parts.hpp"
@@ -267,33 +268,23 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
 }
 
 void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row) {
-  using chrome::ViewAction;
   if (!row.row.enabled) return;
   f.request_repaint();
+  queue(app, commands::command_of(row.action, row.index));
+}
+
+void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q) {
+  using commands::Command;
   history::HistoryManager& h = *app.history;
   history::HistoryConfig& config = h.config;
-  auto zoom_to = [&](float z) {
-    z = canvas::clamp_zoom(z);
-    if (z == app.document->zoom_factor) return;
-    app.document->zoom_factor = z;
-    app.board->pages.zoom_timers.zoom_changed(f.now());
-    overlays::note_user_zoom_change(app, f.now());
-  };
-  if (auto q = commands::command_of(row.action)) return queue(app, std::move(q));
-  switch (row.action) {
-    case ViewAction::None:
-    case ViewAction::CropAndRotate:
-    case ViewAction::CommentsPanel:
-    case ViewAction::Fullscreen:
-    case ViewAction::TimelineScrubber: break;
-    case ViewAction::ZoomIn: zoom_to(app.document->zoom_factor * canvas::kZoomInFactor); break;
-    case ViewAction::ZoomOut: zoom_to(app.document->zoom_factor * canvas::kZoomOutFactor); break;
-    case ViewAction::ResetZoom: zoom_to(1.0f); break;
-    case ViewAction::SecondaryToolbar:
-      if (auto saved = app.set_secondary_toolbar(row.index, !(app.rails && app.rails->shown.at(row.index))); !saved)
+  const auto* index = std::get_if<std::uint8_t>(&q.payload);
+  switch (q.command) {
+    case Command::ToggleSecondaryToolbar:
+      if (!index) break;
+      if (auto saved = app.set_secondary_toolbar(*index, !(app.rails && app.rails->shown.at(*index))); !saved)
         show_toast(*app.board, saved.error());
       break;
-    case ViewAction::NotationToolbar: {
+    case Command::ToggleNotationToolbar: {
       chrome::seed_notation_toolbar(*app.chrome, config);
       chrome::NotationToolbarState& n = app.chrome->notation;
       n.shown = !n.shown;
@@ -309,68 +300,84 @@ void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::
       h.save();
       break;
     }
-    case ViewAction::ToolSettings:
+    case Command::ToggleToolSettings:
       config.show_tool_settings = !config.show_tool_settings;
       h.save();
       break;
-    case ViewAction::Metronome:
+    case Command::ToggleMetronomeBar:
       config.show_metronome = !config.show_metronome;
       if (!config.show_metronome && app.audio && app.audio->metronome) app.audio->metronome->bar_open = false;
       h.save();
       break;
-    case ViewAction::PageControls:
+    case Command::TogglePageControls:
       config.show_bottom_bar = !config.show_bottom_bar;
       h.save();
       break;
-    case ViewAction::ResetToolbarPositions:
+    case Command::ResetToolbarPositions:
       if (chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos,
                                           app.chrome->notation.position))
         h.save();
       break;
-    case ViewAction::ConnectedUsers: room_share::trigger_share_room(app); break;
-    case ViewAction::SinglePage:
-    case ViewAction::TwoPages:
+    case Command::ShowConnectedUsers: room_share::trigger_share_room(app); break;
+    case Command::ShowSinglePage:
+    case Command::ShowTwoPages:
       if (page_view::choose_page_view_mode(
               app.board->page_view, board::room_view(app),
-              row.action == ViewAction::TwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
+              q.command == Command::ShowTwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
         save_page_view(app);
       break;
-    case ViewAction::CoverPageAlone:
+    case Command::ToggleCoverPage:
       app.board->page_view.cover_page = !app.board->page_view.cover_page;
       save_page_view(app);
       break;
-    case ViewAction::TipBar: toggle_tip_bar_here(app); break;
-    case ViewAction::HighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
-    case ViewAction::Transpose:
+    case Command::ToggleTipBar: toggle_tip_bar_here(app); break;
+    case Command::ToggleHighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
+    case Command::ReopenTransposition:
       // Opened afresh, over a refreshed reading: closed first when it is open.
       if (app.ticks->transposition.open) ticks::toggle_transposition(app);
       ticks::toggle_transposition(app);
       break;
-    case ViewAction::PeekAll:
-    case ViewAction::MaskAll:
-      if (all_masks(app, row.action == ViewAction::PeekAll)) document_changed(app, f);
+    case Command::PeekAllMasks:
+    case Command::MaskAll:
+      if (all_masks(app, q.command == Command::PeekAllMasks)) document_changed(app, f);
       break;
+    // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
+    case Command::SetScoreView:
+      if (index && app.chrome && *index < 4)
+        app.chrome->score_filter.view = static_cast<tools::markup_access::MarkupView>(*index);
+      break;
+    case Command::SetRecency:
+      if (index && app.chrome && *index < 4)
+        app.chrome->score_filter.recency = static_cast<tools::markup_access::MarkupRecency>(*index);
+      break;
+    case Command::ClickFingering:
+      if (const auto* click = std::get_if<chrome::FingeringClick>(&q.payload)) {
+        const int64_t stored = config.guitar_fingering_filter;
+        const chrome::FingeringFilter now = chrome::clicked(chrome::FingeringFilter::from_stored(stored), *click);
+        if (const auto byte = chrome::fingering_to_store(now, stored)) {
+          config.guitar_fingering_filter = *byte;
+          h.save();
+        }
+      }
+      break;
+    case Command::SoloVoice:
+      if (index && app.chrome && *index <= 3)
+        app.chrome->voice_solo = *index == 0 ? std::nullopt : std::optional<uint8_t>(*index);
+      break;
+    default: break;
   }
+  f.request_repaint();
 }
 
 void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.menus) return;
-  // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
+  // The View menu's choices are queued for the next commands step.
   MenusState& m = *app.menus;
-  if (m.score_view && app.chrome && *m.score_view < 4)
-    app.chrome->score_filter.view = static_cast<tools::markup_access::MarkupView>(*m.score_view);
-  if (m.recency && app.chrome && *m.recency < 4)
-    app.chrome->score_filter.recency = static_cast<tools::markup_access::MarkupRecency>(*m.recency);
-  if (m.fingering && app.history) {
-    const int64_t stored = app.history->config.guitar_fingering_filter;
-    const chrome::FingeringFilter now = chrome::clicked(chrome::FingeringFilter::from_stored(stored), *m.fingering);
-    if (const auto byte = chrome::fingering_to_store(now, stored)) {
-      app.history->config.guitar_fingering_filter = *byte;
-      app.history->save();
-    }
-  }
-  if (m.voice && app.chrome && *m.voice <= 3)
-    app.chrome->voice_solo = *m.voice == 0 ? std::nullopt : std::optional<uint8_t>(*m.voice);
+  using commands::Command;
+  if (m.score_view) queue(app, commands::Queued{Command::SetScoreView, *m.score_view});
+  if (m.recency) queue(app, commands::Queued{Command::SetRecency, *m.recency});
+  if (m.fingering) queue(app, commands::Queued{Command::ClickFingering, *m.fingering});
+  if (m.voice) queue(app, commands::Queued{Command::SoloVoice, *m.voice});
   if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
   read_stored_score_map(app);
   if (m.score_map) {

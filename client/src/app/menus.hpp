@@ -1,8 +1,8 @@
 #pragma once
 // The menus' choices: a row that asks for a command (open, save, undo, a tool, the pages, rooms
-// and presenting, ...) queues it for the frame's commands step; the View menu's own settings
-// (zoom, the rails and toolbars shown, the page layout, the score filters and the score map) are
-// carried out here.
+// and presenting, the View menu's zoom, rails, toolbars, page layout and filters) queues it for
+// the frame's commands step, which carries the View menu's own settings out here; the score map's
+// entries are carried out by the menus themselves.
 #include <optional>
 #include <vector>
 
@@ -21,6 +21,10 @@ struct MenuBarInput;
 }  // namespace client::chrome
 
 namespace client::app {
+
+namespace commands {
+struct Queued;
+}
 
 struct MenusState {
   // The row the user clicked in this frame's menus, queued by the next commands step.
@@ -43,10 +47,11 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
 chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen);
 // The View menu and its filter submenus of the menu bar, from the application and `bar.menu`.
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen);
-// Carries out one row of the View menu: zoom, the rails and toolbars shown, the stored toolbar
-// places, the page layout; crop, the comments panel, full screen and the timeline are queued as
-// commands.
+// Queues the command of one row of the View menu.
 void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row);
+// Carries out one of the View menu's own settings: the rails and toolbars shown, the stored
+// toolbar places, the page layout, the masks, the score filters and the voice shown.
+void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q);
 // Undo or redo from the rail, the Edit menu or the keys: with the Bar Fixer in hand it walks the
 // fixer's edit history (the bar sounds again while its audition plays); otherwise it steps the
 // document's history. True when the annotation document changed.

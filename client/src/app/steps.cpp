@@ -77,9 +77,8 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal", board::pedal},
     {"frame prologue", board::prologue},
     {"ticks", ticks::board_ticks},
-    {"tool keys", board::tool_keys},
-    // Every command asked for since the last one, whatever asked: the keys read before the frame
-    // and the tool keys just read, the row clicked in the last frame's menus, the bars' buttons,
+    // Every command asked for since the last one, whatever asked: the keys and the tool keys read
+    // before the frame, the row clicked in the last frame's menus, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
     // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
     {"commands", commands::carry_out},

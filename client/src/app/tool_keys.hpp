@@ -4,7 +4,7 @@
 // stops the metronome while its bar is open (unless the ruler or the passage audition has it) and
 // plays the metric ruler, U takes up or puts down the passage audition (when it is switched on)
 // and Space then plays or pauses its passage, Escape puts the staff tool's placing down, Delete and Backspace delete the
-// selected mark. Read over this frame's key presses, without consuming them.
+// selected mark. Read over the presses of one input before the frame, without consuming them.
 #include <vector>
 
 #include "client/src/tools/tool_type.hpp"

@@ -45,7 +45,8 @@ void apply_theme(PdfViewerApp& app, ImGuiContext* ctx) {
 }
 
 void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  // Full screen: the shell does not report it, so the flag stays as it was.
+  // Full screen as the window starts this frame, for the key readers before the next one.
+  app.window->fullscreen = f.fullscreen();
   if (std::string title = app.current_window_title(); title != app.window->last_title) {
     app.window->last_title = title;
     f.set_title(std::move(title));

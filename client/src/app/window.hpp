@@ -14,7 +14,7 @@ namespace client::app {
 
 struct WindowState {
   std::string last_title;  // empty at first, so the first frame always sends the title
-  bool fullscreen = false;
+  bool fullscreen = false;  // as the window started the last frame
   bool bring_to_front = false;
 };
 

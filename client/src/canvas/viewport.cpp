@@ -13,23 +13,19 @@ float clamp_zoom(float zoom) {
   return std::clamp(zoom, kMinZoom, kMaxZoom);
 }
 
+float stepped_zoom(float zoom, ZoomStep step) {
+  switch (step) {
+    case ZoomStep::In: return clamp_zoom(zoom * kZoomInFactor);
+    case ZoomStep::Out: return clamp_zoom(zoom * kZoomOutFactor);
+    case ZoomStep::Reset: break;
+  }
+  return 1.0f;
+}
+
 ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in) {
-  using platform::shell::Key;
   ZoomInputResult out;
   float z = zoom;
   bool changed = false;
-  for (std::size_t i = 0; i < in.keys.size(); ++i) {
-    const auto& k = in.keys[i];
-    if (!k.pressed || !(k.modifiers.command || k.modifiers.mac_cmd)) continue;
-    switch (k.key) {
-      case Key::Equals: z *= kZoomInFactor; break;
-      case Key::Minus: z *= kZoomOutFactor; break;
-      case Key::Num0: z = 1.0f; break;
-      default: continue;
-    }
-    changed = true;
-    out.consumed.push_back(i);
-  }
   if (in.gesture_factor != 1.0f && in.gesture_factor > 0 && std::isfinite(in.gesture_factor)) {
     z *= in.gesture_factor;
     changed = true;

@@ -4,6 +4,7 @@
 // room, and the viewer zoom span (the fraction of the page width a follower keeps in view).
 // The clock is passed in, so a burst of changes can be checked on a fake clock.
 #include <array>
+#include <cstdint>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -33,9 +34,12 @@ inline constexpr std::chrono::milliseconds kSpanWriteDelay{500};
 // Into 0.25..5.0; a value that is not a number gives 1.
 float clamp_zoom(float zoom);
 
-// The zoom input of one frame.
+// A zoom key's step: in by 1.2, out by 0.8, or back to 1; clamped.
+enum class ZoomStep : std::uint8_t { In, Out, Reset };
+float stepped_zoom(float zoom, ZoomStep step);
+
+// The pointer's zoom input of one frame.
 struct ZoomInput {
-  std::span<const platform::shell::KeyEvent> keys;
   // The toolkit's pinch factor for this frame (1 when there is none).
   float gesture_factor = 1.0f;
   // Control or Command held.
@@ -45,12 +49,10 @@ struct ZoomInput {
 };
 
 struct ZoomInputResult {
-  std::optional<float> zoom;          // the new zoom, clamped, when the input changed it
-  std::vector<std::size_t> consumed;  // indices of the key events that were zoom shortcuts
+  std::optional<float> zoom;  // the new zoom, clamped, when the input changed it
 };
 
-// Command with "+"/"=" zooms in by 1.2, with "-" out by 0.8, with "0" resets to 1; a pinch
-// multiplies by its factor; otherwise Command with the wheel steps by 1.1 or 0.9.
+// A pinch multiplies by its factor; otherwise Command with the wheel steps by 1.1 or 0.9.
 ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in);
 
 // The toolbox's percentage field: the zoom as a whole percentage, and an entered percentage as a

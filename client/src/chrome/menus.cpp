@@ -22,16 +22,6 @@ MenuRow separator() {
 }
 }  // namespace
 
-// The platform's command key as shortcut texts name it: "Cmd" on macOS, "Ctrl" on systems without
-// a Command key, where Control is the command key (the chords take it either way).
-std::string cmd_text(std::string_view key) {
-#ifdef __APPLE__
-  return "Cmd+" + std::string(key);
-#else
-  return "Ctrl+" + std::string(key);
-#endif
-}
-
 std::vector<std::string> bar_titles(const MenuContext& ctx) {
   std::vector<std::string> t = {"File", "Edit", "View"};
   if (!ctx.timeline_past) t.push_back("Tools");

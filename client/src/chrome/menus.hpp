@@ -77,8 +77,6 @@ struct MenuContext {
   bool may_share() const { return mode == AppMode::LocalDocument || (in_room() && host); }
 };
 
-// The platform's command key ("Cmd" on macOS, "Ctrl" elsewhere) and the key text: "Ctrl+Shift+I".
-std::string cmd_text(std::string_view key);
 
 std::vector<std::string> bar_titles(const MenuContext& ctx);
 std::vector<MenuRow> file_menu(const MenuContext& ctx);

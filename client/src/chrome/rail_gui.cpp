@@ -185,10 +185,8 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       hub_key(i, hubs[i], remembered, "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
               std::string(hubs[i].caption));
     }
-    out.undo =
-        show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", cmd_text("Z"), "", s, false, true}, th).clicked;
-    out.redo =
-        show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", cmd_text("Shift+Z"), "", s, false, true}, th).clicked;
+    out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
+    out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
   });
   return out;
 }

@@ -2,6 +2,7 @@
 // The tool rail and its flyout in the toolkit: the grip, the toolbox keys with the "Erase & Fix"
 // hub, the instrument rail's plain and hub keys, undo and redo, and the flyout beside an open hub.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct RailInput {
   // The favourites rail: the stored list and its flags, when that rail is selected.
   const FavoriteTools* favorites = nullptr;
   FavoritesState favorites_state;
+  // The keys of undo and redo as their tool tips show them.
+  std::string undo_keys, redo_keys;
 };
 
 // What the favourites keys reported this frame.

@@ -179,9 +179,9 @@ std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t in
 std::vector<ViewRow> view_menu(const ViewContext& c) {
   std::vector<ViewRow> m;
   const MenuContext& mc = c.menu;
-  m.push_back(vrow(entry("Zoom In", cmd_text("+")), ViewAction::ZoomIn));
-  m.push_back(vrow(entry("Zoom Out", cmd_text("-")), ViewAction::ZoomOut));
-  m.push_back(vrow(entry("Reset Zoom", cmd_text("0")), ViewAction::ResetZoom));
+  m.push_back(vrow(entry("Zoom In", keys(c, ViewAction::ZoomIn)), ViewAction::ZoomIn));
+  m.push_back(vrow(entry("Zoom Out", keys(c, ViewAction::ZoomOut)), ViewAction::ZoomOut));
+  m.push_back(vrow(entry("Reset Zoom", keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
   m.push_back(vseparator());
 
   std::optional<std::string> reason;

@@ -57,6 +57,7 @@ struct StripState {
   uint32_t preferences_view = 0;
   // Page turning.
   bool hands_free_enabled = false;
+  std::string preferences_keys;  // the keys of the preferences as the gear's tool tip shows them
   bool acoustic_enabled = false;
   float acoustic_min_confidence = 0.82f;
   std::size_t page_count = 0;

@@ -242,7 +242,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
                 .clicked;
   row.place(key);
   r.preferences =
-      chrome::show_key(reg, strip_key(theme::icon_gear, "preferences", "Preferences", chrome::cmd_text(","), ""), th)
+      chrome::show_key(reg, strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), th)
           .clicked;
   if (s.hands_free_enabled) {
     static constexpr std::string_view kEye = "\U0001F441";
