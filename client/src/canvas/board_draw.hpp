@@ -85,6 +85,9 @@ struct BoardDrawn {
   std::vector<std::size_t> visible_pages;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
   float pixels_per_point = 1;    // the screen's, which the page images are drawn for
+  // The board's background when it is opaque: the board leaves it to the window's clear colour
+  // rather than filling the whole window with it, a full-screen blend saved each frame.
+  std::optional<theme::Color32> backdrop;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the
