@@ -5,11 +5,10 @@
 // bench starts on, the side that goes first changing from run to run. Once its window has shown
 // the page and settled, it is given the same pointer moves over the page, each long enough after
 // the last that neither side falls behind; the processor time the process used over the moves
-// (user and system, from /proc), divided by the moves, is its time a move. The program answers a
-// move with three frames (its window shell draws two more after any input, for the toolkit's
-// layout that lags a frame), the bare viewer with one: the ratio is what following the pointer
-// costs each, and a third of the program's time is its time a frame. What either side spends idle
-// over a second is printed too.
+// (user and system, from /proc), divided by the moves, is its time a move. The bare viewer answers
+// a move with one frame; the program with one, and one more only when that frame changed what the
+// window shows (its window shell settles the toolkit's layout that lags a frame): the ratio is what
+// following the pointer costs each. What either side spends idle over a second is printed too.
 //
 // Without a display the bench starts itself again under xvfb-run.
 // Usage: tessaline_bench_board_window [runs] [moves]
@@ -144,7 +143,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a window never came\n");
     return 1;
   }
-  fmt::print("  {:<34} {:>24}\n", "Tessaline (three frames a move)", bench::show(bench::spread(frame.ours), 2) + " ms");
+  fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(frame.ours), 2) + " ms");
   fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(frame.ref), 2) + " ms");
   fmt::print("  {:<34} {:>24}\n", "ratio (goal <= 1.5x)", bench::show(frame.ratio()));
   fmt::print("  idle over a second: Tessaline {} ms, bare viewer {} ms\n", bench::show(bench::spread(idle.ours), 1),

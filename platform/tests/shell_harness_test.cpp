@@ -71,6 +71,58 @@ TEST(ShellHarness, DrawsWidgetsAndReportsDrawData) {
   EXPECT_EQ(r.callbacks, 0);
 }
 
+// Runs frames while the loop would, at most `cap`; how many ran.
+int run_while_due(Harness& h, App& app, int cap = 10) {
+  int n = 0;
+  while (h.frame_due() && n < cap) {
+    h.run_frame(app);
+    ++n;
+  }
+  return n;
+}
+
+TEST(ShellHarness, InputGetsSettleFramesOnlyWhileTheWindowChanges) {
+  Harness h;
+  ScriptedApp app;
+  bool menu = false;
+  app.draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize);
+    if (ImGui::Button("Menu")) menu = true;
+    ImGui::End();
+    if (menu) {
+      ImGui::SetNextWindowPos(ImVec2(200, 10));
+      ImGui::Begin("Items", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+      ImGui::Button("An item that sizes the window");
+      ImGui::End();
+    }
+  };
+  run_while_due(h, app);
+  ASSERT_FALSE(h.frame_due());
+
+  // A move over empty room changes nothing: one frame.
+  h.move_pointer({600, 500});
+  EXPECT_EQ(run_while_due(h, app), 1);
+  // Onto the button: the frame shows it hovered, the next shows the same and ends the run.
+  const FrameResult shown = h.run_frame(app);
+  const DrawnItem* button = shown.find("Menu");
+  ASSERT_NE(button, nullptr);
+  h.move_pointer({(button->rect.min_x + button->rect.max_x) / 2, (button->rect.min_y + button->rect.max_y) / 2});
+  EXPECT_EQ(run_while_due(h, app), 2);
+
+  // A window that measures itself before it shows is given the frames it needs: when the loop
+  // stops, another frame would draw the same.
+  ASSERT_TRUE(h.click_item("Menu"));
+  run_while_due(h, app);
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(h.frame_due());
+  const FrameResult settled = h.run_frame(app);
+  const FrameResult again = h.run_frame(app);
+  EXPECT_NE(settled.find("An item that sizes the window"), nullptr);
+  EXPECT_EQ(settled.vertices, again.vertices);
+  EXPECT_EQ(settled.commands, again.commands);
+}
+
 TEST(ShellHarness, TitleAndRepaintRequestsAreReported) {
   Harness h;
   ScriptedApp app;

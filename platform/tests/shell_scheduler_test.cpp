@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/src/shell/scheduler.hpp"
 
 namespace platform::shell {
@@ -31,6 +33,47 @@ TEST(ShellScheduler, InputGivesOneFrameAndSettleFrames) {
   run_owed_frames(s, t0);
   s.input_arrived();
   EXPECT_EQ(run_owed_frames(s, t0 + 1s), 1 + FrameScheduler::kSettleFrames);
+}
+
+// Runs the frames owed at `now`, each reported as changing the window or not by `changes`.
+int run_owed_frames(FrameScheduler& s, Instant now, const std::vector<bool>& changes) {
+  int n = 0;
+  while (s.frame_due(now) && n < 100) {
+    s.frame_started(now);
+    s.frame_finished(n < int(changes.size()) && changes[size_t(n)]);
+    ++n;
+  }
+  return n;
+}
+
+TEST(ShellScheduler, SettleFramesLastOnlyWhileFramesChange) {
+  struct Row {
+    const char* name;
+    std::vector<bool> changes;  // of the input frame and those after it
+    int frames;
+  };
+  const Row rows[] = {
+      {"input frame changed nothing", {false}, 1},
+      {"input frame changed, the next did not", {true, false}, 2},
+      {"every frame changed", {true, true, true, true}, 1 + FrameScheduler::kSettleFrames},
+  };
+  for (const Row& row : rows) {
+    FrameScheduler s(t0, 30s);
+    run_owed_frames(s, t0);
+    s.input_arrived();
+    EXPECT_EQ(run_owed_frames(s, t0 + 1s, row.changes), row.frames) << row.name;
+    EXPECT_FALSE(s.frame_due(t0 + 1s)) << row.name;
+  }
+}
+
+TEST(ShellScheduler, AnUnchangedFrameKeepsARepaintAskedDuringIt) {
+  FrameScheduler s(t0, 30s);
+  run_owed_frames(s, t0);
+  s.input_arrived();
+  s.frame_started(t0 + 1s);
+  s.repaint_now();  // asked while the frame ran
+  s.frame_finished(false);
+  EXPECT_EQ(run_owed_frames(s, t0 + 1s, {false}), 1);
 }
 
 TEST(ShellScheduler, ImmediateRepaintIsOneFrame) {

@@ -254,9 +254,8 @@ class PdfViewerApp : public platform::shell::App {
   void save(platform::shell::Storage& storage) override;
   void on_exit() override {}
   platform::shell::Duration auto_save_interval() const override { return std::chrono::seconds(30); }
-  std::array<float, 4> clear_color() const override {
-    return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
-  }
+  // The board's background where the board was drawn (app/board_canvas.cpp).
+  std::array<float, 4> clear_color() const override;
   bool persist_gui_memory() const override { return true; }
   void raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) override;
 

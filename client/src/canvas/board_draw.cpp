@@ -182,9 +182,14 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(in.canvas_color));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                 ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysVerticalScrollbar;
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar |
+                           ImGuiWindowFlags_AlwaysVerticalScrollbar;
+  // The board lies under everything else, so an opaque background is the window's clear colour.
+  if (in.canvas_color.a == 255) {
+    flags |= ImGuiWindowFlags_NoBackground;
+    drawn.backdrop = in.canvas_color;
+  }
   // A change of zoom keeps the current page where it stands.
   if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
     state.scroll_request = state.current_page;

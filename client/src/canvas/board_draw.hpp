@@ -110,6 +110,9 @@ struct BoardDrawn {
   std::optional<Rect> current_match;
   // The current match was brought into view: the search's request is done.
   bool search_jumped = false;
+  // The board's background when it is opaque: the board leaves it to the window's clear colour
+  // rather than filling the whole window with it, a full-screen blend saved each frame.
+  std::optional<theme::Color32> backdrop;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

@@ -1,10 +1,81 @@
 #include "platform/src/shell/frame_driver.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdint>
+#include <string_view>
 
 #include "platform/src/shell/paint_callback.hpp"
 
 namespace platform::shell {
+
+namespace {
+
+struct Fingerprint {
+  std::uint64_t value = 0xcbf29ce484222325ull;
+  void add(std::string_view bytes) { mix(std::hash<std::string_view>{}(bytes)); }
+  template <class T>
+  void add_value(const T& v) {
+    add(std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+  }
+  void mix(std::uint64_t h) { value = (value ^ h) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull; }
+};
+
+// What a frame showed and what the toolkit carries into the next one: its draw lists (a paint
+// callback's own data is made anew each frame, so only which callback stands where counts), the
+// items hovered, active and focused, the open popups, and each window's scroll and sizes, which
+// its next frame lays out with. Two frames with the same print need no third.
+std::uint64_t fingerprint(const ImDrawData* dd) {
+  Fingerprint f;
+  if (dd && dd->Valid) {
+    f.add_value(dd->DisplaySize);
+    for (int i = 0; i < dd->CmdListsCount; ++i) {
+      const ImDrawList* list = dd->CmdLists[i];
+      f.add(std::string_view(reinterpret_cast<const char*>(list->VtxBuffer.Data),
+                             sizeof(ImDrawVert) * static_cast<std::size_t>(list->VtxBuffer.Size)));
+      f.add(std::string_view(reinterpret_cast<const char*>(list->IdxBuffer.Data),
+                             sizeof(ImDrawIdx) * static_cast<std::size_t>(list->IdxBuffer.Size)));
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        f.add_value(cmd.ClipRect);
+        f.add_value(cmd.TextureId);
+        f.add_value(cmd.VtxOffset);
+        f.add_value(cmd.IdxOffset);
+        f.add_value(cmd.ElemCount);
+        f.add_value(cmd.UserCallback);
+      }
+    }
+  }
+  const ImGuiContext& g = *GImGui;
+  f.add_value(g.HoveredId);
+  f.add_value(g.ActiveId);
+  f.add_value(g.NavId);
+  f.add_value(g.OpenPopupStack.Size);
+  f.add_value(g.Windows.Size);
+  f.add_value(g.MouseCursor);
+  f.add_value(g.NavWindow);
+  for (const ImGuiWindow* w : g.Windows) {
+    f.add_value(w->Scroll);
+    f.add_value(w->Size);
+    f.add_value(w->ContentSize);
+    f.add_value(w->ScrollMax);
+  }
+  return f.value;
+}
+
+// Whether the toolkit has work it shows only in a later frame: a window hidden while it measures
+// itself or fitting its size, or a scroll asked for and not yet made.
+bool still_settling() {
+  for (const ImGuiWindow* w : GImGui->Windows) {
+    if (!w->Active) continue;
+    if (w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0 || w->AutoFitFramesX > 0 ||
+        w->AutoFitFramesY > 0 || w->ScrollTarget.x != FLT_MAX || w->ScrollTarget.y != FLT_MAX)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 FrameDriver::FrameDriver(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start,
                          Duration autosave_interval)
@@ -59,6 +130,9 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
   ImGui::Render();
 
   absorb_signal();
+  const std::uint64_t print = fingerprint(ImGui::GetDrawData());
+  scheduler_.frame_finished(print != last_print_ || still_settling());
+  last_print_ = print;
   if (out.input_left_over) scheduler_.input_arrived();
   out.title = std::move(requests.title);
   out.close = requests.close;

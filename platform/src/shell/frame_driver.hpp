@@ -1,6 +1,7 @@
 #pragma once
 // One frame of an application, the same in the window and in the headless harness: the raw
 // input hook, feeding ImGui, the scheduler's bookkeeping, NewFrame, App::update, Render.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -58,6 +59,7 @@ class FrameDriver {
   std::deque<Event> pending_;   // filtered by the hook, waiting to reach ImGui
   std::vector<FileDropped> dropped_;
   bool fullscreen_ = false;
+  std::uint64_t last_print_ = 0;  // of the last frame, telling whether a settle frame is owed
 };
 
 }  // namespace platform::shell

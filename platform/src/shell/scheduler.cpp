@@ -35,6 +35,10 @@ void FrameScheduler::frame_started(Instant now) {
   due_.reset();
 }
 
+void FrameScheduler::frame_finished(bool changed) {
+  if (!changed) settle_ = 0;
+}
+
 bool FrameScheduler::save_due(Instant now) const { return now - last_save_ >= interval_; }
 
 void FrameScheduler::saved(Instant now) { last_save_ = now; }

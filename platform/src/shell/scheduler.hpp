@@ -10,8 +10,9 @@ namespace platform::shell {
 
 class FrameScheduler {
  public:
-  // ImGui lays out some things (auto-sized windows, hover states) one frame late, so every frame
-  // that saw input is followed by this many more.
+  // ImGui lays out some things (auto-sized windows, hover states) one frame late, so a frame that
+  // saw input may be followed by up to this many more: each only while the frame before it
+  // changed what the window shows or what the toolkit tracks (frame_finished).
   static constexpr int kSettleFrames = 2;
 
   FrameScheduler(Instant start, Duration autosave_interval);
@@ -27,6 +28,9 @@ class FrameScheduler {
   // A frame starts at `now`: it answers every request made before it. Requests made while it
   // runs are for the next frame.
   void frame_started(Instant now);
+  // The frame ended; `changed` says whether it differs from the one before it. A frame that
+  // changed nothing leaves nothing to settle, so the settle frames still owed are dropped.
+  void frame_finished(bool changed);
 
   bool save_due(Instant now) const;
   void saved(Instant now);
