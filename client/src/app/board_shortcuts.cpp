@@ -8,6 +8,7 @@
 #include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/menus.hpp"
@@ -21,6 +22,21 @@
 #include "client/src/history/history.hpp"
 
 namespace client::app::board {
+
+bool metronome_takes_space(const PdfViewerApp& app, platform::shell::Frame& f) {
+  return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome &&
+         !f.fullscreen();
+}
+
+pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
+  pedal::KeyGate g;
+  g.keyboard_taken = app.text_entry_active(f.imgui()) || modals::any_open(app) || app.ticks->preferences_open;
+  const tools::ToolType tool = app.chrome->current_tool;
+  g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
+                 !metronome_takes_space(app, f);
+  g.backspace_free = !(app.board->tools && app.board->tools->selection);
+  return g;
+}
 
 void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
@@ -93,8 +109,7 @@ void shortcuts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   tools_gate.text_entry_active = gate.text_entry_active;
   tools_gate.has_pages = pages > 0;
   tools_gate.timeline_shown = app.chrome->timeline_open;
-  tools_gate.metronome_bar_open =
-      app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !f.fullscreen();
+  tools_gate.metronome_bar_open = metronome_takes_space(app, f);
   tools_gate.experimental_audition = app.history->config.enable_experimental_audition;
   const tool_keys::Outcome keyed = tool_keys::read_tool_keys(b.keys, app.chrome->current_tool, tools_gate);
   if (keyed.changed) {

@@ -57,8 +57,8 @@ void PedalConfig::unbind(const StandardPedalKey& key) {
 }
 
 std::string label(const StandardPedalKey& key) {
-  static constexpr const char* kNames[] = {"Page Down",   "Page Up",    "Down Arrow", "Up Arrow", "Right Arrow",
-                                           "Left Arrow",  "Space",      "Enter",      "Backspace"};
+  static constexpr const char* kNames[] = {"Page Down",  "Page Up", "Down Arrow", "Up Arrow", "Right Arrow",
+                                           "Left Arrow", "Space",   "Enter",      "Backspace"};
   if (const auto* c = std::get_if<key::Char>(&key)) {
     return "Key '" + unicode::upper(base::utf8_of(c->ch)) + "'";
   }

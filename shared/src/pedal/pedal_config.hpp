@@ -103,8 +103,8 @@ struct PedalFilterState {
   std::optional<std::uint64_t> last_fire_ms;
   std::unordered_set<StandardPedalKey, PedalKeyHash> held_keys;
 
-  std::optional<PedalAction> process_event(const StandardPedalKey& key, bool pressed, bool repeat,
-                                           std::uint64_t now_ms, const PedalConfig& config);
+  std::optional<PedalAction> process_event(const StandardPedalKey& key, bool pressed, bool repeat, std::uint64_t now_ms,
+                                           const PedalConfig& config);
   // Forgets the held keys (focus lost, settings changed); the debounce clock stays.
   void release_all() { held_keys.clear(); }
 };
