@@ -110,8 +110,12 @@ KeyEvent ev(Key k, bool pressed, bool repeat = false, bool shift = false) {
 
 TEST(PedalKeyStep, ToolkitKeysMapToPedalKeys) {
   const std::pair<Key, StandardPedalKey> rows[] = {
-      {Key::PageDown, key::PageDown{}}, {Key::ArrowLeft, key::ArrowLeft{}}, {Key::Backspace, key::Backspace{}},
-      {Key::Num7, key::Char{U'7'}},     {Key::Q, key::Char{U'q'}},          {Key::A, key::Char{U'a'}},
+      {Key::PageDown, key::PageDown{}},
+      {Key::ArrowLeft, key::ArrowLeft{}},
+      {Key::Backspace, key::Backspace{}},
+      {Key::Num7, key::Char{U'7'}},
+      {Key::Q, key::Char{U'q'}},
+      {Key::A, key::Char{U'a'}},
       {Key::F5, key::RawKeyCode{static_cast<std::uint32_t>(Key::F5)}},
       {Key::Escape, key::RawKeyCode{static_cast<std::uint32_t>(Key::Escape)}},
   };
@@ -180,8 +184,11 @@ TEST(PedalKeyStep, LearningBindsTheFirstFreshPress) {
       {"escape cancels", {ev(Key::Escape, true), ev(Key::Escape, false)}, true, {}, 0},
       {"tab cancels", {ev(Key::Tab, true)}, true, {}, 0},
       {"a repeat is not learned", {ev(Key::Q, true, true)}, false, {}, 1},
-      {"a new letter turns forward", {ev(Key::Q, true), ev(Key::Q, false), ev(Key::W, true)}, true,
-       PedalAction::NextPage, 1},
+      {"a new letter turns forward",
+       {ev(Key::Q, true), ev(Key::Q, false), ev(Key::W, true)},
+       true,
+       PedalAction::NextPage,
+       1},
       {"space keeps turning forward", {ev(Key::Space, true)}, true, PedalAction::NextPage, 0},
       {"a backward key stays backward", {ev(Key::ArrowLeft, true)}, true, PedalAction::PreviousPage, 0},
   };
@@ -203,7 +210,7 @@ TEST(PedalKeyStep, LearningBindsTheFirstFreshPress) {
 }
 
 TEST(PedalActions, BadgeIsWholeFor250MillisecondsAndGoneAt600) {
-  const std::pair<std::int64_t, float> rows[] = {{-40, 1.0f}, {0, 1.0f}, {250, 1.0f},
+  const std::pair<std::int64_t, float> rows[] = {{-40, 1.0f}, {0, 1.0f},   {250, 1.0f},
                                                  {425, 0.5f}, {600, 0.0f}, {900, 0.0f}};
   for (const auto& [t, opacity] : rows) EXPECT_NEAR(flash_opacity(t), opacity, 1e-6) << t;
 }
