@@ -272,9 +272,9 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   // A recording fake of the pedal's key reading: it hands out the actions queued by the test.
   std::vector<pedal::PedalAction> queued;
   int calls = 0;
-  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, bool blocked, std::uint64_t) {
+  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, const pedal::KeyGate& gate, std::uint64_t) {
     ++calls;
-    EXPECT_FALSE(blocked);
+    EXPECT_FALSE(gate.keyboard_taken);
     return std::exchange(queued, {});
   };
   h.run_frame(*app);
@@ -294,6 +294,50 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   h.advance(700ms);
   h.run_frame(*app);
   EXPECT_FALSE(app->board->pedal_flash.has_value()) << "the flash is gone after 600 ms";
+}
+
+// The pedal's own key reading, end to end: Page Down turns the page once however long it is
+// held, Shift with it leaves it to the board, and a learned letter turns forward.
+TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
+  h.key(sh::Key::PageDown, true);
+  h.run_frame(*app);
+  EXPECT_EQ(app->board->canvas.current_page, 1u);
+  ASSERT_TRUE(app->board->pedal_flash.has_value());
+  EXPECT_EQ(app->board->pedal_flash->page, 1u);
+  h.advance(600ms);
+  sh::KeyEvent repeat;
+  repeat.key = sh::Key::PageDown;
+  repeat.pressed = true;
+  repeat.repeat = true;
+  h.push(repeat);
+  h.key(sh::Key::PageDown, true, {.shift = true});
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 1u) << "a held key turns once; Shift leaves it to the board";
+  EXPECT_TRUE(app->board->pedal_filter.held_keys.contains(shared::pedal::key::PageDown{}));
+  h.focus(false);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->pedal_filter.held_keys.empty()) << "losing the focus lets go of the keys";
+  h.focus(true);
+  h.key(sh::Key::PageDown, false);
+  h.run_frames_until_idle(*app, 12);
+
+  h.advance(600ms);
+  app->board->learning_pedal = true;
+  h.tap_key(sh::Key::Q);
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->learning_pedal);
+  ASSERT_TRUE(app->board->learned_key.has_value());
+  EXPECT_EQ(shared::pedal::label(*app->board->learned_key), "Key 'Q'");
+  EXPECT_EQ(app->history->config.pedal.action_for(shared::pedal::key::Char{U'q'}), pedal::PedalAction::NextPage);
+  h.advance(600ms);
+  h.tap_key(sh::Key::Q);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
 }
 
 TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {

@@ -4,14 +4,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include <imgui.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/presenter.hpp"
@@ -94,6 +103,20 @@ void PdfViewerApp::autosave_annotations() {
 
 namespace board {
 
+bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
+  return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
+}
+
+pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
+  pedal::KeyGate g;
+  g.keyboard_taken = app.text_entry_active(f.imgui()) || modals::any_open(app) || app.ticks->preferences_open;
+  const tools::ToolType tool = app.chrome->current_tool;
+  g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
+                 !metronome_takes_space(app, f.fullscreen());
+  g.backspace_free = !(app.board->tools && app.board->tools->selection);
+  return g;
+}
+
 bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
 
 // The room as the page view sees it: who presents (as the room's document names it) and the
@@ -164,6 +187,8 @@ void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
     if (const auto* k = std::get_if<platform::shell::KeyEvent>(&*it)) {
       b.keys.push_back(*k);
       b.command_held = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd;
+    } else if (const auto* focus = std::get_if<platform::shell::FocusChanged>(&*it)) {
+      if (!focus->focused) b.focus_lost = true;
     } else if (const auto* m = std::get_if<platform::shell::ModifiersChanged>(&*it)) {
       b.command_held = m->modifiers.command || m->modifiers.ctrl || m->modifiers.mac_cmd;
     } else if (const auto* s = std::get_if<platform::shell::ScrollEvent>(&*it)) {
@@ -183,6 +208,10 @@ void seed(PdfViewerApp& app) {
   const history::HistoryConfig& config = app.history->config;
   app.board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
   app.board->page_view.cover_page = config.two_page_cover_page;
+  app.board->pedal_frame = [&app](std::vector<platform::shell::KeyEvent>& keys, const pedal::KeyGate& gate,
+                                  std::uint64_t now_ms) {
+    return pedal::take_pedal_keys(keys, app.board->pedal_filter, app.history->config.pedal, gate, now_ms);
+  };
 }
 
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
@@ -222,10 +251,22 @@ void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   p.scroll_request = b.canvas.scroll_request;
   p.flash = b.pedal_flash;
   if (pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
-  const shared::pedal::PedalConfig& config = app.history->config.pedal;
-  if (config.enabled && p.page_count > 0 && b.pedal_frame) {
-    const bool blocked = app.text_entry_active(f.imgui());
-    for (const pedal::PedalAction a : b.pedal_frame(b.keys, blocked, now_ms)) {
+  if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
+  if (b.learning_pedal) {
+    if (const auto learned = pedal::learn_pedal_key(b.keys, app.history->config.pedal)) {
+      b.learning_pedal = false;
+      if (learned->config) {
+        app.history->config.pedal = *learned->config;
+        app.history->save();
+        b.learned_key = learned->key;
+        b.pedal_filter.release_all();
+      }
+      f.request_repaint();
+    }
+  } else if (app.history->config.pedal.enabled && p.page_count > 0 && b.pedal_frame) {
+    // A copy: carrying out the actions must not see settings changed under them.
+    const shared::pedal::PedalConfig config = app.history->config.pedal;
+    for (const pedal::PedalAction a : b.pedal_frame(b.keys, pedal_gate(app, f), now_ms)) {
       pedal::apply_action(p, a, config.visual_feedback, now_ms);
       f.request_repaint();
     }
@@ -235,6 +276,15 @@ void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   b.canvas.pending_scroll += p.pending_scroll;
   b.pedal_page = p.pedal_page;
   b.pedal_flash = p.flash;
+}
+
+void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  const BoardState& b = *app.board;
+  if (!b.pedal_flash) return;
+  const auto now_ms = static_cast<std::int64_t>(f.time() * 1000.0);
+  const float opacity = pedal::flash_opacity(now_ms - static_cast<std::int64_t>(b.pedal_flash->at_ms));
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
 void prologue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {

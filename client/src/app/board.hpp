@@ -40,6 +40,8 @@ void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 // frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// The pedal's page badge over the board while it lasts.
+void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

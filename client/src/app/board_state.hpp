@@ -72,13 +72,17 @@ struct BoardState {
   // (single pages or two-page spreads, with or without the cover alone).
   page_view::PageViewState page_view;
   canvas::BoardView view;
-  // The page-turn pedal: the page of the spread it points at and its flash. Turning this frame's
-  // keys into pedal actions (debounced, with its own rules for Space and Backspace) comes with
-  // the hands-free module; until then nothing is turned into an action.
+  // The page-turn pedal: the page of the spread it points at, its badge, its filter (held keys
+  // and debounce clock), learning a key, and whether the window lost the keyboard this frame.
+  // `pedal_frame` takes the pedal's presses out of the frame's keys and gives their actions.
   std::optional<std::size_t> pedal_page;
   std::optional<pedal::PedalFlash> pedal_flash;
-  std::function<std::vector<pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys, bool blocked,
-                                                std::uint64_t now_ms)>
+  shared::pedal::PedalFilterState pedal_filter;
+  bool learning_pedal = false;
+  std::optional<shared::pedal::StandardPedalKey> learned_key;
+  bool focus_lost = false;
+  std::function<std::vector<pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys,
+                                                const pedal::KeyGate& gate, std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
   std::unique_ptr<BoardTools> tools;

@@ -12,6 +12,7 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_parts.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/documents.hpp"
@@ -270,8 +271,7 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
   gate.text_entry_active = app.text_entry_active(imgui);
   gate.has_pages = app.board->pages.page_count() > 0;
   gate.timeline_shown = app.chrome->timeline_open;
-  gate.metronome_bar_open = app.audio->metronome && app.audio->metronome->bar_open &&
-                            app.history->config.show_metronome && !app.window->fullscreen;
+  gate.metronome_bar_open = board::metronome_takes_space(app, app.window->fullscreen);
   gate.experimental_audition = app.history->config.enable_experimental_audition;
   // The tool in hand is the one the frame's earlier keys asked for, when they did.
   tools::ToolType current = app.chrome->current_tool;

@@ -1,12 +1,22 @@
 #include "client/src/app/pedal_step.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "client/src/canvas/page_view.hpp"
 
 namespace client::app::pedal {
 
 namespace {
+
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+namespace key = shared::pedal::key;
+
+bool any_modifier(const KeyEvent& k) {
+  const auto& m = k.modifiers;
+  return m.alt || m.ctrl || m.shift || m.mac_cmd || m.command;
+}
 
 bool two_page(const PedalPages& p) { return p.view.mode == canvas::PageViewMode::TwoPage; }
 
@@ -17,6 +27,61 @@ void turn_to(PedalPages& p, std::size_t target) {
 }
 
 }  // namespace
+
+StandardPedalKey pedal_key(Key k) {
+  switch (k) {
+    case Key::PageDown: return key::PageDown{};
+    case Key::PageUp: return key::PageUp{};
+    case Key::ArrowDown: return key::ArrowDown{};
+    case Key::ArrowUp: return key::ArrowUp{};
+    case Key::ArrowRight: return key::ArrowRight{};
+    case Key::ArrowLeft: return key::ArrowLeft{};
+    case Key::Space: return key::Space{};
+    case Key::Enter: return key::Enter{};
+    case Key::Backspace: return key::Backspace{};
+    default: break;
+  }
+  if (k >= Key::Num0 && k <= Key::Num9) return key::Char{char32_t(U'0' + (int(k) - int(Key::Num0)))};
+  if (k >= Key::A && k <= Key::Z) return key::Char{char32_t(U'a' + (int(k) - int(Key::A)))};
+  return key::RawKeyCode{static_cast<std::uint32_t>(k)};
+}
+
+std::vector<PedalAction> take_pedal_keys(std::vector<KeyEvent>& keys, PedalFilterState& filter,
+                                         const PedalConfig& config, const KeyGate& gate, std::uint64_t now_ms) {
+  std::vector<PedalAction> actions;
+  std::erase_if(keys, [&](const KeyEvent& e) {
+    const StandardPedalKey k = pedal_key(e.key);
+    if (!e.pressed) filter.process_event(k, false, false, now_ms, config);
+    if (gate.keyboard_taken || any_modifier(e)) return false;
+    const std::optional<PedalAction> bound = config.action_for(k);
+    if (!bound || *bound == PedalAction::None) return false;
+    if ((e.key == Key::Space && !gate.space_free) || (e.key == Key::Backspace && !gate.backspace_free)) return false;
+    if (e.pressed)
+      if (const auto fired = filter.process_event(k, true, e.repeat, now_ms, config)) actions.push_back(*fired);
+    return true;
+  });
+  return actions;
+}
+
+std::optional<Learned> learn_pedal_key(std::vector<KeyEvent>& keys, const PedalConfig& config) {
+  const auto first = std::find_if(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.pressed && !e.repeat; });
+  if (first == keys.end()) return std::nullopt;
+  const Key pressed = first->key;
+  std::erase_if(keys, [&](const KeyEvent& e) { return e.key == pressed; });
+  Learned out{pedal_key(pressed), std::nullopt};
+  if (pressed == Key::Escape || pressed == Key::Tab) return out;
+  PedalConfig c = config;
+  const std::optional<PedalAction> now = c.action_for(out.key);
+  c.bind(out.key, now && *now != PedalAction::None ? *now : PedalAction::NextPage);
+  out.config = c.normalized();
+  return out;
+}
+
+float flash_opacity(std::int64_t elapsed_ms) {
+  const std::int64_t t = std::max<std::int64_t>(elapsed_ms, 0);
+  if (t <= 250) return 1.0f;
+  return std::max(0.0f, 1.0f - float(t - 250) / 350.0f);
+}
 
 std::size_t pedal_page(const PedalPages& p) {
   if (p.pedal_page && two_page(p) && canvas::dwell_page(*p.pedal_page, p.view) == canvas::dwell_page(p.current, p.view))

@@ -5,13 +5,47 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "client/src/canvas/board.hpp"
+#include "platform/src/shell/input.hpp"
 #include "shared/src/pedal/pedal_config.hpp"
 
 namespace client::app::pedal {
 
 using shared::pedal::PedalAction;
+using shared::pedal::PedalConfig;
+using shared::pedal::PedalFilterState;
+using shared::pedal::StandardPedalKey;
+
+// The pedal key a key of the window is: the named keys by name, a digit or letter as that
+// character (letters in lower case), anything else by its key code.
+StandardPedalKey pedal_key(platform::shell::Key key);
+
+// What else wants the keyboard this frame.
+struct KeyGate {
+  bool keyboard_taken = false;  // a text entry, dialog, picker, in-place editor or the preferences
+  bool space_free = true;       // no tool, selected mark or metronome uses Space
+  bool backspace_free = true;   // no selection or edit in progress uses Backspace
+};
+
+// Takes the pedal's presses out of the frame's keys, in order, and gives the actions the filter
+// fires for them. Every key-up reaches the filter, also one left for others; a key the pedal does
+// not bind, one bound to None, one held with a modifier, or one another part of the window wants
+// stays in the list.
+std::vector<PedalAction> take_pedal_keys(std::vector<platform::shell::KeyEvent>& keys, PedalFilterState& filter,
+                                         const PedalConfig& config, const KeyGate& gate, std::uint64_t now_ms);
+
+// Learning a pedal key from the first fresh key-down: its events leave the list. Escape or Tab
+// cancel (no config); any other key keeps its action, or turns forward if it had none.
+struct Learned {
+  StandardPedalKey key;
+  std::optional<PedalConfig> config;  // the settings to store, normalised
+};
+std::optional<Learned> learn_pedal_key(std::vector<platform::shell::KeyEvent>& keys, const PedalConfig& config);
+
+// The badge's opacity: whole for 250 ms, then fading out until 600 ms.
+float flash_opacity(std::int64_t elapsed_ms);
 
 // The flash after a pedal action; it ends 600 ms after it was set.
 struct PedalFlash {

@@ -8,6 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -48,6 +49,24 @@ std::pair<std::string, theme::Color32> acoustic_status(const PdfViewerApp& app, 
   return {"On \u2014 listening for the page's last lines.", good};
 }
 
+// Learning a pedal key: the next key pressed is bound (Escape or Tab cancel), then shown with
+// what it does.
+void pedal_section(PdfViewerApp& app, float wrap) {
+  const theme::Tokens tk = theme::tokens();
+  theme::eyebrow("PAGE-TURN PEDAL");
+  BoardState& b = *app.board;
+  if (ImGui::Button(b.learning_pedal ? "Press the Pedal\xe2\x80\xa6###learn_pedal" : "Learn Pedal###learn_pedal")) {
+    b.learning_pedal = !b.learning_pedal;
+    b.pedal_filter.release_all();
+  }
+  if (!b.learned_key) return;
+  const auto action = app.history->config.pedal.action_for(*b.learned_key);
+  const std::string does =
+      action ? std::string(base::enum_names<shared::pedal::PedalAction>()[static_cast<std::size_t>(*action)])
+             : "nothing";
+  theme::label({"Learned " + shared::pedal::label(*b.learned_key) + ": " + does, 12, tk.text_muted}, wrap);
+}
+
 // The "Auto Page Turn" page: hands-free page turning's switch, then the acoustic page turn's
 // section with the sound check while it is on.
 void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
@@ -62,6 +81,9 @@ void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
   theme::label({"Turns pages from head and face gestures seen by the camera. Not saved: it lasts this session.", 12,
                 tk.text_muted},
                wrap);
+
+  ImGui::Dummy(ImVec2(1, 12));
+  pedal_section(app, wrap);
 
   ImGui::Dummy(ImVec2(1, 12));
   theme::eyebrow("ACOUSTIC PAGE TURN");

@@ -108,6 +108,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"student pass claim", rooms::claim_window},
     {"reports and blocks", rooms::moderation_step},
     {"adding pages", pages::step},
+    {"pedal badge", board::render_pedal_flash},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
     {"audio windows", audio_takes::audio_windows},

@@ -144,6 +144,38 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
   theme::request_repaint();
 }
 
+void show_pedal_badge(std::size_t page, bool forward, float opacity, Vec2 screen) {
+  if (opacity <= 0) return;
+  constexpr Color32 kFill{15, 13, 10, 217}, kOutline{210, 160, 92, 255}, kChevron{232, 182, 101, 255},
+      kText{237, 228, 214, 255};
+  ImGui::SetNextWindowPos(ImVec2(screen.x - 20, screen.y - 64), ImGuiCond_Always, ImVec2(1, 1));
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, opacity);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 6));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 14);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(kFill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(kOutline));
+  ImGui::Begin("##pedal_badge", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  const std::string text = "Page " + std::to_string(page + 1);
+  const Vec2 text_size = theme::measure_text(text, 13);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float h = std::max(14.0f, text_size.y);
+  ImGui::Dummy(ImVec2(10 + 6 + text_size.x, h));
+  const Vec2 c{at.x + 5, at.y + h / 2};
+  const float dx = forward ? 3 : -3;
+  theme::Shapes sh;
+  sh.push_back(theme::PathShape{
+      {{c.x - dx, c.y - 5}, {c.x + dx, c.y}, {c.x - dx, c.y + 5}}, false, theme::kTransparent, {2, kChevron}});
+  sh.push_back(theme::TextShape{{at.x + 16, c.y}, {0, 0.5f}, text, 13, theme::Family::Proportional, kText});
+  theme::paint(ImGui::GetWindowDrawList(), sh);
+  ImGui::End();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(5);
+}
+
 bool show_hands_free_pill(bool paused) {
   const HandsFreeColors& c = kHandsFreeColors;
   const std::string mark = paused ? "\u25CB " : "\u26AB ";

@@ -1,6 +1,10 @@
 #pragma once
 // Page-turn pedal settings: which key does what, debounce and feedback.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -55,6 +59,13 @@ enum class PedalAction {
 TESSALINE_ENUM(PedalAction, NextPage, PreviousPage, NextHalfPage, PreviousHalfPage, FirstPage, LastPage,
                ToggleMetronome, None)
 
+// "Page Down", "Key 'Q'" (the character in full upper case, so ß shows as 'SS'), "Key code 70".
+std::string label(const StandardPedalKey& key);
+
+struct PedalKeyHash {
+  std::size_t operator()(const StandardPedalKey& key) const;
+};
+
 using PedalBinding = std::pair<StandardPedalKey, PedalAction>;
 
 // Page Down, Right, Down, Enter and Space turn forward; Page Up, Left, Up and Backspace back.
@@ -77,6 +88,25 @@ struct PedalConfig {
   static PedalConfig desktop_default();
   // Debounce clamped to 100..1500 ms; later bindings of a key already bound are dropped.
   PedalConfig normalized() const;
+
+  // The action of the key's first binding; empty when the key has none (a binding to None gives None).
+  std::optional<PedalAction> action_for(const StandardPedalKey& key) const;
+  // The key's first binding takes the action in its place; a key without one is bound at the end.
+  void bind(const StandardPedalKey& key, PedalAction action);
+  void unbind(const StandardPedalKey& key);
+};
+
+// Turns key-downs and key-ups into page actions: a held key fires once (unless repeats are
+// allowed), and two actions are at least the debounce time apart, whichever keys fired them.
+// Lives as long as the application and is never stored.
+struct PedalFilterState {
+  std::optional<std::uint64_t> last_fire_ms;
+  std::unordered_set<StandardPedalKey, PedalKeyHash> held_keys;
+
+  std::optional<PedalAction> process_event(const StandardPedalKey& key, bool pressed, bool repeat, std::uint64_t now_ms,
+                                           const PedalConfig& config);
+  // Forgets the held keys (focus lost, settings changed); the debounce clock stays.
+  void release_all() { held_keys.clear(); }
 };
 
 }  // namespace shared::pedal

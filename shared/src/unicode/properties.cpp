@@ -10,7 +10,11 @@
 
 namespace shared::unicode {
 
-std::string lower(std::string_view text) {
+namespace {
+
+// Full case mapping can lengthen the text (İ lowers to i and a combining dot, ß uppers to SS).
+template <typename Map>
+std::string case_map(std::string_view text, Map map) {
   std::string valid = base::utf8_lossy(text);
   UErrorCode err = U_ZERO_ERROR;
   int32_t n16 = 0;
@@ -19,19 +23,23 @@ std::string lower(std::string_view text) {
   err = U_ZERO_ERROR;
   u_strFromUTF8(src.data(), n16 + 1, &n16, valid.data(), int32_t(valid.size()), &err);
   if (U_FAILURE(err)) return valid;
-  // Lower-casing can lengthen the text (İ becomes i and a combining dot).
-  std::vector<UChar> low(size_t(n16) * 3 + 1);
+  std::vector<UChar> mapped(size_t(n16) * 3 + 1);
   err = U_ZERO_ERROR;
-  int32_t nl = u_strToLower(low.data(), int32_t(low.size()), src.data(), n16, "", &err);
+  int32_t nm = map(mapped.data(), int32_t(mapped.size()), src.data(), n16, "", &err);
   if (U_FAILURE(err)) return valid;
-  std::string out(size_t(nl) * 3, '\0');
+  std::string out(size_t(nm) * 3, '\0');
   int32_t n8 = 0;
   err = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), int32_t(out.size()), &n8, low.data(), nl, &err);
+  u_strToUTF8(out.data(), int32_t(out.size()), &n8, mapped.data(), nm, &err);
   if (U_FAILURE(err)) return valid;
   out.resize(size_t(n8));
   return out;
 }
+
+}  // namespace
+
+std::string lower(std::string_view text) { return case_map(text, u_strToLower); }
+std::string upper(std::string_view text) { return case_map(text, u_strToUpper); }
 
 bool is_alphabetic(char32_t c) { return u_isUAlphabetic(UChar32(c)); }
 bool is_lowercase(char32_t c) { return u_isULowercase(UChar32(c)); }

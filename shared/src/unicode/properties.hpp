@@ -7,6 +7,7 @@
 namespace shared::unicode {
 
 std::string lower(std::string_view text);  // full lower-case mapping; invalid bytes become U+FFFD
+std::string upper(std::string_view text);  // full upper-case mapping (ß becomes SS); the same for invalid bytes
 bool is_alphabetic(char32_t c);            // the Alphabetic property (letters, Nl, Other_Alphabetic)
 bool is_numeric(char32_t c);               // general categories Nd, Nl, No
 bool is_alphanumeric(char32_t c);          // either
