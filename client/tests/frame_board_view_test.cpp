@@ -142,11 +142,13 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
 }
 
 // The arrows scroll the board by a line step and Page Up and Page Down by a page step, both
-// taken from the board's height; a key held with a modifier does not scroll.
+// taken from the board's height; a key held with a modifier does not scroll. The page keys are
+// the page-turn pedal's while it is on (it is by default), so it is switched off here.
 TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.pedal.enabled = false;
   const float height = app->board->canvas.viewport->height();
   const float line = canvas::line_step(height), page = canvas::page_step(height);
   auto top = [&] { return app->board->drawn.page_rects.at(0).min.y; };

@@ -402,7 +402,7 @@ base::Result<std::vector<uint8_t>> apply_patches(std::span<const uint8_t> bytes,
 
 base::Result<std::vector<uint8_t>> apply_patches(pdf::ScorePdf&& score, const std::vector<PdfPatch>& patches) {
   pdf::ScorePdf::Impl& impl = score.impl();
-  if (auto drawn = draw_patches(*impl.qpdf, impl.pages, patches); !drawn) return base::err(drawn.error());
+  if (auto drawn = draw_patches(*impl.qpdf, impl.listed_pages(), patches); !drawn) return base::err(drawn.error());
   return saved(*impl.qpdf);
 }
 
