@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/pdf_builder.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "pdf_test_support.hpp"
@@ -82,28 +83,6 @@ TEST(PdfEngine, EveryPageOfALongDocumentHasItsOwnSize) {
   EXPECT_FALSE((*doc)->page_size(expected.size()));
 }
 
-namespace {
-// A PDF of the given objects (numbered from 1, the first the catalog) with a true cross-reference
-// table, so that the engine reads its page tree as written and does not repair it.
-std::vector<uint8_t> pdf_of(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t o : offsets) {
-    const std::string n = std::to_string(o);
-    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return {out.begin(), out.end()};
-}
-}  // namespace
-
 // Page sizes follow the page tree however it nests: a node with no /Type that has kids, a box
 // inherited from a node, and pages reached through two levels. A tree whose count says fewer pages
 // than it holds gives the pages counted, each with its own size.
@@ -133,7 +112,7 @@ TEST(PdfEngine, PageSizesFollowANestedPageTree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto doc = open(pdf_of(c.objects));
+    auto doc = open(test_pdf::build(c.objects));
     ASSERT_TRUE(doc) << doc.error();
     ASSERT_EQ((*doc)->page_count(), c.sizes.size());
     for (std::size_t i = c.sizes.size(); i-- > 0;) {  // last first: no page is found by walking to it

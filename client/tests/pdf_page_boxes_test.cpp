@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "tests/support/pdf_builder.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_boxes.hpp"
 #include "pdf_test_support.hpp"
@@ -96,22 +97,6 @@ void expect_same(const std::vector<std::optional<PageSize>>& got, const std::vec
   }
 }
 
-// A PDF of the given objects (object 1 is the catalog, object 2 the tree's root), with a correct
-// cross-reference table.
-std::vector<uint8_t> make_pdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
-  }
-  const std::size_t xref = out.size();
-  out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
-  for (std::size_t o : offsets) out += fmt::format("{:010d} 00000 n \n", o);
-  out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
-  return {out.begin(), out.end()};
-}
-
 // One tree node over pages 3.. with the given entries each, and `root_entries` on the node.
 std::vector<uint8_t> flat_pdf(const std::string& root_entries, const std::vector<std::string>& pages) {
   std::string kids;
@@ -120,7 +105,7 @@ std::vector<uint8_t> flat_pdf(const std::string& root_entries, const std::vector
       "<< /Type /Catalog /Pages 2 0 R >>",
       fmt::format("<< /Type /Pages /Kids [ {}] /Count {} {} >>", kids, pages.size(), root_entries)};
   for (const auto& p : pages) objects.push_back("<< /Type /Page /Parent 2 0 R " + p + " >>");
-  return make_pdf(objects);
+  return test_pdf::build(objects);
 }
 
 }  // namespace
@@ -250,7 +235,7 @@ TEST(PdfPageBoxes, ABrokenPageTreeIsLeftToTheEngine) {
         "<< " + page + " /Parent 2 0 R /Resources << /Font (unclosed >>"}},
   };
   for (const Case& c : cases) {
-    const auto bytes = make_pdf(c.objects);
+    const auto bytes = test_pdf::build(c.objects);
     const auto want = mupdf_bounds(bytes);
     auto engine = bind_pdfium();
     ASSERT_TRUE(engine);
@@ -271,7 +256,7 @@ TEST(PdfPageBoxes, NestedNodesPassTheirBoxesDown) {
                                       "<< /Type /Page /Parent 3 0 R >>",
                                       "<< /Type /Page /Parent 3 0 R /CropBox [0 0 200 300] >>",
                                       "<< /Type /Page /Parent 2 0 R >>"};
-  const auto bytes = make_pdf(objects);
+  const auto bytes = test_pdf::build(objects);
   const Read got = ours(bytes);
   EXPECT_EQ(got.light, 3u);
   expect_same(got.sizes, mupdf_bounds(bytes), "nested");

@@ -15,7 +15,7 @@
 #include "score_reader/src/musicxml/writer.hpp"
 #include "score_reader/tests/assembly_fixture_support.hpp"
 #include "score_reader/tests/export_written_support.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace assembly_fixture {
 

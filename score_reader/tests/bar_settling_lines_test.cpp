@@ -3,7 +3,7 @@
 #include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace score_reader::page_reading::bars {
 namespace {

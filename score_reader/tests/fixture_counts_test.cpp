@@ -11,7 +11,7 @@
 
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/command_output.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 using score_reader::primitives::PagePrimitives;

@@ -223,7 +223,7 @@ TEST(GlyphPrints, EveryRowOfTheProgramsTableConfirmsItsSymbol) {
 }  // namespace
 
 #include "score_reader/src/pdf/score_pdf.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/ink_hex.hpp"
 #include "score_reader/src/symbols/templates.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 using namespace score_reader::symbols;
 using namespace score_reader::symbols::outline;

@@ -7,7 +7,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
 #include "score_reader/tests/interpreter_recorder.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 using namespace interpreter_testing;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "score_reader/src/frac.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace midi_truth {
 

@@ -16,7 +16,7 @@
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/painting_page.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 using score_reader::primitives::PagePrimitives;

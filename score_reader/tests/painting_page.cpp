@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "score_reader/src/pdf/score_pdf.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace painting_testing {
 

@@ -11,7 +11,7 @@
 #include "score_reader/src/patch_engine/flatten.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/tests/command_output.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "tests/support/pdf_builder.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
 
 #include <gtest/gtest.h>
@@ -115,18 +116,7 @@ std::vector<uint8_t> one_page(const std::string& content) {
       ">>\nstream\n" +
           pixels + "\nendstream",
   };
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t o : offsets) out += fmt::format("{:010} 00000 n \n", o);
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return {out.begin(), out.end()};
+  return test_pdf::build(objects);
 }
 
 pe::ScanStatus status_of(const std::vector<uint8_t>& bytes) {

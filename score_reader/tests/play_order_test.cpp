@@ -198,7 +198,7 @@ TEST(SignsOf, FormSignsFindTheirBars) {
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace score_reader::play_order {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 #include "score_reader/tests/scene_fixture.hpp"
 
 using namespace score_reader;

@@ -6,7 +6,7 @@
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
 #include "score_reader/src/pdf/score_pdf_impl.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 

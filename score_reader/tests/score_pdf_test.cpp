@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "score_reader/src/pdf/reading_mode.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 using namespace score_reader::pdf;
 

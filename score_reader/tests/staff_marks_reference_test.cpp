@@ -13,7 +13,7 @@
 #include "score_reader/src/staff_marks/articulations.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
-#include "score_reader/tests/pdf_builder.hpp"
+#include "tests/support/pdf_builder.hpp"
 
 namespace {
 

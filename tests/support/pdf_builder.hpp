@@ -1,6 +1,7 @@
 #pragma once
 // Small hand-made PDFs for tests: objects numbered from 1, object 1 the catalog.
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
