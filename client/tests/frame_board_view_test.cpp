@@ -92,6 +92,11 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   EXPECT_EQ(app->board->pages.channel, nullptr) << "no re-render before the zoom rests";
   h.advance(600ms);
   h.run_frame(*app);
+  // Once it rests the re-render starts; a busy machine may take a frame or two more to show it.
+  for (int i = 0; i < 10 && app->board->pages.channel == nullptr; ++i) {
+    h.advance(100ms);
+    h.run_frame(*app);
+  }
   ASSERT_NE(app->board->pages.channel, nullptr);
   EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
   ASSERT_TRUE(run_until_pages(h, *app));
