@@ -11,6 +11,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/item.hpp"
 #include "client/src/widgets/dropdown.hpp"
 
 namespace client::options_bar {
@@ -46,22 +47,7 @@ void note(std::string_view label, Rect r, bool selected, Color32 fill) {
   if (tracing) trace_store().push_back({std::string(label), r, selected, fill});
 }
 
-// Allocates a rectangle at the cursor and senses the pointer on it.
-Response sense(uint32_t id, Vec2 size, bool click = true) {
-  Response r;
-  r.id = id;
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
-  ImGui::ItemSize(bb);
-  r.rect = {vv(bb.Min), vv(bb.Max)};
-  r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
-  if (!ImGui::ItemAdd(bb, id)) return r;
-  if (click)
-    r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
-  else
-    r.hovered = ImGui::ItemHoverable(bb, id);
-  return r;
-}
+Response sense(uint32_t id, Vec2 size, bool click = true) { return theme::allocate_item(id, size, click); }
 
 uint32_t row_id(Row& row, std::string_view label) {
   ImGui::PushID(row.count++);

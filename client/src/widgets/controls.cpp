@@ -1,4 +1,5 @@
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/item.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,23 +18,14 @@
 
 namespace client::theme {
 
-namespace {
-
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
-ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
-
-bool enabled_now() { return !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled); }
-
-// Allocates a rectangle at the cursor and senses the pointer on it.
-Response allocate(uint32_t id, Vec2 size, bool click = true) {
+Response allocate_item(uint32_t id, Vec2 size, bool click) {
   Response r;
   r.id = id;
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
   ImGui::ItemSize(bb);
-  r.rect = {vv(bb.Min), vv(bb.Max)};
-  r.enabled = enabled_now();
+  r.rect = {Vec2{bb.Min.x, bb.Min.y}, Vec2{bb.Max.x, bb.Max.y}};
+  r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
   if (!ImGui::ItemAdd(bb, id)) return r;
   if (click) {
     r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
@@ -42,6 +34,15 @@ Response allocate(uint32_t id, Vec2 size, bool click = true) {
   }
   return r;
 }
+
+namespace {
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
+
+
+Response allocate(uint32_t id, Vec2 size, bool click = true) { return allocate_item(id, size, click); }
 
 void text_at(Vec2 pos, const StyledText& t, float wrap = 0) {
   if (t.text.empty()) return;

@@ -1,3 +1,4 @@
+#include "client/src/widgets/item.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/widgets/menu_state.hpp"
 
@@ -20,21 +21,7 @@ ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
 
 constexpr uint32_t kOpenPopupKey = 0x0DD0BE11;
 
-Response sense(uint32_t id, Vec2 size, bool click) {
-  Response r;
-  r.id = id;
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
-  ImGui::ItemSize(bb);
-  r.rect = {vv(bb.Min), vv(bb.Max)};
-  r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
-  if (!ImGui::ItemAdd(bb, id)) return r;
-  if (click)
-    r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
-  else
-    r.hovered = ImGui::ItemHoverable(bb, id);
-  return r;
-}
+Response sense(uint32_t id, Vec2 size, bool click) { return allocate_item(id, size, click); }
 
 void draw_frame(Rect r, float rounding) {
   const ImGuiStyle& s = ImGui::GetStyle();

@@ -1,0 +1,13 @@
+#pragma once
+// The one way the theme's widgets take their place in a toolkit window.
+#include <cstdint>
+
+#include "client/src/widgets/controls.hpp"
+
+namespace client::theme {
+
+// Allocates a rectangle of `size` at the cursor and senses the pointer on it: clicks when
+// `click`, else hovering only; a disabled item is sensed as disabled.
+Response allocate_item(uint32_t id, Vec2 size, bool click = true);
+
+}  // namespace client::theme
