@@ -38,14 +38,16 @@ endif()
 # that includes them one after another, so that the headers they share are parsed once a batch.
 # A file whose names in an anonymous namespace clash with another's in its batch is kept out of
 # the batches (tessaline_library's UNITY_SKIP); files with compile options or definitions of their
-# own are kept out by CMake. The sanitizer builds compile file by file, so that a file that forgets
-# an #include of its own still fails to build somewhere. In a batch, a test fixture in an
+# own are kept out by CMake. The sanitizer builds compile file by file unless asked
+# (TESSALINE_UNITY; scripts/test batches the ThreadSanitizer build), so that a file that forgets an
+# #include of its own still fails to build somewhere. In a batch, a test fixture in an
 # anonymous namespace is one of an included file, which GCC reports (-Wsubobject-linkage) as it
 # would in a header; in a batch that is what it is meant to be. Cold, without the compiler cache,
 # base and shared with their tests took 298.8 s of summed step time file by file and 195.3 s in
 # batches of eight (peak memory of one unit 332 MB and 615 MB); the client's library and tests
 # 2,910 s of processor time file by file and 1,640 s in batches (524 MB and 898 MB at most).
-# The main build batches files and precompiles headers (below); the sanitizer builds do neither.
+# The main build batches files and precompiles headers (below); the sanitizer builds do neither
+# unless asked.
 if(TESSALINE_SANITIZE STREQUAL "")
   set(tessaline_main_build ON)
 else()
@@ -84,8 +86,8 @@ set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-Og>)
 
 # Each library and each test program precompiles the standard library and the outside headers
 # most of its files include (cmake/pch), once, instead of every file parsing them again. The
-# sanitizer builds compile without it, so that a file that forgets an #include of its own still
-# fails to build somewhere.
+# sanitizer builds compile without it unless asked (TESSALINE_PCH), so that a file that forgets an
+# #include of its own still fails to build somewhere.
 option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_main_build})
 # GCC 12 reports out-of-bounds copies inside std::string's replace and concatenation on code that is
 # correct (known false positives of that release); included directly, they are silenced as coming
