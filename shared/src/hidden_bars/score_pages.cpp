@@ -1,12 +1,13 @@
-#include "client/src/corrections/score_pages.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
 
 #include <algorithm>
 
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/library/identity.hpp"
 
-namespace client::corrections {
+namespace shared::hidden_bars {
 
 namespace pdf = score_reader::pdf;
 
@@ -60,7 +61,7 @@ ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf
                                  std::vector<pdf::SystemOverride> system_overrides) {
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
-  fingerprint->hash = score_key(pdf_bytes);
+  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(pdf_bytes));
   auto loaded = pdf::ScorePdf::load(pdf_bytes);
   if (!loaded) {
     out.fingerprint = std::move(fingerprint);
@@ -115,9 +116,29 @@ bool ScorePages::has_vector_fingerings() const {
   return std::any_of(pages->begin(), pages->end(), [](const auto& p) { return !p.fingerings.fingerings.empty(); });
 }
 
-ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept) {
-  const std::string key = score_key(pdf_bytes);
-  return ScorePages::read_with(pdf_bytes, glyph_overrides_for(kept, key), system_overrides_for(kept, key));
+std::optional<shared::audition::UnreadableBar> refused_bar(const Pages& pages, std::size_t page, std::size_t measure) {
+  namespace nt = score_reader::notation;
+  if (page >= pages.size() || measure >= pages[page].measures.size()) return std::nullopt;
+  const nt::PageNotation& reading = pages[page];
+  const nt::Measure& m = reading.measures[measure];
+  const auto* err = std::get_if<nt::Err>(&m.music);
+  if (!err || err->reason == nt::Unplayable::Empty || m.staff >= reading.staves.size()) return std::nullopt;
+  const nt::Staff& s = reading.staves[m.staff];
+  shared::audition::UnreadableBar b;
+  b.reason = shared::audition::reason_word(err->reason);
+  b.page = static_cast<std::uint32_t>(page);
+  b.staff = static_cast<std::uint32_t>(m.staff);
+  for (std::size_t i = 0; i <= measure; ++i)
+    if (reading.measures[i].staff == m.staff) ++b.bar;
+  b.x0 = m.x0;
+  b.x1 = m.x1;
+  b.top = s.top;
+  b.bottom = s.bottom;
+  b.culprit_x = m.culprit_x;
+  if (m.culprit_x) b.suspects.push_back({*m.culprit_x, (s.top + s.bottom) / 2});
+  for (const auto& p : m.left_out) b.suspects.push_back({p.first, p.second});
+  b.partly_read = m.partial.has_value();
+  return b;
 }
 
-}  // namespace client::corrections
+}  // namespace shared::hidden_bars
