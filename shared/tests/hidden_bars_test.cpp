@@ -3,6 +3,8 @@
 
 #include "shared/src/hidden_bars/score_pages.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace {
 
@@ -176,6 +178,112 @@ TEST(RefusedBar, NamesARefusalWithItsStaffOrdinalAndReason) {
   const Row none[] = {{"read bar", 0, 0}, {"empty bar", 0, 3}, {"unknown staff", 0, 4}, {"past the measures", 0, 5},
                       {"past the pages", 1, 0}};
   for (const Row& r : none) EXPECT_FALSE(hb::refused_bar(pages, r.page, r.measure)) << r.what;
+}
+
+}  // namespace
+
+namespace {
+
+using score_reader::hidden::HiddenNote;
+
+HiddenNote played(std::uint8_t midi, Frac onset, Frac dur, float x, float y = 0.3f, std::uint8_t voice = 0) {
+  HiddenNote n;
+  n.midi = midi;
+  n.onset = onset;
+  n.dur = dur;
+  n.x = x;
+  n.y = y;
+  n.voice = voice;
+  return n;
+}
+
+std::vector<std::pair<bool, bool>> flags_of(const score_reader::hidden::HiddenMusic& m) {
+  std::vector<std::pair<bool, bool>> out;
+  for (const auto& n : m.notes) out.emplace_back(n.slur_in, n.slur_out);
+  return out;
+}
+
+TEST(ApplySlurs, TiesMergeAndOtherSlursMarkTheirNotes) {
+  namespace eng = shared::score_patch_engine;
+  const eng::HeardSlur over{0, 0, {0.1f, 0.28f}, {0.4f, 0.28f}};
+  {
+    score_reader::hidden::HiddenMusic m;
+    m.notes = {played(72, {0, 1}, {1, 4}, 0.1f), played(72, {1, 4}, {1, 4}, 0.4f)};
+    eng::slur::apply_slurs(0, m, {over});
+    ASSERT_EQ(m.notes.size(), 1u) << "two equal pitches end to end are one tied note";
+    EXPECT_EQ(m.notes[0].dur, (Frac{1, 2}));
+  }
+  {
+    score_reader::hidden::HiddenMusic m;
+    m.notes = {played(72, {0, 1}, {1, 4}, 0.1f), played(72, {1, 4}, {1, 4}, 0.4f)};
+    m.notes[0].ornament = nt::Ornamentation{};
+    eng::slur::apply_slurs(0, m, {over});
+    EXPECT_EQ(flags_of(m), (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}})) << "a trill: no tie";
+  }
+  {
+    score_reader::hidden::HiddenMusic m;
+    m.notes = {played(60, {0, 1}, {1, 8}, 0.1f), played(62, {1, 8}, {1, 8}, 0.2f), played(64, {1, 4}, {1, 8}, 0.3f),
+               played(65, {3, 8}, {1, 8}, 0.4f), played(48, {0, 1}, {1, 2}, 0.2f, 0.35f, 1)};
+    eng::slur::apply_slurs(0, m, {over});
+    EXPECT_EQ(flags_of(m), (std::vector<std::pair<bool, bool>>{
+                               {false, true}, {true, true}, {true, true}, {true, false}, {false, false}}))
+        << "four eighths in one voice; the other voice's note is not marked";
+  }
+  {
+    score_reader::hidden::HiddenMusic m;
+    m.notes = {played(60, {0, 1}, {1, 8}, 0.1f), played(62, {1, 4}, {1, 8}, 0.4f)};
+    eng::slur::apply_slurs(0, m, {over});
+    EXPECT_EQ(flags_of(m), (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}})) << "a rest between";
+  }
+  {
+    // A chord at the start: the head nearest the slur end's height is the end note.
+    score_reader::hidden::HiddenMusic m;
+    m.notes = {played(60, {0, 1}, {1, 4}, 0.1f, 0.32f), played(67, {0, 1}, {1, 4}, 0.1f, 0.29f),
+               played(69, {1, 4}, {1, 4}, 0.4f)};
+    eng::slur::apply_slurs(0, m, {over});
+    EXPECT_EQ(flags_of(m), (std::vector<std::pair<bool, bool>>{{false, false}, {false, true}, {true, false}}));
+  }
+}
+
+TEST(ScorePagesMusic, ATapeEitherWayCoversTheSameNotesAndNothingHeardIsNone) {
+  hb::Pages pages(1);
+  auto& p = pages[0];
+  p.staves.push_back({0.4f, 0.45f, 0.1f, 0.9f, 0, std::nullopt});
+  nt::Measure m;
+  m.x0 = 0.1f;
+  m.x1 = 0.5f;
+  m.clef = Clef::G;
+  nt::MeasureMusic music;
+  music.length = {1, 1};
+  music.notes = {{64, {0, 1}, {1, 2}, 0}, {67, {1, 2}, {1, 2}, 0}};
+  music.heads = {{0.2f, 0.45f}, {0.4f, 0.44f}};
+  m.music = nt::Ok{music};
+  p.measures.push_back(m);
+  const auto s = hb::ScorePages::from_pages(std::make_shared<const hb::Pages>(pages));
+  shared::masking_tape::MaskingTapeData tape;
+  tape.start = {0.1f, 0.38f};
+  tape.end = {0.52f, 0.47f};
+  auto forward = s.notes_under(tape, 1);
+  std::swap(tape.start, tape.end);
+  auto back = s.notes_under(tape, 1);
+  ASSERT_TRUE(forward);
+  EXPECT_EQ(forward, back);
+  ASSERT_EQ(forward->size(), 2u);
+  EXPECT_EQ((*forward)[0].midi, 64);
+  EXPECT_EQ((*s.notes_under(tape, 0))[0].midi, 52) << "the guitar sounds its treble staff an octave down";
+  tape.start = {0.1f, 0.7f};
+  tape.end = {0.9f, 0.8f};
+  EXPECT_FALSE(s.notes_under(tape, 1));
+  tape.page_index = 3;
+  EXPECT_FALSE(s.notes_under(tape, 1));
+  // The fixes of the bar heard with it: the E raised a semitone.
+  score_reader::musicxml::PitchEdit raise;
+  raise.x = 0.2f;
+  raise.y = 0.45f;
+  raise.semitones = 1;
+  auto fixed = s.music_with_fixes(0, {0.1f, 0.38f, 0.52f, 0.47f}, 1, 0, {raise}, {}, {});
+  ASSERT_TRUE(std::holds_alternative<hb::VoicedMusic>(fixed));
+  EXPECT_EQ(std::get<hb::VoicedMusic>(fixed).notes[0].midi, 65);
 }
 
 }  // namespace

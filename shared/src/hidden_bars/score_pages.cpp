@@ -4,8 +4,12 @@
 
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/hidden_bars/voiced.hpp"
 #include "shared/src/library/identity.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace shared::hidden_bars {
 
@@ -114,6 +118,46 @@ std::vector<score_reader::Rect> ScorePages::fingering_masks(std::size_t page, bo
 
 bool ScorePages::has_vector_fingerings() const {
   return std::any_of(pages->begin(), pages->end(), [](const auto& p) { return !p.fingerings.fingerings.empty(); });
+}
+
+namespace {
+
+Music voiced_music(score_reader::hidden::HiddenMusic music, std::uint32_t instrument) {
+  if (music.notes.empty()) return score_reader::notation::Unplayable::Empty;
+  VoicedMusic out;
+  out.notes = voiced(music.notes, (instrument & 0xFF) != 0);
+  out.music = std::move(music);
+  return out;
+}
+
+}  // namespace
+
+Music ScorePages::music_under_with_tolerance(std::size_t page, score_reader::hidden::Rectangle rect,
+                                             std::uint32_t instrument, std::uint8_t tolerance) const {
+  return music_with_fixes(page, rect, instrument, tolerance, {}, {}, {});
+}
+
+Music ScorePages::music_with_fixes(std::size_t page, score_reader::hidden::Rectangle rect, std::uint32_t instrument,
+                                   std::uint8_t tolerance, const std::vector<score_reader::musicxml::PitchEdit>& edits,
+                                   const std::vector<score_reader::musicxml::AddedNote>& added,
+                                   const std::vector<shared::score_patch_engine::HeardSlur>& slurs) const {
+  if (page >= pages->size()) return score_reader::notation::Unplayable::Empty;
+  auto heard = score_reader::hidden::hidden_music_with_tolerance((*pages)[page], rect, tolerance);
+  if (auto* why = std::get_if<score_reader::notation::Unplayable>(&heard)) return *why;
+  auto& music = std::get<score_reader::hidden::HiddenMusic>(heard);
+  if (!edits.empty() || !added.empty()) score_reader::patch_engine::apply_fixes(page, (*pages)[page], music, edits, added);
+  if (!slurs.empty()) shared::score_patch_engine::slur::apply_slurs(page, music, slurs);
+  return voiced_music(std::move(music), instrument);
+}
+
+std::optional<std::vector<shared::audio_engine::ScoreNote>> ScorePages::notes_under(
+    const shared::masking_tape::MaskingTapeData& tape, std::uint32_t instrument) const {
+  const score_reader::hidden::Rectangle rect{std::min(tape.start[0], tape.end[0]), std::min(tape.start[1], tape.end[1]),
+                                             std::max(tape.start[0], tape.end[0]),
+                                             std::max(tape.start[1], tape.end[1])};
+  auto music = music_under_with_tolerance(tape.page_index, rect, instrument, 0);
+  if (auto* v = std::get_if<VoicedMusic>(&music)) return std::move(v->notes);
+  return std::nullopt;
 }
 
 std::optional<shared::audition::UnreadableBar> refused_bar(const Pages& pages, std::size_t page, std::size_t measure) {

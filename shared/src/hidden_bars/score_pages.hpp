@@ -13,14 +13,34 @@
 #include <string>
 
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/audition/unreadable_bar.hpp"
+#include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
+
+namespace score_reader::musicxml {
+struct PitchEdit;
+struct AddedNote;
+}  // namespace score_reader::musicxml
+namespace shared::score_patch_engine {
+struct HeardSlur;
+}
+namespace shared::masking_tape {
+struct MaskingTapeData;
+}
 
 namespace shared::hidden_bars {
 
 using Pages = std::vector<score_reader::notation::PageNotation>;
 using ScoreFingerprint = score_reader::musicxml::ScoreFingerprint;
+
+// The played music under a rectangle with the notes the synthesiser plays for it.
+struct VoicedMusic {
+  score_reader::hidden::HiddenMusic music;
+  std::vector<shared::audio_engine::ScoreNote> notes;
+};
+using Music = std::variant<VoicedMusic, score_reader::notation::Unplayable>;
 
 struct ScorePages {
   std::shared_ptr<const Pages> pages = std::make_shared<const Pages>();
@@ -41,6 +61,20 @@ struct ScorePages {
   std::vector<score_reader::Rect> fingering_masks(std::size_t page, bool left_hand, bool right_hand,
                                                   bool string_number) const;
   bool has_vector_fingerings() const;
+
+  // The music under a rectangle of a page, voiced for an instrument (guitar 0 sounds its treble
+  // staff an octave down), with refused bars let through by the tolerance (as the hidden music
+  // reader takes it); `Empty` when nothing plays there or the page is missing.
+  Music music_under_with_tolerance(std::size_t page, score_reader::hidden::Rectangle rect, std::uint32_t instrument,
+                                   std::uint8_t tolerance) const;
+  // The same with the user's fixes, added notes and slurs applied.
+  Music music_with_fixes(std::size_t page, score_reader::hidden::Rectangle rect, std::uint32_t instrument,
+                         std::uint8_t tolerance, const std::vector<score_reader::musicxml::PitchEdit>& edits,
+                         const std::vector<score_reader::musicxml::AddedNote>& added,
+                         const std::vector<shared::score_patch_engine::HeardSlur>& slurs) const;
+  // The notes a masking tape hides, or none where nothing plays under it.
+  std::optional<std::vector<shared::audio_engine::ScoreNote>> notes_under(
+      const shared::masking_tape::MaskingTapeData& tape, std::uint32_t instrument) const;
 };
 
 // The fonts' names as the fingerprint keeps them: control characters removed, each cut to its

@@ -572,3 +572,60 @@ std::optional<std::vector<ScorePatch>> build_added_note(const PageNotation& page
 }
 
 }  // namespace shared::score_patch_engine
+
+namespace shared::score_patch_engine::slur {
+
+void apply_slurs(std::size_t page_index, score_reader::hidden::HiddenMusic& music, const std::vector<HeardSlur>& slurs) {
+  using score_reader::hidden::HiddenNote;
+  auto& notes = music.notes;
+  for (const HeardSlur& s : slurs) {
+    if (s.page != page_index) continue;
+    auto end_note = [&](std::pair<float, float> at) -> std::optional<std::size_t> {
+      std::optional<std::size_t> best;
+      for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i].staff != s.staff || std::fabs(notes[i].x - at.first) > 1e-4f) continue;
+        if (!best || std::fabs(notes[i].y - at.second) < std::fabs(notes[*best].y - at.second)) best = i;
+      }
+      return best;
+    };
+    const auto a = end_note(s.from), b = end_note(s.to);
+    if (!a && !b) continue;
+    std::vector<std::uint8_t> voices;
+    if (a) voices.push_back(notes[*a].voice);
+    if (b) voices.push_back(notes[*b].voice);
+    std::vector<std::size_t> under;
+    if (a) under.push_back(*a);
+    if (b && b != a) under.push_back(*b);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const HiddenNote& n = notes[i];
+      if (n.staff != s.staff || !(n.x > s.from.first + 1e-4f && n.x < s.to.first - 1e-4f)) continue;
+      if (std::find(voices.begin(), voices.end(), n.voice) == voices.end()) continue;
+      if (std::find(under.begin(), under.end(), i) == under.end()) under.push_back(i);
+    }
+    std::stable_sort(under.begin(), under.end(),
+                     [&](std::size_t x, std::size_t y) { return Frac::compare(notes[x].onset, notes[y].onset) < 0; });
+    if (under.size() == 2) {
+      HiddenNote &first = notes[under[0]], &second = notes[under[1]];
+      if (first.midi == second.midi && Frac::compare(second.onset, first.onset + first.dur) == 0 &&
+          !first.ornament && !second.ornament) {
+        first.dur = first.dur + second.dur;
+        notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(under[1]));
+        continue;
+      }
+    }
+    for (std::size_t i : under) {
+      HiddenNote& n = notes[i];
+      std::optional<Frac> next;
+      bool earlier = false;
+      for (std::size_t j : under) {
+        const auto c = Frac::compare(notes[j].onset, n.onset);
+        if (c < 0) earlier = true;
+        if (c > 0 && (!next || Frac::compare(notes[j].onset, *next) < 0)) next = notes[j].onset;
+      }
+      if (earlier) n.slur_in = true;
+      if (next && Frac::compare(*next, n.onset + n.dur) == 0) n.slur_out = true;
+    }
+  }
+}
+
+}  // namespace shared::score_patch_engine::slur

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/patch_engine/flatten.hpp"
@@ -226,6 +227,10 @@ std::optional<ScorePatch> build_slur(const score_reader::notation::PageNotation&
 
 // The heard slurs of a score's patches.
 std::vector<HeardSlur> page_slurs(const Pages& pages, const std::vector<ScorePatch>& patches);
+
+// The page's slurs applied to the notes it plays, in list order: a slur joining two equal pitches
+// end to end is heard as a tie (one note), any other marks its notes slurred in and out.
+void apply_slurs(std::size_t page_index, score_reader::hidden::HiddenMusic& music, const std::vector<HeardSlur>& slurs);
 
 }  // namespace slur
 
