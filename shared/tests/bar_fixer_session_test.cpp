@@ -290,6 +290,57 @@ TEST(FixerSession, AChangedReadingDropsTheWorkButKeepsThePickedLength) {
   EXPECT_EQ(s.scan_status, 0);
 }
 
+TEST(FixerSession, ASlurJoinsTwoNotesOfAStaffFlipsAndIsHeardAsLegato) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto& bar1 = bar_music(e.pages, 1);
+  auto host = host_over(e);
+  bf::Session s;
+  const auto c4 = bar1.heads[0], e4 = bar1.heads[1];
+  ASSERT_TRUE(s.click(host, 0, c4.first, c4.second));
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  s.pick_slur();
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kApplyFirst));
+  EXPECT_TRUE(std::holds_alternative<bf::slur_step::Off>(s.slur));
+  // With the sharp written, the tool arms and clears the picked length.
+  ASSERT_TRUE(s.apply(host));
+  host.stored.clear();
+  s.picked_length = 4;
+  s.pick_slur();
+  EXPECT_TRUE(std::holds_alternative<bf::slur_step::Armed>(s.slur));
+  EXPECT_FALSE(s.picked_length);
+
+  // Nothing under the click, then the C, then the E.
+  EXPECT_FALSE(s.click(host, 0, c4.first, c4.second - 0.2f));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kSlurClick));
+  ASSERT_TRUE(s.click(host, 0, c4.first, c4.second));
+  ASSERT_TRUE(std::holds_alternative<bf::slur_step::First>(s.slur));
+  ASSERT_TRUE(s.click(host, 0, e4.first, e4.second));
+  ASSERT_TRUE(s.slur_in_hand());
+  const auto placed = std::get<bf::slur_step::Placed>(s.slur);
+  EXPECT_FALSE(placed.above) << "heads in the lower half of the staff take the slur below";
+  const auto first_build = *s.in_hand;
+  s.flip_slur(host);
+  EXPECT_TRUE(std::get<bf::slur_step::Placed>(s.slur).above);
+  s.flip_slur(host);
+  EXPECT_TRUE(bf::same_patch_work(*s.in_hand, first_build)) << "flipped twice: the first side again";
+  ASSERT_TRUE(s.apply(host));
+  ASSERT_EQ(host.stored.size(), 1u);
+
+  // Heard: the C slurs into the E.
+  const auto slurs = eng::slur::page_slurs(*e.pages.pages, host.stored);
+  ASSERT_EQ(slurs.size(), 1u);
+  const auto& m = (*e.pages.pages)[0].measures[s.target->measure];
+  const auto& staff = (*e.pages.pages)[0].staves[m.staff];
+  auto heard = e.pages.music_with_fixes(0, {m.x0, staff.top - 0.05f, m.x1, staff.bottom + 0.05f}, 1, 0, {}, {}, slurs);
+  ASSERT_TRUE(std::holds_alternative<shared::hidden_bars::VoicedMusic>(heard));
+  const auto& notes = std::get<shared::hidden_bars::VoicedMusic>(heard).notes;
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_TRUE(notes[0].slur_out);
+  EXPECT_TRUE(notes[1].slur_in);
+  EXPECT_FALSE(notes[1].slur_out);
+}
+
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
   RecordingHost host;
   bf::Session s;

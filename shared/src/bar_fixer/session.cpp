@@ -376,7 +376,7 @@ std::optional<Pick> Session::hit(FixerHost& host, std::size_t page, float x, flo
 bool Session::click(FixerHost& host, std::size_t page, float x, float y) {
   drag.active = false;
   if (original && print_refuses(host, page, x, y)) return false;
-  if (slur_busy(slur)) return false;  // the slur tool takes its own clicks
+  if (slur_busy(slur)) return slur_click(host, page, x, y);
   if (take_up_note(host, page, x, y)) return true;
   const auto h = hit_any(host, page, x, y);
   if (!h) {
@@ -741,6 +741,112 @@ bool Session::remove(FixerHost& host, std::string_view id) {
   write(host, {std::string(id)}, {});
   wrote(before);
   return true;
+}
+
+// ---- Slurs ----
+
+bool Session::slur_in_hand() const { return in_hand && std::holds_alternative<sp::InsertSlur>(in_hand->operation); }
+
+void Session::pick_slur() {
+  if (slur_busy(slur)) {
+    slur = slur_step::Off{};
+    message.reset();
+    return;
+  }
+  if (!drafts.empty() || (in_hand && !slur_in_hand())) {
+    message = kApplyFirst;
+    return;
+  }
+  picked_length.reset();
+  picked_rest = false;
+  pick = Pick{};
+  in_hand.reset();
+  in_hand_others.clear();
+  back_to_print = false;
+  message.reset();
+  slur = slur_step::Armed{};
+}
+
+bool Session::slur_click(FixerHost& host, std::size_t page, float x, float y) {
+  drag.active = false;
+  if (original && print_refuses(host, page, x, y)) return false;
+  std::optional<std::pair<BarRef, std::array<float, 2>>> end;
+  const auto no_end = [&] {
+    message = touch ? kSlurTap : kSlurClick;
+    return false;
+  };
+  if (!read.pages || page >= read.pages->size() || !page_view(host, page)) return no_end();
+  const auto stored = host.patches();
+  bool decided = false;
+  for (auto it = stored.rbegin(); it != stored.rend() && !decided; ++it) {
+    const ScorePatch& p = *it;
+    if (p.page_index != page || !is_added(p) || !in_hit_box(p, x, y)) continue;
+    decided = true;
+    if (std::holds_alternative<sp::InsertNote>(p.operation) && p.measure_index &&
+        *p.measure_index < (*read.pages)[page].measures.size() && p.head_center)
+      end = std::make_pair(BarRef{page, *p.measure_index, (*read.pages)[page].measures[*p.measure_index].staff,
+                                  p.bar_number},
+                           *p.head_center);
+  }
+  if (!decided) {
+    if (const auto printed = eng::moved_head_at(stored, static_cast<std::uint16_t>(page), {x, y})) {
+      x = (*printed)[0];
+      y = (*printed)[1];
+    }
+    const PageView& v = read.views.at(page);
+    pe::PageMarks marks;
+    marks.page = &(*read.pages)[page];
+    marks.accidentals = v.marks.accidentals;
+    marks.hollow_heads = v.hollow_heads;
+    marks.aspect = v.scale;
+    if (const auto h = pe::hit_test(read.bars, marks, page, x, y)) {
+      const Pick p = pick_of(*h);
+      const auto erased = eng::erased_heads(stored, static_cast<std::uint16_t>(page));
+      const bool gone = std::any_of(erased.begin(), erased.end(), [&](const auto& e) { return e == p.head; });
+      if (p.kind != 2 && p.is_head && !gone) {
+        std::array<float, 2> centre = p.head;
+        if (const auto mv = eng::applied_move(stored, p.head)) centre[1] = mv->glyph_origin[1];
+        end = std::make_pair(bar_of(p), centre);
+      }
+    }
+  }
+  if (!end) return no_end();
+  if (std::holds_alternative<slur_step::Armed>(slur)) {
+    if (target && in_context_bar(end->first.number)) return false;
+    target = end->first;
+    message.reset();
+    slur = slur_step::First{end->second[0], end->second[1], end->first};
+    return true;
+  }
+  const auto first = std::get<slur_step::First>(slur);
+  if (end->first.page != first.bar.page || end->first.staff != first.bar.staff) {
+    message = kSlurSameStaff;
+    return false;
+  }
+  const auto& staves = (*read.pages)[first.bar.page].staves;
+  const bool above = first.bar.staff >= staves.size() ||
+                     (first.y + end->second[1]) / 2 <= (staves[first.bar.staff].top + staves[first.bar.staff].bottom) / 2;
+  if (try_slur(host, first.bar, above, first.x, first.y, end->second[0], end->second[1])) return true;
+  message = kSlurTwoNotes;
+  return false;
+}
+
+bool Session::try_slur(FixerHost& host, const BarRef& bar, bool above, float x1, float y1, float x2, float y2) {
+  if (!read.pages || bar.page >= read.pages->size()) return false;
+  const auto built = eng::slur::build_slur((*read.pages)[bar.page], {bar.page, bar.measure, bar.staff, bar.number},
+                                           above, host.new_id(), scale_of(bar.page), {x1, y1}, {x2, y2});
+  if (!built) return false;
+  in_hand = *built;
+  message.reset();
+  slur = slur_step::Placed{above, bar, x1, y1, x2, y2};
+  return true;
+}
+
+void Session::flip_slur(FixerHost& host) {
+  const auto* placed = std::get_if<slur_step::Placed>(&slur);
+  if (!placed || !slur_in_hand()) return;
+  const auto p = *placed;
+  try_slur(host, p.bar, !p.above, p.x1, p.y1, p.x2, p.y2);
 }
 
 }  // namespace shared::bar_fixer

@@ -162,6 +162,11 @@ inline constexpr const char* kNoBarLength = "Nothing says how long this bar is, 
 inline constexpr const char* kNoClef =
     "Nothing on this staff says what a note there would be: it has no clef we can read.";
 inline constexpr const char* kReadOnly = "This room is read-only for you, so its score cannot be changed.";
+inline constexpr const char* kApplyFirst = "Apply what you are trying first, then add the slur.";
+inline constexpr const char* kSlurClick = "A slur goes from note to note: click on a note.";
+inline constexpr const char* kSlurTap = "A slur goes from note to note: tap a note.";
+inline constexpr const char* kSlurSameStaff = "A slur has to end on the same staff, in the same system.";
+inline constexpr const char* kSlurTwoNotes = "A slur needs two notes, one after the other.";
 inline constexpr const char* kAsPrinted = "This is the bar as printed. Go back to the other view to change it.";
 
 struct Session {
@@ -231,6 +236,12 @@ struct Session {
   bool apply(FixerHost& host);
   bool remove(FixerHost& host, std::string_view id);
 
+  // ---- Slurs ----
+  void pick_slur();
+  bool try_slur(FixerHost& host, const BarRef& bar, bool above, float x1, float y1, float x2, float y2);
+  void flip_slur(FixerHost& host);
+  bool slur_in_hand() const;
+
   // ---- Review of the bars in doubt ----
   std::optional<BarRef> step_problem(FixerHost& host, bool forward);
   ConfirmState confirm_state(FixerHost& host) const;
@@ -252,6 +263,7 @@ struct Session {
   bool print_refuses(FixerHost& host, std::size_t page, float x, float y);
 
  private:
+  bool slur_click(FixerHost& host, std::size_t page, float x, float y);
   float scale_of(std::size_t page) const;
   bool something_sounds_in(FixerHost& host, std::size_t number) const;
 };
