@@ -150,6 +150,13 @@ TEST(FixerSession, KeptTriesComeBackAndOneApplyWritesThemAllKeptFirst) {
   EXPECT_TRUE(std::holds_alternative<sp::ReplaceAccidental>(s.in_hand->operation));
   EXPECT_TRUE(host.steps_asked.empty());
 
+  // Heard before the apply: the sharp in hand and the G's move kept.
+  EXPECT_EQ(s.note_midi(host), std::optional<uint8_t>(65));
+  const auto note = s.note_passage(host);
+  ASSERT_TRUE(note);
+  ASSERT_EQ(note->notes.size(), 1u);
+  EXPECT_EQ(note->notes[0].midi, 65);
+
   ASSERT_TRUE(s.apply(host));
   ASSERT_EQ(host.writes.size(), 1u);
   const auto& written = host.writes[0].second;
@@ -169,6 +176,18 @@ TEST(FixerSession, KeptTriesComeBackAndOneApplyWritesThemAllKeptFirst) {
   std::vector<uint8_t> midis;
   for (const auto& n : music->notes) midis.push_back(n.midi);
   EXPECT_EQ(midis, (std::vector<uint8_t>{60, 65, 69, 72}));
+  // And as the bar plays, with the bar after it in context.
+  s.context_after = true;
+  const auto played = s.passage(host);
+  ASSERT_TRUE(played);
+  std::vector<uint8_t> heard;
+  for (const auto& n : played->notes) heard.push_back(n.midi);
+  EXPECT_EQ(heard, (std::vector<uint8_t>{60, 65, 69, 72, 62, 65, 69, 74}));
+  const auto frames = played->dial_frames(120, shared::note_name::NoteNameFormat::Scientific);
+  ASSERT_EQ(frames.size(), 8u);
+  EXPECT_EQ(frames[1].names, "F4");
+  EXPECT_FLOAT_EQ(frames[1].t_secs, 0.5f);
+  EXPECT_FLOAT_EQ(frames[7].end_secs, 4.0f);
 
   // After the apply a walk back falls through to the document's own undo.
   s.walk_history(host, true);

@@ -42,11 +42,6 @@ bool head_matches(const std::optional<std::array<float, 2>>& c, float x, float y
 
 bool moved(const ScorePatch& p) { return p.staff_space > 0 && p.head_center && eng::moved_steps(p) != 0; }
 
-const nt::MeasureMusic* music_of(const nt::Measure& m) {
-  if (const auto* r = nt::reading_of(m.music)) return r;
-  return m.partial ? &*m.partial : nullptr;
-}
-
 Pick pick_of(const pe::HeadHit& h) {
   Pick p;
   if (const auto* note = std::get_if<std::size_t>(&h.target)) {
@@ -390,17 +385,8 @@ bool Session::click(FixerHost& host, std::size_t page, float x, float y) {
     return true;
   }
   pick_hit(host, *h);
-  if (h->kind != 2 && !h->accidental && read.pages) {
-    // The note's key as the reading gives it.
-    std::optional<std::uint8_t> midi;
-    const auto& m = (*read.pages)[h->page].measures[h->measure];
-    if (h->kind == 1) {
-      if (const auto* r = music_of(m); r && h->note < r->notes.size()) midi = r->notes[h->note].midi;
-    } else if (h->is_head) {
-      midi = pe::printed_midi((*read.pages)[h->page], h->measure, h->head[0], h->head[1]);
-    }
-    if (midi) sound_request = SoundRequest{*midi, plain_g_clef(*read.pages, bar_of(*h))};
-  }
+  if (h->kind != 2 && !h->accidental && read.pages)
+    if (const auto midi = note_midi(host)) sound_request = SoundRequest{*midi, plain_g_clef(*read.pages, bar_of(*h))};
   return true;
 }
 
@@ -741,6 +727,71 @@ bool Session::remove(FixerHost& host, std::string_view id) {
   write(host, {std::string(id)}, {});
   wrote(before);
   return true;
+}
+
+// ---- Sound ----
+
+std::vector<ScorePatch> Session::sounding_patches(FixerHost& host) const {
+  auto out = fixes_in_force(host);
+  std::vector<std::pair<std::optional<std::array<float, 2>>, std::uint16_t>> moved_by_try;
+  for (const KeptTry& k : kept)
+    if (std::holds_alternative<sp::ReplaceNotehead>(k.patch.operation))
+      moved_by_try.emplace_back(k.patch.head_center, k.patch.page_index);
+  if (in_hand && std::holds_alternative<sp::ReplaceNotehead>(in_hand->operation))
+    moved_by_try.emplace_back(in_hand->head_center, in_hand->page_index);
+  std::erase_if(out, [&](const ScorePatch& p) {
+    return std::holds_alternative<sp::ReplaceNotehead>(p.operation) &&
+           std::any_of(moved_by_try.begin(), moved_by_try.end(),
+                       [&](const auto& m) { return m.second == p.page_index && m.first == p.head_center; });
+  });
+  for (const KeptTry& k : kept) {
+    if (k.back_to_print) continue;
+    out.push_back(k.patch);
+    out.insert(out.end(), k.others.begin(), k.others.end());
+  }
+  if (in_hand) out.push_back(*in_hand);
+  out.insert(out.end(), in_hand_others.begin(), in_hand_others.end());
+  if (original && target)
+    std::erase_if(out, [&](const ScorePatch& p) { return p.bar_number == target->number; });
+  return out;
+}
+
+std::optional<eng::passage::SpanPassage> Session::passage(FixerHost& host) {
+  played.reset();
+  if (!target || !refresh_read(host) || !target) return std::nullopt;
+  const auto [first, last] = context_range();
+  auto got = eng::passage::span_passage(*read.pages, read.bars, target->number, first, last, sounding_patches(host),
+                                        instrument);
+  auto* p = std::get_if<eng::passage::SpanPassage>(&got);
+  if (!p || p->notes.empty()) {
+    message = kNothingToHear;
+    return std::nullopt;
+  }
+  if (message == kNothingToHear) message.reset();
+  return std::move(*p);
+}
+
+std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) {
+  if (!read.pages) return std::nullopt;
+  const auto patches = sounding_patches(host);
+  if (!drafts.empty()) {
+    if (!in_hand || !in_hand->head_center) return std::nullopt;
+    return eng::passage::head_passage(*read.pages, read.bars, in_hand->bar_number, in_hand->page_index, patches,
+                                      instrument, (*in_hand->head_center)[0], (*in_hand->head_center)[1]);
+  }
+  if (!target || pick.kind == 2) return std::nullopt;
+  return eng::passage::head_passage(*read.pages, read.bars, target->number, target->page, patches, instrument,
+                                    pick.head[0], pick.head[1]);
+}
+
+std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {
+  if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
+  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),
+                                             pick.head[0], pick.head[1]))
+    return n->midi;
+  if (pick.kind == 0 && pick.is_head)
+    return pe::printed_midi((*read.pages)[target->page], target->measure, pick.head[0], pick.head[1]);
+  return std::nullopt;
 }
 
 // ---- Slurs ----

@@ -18,6 +18,7 @@
 #include "score_reader/src/patch_engine/bar_index.hpp"
 #include "shared/src/bar_fixer/labels.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
+#include "shared/src/score_patch_engine/passage.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace score_reader::pdf {
@@ -162,6 +163,8 @@ inline constexpr const char* kNoBarLength = "Nothing says how long this bar is, 
 inline constexpr const char* kNoClef =
     "Nothing on this staff says what a note there would be: it has no clef we can read.";
 inline constexpr const char* kReadOnly = "This room is read-only for you, so its score cannot be changed.";
+inline constexpr const char* kNothingToHear =
+    "Nothing in this bar can be heard yet. Add a note, or turn on the bar before or after to hear it in context.";
 inline constexpr const char* kApplyFirst = "Apply what you are trying first, then add the slur.";
 inline constexpr const char* kSlurClick = "A slur goes from note to note: click on a note.";
 inline constexpr const char* kSlurTap = "A slur goes from note to note: tap a note.";
@@ -196,6 +199,7 @@ struct Session {
   bool history_on = false;
   bool read_only = false;
   bool touch = false;
+  shared::note_name::NoteNameFormat note_names = shared::note_name::NoteNameFormat::Scientific;
   bool original = false;
   std::uint8_t instrument = 1;
 
@@ -235,6 +239,17 @@ struct Session {
   bool take_up_note(FixerHost& host, std::size_t page, float x, float y);
   bool apply(FixerHost& host);
   bool remove(FixerHost& host, std::string_view id);
+
+  // ---- Sound ----
+  // The patches the score sounds with: the stored ones in force, the tries in their place.
+  std::vector<ScorePatch> sounding_patches(FixerHost& host) const;
+  // The target bar with its context bars.
+  std::optional<shared::score_patch_engine::passage::SpanPassage> passage(FixerHost& host);
+  // The picked note (or the added note in hand) alone.
+  std::optional<shared::score_patch_engine::passage::SpanPassage> note_passage(FixerHost& host);
+  // The picked note's sounding key, fixes included.
+  std::optional<std::uint8_t> note_midi(FixerHost& host);
+  std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;
 
   // ---- Slurs ----
   void pick_slur();
