@@ -5,6 +5,7 @@
 
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
+#include "shared/src/score_patch_engine/passage.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace {
@@ -420,6 +421,81 @@ TEST(PlaceNote, AClickBecomesADraftAndAStoredNoteADraftAgain) {
   auto next = *eng::place_note(page, bar, 8, false, stored, "c", 1, d.x + 0.001f, kTop);
   EXPECT_EQ(next.onset, d.onset);
   EXPECT_FALSE(eng::draft_of(page, stored, stored[1], "b")) << "a companion is no note";
+}
+
+}  // namespace
+
+namespace {
+
+// Two systems of one staff each: bar 1 (a C-E chord, then a C5 tied over the line break) and
+// bar 2 (the C5 held into it for a quarter, then a D5).
+nt::PageNotation two_systems() {
+  nt::PageNotation page = nt::PageNotation::empty(1, 1);
+  page.staves.push_back({0.2f, 0.24f, 0.1f, 0.9f, 0, std::nullopt});
+  page.staves.push_back({0.5f, 0.54f, 0.1f, 0.9f, 1, std::nullopt});
+  auto bar = [](std::uint64_t staff, std::vector<nt::NoteEvent> notes, std::vector<std::pair<float, float>> heads,
+                std::vector<nt::NoteEvent> held) {
+    nt::Measure m;
+    m.staff = staff;
+    m.x0 = 0.1f;
+    m.x1 = 0.9f;
+    m.clef = score_reader::symbols::Clef::G;
+    m.expected = Frac{1, 1};
+    nt::MeasureMusic music;
+    music.length = {1, 1};
+    music.notes = std::move(notes);
+    music.heads = std::move(heads);
+    music.held = std::move(held);
+    m.music = nt::Ok{music};
+    return m;
+  };
+  page.measures.push_back(bar(0, {{60, {0, 1}, {1, 4}, 0}, {64, {0, 1}, {1, 4}, 0}, {72, {1, 2}, {1, 2}, 0}},
+                              {{0.2f, 0.25f}, {0.2f, 0.24f}, {0.6f, 0.205f}}, {}));
+  page.measures.push_back(bar(1, {{74, {1, 4}, {3, 4}, 0}}, {{0.4f, 0.5f}}, {{72, {0, 1}, {1, 4}, 0}}));
+  return page;
+}
+
+TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
+  const eng::Pages pages{two_systems()};
+  const auto bars = score_reader::patch_engine::BarIndex::of(pages);
+  ASSERT_EQ(bars.count, 2u);
+  eng::SpanRequest r;
+  r.first = 1;
+  r.last = 2;
+  auto got = eng::span_music(pages, bars, r);
+  ASSERT_TRUE(std::holds_alternative<eng::SpanMusic>(got));
+  const auto& m = std::get<eng::SpanMusic>(got);
+  struct Want {
+    uint8_t midi;
+    Frac onset, dur;
+  };
+  const std::vector<Want> want = {{60, {0, 1}, {1, 4}}, {64, {0, 1}, {1, 4}}, {72, {1, 2}, {3, 4}}, {74, {5, 4}, {3, 4}}};
+  ASSERT_EQ(m.notes.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(m.notes[i].midi, want[i].midi) << i;
+    EXPECT_EQ(m.notes[i].onset, want[i].onset) << i;
+    EXPECT_EQ(m.notes[i].dur, want[i].dur) << i;
+  }
+  EXPECT_EQ(m.length, (Frac{2, 1}));
+  ASSERT_EQ(m.trail.size(), 3u);
+  EXPECT_EQ(m.trail[0].midis, (std::vector<uint8_t>{60, 64}));
+  EXPECT_FLOAT_EQ(m.trail[0].head.second, 0.245f);
+  EXPECT_EQ(m.trail[0].y_range, (std::pair<float, float>{0.24f, 0.25f}));
+  EXPECT_DOUBLE_EQ(m.trail[2].at, 1.25);
+
+  // The second staff shifted down two semitones: its notes sound lower, its trail stays written,
+  // and its held C5 (sounding B flat) no longer continues the C5 of the first staff.
+  auto shifted = eng::span_music_sounding(pages, bars, r, {{{0, 1}, -2}});
+  const auto& s = std::get<eng::SpanMusic>(shifted);
+  ASSERT_EQ(s.notes.size(), 5u);
+  EXPECT_EQ(s.notes[3].midi, 70);
+  EXPECT_EQ(s.notes[4].midi, 72);
+  EXPECT_EQ(s.trail.back().midis, (std::vector<uint8_t>{74}));
+
+  // A bar range past the score refuses as empty.
+  r.first = 3;
+  r.last = 4;
+  EXPECT_TRUE(std::holds_alternative<score_reader::notation::Unplayable>(eng::span_music(pages, bars, r)));
 }
 
 }  // namespace
