@@ -360,6 +360,41 @@ TEST(FixerSession, ASlurJoinsTwoNotesOfAStaffFlipsAndIsHeardAsLegato) {
   EXPECT_FALSE(notes[1].slur_out);
 }
 
+TEST(FixerSession, TypedPitchesAndLengthsAreTriedOnThePickedNote) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto& bar1 = bar_music(e.pages, 1);
+  auto host = host_over(e);
+  bf::Session s;
+  const auto e4 = bar1.heads[1], c5 = bar1.heads[3];
+  ASSERT_TRUE(s.click(host, 0, e4.first, e4.second));
+  EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 4}));
+  EXPECT_FALSE(s.set_pitch(host, "H9"));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kWritePitch));
+  ASSERT_TRUE(s.set_pitch(host, "F#4"));
+  ASSERT_TRUE(s.in_hand);
+  EXPECT_EQ(eng::moved_steps(*s.in_hand), 1);
+  EXPECT_EQ(s.in_hand->pitch_offset_semitones, 2);
+  ASSERT_EQ(s.in_hand_others.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<sp::Sharp>(s.in_hand_others[0].glyph_type));
+  EXPECT_EQ(s.note_midi(host), std::optional<uint8_t>(66));
+
+  // The last quarter of the full bar made a half runs past the barline; an eighth does not.
+  ASSERT_TRUE(s.click(host, 0, c5.first, c5.second));
+  ASSERT_TRUE(s.set_length(host, 1, 2));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kPastBarline));
+  ASSERT_TRUE(s.set_length(host, 1, 8));
+  EXPECT_FALSE(s.message);
+  EXPECT_FALSE(s.back_to_print);
+  ASSERT_TRUE(s.set_length(host, 1, 4));
+  EXPECT_TRUE(s.back_to_print) << "its own length";
+  EXPECT_FALSE(s.set_length(host, 0, 1));
+  ASSERT_TRUE(s.set_length(host, 1, 8));
+  ASSERT_TRUE(s.apply(host));
+  ASSERT_EQ(host.stored.size(), 3u) << "the moved E with its sign, and the length";
+  EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 8}));
+}
+
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
   RecordingHost host;
   bf::Session s;

@@ -10,6 +10,7 @@
 #include "score_reader/src/patch_engine/note_parts.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/primitives.hpp"
+#include "shared/src/note_name/note_name.hpp"
 
 namespace shared::bar_fixer {
 
@@ -792,6 +793,78 @@ std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {
   if (pick.kind == 0 && pick.is_head)
     return pe::printed_midi((*read.pages)[target->page], target->measure, pick.head[0], pick.head[1]);
   return std::nullopt;
+}
+
+std::optional<score_reader::Frac> Session::note_length(FixerHost& host) {
+  if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
+  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),
+                                             pick.head[0], pick.head[1]))
+    return n->dur;
+  return std::nullopt;
+}
+
+std::optional<Pick> Session::hit_on_head(FixerHost& host, std::size_t page, float x, float y) {
+  if (!read.pages || page >= read.pages->size() || !page_view(host, page)) return std::nullopt;
+  const PageView& v = read.views.at(page);
+  pe::PageMarks marks;
+  marks.page = &(*read.pages)[page];
+  marks.accidentals = v.marks.accidentals;
+  marks.hollow_heads = v.hollow_heads;
+  marks.aspect = v.scale;
+  const auto h = pe::hit_test(read.bars, marks, page, x, y);
+  if (!h) return std::nullopt;
+  const Pick p = pick_of(*h);
+  if (p.kind == 2 || !p.is_head || std::fabs(p.head[0] - x) > 0.001f || std::fabs(p.head[1] - y) > 0.001f)
+    return std::nullopt;
+  return p;
+}
+
+bool Session::set_pitch(FixerHost& host, std::string_view text) {
+  if (original || !drafts.empty() || !target || !is_note_head_pick(pick) || !read.pages) return false;
+  const auto now = note_midi(host);
+  if (!now) return false;
+  const auto typed = shared::note_name::parse_pitch(text, *now);
+  if (!typed) {
+    message = kWritePitch;
+    return false;
+  }
+  // The note as printed: no move of that head in force.
+  auto printed = fixes_in_force(host);
+  std::erase_if(printed, [&](const ScorePatch& p) {
+    return std::holds_alternative<sp::ReplaceNotehead>(p.operation) && p.head_center == pick.head;
+  });
+  const auto note =
+      eng::passage::head_note(*read.pages, read.bars, target->number, printed, pick.head[0], pick.head[1]);
+  const auto on_page = hit_on_head(host, target->page, pick.head[0], pick.head[1]);
+  if (!note || !on_page) return false;
+  const PageView& v = read.views.at(target->page);
+  const auto made = eng::written_pitch_patches((*read.pages)[target->page], v.marks.lines, *on_page, typed->first,
+                                               typed->second, note->midi, host.new_id(), v.scale);
+  if (!made || made->empty()) {
+    message = kAsFarAsItMoves;
+    return false;
+  }
+  in_hand = made->front();
+  in_hand_others.assign(made->begin() + 1, made->end());
+  back_to_print = false;
+  message.reset();
+  return true;
+}
+
+bool Session::set_length(FixerHost& host, std::uint32_t num, std::uint32_t den) {
+  if (original || !drafts.empty() || num == 0 || !read.pages || !target || pick.kind == 2) return false;
+  const auto t = eng::passage::length_try(*read.pages, read.bars, *target, num, den, sounding_patches(host),
+                                          host.new_id(), pick.head[0], pick.head[1]);
+  if (!t) return false;
+  in_hand = t->patch;
+  in_hand_others.clear();
+  back_to_print = t->unchanged;
+  played.reset();
+  if (t->overruns)
+    message = kPastBarline;
+  else
+    message.reset();
+  return true;
 }
 
 // ---- Slurs ----

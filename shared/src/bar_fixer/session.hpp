@@ -165,6 +165,9 @@ inline constexpr const char* kNoClef =
 inline constexpr const char* kReadOnly = "This room is read-only for you, so its score cannot be changed.";
 inline constexpr const char* kNothingToHear =
     "Nothing in this bar can be heard yet. Add a note, or turn on the bar before or after to hear it in context.";
+inline constexpr const char* kWritePitch = "Write a pitch like B5, Bb5 or C#4.";
+inline constexpr const char* kPastBarline =
+    "At that length its voice runs past the barline: shorten a note after it, or this one.";
 inline constexpr const char* kApplyFirst = "Apply what you are trying first, then add the slur.";
 inline constexpr const char* kSlurClick = "A slur goes from note to note: click on a note.";
 inline constexpr const char* kSlurTap = "A slur goes from note to note: tap a note.";
@@ -250,6 +253,13 @@ struct Session {
   // The picked note's sounding key, fixes included.
   std::optional<std::uint8_t> note_midi(FixerHost& host);
   std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;
+  // The picked note's written length.
+  std::optional<score_reader::Frac> note_length(FixerHost& host);
+  // The note whose head is within 0.001 of a point.
+  std::optional<Pick> hit_on_head(FixerHost& host, std::size_t page, float x, float y);
+  // Tries the picked note at a typed pitch, or with another written length.
+  bool set_pitch(FixerHost& host, std::string_view text);
+  bool set_length(FixerHost& host, std::uint32_t num, std::uint32_t den);
 
   // ---- Slurs ----
   void pick_slur();
