@@ -11,6 +11,7 @@
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/bar_fixer/session.hpp"
+#include "tests/support/midi_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -65,7 +66,7 @@ std::filesystem::path session_scratch() {
 std::vector<uint8_t> engrave_for_session(const std::string& name, const std::string& music) {
   const auto dir = session_scratch();
   std::ofstream(dir / (name + ".ly")) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
-                                      << " \\layout { } }\n";
+                                      << " \\layout { } \\midi { } }\n";
   auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
   EXPECT_EQ(r.status, 0) << r.err;
   std::ifstream f(dir / (name + ".pdf"), std::ios::binary);
@@ -393,6 +394,95 @@ TEST(FixerSession, TypedPitchesAndLengthsAreTriedOnThePickedNote) {
   ASSERT_TRUE(s.apply(host));
   ASSERT_EQ(host.stored.size(), 3u) << "the moved E with its sign, and the length";
   EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 8}));
+}
+
+// (whole notes from the start, MIDI number) of every note, sorted.
+std::vector<std::pair<double, int>> onsets_of(const std::vector<shared::audio_engine::ScoreNote>& notes) {
+  std::vector<std::pair<double, int>> out;
+  for (const auto& n : notes) out.emplace_back(double(n.onset_num) / std::max(n.onset_den, 1u), n.midi);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(FixerSession, AFixedWrongScoreSoundsAndReadsAsTheRightOneLilyPondEngraves) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto wrong_pdf = engrave_for_session("wrong", "{ \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'2 r2 | g'2 g'2 }");
+  engrave_for_session("right", "{ \\clef treble \\time 4/4 c'4 f'4 a'4 c''4 | d'2 e'2 | g'1 }");
+  std::ifstream midi_file(session_scratch() / "right.midi", std::ios::binary);
+  const auto right_midi = test_support::read_midi_notes(
+      {std::istreambuf_iterator<char>(midi_file), std::istreambuf_iterator<char>()});
+  ASSERT_GT(right_midi.per_quarter, 0u);
+  std::vector<std::pair<double, int>> truth;
+  for (const auto& n : right_midi.ons) truth.emplace_back(double(n.tick) / (4.0 * right_midi.per_quarter), n.pitch);
+  std::sort(truth.begin(), truth.end());
+
+  Engraved e{wrong_pdf, bf::ScorePages::read_with(wrong_pdf, {}, {})};
+  auto host = host_over(e);
+  bf::Session s;
+  s.history_on = true;
+  const auto& bar1 = bar_music(e.pages, 1);
+  const auto& bar2 = bar_music(e.pages, 2);
+  const auto& bar3 = bar_music(e.pages, 3);
+  ASSERT_EQ(bar1.heads.size(), 4u);
+  ASSERT_EQ(bar3.heads.size(), 2u);
+
+  // Bar 1: a sharp on the E and the G one step up, kept together and applied in one write.
+  ASSERT_TRUE(s.click(host, 0, bar1.heads[1].first, bar1.heads[1].second));
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  s.note_edits();
+  ASSERT_TRUE(s.click(host, 0, bar1.heads[2].first, bar1.heads[2].second));
+  s.step(host, 1);
+  s.note_edits();
+  ASSERT_TRUE(s.apply(host));
+  EXPECT_EQ(host.writes.size(), 1u);
+
+  // Bar 2: a half-note E in place of the rest.
+  ASSERT_TRUE(s.target_bar_on(host, 0, 0, 2));
+  const auto& m2 = (*e.pages.pages)[0].measures[s.target->measure];
+  s.pick_length(2, false);
+  const auto d = bar2.heads[0];
+  const float e4_y = bar1.heads[1].second;
+  s.add_at(host, *s.target, d.first + 0.5f * (m2.x1 - d.first), e4_y);
+  ASSERT_TRUE(s.in_hand) << s.message.value_or("");
+  s.note_edits();
+  ASSERT_TRUE(s.apply(host));
+  s.pick_length(2, false);
+
+  // Bar 3: a slur over the two Gs, which the right source engraves as a tie.
+  s.pick_slur();
+  ASSERT_TRUE(s.click(host, 0, bar3.heads[0].first, bar3.heads[0].second));
+  ASSERT_TRUE(s.click(host, 0, bar3.heads[1].first, bar3.heads[1].second)) << s.message.value_or("");
+  ASSERT_TRUE(s.apply(host));
+
+  // What it plays.
+  const auto bars = score_reader::patch_engine::BarIndex::of(*e.pages.pages);
+  auto played = eng::passage::span_passage(*e.pages.pages, bars, 1, 1, 3, host.stored, 1);
+  ASSERT_TRUE(std::holds_alternative<eng::passage::SpanPassage>(played));
+  EXPECT_EQ(onsets_of(std::get<eng::passage::SpanPassage>(played).notes), truth);
+
+  // The patches burnt into the PDF, the fixed reading carried inside it.
+  auto carried = score_reader::pdf::carry_reading(wrong_pdf, *e.pages.pages);
+  ASSERT_TRUE(carried) << carried.error();
+  auto out = eng::flatten_patches(*carried, host.stored);
+  ASSERT_TRUE(out) << out.error();
+  auto score = score_reader::pdf::ScorePdf::load(*out);
+  ASSERT_TRUE(score);
+  auto inside = score_reader::pdf::embedded_reading(*score);
+  ASSERT_TRUE(inside);
+  std::vector<int> read_back;
+  for (std::size_t n = 1; n <= 2; ++n) {
+    const auto at = bars.locate(n).at(0);
+    const auto* r = nt::reading_of(inside->at(at.page).measures.at(at.measure).music);
+    ASSERT_TRUE(r);
+    for (const auto& note : r->notes) read_back.push_back(note.midi);
+  }
+  EXPECT_EQ(read_back, (std::vector<int>{60, 65, 69, 72, 62, 64}));
+
+  // Walking back over the last apply undoes it in the document; forward redoes it.
+  host.document_has_steps = true;
+  s.walk_history(host, true);
+  s.walk_history(host, false);
+  EXPECT_EQ(host.steps_asked, (std::vector<bool>{true, false}));
 }
 
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
