@@ -10,6 +10,7 @@
 
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "tests/support/midi_notes.hpp"
 #include "tests/support/run_tool.hpp"
@@ -657,6 +658,44 @@ TEST(FixerReview, LabelsAndKeys) {
   EXPECT_EQ(bf::confirmed_key(pages, "", "h", 0, 2), std::optional<std::string>("|h|0|0|3|0.1.0"));
   EXPECT_FALSE(bf::confirmed_key(pages, "", "", 0, 2));
   EXPECT_FALSE(bf::confirmed_key(pages, "", "h", 0, 4));
+}
+
+}  // namespace
+
+namespace {
+
+namespace dial = shared::bar_fixer::length_dial;
+
+TEST(LengthDial, SectorsCentreRimAndPlaces) {
+  struct Row {
+    const char* what;
+    float dx, dy;
+    std::optional<dial::DialPick> want;
+  };
+  const float r = 44;
+  const Row rows[] = {
+      {"straight above", 0, -30, std::uint8_t(0)},
+      {"up and right at 45 degrees", 20, -20, std::uint8_t(1)},
+      {"straight right", 30, 0, std::uint8_t(2)},
+      {"straight below", 0, 30, std::uint8_t(3)},
+      {"down and left", -20, 20, std::uint8_t(4)},
+      {"up and left", -20, -20, std::uint8_t(5)},
+      {"on the rim", 0, -44, std::uint8_t(0)},
+      {"just outside", 0, -44.01f, std::nullopt},
+      {"at 0.38 of the radius: a sector", 0, -0.38f * 44, std::uint8_t(0)},
+      {"inside it: the centre", 0, -0.37f * 44, dial::Centre{}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(dial::pick(row.dx, row.dy, r), row.want) << row.what;
+
+  EXPECT_EQ(dial::chosen(std::uint8_t(2), std::nullopt, false), std::optional<Frac>(Frac{1, 4}));
+  EXPECT_EQ(dial::chosen(dial::Centre{}, std::uint8_t(3), false), std::optional<Frac>(Frac{3, 16}));
+  EXPECT_EQ(dial::chosen(dial::Centre{}, std::uint8_t(3), true), std::optional<Frac>(Frac{1, 8}));
+  EXPECT_FALSE(dial::chosen(dial::Centre{}, std::nullopt, false));
+
+  EXPECT_EQ(dial::place_of({3, 64}), (std::optional<std::pair<std::uint8_t, bool>>{{5, true}}));
+  EXPECT_EQ(dial::place_of({1, 2}), (std::optional<std::pair<std::uint8_t, bool>>{{1, false}}));
+  EXPECT_FALSE(dial::place_of({3, 128}));
+  EXPECT_FALSE(dial::place_of({1, 64}));
 }
 
 }  // namespace
