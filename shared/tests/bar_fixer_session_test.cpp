@@ -643,6 +643,52 @@ TEST(FixerReview, StepsThroughBarsInDoubtAndConfirmsTheSameIssueTogether) {
   EXPECT_EQ(host.confirmations.bars.count("ann|abc|0|0|3|0.1.0"), 1u);
 }
 
+TEST(FixerReview, HeardNotesOfRefusedBarsAreConfirmedOneByOneOrWithTheirBar) {
+  RecordingHost host;
+  host.reading = refused_pages();
+  auto pages = std::make_shared<bf::Pages>(*host.reading->pages);
+  nt::LeftOutNote heard;
+  heard.midi = 67;
+  heard.head = {0.12f, 0.23f};
+  heard.onset = {1, 4};
+  heard.dur = {1, 4};
+  (*pages)[0].measures[0].left_out = {heard.head};
+  (*pages)[0].measures[0].left_out_notes = {heard};
+  host.reading->pages = pages;
+  const auto& p = *host.reading->pages;
+
+  EXPECT_EQ(bf::confirmed_note_key(p, "ann", "abc", 0, 0, 0.5f, 0.25f),
+            std::optional<std::string>("ann|abc|0|0|1|0.1.0|0.5000|0.2500"));
+  bf::Word none;
+  EXPECT_TRUE(bf::left_out_notes_heard(p, none, "abc").empty()) << "nothing confirmed: nothing heard";
+  EXPECT_EQ(bf::left_out_patches(p, none, "abc", true).size(), 1u);
+  bf::Word bar_confirmed;
+  bar_confirmed.bars = {"|abc|0|0|1|0.1.0"};
+  const auto from_bar = bf::left_out_notes_heard(p, bar_confirmed, "abc");
+  ASSERT_EQ(from_bar.size(), 1u);
+  EXPECT_EQ(std::get<sp::InsertNote>(from_bar[0].operation).midi, 67);
+  EXPECT_EQ(from_bar[0].bar_number, 1u);
+  EXPECT_EQ(bf::confirmed_bars_on(p, bar_confirmed, "abc", 0), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+
+  // The left-out head picked in bar 1: in doubt, then confirmed by its own key.
+  bf::Session s;
+  s.refresh_read(host);
+  s.target = bf::BarRef{0, 0, 0, 1};
+  s.pick.kind = 0;
+  s.pick.is_head = true;
+  s.pick.head = {0.1205f, 0.2305f};
+  const auto doubt = s.note_doubt(host);
+  EXPECT_EQ(doubt.kind, bf::Session::DoubtKind::Doubtful);
+  EXPECT_EQ(doubt.midi, 67);
+  EXPECT_EQ(s.note_midi(host), std::optional<uint8_t>(67)) << "the selected heard note sounds";
+  s.set_note_confirmed(host, true);
+  EXPECT_EQ(host.confirmations.notes, (std::set<std::string>{"|abc|0|0|1|0.1.0|0.1200|0.2300"}));
+  EXPECT_EQ(s.note_doubt(host).kind, bf::Session::DoubtKind::Confirmed);
+  EXPECT_EQ(bf::left_out_notes_heard(p, host.confirmations, "abc").size(), 1u);
+  s.pick.head = {0.3f, 0.2f};
+  EXPECT_EQ(s.note_doubt(host).kind, bf::Session::DoubtKind::Nothing) << "not a heard head";
+}
+
 TEST(FixerReview, LabelsAndKeys) {
   EXPECT_EQ(bf::same_issue_label(3), "Also the 3 other bars with this issue");
   EXPECT_EQ(bf::confirmed_too_words({{4, 1}, {7, 1}, {9, 0}}), "Also marked correct: bars 4, 7, 9 (pages 1, 2)");

@@ -691,6 +691,7 @@ bool Session::apply(FixerHost& host) {
     return false;
   }
   drag.active = false;
+  if (in_hand && std::holds_alternative<sp::ReplaceNotehead>(in_hand->operation)) set_note_confirmed(host, true);
   std::vector<KeptTry> tries = std::move(kept);
   kept.clear();
   if (in_hand) tries.push_back({*in_hand, in_hand_others, back_to_print});
@@ -752,6 +753,12 @@ std::vector<ScorePatch> Session::sounding_patches(FixerHost& host) const {
   }
   if (in_hand) out.push_back(*in_hand);
   out.insert(out.end(), in_hand_others.begin(), in_hand_others.end());
+  if (read.pages) {
+    const auto score = host.score();
+    const std::string hash = score && score->fingerprint ? score->fingerprint->hash : std::string();
+    const auto heard = left_out_notes_heard(*read.pages, host.word(), hash);
+    out.insert(out.end(), heard.begin(), heard.end());
+  }
   if (original && target)
     std::erase_if(out, [&](const ScorePatch& p) { return p.bar_number == target->number; });
   return out;
@@ -774,7 +781,10 @@ std::optional<eng::passage::SpanPassage> Session::passage(FixerHost& host) {
 
 std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) {
   if (!read.pages) return std::nullopt;
-  const auto patches = sounding_patches(host);
+  auto patches = sounding_patches(host);
+  if (const auto left = selected_left_out_patch(host))
+    if (std::none_of(patches.begin(), patches.end(), [&](const ScorePatch& p) { return p.patch_id == left->patch_id; }))
+      patches.push_back(*left);
   if (!drafts.empty()) {
     if (!in_hand || !in_hand->head_center) return std::nullopt;
     return eng::passage::head_passage(*read.pages, read.bars, in_hand->bar_number, in_hand->page_index, patches,
@@ -787,8 +797,12 @@ std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) 
 
 std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {
   if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
-  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),
-                                             pick.head[0], pick.head[1]))
+  auto patches = sounding_patches(host);
+  if (const auto left = selected_left_out_patch(host))
+    if (std::none_of(patches.begin(), patches.end(), [&](const ScorePatch& p) { return p.patch_id == left->patch_id; }))
+      patches.push_back(*left);
+  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, patches, pick.head[0],
+                                             pick.head[1]))
     return n->midi;
   if (pick.kind == 0 && pick.is_head)
     return pe::printed_midi((*read.pages)[target->page], target->measure, pick.head[0], pick.head[1]);

@@ -284,6 +284,25 @@ struct Session {
   void unconfirm(FixerHost& host);
   std::optional<std::string> confirmed_too_said() const;
   std::optional<std::string> compare_label(FixerHost& host) const;
+  // The bars in doubt that something sounds in, on the given pages (any page without a set), and
+  // the number of bars with a measure on those pages.
+  std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(FixerHost& host,
+                                                                   const std::optional<std::set<std::size_t>>& pages);
+  std::optional<BarRef> first_problem_on(FixerHost& host, const std::optional<std::set<std::size_t>>& pages);
+  // The left-out head picked in the target bar: (page, measure, the note when its record is found).
+  struct LeftOut {
+    std::size_t page = 0, measure = 0;
+    std::optional<score_reader::notation::LeftOutNote> note;
+  };
+  std::optional<LeftOut> selected_left_out() const;
+  enum class DoubtKind : std::uint8_t { Nothing, Clear, Doubtful, Confirmed };
+  struct NoteDoubt {
+    DoubtKind kind = DoubtKind::Nothing;
+    std::uint8_t midi = 0;
+  };
+  NoteDoubt note_doubt(FixerHost& host) const;
+  void set_note_confirmed(FixerHost& host, bool on);
+  std::optional<ScorePatch> selected_left_out_patch(FixerHost& host) const;
   void set_original(bool on);
   bool print_refuses(FixerHost& host, std::size_t page, float x, float y);
 
@@ -292,6 +311,15 @@ struct Session {
   float scale_of(std::size_t page) const;
   bool something_sounds_in(FixerHost& host, std::size_t number) const;
 };
+
+// The (staff, position) of a page's confirmed refused bars, in measure order.
+std::vector<std::pair<std::size_t, std::size_t>> confirmed_bars_on(const Pages& pages, const Word& word,
+                                                                   std::string_view hash, std::size_t page);
+// The heard notes of refused bars as added-note patches: of every such bar with `all`, else of
+// the confirmed bars and the confirmed notes.
+std::vector<ScorePatch> left_out_patches(const Pages& pages, const Word& word, std::string_view hash, bool all);
+// The heard notes the user confirmed; none while nothing is confirmed at all.
+std::vector<ScorePatch> left_out_notes_heard(const Pages& pages, const Word& word, std::string_view hash);
 
 // Whether a tried patch replaces a stored one when applied: the same page, the same kind of
 // operation, and the same place (a NaN equal to a NaN).
