@@ -486,6 +486,31 @@ TEST(FixerSession, AFixedWrongScoreSoundsAndReadsAsTheRightOneLilyPondEngraves) 
   EXPECT_EQ(host.steps_asked, (std::vector<bool>{true, false}));
 }
 
+TEST(FixerSession, PlayingTheSameNoteAgainStepsThroughTheMelody) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto c4 = bar_music(e.pages, 1).heads[0];
+  auto host = host_over(e);
+  bf::Session s;
+  ASSERT_TRUE(s.click(host, 0, c4.first, c4.second));
+  std::vector<int> heard;
+  for (int i = 0; i < 6; ++i) {
+    const auto p = s.play_note(host);
+    ASSERT_TRUE(p) << i;
+    ASSERT_EQ(p->passage.notes.size(), 1u);
+    heard.push_back(p->passage.notes[0].midi);
+    EXPECT_FALSE(p->moved_page);
+  }
+  EXPECT_EQ(heard, (std::vector<int>{60, 64, 67, 72, 62, 65})) << "on into bar 2";
+  EXPECT_EQ(s.target->number, 2u);
+  // A sharp tried on the note is heard with it.
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  const auto sharp = s.play_note(host);
+  ASSERT_TRUE(sharp);
+  EXPECT_EQ(sharp->passage.notes[0].midi, 66);
+  EXPECT_EQ(sharp->passage.notes[0].dur_den, 4u);
+}
+
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
   RecordingHost host;
   bf::Session s;

@@ -172,6 +172,7 @@ void Session::walk_history(FixerHost& host, bool back) {
     picked_dotted = s.tried.picked_dotted;
     slur = s.tried.slur;
     back_to_print = s.tried.back_to_print;
+    played.reset();
     flag = s.document;
   } else {
     if (!host.document_step(back)) return;
@@ -290,6 +291,7 @@ void Session::forget_session() {
   also_same_issue.reset();
   history = History{};
   sound_request.reset();
+  played.reset();
 }
 
 void Session::rebuild_drafts() {
@@ -403,6 +405,7 @@ void Session::pick_hit(FixerHost& host, const Pick& h) {
     kept.push_back({*in_hand, in_hand_others, back_to_print});
   }
   drafts.clear();
+  played.reset();
   target = bar_of(h);
   pick = h;
   slur = slur_step::Off{};
@@ -714,6 +717,7 @@ bool Session::apply(FixerHost& host) {
   }
   write(host, ids, out);
   message.reset();
+  played.reset();
   history.back.clear();
   history.forward.clear();
   history.current = tried();
@@ -793,6 +797,51 @@ std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) 
   if (!target || pick.kind == 2) return std::nullopt;
   return eng::passage::head_passage(*read.pages, read.bars, target->number, target->page, patches, instrument,
                                     pick.head[0], pick.head[1]);
+}
+
+std::optional<Session::PlayedNote> Session::play_note(FixerHost& host) {
+  if (original || (!drafts.empty() && drafts.back().rest) || !read.pages) return std::nullopt;
+  std::optional<std::size_t> from_page = target ? std::optional<std::size_t>(target->page) : std::nullopt;
+  const bool again = played && drafts.empty() && !in_hand && in_hand_others.empty() && !slur_busy(slur) &&
+                     pick.kind != 2 && target && played->first == pick.head;
+  if (again) {
+    const auto now = note_passage(host);
+    if (now && now->notes == played->second) {
+      // The next note: every heard note of the refused bars in place of the ones confirmed.
+      auto patches = sounding_patches(host);
+      const auto score = host.score();
+      const std::string hash = score && score->fingerprint ? score->fingerprint->hash : std::string();
+      const auto all = left_out_patches(*read.pages, host.word(), hash, true);
+      std::erase_if(patches, [&](const ScorePatch& p) {
+        return std::any_of(all.begin(), all.end(), [&](const ScorePatch& a) { return a.patch_id == p.patch_id; });
+      });
+      patches.insert(patches.end(), all.begin(), all.end());
+      std::size_t bar = target->number;
+      float x = pick.head[0], y = pick.head[1];
+      while (const auto next = eng::passage::next_head(*read.pages, read.bars, bar, patches, x, y)) {
+        if (const auto h = hit_on_head(host, next->page, next->x, next->y)) {
+          pick_hit(host, *h);
+          break;
+        }
+        bar = next->bar;
+        x = next->x;
+        y = next->y;
+      }
+    }
+  }
+  auto p = note_passage(host);
+  if (!p) {
+    if ((drafts.empty() && target && pick.kind != 2) || (!drafts.empty() && in_hand && in_hand->head_center))
+      message = kNoSound;
+    return std::nullopt;
+  }
+  if (pick.kind != 2 && drafts.empty())
+    played = std::make_pair(pick.head, p->notes);
+  else
+    played.reset();
+  if (message != kPastBarline) message.reset();
+  const std::size_t page = target ? target->page : 0;
+  return PlayedNote{std::move(*p), from_page && *from_page != page, page};
 }
 
 std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {

@@ -168,6 +168,7 @@ inline constexpr const char* kNothingToHear =
 inline constexpr const char* kWritePitch = "Write a pitch like B5, Bb5 or C#4.";
 inline constexpr const char* kPastBarline =
     "At that length its voice runs past the barline: shorten a note after it, or this one.";
+inline constexpr const char* kNoSound = "This note has no sound to play.";
 inline constexpr const char* kApplyFirst = "Apply what you are trying first, then add the slur.";
 inline constexpr const char* kSlurClick = "A slur goes from note to note: click on a note.";
 inline constexpr const char* kSlurTap = "A slur goes from note to note: tap a note.";
@@ -250,6 +251,13 @@ struct Session {
   std::optional<shared::score_patch_engine::passage::SpanPassage> passage(FixerHost& host);
   // The picked note (or the added note in hand) alone.
   std::optional<shared::score_patch_engine::passage::SpanPassage> note_passage(FixerHost& host);
+  // The note passage; pressed again on the same note, the next note of the melody, picked.
+  struct PlayedNote {
+    shared::score_patch_engine::passage::SpanPassage passage;
+    bool moved_page = false;
+    std::size_t page = 0;
+  };
+  std::optional<PlayedNote> play_note(FixerHost& host);
   // The picked note's sounding key, fixes included.
   std::optional<std::uint8_t> note_midi(FixerHost& host);
   std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;

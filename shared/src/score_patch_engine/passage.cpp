@@ -277,6 +277,37 @@ std::optional<LengthTry> length_try(const Pages& pages, const pe::BarIndex& bars
   return t;
 }
 
+std::optional<NextHead> next_head(const Pages& pages, const pe::BarIndex& bars, std::size_t number,
+                                  const std::vector<ScorePatch>& patches, float x, float y) {
+  for (std::size_t bar = number; bar >= 1 && bar <= bars.count; ++bar) {
+    const auto notes = bar_notes(pages, bars, bar, patches);
+    const hd::HiddenNote* next = nullptr;
+    if (bar == number) {
+      std::optional<std::size_t> at;
+      for (std::size_t i = notes.size(); i-- > 0;)
+        if (at_head(notes[i], x, y)) {
+          at = i;
+          break;
+        }
+      if (at) {
+        if (*at + 1 < notes.size()) next = &notes[*at + 1];
+      } else {
+        for (const auto& n : notes)
+          if (n.x > x + 1e-4f) {
+            next = &n;
+            break;
+          }
+      }
+    } else if (!notes.empty()) {
+      next = &notes.front();
+    }
+    if (!next) continue;
+    if (bars.locate(bar).empty()) return std::nullopt;
+    return NextHead{bar, static_cast<std::size_t>(next->page), next->x, next->y};
+  }
+  return std::nullopt;
+}
+
 std::variant<SpanPassage, nt::Unplayable> span_passage(const Pages& pages, const pe::BarIndex& bars, std::size_t,
                                                        std::size_t first, std::size_t last,
                                                        const std::vector<ScorePatch>& patches,

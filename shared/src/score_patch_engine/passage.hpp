@@ -101,6 +101,16 @@ std::optional<LengthTry> length_try(const Pages& pages, const score_reader::patc
 bool bar_overruns(const Pages& pages, const score_reader::patch_engine::BarIndex& bars, std::size_t number,
                   const std::vector<ScorePatch>& patches);
 
+// The note head after the one at (x, y) of bar `number`, in time order, looking on into the
+// following bars: its bar number, page and head.
+struct NextHead {
+  std::size_t bar = 0;
+  std::size_t page = 0;
+  float x = 0, y = 0;
+};
+std::optional<NextHead> next_head(const Pages& pages, const score_reader::patch_engine::BarIndex& bars,
+                                  std::size_t number, const std::vector<ScorePatch>& patches, float x, float y);
+
 // The bars first..last with the patches' fixes and slurs, voiced for an instrument.
 std::variant<SpanPassage, score_reader::notation::Unplayable> span_passage(
     const Pages& pages, const score_reader::patch_engine::BarIndex& bars, std::size_t focus, std::size_t first,
