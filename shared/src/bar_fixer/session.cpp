@@ -204,13 +204,16 @@ std::shared_ptr<const Pages> Session::refresh_read(FixerHost& host) {
   const auto score = host.score();
   if (!score || !score->pages) return nullptr;
   if (read.pages == score->pages) return read.pages;
+  // The scan status as the fingerprint of the reading knows it, without loading the PDF again:
+  // the PDF is loaded once per reading, by the first page view that needs it.
   scan_status = 255;
   read.pdf.reset();
-  if (const auto bytes = host.pdf()) {
-    if (auto loaded = score_reader::pdf::ScorePdf::load(std::span<const std::uint8_t>(*bytes))) {
-      scan_status = static_cast<std::uint8_t>(pe::scan_status(*loaded, *score->pages));
-      read.pdf = std::make_shared<const score_reader::pdf::ScorePdf>(std::move(*loaded));
-    }
+  const auto& f = score->fingerprint;
+  if (f && f->page_count > 0) {
+    const bool staves = std::any_of(score->pages->begin(), score->pages->end(),
+                                    [](const nt::PageNotation& p) { return !p.staves.empty(); });
+    const auto status = staves ? pe::ScanStatus::Read : f->scanned ? pe::ScanStatus::Scanned : pe::ScanStatus::NoMusic;
+    scan_status = static_cast<std::uint8_t>(status);
   }
   read.bars = pe::BarIndex::of(*score->pages);
   read.views.clear();
