@@ -511,6 +511,65 @@ TEST(FixerSession, PlayingTheSameNoteAgainStepsThroughTheMelody) {
   EXPECT_EQ(sharp->passage.notes[0].dur_den, 4u);
 }
 
+TEST(FixerSession, BarsOpenByTheirOrdinalAndContextBarsAreNeverEdited) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  auto host = host_over(e);
+  bf::Session s;
+  struct Row {
+    std::size_t nth;
+    std::optional<std::size_t> number;
+  };
+  for (const Row& r : {Row{0, 1}, Row{1, 1}, Row{3, 3}, Row{4, std::nullopt}}) {
+    s.target.reset();
+    EXPECT_EQ(s.target_bar_on(host, 0, 0, r.nth), r.number.has_value()) << r.nth;
+    if (r.number) {
+      EXPECT_EQ(s.target->number, *r.number) << r.nth;
+    }
+  }
+  EXPECT_FALSE(s.target_bar_on(host, 0, 5, 1)) << "a staff the page lacks";
+  EXPECT_FALSE(s.target_bar_on(host, 3, 0, 1)) << "a page the score lacks";
+
+  // The context range stops at the score's ends.
+  s.target_bar_on(host, 0, 0, 1);
+  s.context_before = s.context_after = true;
+  EXPECT_EQ(s.context_range(), (std::pair<std::size_t, std::size_t>{1, 2}));
+  s.target_bar_on(host, 0, 0, 3);
+  EXPECT_EQ(s.context_range(), (std::pair<std::size_t, std::size_t>{2, 3}));
+
+  // With bar 2 in context before bar 3, a click on it is ignored; a sharp tried in bar 3 stays.
+  const auto& bar2 = bar_music(e.pages, 2);
+  const auto& bar3 = bar_music(e.pages, 3);
+  ASSERT_TRUE(s.click(host, 0, bar3.heads[0].first, bar3.heads[0].second));
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  ASSERT_TRUE(s.in_hand);
+  EXPECT_FALSE(s.click(host, 0, bar2.heads[0].first, bar2.heads[0].second));
+  EXPECT_TRUE(s.in_hand);
+  EXPECT_EQ(s.target->number, 3u);
+
+  // Read-only: applying keeps the try and says why.
+  s.read_only = true;
+  EXPECT_FALSE(s.apply(host));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kReadOnly));
+  EXPECT_TRUE(s.in_hand);
+  EXPECT_TRUE(host.writes.empty());
+  s.read_only = false;
+
+  // Shown as printed: a click on the bar says so and changes nothing; a click elsewhere leaves
+  // the printed view.
+  s.set_original(true);
+  EXPECT_FALSE(s.click(host, 0, bar3.heads[0].first, bar3.heads[0].second));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kAsPrinted));
+  EXPECT_TRUE(s.original);
+  EXPECT_TRUE(s.in_hand);
+  s.context_before = s.context_after = false;
+  const auto& bar1 = bar_music(e.pages, 1);
+  EXPECT_TRUE(s.click(host, 0, bar1.heads[0].first, bar1.heads[0].second));
+  EXPECT_FALSE(s.original);
+  EXPECT_EQ(s.target->number, 1u);
+  EXPECT_TRUE(s.kept.empty()) << "a pick in another bar drops the tries";
+}
+
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
   RecordingHost host;
   bf::Session s;
