@@ -371,6 +371,7 @@ TEST(FixerSession, TypedPitchesAndLengthsAreTriedOnThePickedNote) {
   const auto e4 = bar1.heads[1], c5 = bar1.heads[3];
   ASSERT_TRUE(s.click(host, 0, e4.first, e4.second));
   EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 4}));
+  EXPECT_EQ(s.key(), std::optional<nt::Key>(nt::Key{})) << "C major";
   EXPECT_FALSE(s.set_pitch(host, "H9"));
   EXPECT_EQ(s.message, std::optional<std::string>(bf::kWritePitch));
   ASSERT_TRUE(s.set_pitch(host, "F#4"));

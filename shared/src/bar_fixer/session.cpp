@@ -861,6 +861,29 @@ std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {
   return std::nullopt;
 }
 
+std::optional<nt::Key> bar_key(const nt::PageNotation& page, const BarRef& target) {
+  std::optional<nt::Key> best;
+  std::size_t distance = 0;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    const nt::Measure& m = page.measures[i];
+    if (m.staff != target.staff) continue;
+    const nt::MeasureMusic* music = nt::reading_of(m.music);
+    if (!music && m.partial) music = &*m.partial;
+    if (!music || !music->written.key) continue;
+    const std::size_t d = i > target.measure ? i - target.measure : target.measure - i;
+    if (!best || d < distance) {
+      best = music->written.key;
+      distance = d;
+    }
+  }
+  return best;
+}
+
+std::optional<nt::Key> Session::key() const {
+  if (!target || !read.pages || target->page >= read.pages->size()) return std::nullopt;
+  return bar_key((*read.pages)[target->page], *target);
+}
+
 std::optional<score_reader::Frac> Session::note_length(FixerHost& host) {
   if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
   if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),

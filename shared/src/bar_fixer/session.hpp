@@ -261,6 +261,8 @@ struct Session {
   // The picked note's sounding key, fixes included.
   std::optional<std::uint8_t> note_midi(FixerHost& host);
   std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;
+  // The key in force for the target bar.
+  std::optional<score_reader::notation::Key> key() const;
   // The picked note's written length.
   std::optional<score_reader::Frac> note_length(FixerHost& host);
   // The note whose head is within 0.001 of a point.
@@ -320,6 +322,10 @@ struct Session {
   bool something_sounds_in(FixerHost& host, std::size_t number) const;
 };
 
+// The key of a bar: the one stated by the measure of its staff on its page nearest to it (the
+// earlier on a tie); none when no measure of that staff states one.
+std::optional<score_reader::notation::Key> bar_key(const score_reader::notation::PageNotation& page,
+                                                   const BarRef& target);
 // The (staff, position) of a page's confirmed refused bars, in measure order.
 std::vector<std::pair<std::size_t, std::size_t>> confirmed_bars_on(const Pages& pages, const Word& word,
                                                                    std::string_view hash, std::size_t page);
