@@ -571,6 +571,41 @@ TEST(FixerSession, BarsOpenByTheirOrdinalAndContextBarsAreNeverEdited) {
   EXPECT_TRUE(s.kept.empty()) << "a pick in another bar drops the tries";
 }
 
+TEST(FixerSession, DraggingAHeadMovesItByWholeSteps) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto& bar1 = bar_music(e.pages, 1);
+  const auto g4 = bar1.heads[2];
+  const auto& staff = (*e.pages.pages)[0].staves[0];
+  const float ss = (staff.bottom - staff.top) / 4;
+  auto host = host_over(e);
+  bf::Session s;
+  s.drag_start(host, 0, g4.first, g4.second);
+  ASSERT_TRUE(s.drag.active);
+  s.drag_to(host, g4.second - 0.2f * ss);
+  EXPECT_FALSE(s.in_hand) << "less than a quarter space: no step";
+  s.drag_to(host, g4.second - 1.0f * ss);
+  ASSERT_TRUE(s.in_hand);
+  EXPECT_EQ(eng::moved_steps(*s.in_hand), 2);
+  EXPECT_EQ(s.in_hand->pitch_offset_semitones, 4) << "G up two steps is B";
+  s.drag_to(host, g4.second + 0.5f * ss);
+  EXPECT_EQ(eng::moved_steps(*s.in_hand), -1);
+  // A drag started on an added draft moves the draft.
+  s.click(host, 0, 0.0f, 0.0f);
+  s.pick_length(4, false);
+  ASSERT_TRUE(s.target_bar_on(host, 0, 0, 3));
+  const auto& m3 = (*e.pages.pages)[0].measures[s.target->measure];
+  const auto w = bar_music(e.pages, 3).heads[0];
+  s.add_at(host, *s.target, w.first + 0.6f * (m3.x1 - w.first), w.second);
+  ASSERT_EQ(s.drafts.size(), 1u);
+  const auto box = s.in_hand->bounding_box;
+  const int32_t before = s.drafts[0].step;
+  s.drag_start(host, 0, box.x + box.width / 2, box.y + box.height / 2);
+  ASSERT_TRUE(s.drag.active);
+  s.drag_to(host, box.y + box.height / 2 - ss);
+  EXPECT_EQ(s.drafts[0].step, before - 2);
+}
+
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
   RecordingHost host;
   bf::Session s;
