@@ -199,6 +199,8 @@ struct Session {
   bool context_before = false;
   bool context_after = false;
   std::optional<SoundRequest> sound_request;
+  // The head and the notes of the note passage played last, to step through a melody.
+  std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;
   std::uint16_t bpm = 80;
   bool history_on = false;
   bool read_only = false;
@@ -260,7 +262,6 @@ struct Session {
   std::optional<PlayedNote> play_note(FixerHost& host);
   // The picked note's sounding key, fixes included.
   std::optional<std::uint8_t> note_midi(FixerHost& host);
-  std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;
   // The key in force for the target bar.
   std::optional<score_reader::notation::Key> key() const;
   // The picked note's written length.
