@@ -87,7 +87,7 @@ TEST(TransposedStems, PlainStemKeepsItsLengthFromTheFarHead) {
 
 TEST(TransposedPageInk, EmptyPageCurveStripsAndGlyphSizes) {
   const st::TransposedPage empty;
-  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(empty, st::TransposedPage{});
   const auto ink = empty.to_ink(7);
   EXPECT_EQ(ink.page_index, 7u);
   EXPECT_TRUE(ink.tints.empty() && ink.whiteouts.empty() && ink.lines.empty() && ink.glyphs.empty() &&
@@ -418,7 +418,7 @@ TEST(TransposedBars, HeadsMoveWithLedgerLines) {
     EXPECT_TRUE(page.tints.empty());
   }
   const nt::PageNotation reading = bar_page({{0.3f, 36, 74}});
-  EXPECT_TRUE(st::transpose_page_with(reading, bar_print(reading), false, 0, {}).empty());
+  EXPECT_EQ(st::transpose_page_with(reading, bar_print(reading), false, 0, {}), st::TransposedPage{});
 }
 
 TEST(TransposedBars, ChordAccidentalsTakeColumns) {

@@ -3,6 +3,7 @@
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
+#include "shared/src/score_transpose/file.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
 
@@ -67,9 +68,13 @@ class ScoreTransposeEngine final : public TransposeEngine {
                                    held->score.fixes[page]);
   }
 
-  base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
-                                     const PageChoice&) override {
-    return base::err("The transposed PDF cannot be written yet.");
+  base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
+                                     TranspositionInterval interval, const PageChoice& pages) override {
+    const auto* held = dynamic_cast<const HeldScore*>(&fixed);
+    if (!held) return base::err("The score is still being read.");
+    auto drawn = sct::drawn_pdf(pdf, held->score, interval.flats, interval.semitones, pages.pages);
+    if (!drawn) return base::err(drawn.error());
+    return std::move(drawn->bytes);
   }
 
   std::optional<std::string> transposed_key_name(const Reading& reading, TranspositionInterval interval) override {

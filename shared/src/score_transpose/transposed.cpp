@@ -2,12 +2,6 @@
 
 namespace shared::score_transpose {
 
-bool TransposedPage::empty() const {
-  return whiteouts.empty() && lines.empty() && glyphs.empty() && texts.empty() && whiteout_polygons.empty() &&
-         filled_polygons.empty() && curves.empty() && drawn_notes.empty() && tints.empty() && moved_bars.empty() &&
-         moved_heads.empty();
-}
-
 score_reader::patch_engine::flatten::PageInk TransposedPage::to_ink(std::size_t page_index) const {
   score_reader::patch_engine::flatten::PageInk ink;
   ink.tints = tints;

@@ -61,7 +61,6 @@ struct TransposedPage {
   std::vector<std::size_t> moved_bars;
   std::vector<std::array<float, 4>> moved_heads;  // printed x, printed y, printed x, new y
 
-  bool empty() const;
   // The whole-page ink of the export; the notes' records stay out of it.
   score_reader::patch_engine::flatten::PageInk to_ink(std::size_t page_index) const;
   // The curves cut into four-cornered strips, for a painter without polygon filling.
