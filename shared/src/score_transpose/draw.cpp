@@ -1,6 +1,7 @@
 #include "shared/src/score_transpose/draw.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "score_reader/src/patch_engine/glyph.hpp"
@@ -14,6 +15,12 @@ namespace np = score_reader::patch_engine::note_parts;
 using score_reader::patch_engine::glyph::glyph_bounds;
 
 constexpr uint32_t kBlackHead = 0xE0A4, kHalfHead = 0xE0A3, kWholeHead = 0xE0A2, kDot = 0xE1E7;
+
+bool same_bits(const Segment& a, const Segment& b) {
+  for (std::size_t i = 0; i < 4; ++i)
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+  return true;
+}
 
 bool same_point(Point a, Point b) { return std::fabs(a.first - b.first) < 1e-4f && std::fabs(a.second - b.second) < 1e-4f; }
 
@@ -127,33 +134,40 @@ void redraw_bar(PageWork& work, const MovedBar& bar) {
     // 6. The printed stems through the head.
     std::vector<StemRecord> stems;
     if (m.drawable && !note_glyph && !slash)
-      for (const StemRecord& st : np::stems_of(print.note_parts, print.lines, spec))
+      for (const StemRecord& st : np::stems_of(work.staff_parts[staff_index], work.staff_lines[staff_index], spec))
         if (std::min(st.tip, st.head_end) - 0.75f * s <= m.drawn_y && m.drawn_y <= std::max(st.tip, st.head_end) + 0.75f * s)
           stems.push_back(st);
 
     // 7. The note's own printed parts are erased; the lines drawn again later lose them.
-    if (staff_index < work.staff_segments.size()) {
+    {
+      // Only the lines across the note's column can be its parts; the others stay as they are.
       std::vector<Segment>& list = work.staff_segments[staff_index];
-      std::vector<Segment> held, others;
+      std::vector<Segment> held, others, kept;
       for (const Segment& g : list) {
+        if (std::max(g[0], g[2]) < x - 1.5f * sx || std::min(g[0], g[2]) > x + 1.5f * sx) {
+          kept.push_back(g);
+          continue;
+        }
         const float top = std::min(g[1], g[3]), bottom = std::max(g[1], g[3]);
         const bool away = g[0] == g[2] && std::fabs(g[0] - x) * aspect <= 1.2f * s &&
                           (y < top - 0.75f * s || y > bottom + 0.75f * s);
         (away ? held : others).push_back(g);
       }
-      np::PartsOfNote parts = np::parts_of_note(print.note_parts, others, spec, work.moving);
-      parts.segments.insert(parts.segments.end(), held.begin(), held.end());
-      const auto gone = changed(list, parts.segments).first;
-      list = std::move(parts.segments);
-      if (!gone.empty()) {
-        const std::vector<Segment> removed = gone;
+      np::PartsOfNote parts =
+          np::parts_of_note(work.staff_parts[staff_index], others, spec, work.staff_moving[staff_index]);
+      const auto gone = changed(others, parts.segments).first;
+      kept.insert(kept.end(), parts.segments.begin(), parts.segments.end());
+      kept.insert(kept.end(), held.begin(), held.end());
+      list = std::move(kept);
+      // A line shared with a neighbouring staff's list goes from it too (the few lines gone are
+      // looked for directly rather than through sets of every list).
+      if (!gone.empty())
         for (std::size_t k = 0; k < work.staff_segments.size(); ++k) {
           if (k == staff_index) continue;
-          auto& other = work.staff_segments[k];
-          const auto kept = changed(other, removed).first;
-          if (kept.size() != other.size()) other = kept;
+          std::erase_if(work.staff_segments[k], [&](const Segment& g) {
+            return std::any_of(gone.begin(), gone.end(), [&](const Segment& r) { return same_bits(g, r); });
+          });
         }
-      }
       for (const auto& r : parts.rects) page.whiteouts.push_back({r[0], r[1], r[2], r[3]});
     }
 

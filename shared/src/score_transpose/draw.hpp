@@ -32,6 +32,11 @@ struct PageWork {
   const PagePrint& print;
   const PageFixes& fixes;
   std::vector<std::vector<Segment>> staff_segments;  // per staff, the lines drawn again later
+  // Per staff, what lies near it: the printed lines and note parts, and the heads that move (a
+  // note's printed parts are decided by what is near it, so the rest of the page is left out).
+  std::vector<std::vector<Segment>> staff_lines;
+  std::vector<score_reader::patch_engine::note_parts::NoteParts> staff_parts;
+  std::vector<std::vector<Point>> staff_moving;
   std::vector<Beamed> beamed;
   std::vector<Point> moving;                        // every head that moves on the page
   std::vector<std::pair<float, float>> stems_drawn;  // x, tip

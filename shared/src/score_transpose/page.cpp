@@ -224,15 +224,23 @@ TransposedPage transpose_page_with(const nt::PageNotation& reading, const PagePr
                                    int8_t semitones, const PageFixes& fixes) {
   TransposedPage page;
   if (semitones == 0) return page;
-  PageWork work{page, reading, print, fixes, {}, {}, {}, {}, {}};
+  PageWork work{page, reading, print, fixes, {}, {}, {}, {}, {}, {}, {}, {}};
 
-  // The lines near each staff, drawn again where a white-out cuts them.
+  // The lines near each staff, drawn again where a white-out cuts them, and the note parts near it.
+  auto near = [](const nt::Staff& st, float y) {
+    const float s = space_of(st);
+    return st.top - 8 * s <= y && y <= st.bottom + 8 * s;
+  };
   for (const nt::Staff& st : reading.staves) {
     const float s = space_of(st);
     std::vector<Segment> list;
     for (const auto& g : print.lines)
       if (st.top - 8 * s <= std::max(g[1], g[3]) && std::min(g[1], g[3]) <= st.bottom + 8 * s) list.push_back(g);
-    work.staff_segments.push_back(std::move(list));
+    work.staff_segments.push_back(list);
+    work.staff_lines.push_back(std::move(list));
+    pe::note_parts::NoteParts parts = print.note_parts;
+    std::erase_if(parts.heads, [&](const Point& h) { return !near(st, h.second); });
+    work.staff_parts.push_back(std::move(parts));
   }
 
   // 1-2. Bars that move, and the tints of those left as printed.
@@ -253,6 +261,12 @@ TransposedPage transpose_page_with(const nt::PageNotation& reading, const PagePr
   for (const MovedBar& bar : moved)
     for (const Moving& mv : bar.moves)
       work.moving.emplace_back(mv.drawable ? mv.drawn_x : mv.printed_x, mv.drawable ? mv.drawn_y : mv.printed_y);
+  for (const nt::Staff& st : reading.staves) {
+    std::vector<Point> list;
+    for (const Point& p : work.moving)
+      if (near(st, p.second)) list.push_back(p);
+    work.staff_moving.push_back(std::move(list));
+  }
 
   // 3-5. The notes, then what the page draws across bars.
   for (const MovedBar& bar : moved) redraw_bar(work, bar);
