@@ -99,13 +99,21 @@ void beams(const PagePrint& print, const std::vector<Beamed>& beamed, std::vecto
   const std::vector<Quad>& quads = print.note_parts.beams;
   const float aspect = print.aspect;
 
-  // The beams each stem reaches within 0.3 of a space of its printed ends.
+  // The beams each stem reaches within 0.3 of a space of its printed ends (a beam's x extent
+  // holds every x it can be read at).
+  std::vector<std::pair<float, float>> extents;
+  extents.reserve(quads.size());
+  for (const Quad& q : quads) {
+    const Rect box = quad_box(q);
+    extents.emplace_back(box.left, box.right);
+  }
   std::vector<std::vector<std::size_t>> touched(beamed.size());
   for (std::size_t k = 0; k < beamed.size(); ++k) {
     const Beamed& b = beamed[k];
     const float lo = std::min(b.stem.beam_y, b.stem.tip) - 0.3f * b.space;
     const float hi = std::max(b.stem.beam_y, b.stem.tip) + 0.3f * b.space;
     for (std::size_t q = 0; q < quads.size(); ++q) {
+      if (b.stem.x < extents[q].first || b.stem.x > extents[q].second) continue;
       const auto span = np::beam_span(quads[q], b.stem.x);
       if (span && span->first <= hi && span->second >= lo) touched[k].push_back(q);
     }

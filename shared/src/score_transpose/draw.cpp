@@ -161,9 +161,16 @@ void redraw_bar(PageWork& work, const MovedBar& bar) {
       list = std::move(kept);
       // A line shared with a neighbouring staff's list goes from it too (the few lines gone are
       // looked for directly rather than through sets of every list).
+      float gone_top = 1e9f, gone_bottom = -1e9f;
+      for (const Segment& g : gone) {
+        gone_top = std::min({gone_top, g[1], g[3]});
+        gone_bottom = std::max({gone_bottom, g[1], g[3]});
+      }
       if (!gone.empty())
         for (std::size_t k = 0; k < work.staff_segments.size(); ++k) {
-          if (k == staff_index) continue;
+          const auto& other = work.reading.staves[k];
+          const float os = (other.bottom - other.top) / 4;
+          if (k == staff_index || gone_bottom < other.top - 8 * os || gone_top > other.bottom + 8 * os) continue;
           std::erase_if(work.staff_segments[k], [&](const Segment& g) {
             return std::any_of(gone.begin(), gone.end(), [&](const Segment& r) { return same_bits(g, r); });
           });

@@ -240,6 +240,12 @@ TransposedPage transpose_page_with(const nt::PageNotation& reading, const PagePr
     work.staff_lines.push_back(std::move(list));
     pe::note_parts::NoteParts parts = print.note_parts;
     std::erase_if(parts.heads, [&](const Point& h) { return !near(st, h.second); });
+    std::erase_if(parts.dots, [&](const auto& d) { return !near(st, d[1]); });
+    std::erase_if(parts.flags, [&](const auto& f) { return !near(st, f.y); });
+    std::erase_if(parts.beams, [&](const Quad& q) {
+      const Rect box = quad_box(q);
+      return !near(st, box.top) && !near(st, box.bottom);
+    });
     work.staff_parts.push_back(std::move(parts));
   }
 
