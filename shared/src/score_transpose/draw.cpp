@@ -133,8 +133,12 @@ void redraw_bar(PageWork& work, const MovedBar& bar) {
 
     // 6. The printed stems through the head.
     std::vector<StemRecord> stems;
+    std::vector<Segment> column;  // only lines across the head's column can be its stems
     if (m.drawable && !note_glyph && !slash)
-      for (const StemRecord& st : np::stems_of(work.staff_parts[staff_index], work.staff_lines[staff_index], spec))
+      for (const Segment& g : work.staff_lines[staff_index])
+        if (std::max(g[0], g[2]) >= x - 1.5f * sx && std::min(g[0], g[2]) <= x + 1.5f * sx) column.push_back(g);
+    if (m.drawable && !note_glyph && !slash)
+      for (const StemRecord& st : np::stems_of(work.staff_parts[staff_index], column, spec))
         if (std::min(st.tip, st.head_end) - 0.75f * s <= m.drawn_y && m.drawn_y <= std::max(st.tip, st.head_end) + 0.75f * s)
           stems.push_back(st);
 

@@ -181,7 +181,8 @@ bool inside(const Segment& g, const Rect& r) {
          std::max(g[1], g[3]) <= r.bottom + e;
 }
 
-// The pieces of the lines that must stay which a white-out cut through, drawn again over it.
+// The pieces of the lines that must stay which a white-out cut through, drawn again over it: for
+// each white-out, its horizontal lines, then its vertical ones from left to right.
 std::vector<Line> restored_lines(const PageWork& work) {
   const PagePrint& print = work.print;
   std::vector<Rect> cuts = work.page.whiteouts;
@@ -192,19 +193,25 @@ std::vector<Line> restored_lines(const PageWork& work) {
     const float s = space_of(st), sx = s / print.aspect;
     const float staff_weight = print.weights.staff_line.value_or(0.13f * s);
     const float stem_weight = print.weights.stem.value_or(0.12f * s);
+    std::vector<const Segment*> flat, upright;
+    for (const Segment& g : work.staff_segments[k]) (g[1] == g[3] ? flat : upright).push_back(&g);
+    std::stable_sort(upright.begin(), upright.end(), [](const Segment* a, const Segment* b) { return (*a)[0] < (*b)[0]; });
     for (const Rect& r : cuts) {
       if (r.bottom < st.top - 8 * s || r.top > st.bottom + 8 * s) continue;
-      for (const Segment& g : work.staff_segments[k]) {
-        if (g[1] == g[3]) {
-          const float y = g[1], l = std::max(std::min(g[0], g[2]), r.left), rr = std::min(std::max(g[0], g[2]), r.right);
-          if (y < r.top - 0.12f * s || y > r.bottom + 0.12f * s || !(l < rr)) continue;
-          const bool staff_line = y >= st.top - 0.1f * s && y <= st.bottom + 0.1f * s;
-          out.push_back({l, y, rr, y, staff_line ? staff_weight : stem_weight});
-        } else {
-          const float x = g[0], t = std::max(std::min(g[1], g[3]), r.top), b = std::min(std::max(g[1], g[3]), r.bottom);
-          if (x < r.left - 0.12f * sx || x > r.right + 0.12f * sx || !(t < b)) continue;
-          out.push_back({x, t, x, b, stem_weight});
-        }
+      for (const Segment* g : flat) {
+        const float y = (*g)[1], l = std::max(std::min((*g)[0], (*g)[2]), r.left);
+        const float rr = std::min(std::max((*g)[0], (*g)[2]), r.right);
+        if (y < r.top - 0.12f * s || y > r.bottom + 0.12f * s || !(l < rr)) continue;
+        const bool staff_line = y >= st.top - 0.1f * s && y <= st.bottom + 0.1f * s;
+        out.push_back({l, y, rr, y, staff_line ? staff_weight : stem_weight});
+      }
+      auto from = std::lower_bound(upright.begin(), upright.end(), r.left - 0.12f * sx,
+                                   [](const Segment* g, float x) { return (*g)[0] < x; });
+      for (auto it = from; it != upright.end() && (**it)[0] <= r.right + 0.12f * sx; ++it) {
+        const Segment& g = **it;
+        const float x = g[0], t = std::max(std::min(g[1], g[3]), r.top), b = std::min(std::max(g[1], g[3]), r.bottom);
+        if (!(t < b)) continue;
+        out.push_back({x, t, x, b, stem_weight});
       }
     }
   }
