@@ -147,6 +147,15 @@ TEST(TransposedEngraving, HeadsAndAccidentalsLandWhereLilyPondPutsThem) {
     }
     EXPECT_GE(compared, page.measures.size() - 1) << into;
     EXPECT_GE(accidentals, 2u) << into;
+    // Every tie and slur of the page ends at moving heads or runs into the line break (LilyPond
+    // starts the rest of the broken tie after the clef): each is drawn again, moved by a step.
+    const auto curves = std::count_if(print.arcs.begin(), print.arcs.end(), [](const st::PrintedArc& a) { return a.samples.size() >= 2; });
+    EXPECT_GE(curves, 4) << into;
+    EXPECT_EQ(ours.curves.size(), std::size_t(curves)) << into;
+    for (std::size_t c = 0; c < ours.curves.size(); ++c) {
+      const float moved = ours.curves[c].front().second - print.arcs[c].samples.front()[1];
+      EXPECT_NEAR(std::fabs(moved), space_of(page.staves[0]) / 2, 0.3f * space_of(page.staves[0])) << into << " curve " << c;
+    }
     // Stems end at the new heads.
     const float s = space_of(page.staves[0]);
     for (const auto& n : ours.drawn_notes) {

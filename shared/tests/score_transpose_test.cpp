@@ -288,7 +288,16 @@ st::PrintedArc arc(float left, float right, float y, int samples = 5) {
 }
 
 TEST(TransposedCurves, CurvesFollowTheirHeads) {
-  const nt::PageNotation reading = one_staff_page();
+  // The staff's last head stands near its right end, past the end of the curve that stops 4
+  // spaces short of it.
+  nt::PageNotation reading = one_staff_page();
+  nt::Measure last;
+  last.x0 = 0.5f;
+  last.x1 = 0.95f;
+  nt::MeasureMusic music;
+  music.heads.emplace_back(0.94f, 0.25f);
+  last.music = nt::Ok{music};
+  reading.measures.push_back(last);
   struct Row {
     const char* name;
     st::PrintedArc curve;
@@ -300,6 +309,9 @@ TEST(TransposedCurves, CurvesFollowTheirHeads) {
       // Two spaces from the staff's right end with no head there: it runs into the line break.
       {"break", arc(0.8f, 0.95f - 2 * kS, 0.25f), {{0.8f, 0.25f, 0.8f, 0.24f, 0, 2}}, {{-0.01f, -0.01f}}},
       {"no break", arc(0.8f, 0.95f - 4 * kS, 0.25f), {{0.8f, 0.25f, 0.8f, 0.24f, 0, 2}}, std::nullopt},
+      // The rest of a tie begun after the clef, 3.5 spaces in: no head stands before it on the
+      // staff, so it too comes from the line break.
+      {"after the clef", arc(0.05f + 3.5f * kS, 0.2f, 0.25f), {{0.2f, 0.25f, 0.2f, 0.26f, 0, 2}}, {{0.01f, 0.01f}}},
       {"one sample", arc(0.3f, 0.4f, 0.25f, 1), {{0.3f, 0.25f, 0.3f, 0.24f, 0, 2}, {0.4f, 0.25f, 0.4f, 0.24f, 0, 2}}, std::nullopt},
       // Two heads as near to the end: the first one drawn decides.
       {"tie of distance", arc(0.5f, 0.625f, 0.25f),

@@ -28,10 +28,26 @@ std::optional<float> end_shift(const std::vector<HeadShift>& moves, float x, flo
   return best;
 }
 
-bool at_line_break(const score_reader::notation::PageNotation& reading, float x, float sx) {
-  return std::any_of(reading.staves.begin(), reading.staves.end(), [&](const score_reader::notation::Staff& st) {
-    return std::fabs(x - st.x0) < 3 * sx || std::fabs(x - st.x1) < 3 * sx;
-  });
+// Whether an end without a head runs into a line break: it lies within 3 spaces of a staff's
+// end, or no head of its staff stands between it and that end (an engraver may start the rest of
+// a tie after the clef and key, further in than that).
+bool at_line_break(const score_reader::notation::PageNotation& reading, float x, float y, bool left_end, float sx) {
+  namespace nt = score_reader::notation;
+  for (std::size_t k = 0; k < reading.staves.size(); ++k) {
+    const nt::Staff& st = reading.staves[k];
+    if (std::fabs(x - st.x0) < 3 * sx || std::fabs(x - st.x1) < 3 * sx) return true;
+    const float s = (st.bottom - st.top) / 4;
+    if (x < st.x0 || x > st.x1 || y < st.top - 4 * s || y > st.bottom + 4 * s) continue;
+    const bool head_between = std::any_of(reading.measures.begin(), reading.measures.end(), [&](const nt::Measure& m) {
+      const nt::MeasureMusic* r = nt::reading_of(m.music);
+      if (m.staff != k || !r) return false;
+      auto between = [&](const nt::Point& h) { return left_end ? h.first > st.x0 && h.first < x : h.first > x && h.first < st.x1; };
+      return std::any_of(r->heads.begin(), r->heads.end(), between) ||
+             std::any_of(r->held_heads.begin(), r->held_heads.end(), between);
+    });
+    if (!head_between) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -56,10 +72,10 @@ void ties_and_slurs(const score_reader::notation::PageNotation& reading, const P
       dl = *left;
       dr = *right;
     } else if (left) {
-      if (!at_line_break(reading, box.right, sx)) continue;
+      if (!at_line_break(reading, box.right, box.right_tip_y, false, sx)) continue;
       dl = dr = *left;
     } else if (right) {
-      if (!at_line_break(reading, box.left, sx)) continue;
+      if (!at_line_break(reading, box.left, box.left_tip_y, true, sx)) continue;
       dl = dr = *right;
     } else {
       continue;
