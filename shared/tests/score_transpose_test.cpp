@@ -491,6 +491,77 @@ TEST(TransposedBars, HollowHeadsKeepTheirGlyphs) {
   }
 }
 
+TEST(TransposedBars, NoteGlyphsAndGraceNotes) {
+  namespace sym = score_reader::symbols;
+  struct Row {
+    const char* name;
+    sym::Symbol printed;
+    uint32_t head;
+    std::size_t stems;  // lines drawn for the note
+    std::optional<uint32_t> flag;
+  } rows[] = {
+      {"quarter", sym::Symbol::note(sym::Head::Black, true, 0), 0xE1D5, 0, std::nullopt},
+      {"half down", sym::Symbol::note(sym::Head::Half, false, 0), 0xE1D4, 0, std::nullopt},
+      {"eighth", sym::Symbol::note(sym::Head::Black, true, 1), 0xE0A4, 1, 0xE240},
+      {"sixteenth down", sym::Symbol::note(sym::Head::Black, false, 2), 0xE0A4, 1, 0xE243},
+  };
+  for (const Row& r : rows) {
+    const nt::PageNotation reading = bar_page({{0.3f, 33, 69}});
+    st::PagePrint print = bar_print(reading);
+    print.staff_glyphs.push_back({0, 0.3f - 0.006f, 0.3f + 0.006f, y_of(33), r.printed, 0.04f});
+    const auto page = st::transpose_page_with(reading, print, false, 2, {});
+    EXPECT_EQ(glyphs_of(page, r.head).size(), 1u) << r.name;
+    EXPECT_EQ(page.lines.size(), r.stems) << r.name;
+    if (r.flag) {
+      const auto flags = glyphs_of(page, *r.flag);
+      ASSERT_EQ(flags.size(), 1u) << r.name;
+      EXPECT_NEAR(flags[0].y, y_of(34) + (r.printed.note_up() ? -3.5f : 3.5f) * kS, 1e-6) << r.name;
+    }
+    // The whole printed glyph, stem and all, is whited out.
+    const bool covered = std::any_of(page.whiteouts.begin(), page.whiteouts.end(), [&](const st::Rect& w) {
+      return r.printed.note_up() ? w.top < y_of(33) - 3.5f * kS : w.bottom > y_of(33) + 3.5f * kS;
+    });
+    EXPECT_TRUE(covered) << r.name;
+  }
+
+  // A grace note moves with its bar at 0.65 of the size; with its slash it is one acciaccatura
+  // glyph at full scale.
+  for (const bool slashed : {false, true}) {
+    nt::PageNotation reading = bar_page({{0.3f, 33, 69}});
+    std::get<nt::Ok>(reading.measures[0].music).music.graces.push_back({0, 67, false, {0.27f, y_of(32)}});
+    st::PagePrint print = bar_print(reading);
+    print.note_parts.heads.emplace_back(0.27f, y_of(32));
+    if (slashed)
+      print.staff_glyphs.push_back(
+          {0, 0.272f, 0.278f, y_of(32) - 2 * kS, sym::Symbol::unit(sym::SymbolKind::GraceSlash), 0.04f});
+    const auto page = st::transpose_page_with(reading, print, false, 2, {});
+    ASSERT_EQ(page.drawn_notes.size(), 2u) << slashed;
+    EXPECT_NEAR(page.drawn_notes[1].new_y, y_of(33), 1e-6) << slashed;
+    if (slashed) {
+      const auto grace = glyphs_of(page, 0xE560);
+      ASSERT_EQ(grace.size(), 1u);
+      EXPECT_EQ(grace[0].scale, 1.0f);
+    } else {
+      const auto heads = glyphs_of(page, 0xE0A4);
+      ASSERT_EQ(heads.size(), 2u);
+      EXPECT_EQ(heads[1].scale, 0.65f);
+    }
+  }
+}
+
+TEST(TransposedBars, ARestTakesTheSpaceAboveADot) {
+  // A dotted E5 up a tone sits on the top line; a rest printed over it, within a space of the
+  // space above but not of the one below, sends the dot below.
+  const nt::PageNotation reading = bar_page({{0.3f, 37, 76, Frac{3, 8}}});
+  st::PagePrint print = bar_print(reading);
+  print.note_parts.dots.push_back({0.312f, y_of(37), 0.004f});
+  print.staff_glyphs.push_back(
+      {0, 0.305f, 0.315f, y_of(40), score_reader::symbols::Symbol::rest(score_reader::symbols::Value::Eighth), 0.04f});
+  const auto dots = glyphs_of(st::transpose_page_with(reading, print, false, 2, {}), 0xE1E7);
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_NEAR(dots[0].y, y_of(37), 1e-6);
+}
+
 TEST(TransposedBars, BarsLeftAsPrintedAreTinted) {
   // An unread printed head keeps the whole bar as printed; a doubled unison right of a read head
   // moves with it.
