@@ -562,6 +562,43 @@ TEST(TransposedBars, ARestTakesTheSpaceAboveADot) {
   EXPECT_NEAR(dots[0].y, y_of(37), 1e-6);
 }
 
+TEST(TransposedBars, TheUsersFixesAreDrawn) {
+  // A head the user replaced in a bar they fixed: the replacement's glyph and stem stroke are
+  // drawn at the new height, and no printed head is whited out for it.
+  const nt::PageNotation reading = bar_page({{0.3f, 33, 69}});
+  st::PageFixes fixes;
+  fixes.fixed_measures = {0};
+  fixes.added_notes.push_back({{{0.306f, y_of(33) - 3.5f * kS, 0.306f, y_of(33)}}, {0.3f, y_of(33)}, 0xE0A3});
+  // A drawn correction elsewhere on the page: its white-out, the staff line across it, its
+  // stroke and its glyph.
+  score_reader::patch_engine::flatten::PdfPatch patch;
+  patch.whiteout = st::Rect{0.6f, kTop - kS, 0.62f, kTop + kS};
+  patch.staff_lines = {kTop, kTop + 4 * kS};
+  patch.strokes = {{0.61f, 0.1f, 0.61f, 0.12f}};
+  patch.glyph = 0xE4E5;
+  patch.at = {0.61f, 0.21f};
+  patch.space = kS;
+  fixes.patches.push_back(patch);
+  const auto page = st::transpose_page_with(reading, bar_print(reading), false, 2, fixes);
+
+  const auto heads = glyphs_of(page, 0xE0A3);
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_NEAR(heads[0].y, y_of(34), 1e-6);
+  EXPECT_TRUE(glyphs_of(page, 0xE0A4).empty());
+  const bool stroke_moved = std::any_of(page.lines.begin(), page.lines.end(), [](const st::Line& l) {
+    return l.x0 == 0.306f && std::fabs(l.y1 - y_of(34)) < 1e-6f;
+  });
+  EXPECT_TRUE(stroke_moved);
+  ASSERT_FALSE(page.whiteouts.empty());
+  EXPECT_EQ(page.whiteouts.back(), *patch.whiteout);
+  const bool staff_line = std::any_of(page.lines.begin(), page.lines.end(), [](const st::Line& l) {
+    return l.x0 == 0.6f && l.x1 == 0.62f && l.y0 == kTop && std::fabs(l.width - 0.13f * kS) < 1e-7f;
+  });
+  EXPECT_TRUE(staff_line);  // only the line within the white-out's height
+  EXPECT_EQ(std::count_if(page.lines.begin(), page.lines.end(), [](const st::Line& l) { return l.x0 == 0.6f; }), 1);
+  EXPECT_EQ(glyphs_of(page, 0xE4E5).size(), 1u);
+}
+
 TEST(TransposedBars, BarsLeftAsPrintedAreTinted) {
   // An unread printed head keeps the whole bar as printed; a doubled unison right of a read head
   // moves with it.
