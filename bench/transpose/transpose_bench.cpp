@@ -111,6 +111,15 @@ int main(int argc, char** argv) {
         });
     p.add(ours, ref);
   }
+  // What a page costs the first time it is shown in another key: its print, measured once.
+  std::vector<double> measuring;
+  for (int run = 0; run < 5; ++run) {
+    const auto t = bench::Clock::now();
+    const auto again = shared::score_transpose::page_print_of(*score, 0);
+    measuring.push_back(bench::ms_since(t));
+    if (again.lines.size() != print.lines.size()) return 1;
+  }
+  std::printf("page_print_of, once per page:     %s ms\n", bench::show(bench::spread(measuring)).c_str());
   std::printf("cpu %d, %d runs, %zu bars, %zu notes redrawn\n", cpu, runs, pages[0].measures.size(),
               moved.drawn_notes.size());
   std::printf("transpose_page_with (print kept): %s ms\n", bench::show(bench::spread(p.ours)).c_str());
