@@ -6,6 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
@@ -123,14 +124,22 @@ void toggle_transposition(PdfViewerApp& app) {
 
 namespace {
 // The reading the transposition works from, kept in step with the score reading cache.
-void feed_transposition_reading(PdfViewerApp& app) {
+void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
   TicksState& t = *app.ticks;
   if (!t.transpose_engine || !app.document->pdf_bytes || !has_pages(app)) {
     t.reading.reset();
+    t.read_from.reset();
     return;
   }
-  // The score is read once per document, in the background; the view opens once it is.
-  modals::read_score_in_view(app);
+  // The score is read once per document, in the background, once its first pages have had the
+  // time to load and show; the view can open when it is read.
+  const std::uint64_t of = documents::generation(app);
+  const double now = seconds_of(f.now());
+  if (!t.read_from || t.read_from->first != of) t.read_from = std::pair{of, now + kReadScoreAfterSeconds};
+  if (now >= t.read_from->second)
+    modals::read_score_in_view(app);
+  else
+    f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
   const auto pages = modals::score_reading(app);
   if (!pages) {
     t.reading.reset();
@@ -170,7 +179,7 @@ void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& 
 
 void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   TicksState& t = *app.ticks;
-  feed_transposition_reading(app);
+  feed_transposition_reading(app, f);
   if (!app.board->frame || !t.transpose_engine) return;
   const da::TranspositionInputs in = transposition_inputs(app);
   da::refresh_transposition(t.transposition, *t.transpose_engine, in);

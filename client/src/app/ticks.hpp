@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/tick_hooks.hpp"
@@ -22,6 +23,9 @@
 
 namespace client::app {
 
+// How long after a score opens its reading starts in the background.
+inline constexpr double kReadScoreAfterSeconds = 1.5;
+
 struct TicksState {
   document_actions::RehearsalTimeline timeline;
   document_actions::ScoreMapState score_map;
@@ -32,6 +36,8 @@ struct TicksState {
   document_actions::Transposition transposition;
   std::shared_ptr<document_actions::TransposeEngine> transpose_engine = document_actions::make_transpose_engine();
   std::shared_ptr<const document_actions::Reading> reading;
+  // The document (its generation) whose score is read from when (frame clock, seconds).
+  std::optional<std::pair<std::uint64_t, double>> read_from;
   bool preferences_open = false;
   // The tool in hand in the last frame, to see the bar fixer taken up or put down.
   std::optional<tools::ToolType> last_tool;
