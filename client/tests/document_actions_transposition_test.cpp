@@ -18,9 +18,9 @@ struct FakeEngine : TransposeEngine {
     ++fixed_calls;
     return std::make_shared<FixedScore>();
   }
-  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval i) override {
+  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t, TranspositionInterval) override {
     ++page_calls;
-    return TransposedPage{page, i, {}};
+    return TransposedPage{};
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval,
                                      const PageChoice&) override {
@@ -77,7 +77,7 @@ struct Fixture {
   FakeEngine engine;
   Transposition t;
   std::optional<Bytes> pdf = etude();
-  std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true});
+  std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
   TranspositionInputs in() { return TranspositionInputs{&pdf, reading, {"patch-1"}}; }
 };
 

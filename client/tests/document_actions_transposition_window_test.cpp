@@ -69,7 +69,7 @@ TEST(TranspositionWindow, ChoicesMoveTheIntervalAsTheKeysAndChipsSay) {
 TEST(TranspositionWindow, PagesExportsCloseAndFixesRunInTheirOrder) {
   Transposition t;
   t.open = true;
-  t.reading = std::make_shared<Reading>(Reading{4, true});
+  t.reading = std::make_shared<Reading>(Reading{4, true, nullptr, nullptr});
   std::vector<std::string> ran;
   TranspositionWindowActions actions;
   actions.export_pdf = [&] { ran.push_back(t.open ? "pdf" : "pdf after close"); };
@@ -116,9 +116,9 @@ struct FakeEngine : TransposeEngine {
   std::shared_ptr<const FixedScore> fixed_score(const Reading&, const std::vector<std::string>&) override {
     return std::make_shared<FixedScore>();
   }
-  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval i) override {
-    TransposedPage p{page, i, {}};
-    if (page == 1) p.left_as_printed = {{0, 0, 1, 1}, {0, 1, 1, 2}};
+  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval) override {
+    TransposedPage p;
+    if (page == 1) p.tints = {{0, 0, 1, 1}, {0, 1, 1, 2}};
     return p;
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
@@ -143,7 +143,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   const std::optional<Bytes> pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
-  in.reading = std::make_shared<Reading>(Reading{3, true});
+  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
 
   TranspositionView v = transposition_view(t, engine, in);
   EXPECT_TRUE(v.reading_has_pages);
@@ -159,7 +159,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_TRUE(v.can_export_pdf);
 
   engine.key.reset();
-  in.reading = std::make_shared<Reading>(Reading{0, false});
+  in.reading = std::make_shared<Reading>(Reading{0, false, nullptr, nullptr});
   v = transposition_view(t, engine, in);
   EXPECT_TRUE(v.has_reading);
   EXPECT_FALSE(v.reading_has_pages);

@@ -77,6 +77,7 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
     install_tool_layers(app, markup);
+    ticks::install_transposition_layer(app, markup);
   };
   in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
     overlays::page_cursors(app, placement, shown, dl);

@@ -6,6 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
@@ -13,10 +14,14 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/paint/transposed_page.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::app {
 namespace ticks {
@@ -117,8 +122,64 @@ void toggle_transposition(PdfViewerApp& app) {
   t.transposition.pages_error.reset();
 }
 
+namespace {
+// The reading the transposition works from, kept in step with the score reading cache.
+void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
+  TicksState& t = *app.ticks;
+  if (!t.transpose_engine || !app.document->pdf_bytes || !has_pages(app)) {
+    t.reading.reset();
+    t.read_from.reset();
+    return;
+  }
+  // The score is read once per document, in the background, once its first pages have had the
+  // time to load and show; the view can open when it is read.
+  const std::uint64_t of = documents::generation(app);
+  const double now = seconds_of(f.now());
+  if (!t.read_from || t.read_from->first != of) t.read_from = std::pair{of, now + kReadScoreAfterSeconds};
+  if (now >= t.read_from->second)
+    modals::read_score_in_view(app);
+  else
+    f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
+  const auto pages = modals::score_reading(app);
+  if (!pages) {
+    t.reading.reset();
+    return;
+  }
+  if (t.reading && t.reading->pages == pages) return;
+  auto reading = std::make_shared<da::Reading>();
+  reading->pages = pages;
+  reading->page_count = pages->size();
+  for (const auto& page : *pages)
+    for (const auto& m : page.measures)
+      if (score_reader::notation::reading_of(m.music)) reading->any_bar_read = true;
+  reading->pdf = std::make_shared<const da::Bytes>(*app.document->pdf_bytes);
+  t.reading = std::move(reading);
+}
+}  // namespace
+
+void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
+  TicksState& t = *app.ticks;
+  if (!t.transpose_engine || t.transposition.interval.semitones == 0) return;
+  // The bar fixer shows the page as printed, with its own marks.
+  if (app.chrome->current_tool == tools::ToolType::BarFixer) return;
+  in.hooks[kTransposedNotationLayer] = [&app](canvas::paint::LayerContext& ctx) {
+    TicksState& ticks = *app.ticks;
+    const auto page = da::transposed_page(ticks.transposition, *ticks.transpose_engine, transposition_inputs(app),
+                                          ctx.frame.placement.page_index);
+    if (!page) return;
+    const theme::FontSet* fonts = theme::current_fonts();
+    canvas::paint::GlyphPainter glyphs =
+        canvas::paint::outline_glyph_painter(ctx.out.shapes, fonts != nullptr && fonts->smufl != nullptr);
+    glyphs.measure = [](std::string_view text, float size, theme::Family family) {
+      return theme::measure_text(text, size, family);
+    };
+    canvas::paint::paint_transposed_page(ctx, *page, glyphs);
+  };
+}
+
 void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   TicksState& t = *app.ticks;
+  feed_transposition_reading(app, f);
   if (!app.board->frame || !t.transpose_engine) return;
   const da::TranspositionInputs in = transposition_inputs(app);
   da::refresh_transposition(t.transposition, *t.transpose_engine, in);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/tick_hooks.hpp"
@@ -17,20 +18,26 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/document_actions/transposition.hpp"
+#include "client/src/document_actions/transposition_engine.hpp"
 #include "client/src/tools/tool_type.hpp"
 
 namespace client::app {
+
+// How long after a score opens its reading starts in the background.
+inline constexpr double kReadScoreAfterSeconds = 1.5;
 
 struct TicksState {
   document_actions::RehearsalTimeline timeline;
   document_actions::ScoreMapState score_map;
   // What reads a PDF's systems for the score map; none on this build, so no probe starts.
   std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine = document_actions::make_score_map_engine();
-  // The printed score in another key: its state, the engine that reads and moves the notes (none
-  // on this build, so the view never opens) and the score's reading as the engine gave it.
+  // The printed score in another key: its state, the engine that moves the notes and the score's
+  // reading it works from (none until the score is read).
   document_actions::Transposition transposition;
-  std::shared_ptr<document_actions::TransposeEngine> transpose_engine;
+  std::shared_ptr<document_actions::TransposeEngine> transpose_engine = document_actions::make_transpose_engine();
   std::shared_ptr<const document_actions::Reading> reading;
+  // The document (its generation) whose score is read from when (frame clock, seconds).
+  std::optional<std::pair<std::uint64_t, double>> read_from;
   bool preferences_open = false;
   // The tool in hand in the last frame, to see the bar fixer taken up or put down.
   std::optional<tools::ToolType> last_tool;

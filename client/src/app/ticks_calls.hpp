@@ -3,6 +3,10 @@
 // the state, the shortcuts' and menus' switches and what the board asks of them.
 #include "client/src/frame/frame_step.hpp"
 
+namespace client::canvas::paint {
+struct MarkupInput;
+}
+
 namespace client::app {
 
 struct TicksState;
@@ -19,6 +23,10 @@ TickHooks& hooks(PdfViewerApp& app);
 void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Frame step: the transposition kept in step with the score, and its window while open.
 void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+// The page shown in another key, as the page painting's transposed-notation layer.
+inline constexpr int kTransposedNotationLayer = 4;
+void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
 // The rehearsal timeline opened or closed (its shortcut and menu).
 void toggle_rehearsal_timeline(PdfViewerApp& app);

@@ -37,3 +37,9 @@ tessaline_window_pictures(tessaline_canvas_overlays_screens canvas_overlays_scre
                           CanvasOverlays.EachOverlayUnderXvfb ${TESSALINE_ROOT}/client/tests/canvas_overlays_screens)
 # The scenes are a library of their own, apart from the window program that shows them.
 target_sources(tessaline_canvas_overlays_screens PRIVATE ${TESSALINE_ROOT}/client/tests/canvas_overlays_screens_scenes.cc)
+
+# A LilyPond page transposed up a tone, its new ink painted by the transposed-notation layer in a
+# real window under a virtual X screen, compared with the pictures kept in
+# client/tests/canvas_transposed_screen.
+tessaline_window_pictures(tessaline_canvas_transposed_screen canvas_transposed_screen.cc
+                          CanvasTransposed.ALilyPondPageUnderXvfb ${TESSALINE_ROOT}/client/tests/canvas_transposed_screen)

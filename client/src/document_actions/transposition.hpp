@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "client/src/document_actions/session.hpp"
+#include "shared/src/score_transpose/transposed.hpp"
+
+namespace score_reader::notation {
+struct PageNotation;
+}
 
 namespace client::document_actions {
 
@@ -40,17 +45,16 @@ struct TranspositionInterval {
   auto operator<=>(const TranspositionInterval&) const = default;
 };
 
-// One transposed page as the canvas paints it; opaque here.
-struct TransposedPage {
-  std::size_t page = 0;
-  TranspositionInterval interval;
-  std::vector<std::array<float, 4>> left_as_printed;
-};
+// One transposed page as the canvas paints it: its `tints` are the bars left as printed.
+using TransposedPage = shared::score_transpose::TransposedPage;
 
-// The reading of the score: its page count and its identity (a new shared list is a new reading).
+// The reading of the score: its page count, its identity (a new shared list is a new reading),
+// its pages and the PDF they were read from.
 struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
+  std::shared_ptr<const Bytes> pdf;
 };
 
 // The reading with the corrections applied, as the engine built it.

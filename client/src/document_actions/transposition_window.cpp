@@ -112,7 +112,7 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
     v.doubts = engine.doubts(*in.reading, t.pages);
     if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
       for (std::size_t page = 0; page < t.reading->page_count; ++page) {
-        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->left_as_printed.size();
+        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->tints.size();
       }
     }
   }

@@ -1,0 +1,147 @@
+// Transposing a dense page engraved by LilyPond (its page print measured once and kept, as the
+// application keeps it) against MuPDF drawing the same page at board size (about 1000 pixels
+// high) in the same process, the document opened once for both; both sides pinned to one
+// processor and run in turn. Then the CPU time of painting the cached transposed page as the
+// board does each frame.
+//
+//   tessaline_transpose_bench [runs]
+#include <mupdf/fitz.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/support/measure.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/canvas/paint/transposed_page.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/score_transpose/page.hpp"
+
+namespace {
+
+// A page full of beamed sixteenths, chords with accidentals, dotted notes and ties.
+std::string dense_music() {
+  std::string bars;
+  for (int i = 0; i < 12; ++i)
+    bars += "c16 d e f g a b c d c b a g f e d | <c e>8. <d fis>16 <e g>4 ~ <e g>8 <f a> <g bes>4 | "
+            "g,16 a b c d e fis g a g fis e d c b a | c4. d8 e2 | ";
+  return "\\relative c'' { \\clef treble \\time 4/4 " + bars + "}";
+}
+
+std::vector<uint8_t> engrave() {
+  const auto dir = std::filesystem::temp_directory_path() / ("tessaline-transpose-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "dense.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << dense_music()
+                                  << " \\layout { } }\n";
+  if (!bench::run_here({"lilypond", "-s", "-o", (dir / "dense").string(), (dir / "dense.ly").string()}).ok) return {};
+  return bench::read_file((dir / "dense.pdf").string());
+}
+
+struct MuPdfPage {
+  fz_context* ctx = nullptr;
+  fz_document* doc = nullptr;
+  explicit MuPdfPage(const std::vector<uint8_t>& bytes) {
+    ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_register_document_handlers(ctx);
+    fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, bytes.data(), bytes.size());
+    fz_stream* stm = fz_open_buffer(ctx, buf);
+    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+    fz_drop_stream(ctx, stm);
+    fz_drop_buffer(ctx, buf);
+  }
+  ~MuPdfPage() {
+    fz_drop_document(ctx, doc);
+    fz_drop_context(ctx);
+  }
+  // Draws the first page 1000 pixels high on white.
+  void draw() const {
+    fz_page* page = fz_load_page(ctx, doc, 0);
+    const fz_rect bounds = fz_bound_page(ctx, page);
+    const float scale = 1000.0f / (bounds.y1 - bounds.y0);
+    const fz_matrix ctm = fz_scale(scale, scale);
+    fz_pixmap* pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_round_rect(fz_transform_rect(bounds, ctm)),
+                                             nullptr, 0);
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    fz_device* dev = fz_new_draw_device(ctx, ctm, pix);
+    fz_run_page(ctx, page, dev, fz_identity, nullptr);
+    fz_close_device(ctx, dev);
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_page(ctx, page);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
+  const int cpu = bench::pin_to_one_processor();
+  const std::vector<uint8_t> bytes = engrave();
+  if (bytes.empty()) {
+    std::fprintf(stderr, "lilypond could not engrave the page\n");
+    return 1;
+  }
+  auto score = score_reader::pdf::ScorePdf::load(bytes);
+  if (!score) {
+    std::fprintf(stderr, "%s\n", score.error().c_str());
+    return 1;
+  }
+  const auto pages =
+      score_reader::page_reading::read_pages(score->page_count(), [&](std::size_t i) { return score->page(i); });
+  const shared::score_transpose::PagePrint print = shared::score_transpose::page_print_of(*score, 0);
+  const MuPdfPage mupdf(bytes);
+
+  bench::Paired p;
+  shared::score_transpose::TransposedPage moved;
+  for (int run = 0; run < runs; ++run) {
+    double ours = 0, ref = 0;
+    bench::in_turn(
+        run,
+        [&] {
+          const auto t = bench::Clock::now();
+          moved = shared::score_transpose::transpose_page_with(pages[0], print, false, 2, {});
+          ours = bench::ms_since(t);
+        },
+        [&] {
+          const auto t = bench::Clock::now();
+          mupdf.draw();
+          ref = bench::ms_since(t);
+        });
+    p.add(ours, ref);
+  }
+  // What a page costs the first time it is shown in another key: its print, measured once.
+  std::vector<double> measuring;
+  for (int run = 0; run < 5; ++run) {
+    const auto t = bench::Clock::now();
+    const auto again = shared::score_transpose::page_print_of(*score, 0);
+    measuring.push_back(bench::ms_since(t));
+    if (again.lines.size() != print.lines.size()) return 1;
+  }
+  std::printf("page_print_of, once per page:     %s ms\n", bench::show(bench::spread(measuring)).c_str());
+  std::printf("cpu %d, %d runs, %zu bars, %zu notes redrawn\n", cpu, runs, pages[0].measures.size(),
+              moved.drawn_notes.size());
+  std::printf("transpose_page_with (print kept): %s ms\n", bench::show(bench::spread(p.ours)).c_str());
+  std::printf("MuPDF page at 1000 px high:       %s ms\n", bench::show(bench::spread(p.ref)).c_str());
+  std::printf("ratio ours / MuPDF, run by run:   %s\n", bench::show(p.ratio()).c_str());
+
+  // The board's layer painting the cached page, 800 × 1131 points on screen.
+  namespace paint = client::canvas::paint;
+  paint::MarkupInput in;
+  in.placement = paint::PagePlacement{0, {{0, 0}, {800, 1131}}, {{0, 0}, {800, 1131}}, 800.0f / 595.0f};
+  in.hooks[4] = [&](paint::LayerContext& ctx) {
+    paint::GlyphPainter glyphs = paint::outline_glyph_painter(ctx.out.shapes, true);
+    paint::paint_transposed_page(ctx, moved, glyphs);
+  };
+  std::vector<double> frame;
+  paint::PagePaint out;
+  for (int run = 0; run < 5 * runs; ++run) {
+    const double t = bench::cpu_ms();
+    paint::paint_page_markups(in, out);
+    frame.push_back(bench::cpu_ms() - t);
+  }
+  std::printf("painting the cached page (%zu notes, %zu shapes): %s ms CPU\n", moved.drawn_notes.size(),
+              out.shapes.size(), bench::show(bench::spread(frame), 3).c_str());
+  return 0;
+}
