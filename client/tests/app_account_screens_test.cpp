@@ -73,7 +73,7 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
                         Case{"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
                              "Password must be at least 8 characters."},
                         Case{"hunter2222", "hunter2223", "Passwords do not match."}}) {
-    a.form.email = "ann@example.com";
+    a.form.identifier = "ann@example.com";
     a.form.username = "ann";
     a.form.password = c.password;
     a.form.confirm = c.confirm;
@@ -123,10 +123,10 @@ TEST(AppAccountScreens, ARecoveredPasswordAsksForTheCodeAndTellsTheServicesAnswe
   click(w, a.sign_in_layout.forgot);
   ASSERT_TRUE(a.form.forgot);
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "Forgot your password?"));
-  a.form.email = "   ";
+  a.form.identifier = "   ";
   click(w, a.sign_in_layout.send_recovery);
   EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/forgot-password").empty()) << "a blank e-mail sends nothing";
-  a.form.email = "  ann@example.com ";
+  a.form.identifier = "  ann@example.com ";
   click(w, a.sign_in_layout.send_recovery);
   ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::PasswordReset>(a.auth->state); }));
   EXPECT_EQ(json_field(w.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body, "email"),
@@ -380,14 +380,15 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     w.set_instrument_settings({false, {ip::Instrument::Piano}, true, false});
     w.frames();
     AccountState& a = *w.app->account;
-    ASSERT_TRUE(contains(a.screens_layout.texts, "What do you play?"));
-    ASSERT_EQ(a.screens_layout.instrument_cards.size(), 4u);
-    for (std::size_t i : c.cards) click(w, a.screens_layout.instrument_cards[i]);
-    click(w, c.skip ? a.screens_layout.instruments_skip : a.screens_layout.instruments_continue);
+    // Clicks land once the cards have risen into place.
+    w.frames(40);
+    ASSERT_EQ(a.screens_layout.welcome.cards.size(), 4u);
+    for (std::size_t i : c.cards) click(w, a.screens_layout.welcome.cards[i]);
+    click(w, c.skip ? a.screens_layout.welcome.skip : a.screens_layout.welcome.continue_button);
     const auto now = w.instrument_settings();
     EXPECT_TRUE(now.onboarding_seen);
     EXPECT_EQ(now.profile, c.want);
-    EXPECT_FALSE(contains(a.screens_layout.texts, "What do you play?"));
+    EXPECT_TRUE(a.screens_layout.welcome.cards.empty()) << "not drawn again";
     const auto saved = w.saved_instrument_settings();
     EXPECT_TRUE(saved.onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.profile, c.want);

@@ -22,6 +22,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "client/src/ui/rails.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
@@ -144,42 +145,13 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
   if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.history->config.instrument_onboarding_seen &&
       !a.sign_in_open && !(in && c.identity()->needs_username)) {
-    namespace ip = shared::instrument_profile;
-    centred_window("##instrument_welcome", 604);
-    screen_text(layout, "What do you play?");
-    screen_text(layout, "Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can "
-                        "change this any time in Preferences.");
-    constexpr std::pair<ip::Instrument, const char*> kCards[] = {{ip::Instrument::Piano, "Piano"},
-                                                                 {ip::Instrument::Guitar, "Guitar"},
-                                                                 {ip::Instrument::Strings, "Violin & Strings"},
-                                                                 {ip::Instrument::Voice, "Voice"}};
-    for (std::size_t i = 0; i < std::size(kCards); ++i) {
-      const auto [instrument, label] = kCards[i];
-      if (i > 0) ImGui::SameLine(0, 12);
-      const bool on = a.instruments_picked.count(instrument) > 0;
-      if (ImGui::Selectable(label, on, 0, {142, 168})) {
-        if (on)
-          a.instruments_picked.erase(instrument);
-        else
-          a.instruments_picked.insert(instrument);
-      }
-      layout.instrument_cards.push_back(last_item());
-    }
-    theme::Rect skip_at, continue_at;
-    const bool skip = button("Skip for now", skip_at);
-    ImGui::SameLine();
-    const bool go = button("Continue", continue_at);
-    layout.instruments_skip = skip_at;
-    layout.instruments_continue = continue_at;
-    ImGui::End();
-    if (skip || go) {
-      // An empty pick counts as a skip: the profile becomes empty either way. The instrument's
-      // own tools come forward on the rail, and the seen flag and the profile are saved together.
-      const ip::InstrumentProfile profile = go ? std::exchange(a.instruments_picked, {}) : ip::InstrumentProfile{};
-      a.instruments_picked.clear();
-      set_instrument_profile(app, profile);
+    namespace iw = ui::instrument_welcome;
+    const iw::WelcomeChoice choice = iw::render(&layout.welcome);
+    if (!std::holds_alternative<std::monostate>(choice)) {
+      // A skip stores the empty profile; the seen flag and the profile are saved together.
+      const auto* chosen = std::get_if<iw::Chosen>(&choice);
       app.history->config.instrument_onboarding_seen = true;
-      app.history->save();
+      set_instrument_profile(app, chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
       f.request_repaint();
     }
     return;
