@@ -358,11 +358,15 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ImGui::SameLine(0, 6);
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine(0, 6);
+  // One scrolled column per page, so each keeps its own scroll.
+  const std::uint8_t shown = std::min<std::uint8_t>(w.page, kPageCount - 1);
+  ImGui::PushID(shown);
   ImGui::BeginChild("##preferences_page", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   ImGui::PushItemWidth(-1);
-  draw_page(app, static_cast<PreferencesPage>(std::min<std::uint8_t>(w.page, kPageCount - 1)));
+  draw_page(app, static_cast<PreferencesPage>(shown));
   ImGui::PopItemWidth();
   ImGui::EndChild();
+  ImGui::PopID();
   record_controls(nullptr);
   ImGui::End();
   // Escape ends the learning of a pedal key without closing the window.

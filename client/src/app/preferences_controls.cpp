@@ -23,8 +23,8 @@ namespace {
 
 thread_local DrawnControls* t_drawn = nullptr;
 
-void note(std::string_view label, const theme::Response& r) {
-  if (t_drawn) t_drawn->emplace_back(std::string(label), r.rect);
+void note(std::string_view label, const theme::Response& r, bool on) {
+  if (t_drawn) t_drawn->push_back({std::string(label), r.rect, on});
 }
 
 ImDrawList* draw_list() { return ImGui::GetWindowDrawList(); }
@@ -42,7 +42,7 @@ void record_controls(DrawnControls* into) { t_drawn = into; }
 
 theme::Response chip(std::string_view label, bool on) {
   theme::Response r = theme::toggle_chip(label, on);
-  note(label, r);
+  note(label, r, on);
   return r;
 }
 
@@ -75,7 +75,7 @@ theme::Response tab_button(std::string_view label, bool selected) {
   const float h = text_height(label, 14);
   theme::draw_text(draw_list(), {r.rect.min.x + (selected ? 15.0f : 12.0f), r.rect.center().y - h / 2}, label, 14,
                    ink);
-  note(label, r);
+  note(label, r, selected);
   return r;
 }
 
@@ -97,7 +97,7 @@ theme::Response toggle_switch(bool& on, std::string_view label, float text_size)
   theme::paint(draw_list(), theme::CircleShape{{r.rect.min.x + 10 + 16 * knob_at, cy}, 7,
                                                on ? p.background : p.muted, {}});
   theme::draw_text(draw_list(), {r.rect.min.x + 46, cy - ts.y / 2}, label, text_size, p.text);
-  note(label, r);
+  note(label, r, on);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
@@ -26,7 +27,7 @@ Palette palette();
 
 // Where this frame drew the window's tabs, switches and chips, by label (for pointer scripts):
 // the window's step points it at its state while the window is drawn.
-using DrawnControls = std::vector<std::pair<std::string, theme::Rect>>;
+using DrawnControls = std::vector<chrome::DrawnControl>;
 void record_controls(DrawnControls* into);
 
 // A choice chip, drawn selected or not; reports a click.

@@ -30,6 +30,7 @@
 #include "client/src/toolbox/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/widgets/item.hpp"
 #include "shared/src/metronome/metronome.hpp"
 #include "shared/src/smart_ink/smart_ink.hpp"
 
@@ -438,12 +439,12 @@ void pedal_settings_page(PdfViewerApp& app) {
     theme::label({"Press your pedal now\u2026 (Esc to cancel)", 14, p.text});
     ImGui::SameLine(0, 10);
     theme::request_repaint();
-  } else if (theme::secondary_compact("Learn Pedal").clicked) {
+  } else if (chip("Learn Pedal", false).clicked) {
     b.learning_pedal = true;
     b.learned_key.reset();
   }
   if (!b.learning_pedal) ImGui::SameLine(0, 10);
-  if (theme::secondary_compact("Reset to Factory Defaults").clicked) {
+  if (chip("Reset to Factory Defaults", false).clicked) {
     work = PedalConfig::desktop_default();
     b.learning_pedal = false;
     b.learned_key.reset();

@@ -32,6 +32,13 @@ struct HistoryConfig;
 namespace client::chrome {
 
 // The preferences window's own state (none of it is saved).
+// A tab, switch or chip of the preferences window as a frame drew it, and whether it was on.
+struct DrawnControl {
+  std::string label;
+  Rect rect;
+  bool on = false;
+};
+
 struct PreferencesWindowState {
   // The tab shown (a page's one-byte value; Auto Page Turn at start), kept while the program runs.
   std::uint8_t page = 2;
@@ -42,7 +49,7 @@ struct PreferencesWindowState {
   // Whether a pedal key was being learned in the last frame (its Escape is the learning's).
   bool learning_seen = false;
   // Where the window, its tabs, switches and chips were drawn last, by label (for pointer scripts).
-  std::vector<std::pair<std::string, Rect>> drawn;
+  std::vector<DrawnControl> drawn;
   Rect window, hands_free_switch, acoustic_switch, status_switch;
 };
 
