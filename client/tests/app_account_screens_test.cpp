@@ -343,7 +343,7 @@ TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {
   ASSERT_NE(rooms, t.end());
   ASSERT_GE(t.end() - rooms, 6);
   EXPECT_EQ(std::vector<std::string>(rooms, rooms + 6),
-            (std::vector<std::string>{"Rooms", "3", "deleted", "Invitations", "0", "withdrawn"}));
+            (std::vector<std::string>{"Rooms", "3", "Deleted", "Invitations", "0", "Done"}));
   click(w, a.screens_layout.summary_close);
   EXPECT_FALSE(account::signed_in(*w.app));
   EXPECT_FALSE(a.deletion_summary);

@@ -15,6 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/app/settings_window.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -115,30 +116,13 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   if (!f.imgui()) return;
 
   if (a.deletion_summary) {
-    centred_window("##deletion_summary", 420);
-    screen_text(layout, "Your account has been deleted");
-    screen_text(layout, "Here is what happened to everything that belonged to it.");
-    ImGui::Separator();
-    if (ImGui::BeginTable("##deleted", 3)) {
-      for (const char* head : {"WHAT", "HOW MANY", "RESULT"}) {
-        ImGui::TableNextColumn();
-        screen_text(layout, head);
-      }
-      for (const auto& row : *a.deletion_summary) {
-        for (std::string cell : {row.label, std::to_string(row.count), row.outcome}) {
-          ImGui::TableNextColumn();
-          screen_text(layout, std::move(cell));
-        }
-      }
-      ImGui::EndTable();
-    }
-    ImGui::Separator();
-    const bool close = button("Close", layout.summary_close);
-    ImGui::End();
-    if (close) {
+    // Shown before any other account screen; closing it signs out.
+    if (render_deletion_summary(*a.deletion_summary, &a.settings->dialogs)) {
       a.deletion_summary.reset();
       a.sign_out_requested = true;
     }
+    layout.texts = a.settings->dialogs.texts;
+    layout.summary_close = a.settings->dialogs.summary_close;
     return;
   }
 
