@@ -237,8 +237,18 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   w.frames();
   EXPECT_EQ(notices->shown(), std::vector<std::string>{"Tessaline|cy invited you to join a room|Tessaline"})
       << "one notice for the new invitation, none for the one waiting at sign-in";
-  click(w, a.screens_layout.banner_decline);
+  // The banner sits at the window's top-right corner, 16 points in.
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  EXPECT_FLOAT_EQ(a.screens_layout.banner.window.max.x, vp->WorkPos.x + vp->WorkSize.x - 16);
+  EXPECT_FLOAT_EQ(a.screens_layout.banner.window.min.y, vp->WorkPos.y + 16);
+  // Hiding it leaves the invitation on the dashboard; the dashboard's sentence has no room code.
+  click(w, a.screens_layout.banner.hide);
   EXPECT_FALSE(a.banner);
+  EXPECT_EQ(a.auth->invitations.size(), 2u);
+  EXPECT_TRUE(contains(w.app->start->layout.texts, "cy invited you to a room"));
+  EXPECT_TRUE(contains(w.app->start->layout.texts, "bo invited you to Duo"));
+  ASSERT_EQ(w.app->start->layout.invitations.size(), 2u);
+  click(w, w.app->start->layout.invitations[1].decline);
   ASSERT_TRUE(w.frames_until([&] {
     return !w.service.requests_to("POST", "/api/invitations/8/decline").empty() && w.app->start->answering.empty();
   }));

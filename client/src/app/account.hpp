@@ -22,6 +22,7 @@
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
@@ -101,7 +102,7 @@ struct SignInLayout {
 // The screens over the window once signed in: the invitation banner, the user-name prompt and the
 // summary of a deleted account.
 struct AccountScreensLayout {
-  theme::Rect banner_accept, banner_decline, banner_dismiss;
+  start_page::BannerRects banner;
   theme::Rect username_save, username_sign_out;
   theme::Rect summary_close;
   // The first-run instrument screen.

@@ -16,6 +16,7 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/app/settings_window.hpp"
+#include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -72,11 +73,6 @@ std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool sign
   return fresh;
 }
 
-std::string banner_text(const api::PendingInvitation& inv) {
-  const std::string room = inv.room_name ? api::trim_unicode(*inv.room_name) : std::string();
-  if (room.empty()) return fmt::format("{} invited you to join a room", inv.from);
-  return fmt::format("{} invited you to join room {}", inv.from, room);
-}
 
 }  // namespace
 
@@ -102,7 +98,7 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   layout = {};
   const bool in = c.signed_in();
   for (const api::PendingInvitation& inv : watch_invitations(a, in))
-    if (services.notifier && services.workers) raise_invitation_notification(services, banner_text(inv));
+    if (services.notifier && services.workers) raise_invitation_notification(services, start_page::invitation_sentence(inv, true));
   // The teacher's roster is asked for once per sign-in, on the start page.
   ::client::rooms::StudentController& students = *app.rooms->students;
   if (!in) students.roster.requested = false;
@@ -173,25 +169,15 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
 
   if (a.banner) {
     const api::PendingInvitation inv = *a.banner;
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + 16}, ImGuiCond_Always, {0.5f, 0});
-    ImGui::SetNextWindowSize({460, 0});
-    ImGui::Begin("##invitation_banner", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoResize);
-    screen_text(layout, banner_text(inv));
-    const bool accept = button("Join", layout.banner_accept);
-    ImGui::SameLine();
-    const bool decline = button("Decline", layout.banner_decline);
-    ImGui::SameLine();
-    const bool dismiss = button("Later", layout.banner_dismiss);
-    ImGui::End();
-    if (accept || decline || dismiss) {
+    if (const auto answer = start_page::render_invitation_banner(inv, &layout.banner)) {
+      // Hiding leaves the invitation on the dashboard; an answer goes to a worker like every other
+      // account request.
       a.banner.reset();
       f.request_repaint();
+      if (*answer != start_page::InvitationAction::Hide)
+        answer_invitation(app, inv.id, *answer == start_page::InvitationAction::Accept);
     }
-    // Answered on a worker like every other account request.
-    if (accept || decline) answer_invitation(app, inv.id, accept);
+    layout.texts.push_back(start_page::invitation_sentence(inv, true));
   }
 }
 
