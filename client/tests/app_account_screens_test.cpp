@@ -50,6 +50,87 @@ void open_screen(AccountWindow& w) {
   ASSERT_TRUE(w.app->account->sign_in_open);
 }
 
+// The sign-in screen's panels over the controller's states: what the code fields keep, the resend
+// line at 0 and while it counts, the password line only with both fields, Escape in the panel that
+// has no Cancel, the Apple button's place without Google, and the waiting panel's link only after a
+// browser sign-in was chosen.
+TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
+  AccountWindow w;
+  open_screen(w);
+  AccountState& a = *w.app->account;
+  auth::AuthController& c = *a.auth;
+
+  // Codes: punctuation dropped as typed, letters in capitals, six kept; Verify waits for digits.
+  c.state = auth::state::AwaitingVerification{"ann@example.com", 0};
+  c.verification_sent_at.reset();
+  struct Code {
+    const char* typed;
+    const char* kept;
+  };
+  for (const Code& k : {Code{"12-3 45", "12345"}, Code{"ab.c123456", "ABC123"}, Code{" 9 8 7 6 5 4 3", "987654"}}) {
+    a.form.code = k.typed;
+    w.frames();
+    EXPECT_EQ(a.form.code, k.kept) << k.typed;
+  }
+  a.form.code = "ABC123";
+  w.frames();
+  click(w, a.sign_in_layout.verify);
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/verify").empty()) << "letters are not a code";
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Send it again")) << "no timer: the link shows";
+  c.verification_sent_at = c.services().now();
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "You can send it again in 60s"));
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Send it again"));
+
+  // The reset panel: the password line only once both fields hold text, length judged first.
+  c.state = auth::state::PasswordReset{"ann@example.com", std::nullopt, 0, false};
+  struct Line {
+    const char* password;
+    const char* confirm;
+    const char* shown;  // none when empty
+  };
+  for (const Line& l : {Line{"short12", "", nullptr}, Line{"short12", "different", "Password must be at least 8 characters."},
+                        Line{"long enough", "long enougH", "Passwords do not match."}, Line{"long enough", "long enough", nullptr}}) {
+    a.form.password = l.password;
+    a.form.confirm = l.confirm;
+    w.frames();
+    for (const char* sentence : {"Password must be at least 8 characters.", "Passwords do not match."})
+      EXPECT_EQ(contains(a.sign_in_layout.texts, sentence), l.shown && std::string(l.shown) == sentence)
+          << l.password << " / " << l.confirm;
+  }
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Cancel")) << "the reset panel has no Cancel";
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames();
+  EXPECT_FALSE(a.sign_in_open) << "Escape closes it all the same";
+  EXPECT_TRUE(std::holds_alternative<auth::state::SignedOut>(c.state));
+  EXPECT_TRUE(a.form.password.empty()) << "the passwords are not kept once the screen closes";
+  EXPECT_TRUE(a.form.confirm.empty());
+  EXPECT_EQ(a.form.identifier, "") << "what else was typed stays";
+
+  // The providers: without Google the Apple button takes its place under the rule.
+  a.sign_in_open = true;
+  c.providers.google = true;
+  c.providers.apple_web = true;
+  w.frames();
+  // The window is centred, so places are measured from the link above the rule.
+  const float google_at = a.sign_in_layout.google.min.y - a.sign_in_layout.flip_mode.max.y;
+  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.google.max.y, 8 + ImGui::GetStyle().ItemSpacing.y * 2);
+  c.providers.google = false;
+  w.frames();
+  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.flip_mode.max.y, google_at) << "no gap before it";
+
+  // Waiting: the link opens a browser sign-in again only when one was chosen.
+  c.state = auth::state::SigningIn{c.services().now()};
+  c.last_provider.reset();
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Waiting for your browser\u2026"));
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Open the link again")) << "an e-mail request chose no provider";
+  c.last_provider = "google";
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Open the link again"));
+  c.state = auth::state::SignedOut{};
+}
+
 TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   AccountWindow w;
   w.service.answer_json("POST", "/api/auth/email/signup", 200,
