@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <tuple>
 
 #include "client/src/app/account.hpp"
+#include "client/src/ui/onboarding/instrument_welcome.hpp"
+#include "shared/src/signup_rules/signup_rules.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
@@ -485,6 +488,97 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     EXPECT_EQ(saved.profile, c.want);
     EXPECT_EQ(saved.show_guitar_toolbar, c.guitar_rail);
     EXPECT_EQ(saved.show_favorites_toolbar, !c.guitar_rail) << "the favourites give way to the instrument";
+  }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The user-name rule under the field: trimmed, "@" dropped and letters made small before it is
+// judged; a blank name is a neutral hint; the service's refusal shows until the name is edited.
+TEST(UsernamePrompt, TheLineUnderTheFieldFollowsTheRule) {
+  const std::string rule(shared::signup_rules::kUsernameProblem);
+  struct Case {
+    std::string typed;
+    bool red;           // the rule shown as a problem
+    std::string sent;   // what Continue submits; empty when it is disabled
+  };
+  const std::string name32(32, 'a'), name33(33, 'a');
+  for (const Case& c : {Case{"@Viola_Da_Gamba ", false, "viola_da_gamba"}, Case{"ab", true, ""},
+                        Case{"_abc", true, ""}, Case{"abc_", true, ""}, Case{name32, false, name32},
+                        Case{name33, true, ""}, Case{"   ", false, ""}}) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(account::username_problem(c.typed, std::nullopt).has_value(), c.red);
+    if (c.red) {
+      EXPECT_EQ(*account::username_problem(c.typed, std::nullopt), rule);
+    }
+    EXPECT_EQ(!shared::signup_rules::username_problem(c.typed), !c.sent.empty());
+    if (!c.sent.empty()) {
+      EXPECT_EQ(shared::signup_rules::normalize_username(c.typed), c.sent);
+    }
+  }
+  EXPECT_EQ(account::username_problem("taken_name", std::string("That name is already taken.")),
+            "That name is already taken.");
+  // Seeded once per account: a cleared field is not filled again.
+  api::Identity id;
+  id.email = "ann@example.com";
+  id.username = "ann_suggested";
+  UsernamePromptState s;
+  s.seed(id);
+  EXPECT_EQ(s.typed_name, "ann_suggested");
+  s.typed_name.clear();
+  s.seed(id);
+  EXPECT_EQ(s.typed_name, "");
+  id.email = "bo@example.com";
+  id.username = "bo";
+  s.seed(id);
+  EXPECT_EQ(s.typed_name, "bo") << "another account fills it again";
+}
+
+// The first-run welcome's motion and figures.
+TEST(InstrumentWelcome, TheEntranceRisesAndTheCardsArriveInTurn) {
+  namespace iw = ui::instrument_welcome;
+  EXPECT_FLOAT_EQ(iw::opening_at(0).e, 0.0f);
+  EXPECT_FLOAT_EQ(iw::opening_at(0.45).t, 1.0f);
+  EXPECT_FLOAT_EQ(iw::opening_at(0.45).e, 1.0f);
+  EXPECT_FLOAT_EQ(iw::opening_at(5).t, 1.0f);
+  EXPECT_NEAR(iw::opening_at(0.225).e, 1 - 0.125f, 1e-6f);
+  // The last card starts at t = 0.36 (0.162 s) and is in place at t = 0.96.
+  EXPECT_NEAR(iw::card_entrance(0.36f, 3), 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(iw::card_entrance(0.96f, 3), 1.0f);
+  EXPECT_FLOAT_EQ(iw::card_entrance(0.66f, 3), 0.5f);
+  EXPECT_FLOAT_EQ(iw::card_entrance(0.0f, 0), 0.0f);
+}
+
+TEST(InstrumentWelcome, TheFigureEightKeepsThePointsOutsideTheOtherCircleInAngleOrder) {
+  namespace iw = ui::instrument_welcome;
+  using theme::Vec2;
+  struct Case {
+    const char* name;
+    Vec2 c1;
+    float r1;
+    Vec2 c2;
+    float r2;
+    std::size_t kept;
+  };
+  // Two unit circles a radius apart: a point of one is kept while cos(angle) <= 1/2 seen from the
+  // other, angles 60° to 300°, which is 43 of the 64 on each.
+  for (const Case& c : {Case{"apart", {0, 0}, 1, {10, 0}, 1, 128}, Case{"overlapping", {0, 0}, 1, {1, 0}, 1, 86},
+                        Case{"one inside the other", {0, 0}, 10, {1, 0}, 2, 64}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Vec2> outline = iw::figure_eight(c.c1, c.r1, c.c2, c.r2);
+    EXPECT_EQ(outline.size(), c.kept);
+    const Vec2 m = c.c1 + (c.c2 - c.c1) * (c.r1 / (c.r1 + c.r2));
+    for (std::size_t i = 1; i < outline.size(); ++i)
+      EXPECT_LE(std::atan2(outline[i - 1].y - m.y, outline[i - 1].x - m.x), std::atan2(outline[i].y - m.y, outline[i].x - m.x));
+    for (const Vec2& p : outline) {
+      const bool on1 = std::abs(std::hypot(p.x - c.c1.x, p.y - c.c1.y) - c.r1) < 1e-3f;
+      const float other = on1 ? std::hypot(p.x - c.c2.x, p.y - c.c2.y) : std::hypot(p.x - c.c1.x, p.y - c.c1.y);
+      EXPECT_GE(other + 1e-4f, on1 ? c.r2 : c.r1) << "a kept point lies inside the other circle";
+    }
   }
 }
 

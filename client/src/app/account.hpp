@@ -103,7 +103,8 @@ struct SignInLayout {
 // summary of a deleted account.
 struct AccountScreensLayout {
   start_page::BannerRects banner;
-  theme::Rect username_save, username_sign_out;
+  theme::Rect username_field, username_save, username_sign_out;
+  bool username_save_enabled = false, username_problem_shown = false;
   theme::Rect summary_close;
   // The first-run instrument screen.
   ui::instrument_welcome::WelcomeLayout welcome;
@@ -163,7 +164,29 @@ struct AccountState {
   ~AccountState();
 };
 
+// The user-name prompt's memory: what is typed, and the account it was last filled from.
+struct UsernamePromptState {
+  std::string typed_name;
+  std::optional<std::string> seeded_for;
+  // Fills the typed name from the account's user name once per account (by its e-mail).
+  void seed(const api::Identity& identity);
+};
+namespace username_prompt {
+struct Submit {
+  std::string name;
+};
+struct SignOut {};
+}  // namespace username_prompt
+using UsernamePromptResult = std::variant<std::monostate, username_prompt::Submit, username_prompt::SignOut>;
+
 namespace account {
+// The line under the user-name field: the service's refusal, else none for a blank name, else the
+// rule when the name breaks it.
+std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error);
+// One frame of the prompt: a name to submit (normalised), a sign-out, or nothing yet.
+UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool busy,
+                                            const std::optional<std::string>& server_error,
+                                            AccountScreensLayout& layout);
 // The profile stored and saved, its instrument's rail brought forward (the others and the
 // favourites closed; a tool of a family that rail does not show put down).
 void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);
