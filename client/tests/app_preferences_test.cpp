@@ -67,6 +67,7 @@ class PreferencesWindowTest : public frame_testing::BlankScoreApp {
     h.run_frame(*app);
     h.release();
     h.run_frame(*app);
+    h.run_frame(*app);
   }
   void show(std::string_view tab) {
     click(tab);
@@ -187,9 +188,15 @@ TEST_F(PreferencesWindowTest, EveryPageSavesItsChangeAtOnceAsJsonReadersSeeIt) {
   EXPECT_EQ(python_reads("list(d['hands_free']['config']['mapping'].keys())"),
             "[\"long_blink\", \"lip_right\", \"lip_left\", \"invert_lips\", \"scroll_percent\"]");
 
-  // Metronome: with no glow colour "Follow theme" is on; a swatch stores its colour.
+  // Metronome: with no glow colour "Follow theme" is on; the theme's own colour picked as a
+  // swatch is stored all the same, and "Follow theme" is off then.
   show("Metronome");
   EXPECT_TRUE(drawn("Follow theme")->on);
+  EXPECT_FALSE(drawn("Gold")->on) << "no swatch is ringed";
+  click("Gold");
+  EXPECT_EQ(python_reads("d['metronome']['glow_color']"), "[218, 165, 32]");
+  EXPECT_FALSE(drawn("Follow theme")->on);
+  EXPECT_TRUE(drawn("Gold")->on);
   click("Medium");
   click("High");
   EXPECT_EQ(python_reads("d['metronome']['head_sensitivity']"), "\"High\"");

@@ -40,6 +40,8 @@ float text_height(std::string_view text, float size) { return theme::measure_tex
 
 void record_controls(DrawnControls* into) { t_drawn = into; }
 
+void note_control(std::string_view label, const theme::Response& r, bool on) { note(label, r, on); }
+
 theme::Response chip(std::string_view label, bool on) {
   theme::Response r = theme::toggle_chip(label, on);
   note(label, r, on);

@@ -30,6 +30,9 @@ Palette palette();
 using DrawnControls = std::vector<chrome::DrawnControl>;
 void record_controls(DrawnControls* into);
 
+// Records a control drawn by other means (a colour swatch) under its label.
+void note_control(std::string_view label, const theme::Response& r, bool on);
+
 // A choice chip, drawn selected or not; reports a click.
 theme::Response chip(std::string_view label, bool on);
 

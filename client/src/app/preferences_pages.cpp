@@ -522,6 +522,7 @@ void metronome_settings_page(PdfViewerApp& app) {
     theme::paint(dl, theme::CircleShape{centre, 9, theme::rgb(rgb[0], rgb[1], rgb[2]), {}});
     if (work.glow_color == rgb) theme::paint(dl, theme::CircleShape{centre, 10.5f, theme::kTransparent, {1.5f, p.accent}});
     r.fancy_tooltip(name);
+    note_control(name, r, work.glow_color == rgb);
     if (r.clicked) work.glow_color = rgb;
   }
   ImGui::SameLine(0, 8);
