@@ -16,6 +16,7 @@
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -476,6 +477,7 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     AccountState& a = *w.app->account;
     // Clicks land once the cards have risen into place.
     w.frames(40);
+    w.app->library->ui.view = library::HubView::Recent;
     ASSERT_EQ(a.screens_layout.welcome.cards.size(), 4u);
     for (std::size_t i : c.cards) click(w, a.screens_layout.welcome.cards[i]);
     click(w, c.skip ? a.screens_layout.welcome.skip : a.screens_layout.welcome.continue_button);
@@ -483,6 +485,7 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     EXPECT_TRUE(now.onboarding_seen);
     EXPECT_EQ(now.profile, c.want);
     EXPECT_TRUE(a.screens_layout.welcome.cards.empty()) << "not drawn again";
+    EXPECT_EQ(w.app->library->ui.view, library::HubView::Library) << "the dashboard shows the score library";
     const auto saved = w.saved_instrument_settings();
     EXPECT_TRUE(saved.onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.profile, c.want);

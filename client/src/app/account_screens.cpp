@@ -15,6 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/app/rooms.hpp"
@@ -200,6 +201,8 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
       const auto* chosen = std::get_if<iw::Chosen>(&choice);
       app.history->config.instrument_onboarding_seen = true;
       set_instrument_profile(app, chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
+      // The dashboard then shows the score library, where the instrument's starter scores lead.
+      if (app.library) app.library->ui.view = library::HubView::Library;
       f.request_repaint();
     }
     return;
