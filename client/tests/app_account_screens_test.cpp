@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <tuple>
 
 #include "client/src/app/account.hpp"
+#include "client/src/ui/onboarding/instrument_welcome.hpp"
+#include "shared/src/signup_rules/signup_rules.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -50,6 +54,87 @@ void open_screen(AccountWindow& w) {
   ASSERT_TRUE(w.app->account->sign_in_open);
 }
 
+// The sign-in screen's panels over the controller's states: what the code fields keep, the resend
+// line at 0 and while it counts, the password line only with both fields, Escape in the panel that
+// has no Cancel, the Apple button's place without Google, and the waiting panel's link only after a
+// browser sign-in was chosen.
+TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
+  AccountWindow w;
+  open_screen(w);
+  AccountState& a = *w.app->account;
+  auth::AuthController& c = *a.auth;
+
+  // Codes: punctuation dropped as typed, letters in capitals, six kept; Verify waits for digits.
+  c.state = auth::state::AwaitingVerification{"ann@example.com", 0};
+  c.verification_sent_at.reset();
+  struct Code {
+    const char* typed;
+    const char* kept;
+  };
+  for (const Code& k : {Code{"12-3 45", "12345"}, Code{"ab.c123456", "ABC123"}, Code{" 9 8 7 6 5 4 3", "987654"}}) {
+    a.form.code = k.typed;
+    w.frames();
+    EXPECT_EQ(a.form.code, k.kept) << k.typed;
+  }
+  a.form.code = "ABC123";
+  w.frames();
+  click(w, a.sign_in_layout.verify);
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/verify").empty()) << "letters are not a code";
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Send it again")) << "no timer: the link shows";
+  c.verification_sent_at = c.services().now();
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "You can send it again in 60s"));
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Send it again"));
+
+  // The reset panel: the password line only once both fields hold text, length judged first.
+  c.state = auth::state::PasswordReset{"ann@example.com", std::nullopt, 0, false};
+  struct Line {
+    const char* password;
+    const char* confirm;
+    const char* shown;  // none when empty
+  };
+  for (const Line& l : {Line{"short12", "", nullptr}, Line{"short12", "different", "Password must be at least 8 characters."},
+                        Line{"long enough", "long enougH", "Passwords do not match."}, Line{"long enough", "long enough", nullptr}}) {
+    a.form.password = l.password;
+    a.form.confirm = l.confirm;
+    w.frames();
+    for (const char* sentence : {"Password must be at least 8 characters.", "Passwords do not match."})
+      EXPECT_EQ(contains(a.sign_in_layout.texts, sentence), l.shown && std::string(l.shown) == sentence)
+          << l.password << " / " << l.confirm;
+  }
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Cancel")) << "the reset panel has no Cancel";
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames();
+  EXPECT_FALSE(a.sign_in_open) << "Escape closes it all the same";
+  EXPECT_TRUE(std::holds_alternative<auth::state::SignedOut>(c.state));
+  EXPECT_TRUE(a.form.password.empty()) << "the passwords are not kept once the screen closes";
+  EXPECT_TRUE(a.form.confirm.empty());
+  EXPECT_EQ(a.form.identifier, "") << "what else was typed stays";
+
+  // The providers: without Google the Apple button takes its place under the rule.
+  a.sign_in_open = true;
+  c.providers.google = true;
+  c.providers.apple_web = true;
+  w.frames();
+  // The window is centred, so places are measured from the link above the rule.
+  const float google_at = a.sign_in_layout.google.min.y - a.sign_in_layout.flip_mode.max.y;
+  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.google.max.y, 8 + ImGui::GetStyle().ItemSpacing.y * 2);
+  c.providers.google = false;
+  w.frames();
+  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.flip_mode.max.y, google_at) << "no gap before it";
+
+  // Waiting: the link opens a browser sign-in again only when one was chosen.
+  c.state = auth::state::SigningIn{c.services().now()};
+  c.last_provider.reset();
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Waiting for your browser\u2026"));
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Open the link again")) << "an e-mail request chose no provider";
+  c.last_provider = "google";
+  w.frames();
+  EXPECT_TRUE(contains(a.sign_in_layout.texts, "Open the link again"));
+  c.state = auth::state::SignedOut{};
+}
+
 TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   AccountWindow w;
   w.service.answer_json("POST", "/api/auth/email/signup", 200,
@@ -73,7 +158,7 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
                         Case{"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
                              "Password must be at least 8 characters."},
                         Case{"hunter2222", "hunter2223", "Passwords do not match."}}) {
-    a.form.email = "ann@example.com";
+    a.form.identifier = "ann@example.com";
     a.form.username = "ann";
     a.form.password = c.password;
     a.form.confirm = c.confirm;
@@ -123,10 +208,10 @@ TEST(AppAccountScreens, ARecoveredPasswordAsksForTheCodeAndTellsTheServicesAnswe
   click(w, a.sign_in_layout.forgot);
   ASSERT_TRUE(a.form.forgot);
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "Forgot your password?"));
-  a.form.email = "   ";
+  a.form.identifier = "   ";
   click(w, a.sign_in_layout.send_recovery);
   EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/forgot-password").empty()) << "a blank e-mail sends nothing";
-  a.form.email = "  ann@example.com ";
+  a.form.identifier = "  ann@example.com ";
   click(w, a.sign_in_layout.send_recovery);
   ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<auth::state::PasswordReset>(a.auth->state); }));
   EXPECT_EQ(json_field(w.service.requests_to("POST", "/api/auth/email/forgot-password")[0].body, "email"),
@@ -237,8 +322,18 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   w.frames();
   EXPECT_EQ(notices->shown(), std::vector<std::string>{"Tessaline|cy invited you to join a room|Tessaline"})
       << "one notice for the new invitation, none for the one waiting at sign-in";
-  click(w, a.screens_layout.banner_decline);
+  // The banner sits at the window's top-right corner, 16 points in.
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  EXPECT_FLOAT_EQ(a.screens_layout.banner.window.max.x, vp->WorkPos.x + vp->WorkSize.x - 16);
+  EXPECT_FLOAT_EQ(a.screens_layout.banner.window.min.y, vp->WorkPos.y + 16);
+  // Hiding it leaves the invitation on the dashboard; the dashboard's sentence has no room code.
+  click(w, a.screens_layout.banner.hide);
   EXPECT_FALSE(a.banner);
+  EXPECT_EQ(a.auth->invitations.size(), 2u);
+  EXPECT_TRUE(contains(w.app->start->layout.texts, "cy invited you to a room"));
+  EXPECT_TRUE(contains(w.app->start->layout.texts, "bo invited you to Duo"));
+  ASSERT_EQ(w.app->start->layout.invitations.size(), 2u);
+  click(w, w.app->start->layout.invitations[1].decline);
   ASSERT_TRUE(w.frames_until([&] {
     return !w.service.requests_to("POST", "/api/invitations/8/decline").empty() && w.app->start->answering.empty();
   }));
@@ -343,7 +438,7 @@ TEST(AppAccountScreens, ADeletedAccountsSummaryIsShownBeforeSigningOut) {
   ASSERT_NE(rooms, t.end());
   ASSERT_GE(t.end() - rooms, 6);
   EXPECT_EQ(std::vector<std::string>(rooms, rooms + 6),
-            (std::vector<std::string>{"Rooms", "3", "deleted", "Invitations", "0", "withdrawn"}));
+            (std::vector<std::string>{"Rooms", "3", "Deleted", "Invitations", "0", "Done"}));
   click(w, a.screens_layout.summary_close);
   EXPECT_FALSE(account::signed_in(*w.app));
   EXPECT_FALSE(a.deletion_summary);
@@ -380,19 +475,113 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     w.set_instrument_settings({false, {ip::Instrument::Piano}, true, false});
     w.frames();
     AccountState& a = *w.app->account;
-    ASSERT_TRUE(contains(a.screens_layout.texts, "What do you play?"));
-    ASSERT_EQ(a.screens_layout.instrument_cards.size(), 4u);
-    for (std::size_t i : c.cards) click(w, a.screens_layout.instrument_cards[i]);
-    click(w, c.skip ? a.screens_layout.instruments_skip : a.screens_layout.instruments_continue);
+    // Clicks land once the cards have risen into place.
+    w.frames(40);
+    w.app->library->ui.view = library::HubView::Recent;
+    ASSERT_EQ(a.screens_layout.welcome.cards.size(), 4u);
+    for (std::size_t i : c.cards) click(w, a.screens_layout.welcome.cards[i]);
+    click(w, c.skip ? a.screens_layout.welcome.skip : a.screens_layout.welcome.continue_button);
     const auto now = w.instrument_settings();
     EXPECT_TRUE(now.onboarding_seen);
     EXPECT_EQ(now.profile, c.want);
-    EXPECT_FALSE(contains(a.screens_layout.texts, "What do you play?"));
+    EXPECT_TRUE(a.screens_layout.welcome.cards.empty()) << "not drawn again";
+    EXPECT_EQ(w.app->library->ui.view, library::HubView::Library) << "the dashboard shows the score library";
     const auto saved = w.saved_instrument_settings();
     EXPECT_TRUE(saved.onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.profile, c.want);
     EXPECT_EQ(saved.show_guitar_toolbar, c.guitar_rail);
     EXPECT_EQ(saved.show_favorites_toolbar, !c.guitar_rail) << "the favourites give way to the instrument";
+  }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The user-name rule under the field: trimmed, "@" dropped and letters made small before it is
+// judged; a blank name is a neutral hint; the service's refusal shows until the name is edited.
+TEST(UsernamePrompt, TheLineUnderTheFieldFollowsTheRule) {
+  const std::string rule(shared::signup_rules::kUsernameProblem);
+  struct Case {
+    std::string typed;
+    bool red;           // the rule shown as a problem
+    std::string sent;   // what Continue submits; empty when it is disabled
+  };
+  const std::string name32(32, 'a'), name33(33, 'a');
+  for (const Case& c : {Case{"@Viola_Da_Gamba ", false, "viola_da_gamba"}, Case{"ab", true, ""},
+                        Case{"_abc", true, ""}, Case{"abc_", true, ""}, Case{name32, false, name32},
+                        Case{name33, true, ""}, Case{"   ", false, ""}}) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(account::username_problem(c.typed, std::nullopt).has_value(), c.red);
+    if (c.red) {
+      EXPECT_EQ(*account::username_problem(c.typed, std::nullopt), rule);
+    }
+    EXPECT_EQ(!shared::signup_rules::username_problem(c.typed), !c.sent.empty());
+    if (!c.sent.empty()) {
+      EXPECT_EQ(shared::signup_rules::normalize_username(c.typed), c.sent);
+    }
+  }
+  EXPECT_EQ(account::username_problem("taken_name", std::string("That name is already taken.")),
+            "That name is already taken.");
+  // Seeded once per account: a cleared field is not filled again.
+  api::Identity id;
+  id.email = "ann@example.com";
+  id.username = "ann_suggested";
+  UsernamePromptState s;
+  s.seed(id);
+  EXPECT_EQ(s.typed_name, "ann_suggested");
+  s.typed_name.clear();
+  s.seed(id);
+  EXPECT_EQ(s.typed_name, "");
+  id.email = "bo@example.com";
+  id.username = "bo";
+  s.seed(id);
+  EXPECT_EQ(s.typed_name, "bo") << "another account fills it again";
+}
+
+// The first-run welcome's motion and figures.
+TEST(InstrumentWelcome, TheEntranceRisesAndTheCardsArriveInTurn) {
+  namespace iw = ui::instrument_welcome;
+  EXPECT_FLOAT_EQ(iw::opening_at(0).e, 0.0f);
+  EXPECT_FLOAT_EQ(iw::opening_at(0.45).t, 1.0f);
+  EXPECT_FLOAT_EQ(iw::opening_at(0.45).e, 1.0f);
+  EXPECT_FLOAT_EQ(iw::opening_at(5).t, 1.0f);
+  EXPECT_NEAR(iw::opening_at(0.225).e, 1 - 0.125f, 1e-6f);
+  // The last card starts at t = 0.36 (0.162 s) and is in place at t = 0.96.
+  EXPECT_NEAR(iw::card_entrance(0.36f, 3), 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(iw::card_entrance(0.96f, 3), 1.0f);
+  EXPECT_FLOAT_EQ(iw::card_entrance(0.66f, 3), 0.5f);
+  EXPECT_FLOAT_EQ(iw::card_entrance(0.0f, 0), 0.0f);
+}
+
+TEST(InstrumentWelcome, TheFigureEightKeepsThePointsOutsideTheOtherCircleInAngleOrder) {
+  namespace iw = ui::instrument_welcome;
+  using theme::Vec2;
+  struct Case {
+    const char* name;
+    Vec2 c1;
+    float r1;
+    Vec2 c2;
+    float r2;
+    std::size_t kept;
+  };
+  // Two unit circles a radius apart: a point of one is kept while cos(angle) <= 1/2 seen from the
+  // other, angles 60° to 300°, which is 43 of the 64 on each.
+  for (const Case& c : {Case{"apart", {0, 0}, 1, {10, 0}, 1, 128}, Case{"overlapping", {0, 0}, 1, {1, 0}, 1, 86},
+                        Case{"one inside the other", {0, 0}, 10, {1, 0}, 2, 64}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Vec2> outline = iw::figure_eight(c.c1, c.r1, c.c2, c.r2);
+    EXPECT_EQ(outline.size(), c.kept);
+    const Vec2 m = c.c1 + (c.c2 - c.c1) * (c.r1 / (c.r1 + c.r2));
+    for (std::size_t i = 1; i < outline.size(); ++i)
+      EXPECT_LE(std::atan2(outline[i - 1].y - m.y, outline[i - 1].x - m.x), std::atan2(outline[i].y - m.y, outline[i].x - m.x));
+    for (const Vec2& p : outline) {
+      const bool on1 = std::abs(std::hypot(p.x - c.c1.x, p.y - c.c1.y) - c.r1) < 1e-3f;
+      const float other = on1 ? std::hypot(p.x - c.c2.x, p.y - c.c2.y) : std::hypot(p.x - c.c1.x, p.y - c.c1.y);
+      EXPECT_GE(other + 1e-4f, on1 ? c.r2 : c.r1) << "a kept point lies inside the other circle";
+    }
   }
 }
 

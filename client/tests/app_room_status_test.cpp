@@ -2,6 +2,8 @@
 // for, and which invitations are new since the last poll.
 #include <gtest/gtest.h>
 
+#include "client/src/start_page/invitation_cards.hpp"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,6 +44,29 @@ TEST(AppFrame, NewlyArrivedInvitations) {
   auto back = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);  // withdrawn, sent again
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].id, 2u);
+  // Two in one frame: both are new, in the list's order (the banner takes the last).
+  auto two = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}, {9}, {5}}, false);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].id, 9u);
+  EXPECT_EQ(two[1].id, 5u);
+}
+
+// The sentences of an invitation on the list and in the banner (and its notification).
+TEST(AppFrame, InvitationSentencesNameTheRoomOrARoom) {
+  using client::api::PendingInvitation;
+  struct Case {
+    PendingInvitation inv;
+    const char* list;
+    const char* banner;
+  } cases[] = {
+      {{1, "DUO77", std::string(" Duo "), "bo"}, "bo invited you to Duo", "bo invited you to join room Duo"},
+      {{2, "DUO77", std::string("   "), "cy"}, "cy invited you to a room", "cy invited you to join a room"},
+      {{3, "DUO77", std::nullopt, "Someone"}, "Someone invited you to a room", "Someone invited you to join a room"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(start_page::invitation_sentence(c.inv, false), c.list);
+    EXPECT_EQ(start_page::invitation_sentence(c.inv, true), c.banner);
+  }
 }
 
 }  // namespace

@@ -106,9 +106,19 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_EQ(*o.hands_free_notice(), "\u23F8 Auto-Scroll Paused");
 
   EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
+  // The acoustic section is below the camera's: the page scrolls inside its column.
+  auto scroll_down = [&](int turns) {
+    for (int i = 0; i < turns; ++i) {
+      o.h.move_pointer({w.window.center().x + 100, w.window.center().y});
+      o.h.scroll({0, -5});
+      o.frames(1);
+    }
+  };
+  for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll_down(1);
   o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
   o.frames(3);
   EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
+  scroll_down(20);
   o.click("sound_check:Piano");
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{

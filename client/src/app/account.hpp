@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/src/channel.hpp"
@@ -21,7 +22,9 @@
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -37,10 +40,10 @@ namespace client::app {
 struct SettingsWindow;
 
 // The sign-in screen's form and where the last frame drew its controls.
-// `email` is the identifier typed: an e-mail or a user name when logging in, an e-mail when
-// signing up or recovering; `password` is also the new password of a reset.
+// `identifier` is an e-mail or a user name when logging in, an e-mail when signing up or
+// recovering; `password` is also the new password of a reset.
 struct SignInForm {
-  std::string email;
+  std::string identifier;
   std::string password;
   std::string username;
   std::string confirm;
@@ -48,6 +51,48 @@ struct SignInForm {
   bool sign_up = false;
   bool forgot = false;
 };
+// What one frame of the sign-in screen asks for; the frame loop carries it out.
+namespace sign_in_choice {
+struct Google {};
+struct Apple {};
+struct EmailLogin {
+  std::string identifier, password;
+};
+struct EmailSignUp {
+  std::string email, username, password, confirmation;
+};
+struct VerifyCode {
+  std::string email, code;
+};
+struct ResendVerification {
+  std::string email;
+};
+struct ForgotPassword {};
+struct SendRecoveryCode {
+  std::string email;
+};
+struct ResendRecoveryCode {
+  std::string email;
+};
+struct ResetPassword {
+  std::string email, code, password, confirmation;
+};
+struct BackToLogIn {};
+struct Close {};
+struct ReopenBrowser {};
+}  // namespace sign_in_choice
+using SignInChoice =
+    std::variant<sign_in_choice::Google, sign_in_choice::Apple, sign_in_choice::EmailLogin, sign_in_choice::EmailSignUp,
+                 sign_in_choice::VerifyCode, sign_in_choice::ResendVerification, sign_in_choice::ForgotPassword,
+                 sign_in_choice::SendRecoveryCode, sign_in_choice::ResendRecoveryCode, sign_in_choice::ResetPassword,
+                 sign_in_choice::BackToLogIn, sign_in_choice::Close, sign_in_choice::ReopenBrowser>;
+
+// The providers the service offers, and whether a browser sign-in was ever started (only then
+// can the waiting panel open its link again).
+struct SignInFlags {
+  bool google = true, apple = false, provider_chosen = false;
+};
+
 struct SignInLayout {
   theme::Rect google, apple, email_sign_in, reopen_browser, close;
   theme::Rect forgot, flip_mode, verify, resend, send_recovery, reset_password, back;
@@ -57,12 +102,12 @@ struct SignInLayout {
 // The screens over the window once signed in: the invitation banner, the user-name prompt and the
 // summary of a deleted account.
 struct AccountScreensLayout {
-  theme::Rect banner_accept, banner_decline, banner_dismiss;
-  theme::Rect username_save, username_sign_out;
+  start_page::BannerRects banner;
+  theme::Rect username_field, username_save, username_sign_out;
+  bool username_save_enabled = false, username_problem_shown = false;
   theme::Rect summary_close;
-  // The first-run instrument screen: one card per instrument (Piano, Guitar, Strings, Voice).
-  std::vector<theme::Rect> instrument_cards;
-  theme::Rect instruments_skip, instruments_continue;
+  // The first-run instrument screen.
+  ui::instrument_welcome::WelcomeLayout welcome;
   std::vector<std::string> texts;
 };
 
@@ -105,8 +150,6 @@ struct AccountState {
   // The summary of a deleted account: shown until closed, then the user is signed out.
   std::optional<std::vector<api::DeletionSummaryRow>> deletion_summary;
   AccountScreensLayout screens_layout;
-  // What the first-run instrument screen has ticked so far (it never starts from the saved profile).
-  shared::instrument_profile::InstrumentProfile instruments_picked;
   // The account's rooms as last put on the start page.
   std::optional<std::vector<history::RemoteRecentRoom>> rooms_shown;
   // The favourite tools kept in step with the account's copy on the service, and the answer of
@@ -121,7 +164,29 @@ struct AccountState {
   ~AccountState();
 };
 
+// The user-name prompt's memory: what is typed, and the account it was last filled from.
+struct UsernamePromptState {
+  std::string typed_name;
+  std::optional<std::string> seeded_for;
+  // Fills the typed name from the account's user name once per account (by its e-mail).
+  void seed(const api::Identity& identity);
+};
+namespace username_prompt {
+struct Submit {
+  std::string name;
+};
+struct SignOut {};
+}  // namespace username_prompt
+using UsernamePromptResult = std::variant<std::monostate, username_prompt::Submit, username_prompt::SignOut>;
+
 namespace account {
+// The line under the user-name field: the service's refusal, else none for a blank name, else the
+// rule when the name breaks it.
+std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error);
+// One frame of the prompt: a name to submit (normalised), a sign-out, or nothing yet.
+UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool busy,
+                                            const std::optional<std::string>& server_error,
+                                            AccountScreensLayout& layout);
 // The profile stored and saved, its instrument's rail brought forward (the others and the
 // favourites closed; a tool of a family that rail does not show put down).
 void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);

@@ -1,10 +1,10 @@
 // The account's screens over the application: the summary after an account is deleted, the
 // first run's question of what the user plays, the user-name prompt and the invitation banner.
 #include "client/src/app/account.hpp"
-#include "client/src/app/account_widgets.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <iterator>
@@ -15,6 +15,9 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/settings_window.hpp"
+#include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -22,31 +25,28 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "client/src/ui/rails.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
+
+namespace client::app {
+
+void UsernamePromptState::seed(const api::Identity& identity) {
+  if (seeded_for == identity.email) return;
+  typed_name = identity.username;
+  seeded_for = identity.email;
+}
+
+}  // namespace client::app
 
 namespace client::app::account {
 
-using widgets::button;
-using widgets::input;
-using widgets::last_item;
 
 namespace {
-
-void screen_text(AccountScreensLayout& layout, std::string line) {
-  ImGui::TextWrapped("%s", line.c_str());
-  layout.texts.push_back(std::move(line));
-}
-
-void centred_window(const char* id, float width) {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({width, 0});
-  ImGui::Begin(id, nullptr,
-               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoResize);
-}
 
 // New invitations since the last frame: the newest becomes the banner, and each is returned for
 // its desktop notice; those of the first list that arrives after signing in are taken as seen
@@ -70,11 +70,6 @@ std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool sign
   return fresh;
 }
 
-std::string banner_text(const api::PendingInvitation& inv) {
-  const std::string room = inv.room_name ? api::trim_unicode(*inv.room_name) : std::string();
-  if (room.empty()) return fmt::format("{} invited you to join a room", inv.from);
-  return fmt::format("{} invited you to join room {}", inv.from, room);
-}
 
 }  // namespace
 
@@ -92,6 +87,78 @@ void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile:
   app.history->save();
 }
 
+std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error) {
+  if (server_error) return server_error;
+  if (api::trim_unicode(typed).empty()) return std::nullopt;
+  return shared::signup_rules::username_problem(typed);
+}
+
+UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool busy,
+                                            const std::optional<std::string>& server_error,
+                                            AccountScreensLayout& layout) {
+  namespace th = client::theme;
+  const th::Tokens& t = th::tokens();
+  th::shield("username_prompt_shield");
+  const th::WindowFrame frame = th::modal_frame_for(th::active_theme());
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({380, 0});
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
+  ImGui::Begin("username_prompt", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const th::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();
+    th::paint(dl, th::ShadowShape{r, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
+                                  frame.shadow_color});
+    th::paint(dl, th::RectShape{r, frame.rounding, frame.fill, frame.outline});
+    dl->PopClipRect();
+  }
+  const float wrap = ImGui::GetContentRegionAvail().x;
+  auto text = [&](std::string line, float size, th::Color32 color) {
+    th::label({line, size, color}, wrap);
+    layout.texts.push_back(std::move(line));
+  };
+  text("Choose your name", 18, t.text_strong);
+  ImGui::Dummy({1, 8});
+  text("Teachers and other players use this name to find you and invite you to a room. It has to be yours alone.", 13,
+       t.text_muted);
+  ImGui::Dummy({1, 12});
+  const th::Response field = th::sized_field("##username", state.typed_name, "your_name", 15, th::Family::Proportional,
+                                             th::style_fields, std::min(320.0f, wrap), 44, 12);
+  layout.username_field = field.rect;
+  ImGui::Dummy({1, 4});
+  if (const auto problem = username_problem(state.typed_name, server_error)) {
+    text(*problem, 12, th::rgb(0xD6, 0x6A, 0x54));
+    layout.username_problem_shown = true;
+  } else {
+    text(std::string(shared::signup_rules::kUsernameProblem), 12, t.text_muted);
+  }
+  ImGui::Dummy({1, 12});
+  const bool allowed = !busy && !shared::signup_rules::username_problem(state.typed_name);
+  layout.username_save_enabled = allowed;
+  ImGui::BeginDisabled(!allowed);
+  const th::Response go = th::primary_large("Continue");
+  ImGui::EndDisabled();
+  layout.username_save = go.rect;
+  ImGui::SameLine(0, 12);
+  const th::Response leave = th::add(
+      th::ButtonSpec{{"Sign out", 14, t.text_muted}, th::kTransparent, th::kTransparent, 0, 0, {0, 44}, {8, 2}});
+  layout.username_sign_out = leave.rect;
+  ImGui::End();
+  if (allowed && (go.clicked || field.submitted))
+    return username_prompt::Submit{shared::signup_rules::normalize_username(state.typed_name)};
+  if (leave.clicked) return username_prompt::SignOut{};
+  return std::monostate{};
+}
+
 void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services) {
   AccountState& a = *app.account;
   if (a.offline) return;
@@ -100,7 +167,7 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   layout = {};
   const bool in = c.signed_in();
   for (const api::PendingInvitation& inv : watch_invitations(a, in))
-    if (services.notifier && services.workers) raise_invitation_notification(services, banner_text(inv));
+    if (services.notifier && services.workers) raise_invitation_notification(services, start_page::invitation_sentence(inv, true));
   // The teacher's roster is asked for once per sign-in, on the start page.
   ::client::rooms::StudentController& students = *app.rooms->students;
   if (!in) students.roster.requested = false;
@@ -114,128 +181,58 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   if (!f.imgui()) return;
 
   if (a.deletion_summary) {
-    centred_window("##deletion_summary", 420);
-    screen_text(layout, "Your account has been deleted");
-    screen_text(layout, "Here is what happened to everything that belonged to it.");
-    ImGui::Separator();
-    if (ImGui::BeginTable("##deleted", 3)) {
-      for (const char* head : {"WHAT", "HOW MANY", "RESULT"}) {
-        ImGui::TableNextColumn();
-        screen_text(layout, head);
-      }
-      for (const auto& row : *a.deletion_summary) {
-        for (std::string cell : {row.label, std::to_string(row.count), row.outcome}) {
-          ImGui::TableNextColumn();
-          screen_text(layout, std::move(cell));
-        }
-      }
-      ImGui::EndTable();
-    }
-    ImGui::Separator();
-    const bool close = button("Close", layout.summary_close);
-    ImGui::End();
-    if (close) {
+    // Shown before any other account screen; closing it signs out.
+    if (render_deletion_summary(*a.deletion_summary, &a.settings->dialogs)) {
       a.deletion_summary.reset();
       a.sign_out_requested = true;
     }
+    layout.texts = a.settings->dialogs.texts;
+    layout.summary_close = a.settings->dialogs.summary_close;
     return;
   }
 
   // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
   if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.history->config.instrument_onboarding_seen &&
       !a.sign_in_open && !(in && c.identity()->needs_username)) {
-    namespace ip = shared::instrument_profile;
-    centred_window("##instrument_welcome", 604);
-    screen_text(layout, "What do you play?");
-    screen_text(layout, "Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can "
-                        "change this any time in Preferences.");
-    constexpr std::pair<ip::Instrument, const char*> kCards[] = {{ip::Instrument::Piano, "Piano"},
-                                                                 {ip::Instrument::Guitar, "Guitar"},
-                                                                 {ip::Instrument::Strings, "Violin & Strings"},
-                                                                 {ip::Instrument::Voice, "Voice"}};
-    for (std::size_t i = 0; i < std::size(kCards); ++i) {
-      const auto [instrument, label] = kCards[i];
-      if (i > 0) ImGui::SameLine(0, 12);
-      const bool on = a.instruments_picked.count(instrument) > 0;
-      if (ImGui::Selectable(label, on, 0, {142, 168})) {
-        if (on)
-          a.instruments_picked.erase(instrument);
-        else
-          a.instruments_picked.insert(instrument);
-      }
-      layout.instrument_cards.push_back(last_item());
-    }
-    theme::Rect skip_at, continue_at;
-    const bool skip = button("Skip for now", skip_at);
-    ImGui::SameLine();
-    const bool go = button("Continue", continue_at);
-    layout.instruments_skip = skip_at;
-    layout.instruments_continue = continue_at;
-    ImGui::End();
-    if (skip || go) {
-      // An empty pick counts as a skip: the profile becomes empty either way. The instrument's
-      // own tools come forward on the rail, and the seen flag and the profile are saved together.
-      const ip::InstrumentProfile profile = go ? std::exchange(a.instruments_picked, {}) : ip::InstrumentProfile{};
-      a.instruments_picked.clear();
-      set_instrument_profile(app, profile);
+    namespace iw = ui::instrument_welcome;
+    const iw::WelcomeChoice choice = iw::render(&layout.welcome);
+    if (!std::holds_alternative<std::monostate>(choice)) {
+      // A skip stores the empty profile; the seen flag and the profile are saved together.
+      const auto* chosen = std::get_if<iw::Chosen>(&choice);
       app.history->config.instrument_onboarding_seen = true;
-      app.history->save();
+      set_instrument_profile(app, chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
+      // The dashboard then shows the score library, where the instrument's starter scores lead.
+      if (app.library) app.library->ui.view = library::HubView::Library;
       f.request_repaint();
     }
     return;
   }
 
   if (in && c.identity()->needs_username) {
-    // Filled once per account from its user name, then left to the user.
-    if (a.username_seeded_for != c.identity()->email) {
-      a.username_seeded_for = c.identity()->email;
-      a.username_typed = c.identity()->username;
-    }
-    centred_window("##username_prompt", 380);
-    screen_text(layout, "Choose your name");
-    screen_text(layout,
-                "Teachers and other players use this name to find you and invite you to a room. It has to be yours alone.");
-    const std::string before = a.username_typed;
-    input("##username", a.username_typed);
-    const bool enter = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Enter, false);
-    if (a.username_typed != before) c.username_error.reset();
-    if (c.username_error)
-      screen_text(layout, *c.username_error);
-    else
-      screen_text(layout, std::string(shared::signup_rules::kUsernameProblem));
-    const bool allowed = !c.username_busy && !shared::signup_rules::username_problem(a.username_typed);
-    ImGui::BeginDisabled(!allowed);
-    const bool save = button("Continue", layout.username_save) || (enter && allowed);
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    const bool leave = button("Sign out", layout.username_sign_out);
-    ImGui::End();
-    if (save && allowed) c.set_username(shared::signup_rules::normalize_username(a.username_typed), app.repaint);
-    if (leave) a.sign_out_requested = true;
+    UsernamePromptState prompt{a.username_typed, a.username_seeded_for};
+    prompt.seed(*c.identity());
+    const std::string before = prompt.typed_name;
+    const UsernamePromptResult result = render_username_prompt(prompt, c.username_busy, c.username_error, layout);
+    // An edit takes an old refusal away at once.
+    if (prompt.typed_name != before) c.username_error.reset();
+    a.username_typed = prompt.typed_name;
+    a.username_seeded_for = prompt.seeded_for;
+    if (const auto* submit = std::get_if<username_prompt::Submit>(&result)) c.set_username(submit->name, app.repaint);
+    if (std::holds_alternative<username_prompt::SignOut>(result)) a.sign_out_requested = true;
     return;
   }
 
   if (a.banner) {
     const api::PendingInvitation inv = *a.banner;
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + 16}, ImGuiCond_Always, {0.5f, 0});
-    ImGui::SetNextWindowSize({460, 0});
-    ImGui::Begin("##invitation_banner", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoResize);
-    screen_text(layout, banner_text(inv));
-    const bool accept = button("Join", layout.banner_accept);
-    ImGui::SameLine();
-    const bool decline = button("Decline", layout.banner_decline);
-    ImGui::SameLine();
-    const bool dismiss = button("Later", layout.banner_dismiss);
-    ImGui::End();
-    if (accept || decline || dismiss) {
+    if (const auto answer = start_page::render_invitation_banner(inv, &layout.banner)) {
+      // Hiding leaves the invitation on the dashboard; an answer goes to a worker like every other
+      // account request.
       a.banner.reset();
       f.request_repaint();
+      if (*answer != start_page::InvitationAction::Hide)
+        answer_invitation(app, inv.id, *answer == start_page::InvitationAction::Accept);
     }
-    // Answered on a worker like every other account request.
-    if (accept || decline) answer_invitation(app, inv.id, accept);
+    layout.texts.push_back(start_page::invitation_sentence(inv, true));
   }
 }
 

@@ -111,12 +111,6 @@ void escape(PdfViewerApp& app, platform::shell::Frame& f, bool taken) {
   overlays::close_comment_window(app);
 }
 
-void open_preferences(PdfViewerApp& app) {
-  if (!app.ticks) return;
-  TicksState& t = *app.ticks;
-  if (!t.preferences_open && t.hooks.reset_preferences && !modals::any_open(app)) t.hooks.reset_preferences(app);
-  t.preferences_open = true;
-}
 
 void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q) {
   BoardState& b = *app.board;
@@ -165,7 +159,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ExportLibrary:
     case Command::ImportLibrary:
     case Command::ShowLibrary: library_window::carry_out_command(app, q.command); break;
-    case Command::OpenPreferences: open_preferences(app); break;
+    case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
         app.ticks->hooks.toggle_hands_free_pause(app,

@@ -231,6 +231,28 @@ std::vector<std::array<float, 4>> staff_boxes(const PdfViewerApp& app, std::uint
   return boxes;
 }
 
+void set_audition_enabled(PdfViewerApp& app, bool enabled) {
+  history::HistoryConfig& c = app.history->config;
+  if (c.enable_experimental_audition == enabled) return;
+  c.enable_experimental_audition = enabled;
+  app.history->save();
+  if (enabled || !app.board->tools) return;
+  Ops(app).clear_audition();
+  app.board->tools->page.audition.selection.reset();
+  app.board->tools->page.audition.drag.reset();
+  tools::ToolType& tool = app.chrome->current_tool;
+  if (tool == tools::ToolType::PassageAudition || tool == tools::ToolType::BarFixer) tool = tools::ToolType::None;
+}
+
+void retime_audition(PdfViewerApp& app) {
+  if (!app.board->tools) return;
+  BoardTools& t = *app.board->tools;
+  if (!t.page.audition.selection) return;
+  PassageAudition& a = *t.instruments->audition_passage;
+  a.player.reset();
+  a.waiting = *t.page.audition.selection;
+}
+
 void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);
   TickHooks& hooks = ticks::hooks(app);

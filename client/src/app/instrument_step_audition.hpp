@@ -71,6 +71,13 @@ std::optional<std::string> playing_tape(const PdfViewerApp& app);
 // Whether the passage is sounding (a player that is neither paused nor finished).
 bool playing(PdfViewerApp& app);
 
+// Stores whether the passage audition is offered, saving when it changed; turning it off stops
+// any audition and puts its tool (and the bar fixer's) down.
+void set_audition_enabled(PdfViewerApp& app, bool enabled);
+// The open passage, if any, is built again on the next frame from the settings as they stand
+// (its speed, tempo and note names), and plays from its start.
+void retime_audition(PdfViewerApp& app);
+
 // The passage audition's state (passage_audition_state.hpp), for the files that need no other
 // instrument tool's.
 PassageAudition& audition_state(PdfViewerApp& app);

@@ -24,6 +24,16 @@ if(TESSALINE_PYTHON3)
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_screen_check.py $<TARGET_FILE:tessaline>
                    ${TESSALINE_ROOT}/client/tests/fixtures/pdf/score-20.pdf)
   set_tests_properties(BoardFrame.StaffLinesOnScreenMatchMutool PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
+  # Control+comma opens the preferences in the real window, and a pedal key learned there is stored.
+  add_test(NAME BoardFrame.PreferencesLearnAPedalKeyInTheWindow
+           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_preferences_check.py $<TARGET_FILE:tessaline>
+                   ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
+  set_tests_properties(BoardFrame.PreferencesLearnAPedalKeyInTheWindow PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
+  # Each page of the preferences window in two themes, against pictures of our own.
+  add_test(NAME BoardFrame.PreferencesPagesMatchTheirPictures
+           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_preferences_pictures.py $<TARGET_FILE:tessaline>
+                   ${TESSALINE_ROOT}/score_reader/tests/fixtures/lilypond-tune.pdf)
+  set_tests_properties(BoardFrame.PreferencesPagesMatchTheirPictures PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
   # A stroke drawn with the pointer in the real window survives the autosave and a kill.
   add_test(NAME BoardFrame.StrokeDrawnInTheWindowIsKept
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_stroke_check.py $<TARGET_FILE:tessaline>

@@ -1,170 +1,377 @@
+// The preferences window: its frame, tabs and opening rule, the pure rules its pages draw from,
+// and the General, Display & Board and Account & Rooms pages. The other four pages are in
+// preferences_pages.cpp.
 #include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_controls.hpp"
 
+#include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/chrome/gui.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::app::preferences {
 
+namespace gs = shared::gesture;
+
+std::string_view tab_label(PreferencesPage page) {
+  switch (page) {
+    case PreferencesPage::General: return "General";
+    case PreferencesPage::Display: return "Display & Board";
+    case PreferencesPage::AutoPageTurn: return "Auto Page Turn";
+    case PreferencesPage::Tools: return "Tools & Markups";
+    case PreferencesPage::Pedal: return "Page Turner Pedal";
+    case PreferencesPage::Metronome: return "Metronome";
+    case PreferencesPage::Account: return "Account & Rooms";
+  }
+  return "";
+}
+
+std::array<KeyRow, 6> keyboard_rows() {
+  const std::string cmd = "Ctrl";
+  return {{{cmd + "+,", "Open Preferences"},
+           {cmd + "+Shift+A", "Pause or resume hands-free page turning"},
+           {"Page Up / Page Down", "Turn the page (a page-turner pedal sends these too)"},
+           {"Left / Right", "Turn the page back or forward"},
+           {"Up / Down", "Scroll a little; hold to glide"},
+           {"F11", "Fullscreen"}}};
+}
+
+std::string meter_text(float level, float mark) {
+  auto pct = [](float v) { return std::isfinite(v) ? static_cast<long>(std::lround(v * 100)) : 0L; };
+  return fmt::format("{}% \u00b7 fires at {}%", pct(level), pct(mark));
+}
+
+namespace {
+// A share of the window clamped to 5..100 % and rounded to a whole 5 %.
+float snapped_share(float share) { return std::round(std::clamp(share, 0.05f, 1.0f) * 20.0f) / 20.0f; }
+}  // namespace
+
+int scroll_slider_percent(float share) {
+  if (std::isnan(share)) return 30;
+  return static_cast<int>(std::lround(snapped_share(share) * 100.0f));
+}
+
+float scroll_share_from_slider(int percent) { return snapped_share(static_cast<float>(percent) / 100.0f); }
+
+float eyes_closed_mark(gs::GestureSensitivity s) {
+  constexpr float kMarks[] = {0.65f, 0.50f, 0.35f, 0.22f, 0.15f};
+  return kMarks[std::min<std::size_t>(static_cast<std::size_t>(s), 4)];
+}
+
+float lip_mark(gs::GestureSensitivity s) {
+  constexpr float kMarks[] = {0.55f, 0.40f, 0.25f, 0.12f, 0.05f};
+  return kMarks[std::min<std::size_t>(static_cast<std::size_t>(s), 4)];
+}
+
+std::string_view action_label(gs::NavAction a) {
+  switch (a) {
+    case gs::NavAction::PageDown: return "Page Down";
+    case gs::NavAction::PageUp: return "Page Up";
+    case gs::NavAction::ScrollDown: return "Scroll Down %";
+    case gs::NavAction::ScrollUp: return "Scroll Up %";
+    case gs::NavAction::Disabled: return "Disabled";
+  }
+  return "";
+}
+
+std::string_view sensitivity_label(gs::GestureSensitivity s) {
+  constexpr std::string_view kLabels[] = {"Low", "Medium", "High", "Ultra High", "Maximum"};
+  return kLabels[std::min<std::size_t>(static_cast<std::size_t>(s), 4)];
+}
+
+void raise_peak(float& peak, float reading) {
+  if (std::isnan(reading)) return;
+  if (std::isnan(peak) || reading > peak) peak = reading;
+}
+
+std::string head_reading_text(float tilt, shared::metronome::HeadSensitivity s, bool invert) {
+  const shared::metronome::HeadParams params = shared::metronome::head_params(s);
+  if (!std::isfinite(tilt)) tilt = 0;
+  const shared::head_tempo::HeadMeter m = shared::head_tempo::head_meter(params, tilt);
+  const long whole = std::lround(std::fabs(tilt));
+  std::string text = whole == 0 ? std::string("At rest") : fmt::format("{} {}\u00b0", tilt > 0 ? "Raised" : "Lowered", whole);
+  if (m.zone != 2) {
+    const bool raised = m.zone == 0;
+    text += (raised != invert) ? " \u00b7 faster" : " \u00b7 slower";
+  }
+  return text + fmt::format(" \u00b7 a step at {}\u00b0", static_cast<long>(std::lround(params.tilt_deg)));
+}
+
+std::string head_highest_text(float up, float down) {
+  auto whole = [](float v) { return std::isfinite(v) ? static_cast<long>(std::lround(v)) : 0L; };
+  return fmt::format("Highest {}\u00b0 up, {}\u00b0 down", whole(up), whole(down));
+}
+
+std::array<bool, 3> fingering_flags(std::uint8_t stored) {
+  if (stored >= 8) return {false, false, false};
+  return {(stored & 1) != 0, (stored & 2) != 0, (stored & 4) != 0};
+}
+
+std::uint8_t fingering_value(const std::array<bool, 3>& f) {
+  return static_cast<std::uint8_t>((f[0] ? 1 : 0) + (f[1] ? 2 : 0) + (f[2] ? 4 : 0));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Pages
+
+void general_page(PdfViewerApp& app) {
+  const Palette p = palette();
+  space(12);
+  theme::eyebrow("CRASH REPORTS");
+  space(4);
+  history::HistoryConfig& c = app.history->config;
+  if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) app.history->save();
+  hint("When Tessaline stops unexpectedly, a report of what it was doing is sent so the fault can be found. No "
+       "score, mark or recording goes with it.");
+  space(12);
+  theme::eyebrow("KEYBOARD");
+  space(4);
+  for (const KeyRow& row : keyboard_rows()) {
+    ImGui::PushID(row.keys.c_str());
+    theme::count_badge_tinted(row.keys, p.accent);
+    ImGui::SameLine(0, 8);
+    theme::label({std::string(row.does), 13, p.text});
+    ImGui::PopID();
+    space(4);
+  }
+}
+
 namespace {
 
-theme::Rect last_item() {
-  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
-
-// One on/off switch of the page; true when it was flipped this frame.
-bool page_switch(const char* label, bool& on, bool enabled, theme::Rect& where) {
-  ImGui::BeginDisabled(!enabled);
-  const bool flipped = ImGui::Checkbox(label, &on);
-  ImGui::EndDisabled();
-  where = last_item();
-  return flipped && enabled;
-}
-
-// The line under the acoustic switches: what the microphone is doing.
-std::pair<std::string, theme::Color32> acoustic_status(const PdfViewerApp& app, bool enabled, bool microphone) {
-  const theme::Tokens tk = theme::tokens();
-  if (!enabled) return {"Off \u2014 the microphone is not in use.", tk.text_muted};
-  const chrome::StandReading stand = chrome::stand_reading(app);
-  if (stand.state == chrome::ReadingState::NoNotation)
-    return {"On \u2014 but the open score has no notation the app can read, so page turning is not supported for it.",
-            tk.danger};
-  const theme::Color32 good = chrome::overlay_palette(theme::active_theme()).green;
-  if (!microphone) return {"On \u2014 the microphone opens when a score is open.", good};
-  if (stand.state == chrome::ReadingState::NotYet) return {"On \u2014 waiting for the score's notes to be read.", good};
-  return {"On \u2014 listening for the page's last lines.", good};
-}
-
-// Learning a pedal key: the next key pressed is bound (Escape or Tab cancel), then shown with
-// what it does.
-void pedal_section(PdfViewerApp& app, float wrap) {
-  const theme::Tokens tk = theme::tokens();
-  theme::eyebrow("PAGE-TURN PEDAL");
-  BoardState& b = *app.board;
-  if (ImGui::Button(b.learning_pedal ? "Press the Pedal\xe2\x80\xa6###learn_pedal" : "Learn Pedal###learn_pedal")) {
-    b.learning_pedal = !b.learning_pedal;
-    b.pedal_filter.release_all();
+// One row of chips after its label: a click makes that value current.
+template <class T, std::size_t N>
+void chip_row(std::string_view title, std::string_view tip, T& current,
+              const std::array<std::tuple<T, std::string_view, std::string_view>, N>& chips) {
+  ImGui::PushID(std::string(title).c_str());
+  chip_row_label(title).fancy_tooltip(tip);
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto& [value, label, chip_tip] = chips[i];
+    if (i > 0) ImGui::SameLine(0, 8);
+    theme::Response r = chip(label, value == current);
+    if (!chip_tip.empty()) r.fancy_tooltip(chip_tip);
+    if (r.clicked) current = value;
   }
-  if (!b.learned_key) return;
-  const auto action = app.history->config.pedal.action_for(*b.learned_key);
-  const std::string does =
-      action ? std::string(base::enum_names<shared::pedal::PedalAction>()[static_cast<std::size_t>(*action)])
-             : "nothing";
-  theme::label({"Learned " + shared::pedal::label(*b.learned_key) + ": " + does, 12, tk.text_muted}, wrap);
+  ImGui::PopID();
 }
 
-// The "Auto Page Turn" page: hands-free page turning's switch, then the acoustic page turn's
-// section with the sound check while it is on.
-void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
-  history::HistoryConfig& config = app.history->config;
-  const theme::Tokens tk = theme::tokens();
-  theme::eyebrow("HANDS-FREE PAGE TURNING");
-  // Not stored: every start of the application begins with it off.
-  bool& hands_free = app.bars->toolbox.strip.hands_free_enabled;
-  page_switch("Enable Hands-Free Page Turning", hands_free, true, w.hands_free_switch);
-  // The explanations wrap at the window's edge instead of running past it.
-  const float wrap = ImGui::GetContentRegionAvail().x;
-  theme::label({"Turns pages from head and face gestures seen by the camera. Not saved: it lasts this session.", 12,
-                tk.text_muted},
-               wrap);
+}  // namespace
 
-  ImGui::Dummy(ImVec2(1, 12));
-  pedal_section(app, wrap);
-
-  ImGui::Dummy(ImVec2(1, 12));
-  theme::eyebrow("ACOUSTIC PAGE TURN");
-  ImGui::Dummy(ImVec2(1, 4));
-  acoustic_turn::AcousticTurnPrefs& acoustic = config.acoustic_turn;
-  if (page_switch("Enable Acoustic Page Turn (Experimental)", acoustic.config.enabled, true, w.acoustic_switch))
-    app.history->save();
-  if (page_switch("Show Status on the Board", acoustic.show_status, acoustic.config.enabled, w.status_switch))
-    app.history->save();
-  chrome::PageTurnServices& listener = *app.chrome->page_turn;
-  const auto [status, ink] = acoustic_status(app, acoustic.config.enabled, listener.microphone_running());
-  theme::label({status, 13, ink}, wrap);
-  theme::label({"Listens as you play and turns the page a beat before its end, following the notes the app read from "
-                "the score. A tap, a key or the pedal always turns at once. Needs a score with notation drawn in it, "
-                "not a scan.",
-                12, tk.text_muted},
-               wrap);
-  theme::label({"\U0001F512 Privacy: what the microphone hears is read live, in memory, on this computer. It is never "
-                "recorded, saved or sent.",
-                12, tk.text_muted},
-               wrap);
-  if (!acoustic.config.enabled) return;
-
-  const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();
-  bool start_stop = false;
-  // The sound check's instrument is the one the hidden bars sound with: a fixed choice, else the
-  // classical guitar.
-  namespace sa = shared::score_audio;
-  const auto* fixed = std::get_if<sa::choice::Fixed>(&config.hidden_bar_instrument);
-  const uint8_t instrument = fixed ? static_cast<uint8_t>(fixed->instrument) : 0;
-  if (const auto chosen = chrome::show_sound_check_panel(app.chrome->registry, instrument, reading.has_value(), reading,
-                                                         start_stop, theme::active_theme())) {
-    config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
+void display_page(PdfViewerApp& app) {
+  history::HistoryConfig& c = app.history->config;
+  space(12);
+  theme::eyebrow("THEME");
+  space(4);
+  if (const auto picked = theme::theme_picker_row(c.theme)) {
+    // The style follows the stored theme before the next frame (fonts cannot be rebuilt
+    // inside one).
+    c.theme = *picked;
     app.history->save();
   }
-  if (!start_stop) return;
-  if (reading) {
-    listener.stop_sound_check();
-  } else if (auto started = listener.start_sound_check(); !started) {
-    show_toast(*app.board, started.error());
+  space(12);
+  space(12);
+  theme::eyebrow("BOARD");
+  space(4);
+  ui::RailState& rails = *app.rails;
+  // The live flags the chrome reads, copied into the settings on every change.
+  auto live = [&](const char* label, bool& flag, bool& stored) {
+    if (toggle_switch(flag, label).changed) {
+      stored = flag;
+      app.history->save();
+    }
+  };
+  live("Tool Settings", rails.tool_settings_shown, c.show_tool_settings);
+  live("Tip Bar", rails.tip_bar_shown, c.show_tip_bar);
+  bool cursor = c.tool_cursor;
+  if (toggle_switch(cursor, "Tool Cursor").changed && cursor != c.tool_cursor) {
+    c.tool_cursor = cursor;
+    app.history->save();
+  }
+  live("Page Controls", rails.bottom_bar_shown, c.show_bottom_bar);
+  space(8);
+  using tools::markup_access::MarkupRecency;
+  using tools::markup_access::MarkupView;
+  tools::markup_access::ScoreFilter& filter = app.chrome->score_filter;
+  chip_row<MarkupView, 4>("Score View", "Whose marks the score shows. Not saved: it lasts this session.", filter.view,
+                          {{{MarkupView::All, "All", "All"},
+                            {MarkupView::Mine, "Mine", "Mine Only"},
+                            {MarkupView::Others, "Others", "Others Only"},
+                            {MarkupView::Clean, "Clean", "Clean Score"}}});
+  space(4);
+  chip_row<MarkupRecency, 4>("Recency",
+                             "How recent the marks the score shows are. Not saved: it lasts this session.",
+                             filter.recency,
+                             {{{MarkupRecency::Any, "All", "All Time"},
+                               {MarkupRecency::Today, "Today", "Today (24h)"},
+                               {MarkupRecency::Week, "7 Days", "Last 7 Days"},
+                               {MarkupRecency::Archive, "Archive", "Older than 30 Days"}}});
+  space(4);
+  using sync::MarkupArrivalFlashStyle;
+  MarkupArrivalFlashStyle flash = c.markup_arrival_flash_style;
+  chip_row<MarkupArrivalFlashStyle, 3>(
+      "Markup Flash",
+      "Collaborative Markup Flash: how a collaborator's new mark is shown. Vibrant flashes the screen's edge and the "
+      "mark, Subtle the mark only.",
+      flash,
+      {{{MarkupArrivalFlashStyle::vibrant, "Vibrant", ""},
+        {MarkupArrivalFlashStyle::subtle, "Subtle", ""},
+        {MarkupArrivalFlashStyle::off, "Off", ""}}});
+  if (flash != c.markup_arrival_flash_style) {
+    c.markup_arrival_flash_style = flash;
+    app.history->save();
   }
 }
+
+void account_page(PdfViewerApp& app) {
+  space(12);
+  theme::eyebrow("ACCOUNT");
+  space(4);
+  hint("Your account and signing out are on the start screen: the \"Settings\" chip beside your name opens them.");
+  space(12);
+  theme::eyebrow("ROOMS");
+  space(4);
+  hint("Who can edit a room is set when you share it, from Collaboration \u25b8 Share Room.");
+  space(12);
+  rooms::blocked_people_section(app);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The window
+
+void open(PdfViewerApp& app) {
+  if (!app.ticks) return;
+  TicksState& t = *app.ticks;
+  if (!t.preferences_open && t.hooks.reset_preferences) t.hooks.reset_preferences(app);
+  t.preferences_open = true;
+}
+
+bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
+
+void seed(PdfViewerApp& app) {
+  TickHooks& hooks = app.ticks->hooks;
+  // Ctrl+Shift+A: the camera's pause, or, with hands-free page turning off, how to turn it on.
+  hooks.toggle_hands_free_pause = [](PdfViewerApp& a, double now_s) {
+    toolbox::ToolboxState& t = a.bars->toolbox;
+    t.hands_free.toggle_pause(t.strip.hands_free_enabled, now_s);
+  };
+  hooks.reset_preferences = [](PdfViewerApp& a) {
+    if (!a.chrome) return;
+    a.chrome->preferences.gesture_peaks = {};
+    a.chrome->preferences.head_peaks = {};
+  };
+}
+
+namespace {
 
 void close(PdfViewerApp& app) {
   app.ticks->preferences_open = false;
   if (app.bars) app.bars->toolbox.strip.preferences_open = false;
 }
 
-}  // namespace
-
-bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
-
-void seed(PdfViewerApp& app) {
-  TickHooks& hooks = app.ticks->hooks;
-  // Cmd+Shift+A: the camera's pause, or, with hands-free page turning off, how to turn it on.
-  hooks.toggle_hands_free_pause = [](PdfViewerApp& a, double now_s) {
-    toolbox::ToolboxState& t = a.bars->toolbox;
-    t.hands_free.toggle_pause(t.strip.hands_free_enabled, now_s);
-  };
+void draw_page(PdfViewerApp& app, PreferencesPage page) {
+  switch (page) {
+    case PreferencesPage::General: general_page(app); break;
+    case PreferencesPage::Display: display_page(app); break;
+    case PreferencesPage::AutoPageTurn: auto_page_turn_page(app); break;
+    case PreferencesPage::Tools: tools_page(app); break;
+    case PreferencesPage::Pedal: pedal_settings_page(app); break;
+    case PreferencesPage::Metronome: metronome_settings_page(app); break;
+    case PreferencesPage::Account: account_page(app); break;
+  }
 }
 
+}  // namespace
+
 void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.chrome || !app.ticks || !app.bars || !app.history || !app.board) return;
-  if (app.bars->toolbox.strip.preferences_open) app.ticks->preferences_open = true;
+  if (!app.chrome || !app.ticks || !app.bars || !app.history || !app.board || !f.imgui()) return;
+  // The gear asks through the toolbox; it opens the window as Ctrl+, does.
+  if (app.bars->toolbox.strip.preferences_open) open(app);
   if (!app.ticks->preferences_open) return;
   chrome::PreferencesWindowState& w = app.chrome->preferences;
+  const Palette p = palette();
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 2}, ImGuiCond_Always,
                           {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({std::min(640.0f, vp->WorkSize.x - 24), std::min(520.0f, vp->WorkSize.y - 24)});
-  bool open = true;
-  ImGui::Begin("Preferences", &open,
-               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize |
-                   ImGuiWindowFlags_NoMove);
+  ImGui::SetNextWindowSize({660, 500});
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
+  ImGui::Begin("Preferences", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                   ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   w.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  auto_page_turn_page(app, w);
-  ImGui::Dummy({0, 16});
-  rooms::blocked_people_section(app);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRectFullScreen();
+  theme::paint(dl, theme::ShadowShape{w.window, frame.rounding, frame.shadow_offset, frame.shadow_blur,
+                                      frame.shadow_spread, frame.shadow_color});
+  theme::paint(dl, theme::RectShape{w.window, frame.rounding, frame.fill, frame.outline});
+  dl->PopClipRect();
+
+  // Header: the title on the left, the close button at the right end.
+  theme::label({"Preferences", 20, p.strong});
+  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 34);
+  ImGui::PushID("preferences_close");
+  const bool close_clicked = theme::icon_button_sized(theme::icon_close, p.muted, 34).fancy_tooltip("Close (Esc)").clicked;
+  ImGui::PopID();
+  // The rule under the header.
+  {
+    const ImVec2 c = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    theme::paint(dl, theme::LineShape{{c.x, c.y}, {c.x + width, c.y}, {1, p.border}});
+    space(1);
+  }
+  space(8);
+
+  w.drawn.clear();
+  record_controls(&w.drawn);
+  ImGui::BeginGroup();
+  ImGui::BeginChild("##preferences_tabs", ImVec2(160, 0), false, ImGuiWindowFlags_NoBackground);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  for (std::uint8_t i = 0; i < kPageCount; ++i) {
+    const auto page = static_cast<PreferencesPage>(i);
+    if (tab_button(tab_label(page), w.page == i).clicked) w.page = i;
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+  ImGui::EndGroup();
+  ImGui::SameLine(0, 6);
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine(0, 6);
+  // One scrolled column per page, so each keeps its own scroll.
+  const std::uint8_t shown = std::min<std::uint8_t>(w.page, kPageCount - 1);
+  ImGui::PushID(shown);
+  ImGui::BeginChild("##preferences_page", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  ImGui::PushItemWidth(-1);
+  draw_page(app, static_cast<PreferencesPage>(shown));
+  ImGui::PopItemWidth();
+  ImGui::EndChild();
+  ImGui::PopID();
+  record_controls(nullptr);
   ImGui::End();
-  if (!open || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close(app);
+  // Escape ends the learning of a pedal key without closing the window.
+  const bool learning = std::exchange(w.learning_seen, app.board->learning_pedal) || app.board->learning_pedal;
+  if (close_clicked || (!learning && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) close(app);
   f.request_repaint();
 }
 

@@ -212,7 +212,8 @@ class AuthController {
   // --- fields the account screens read ---
   AuthState state = state::SignedOut{};
   api::Providers providers;
-  std::string last_provider = "google";
+  // The provider of the last browser sign-in; none before the first.
+  std::optional<std::string> last_provider;
   std::optional<Instant> verification_sent_at;
   std::optional<Instant> reset_code_sent_at;
   std::vector<PendingInvitation> invitations;

@@ -298,8 +298,10 @@ void AuthController::begin_sign_in(std::string provider, Repaint repaint) {
 }
 
 void AuthController::reopen_sign_in(Repaint repaint) {
+  // Without a provider ever chosen there is no browser sign-in to start again.
+  if (!last_provider) return;
   state = state::SignedOut{};
-  begin_sign_in(last_provider, std::move(repaint));
+  begin_sign_in(*last_provider, std::move(repaint));
 }
 
 void AuthController::fetch_providers(Repaint repaint) {

@@ -1,6 +1,8 @@
 #pragma once
 // The chrome's share of the application object: the registries and motion of the current frame,
 // and the pending generic toast.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +32,24 @@ struct HistoryConfig;
 namespace client::chrome {
 
 // The preferences window's own state (none of it is saved).
+// A tab, switch or chip of the preferences window as a frame drew it, and whether it was on.
+struct DrawnControl {
+  std::string label;
+  Rect rect;
+  bool on = false;
+};
+
 struct PreferencesWindowState {
-  // Where the window and its switches were drawn last (for pointer scripts).
+  // The tab shown (a page's one-byte value; Auto Page Turn at start), kept while the program runs.
+  std::uint8_t page = 2;
+  // The highest levels the live meters saw since the window opened: eyes closed, lips left and
+  // lips right; and the highest head tilts up and down.
+  std::array<float, 3> gesture_peaks{};
+  std::array<float, 2> head_peaks{};
+  // Whether a pedal key was being learned in the last frame (its Escape is the learning's).
+  bool learning_seen = false;
+  // Where the window, its tabs, switches and chips were drawn last, by label (for pointer scripts).
+  std::vector<DrawnControl> drawn;
   Rect window, hands_free_switch, acoustic_switch, status_switch;
 };
 

@@ -10,6 +10,7 @@
 #include "imgui.h"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/start_page/dialogs.hpp"
+#include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/start_page/page_frame.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/toolkit_window.hpp"
@@ -43,29 +44,12 @@ void invitations_card(Frame& f, float pad) {
   if (!f.view.invitations || f.view.invitations->empty()) return;
   theme::card("invitations", [&] {
     card_heading(f, theme::icon_person, "Invitations");
-    const theme::Tokens t = theme::tokens();
-    for (const auto& inv : *f.view.invitations) {
-      ImGui::PushID(static_cast<int>(inv.id));
-      std::string room = inv.room_name && !trim(*inv.room_name).empty() ? *inv.room_name : inv.room_code;
-      const std::string line = fmt::format("{} invited you to {}", inv.from, room);
-      theme::label({bidi::bidi_reshape(line), 13, t.text});
-      f.layout.texts.push_back(line);
-      bool busy = f.view.answering &&
-                  std::find(f.view.answering->begin(), f.view.answering->end(), inv.id) != f.view.answering->end();
-      StartLayout::Invite where{inv.id, {}, {}};
-      ImGui::SameLine(0, 12);
-      ImGui::BeginDisabled(busy);
-      const theme::Response accept = theme::primary_small("Accept");
-      ImGui::SameLine(0, 8);
-      const theme::Response decline = theme::secondary_compact("Decline");
-      ImGui::EndDisabled();
-      where.accept = accept.rect;
-      where.decline = decline.rect;
-      if (accept.clicked && !busy) set_action(f.action, act::AnswerInvitation{inv.id, true});
-      if (decline.clicked && !busy) set_action(f.action, act::AnswerInvitation{inv.id, false});
-      f.layout.invitations.push_back(where);
-      ImGui::PopID();
-    }
+    std::vector<InvitationRects> drawn;
+    const std::vector<std::int64_t> none;
+    const auto answer = render_invitations(*f.view.invitations, f.view.answering ? *f.view.answering : none, &drawn);
+    for (const InvitationRects& r : drawn) f.layout.invitations.push_back({r.id, r.accept, r.decline});
+    for (const auto& inv : *f.view.invitations) f.layout.texts.push_back(invitation_sentence(inv, false));
+    if (answer) set_action(f.action, act::AnswerInvitation{answer->id, answer->action == InvitationAction::Accept});
     if (pad > 0) ImGui::Dummy({0, pad});
   });
   ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});

@@ -56,6 +56,20 @@ void PedalConfig::unbind(const StandardPedalKey& key) {
   std::erase_if(key_bindings, [&](const PedalBinding& b) { return b.first == key; });
 }
 
+std::string_view label(PedalAction action) {
+  switch (action) {
+    case PedalAction::NextPage: return "Next Page";
+    case PedalAction::PreviousPage: return "Previous Page";
+    case PedalAction::NextHalfPage: return "Next Half-Page";
+    case PedalAction::PreviousHalfPage: return "Previous Half-Page";
+    case PedalAction::FirstPage: return "First Page";
+    case PedalAction::LastPage: return "Last Page";
+    case PedalAction::ToggleMetronome: return "Metronome";
+    case PedalAction::None: return "Nothing";
+  }
+  return "Nothing";
+}
+
 std::string label(const StandardPedalKey& key) {
   static constexpr const char* kNames[] = {"Page Down",  "Page Up", "Down Arrow", "Up Arrow", "Right Arrow",
                                            "Left Arrow", "Space",   "Enter",      "Backspace"};

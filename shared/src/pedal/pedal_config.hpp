@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -58,6 +59,9 @@ enum class PedalAction {
 };
 TESSALINE_ENUM(PedalAction, NextPage, PreviousPage, NextHalfPage, PreviousHalfPage, FirstPage, LastPage,
                ToggleMetronome, None)
+
+// "Next Page", "Previous Half-Page", "Metronome", "Nothing".
+std::string_view label(PedalAction action);
 
 // "Page Down", "Key 'Q'" (the character in full upper case, so ß shows as 'SS'), "Key code 70".
 std::string label(const StandardPedalKey& key);

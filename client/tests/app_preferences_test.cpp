@@ -1,0 +1,317 @@
+// The preferences window through the application over a blank score: Ctrl+, opens it on its
+// first tab, a tab click shows its page in the same frame, the meters' peaks start again on each
+// opening, and the pages' changes are in the settings file at once, as Python's json module reads
+// it. The pure rules the pages draw from are checked by tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/history/history.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+namespace pr = preferences;
+
+sh::Harness& prefs_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class PreferencesWindowTest : public frame_testing::BlankScoreApp {
+ protected:
+  PreferencesWindowTest() : BlankScoreApp(prefs_harness(), 1) {}
+
+  chrome::PreferencesWindowState& w() { return app->chrome->preferences; }
+  void frames(int n = 2) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  }
+  void open_window() {
+    h.tap_key(sh::Key::Comma, ctrl());
+    frames();
+    ASSERT_TRUE(pr::is_open(*app));
+  }
+  const chrome::DrawnControl* drawn(std::string_view label) const {
+    for (const auto& c : app->chrome->preferences.drawn)
+      if (c.label == label) return &c;
+    return nullptr;
+  }
+  // A click on a control the last frame drew, in one frame, then a frame to settle.
+  void click(std::string_view label) {
+    const chrome::DrawnControl* c = drawn(label);
+    ASSERT_NE(c, nullptr) << "not drawn: " << label;
+    // Below the window's edge: the page scrolls in its column until the control shows.
+    for (int i = 0; i < 60 && c && c->rect.max.y > w().window.max.y - 24; ++i) {
+      h.move_pointer({w().window.max.x - 120, w().window.center().y});
+      h.scroll({0, -2});
+      h.run_frame(*app);
+      c = drawn(label);
+    }
+    ASSERT_NE(c, nullptr) << "not drawn: " << label;
+    const theme::Vec2 at = c->rect.center();
+    h.move_pointer({at.x, at.y});
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    h.release();
+    h.run_frame(*app);
+    h.run_frame(*app);
+  }
+  void show(std::string_view tab) {
+    click(tab);
+    frames(1);
+  }
+  static sh::Modifiers ctrl() {
+    sh::Modifiers m;
+    m.ctrl = true;
+    return m;
+  }
+  // What Python's json module reads of the settings file at `expression` (of the parsed `d`).
+  std::string python_reads(const std::string& expression) const {
+    const std::filesystem::path script = settings.path() / "read_settings.py";
+    std::ofstream(script) << "import json, sys\nd = json.load(open(sys.argv[1]))\nprint(json.dumps(" << expression
+                          << "))\n";
+    const std::string command = "python3 '" + script.string() + "' '" + app->history->path.string() + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "(python3 did not start)";
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    ::pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+};
+
+TEST_F(PreferencesWindowTest, CtrlCommaOpensOnAutoPageTurnAndATabShowsItsPageInTheSameFrame) {
+  open_window();
+  ASSERT_NE(drawn("Auto Page Turn"), nullptr);
+  EXPECT_TRUE(drawn("Auto Page Turn")->on) << "the first opening shows Auto Page Turn";
+  EXPECT_NE(drawn("Enable Hands-Free Page Turning"), nullptr);
+  for (std::uint8_t i = 0; i < pr::kPageCount; ++i)
+    EXPECT_NE(drawn(pr::tab_label(static_cast<pr::PreferencesPage>(i))), nullptr) << int(i);
+  EXPECT_FLOAT_EQ(w().window.width(), 660.0f);
+  EXPECT_FLOAT_EQ(w().window.height(), 500.0f);
+
+  // The frame of the click already draws the new page under the tab column.
+  const chrome::DrawnControl* tools = drawn("Tools & Markups");
+  ASSERT_NE(tools, nullptr);
+  const theme::Vec2 at = tools->rect.center();
+  h.move_pointer({at.x, at.y});
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frame(*app);
+  EXPECT_NE(drawn("Hide string numbers"), nullptr) << "the Tools page is drawn in the click's frame";
+  frames(1);
+  EXPECT_TRUE(drawn("Tools & Markups")->on) << "highlighted from the next frame";
+  EXPECT_FALSE(drawn("Auto Page Turn")->on) << "one tab highlighted";
+
+  // Closed and opened again: the tab stays; Escape closes.
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_FALSE(pr::is_open(*app));
+  open_window();
+  EXPECT_TRUE(drawn("Tools & Markups")->on) << "reopens on the last tab";
+}
+
+TEST_F(PreferencesWindowTest, ThePeaksStartAgainOnlyWhenAClosedWindowOpens) {
+  open_window();
+  w().gesture_peaks = {0.5f, 0.6f, 0.7f};
+  w().head_peaks = {9, 4};
+  h.tap_key(sh::Key::Comma, ctrl());  // already open
+  frames();
+  EXPECT_FLOAT_EQ(w().gesture_peaks[2], 0.7f) << "opening an open window changes nothing";
+  EXPECT_FLOAT_EQ(w().head_peaks[0], 9);
+  h.tap_key(sh::Key::Escape);
+  frames();
+  open_window();
+  EXPECT_EQ(w().gesture_peaks, (std::array<float, 3>{0, 0, 0}));
+  EXPECT_EQ(w().head_peaks, (std::array<float, 2>{0, 0}));
+}
+
+TEST_F(PreferencesWindowTest, EveryPageSavesItsChangeAtOnceAsJsonReadersSeeIt) {
+  open_window();
+  // Display & Board: a switch and a stored chip row.
+  show("Display & Board");
+  click("Tool Cursor");
+  EXPECT_EQ(python_reads("d['tool_cursor']"), "false");
+  click("Subtle");
+  EXPECT_EQ(python_reads("d['markup_arrival_flash_style']"), "\"subtle\"");
+  // "Score View" lasts the session only: the file has no key for it.
+  click("Mine");
+  EXPECT_EQ(app->chrome->score_filter.view, tools::markup_access::MarkupView::Mine);
+  EXPECT_EQ(python_reads("[k for k in d if 'view' in k.lower() and 'page_view' not in k]"), "[]");
+
+  // General: the crash-report consent, off until turned on.
+  show("General");
+  EXPECT_EQ(python_reads("d['send_crash_reports']"), "false");
+  click("Send crash reports");
+  EXPECT_EQ(python_reads("d['send_crash_reports']"), "true");
+
+  // Tools & Markups: a filter of 9 reads as nothing hidden; one switch stores 4.
+  app->history->config.guitar_fingering_filter = 9;
+  show("Tools & Markups");
+  EXPECT_FALSE(drawn("Hide left hand (1\u20134, 0)")->on);
+  EXPECT_FALSE(drawn("Hide string numbers")->on);
+  click("Hide string numbers");
+  EXPECT_EQ(python_reads("d['guitar_fingering_filter']"), "4");
+  // A stored speed of 5.0 is 3.0 once clamped: no chip is selected; "1.0x" stores 1.0.
+  app->history->config.audition_speed = 5.0f;
+  frames(1);
+  for (const char* chip : {"0.5x", "0.75x", "1.0x", "1.25x", "1.5x"}) {
+    ASSERT_NE(drawn(chip), nullptr) << chip;
+    EXPECT_FALSE(drawn(chip)->on) << chip;
+  }
+  click("1.0x");
+  EXPECT_EQ(python_reads("d['audition_speed']"), "1.0");
+
+  // Auto Page Turn: the switch lasts the session; the chip of a scroll share is stored.
+  show("Auto Page Turn");
+  click("Enable Hands-Free Page Turning");
+  EXPECT_EQ(python_reads("list(d['hands_free'].keys())"), "[\"config\"]") << "the switch is never written";
+  click("50%");
+  EXPECT_EQ(python_reads("d['hands_free']['config']['mapping']['scroll_percent']"), "0.5");
+  EXPECT_EQ(python_reads("list(d['hands_free']['config']['mapping'].keys())"),
+            "[\"long_blink\", \"lip_right\", \"lip_left\", \"invert_lips\", \"scroll_percent\"]");
+
+  // Metronome: with no glow colour "Follow theme" is on; the theme's own colour picked as a
+  // swatch is stored all the same, and "Follow theme" is off then.
+  show("Metronome");
+  EXPECT_TRUE(drawn("Follow theme")->on);
+  EXPECT_FALSE(drawn("Gold")->on) << "no swatch is ringed";
+  click("Gold");
+  EXPECT_EQ(python_reads("d['metronome']['glow_color']"), "[218, 165, 32]");
+  EXPECT_FALSE(drawn("Follow theme")->on);
+  EXPECT_TRUE(drawn("Gold")->on);
+  click("Medium");
+  click("High");
+  EXPECT_EQ(python_reads("d['metronome']['head_sensitivity']"), "\"High\"");
+}
+
+TEST_F(PreferencesWindowTest, LearningAPedalKeyAddsItAndResetBringsBackTheFactoryMapping) {
+  open_window();
+  show("Page Turner Pedal");
+  const std::size_t factory = app->history->config.pedal.key_bindings.size();
+  EXPECT_EQ(factory, 7u);
+
+  struct Case {
+    const char* name;
+    sh::Key key;
+    std::size_t rows;
+    std::string learned;  // the key's label, empty when nothing is learned
+  };
+  for (const Case& c : {Case{"space is bound already", sh::Key::Space, 7, "Space"},
+                        Case{"q is new", sh::Key::Q, 8, "Key 'Q'"},
+                        Case{"escape cancels", sh::Key::Escape, 8, ""}}) {
+    SCOPED_TRACE(c.name);
+    app->board->learned_key.reset();
+    frames(1);
+    click("Learn Pedal");
+    ASSERT_TRUE(app->board->learning_pedal);
+    h.tap_key(c.key);
+    frames();
+    EXPECT_FALSE(app->board->learning_pedal);
+    EXPECT_TRUE(pr::is_open(*app)) << "the key is the learning's, not the window's";
+    EXPECT_EQ(app->history->config.pedal.key_bindings.size(), c.rows);
+    if (c.learned.empty()) {
+      EXPECT_FALSE(app->board->learned_key);
+    } else {
+      ASSERT_TRUE(app->board->learned_key);
+      EXPECT_EQ(shared::pedal::label(*app->board->learned_key), c.learned);
+    }
+  }
+  EXPECT_EQ(python_reads("d['pedal']['key_bindings'][-1]"), "[{\"Char\": \"q\"}, \"NextPage\"]");
+
+  app->history->config.pedal.debounce_ms = 900;
+  click("Remove");
+  EXPECT_EQ(app->history->config.pedal.key_bindings.size(), 7u) << "the first row is removed";
+  click("Reset to Factory Defaults");
+  EXPECT_EQ(python_reads("len(d['pedal']['key_bindings'])"), "7");
+  EXPECT_EQ(python_reads("d['pedal']['debounce_ms']"), "450");
+  EXPECT_EQ(python_reads("[d['pedal'][k] for k in ('enabled','suppress_key_repeat','visual_feedback')]"),
+            "[true, true, true]");
+}
+
+// ------------------------------------------------------------------------------------------------
+// The pure rules
+
+TEST(PreferencesRules, MeterLabelsRoundAndNeverClamp) {
+  struct Case {
+    float level, mark;
+    const char* want;
+  } cases[] = {{0.374f, 0.5f, "37% \u00b7 fires at 50%"},
+               {1.4f, 0.5f, "140% \u00b7 fires at 50%"},
+               {0.0f, 0.15f, "0% \u00b7 fires at 15%"},
+               {0.995f, 0.05f, "100% \u00b7 fires at 5%"}};
+  for (const Case& c : cases) EXPECT_EQ(pr::meter_text(c.level, c.mark), c.want) << c.level;
+}
+
+TEST(PreferencesRules, TheScrollSliderSnapsToFivePercentAndANanShowsThirty) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Shown {
+    float share;
+    int percent;
+  } shown[] = {{0.35f, 35}, {nan, 30}, {0.33f, 35}, {0.01f, 5}, {2.0f, 100}, {0.3f, 30}};
+  for (const Shown& c : shown) EXPECT_EQ(pr::scroll_slider_percent(c.share), c.percent) << c.share;
+  struct Stored {
+    int percent;
+    float share;
+  } stored[] = {{35, 0.35f}, {5, 0.05f}, {100, 1.0f}, {0, 0.05f}};
+  for (const Stored& c : stored) EXPECT_FLOAT_EQ(pr::scroll_share_from_slider(c.percent), c.share) << c.percent;
+}
+
+TEST(PreferencesRules, HeadTextsNameTheTiltItsDirectionAndTheStep) {
+  using shared::metronome::HeadSensitivity;
+  struct Case {
+    float tilt;
+    HeadSensitivity s;
+    bool invert;
+    const char* want;
+  } cases[] = {
+      {0.4f, HeadSensitivity::Medium, false, "At rest \u00b7 a step at 12\u00b0"},
+      {0.6f, HeadSensitivity::Medium, false, "Raised 1\u00b0 \u00b7 a step at 12\u00b0"},
+      {14.0f, HeadSensitivity::Medium, false, "Raised 14\u00b0 \u00b7 faster \u00b7 a step at 12\u00b0"},
+      {14.0f, HeadSensitivity::Medium, true, "Raised 14\u00b0 \u00b7 slower \u00b7 a step at 12\u00b0"},
+      {-9.0f, HeadSensitivity::High, false, "Lowered 9\u00b0 \u00b7 slower \u00b7 a step at 8\u00b0"},
+      {-9.0f, HeadSensitivity::Low, true, "Lowered 9\u00b0 \u00b7 a step at 18\u00b0"},
+      {std::numeric_limits<float>::infinity(), HeadSensitivity::Low, false, "At rest \u00b7 a step at 18\u00b0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pr::head_reading_text(c.tilt, c.s, c.invert), c.want) << c.tilt;
+  EXPECT_EQ(pr::head_highest_text(9.4f, 3.6f), "Highest 9\u00b0 up, 4\u00b0 down");
+  // A tilt of 45 degrees reaches the end of the meter: clamped at 30.
+  EXPECT_FLOAT_EQ(shared::head_tempo::head_meter(shared::metronome::head_params(HeadSensitivity::Medium), 45).angle, 1.0f);
+}
+
+TEST(PreferencesRules, FingeringFiltersAndGestureMarks) {
+  EXPECT_EQ(pr::fingering_flags(9), (std::array<bool, 3>{false, false, false})) << "8 and above: nothing hidden";
+  EXPECT_EQ(pr::fingering_flags(5), (std::array<bool, 3>{true, false, true}));
+  EXPECT_EQ(pr::fingering_value({false, false, true}), 4);
+  EXPECT_EQ(pr::fingering_value({true, true, true}), 7);
+  using shared::gesture::GestureSensitivity;
+  EXPECT_FLOAT_EQ(pr::lip_mark(GestureSensitivity::Maximum), 0.05f);
+  EXPECT_FLOAT_EQ(pr::lip_mark(GestureSensitivity::Low), 0.55f);
+  EXPECT_FLOAT_EQ(pr::eyes_closed_mark(GestureSensitivity::UltraHigh), 0.22f);
+  float peak = 0.2f;
+  pr::raise_peak(peak, std::numeric_limits<float>::quiet_NaN());
+  pr::raise_peak(peak, 0.1f);
+  EXPECT_FLOAT_EQ(peak, 0.2f);
+  pr::raise_peak(peak, 0.3f);
+  EXPECT_FLOAT_EQ(peak, 0.3f);
+}
+
+}  // namespace
+}  // namespace client::app
