@@ -269,11 +269,14 @@ TEST_F(TspakTest, ExportEdges) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(read(root / "keep.tspak"), "previous");
   EXPECT_FALSE(fs::exists(root / "keep.tspak.part"));
-  // A part file that cannot be created fails before anything is written.
+  // A part name something else holds is left alone: the archive goes through a temporary of
+  // its own. A part file that cannot be created at all fails before anything is written.
   fs::create_directories(root / "dir.tspak.part");
-  EXPECT_FALSE(export_library_to_path(empty, root / "dir.tspak", {}, reader(), sidecars()));
+  EXPECT_TRUE(export_library_to_path(empty, root / "dir.tspak", {}, reader(), sidecars()));
   EXPECT_TRUE(fs::is_directory(root / "dir.tspak.part"));
-  EXPECT_FALSE(fs::exists(root / "dir.tspak"));
+  EXPECT_TRUE(fs::is_regular_file(root / "dir.tspak"));
+  EXPECT_FALSE(export_library_to_path(empty, root / "no folder" / "x.tspak", {}, reader(), sidecars()));
+  EXPECT_FALSE(fs::exists(root / "no folder"));
 }
 
 TEST(TspakNames, DisplayNamesEntriesAndFolders) {

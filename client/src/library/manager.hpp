@@ -20,6 +20,7 @@
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/metadata.hpp"
+#include "shared/src/platform/platform.hpp"
 
 namespace client::library {
 
@@ -71,7 +72,7 @@ struct ManagerServices {
   // The sample scores to offer; none: the built-in ones, read on first use.
   std::optional<std::vector<EmbeddedSample>> samples;
   // Written into the header of the library archives this program exports.
-  std::string app_version = "0.1.0";
+  std::string app_version = std::string(shared::platform::kClientVersion);
 };
 
 class LibraryManager {

@@ -79,6 +79,7 @@ struct Resynced {
 struct ZipImported {
   std::string zip_path;
   base::Result<std::vector<std::pair<lib::ScoreRecord, std::string>>> records;
+  uint64_t left_out = 0;  // entries not extracted: their names lead outside the folder
 };
 struct TspakExported {
   std::string target;
