@@ -334,3 +334,86 @@ TEST_F(ForscoreCollection, AFailedStagingRemovesThePdfsItWrote) {
 }
 
 }  // namespace
+
+// Package names are unique ignoring ASCII case and a name the reader would leave out is made
+// safe, so every score of the package imports again; unzip, zipinfo and xmllint take the
+// package as it is: stored PDFs, deflated texts, 1980 dates, no extra fields, no ZIP64, no
+// comment, and a manifest that is well-formed XML.
+TEST_F(ForscoreCollection, PackagesPassTheZipToolsAndImportWhole) {
+  ASSERT_TRUE(test_support::require_tool("unzip"));
+  ASSERT_TRUE(test_support::require_tool("xmllint"));
+  struct Row {
+    std::string file;     // the record's file name
+    std::string package;  // its name in the package
+  };
+  const std::vector<Row> rows = {{"Song.pdf", "Song.pdf"},
+                                 {"SONG.PDF", "SONG (2).pdf"},
+                                 {"._Hidden.pdf", "_Hidden.pdf"},
+                                 {"Packed.zorv", "Packed.zorv.pdf"},
+                                 {"tab\there.pdf", "tab_here.pdf"},
+                                 {"song.pdf", "song (3).pdf"}};
+  std::vector<lib::ScoreRecord> scores;
+  lib::SetlistRecord set;
+  set.name = "A & B's \"best\"";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    fs::path p = root / "lib" / std::to_string(i) / rows[i].file;
+    write(p, pdf(int(i) + 1, std::to_string(i)));
+    auto r = lib::ScoreRecord::new_("s" + std::to_string(i), p.string(), "h" + std::to_string(i));
+    r.title = "Title " + std::to_string(i) + " <&>";
+    scores.push_back(r);
+    set.items.push_back({r.id, std::nullopt, std::nullopt, std::nullopt, i});
+  }
+  auto bytes = export_setlist_4ss(set, scores);
+  ASSERT_TRUE(bytes) << bytes.error();
+  const fs::path package = root / "set.4ss";
+  write(package, std::string(bytes->begin(), bytes->end()));
+
+  EXPECT_TRUE(test_support::run_tool({"unzip", "-tq", package.string()}).ok());
+  auto info = test_support::run_tool({"zipinfo", "-v", package.string()});
+  ASSERT_TRUE(info.ok()) << info.err;
+  EXPECT_EQ(info.out.find("Zip64"), std::string::npos);
+  EXPECT_EQ(info.out.find("64-bit"), std::string::npos);
+  EXPECT_NE(info.out.find("There is no zipfile comment."), std::string::npos);
+  std::vector<std::string> names = test_support::run_tool({"zipinfo", "-1", package.string()}).out_lines(), methods;
+  std::size_t dated = 0, no_extra = 0;
+  for (const auto& line : info.out_lines()) {
+    if (line.find("compression method:") != std::string::npos)
+      methods.push_back(line.substr(line.find_first_not_of(' ', line.find(':') + 1)));
+    if (line.find("file last modified on (DOS date/time):") != std::string::npos &&
+        line.find("1980 Jan 1 00:00:00") != std::string::npos)
+      ++dated;
+    if (line.find("length of extra field:") != std::string::npos && line.find(" 0 bytes") != std::string::npos)
+      ++no_extra;
+  }
+  std::vector<std::string> expected_names{"manifest.xml", "index.csv"};
+  for (const auto& r : rows) expected_names.push_back(r.package);
+  EXPECT_EQ(names, expected_names);
+  ASSERT_EQ(methods.size(), names.size());
+  EXPECT_EQ(methods[0], "deflated");
+  EXPECT_EQ(methods[1], "deflated");
+  for (std::size_t i = 2; i < methods.size(); ++i) EXPECT_EQ(methods[i], "none (stored)") << names[i];
+  EXPECT_EQ(dated, names.size());
+  EXPECT_EQ(no_extra, names.size());
+
+  auto xml = test_support::run_tool({"unzip", "-p", package.string(), "manifest.xml"});
+  ASSERT_TRUE(xml.ok());
+  test_support::ToolOptions options;
+  options.input = xml.out;
+  auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", "-"}, options);
+  EXPECT_TRUE(lint.ok()) << lint.err << xml.out;
+
+  auto back = inspect(package);
+  EXPECT_EQ(back.title, set.name);
+  ASSERT_EQ(back.items.size(), rows.size());
+  ASSERT_EQ(back.setlist.size(), rows.size());
+  // The setlist's order gives every score back, with its own PDF.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_LT(back.setlist[i].item, back.items.size());
+    const auto& item = back.items[back.setlist[i].item];
+    EXPECT_EQ(item.metadata.title, scores[i].title) << rows[i].file;
+    const auto* file = std::get_if<ForscorePdfFile>(&item.pdf);
+    ASSERT_TRUE(file) << rows[i].file;
+    std::ifstream in(file->path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), pdf(int(i) + 1, std::to_string(i))) << rows[i].file;
+  }
+}
