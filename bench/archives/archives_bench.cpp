@@ -11,7 +11,7 @@
 // goes first changes run by run, and each figure is a median with its spread; the ratio is ours
 // over Python's of the same run.
 //
-//   tessaline_bench_archives [--runs N] [--pdfs N] [--pdf-mb N] [--dir folder]
+//   tessaline_bench_archives [--runs N] [--pdfs N] [--pdf-mb N] [--dir folder] [--only part]
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,6 +124,7 @@ void report(const char* name, const bench::Paired& p) {
 
 int main(int argc, char** argv) {
   int runs = 5, pdfs = 200;
+  std::string only;  // "export", "staging", "4sc" or "csv": that one alone (with what it needs)
   double pdf_mb = 2.5;
   fs::path dir = fs::temp_directory_path() / fmt::format("tessaline-archives-bench-{}", ::getpid());
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--pdfs")) pdfs = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--pdf-mb")) pdf_mb = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--dir")) dir = argv[i + 1];
+    if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
   }
   const int cpu = bench::pin_to_one_processor();
   std::printf("pinned to processor %d; %d runs; %d PDFs of %.1f MB\n", cpu, runs, pdfs, pdf_mb);
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(7);
   std::vector<std::string> paths;
   const std::size_t size = std::size_t(pdf_mb * 1e6);
-  for (int i = 0; i < pdfs; ++i) {
+  const bool files = only.empty() || only == "export" || only == "staging";
+  for (int i = 0; files && i < pdfs; ++i) {
     std::string bytes = "%PDF-1.4\n";
     bytes.resize(size);
     for (std::size_t k = 9; k + 8 <= size; k += 8) {
@@ -170,7 +173,7 @@ int main(int argc, char** argv) {
   const fs::path archive = dir / "Library.tspak", reference = dir / "reference.zip";
   std::vector<std::string> export_cmd{"export", reference.string()};
   export_cmd.insert(export_cmd.end(), paths.begin(), paths.end());
-  for (int run = 0; run < runs; ++run) {
+  for (int run = 0; files && run < runs; ++run) {
     double o = 0, r = 0;
     bench::in_turn(
         run,
@@ -187,12 +190,12 @@ int main(int argc, char** argv) {
         });
     exporting.add(o, r);
   }
-  report("export", exporting);
+  if (files) report("export", exporting);
 
   ar::Transcode same = [](std::span<const uint8_t> b, ar::ZorvLayout) {
     return std::optional<ar::Bytes>(ar::Bytes(b.begin(), b.end()));
   };
-  for (int run = 0; run < runs; ++run) {
+  for (int run = 0; files && (only.empty() || only == "staging") && run < runs; ++run) {
     double o = 0, r = 0;
     fs::remove_all(dir / "staged");
     fs::remove_all(dir / "extracted");
@@ -208,15 +211,15 @@ int main(int argc, char** argv) {
         [&] { r = python.call({"extract", archive.string(), (dir / "extracted").string()}); });
     staging.add(o, r);
   }
-  report("staging", staging);
+  if (!staging.ours.empty()) report("staging", staging);
   fs::remove_all(dir / "staged");
   fs::remove_all(dir / "extracted");
   fs::remove_all(dir / "pdfs");
 
   const fs::path big = dir / "Big.4sc";
-  python.call({"write4sc", big.string(), "50000000"});
+  if (only.empty() || only == "4sc") python.call({"write4sc", big.string(), "50000000"});
   const auto big_bytes = bench::read_file(big.string());
-  for (int run = 0; run < runs; ++run) {
+  for (int run = 0; (only.empty() || only == "4sc") && run < runs; ++run) {
     double o = 0, r = 0;
     bench::in_turn(
         run,
@@ -230,7 +233,7 @@ int main(int argc, char** argv) {
         [&] { r = python.call({"4sc", big.string()}); });
     container.add(o, r);
   }
-  report("4sc", container);
+  if (!container.ours.empty()) report("4sc", container);
 
   std::string csv = "Title,Composer,Genre,Tags,Rating,Difficulty,Time,Key,Page,Reference\r\n";
   for (int i = 0; i < 100'000; ++i)
@@ -238,7 +241,7 @@ int main(int argc, char** argv) {
                        i, i % 6, i % 5, i % 60, i % 60, i % 9 + 1, i);
   const fs::path index_file = dir / "index.csv";
   std::ofstream(index_file, std::ios::binary) << csv;
-  for (int run = 0; run < runs; ++run) {
+  for (int run = 0; (only.empty() || only == "csv") && run < runs; ++run) {
     double o = 0, r = 0;
     bench::in_turn(
         run,
@@ -251,7 +254,7 @@ int main(int argc, char** argv) {
         [&] { r = python.call({"csv", index_file.string()}); });
     index.add(o, r);
   }
-  report("csv", index);
+  if (!index.ours.empty()) report("csv", index);
   fs::remove_all(dir);
   return 0;
 }

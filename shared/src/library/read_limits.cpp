@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace shared::library {
 
 std::string ForscoreImportError::message() const {
@@ -89,8 +91,15 @@ Capped<uint64_t> copy_capped(const ChunkReader& reader, const ChunkWriter& write
 }
 
 Capped<std::vector<uint8_t>> read_capped(const ChunkReader& reader, uint64_t compressed, const ForscoreLimits& limits,
-                                         uint64_t& running_total, std::string_view name) {
+                                         uint64_t& running_total, std::string_view name, uint64_t expected) {
   std::vector<uint8_t> out;
+  // A stated size is not trusted further than the caps: no more than an entry may hold, nor
+  // more than its compressed bytes may expand to.
+  const uint64_t z = compressed == 0 ? 1 : compressed;
+  const uint64_t expandable =
+      limits.max_ratio != 0 && z <= UINT64_MAX / limits.max_ratio ? std::max(limits.ratio_floor, z * limits.max_ratio)
+                                                                  : limits.ratio_floor;
+  out.reserve(static_cast<std::size_t>(std::min({expected, limits.max_entry_bytes, expandable})));
   auto r = pump_capped(
       reader,
       [&](std::span<const uint8_t> b, std::string&) {

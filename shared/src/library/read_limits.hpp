@@ -72,8 +72,10 @@ using ChunkWriter = std::function<bool(std::span<const uint8_t> bytes, std::stri
 // Copies in 64 KiB chunks under the caps; the number of bytes copied.
 Capped<uint64_t> copy_capped(const ChunkReader& reader, const ChunkWriter& writer, uint64_t compressed,
                              const ForscoreLimits& limits, uint64_t& running_total, std::string_view name);
+// `expected`: the size the source says it has, if any; room for it is made at once, as far as
+// the caps would let the source grow.
 Capped<std::vector<uint8_t>> read_capped(const ChunkReader& reader, uint64_t compressed, const ForscoreLimits& limits,
-                                         uint64_t& running_total, std::string_view name);
+                                         uint64_t& running_total, std::string_view name, uint64_t expected = 0);
 
 // A reader over an open ZIP entry.
 ChunkReader zip_entry_reader(zip_file_t* file);
