@@ -40,11 +40,22 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   frames();
   click(w().layout.export_library);
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
-  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores and 0 setlists go into one .tspak file.");
+  EXPECT_EQ(w().archive_layout.texts.at(0), "Export Library");
+  EXPECT_EQ(w().archive_layout.texts.at(1),
+            "Your whole library in one file: 2 scores and 0 setlists, with their folders, bookmarks and details. "
+            "Import it in Tessaline on any device.");
+  // Escape closes it whatever the checkbox holds; opened again, a name without the extension gets it.
+  click(w().archive_layout.include_annotations);
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_FALSE(w().runtime.export_prompt.has_value());
+  click(w().layout.export_library);
+  ASSERT_TRUE(w().runtime.export_prompt.has_value());
   const fs::path target = docs.path() / "Library.tspak";
-  app->documents->session.queued_save_path = target;
+  app->documents->session.queued_save_path = docs.path() / "Library";
   click(w().archive_layout.confirm);
-  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores to Library.tspak"); }));
+  EXPECT_TRUE(toasted("Exporting your library\u2026"));
+  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores. Saved " + target.string()); }));
   const auto py = test_support::run_tool(
       {"python3", "-c",
        "import sys, zipfile, json\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"

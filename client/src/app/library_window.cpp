@@ -17,6 +17,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
+#include "client/src/library/tspak_dialog.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 
 namespace client::app {
@@ -152,16 +153,15 @@ namespace {
 void export_prompt(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
   const ArchiveAnswer answer = draw_export_prompt(w);
-  if (answer.confirm) {
-    const bool annotations = w.runtime.export_prompt->include_annotations;
-    w.runtime.export_prompt.reset();
-    if (auto target = pick_save(app, "Tessaline library", "tspak", "Library.tspak")) {
-      const std::string name = target->filename().string();
-      w.manager->export_tspak_async(target->string(), annotations);
-      toast(app, fmt::format("Exporting your library to {}\u2026", name));
-    }
-  } else if (answer.cancel) {
-    w.runtime.export_prompt.reset();
+  const library::TspakExportAnswer chosen =
+      library::export_answer(answer.confirm && !answer.cancel, w.runtime.export_prompt->include_annotations);
+  if (!answer.confirm && !answer.cancel) return;
+  w.runtime.export_prompt.reset();
+  if (chosen == library::TspakExportAnswer::Cancel) return;
+  if (auto picked = pick_save(app, "Tessaline library", "tspak", library::kExportFileName)) {
+    const fs::path target = library::tspak_target(*picked);
+    w.manager->export_tspak_async(target.string(), chosen == library::TspakExportAnswer::WithAnnotations);
+    toast(app, "Exporting your library\u2026");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 #include "client/src/archives/forscore_text.hpp"
+#include "client/src/library/tspak_dialog.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::app::library_window {
@@ -202,17 +206,62 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
   da::ExportPrompt& p = *w.runtime.export_prompt;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
-  bool open = true;
-  begin_centred("Export Library", {440, 0}, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
-                l.window);
-  const std::string line =
-      fmt::format("{} {} and {} {} go into one .tspak file.", p.scores, p.scores == 1 ? "score" : "scores", p.setlists,
-                  p.setlists == 1 ? "setlist" : "setlists");
-  ImGui::TextWrapped("%s", line.c_str());
-  l.texts.push_back(line);
-  ImGui::Checkbox("Include annotations", &p.include_annotations);
-  l.include_annotations = last_item();
-  return confirm_or_cancel("Export\u2026", l, open);
+  // Escape cancels before anything is drawn, whatever the checkbox holds.
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    theme::shield("tspak_export_dialog_shield");
+    return {false, true};
+  }
+  const theme::Tokens tk = theme::tokens();
+  const theme::Color32 note = theme::rgb(0x96, 0x8E, 0x84);
+  constexpr float kBody = 400;
+  ArchiveAnswer answer{false, false};
+  theme::begin_modal("tspak_export_dialog", {0, 0});
+  const ImVec2 at = ImGui::GetWindowPos();
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(kBody, 0));
+  theme::label({"Export Library", 17, tk.text_strong});
+  l.texts.emplace_back("Export Library");
+  ImGui::SameLine(kBody - 34 + ImGui::GetStyle().WindowPadding.x);
+  const theme::Response close = theme::icon_button_sized(theme::icon_close, tk.text_muted, 34);
+  l.close = close.rect;
+  if (close.clicked) answer.cancel = true;
+  ImGui::Dummy(ImVec2(1, 16));
+  theme::rule();
+  ImGui::Dummy(ImVec2(1, 16));
+  // Drawn as text, never as a format.
+  const std::string summary = library::export_summary(p.scores, p.setlists);
+  theme::label({summary, 13, tk.text}, kBody);
+  l.texts.push_back(summary);
+  ImGui::Dummy(ImVec2(1, 16));
+  l.include_annotations = theme::fancy_checkbox(p.include_annotations, {"Include annotations", 13, tk.text}).rect;
+  ImGui::Dummy(ImVec2(1, 4));
+  for (const char* line : {"The markings saved with each score (its .zorv file). Without them the file holds the PDFs "
+                           "only.",
+                           "Rooms are not included: they live online, with your account."}) {
+    theme::label({line, 12, note}, kBody);
+    l.texts.emplace_back(line);
+    ImGui::Dummy(ImVec2(1, 12));
+  }
+  ImGui::Dummy(ImVec2(1, 12));
+  // The row is laid out from the right: Export at the end, Cancel to its left.
+  const theme::Vec2 export_size = theme::measure_text("Export", 16);
+  const theme::Vec2 cancel_size = theme::measure_text("Cancel", 15);
+  const float export_w = export_size.x + 48, cancel_w = cancel_size.x + 24, gap = 8;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, kBody - export_w - cancel_w - gap));
+  theme::ButtonSpec cancel = theme::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
+  cancel.min_size = {cancel_w, 36};
+  const theme::Response cancelled = theme::add(cancel);
+  l.cancel = cancelled.rect;
+  if (cancelled.clicked) answer.cancel = true;
+  ImGui::SameLine(0, gap);
+  const theme::Response go = theme::primary_sized("Export", {export_w, 36}, 16, 36, 0);
+  l.confirm = go.rect;
+  if (go.clicked) answer.confirm = true;
+  ImGui::EndGroup();
+  const ImVec2 extent = ImGui::GetWindowSize();
+  l.window = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
+  theme::end_modal();
+  return answer;
 }
 
 ArchiveAnswer draw_import_preview(LibraryWindowState& w) {

@@ -12,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/library/tspak_dialog.hpp"
 
 namespace client::app::library_window {
 
@@ -55,10 +56,7 @@ void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
       if (!e.error.empty() || !e.exported) {
         toast(app, fmt::format("Could not export the library: {}", e.error));
       } else {
-        const auto n = e.exported->score_count;
-        std::string text = fmt::format("Exported {} {} to {}", n, n == 1 ? "score" : "scores", file);
-        if (!e.exported->skipped.empty()) text += fmt::format(" ({} left out)", e.exported->skipped.size());
-        toast(app, text);
+        toast(app, fmt::format("{} Saved {}", library::done_message(*e.exported), e.path));
       }
       break;
     case library::TspakEvent::Kind::Inspected:
