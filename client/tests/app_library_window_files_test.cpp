@@ -70,25 +70,56 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_TRUE(manifest().scores.empty());
   app->documents->session.queued_import_path = target;
   choose(chrome::MenuAction::ImportLibrary);
-  ASSERT_TRUE(frames_until([&] { return w().tspak_preview.has_value(); }));
+  namespace tp = library::tspak_phase;
+  ASSERT_TRUE(w().tspak.has_value());
+  auto phase_is = [&](auto want) {
+    return w().tspak && std::holds_alternative<decltype(want)>(w().tspak->phase);
+  };
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
   frames();
-  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores: 2 new, 0 already in your library \u00b7 0 setlists");
+  const auto& shown = w().archive_layout.texts;
+  EXPECT_EQ(shown.at(0), "Import Library");
+  EXPECT_EQ(shown.at(1), "Library.tspak");
+  EXPECT_EQ(shown.at(2), "2 Scores");
+  EXPECT_EQ(shown.at(3), "0 Setlists");
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "None of these scores is in your library yet, so both choices give the same result."),
+            shown.end());
+  click(w().archive_layout.take_archive);
+  EXPECT_EQ(w().tspak->policy, client::archives::ConflictPolicy::TakeArchive);
   click(w().archive_layout.confirm);
-  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  EXPECT_TRUE(frames_until([&] { return toasted("Imported 2 new scores from Library.tspak"); }));
+  EXPECT_TRUE(phase_is(tp::Importing{}) || phase_is(tp::Done{}));
+  // Escape does nothing while the import runs; the summary comes in the dialog.
+  if (phase_is(tp::Importing{})) {
+    h.tap_key(sh::Key::Escape);
+    frames();
+    EXPECT_TRUE(w().tspak.has_value());
+  }
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Done{}); }));
+  frames();
+  EXPECT_EQ(manifest().scores.size(), 2u);
+  EXPECT_NE(std::find(w().archive_layout.texts.begin(), w().archive_layout.texts.end(), "Added 2 scores."),
+            w().archive_layout.texts.end());
+  click(w().archive_layout.confirm);  // View in Library
+  EXPECT_FALSE(w().tspak.has_value());
+  EXPECT_EQ(w().ui.view, library::HubView::Library);
 
   library_window::switch_user(*app, std::nullopt);
   EXPECT_EQ(manifest().scores.size(), 2u) << "the local library is back as it was";
   EXPECT_FALSE(w().account);
 
-  // Dropped on the window, the archive goes to the library's import, not to the board.
+  // Dropped on the window, the archive goes to the library's import, not to the board; all of
+  // it is there already, and Escape cancels.
   h.drop_file(target.string());
-  ASSERT_TRUE(frames_until([&] { return w().tspak_preview.has_value(); }));
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
   frames();
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
-  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores: 0 new, 2 already in your library \u00b7 0 setlists");
-  click(w().archive_layout.cancel);
-  EXPECT_FALSE(w().tspak_preview.has_value());
+  EXPECT_NE(std::find(w().archive_layout.texts.begin(), w().archive_layout.texts.end(),
+                      "2 of these scores are already in your library. For those:"),
+            w().archive_layout.texts.end());
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_FALSE(w().tspak.has_value());
   EXPECT_FALSE(w().runtime.tspak_import.has_value());
 }
 

@@ -2,6 +2,7 @@
 // counts, where a chosen file goes, and the summary of a finished export, by named rows.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,69 @@ TEST(TspakExportDialog, DoneMessagesTellSkipsByReason) {
       {"mixed", result(5, 0, 0, {"missing", "too large", "unreadable", "missing"}),
        "Exported 5 scores. 4 scores were left out: 2 missing, 1 too large and 1 could not be read."},
       {"nothing written", result(0, 0, 0, {"too large"}), "Exported 0 scores. 1 score was left out: 1 too large."},
+  };
+  for (const auto& r : rows) EXPECT_EQ(done_message(r.r), r.text) << r.name;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace client::library;
+namespace tp = client::library::tspak_phase;
+
+TEST(TspakImportDialog, PhasesPreviewsAndSummaries) {
+  struct EscapeRow {
+    const char* name;
+    TspakPhase phase;
+    std::optional<TspakImportOutcome> out;
+  } escapes[] = {{"inspecting", tp::Inspecting{}, TspakImportOutcome::Cancel},
+                 {"ready", tp::Ready{}, TspakImportOutcome::Cancel},
+                 {"importing", tp::Importing{}, std::nullopt},
+                 {"done", tp::Done{}, TspakImportOutcome::Close},
+                 {"failed", tp::Failed{"x"}, TspakImportOutcome::Close}};
+  for (const auto& r : escapes) EXPECT_EQ(escape_outcome(r.phase), r.out) << r.name;
+
+  client::archives::TspakPreview p;
+  EXPECT_EQ(preview_badges(p), (std::vector<std::string>{"0 Scores", "0 Setlists"}));
+  EXPECT_FALSE(can_import(p));
+  p.score_count = 1;
+  p.setlist_count = 1;
+  p.annotation_count = 0;
+  p.has_annotations = true;
+  EXPECT_EQ(preview_badges(p), (std::vector<std::string>{"1 Score", "1 Setlist", "0 Annotation files"}));
+  EXPECT_TRUE(can_import(p));
+  p.score_count = 7;
+  EXPECT_EQ(more_titles(p), "and 2 more");
+  p.score_count = 5;
+  EXPECT_EQ(more_titles(p), "");
+  EXPECT_EQ(already_question(0), "None of these scores is in your library yet, so both choices give the same result.");
+  EXPECT_EQ(already_question(1), "1 of these scores is already in your library. For that one:");
+  EXPECT_EQ(already_question(3), "3 of these scores are already in your library. For those:");
+
+  auto result = [](std::size_t added, uint64_t setlists, uint64_t matched, uint64_t updated, uint64_t failed,
+                   uint64_t skipped) {
+    client::archives::TspakImportResult r;
+    r.added_ids.assign(added, "id");
+    r.setlists_added = setlists;
+    r.matched = matched;
+    r.updated = updated;
+    r.annotations_failed = failed;
+    r.pdfs_skipped = skipped;
+    return r;
+  };
+  struct DoneRow {
+    const char* name;
+    client::archives::TspakImportResult r;
+    std::string text;
+  } rows[] = {
+      {"added", result(3, 1, 0, 0, 0, 0), "Added 3 scores and 1 setlist."},
+      {"one duplicate", result(0, 0, 1, 0, 0, 0), "Nothing new: that score was already in your library."},
+      {"all duplicates", result(0, 0, 4, 0, 0, 0), "Nothing new: all 4 scores were already in your library."},
+      {"nothing", result(0, 0, 0, 0, 0, 0), "Nothing was imported."},
+      {"updated and damaged", result(0, 0, 2, 2, 0, 1),
+       "Updated 2 scores already in your library. 1 score was damaged and skipped."},
+      {"annotations", result(1, 0, 0, 0, 2, 0), "Added 1 score. 2 annotation files could not be read."},
   };
   for (const auto& r : rows) EXPECT_EQ(done_message(r.r), r.text) << r.name;
 }

@@ -165,16 +165,47 @@ void export_prompt(PdfViewerApp& app) {
   }
 }
 
-void import_preview(PdfViewerApp& app) {
+// The import dialog follows the archive the library was asked to read: a new one replaces the
+// dialog (the library refuses a new one while an import runs); one forgotten (a change of user)
+// closes a dialog still reading it.
+void follow_tspak_import(LibraryWindowState& w) {
+  namespace tp = library::tspak_phase;
+  const auto& asked = w.runtime.tspak_import;
+  if (asked && !w.runtime.tspak_importing) {
+    const fs::path path(*asked);
+    const bool open = w.tspak && w.tspak->path == path && !std::holds_alternative<tp::Done>(w.tspak->phase) &&
+                      !std::holds_alternative<tp::Failed>(w.tspak->phase);
+    if (!open) w.tspak = library::TspakImportState{path, tp::Inspecting{}, archives::ConflictPolicy::KeepMine};
+  }
+  if (!asked && w.tspak && std::holds_alternative<tp::Inspecting>(w.tspak->phase)) w.tspak.reset();
+}
+
+void tspak_import(PdfViewerApp& app) {
+  namespace tp = library::tspak_phase;
+  using Out = library::TspakImportOutcome;
   LibraryWindowState& w = *app.library;
-  const ArchiveAnswer answer = draw_import_preview(w);
-  if (answer.confirm && w.runtime.tspak_import) {
-    w.runtime.tspak_importing = true;
-    w.manager->import_tspak_async(*w.runtime.tspak_import, w.tspak_policy);
-    w.tspak_preview.reset();
-  } else if (answer.cancel) {
-    w.tspak_preview.reset();
-    w.runtime.tspak_import.reset();
+  const auto outcome = draw_tspak_import(w);
+  if (!outcome) return;
+  library::TspakImportState& d = *w.tspak;
+  auto close = [&] {
+    // A reading still running is ignored when it reports; an import cannot be closed.
+    w.tspak.reset();
+    if (!w.runtime.tspak_importing) w.runtime.tspak_import.reset();
+  };
+  switch (*outcome) {
+    case Out::Cancel:
+    case Out::Close: close(); break;
+    case Out::ViewInLibrary:
+      close();
+      show(app);
+      w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
+      break;
+    case Out::Import:
+      if (!std::holds_alternative<tp::Ready>(d.phase)) break;
+      d.phase = tp::Importing{};
+      w.runtime.tspak_importing = true;
+      w.manager->import_tspak_async(d.path.string(), d.policy);
+      break;
   }
 }
 
@@ -211,7 +242,8 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!f.imgui()) return;
   take_hub_answers(app, on_dashboard);
   if (!w.forscore) w.forscore_layout = {};
-  if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
+  follow_tspak_import(w);
+  if (!w.runtime.export_prompt && !w.tspak) w.archive_layout = {};
   if (w.forscore) {
     if (auto action = draw_forscore(w, w.manager->manifest())) {
       f.request_repaint();
@@ -221,10 +253,14 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       f.request_repaint_after(std::chrono::milliseconds(125));
     }
   }
-  if (w.runtime.export_prompt)
+  if (w.runtime.export_prompt) {
     export_prompt(app);
-  else if (w.tspak_preview)
-    import_preview(app);
+  } else if (w.tspak) {
+    tspak_import(app);
+    if (w.tspak && (std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase) ||
+                    std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase)))
+      f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns
+  }
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 

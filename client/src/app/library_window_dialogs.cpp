@@ -12,6 +12,7 @@
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/library_window_widgets.hpp"
+#include "base/src/utf8.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/theme/draw.hpp"
@@ -36,17 +37,6 @@ void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags 
   where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
 }
 
-// An archive window's last row, its confirming button and Cancel, then the end of the window; what
-// was pressed, and Cancel when the window was closed.
-ArchiveAnswer confirm_or_cancel(const char* confirm, ArchiveDialogLayout& l, bool open) {
-  const bool go = ImGui::Button(confirm);
-  l.confirm = last_item();
-  ImGui::SameLine();
-  const bool cancel = ImGui::Button("Cancel");
-  l.cancel = last_item();
-  ImGui::End();
-  return {go, cancel || !open};
-}
 }  // namespace
 
 // ---- the forScore dialog --------------------------------------------------------------------
@@ -77,9 +67,9 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
   const std::string file = d.source.filename().string();
   if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
     const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
-    static const char* kSpin = "|/-\\";
-    text(fmt::format("{} {}", kSpin[static_cast<int>(ImGui::GetTime() * 8) % 4],
-                     reading ? "Reading the package\u2026" : "Importing into your library\u2026"));
+    theme::spinner(8, theme::tokens().text_muted);
+    ImGui::SameLine(0, 10);
+    text(reading ? "Reading the package\u2026" : "Importing into your library\u2026");
     text(file);
     if (reading && button("Cancel", l.cancel)) action = fa::Cancel{};
   } else if (const auto* failed = std::get_if<fp::Failed>(&d.phase)) {
@@ -264,31 +254,139 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
   return answer;
 }
 
-ArchiveAnswer draw_import_preview(LibraryWindowState& w) {
-  const archives::TspakPreview& p = *w.tspak_preview;
+std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState& w) {
+  using Out = library::TspakImportOutcome;
+  namespace tp = library::tspak_phase;
+  library::TspakImportState& d = *w.tspak;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
-  bool open = true;
-  begin_centred("Import Library", {480, 0}, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
-                l.window);
-  auto text = [&](std::string line) {
-    ImGui::TextWrapped("%s", line.c_str());
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    if (auto out = library::escape_outcome(d.phase)) {
+      theme::shield("tspak_import_modal_shield");
+      return out;
+    }
+  const theme::Tokens tk = theme::tokens();
+  const theme::Color32 note = theme::rgb(0x96, 0x8E, 0x84);
+  constexpr float kBody = 440;
+  std::optional<Out> answer;
+  // Texts from the archive (its name, titles, warnings, errors) are drawn as text, never as
+  // formats or widget ids.
+  auto text = [&](std::string line, float size, theme::Color32 color) {
+    theme::label({line, size, color}, kBody);
     l.texts.push_back(std::move(line));
   };
-  text(fmt::format("{} {}: {} new, {} already in your library \u00b7 {} {}", p.score_count,
-                   p.score_count == 1 ? "score" : "scores", p.new_scores, p.already_in_library, p.setlist_count,
-                   p.setlist_count == 1 ? "setlist" : "setlists"));
-  if (p.has_annotations) text(fmt::format("With annotations for {} scores", p.annotation_count));
-  for (const auto& warning : p.warnings) text(warning);
-  text("When a score is in both:");
-  if (ImGui::RadioButton("Keep mine", w.tspak_policy == archives::ConflictPolicy::KeepMine))
-    w.tspak_policy = archives::ConflictPolicy::KeepMine;
-  l.keep_mine = last_item();
-  ImGui::SameLine();
-  if (ImGui::RadioButton("Take the archive's", w.tspak_policy == archives::ConflictPolicy::TakeArchive))
-    w.tspak_policy = archives::ConflictPolicy::TakeArchive;
-  l.take_archive = last_item();
-  return confirm_or_cancel("Import", l, open);
+  auto one_line = [&](std::string line, float size, theme::Color32 color) {
+    ImGui::PushClipRect(ImGui::GetCursorScreenPos(),
+                        {ImGui::GetCursorScreenPos().x + kBody, ImGui::GetCursorScreenPos().y + 2 * size}, true);
+    auto cut = theme::paint_truncated({line, size, color});
+    ImGui::PopClipRect();
+    if (cut.truncated) cut.response.fancy_tooltip(cut.full);
+    l.texts.push_back(std::move(line));
+  };
+  theme::begin_modal("tspak_import_modal", {0, 0});
+  const ImVec2 at = ImGui::GetWindowPos();
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(kBody, 0));
+  theme::label({"Import Library", 17, tk.text_strong});
+  l.texts.emplace_back("Import Library");
+  if (auto close = library::escape_outcome(d.phase)) {
+    ImGui::SameLine(kBody - 34 + ImGui::GetStyle().WindowPadding.x);
+    const theme::Response icon = theme::icon_button_sized(theme::icon_close, tk.text_muted, 34);
+    l.close = icon.rect;
+    if (icon.clicked) answer = *close;
+  }
+  one_line(base::utf8_lossy(d.path.filename().string()), 11, tk.text_muted);
+  ImGui::Dummy(ImVec2(1, 16));
+  const bool inspecting = std::holds_alternative<tp::Inspecting>(d.phase);
+  if (inspecting || std::holds_alternative<tp::Importing>(d.phase)) {
+    theme::spinner(8, tk.text_muted);
+    ImGui::SameLine(0, 10);
+    text(inspecting ? "Reading the library\u2026" : "Importing into your library\u2026", 13, tk.text);
+    if (inspecting) {
+      ImGui::Dummy(ImVec2(1, 16));
+      const theme::Response cancel = theme::secondary_compact("Cancel");
+      l.cancel = cancel.rect;
+      if (cancel.clicked) answer = Out::Cancel;
+    }
+  } else if (const auto* ready = std::get_if<tp::Ready>(&d.phase)) {
+    const archives::TspakPreview& p = ready->preview;
+    bool first = true;
+    for (const auto& b : library::preview_badges(p)) {
+      if (!first) ImGui::SameLine(0, 6);
+      first = false;
+      theme::ButtonSpec badge = theme::skinned(b, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
+      badge.padding = {8, 3};
+      badge.rounding = 10;
+      theme::add(badge);
+      l.texts.push_back(b);
+    }
+    ImGui::Dummy(ImVec2(1, 12));
+    for (std::size_t i = 0; i < p.sample_titles.size() && i < 5; ++i) one_line(p.sample_titles[i], 12, tk.text);
+    if (const std::string more = library::more_titles(p); !more.empty()) text(more, 12, note);
+    for (const auto& warning : p.warnings) {
+      ImGui::Dummy(ImVec2(1, 4));
+      text(warning, 12, note);
+    }
+    ImGui::Dummy(ImVec2(1, 16));
+    theme::rule();
+    ImGui::Dummy(ImVec2(1, 16));
+    text(library::already_question(p.already_in_library), 13, tk.text);
+    struct Choice {
+      archives::ConflictPolicy policy;
+      const char* label;
+      const char* meaning;
+      theme::Rect* where;
+    } choices[] = {{archives::ConflictPolicy::KeepMine, "Keep mine",
+                    "Your details, setlists and annotations stay exactly as they are.", &l.keep_mine},
+                   {archives::ConflictPolicy::TakeArchive, "Take the archive's",
+                    "The archive's details, setlists and annotations replace yours.", &l.take_archive}};
+    for (const auto& c : choices) {
+      ImGui::Dummy(ImVec2(1, 8));
+      if (ImGui::RadioButton(c.label, d.policy == c.policy)) d.policy = c.policy;
+      *c.where = last_item();
+      text(c.meaning, 12, note);
+    }
+    ImGui::Dummy(ImVec2(1, 8));
+    text("Nothing is deleted either way.", 12, note);
+    ImGui::Dummy(ImVec2(1, 24));
+    const theme::Vec2 import_size = theme::measure_text("Import", 16);
+    const theme::Vec2 cancel_size = theme::measure_text("Cancel", 15);
+    const float import_w = import_size.x + 48, cancel_w = cancel_size.x + 24, gap = 8;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, kBody - import_w - cancel_w - gap));
+    theme::ButtonSpec cancel = theme::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
+    cancel.min_size = {cancel_w, 36};
+    const theme::Response cancelled = theme::add(cancel);
+    l.cancel = cancelled.rect;
+    if (cancelled.clicked) answer = Out::Cancel;
+    ImGui::SameLine(0, gap);
+    const bool enabled = library::can_import(p);
+    ImGui::BeginDisabled(!enabled);
+    const theme::Response go = theme::primary_sized("Import", {import_w, 36}, 16, 36, 0);
+    ImGui::EndDisabled();
+    l.confirm = go.rect;
+    if (go.clicked && enabled) answer = Out::Import;
+  } else if (const auto* done = std::get_if<tp::Done>(&d.phase)) {
+    text(library::done_message(done->result), 14, tk.text_strong);
+    ImGui::Dummy(ImVec2(1, 16));
+    const theme::Response view = theme::primary_sized("View in Library", {0, 0}, 13, 30, 14);
+    l.confirm = view.rect;
+    if (view.clicked) answer = Out::ViewInLibrary;
+    ImGui::SameLine(0, 8);
+    const theme::Response close = theme::secondary_compact("Close");
+    l.cancel = close.rect;
+    if (close.clicked) answer = Out::Close;
+  } else if (const auto* failed = std::get_if<tp::Failed>(&d.phase)) {
+    text(failed->text, 13, tk.text);
+    ImGui::Dummy(ImVec2(1, 16));
+    const theme::Response close = theme::secondary_compact("Close");
+    l.cancel = close.rect;
+    if (close.clicked) answer = Out::Close;
+  }
+  ImGui::EndGroup();
+  const ImVec2 extent = ImGui::GetWindowSize();
+  l.window = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
+  theme::end_modal();
+  return answer;
 }
 
 }  // namespace client::app::library_window

@@ -64,4 +64,56 @@ std::string done_message(const archives::TspakExportResult& r) {
                            list(why));
 }
 
+std::optional<TspakImportOutcome> escape_outcome(const TspakPhase& phase) {
+  if (std::holds_alternative<tspak_phase::Importing>(phase)) return std::nullopt;
+  if (std::holds_alternative<tspak_phase::Done>(phase) || std::holds_alternative<tspak_phase::Failed>(phase))
+    return TspakImportOutcome::Close;
+  return TspakImportOutcome::Cancel;
+}
+
+std::vector<std::string> preview_badges(const archives::TspakPreview& p) {
+  std::vector<std::string> out{counted(p.score_count, "Score", "Scores"), counted(p.setlist_count, "Setlist", "Setlists")};
+  if (p.has_annotations) out.push_back(counted(p.annotation_count, "Annotation file", "Annotation files"));
+  return out;
+}
+
+std::string more_titles(const archives::TspakPreview& p) {
+  return p.score_count > 5 ? fmt::format("and {} more", p.score_count - 5) : std::string();
+}
+
+std::string already_question(uint64_t n) {
+  if (n == 0) return "None of these scores is in your library yet, so both choices give the same result.";
+  if (n == 1) return "1 of these scores is already in your library. For that one:";
+  return fmt::format("{} of these scores are already in your library. For those:", n);
+}
+
+bool can_import(const archives::TspakPreview& p) { return p.score_count + p.setlist_count != 0; }
+
+std::string done_message(const archives::TspakImportResult& r) {
+  std::vector<std::string> sentences, added;
+  if (!r.added_ids.empty()) added.push_back(counted(r.added_ids.size(), "score", "scores"));
+  if (r.setlists_added) added.push_back(counted(r.setlists_added, "setlist", "setlists"));
+  if (!added.empty()) sentences.push_back(fmt::format("Added {}.", list(added)));
+  if (r.updated) sentences.push_back(fmt::format("Updated {} already in your library.", counted(r.updated, "score", "scores")));
+  if (sentences.empty()) {
+    // The archive's scores the library had already, apart from those it took the archive's copy of.
+    const uint64_t duplicates = r.matched - r.updated;
+    if (duplicates == 0)
+      sentences.emplace_back("Nothing was imported.");
+    else if (duplicates == 1)
+      sentences.emplace_back("Nothing new: that score was already in your library.");
+    else
+      sentences.push_back(fmt::format("Nothing new: all {} scores were already in your library.", duplicates));
+  }
+  if (r.annotations_failed)
+    sentences.push_back(
+        fmt::format("{} could not be read.", counted(r.annotations_failed, "annotation file", "annotation files")));
+  if (r.pdfs_skipped)
+    sentences.push_back(fmt::format("{} {} damaged and skipped.", counted(r.pdfs_skipped, "score", "scores"),
+                                    r.pdfs_skipped == 1 ? "was" : "were"));
+  std::string out;
+  for (const auto& s : sentences) out += (out.empty() ? "" : " ") + s;
+  return out;
+}
+
 }  // namespace client::library
