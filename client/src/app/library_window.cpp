@@ -226,6 +226,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!manager(app)) return;
   follow_thumbnails(app);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
+  follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
   take_answers(app, f);
   note_opened_document(app);
   follow_pending_page(app, f);
@@ -242,7 +243,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!f.imgui()) return;
   take_hub_answers(app, on_dashboard);
   if (!w.forscore) w.forscore_layout = {};
-  follow_tspak_import(w);
+  follow_tspak_import(w);  // again: this frame's commands may have asked for an archive
   if (!w.runtime.export_prompt && !w.tspak) w.archive_layout = {};
   if (w.forscore) {
     if (auto action = draw_forscore(w, w.manager->manifest())) {
