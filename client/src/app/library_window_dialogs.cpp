@@ -333,16 +333,16 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
     text(library::already_question(p.already_in_library), 13, tk.text);
     struct Choice {
       archives::ConflictPolicy policy;
-      const char* label;
       const char* meaning;
       theme::Rect* where;
-    } choices[] = {{archives::ConflictPolicy::KeepMine, "Keep mine",
+    } choices[] = {{archives::ConflictPolicy::KeepMine,
                     "Your details, setlists and annotations stay exactly as they are.", &l.keep_mine},
-                   {archives::ConflictPolicy::TakeArchive, "Take the archive's",
+                   {archives::ConflictPolicy::TakeArchive,
                     "The archive's details, setlists and annotations replace yours.", &l.take_archive}};
     for (const auto& c : choices) {
       ImGui::Dummy(ImVec2(1, 8));
-      if (ImGui::RadioButton(c.label, d.policy == c.policy)) d.policy = c.policy;
+      const std::string label(archives::policy_label(c.policy));
+      if (ImGui::RadioButton(label.c_str(), d.policy == c.policy)) d.policy = c.policy;
       *c.where = last_item();
       text(c.meaning, 12, note);
     }
