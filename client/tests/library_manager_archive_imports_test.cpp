@@ -59,8 +59,10 @@ TEST_F(LibraryManagerTest, ForscoreFolderIsInspectedThenImportedAndSaved) {
 
   client::archives::ForscoreImportOptions options;
   options.create_setlist = true;
-  m.import_forscore_async(collection, options);
+  write(staging / "unpacked.pdf", pdf("unpacked"));
+  m.import_forscore_async(collection, options, source);
   r = drain(m);
+  EXPECT_FALSE(fs::exists(staging)) << "the staging job removes what the inspection unpacked";
   ASSERT_EQ(r.forscore.size(), 1u);
   ASSERT_TRUE(r.forscore[0].imported) << r.forscore[0].error;
   EXPECT_EQ(r.forscore[0].imported->name, "My Scores");

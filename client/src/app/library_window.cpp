@@ -70,7 +70,9 @@ void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& acti
   if (!w.forscore || !manager(app)) return;
   library::ForscoreImportState& d = *w.forscore;
   auto close = [&] {
-    if (!std::holds_alternative<fp::Done>(d.phase)) w.manager->discard_forscore(d.source.string());
+    // While the import runs its job reads the unpacked files and removes them itself.
+    if (!std::holds_alternative<fp::Done>(d.phase) && !std::holds_alternative<fp::Importing>(d.phase))
+      w.manager->discard_forscore(d.source.string());
     w.forscore.reset();
     w.runtime.forscore_import.reset();
   };
@@ -86,7 +88,7 @@ void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& acti
           d.manifest.reset();
           d.phase = fp::Importing{};
           w.runtime.forscore_importing = true;
-          w.manager->import_forscore_async(std::move(collection), std::move(options));
+          w.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
         } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
           if (auto folder = pick_folder(app, "Store PDFs in")) d.chosen_destination = *folder;
         } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {

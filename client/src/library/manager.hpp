@@ -123,7 +123,9 @@ class LibraryManager {
   void inspect_forscore_async(const std::string& source);
   // Writes the collection's PDFs on the worker (into options.destination, by default the imports
   // folder's "forscore"), then a later poll adds them to the library and saves it.
-  void import_forscore_async(archives::ForscoreCollectionManifest collection, archives::ForscoreImportOptions options);
+  // `source`: what was inspected, whose unpacked folder the job removes when it is done.
+  void import_forscore_async(archives::ForscoreCollectionManifest collection, archives::ForscoreImportOptions options,
+                             const std::string& source = {});
   void discard_forscore(const std::string& source);
   // The archive is written on the worker from a copy of the library as it is now.
   void export_tspak_async(const std::string& target, bool include_annotations);

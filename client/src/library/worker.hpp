@@ -63,6 +63,9 @@ struct StageForscoreJob {
   archives::ForscoreCollectionManifest collection;
   archives::ForscoreImportOptions options;
   std::set<std::string> known_hashes;
+  // The folder the inspection unpacked the source into (empty: none), removed once the PDFs are
+  // staged: the job reads its files, so nothing else may remove it first.
+  std::string inspection_dir;
 };
 using Job = std::variant<AddFileJob, ImportZipJob, ResyncJob, ExportTspakJob, InspectTspakJob, StageTspakJob,
                          InspectForscoreJob, StageForscoreJob>;

@@ -136,6 +136,10 @@ JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
     return ForscoreInspected{fi->source, archives::inspect_path(fi->source, fi->staging_dir)};
   if (auto* fs_ = std::get_if<StageForscoreJob>(&job)) {
     auto prepared = archives::stage_pdfs(fs_->collection, fs_->options.destination, fs_->known_hashes);
+    if (!fs_->inspection_dir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(fs_->inspection_dir, ec);  // a failure leaves only a folder behind
+    }
     if (!prepared) prepared = base::err(fmt::format("{}: {}", fs_->options.destination.string(), prepared.error()));
     return ForscoreStaged{std::move(fs_->collection), std::move(fs_->options), std::move(prepared)};
   }
