@@ -133,12 +133,25 @@ TEST_F(ForscoreCollection, SetlistManifestsOrderThePackage) {
             "refused an archive entry outside the import folder: ../evil.pdf");
   EXPECT_FALSE(fs::exists(root / "evil.pdf"));
 
+  // A lone score container, a lone index and a folder's index above the cap of one entry are
+  // refused before they are read.
   write(root / "big.4sc", "\x1f\x8b" + std::string(100, 'x'));
+  write(root / "lone" / "index.csv", "Title,Reference\n" + std::string(100, 'x'));
+  write(root / "folder" / "index.csv", "Title,Reference\n" + std::string(100, 'x'));
+  write(root / "folder" / "a.pdf", "%PDF");
   ForscoreLimits small;
   small.max_entry_bytes = 50;
-  auto big = inspect_path_with(root / "big.4sc", root / "staging", small);
-  ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(big));
-  EXPECT_EQ(std::get<ForscoreImportError>(big).message(), "refused an entry that expands too far: big.4sc");
+  struct Big {
+    fs::path path;
+    std::string refusal;
+  } bigs[] = {{root / "big.4sc", "refused an entry that expands too far: big.4sc"},
+              {root / "lone" / "index.csv", "refused an entry that expands too far: index.csv"},
+              {root / "folder", "refused an entry that expands too far: index.csv"}};
+  for (const auto& b : bigs) {
+    auto big = inspect_path_with(b.path, root / "staging", small);
+    ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(big)) << b.path;
+    EXPECT_EQ(std::get<ForscoreImportError>(big).message(), b.refusal) << b.path;
+  }
   auto damaged = inspect_path(root / "big.4sc", root / "staging");
   ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(damaged));
   EXPECT_EQ(std::get<ForscoreImportError>(damaged).kind, ForscoreImportError::Kind::Decompress);
