@@ -382,31 +382,18 @@ TEST_F(ForscoreCollection, PackagesPassTheZipToolsAndImportWhole) {
   write(package, std::string(bytes->begin(), bytes->end()));
 
   EXPECT_TRUE(test_support::run_tool({"unzip", "-tq", package.string()}).ok());
-  auto info = test_support::run_tool({"zipinfo", "-v", package.string()});
-  ASSERT_TRUE(info.ok()) << info.err;
-  EXPECT_EQ(info.out.find("Zip64"), std::string::npos);
-  EXPECT_EQ(info.out.find("64-bit"), std::string::npos);
-  EXPECT_NE(info.out.find("There is no zipfile comment."), std::string::npos);
-  std::vector<std::string> names = test_support::run_tool({"zipinfo", "-1", package.string()}).out_lines(), methods;
-  std::size_t dated = 0, no_extra = 0;
-  for (const auto& line : info.out_lines()) {
-    if (line.find("compression method:") != std::string::npos)
-      methods.push_back(line.substr(line.find_first_not_of(' ', line.find(':') + 1)));
-    if (line.find("file last modified on (DOS date/time):") != std::string::npos &&
-        line.find("1980 Jan 1 00:00:00") != std::string::npos)
-      ++dated;
-    if (line.find("length of extra field:") != std::string::npos && line.find(" 0 bytes") != std::string::npos)
-      ++no_extra;
-  }
+  const auto facts = archives_test::zipinfo_facts(package);
+  EXPECT_FALSE(facts.zip64);
+  EXPECT_FALSE(facts.comment);
   std::vector<std::string> expected_names{"manifest.xml", "index.csv"};
   for (const auto& r : rows) expected_names.push_back(r.package);
-  EXPECT_EQ(names, expected_names);
-  ASSERT_EQ(methods.size(), names.size());
-  EXPECT_EQ(methods[0], "deflated");
-  EXPECT_EQ(methods[1], "deflated");
-  for (std::size_t i = 2; i < methods.size(); ++i) EXPECT_EQ(methods[i], "none (stored)") << names[i];
-  EXPECT_EQ(dated, names.size());
-  EXPECT_EQ(no_extra, names.size());
+  EXPECT_EQ(facts.names, expected_names);
+  ASSERT_EQ(facts.methods.size(), facts.names.size());
+  EXPECT_EQ(facts.methods[0], "deflated");
+  EXPECT_EQ(facts.methods[1], "deflated");
+  for (std::size_t i = 2; i < facts.methods.size(); ++i) EXPECT_EQ(facts.methods[i], "none (stored)") << facts.names[i];
+  EXPECT_EQ(facts.dated_1980, facts.names.size());
+  EXPECT_EQ(facts.without_extra, facts.names.size());
 
   auto xml = test_support::run_tool({"unzip", "-p", package.string(), "manifest.xml"});
   ASSERT_TRUE(xml.ok());
@@ -429,4 +416,19 @@ TEST_F(ForscoreCollection, PackagesPassTheZipToolsAndImportWhole) {
     std::ifstream in(file->path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), pdf(int(i) + 1, std::to_string(i))) << rows[i].file;
   }
+}
+
+// A folder zipped by the zip tool (its folder entries, extra fields and Unix modes included)
+// reads as a forScore index with its PDFs.
+TEST_F(ForscoreCollection, AFolderZippedByTheZipToolReadsAsAnIndex) {
+  ASSERT_TRUE(test_support::require_tool("zip"));
+  write(root / "src" / "Recital" / "index.csv", "Title,Composer,Reference\r\nAria,Bach,a.pdf\r\nGigue,Bach,b.pdf\r\n");
+  write(root / "src" / "Recital" / "a.pdf", pdf(2, "a"));
+  write(root / "src" / "Recital" / "b.pdf", pdf(3, "b"));
+  const auto zipped = test_support::run_tool({"zip", "-qr", "../Recital.zip", "Recital"}, {.cwd = root / "src"});
+  ASSERT_TRUE(zipped.ok()) << zipped.err;
+  auto back = inspect(root / "Recital.zip");
+  EXPECT_EQ(titles(back), (std::vector<std::string>{"Aria", "Gigue"}));
+  ASSERT_EQ(back.items.size(), 2u);
+  EXPECT_EQ(back.items[1].metadata.composer, std::optional<std::string>("Bach"));
 }

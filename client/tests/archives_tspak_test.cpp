@@ -178,6 +178,13 @@ print(z.read('annotations/' + m['scores'][0]['sha256_hash'] + '.zorv').decode())
   EXPECT_EQ(py.out_lines(), want);
   auto unzip = test_support::run_tool({"unzip", "-tq", target.string()});
   EXPECT_TRUE(unzip.ok()) << unzip.out << unzip.err;
+  const auto facts = archives_test::zipinfo_facts(target);
+  EXPECT_EQ(facts.methods, (std::vector<std::string>{"none (stored)", "deflated", "none (stored)", "deflated",
+                                                     "deflated"}));
+  EXPECT_EQ(facts.dated_1980, 5u);
+  EXPECT_EQ(facts.without_extra, 5u);
+  EXPECT_FALSE(facts.zip64);
+  EXPECT_FALSE(facts.comment);
 }
 
 // The same export into memory: byte for byte the file's archive, which Python's zipfile reads;
