@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
@@ -25,6 +26,28 @@ namespace {
 namespace da = document_actions;
 namespace fa = library::forscore_action;
 namespace fp = library::forscore_phase;
+
+// A count in a rounded chip: the badges of the forScore preview and of a library archive's.
+void count_badge(const std::string& text) {
+  const theme::Tokens tk = theme::tokens();
+  theme::ButtonSpec badge = theme::skinned(text, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
+  badge.padding = {8, 3};
+  badge.rounding = 10;
+  badge.outline_width = 1;
+  theme::add(badge);
+}
+
+// One row of the forScore preview table: four cells of fixed widths (the last takes the rest),
+// each cut to its width with the whole text as a tooltip; strong rows in the strong colour.
+void preview_row(const std::string (&cells)[4], bool strong, std::vector<std::string>& texts) {
+  const theme::Tokens tk = theme::tokens();
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (k > 0) ImGui::TableNextColumn();
+    auto cut = theme::paint_truncated({cells[k], k < 3 ? 12.0f : 11.0f, strong ? tk.text_strong : tk.text});
+    if (cut.truncated) cut.response.fancy_tooltip(cut.full);
+    texts.push_back(cells[k]);
+  }
+}
 
 // Begins a dialog window of this size in the middle of the screen and notes where it lies.
 void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags flags, theme::Rect& where) {
@@ -59,11 +82,21 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     return pressed && enabled;
   };
   bool open = true;
+  // The theme's dialog frame: its fill and outline, 24 by 20 points inside, corners of 12.
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 20));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(frame.fill.r, frame.fill.g, frame.fill.b, frame.fill.a));
+  ImGui::PushStyleColor(ImGuiCol_Border,
+                        IM_COL32(frame.outline.color.r, frame.outline.color.g, frame.outline.color.b,
+                                 frame.outline.color.a));
   begin_centred("Import forScore Collection", {660, 580}, &open,
                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings, l.window);
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(210 / 255.0f, 160 / 255.0f, 92 / 255.0f, 1.0f));
-  text("FORSCORE 1-CLICK IMPORTER");
-  ImGui::PopStyleColor();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
+  theme::label({"FORSCORE 1-CLICK IMPORTER", 11, theme::rgb(210, 160, 92)});
+  l.texts.emplace_back("FORSCORE 1-CLICK IMPORTER");
   const std::string file = d.source.filename().string();
   if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
     const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
@@ -76,7 +109,13 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     text(failed->text);
     if (button("Close", l.close)) action = fa::Close{};
   } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
-    text(library::done_message(done->result));
+    // The summary in its banner, drawn as text.
+    const std::string summary = library::done_message(done->result);
+    theme::well_row_grained("forscore_done_banner", false, [&] {
+      theme::label({summary, 14, theme::tokens().text_strong}, 580);
+    });
+    l.texts.push_back(summary);
+    ImGui::Dummy(ImVec2(1, 12));
     if (done->result.setlist_id) {
       if (button("\u25b6 Play Setlist", l.play_setlist)) action = fa::PlaySetlist{*done->result.setlist_id};
       ImGui::SameLine();
@@ -91,9 +130,13 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     ImGui::BeginChild("forscore_preview", {0, 440}, false);
     text_field("##collection_name", "Collection name", d.name, -1);
     text(library::detected_line(c));
-    std::string chips;
-    for (const auto& b : library::badges(c)) chips += (chips.empty() ? "" : "   ") + b;
-    text(chips);
+    bool first_badge = true;
+    for (const auto& b : library::badges(c)) {
+      if (!first_badge) ImGui::SameLine(0, 6);
+      first_badge = false;
+      count_badge(b);
+      l.texts.push_back(b);
+    }
     theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
     l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
     // The preview table sits in the theme's grained well.
@@ -118,24 +161,17 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
         const std::uint64_t pages = it.metadata.page_count.value_or(it.pdf_pages);
         const std::string cells[] = {it.metadata.title, pages ? library::pages_label(1, pages, false) : "",
                                      library::composer_cell(it), "Master PDF Score"};
-        for (std::size_t k = 0; k < 4; ++k) {
-          if (k > 0) ImGui::TableNextColumn();
-          text(cells[k]);
-        }
+        preview_row(cells, true, l.texts);
         if (d.expanded[i])
           for (const auto& b : it.bookmarks) {
             auto [title, composer] = archives::split_title_composer(b.title);
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             ImGui::Indent(24);
-            text("\u2013 " + title);
+            const std::string cells[] = {"\u2013 " + title, library::pages_label(b.first_page, b.last_page, true),
+                                         b.composer ? *b.composer : composer.value_or(""), "Bookmark"};
+            preview_row(cells, false, l.texts);
             ImGui::Unindent(24);
-            ImGui::TableNextColumn();
-            text(library::pages_label(b.first_page, b.last_page, true));
-            ImGui::TableNextColumn();
-            text(b.composer ? *b.composer : composer.value_or(""));
-            ImGui::TableNextColumn();
-            text("Bookmark");
           }
         ImGui::PopID();
       }
@@ -172,8 +208,9 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
       text_field("##forscore_new_folder", "Jazz Repertoire", d.new_folder_name, 140);
     }
     text_field("Tags##forscore_tags", "#jazz #realbook", d.tags_text, 200);
-    if (ImGui::Checkbox("Create Setlist", &d.create_setlist)) {}
-    l.create_setlist = last_item();
+    const theme::Response chip = theme::toggle_chip("Create Setlist", d.create_setlist);
+    if (chip.clicked) d.create_setlist = !d.create_setlist;
+    l.create_setlist = chip.rect;
     text(library::setlist_line(d));
     text("Store PDFs in");
     ImGui::SameLine();
@@ -314,10 +351,7 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
     for (const auto& b : library::preview_badges(p)) {
       if (!first) ImGui::SameLine(0, 6);
       first = false;
-      theme::ButtonSpec badge = theme::skinned(b, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
-      badge.padding = {8, 3};
-      badge.rounding = 10;
-      theme::add(badge);
+      count_badge(b);
       l.texts.push_back(b);
     }
     ImGui::Dummy(ImVec2(1, 12));
