@@ -14,6 +14,7 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/archives/forscore_export.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -168,6 +169,59 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   click(w().forscore_layout.show_library);
   EXPECT_FALSE(w().forscore.has_value());
   EXPECT_EQ(w().ui.category, library::LibraryCategory::AllScores);
+}
+
+// Our own setlist package, made from two of the library's scores, goes through the dialog's
+// every phase into another user's library and ends on its setlist.
+TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
+  add_score("One");
+  {
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 2;
+    auto blank = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+    history::testing::spit(docs.path() / "Two.pdf", std::string(blank.begin(), blank.end()));
+    library_window::manager(*app)->add_file_async((docs.path() / "Two.pdf").string(), std::nullopt);
+    ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
+  }
+  shared::library::SetlistRecord set;
+  set.id = "set_gig";
+  set.name = "Sunday Gig";
+  for (const auto& s : manifest().scores)
+    set.items.push_back({s.id, std::nullopt, std::nullopt, std::nullopt, set.items.size()});
+  auto bytes = client::archives::export_setlist_4ss(set, manifest().scores);
+  ASSERT_TRUE(bytes) << bytes.error();
+  const fs::path package = docs.path() / "Sunday Gig.4ss";
+  history::testing::spit(package, std::string(bytes->begin(), bytes->end()));
+
+  library_window::switch_user(*app, std::string("bo@example.com"));
+  ASSERT_TRUE(manifest().scores.empty());
+  app->documents->session.queued_import_path = package;
+  choose(chrome::MenuAction::ImportForscore);
+  ASSERT_TRUE(w().forscore.has_value());
+  namespace fp = library::forscore_phase;
+  ASSERT_TRUE(frames_until([&] { return !std::holds_alternative<fp::Inspecting>(w().forscore->phase); }));
+  ASSERT_TRUE(std::holds_alternative<fp::Preview>(w().forscore->phase))
+      << std::get<fp::Failed>(w().forscore->phase).text;
+  frames();
+  EXPECT_EQ(w().forscore->name, "Sunday Gig");
+  const auto& shown = w().forscore_layout.texts;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "2 Scores"), shown.end());
+  click(w().forscore_layout.import);
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<fp::Done>(w().forscore->phase); }));
+  const auto result = std::get<fp::Done>(w().forscore->phase).result;
+  ASSERT_TRUE(result.setlist_id.has_value());
+  EXPECT_EQ(library::done_message(result), "Imported \u201cSunday Gig\u201d & created a setlist!");
+  frames();
+  ASSERT_GT(w().forscore_layout.show_setlist.max.x, w().forscore_layout.show_setlist.min.x)
+      << "\u266b View in Setlists is offered";
+  click(w().forscore_layout.show_setlist);
+  EXPECT_FALSE(w().forscore.has_value());
+  EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
+  EXPECT_EQ(w().ui.selected_setlist, result.setlist_id);
+  ASSERT_EQ(manifest().setlists.size(), 1u);
+  EXPECT_EQ(manifest().setlists[0].name, "Sunday Gig");
+  EXPECT_EQ(manifest().setlists[0].items.size(), 2u);
+  EXPECT_EQ(manifest().scores.size(), 2u);
 }
 
 }  // namespace
