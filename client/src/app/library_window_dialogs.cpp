@@ -49,6 +49,18 @@ void preview_row(const std::string (&cells)[4], bool strong, std::vector<std::st
   }
 }
 
+// A choice of a list whose text came from outside (a folder or library an archive brought):
+// identified by its place, its text drawn as it is, never read as an id or a format.
+bool plain_selectable(std::size_t index, const std::string& text) {
+  ImGui::PushID(static_cast<int>(index));
+  const ImVec2 at = ImGui::GetCursorPos();
+  const bool chosen = ImGui::Selectable("##choice");
+  ImGui::SetCursorPos(at);
+  ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+  ImGui::PopID();
+  return chosen;
+}
+
 // Begins a dialog window of this size in the middle of the screen and notes where it lies.
 void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags flags, theme::Rect& where) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -187,9 +199,11 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
         if ((def.is_default && !d.library_id) || (d.library_id && def.id == *d.library_id)) shown = def.name;
       ImGui::SetNextItemWidth(160);
       if (ImGui::BeginCombo("Library##forscore_library", shown.c_str())) {
-        for (const auto& def : m.libraries)
-          if (ImGui::Selectable(def.name.c_str()))
+        for (std::size_t i = 0; i < m.libraries.size(); ++i) {
+          const auto& def = m.libraries[i];
+          if (plain_selectable(i, def.name))
             d.library_id = def.is_default ? std::nullopt : std::optional<std::string>(def.id);
+        }
         ImGui::EndCombo();
       }
       ImGui::SameLine();
@@ -198,8 +212,8 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     const std::string folder_shown = d.new_folder ? "+ New Folder\u2026" : d.folder.value_or("No folder");
     if (ImGui::BeginCombo("Folder##forscore_folder", folder_shown.c_str())) {
       if (ImGui::Selectable("No folder")) d.folder.reset(), d.new_folder = false;
-      for (const auto& v : m.virtual_folders)
-        if (ImGui::Selectable(v.c_str())) d.folder = v, d.new_folder = false;
+      for (std::size_t i = 0; i < m.virtual_folders.size(); ++i)
+        if (plain_selectable(i, m.virtual_folders[i])) d.folder = m.virtual_folders[i], d.new_folder = false;
       if (ImGui::Selectable("+ New Folder\u2026")) d.new_folder = true;
       ImGui::EndCombo();
     }
