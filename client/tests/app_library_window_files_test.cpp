@@ -14,6 +14,7 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/archives/forscore_export.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -40,11 +41,22 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   frames();
   click(w().layout.export_library);
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
-  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores and 0 setlists go into one .tspak file.");
+  EXPECT_EQ(w().archive_layout.texts.at(0), "Export Library");
+  EXPECT_EQ(w().archive_layout.texts.at(1),
+            "Your whole library in one file: 2 scores and 0 setlists, with their folders, bookmarks and details. "
+            "Import it in Tessaline on any device.");
+  // Escape closes it whatever the checkbox holds; opened again, a name without the extension gets it.
+  click(w().archive_layout.include_annotations);
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_FALSE(w().runtime.export_prompt.has_value());
+  click(w().layout.export_library);
+  ASSERT_TRUE(w().runtime.export_prompt.has_value());
   const fs::path target = docs.path() / "Library.tspak";
-  app->documents->session.queued_save_path = target;
+  app->documents->session.queued_save_path = docs.path() / "Library";
   click(w().archive_layout.confirm);
-  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores to Library.tspak"); }));
+  EXPECT_TRUE(toasted("Exporting your library\u2026"));
+  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores. Saved " + target.string()); }));
   const auto py = test_support::run_tool(
       {"python3", "-c",
        "import sys, zipfile, json\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
@@ -59,25 +71,56 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_TRUE(manifest().scores.empty());
   app->documents->session.queued_import_path = target;
   choose(chrome::MenuAction::ImportLibrary);
-  ASSERT_TRUE(frames_until([&] { return w().tspak_preview.has_value(); }));
+  namespace tp = library::tspak_phase;
+  ASSERT_TRUE(w().tspak.has_value());
+  auto phase_is = [&](auto want) {
+    return w().tspak && std::holds_alternative<decltype(want)>(w().tspak->phase);
+  };
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
   frames();
-  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores: 2 new, 0 already in your library \u00b7 0 setlists");
+  const auto& shown = w().archive_layout.texts;
+  EXPECT_EQ(shown.at(0), "Import Library");
+  EXPECT_EQ(shown.at(1), "Library.tspak");
+  EXPECT_EQ(shown.at(2), "2 Scores");
+  EXPECT_EQ(shown.at(3), "0 Setlists");
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "None of these scores is in your library yet, so both choices give the same result."),
+            shown.end());
+  click(w().archive_layout.take_archive);
+  EXPECT_EQ(w().tspak->policy, client::archives::ConflictPolicy::TakeArchive);
   click(w().archive_layout.confirm);
-  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  EXPECT_TRUE(frames_until([&] { return toasted("Imported 2 new scores from Library.tspak"); }));
+  EXPECT_TRUE(phase_is(tp::Importing{}) || phase_is(tp::Done{}));
+  // Escape does nothing while the import runs; the summary comes in the dialog.
+  if (phase_is(tp::Importing{})) {
+    h.tap_key(sh::Key::Escape);
+    frames();
+    EXPECT_TRUE(w().tspak.has_value());
+  }
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Done{}); }));
+  frames();
+  EXPECT_EQ(manifest().scores.size(), 2u);
+  EXPECT_NE(std::find(w().archive_layout.texts.begin(), w().archive_layout.texts.end(), "Added 2 scores."),
+            w().archive_layout.texts.end());
+  click(w().archive_layout.confirm);  // View in Library
+  EXPECT_FALSE(w().tspak.has_value());
+  EXPECT_EQ(w().ui.view, library::HubView::Library);
 
   library_window::switch_user(*app, std::nullopt);
   EXPECT_EQ(manifest().scores.size(), 2u) << "the local library is back as it was";
   EXPECT_FALSE(w().account);
 
-  // Dropped on the window, the archive goes to the library's import, not to the board.
+  // Dropped on the window, the archive goes to the library's import, not to the board; all of
+  // it is there already, and Escape cancels.
   h.drop_file(target.string());
-  ASSERT_TRUE(frames_until([&] { return w().tspak_preview.has_value(); }));
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
   frames();
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
-  EXPECT_EQ(w().archive_layout.texts.at(0), "2 scores: 0 new, 2 already in your library \u00b7 0 setlists");
-  click(w().archive_layout.cancel);
-  EXPECT_FALSE(w().tspak_preview.has_value());
+  EXPECT_NE(std::find(w().archive_layout.texts.begin(), w().archive_layout.texts.end(),
+                      "2 of these scores are already in your library. For those:"),
+            w().archive_layout.texts.end());
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_FALSE(w().tspak.has_value());
   EXPECT_FALSE(w().runtime.tspak_import.has_value());
 }
 
@@ -126,6 +169,59 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   click(w().forscore_layout.show_library);
   EXPECT_FALSE(w().forscore.has_value());
   EXPECT_EQ(w().ui.category, library::LibraryCategory::AllScores);
+}
+
+// Our own setlist package, made from two of the library's scores, goes through the dialog's
+// every phase into another user's library and ends on its setlist.
+TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
+  add_score("One");
+  {
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 2;
+    auto blank = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+    history::testing::spit(docs.path() / "Two.pdf", std::string(blank.begin(), blank.end()));
+    library_window::manager(*app)->add_file_async((docs.path() / "Two.pdf").string(), std::nullopt);
+    ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
+  }
+  shared::library::SetlistRecord set;
+  set.id = "set_gig";
+  set.name = "Sunday Gig";
+  for (const auto& s : manifest().scores)
+    set.items.push_back({s.id, std::nullopt, std::nullopt, std::nullopt, set.items.size()});
+  auto bytes = client::archives::export_setlist_4ss(set, manifest().scores);
+  ASSERT_TRUE(bytes) << bytes.error();
+  const fs::path package = docs.path() / "Sunday Gig.4ss";
+  history::testing::spit(package, std::string(bytes->begin(), bytes->end()));
+
+  library_window::switch_user(*app, std::string("bo@example.com"));
+  ASSERT_TRUE(manifest().scores.empty());
+  app->documents->session.queued_import_path = package;
+  choose(chrome::MenuAction::ImportForscore);
+  ASSERT_TRUE(w().forscore.has_value());
+  namespace fp = library::forscore_phase;
+  ASSERT_TRUE(frames_until([&] { return !std::holds_alternative<fp::Inspecting>(w().forscore->phase); }));
+  ASSERT_TRUE(std::holds_alternative<fp::Preview>(w().forscore->phase))
+      << std::get<fp::Failed>(w().forscore->phase).text;
+  frames();
+  EXPECT_EQ(w().forscore->name, "Sunday Gig");
+  const auto& shown = w().forscore_layout.texts;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "2 Scores"), shown.end());
+  click(w().forscore_layout.import);
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<fp::Done>(w().forscore->phase); }));
+  const auto result = std::get<fp::Done>(w().forscore->phase).result;
+  ASSERT_TRUE(result.setlist_id.has_value());
+  EXPECT_EQ(library::done_message(result), "Imported \u201cSunday Gig\u201d & created a setlist!");
+  frames();
+  ASSERT_GT(w().forscore_layout.show_setlist.max.x, w().forscore_layout.show_setlist.min.x)
+      << "\u266b View in Setlists is offered";
+  click(w().forscore_layout.show_setlist);
+  EXPECT_FALSE(w().forscore.has_value());
+  EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
+  EXPECT_EQ(w().ui.selected_setlist, result.setlist_id);
+  ASSERT_EQ(manifest().setlists.size(), 1u);
+  EXPECT_EQ(manifest().setlists[0].name, "Sunday Gig");
+  EXPECT_EQ(manifest().setlists[0].items.size(), 2u);
+  EXPECT_EQ(manifest().scores.size(), 2u);
 }
 
 }  // namespace

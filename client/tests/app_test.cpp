@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -100,6 +101,20 @@ TEST_F(AppTest, NotAPdfIsPassedOver) {
   const std::string good = pdf("good.pdf");
   PdfViewerApp* app = start_bare({(docs / "notes.txt").string(), good});
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(good));
+}
+
+// A library archive given at the start goes to the library's import in the first frame, not to
+// the board; the score beside it still opens.
+TEST_F(AppTest, ALibraryArchiveOnTheCommandLineGoesToTheImport) {
+  sh::Harness& h = shared_harness();
+  spit(docs / "Backup.tspak", "not really an archive");
+  const std::string score = pdf("score.pdf");
+  PdfViewerApp* app = start(h, {(docs / "Backup.tspak").string(), score});
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(score));
+  h.run_frame(*app);
+  ASSERT_TRUE(app->library->tspak.has_value());
+  EXPECT_EQ(app->library->tspak->path, docs / "Backup.tspak");
 }
 
 TEST_F(AppTest, ReopensTheFirstHistoryItem) {

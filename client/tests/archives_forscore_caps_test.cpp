@@ -67,6 +67,36 @@ TEST(ForscoreCsv, RecordsAgreeWithPythonsReader) {
     }
     EXPECT_EQ(ours, expected[i]) << texts[i].first;
   }
+
+  // The other way: what Python's writer makes in each quoting mode and delimiter reads back
+  // as the rows it was given.
+  const json rows = json::array({json::array({"Title", "Composer", "Tags"}),
+                                 json::array({"Song, \"live\"", "Nov\u00e1k; Ortega", "a;b\tc"}),
+                                 json::array({"multi\nline", "", "3"})});
+  options.input = base::json::dump_value(rows);
+  auto written = test_support::run_tool(
+      {"python3", "-c",
+       "import sys, json, csv, io\n"
+       "rows = json.load(sys.stdin)\n"
+       "out = []\n"
+       "for d in ',;\\t':\n"
+       "    for q in (csv.QUOTE_MINIMAL, csv.QUOTE_ALL, csv.QUOTE_NONNUMERIC):\n"
+       "        b = io.StringIO()\n"
+       "        w = csv.writer(b, delimiter=d, quoting=q, lineterminator='\\r\\n')\n"
+       "        w.writerows(rows)\n"
+       "        out.append([b.getvalue(), d])\n"
+       "print(json.dumps(out))\n"},
+      options);
+  ASSERT_TRUE(written.ok()) << written.err;
+  const auto made = base::json::parse_value_or_throw(written.out);
+  ASSERT_EQ(made.size(), 9u);
+  for (const auto& m : made) {
+    const std::string text = m[0].get<std::string>();
+    json ours = json::array();
+    for (const auto& rec : csv_records(text, m[1].get<std::string>()[0])) ours.push_back(rec);
+    EXPECT_EQ(ours, rows) << text;
+    EXPECT_EQ(detect_delimiter(text), m[1].get<std::string>()[0]) << text;
+  }
 }
 
 }  // namespace

@@ -133,12 +133,25 @@ TEST_F(ForscoreCollection, SetlistManifestsOrderThePackage) {
             "refused an archive entry outside the import folder: ../evil.pdf");
   EXPECT_FALSE(fs::exists(root / "evil.pdf"));
 
+  // A lone score container, a lone index and a folder's index above the cap of one entry are
+  // refused before they are read.
   write(root / "big.4sc", "\x1f\x8b" + std::string(100, 'x'));
+  write(root / "lone" / "index.csv", "Title,Reference\n" + std::string(100, 'x'));
+  write(root / "folder" / "index.csv", "Title,Reference\n" + std::string(100, 'x'));
+  write(root / "folder" / "a.pdf", "%PDF");
   ForscoreLimits small;
   small.max_entry_bytes = 50;
-  auto big = inspect_path_with(root / "big.4sc", root / "staging", small);
-  ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(big));
-  EXPECT_EQ(std::get<ForscoreImportError>(big).message(), "refused an entry that expands too far: big.4sc");
+  struct Big {
+    fs::path path;
+    std::string refusal;
+  } bigs[] = {{root / "big.4sc", "refused an entry that expands too far: big.4sc"},
+              {root / "lone" / "index.csv", "refused an entry that expands too far: index.csv"},
+              {root / "folder", "refused an entry that expands too far: index.csv"}};
+  for (const auto& b : bigs) {
+    auto big = inspect_path_with(b.path, root / "staging", small);
+    ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(big)) << b.path;
+    EXPECT_EQ(std::get<ForscoreImportError>(big).message(), b.refusal) << b.path;
+  }
   auto damaged = inspect_path(root / "big.4sc", root / "staging");
   ASSERT_TRUE(std::holds_alternative<ForscoreImportError>(damaged));
   EXPECT_EQ(std::get<ForscoreImportError>(damaged).kind, ForscoreImportError::Kind::Decompress);
@@ -334,3 +347,88 @@ TEST_F(ForscoreCollection, AFailedStagingRemovesThePdfsItWrote) {
 }
 
 }  // namespace
+
+// Package names are unique ignoring ASCII case and a name the reader would leave out is made
+// safe, so every score of the package imports again; unzip, zipinfo and xmllint take the
+// package as it is: stored PDFs, deflated texts, 1980 dates, no extra fields, no ZIP64, no
+// comment, and a manifest that is well-formed XML.
+TEST_F(ForscoreCollection, PackagesPassTheZipToolsAndImportWhole) {
+  ASSERT_TRUE(test_support::require_tool("unzip"));
+  ASSERT_TRUE(test_support::require_tool("xmllint"));
+  struct Row {
+    std::string file;     // the record's file name
+    std::string package;  // its name in the package
+  };
+  const std::vector<Row> rows = {{"Song.pdf", "Song.pdf"},
+                                 {"SONG.PDF", "SONG (2).pdf"},
+                                 {"._Hidden.pdf", "_Hidden.pdf"},
+                                 {"Packed.zorv", "Packed.zorv.pdf"},
+                                 {"tab\there.pdf", "tab_here.pdf"},
+                                 {"song.pdf", "song (3).pdf"}};
+  std::vector<lib::ScoreRecord> scores;
+  lib::SetlistRecord set;
+  set.name = "A & B's \"best\"";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    fs::path p = root / "lib" / std::to_string(i) / rows[i].file;
+    write(p, pdf(int(i) + 1, std::to_string(i)));
+    auto r = lib::ScoreRecord::new_("s" + std::to_string(i), p.string(), "h" + std::to_string(i));
+    r.title = "Title " + std::to_string(i) + " <&>";
+    scores.push_back(r);
+    set.items.push_back({r.id, std::nullopt, std::nullopt, std::nullopt, i});
+  }
+  auto bytes = export_setlist_4ss(set, scores);
+  ASSERT_TRUE(bytes) << bytes.error();
+  const fs::path package = root / "set.4ss";
+  write(package, std::string(bytes->begin(), bytes->end()));
+
+  EXPECT_TRUE(test_support::run_tool({"unzip", "-tq", package.string()}).ok());
+  const auto facts = archives_test::zipinfo_facts(package);
+  EXPECT_FALSE(facts.zip64);
+  EXPECT_FALSE(facts.comment);
+  std::vector<std::string> expected_names{"manifest.xml", "index.csv"};
+  for (const auto& r : rows) expected_names.push_back(r.package);
+  EXPECT_EQ(facts.names, expected_names);
+  ASSERT_EQ(facts.methods.size(), facts.names.size());
+  EXPECT_EQ(facts.methods[0], "deflated");
+  EXPECT_EQ(facts.methods[1], "deflated");
+  for (std::size_t i = 2; i < facts.methods.size(); ++i) EXPECT_EQ(facts.methods[i], "none (stored)") << facts.names[i];
+  EXPECT_EQ(facts.dated_1980, facts.names.size());
+  EXPECT_EQ(facts.without_extra, facts.names.size());
+
+  auto xml = test_support::run_tool({"unzip", "-p", package.string(), "manifest.xml"});
+  ASSERT_TRUE(xml.ok());
+  test_support::ToolOptions options;
+  options.input = xml.out;
+  auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", "-"}, options);
+  EXPECT_TRUE(lint.ok()) << lint.err << xml.out;
+
+  auto back = inspect(package);
+  EXPECT_EQ(back.title, set.name);
+  ASSERT_EQ(back.items.size(), rows.size());
+  ASSERT_EQ(back.setlist.size(), rows.size());
+  // The setlist's order gives every score back, with its own PDF.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_LT(back.setlist[i].item, back.items.size());
+    const auto& item = back.items[back.setlist[i].item];
+    EXPECT_EQ(item.metadata.title, scores[i].title) << rows[i].file;
+    const auto* file = std::get_if<ForscorePdfFile>(&item.pdf);
+    ASSERT_TRUE(file) << rows[i].file;
+    std::ifstream in(file->path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), pdf(int(i) + 1, std::to_string(i))) << rows[i].file;
+  }
+}
+
+// A folder zipped by the zip tool (its folder entries, extra fields and Unix modes included)
+// reads as a forScore index with its PDFs.
+TEST_F(ForscoreCollection, AFolderZippedByTheZipToolReadsAsAnIndex) {
+  ASSERT_TRUE(test_support::require_tool("zip"));
+  write(root / "src" / "Recital" / "index.csv", "Title,Composer,Reference\r\nAria,Bach,a.pdf\r\nGigue,Bach,b.pdf\r\n");
+  write(root / "src" / "Recital" / "a.pdf", pdf(2, "a"));
+  write(root / "src" / "Recital" / "b.pdf", pdf(3, "b"));
+  const auto zipped = test_support::run_tool({"zip", "-qr", "../Recital.zip", "Recital"}, {.cwd = root / "src"});
+  ASSERT_TRUE(zipped.ok()) << zipped.err;
+  auto back = inspect(root / "Recital.zip");
+  EXPECT_EQ(titles(back), (std::vector<std::string>{"Aria", "Gigue"}));
+  ASSERT_EQ(back.items.size(), 2u);
+  EXPECT_EQ(back.items[1].metadata.composer, std::optional<std::string>("Bach"));
+}

@@ -176,6 +176,12 @@ TEST_F(ForscoreFiles, FilesFoldersAndCandidates) {
                {root / "empty.csv", false}, {root / "x.4sb", true},  {set, true},
                {loose, false},              {root / "col", false},    {root / "absent.4sc", false}};
   for (const auto& c : cases) EXPECT_EQ(is_forscore_candidate(c.path), c.want) << c.path;
+
+  // Only the head of a CSV is read to decide, however large the file.
+  write(root / "large.csv", "Title,Composer\n" + std::string(8u << 20, 'x'));
+  const uint64_t before = archives_test::bytes_read_so_far();
+  EXPECT_TRUE(is_forscore_candidate(root / "large.csv"));
+  EXPECT_LT(archives_test::bytes_read_so_far() - before, 64u * 1024u);
 }
 
 TEST_F(ForscoreFiles, UnpackingChecksNamesFirstAndBoundsEveryEntry) {

@@ -64,6 +64,35 @@ inline void python_zips(const std::vector<ZipArchive>& archives) {
   EXPECT_TRUE(r.ok()) << r.err;
 }
 
+// What zipinfo -v says of an archive: its entries in order with their methods, how many are
+// dated 1 January 1980 and how many carry no extra field, and whether it mentions ZIP64 or a
+// comment.
+struct ZipinfoFacts {
+  std::vector<std::string> names, methods;
+  std::size_t dated_1980 = 0, without_extra = 0;
+  bool zip64 = false, comment = true;
+};
+inline ZipinfoFacts zipinfo_facts(const std::filesystem::path& archive) {
+  ZipinfoFacts f;
+  const auto listing = test_support::run_tool({"zipinfo", "-1", archive.string()});
+  EXPECT_TRUE(listing.ok()) << "zipinfo is needed (run scripts/install-deps): " << listing.err;
+  f.names = listing.out_lines();
+  const auto info = test_support::run_tool({"zipinfo", "-v", archive.string()});
+  EXPECT_TRUE(info.ok()) << info.err;
+  f.zip64 = info.out.find("Zip64") != std::string::npos || info.out.find("64-bit") != std::string::npos;
+  f.comment = info.out.find("There is no zipfile comment.") == std::string::npos;
+  for (const auto& line : info.out_lines()) {
+    if (line.find("compression method:") != std::string::npos)
+      f.methods.push_back(line.substr(line.find_first_not_of(' ', line.find(':') + 1)));
+    if (line.find("file last modified on (DOS date/time):") != std::string::npos &&
+        line.find("1980 Jan 1 00:00:00") != std::string::npos)
+      ++f.dated_1980;
+    if (line.find("length of extra field:") != std::string::npos && line.find(" 0 bytes") != std::string::npos)
+      ++f.without_extra;
+  }
+  return f;
+}
+
 // The bytes this process has read through read() and its kin so far (the kernel's count in
 // /proc/self/io): a measure of the work a staging does that does not hang on the machine's speed.
 inline uint64_t bytes_read_so_far() {

@@ -316,3 +316,87 @@ TEST_F(TspakStagingTest, StagingManyPdfsOfOneNameReadsEachOnce) {
   EXPECT_EQ(names_in(root / "st").size(), std::size_t(kCount));
   EXPECT_LT(again_read, 6 * kCount * kSize);
 }
+
+// Of two library records of one content the first is the one staging and ingest use; the
+// archive's sidecars replace the library's only once every PDF is staged, so a staging that
+// fails leaves them; a score kept as a sidecar is never written over; a content's annotations
+// come from whichever of its records has them, right after its score.
+TEST_F(TspakTest, SidecarsFollowTheFirstRecordAndWaitForEveryPdf) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const std::string song = "%PDF-1.4 song", packed = "ZORV packed score", bomb = "%PDF-1.4 " + std::string(4 << 20, '\0');
+  auto mine = lib::UserLibraryManifest::new_("mine");
+  auto first = score("first", (root / "lib" / "First.pdf").string(), "First");
+  auto second = score("second", (root / "lib" / "Second.pdf").string(), "Second");
+  auto kept = score("kept", (root / "lib" / "Kept.zorv").string(), "Kept");
+  first.sha256_hash = second.sha256_hash = hash_of(song);
+  kept.sha256_hash = hash_of(packed);
+  mine.scores = {first, second, kept};
+  write(root / "lib" / "First.pdf", song);
+  write(root / "lib" / "First.zorv", "my notes");
+  write(root / "lib" / "Kept.zorv", packed);
+  const auto existing = existing_scores(mine);
+  EXPECT_EQ(existing.at(hash_of(song)).file_path, first.file_path);
+
+  auto theirs = lib::UserLibraryManifest::new_("theirs");
+  auto a = lib::ScoreRecord::new_("a", "Song.pdf", hash_of(song));
+  auto k = lib::ScoreRecord::new_("k", "Kept.zorv", hash_of(packed));
+  auto b = lib::ScoreRecord::new_("b", "Bomb.pdf", hash_of(bomb));
+  theirs.scores = {a, k, b};
+  const std::string header = R"({"format":"tessaline-library","version":1})";
+  auto entries = [&](bool with_bomb) {
+    Entries e{{"scores/" + hash_of(song) + ".pdf", song, false},
+              {"annotations/" + hash_of(song) + ".zorv", "their notes", true},
+              {"scores/" + hash_of(packed) + ".zorv", packed, false},
+              {"annotations/" + hash_of(packed) + ".zorv", "notes over the score", true}};
+    if (with_bomb) e.push_back({"scores/" + hash_of(bomb) + ".pdf", bomb, true});
+    auto m = theirs;
+    if (!with_bomb) m.scores.pop_back();
+    e.push_back({"library.json", *lib::write_manifest(m, false), true});
+    e.push_back({"tspak.json", header, true});
+    return e;
+  };
+  auto paths = python_zips({{"bomb.tspak", entries(true)}, {"fine.tspak", entries(false)}});
+  Transcode identity = [](std::span<const uint8_t> bytes, ZorvLayout) -> std::optional<Bytes> {
+    return Bytes(bytes.begin(), bytes.end());
+  };
+
+  auto failed = stage_tspak(paths[0], root / "st", existing, ConflictPolicy::TakeArchive, std::nullopt, identity,
+                            staging_limits());
+  ASSERT_TRUE(std::holds_alternative<TspakError>(failed));
+  EXPECT_EQ(read(root / "lib" / "First.zorv"), "my notes") << "a failed staging leaves the library's sidecars";
+
+  auto staged = stage_tspak(paths[1], root / "st", existing, ConflictPolicy::TakeArchive, std::nullopt, identity,
+                            staging_limits());
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  const auto& s = std::get<StagedTspak>(staged);
+  EXPECT_EQ(read(root / "lib" / "First.zorv"), "their notes");
+  EXPECT_FALSE(fs::exists(root / "lib" / "Second.zorv"));
+  EXPECT_EQ(read(root / "lib" / "Kept.zorv"), packed) << "the score kept as a sidecar stays itself";
+  EXPECT_EQ(s.annotations_written, 1u);
+  EXPECT_EQ(s.annotations_failed, 1u);
+  auto r = ingest_staged(mine, s, ConflictPolicy::TakeArchive, 50);
+  EXPECT_EQ(r.matched, 2u);
+  EXPECT_TRUE(mine.scores[0].annotated);
+  EXPECT_FALSE(mine.scores[1].annotated);
+
+  // Exporting: the first record of the song has no sidecar, the second has; its annotations
+  // follow the song's entry.
+  auto lib2 = sample_library();
+  notes.erase("/x/My:Song?.pdf");
+  lib2.scores[1].sha256_hash = hash_of("%PDF-1.4 song");
+  fs::path out = root / "out.tspak";
+  auto exported = export_to(lib2, out, true);
+  EXPECT_EQ(exported.annotation_count, 1u);
+  const auto listed = test_support::run_tool(
+      {"python3", "-c", "import sys,zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))", out.string()});
+  ASSERT_TRUE(listed.ok()) << listed.err;
+  EXPECT_EQ(listed.out, "scores/" + hash_of("%PDF-1.4 song") + ".pdf\nannotations/" + hash_of("%PDF-1.4 song") +
+                            ".zorv\nscores/" + hash_of("%PDF-1.4 etude") + ".pdf\nlibrary.json\ntspak.json\n");
+  auto opened_total = uint64_t(0);
+  auto opened = open_tspak(out, preview_limits(), opened_total);
+  ASSERT_TRUE(std::holds_alternative<OpenTspak>(opened));
+  auto side = read_entry(std::get<OpenTspak>(opened), "annotations/" + hash_of("%PDF-1.4 song") + ".zorv",
+                         preview_limits(), opened_total);
+  ASSERT_TRUE(std::holds_alternative<std::optional<Bytes>>(side));
+  EXPECT_EQ(text(**std::get_if<std::optional<Bytes>>(&side)), "copy notes");
+}

@@ -178,6 +178,13 @@ print(z.read('annotations/' + m['scores'][0]['sha256_hash'] + '.zorv').decode())
   EXPECT_EQ(py.out_lines(), want);
   auto unzip = test_support::run_tool({"unzip", "-tq", target.string()});
   EXPECT_TRUE(unzip.ok()) << unzip.out << unzip.err;
+  const auto facts = archives_test::zipinfo_facts(target);
+  EXPECT_EQ(facts.methods, (std::vector<std::string>{"none (stored)", "deflated", "none (stored)", "deflated",
+                                                     "deflated"}));
+  EXPECT_EQ(facts.dated_1980, 5u);
+  EXPECT_EQ(facts.without_extra, 5u);
+  EXPECT_FALSE(facts.zip64);
+  EXPECT_FALSE(facts.comment);
 }
 
 // The same export into memory: byte for byte the file's archive, which Python's zipfile reads;
@@ -269,11 +276,14 @@ TEST_F(TspakTest, ExportEdges) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(read(root / "keep.tspak"), "previous");
   EXPECT_FALSE(fs::exists(root / "keep.tspak.part"));
-  // A part file that cannot be created fails before anything is written.
+  // A part name something else holds is left alone: the archive goes through a temporary of
+  // its own. A part file that cannot be created at all fails before anything is written.
   fs::create_directories(root / "dir.tspak.part");
-  EXPECT_FALSE(export_library_to_path(empty, root / "dir.tspak", {}, reader(), sidecars()));
+  EXPECT_TRUE(export_library_to_path(empty, root / "dir.tspak", {}, reader(), sidecars()));
   EXPECT_TRUE(fs::is_directory(root / "dir.tspak.part"));
-  EXPECT_FALSE(fs::exists(root / "dir.tspak"));
+  EXPECT_TRUE(fs::is_regular_file(root / "dir.tspak"));
+  EXPECT_FALSE(export_library_to_path(empty, root / "no folder" / "x.tspak", {}, reader(), sidecars()));
+  EXPECT_FALSE(fs::exists(root / "no folder"));
 }
 
 TEST(TspakNames, DisplayNamesEntriesAndFolders) {

@@ -16,6 +16,7 @@
 
 #include "client/src/library/manager.hpp"
 #include "client/src/library/worker.hpp"
+#include "client/src/modal_router/update_about.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/metadata.hpp"
 #include "shared/src/library/operations.hpp"
@@ -58,8 +59,10 @@ TEST_F(LibraryManagerTest, ForscoreFolderIsInspectedThenImportedAndSaved) {
 
   client::archives::ForscoreImportOptions options;
   options.create_setlist = true;
-  m.import_forscore_async(collection, options);
+  write(staging / "unpacked.pdf", pdf("unpacked"));
+  m.import_forscore_async(collection, options, source);
   r = drain(m);
+  EXPECT_FALSE(fs::exists(staging)) << "the staging job removes what the inspection unpacked";
   ASSERT_EQ(r.forscore.size(), 1u);
   ASSERT_TRUE(r.forscore[0].imported) << r.forscore[0].error;
   EXPECT_EQ(r.forscore[0].imported->name, "My Scores");
@@ -120,6 +123,7 @@ TEST_F(LibraryManagerTest, LibraryArchiveCarriesScoresAndAnnotationsToAnotherUse
   EXPECT_EQ(preview.preview->score_count, 2u);
   EXPECT_EQ(preview.preview->new_scores, 2u);
   EXPECT_EQ(preview.preview->sample_titles.size(), 2u);
+  EXPECT_EQ(preview.preview->app_version, std::string(client::modal_router::kInstalledVersion));
 
   other.import_tspak_async(archive.string(), client::archives::ConflictPolicy::KeepMine);
   auto imported = events(other);
@@ -152,6 +156,16 @@ TEST_F(LibraryManagerTest, LibraryArchiveCarriesScoresAndAnnotationsToAnotherUse
   ASSERT_TRUE(again.imported);
   EXPECT_TRUE(again.imported->added_ids.empty());
   EXPECT_EQ(again.imported->matched, 2u);
+  EXPECT_EQ(again.imported->annotations_kept, 1u);
+  // Taking the archive's: every matched record and the setlist are replaced, the sidecar too.
+  other.import_tspak_async(archive.string(), client::archives::ConflictPolicy::TakeArchive);
+  auto taken = events(other);
+  ASSERT_TRUE(taken.imported) << taken.error;
+  EXPECT_TRUE(taken.imported->added_ids.empty());
+  EXPECT_EQ(taken.imported->matched, 2u);
+  EXPECT_EQ(taken.imported->updated, 2u);
+  EXPECT_EQ(taken.imported->setlists_updated, 1u);
+  EXPECT_EQ(taken.imported->annotations_written, 1u);
 
   other.import_tspak_async((root / "absent.tspak").string(), client::archives::ConflictPolicy::KeepMine);
   EXPECT_FALSE(events(other).error.empty());

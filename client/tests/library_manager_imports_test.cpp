@@ -53,12 +53,16 @@ TEST_F(LibraryManagerTest, AddsFilesZipFoldersAndTrackedFolders) {
   fs::path zip = root / "in" / "...zip";
   const auto made = test_support::run_tool({"python3", "-c",
                                             "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
-                                            "z.writestr('Etudes/No1.pdf', '%PDF-1.4 etude one')\nz.close()\n",
+                                            "z.writestr('Etudes/No1.pdf', '%PDF-1.4 etude one')\n"
+                                            "z.writestr('../../Up.pdf', '%PDF-1.4 up')\n"
+                                            "i = zipfile.ZipInfo('Link.pdf'); i.external_attr = 0o120777 << 16\n"
+                                            "z.writestr(i, '/etc/passwd')\nz.close()\n",
                                             zip.string()});
   ASSERT_TRUE(made.ok()) << made.err;
   m.import_zip_async(zip.string());
   r = drain(m);
   ASSERT_EQ(r.added.size(), 1u) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"2 entries were left out: their names lead outside the folder."});
   const auto* etude = m.manifest().score(r.added[0]);
   EXPECT_TRUE(etude->file_path.starts_with((root / "libraries" / "local_default" / "imports" / "Import").string()))
       << etude->file_path;

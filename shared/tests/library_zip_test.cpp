@@ -18,17 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // Builds a ZIP with Python's zipfile module, which writes any entry name we ask for (including
-// the hostile ones), and returns its bytes.
-std::vector<uint8_t> python_zip(const std::string& entries_py) {
-  std::string path = ::testing::TempDir() + "lib_zip_" + std::to_string(::getpid()) + ".zip";
+// the hostile ones), and returns its path.
+std::string python_zip(const std::string& entries_py) {
+  static int made = 0;
+  std::string path =
+      ::testing::TempDir() + "lib_zip_" + std::to_string(::getpid()) + "_" + std::to_string(++made) + ".zip";
   std::string script =
       "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n" + entries_py + "z.close()\n";
   std::string script_path = path + ".py";
   std::ofstream(script_path) << script;
   const auto r = test_support::run_tool({"python3", script_path, path});
   EXPECT_TRUE(r.ok()) << "python3 is needed (run scripts/install-deps): " << r.err;
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return path;
 }
 
 fs::path fresh_dir(const std::string& name) {
@@ -50,10 +51,11 @@ TEST(LibraryZip, ExtractsPdfsKeepingFoldersAndSkipsTheRest) {
   fs::path dest = fresh_dir("keep");
   auto list = extract_zip(bytes, dest.string());
   ASSERT_TRUE(list) << list.error();
-  EXPECT_EQ(*list, (std::vector<std::string>{"Scores/Op1.pdf", "Scores/Op2/Sonata.PDF"}));
+  EXPECT_EQ(list->paths, (std::vector<std::string>{"Scores/Op1.pdf", "Scores/Op2/Sonata.PDF"}));
+  EXPECT_EQ(list->left_out, 3u);  // ../escape.pdf, /abs.pdf, a\b.pdf
   EXPECT_FALSE(fs::exists(dest.parent_path() / "escape.pdf"));
-  EXPECT_TRUE(single_top_folder(*list));
-  auto prepared = prepare_extracted(dest.string(), *list, "Music.zip");
+  EXPECT_TRUE(single_top_folder(list->paths));
+  auto prepared = prepare_extracted(dest.string(), list->paths, "Music.zip");
   ASSERT_EQ(prepared.size(), 2u);
   EXPECT_EQ(prepared[0].second, "Scores");
   EXPECT_EQ(prepared[1].second, "Scores/Op2");
@@ -64,7 +66,7 @@ TEST(LibraryZip, ExtractsPdfsKeepingFoldersAndSkipsTheRest) {
   // Again into the same folder: numbered names, and the list names them.
   auto again = extract_zip(bytes, dest.string());
   ASSERT_TRUE(again);
-  EXPECT_EQ((*again)[0], "Scores/Op1 (2).pdf");
+  EXPECT_EQ(again->paths[0], "Scores/Op1 (2).pdf");
 
   EXPECT_EQ(virtual_folder_for("Op1.pdf", "Music.zip", false), "Music");
   EXPECT_EQ(virtual_folder_for("Etudes/No1.pdf", "Music.zip", false), "Music/Etudes");
@@ -77,33 +79,33 @@ TEST(LibraryZip, ArchivesFromTheZipToolAndDamagedOnes) {
   std::string zip_path = (src / "Solo.zip").string();
   const auto zip = test_support::run_tool({"zip", "-q", "Solo.zip", "Solo.pdf"}, {.cwd = src});
   ASSERT_TRUE(zip.ok()) << "zip is needed (run scripts/install-deps): " << zip.err;
-  std::ifstream in(zip_path, std::ios::binary);
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   fs::path dest = fresh_dir("tool_dest");
-  auto list = extract_zip(bytes, dest.string());
+  auto list = extract_zip(zip_path, dest.string());
   ASSERT_TRUE(list) << list.error();
-  EXPECT_EQ(*list, std::vector<std::string>{"Solo.pdf"});
-  EXPECT_EQ(prepare_extracted(dest.string(), *list, "Solo.zip")[0].second, "Solo");
+  EXPECT_EQ(list->paths, std::vector<std::string>{"Solo.pdf"});
+  EXPECT_EQ(prepare_extracted(dest.string(), list->paths, "Solo.zip")[0].second, "Solo");
 
-  std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'};
+  std::string garbage = (src / "garbage.zip").string();
+  std::ofstream(garbage) << "not a zip";
   auto bad = extract_zip(garbage, dest.string());
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().find("not a ZIP archive"), std::string::npos);
   auto empty = extract_zip(python_zip(""), dest.string());
   ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->empty());
+  EXPECT_TRUE(empty->paths.empty());
 }
 
 // A small archive that expands to far more than its compressed size is refused before it is
 // written out whole.
 TEST(LibraryZip, ExpansionIsBounded) {
   auto bomb = python_zip("z.writestr('big.pdf', b'%PDF' + b'\\0' * (40 * 1024 * 1024))\n");
-  ASSERT_LT(bomb.size(), 200000u);
+  ASSERT_LT(fs::file_size(bomb), 200000u);
   fs::path dest = fresh_dir("bomb");
   auto r = extract_zip(bomb, dest.string());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "big.pdf is larger than an archive entry may be.");
+  EXPECT_EQ(r.error(), "refused an entry that expands too far: big.pdf");
   EXPECT_FALSE(fs::exists(dest / "big.pdf"));
+  EXPECT_TRUE(fs::is_empty(dest));  // no temporary left behind
   ZipLimits small;
   small.max_total_bytes = 10;
   auto two = python_zip(std::string("z.writestr('a.pdf', ") + kPdf + ")\n");
@@ -111,10 +113,10 @@ TEST(LibraryZip, ExpansionIsBounded) {
 }
 
 TEST(LibraryZip, EntryNamesAndSafePdfNames) {
-  for (const char* ok : {"a.pdf", "dir/./b.pdf", "dir//c.pdf"}) EXPECT_TRUE(valid_entry_name(ok)) << ok;
+  for (const char* ok : {"a.pdf", "dir/./b.pdf", "dir//c.pdf"}) EXPECT_FALSE(validate_entry_name(ok)) << ok;
   for (const char* bad :
        {"", "/a.pdf", "a\\b.pdf", "C:x.pdf", "../a.pdf", "a/../../b.pdf", "a\x01.pdf", "a\xC2\x85.pdf"})
-    EXPECT_FALSE(valid_entry_name(bad)) << bad;
+    EXPECT_TRUE(validate_entry_name(bad)) << bad;
   EXPECT_EQ(safe_pdf_name("a/b:c"), "a_b_c.pdf");
   EXPECT_EQ(safe_pdf_name("..hidden"), "hidden.pdf");
   EXPECT_EQ(safe_pdf_name("Etude.PDF"), "Etude.pdf");
@@ -134,7 +136,7 @@ TEST(LibraryZip, AFailedExtractionRemovesWhatItWrote) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto r = extract_zip(archive, dest.string());
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Set/zz bomb.pdf is larger than an archive entry may be.");
+    EXPECT_EQ(r.error(), "refused an entry that expands too far: Set/zz bomb.pdf");
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(dest))
       left.push_back(e.path().lexically_relative(dest).string());

@@ -2,10 +2,13 @@
 // opened at start.
 #include <cstdio>
 
+#include "base/src/ascii.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/seams.hpp"
+#include "client/src/archives/forscore_sniffer.hpp"
+#include "client/src/archives/tspak.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/test_driver/test_session.hpp"
@@ -55,6 +58,14 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
 
   bool opened = false;
   for (const auto& p : paths) {
+    // A library archive, a forScore package or a ZIP of scores goes to the library's import in
+    // the first frame, as it would when dropped.
+    const fs::path file(p);
+    if (archives::is_tspak(file) || archives::is_forscore_candidate(file) ||
+        base::equal_ignoring_ascii_case(file.extension().string(), ".zip")) {
+      queue.push(p);
+      continue;
+    }
     if (app->open_file_path(p) && std::holds_alternative<mode::LocalDocument>(app->mode)) {
       opened = true;
       app->clear_annotation_undo();  // what was loaded cannot be undone

@@ -17,6 +17,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
+#include "client/src/library/tspak_dialog.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 
 namespace client::app {
@@ -69,7 +70,9 @@ void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& acti
   if (!w.forscore || !manager(app)) return;
   library::ForscoreImportState& d = *w.forscore;
   auto close = [&] {
-    if (!std::holds_alternative<fp::Done>(d.phase)) w.manager->discard_forscore(d.source.string());
+    // While the import runs its job reads the unpacked files and removes them itself.
+    if (!std::holds_alternative<fp::Done>(d.phase) && !std::holds_alternative<fp::Importing>(d.phase))
+      w.manager->discard_forscore(d.source.string());
     w.forscore.reset();
     w.runtime.forscore_import.reset();
   };
@@ -85,7 +88,7 @@ void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& acti
           d.manifest.reset();
           d.phase = fp::Importing{};
           w.runtime.forscore_importing = true;
-          w.manager->import_forscore_async(std::move(collection), std::move(options));
+          w.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
         } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
           if (auto folder = pick_folder(app, "Store PDFs in")) d.chosen_destination = *folder;
         } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {
@@ -152,29 +155,59 @@ namespace {
 void export_prompt(PdfViewerApp& app) {
   LibraryWindowState& w = *app.library;
   const ArchiveAnswer answer = draw_export_prompt(w);
-  if (answer.confirm) {
-    const bool annotations = w.runtime.export_prompt->include_annotations;
-    w.runtime.export_prompt.reset();
-    if (auto target = pick_save(app, "Tessaline library", "tspak", "Library.tspak")) {
-      const std::string name = target->filename().string();
-      w.manager->export_tspak_async(target->string(), annotations);
-      toast(app, fmt::format("Exporting your library to {}\u2026", name));
-    }
-  } else if (answer.cancel) {
-    w.runtime.export_prompt.reset();
+  const library::TspakExportAnswer chosen =
+      library::export_answer(answer.confirm && !answer.cancel, w.runtime.export_prompt->include_annotations);
+  if (!answer.confirm && !answer.cancel) return;
+  w.runtime.export_prompt.reset();
+  if (chosen == library::TspakExportAnswer::Cancel) return;
+  if (auto picked = pick_save(app, "Tessaline library", "tspak", library::kExportFileName)) {
+    const fs::path target = library::tspak_target(*picked);
+    w.manager->export_tspak_async(target.string(), chosen == library::TspakExportAnswer::WithAnnotations);
+    toast(app, "Exporting your library\u2026");
   }
 }
 
-void import_preview(PdfViewerApp& app) {
+// The import dialog follows the archive the library was asked to read: a new one replaces the
+// dialog (the library refuses a new one while an import runs); one forgotten (a change of user)
+// closes a dialog still reading it.
+void follow_tspak_import(LibraryWindowState& w) {
+  namespace tp = library::tspak_phase;
+  const auto& asked = w.runtime.tspak_import;
+  if (asked && !w.runtime.tspak_importing) {
+    const fs::path path(*asked);
+    const bool open = w.tspak && w.tspak->path == path && !std::holds_alternative<tp::Done>(w.tspak->phase) &&
+                      !std::holds_alternative<tp::Failed>(w.tspak->phase);
+    if (!open) w.tspak = library::TspakImportState{path, tp::Inspecting{}, archives::ConflictPolicy::KeepMine};
+  }
+  if (!asked && w.tspak && std::holds_alternative<tp::Inspecting>(w.tspak->phase)) w.tspak.reset();
+}
+
+void tspak_import(PdfViewerApp& app) {
+  namespace tp = library::tspak_phase;
+  using Out = library::TspakImportOutcome;
   LibraryWindowState& w = *app.library;
-  const ArchiveAnswer answer = draw_import_preview(w);
-  if (answer.confirm && w.runtime.tspak_import) {
-    w.runtime.tspak_importing = true;
-    w.manager->import_tspak_async(*w.runtime.tspak_import, w.tspak_policy);
-    w.tspak_preview.reset();
-  } else if (answer.cancel) {
-    w.tspak_preview.reset();
-    w.runtime.tspak_import.reset();
+  const auto outcome = draw_tspak_import(w);
+  if (!outcome) return;
+  library::TspakImportState& d = *w.tspak;
+  auto close = [&] {
+    // A reading still running is ignored when it reports; an import cannot be closed.
+    w.tspak.reset();
+    if (!w.runtime.tspak_importing) w.runtime.tspak_import.reset();
+  };
+  switch (*outcome) {
+    case Out::Cancel:
+    case Out::Close: close(); break;
+    case Out::ViewInLibrary:
+      close();
+      show(app);
+      w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
+      break;
+    case Out::Import:
+      if (!std::holds_alternative<tp::Ready>(d.phase)) break;
+      d.phase = tp::Importing{};
+      w.runtime.tspak_importing = true;
+      w.manager->import_tspak_async(d.path.string(), d.policy);
+      break;
   }
 }
 
@@ -195,6 +228,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!manager(app)) return;
   follow_thumbnails(app);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
+  follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
   take_answers(app, f);
   note_opened_document(app);
   follow_pending_page(app, f);
@@ -211,7 +245,8 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!f.imgui()) return;
   take_hub_answers(app, on_dashboard);
   if (!w.forscore) w.forscore_layout = {};
-  if (!w.runtime.export_prompt && !w.tspak_preview) w.archive_layout = {};
+  follow_tspak_import(w);  // again: this frame's commands may have asked for an archive
+  if (!w.runtime.export_prompt && !w.tspak) w.archive_layout = {};
   if (w.forscore) {
     if (auto action = draw_forscore(w, w.manager->manifest())) {
       f.request_repaint();
@@ -221,10 +256,14 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       f.request_repaint_after(std::chrono::milliseconds(125));
     }
   }
-  if (w.runtime.export_prompt)
+  if (w.runtime.export_prompt) {
     export_prompt(app);
-  else if (w.tspak_preview)
-    import_preview(app);
+  } else if (w.tspak) {
+    tspak_import(app);
+    if (w.tspak && (std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase) ||
+                    std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase)))
+      f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns
+  }
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 

@@ -114,7 +114,7 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
   if (!switched) return;
   if (w.forscore) w.manager->discard_forscore(w.forscore->source.string());
   library::close_forscore(w.forscore);
-  w.tspak_preview.reset();
+  w.tspak.reset();
   library::reset(w.ui);
   w.ui.view = library::HubView::Recent;
 }

@@ -12,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/library/tspak_dialog.hpp"
 
 namespace client::app::library_window {
 
@@ -49,37 +50,40 @@ void take_forscore_event(PdfViewerApp& app, library::ForscoreEvent& e) {
 
 void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
   LibraryWindowState& w = *app.library;
-  const std::string file = fs::path(e.path).filename().string();
   switch (e.kind) {
     case library::TspakEvent::Kind::Exported:
       if (!e.error.empty() || !e.exported) {
         toast(app, fmt::format("Could not export the library: {}", e.error));
       } else {
-        const auto n = e.exported->score_count;
-        std::string text = fmt::format("Exported {} {} to {}", n, n == 1 ? "score" : "scores", file);
-        if (!e.exported->skipped.empty()) text += fmt::format(" ({} left out)", e.exported->skipped.size());
-        toast(app, text);
+        toast(app, fmt::format("{} Saved {}", library::done_message(*e.exported), e.path));
       }
       break;
-    case library::TspakEvent::Kind::Inspected:
-      if (!w.runtime.tspak_import || *w.runtime.tspak_import != e.path) return;
+    case library::TspakEvent::Kind::Inspected: {
+      const bool ours = w.tspak && w.tspak->path == fs::path(e.path) &&
+                        std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase);
+      if (!ours) return;
       if (!e.error.empty() || !e.preview) {
+        w.tspak->phase = library::tspak_phase::Failed{e.error};
         w.runtime.tspak_import.reset();
-        toast(app, e.error);
       } else {
-        w.tspak_preview = std::move(*e.preview);
+        w.tspak->phase = library::tspak_phase::Ready{std::move(*e.preview)};
       }
       break;
-    case library::TspakEvent::Kind::Imported:
+    }
+    case library::TspakEvent::Kind::Imported: {
       w.runtime.tspak_import.reset();
       w.runtime.tspak_importing = false;
-      if (!e.error.empty() || !e.imported) {
-        toast(app, fmt::format("Could not import {}: {}", file, e.error));
+      const bool waiting = w.tspak && std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase);
+      if (waiting) {
+        if (!e.error.empty() || !e.imported)
+          w.tspak->phase = library::tspak_phase::Failed{e.error};
+        else
+          w.tspak->phase = library::tspak_phase::Done{*e.imported};
       } else {
-        const auto n = e.imported->added_ids.size();
-        toast(app, fmt::format("Imported {} new {} from {}", n, n == 1 ? "score" : "scores", file));
+        toast(app, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
       }
       break;
+    }
   }
 }
 

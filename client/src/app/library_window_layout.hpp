@@ -63,7 +63,7 @@ struct ForscoreDialogLayout {
 };
 
 struct ArchiveDialogLayout {
-  theme::Rect window, confirm, cancel, include_annotations, keep_mine, take_archive;
+  theme::Rect window, confirm, cancel, close, include_annotations, keep_mine, take_archive;
   std::vector<std::string> texts;
 };
 

@@ -10,6 +10,7 @@
 #include "client/src/archives/tspak_results.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/tspak_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
 #include "client/src/start_page/start_action.hpp"
 
@@ -30,9 +31,8 @@ struct LibraryWindowState {
   document_actions::LibraryRuntime runtime;
   library::LibraryUiState ui;
   std::optional<library::ForscoreImportState> forscore;
-  // The library archive being previewed for import, and its answer.
-  std::optional<archives::TspakPreview> tspak_preview;
-  archives::ConflictPolicy tspak_policy = archives::ConflictPolicy::KeepMine;
+  // The library archive's import dialog, while it is open.
+  std::optional<library::TspakImportState> tspak;
   // The account the library belongs to (none: the local library) and whether the open failed.
   std::optional<std::string> account;
   std::optional<std::string> open_error;

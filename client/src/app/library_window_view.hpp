@@ -12,6 +12,7 @@
 #include "client/src/app/library_window_layout.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/tspak_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
 #include "client/src/widgets/controls.hpp"
 
@@ -62,9 +63,10 @@ struct ArchiveAnswer {
   bool confirm = false;
   bool cancel = false;
 };
-// The export window over the export prompt, the import window over the archive's preview.
+// The export window over the export prompt; the import window over the archive's import, in
+// its phase (only its choice of policy is changed here).
 ArchiveAnswer draw_export_prompt(LibraryWindowState& w);
-ArchiveAnswer draw_import_preview(LibraryWindowState& w);
+std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState& w);
 
 // An answer handed from one slot to another (app/library_hub_answer.cpp). The later answer wins:
 // `from` is moved into `slot` when it holds an action.

@@ -13,8 +13,12 @@
 
 #include <fmt/format.h>
 
+#include "base/src/ascii.hpp"
+#include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/archives/zip_writer.hpp"
+#include "shared/src/library/archive_import.hpp"
+#include "shared/src/library/staged_files.hpp"
 
 namespace client::archives {
 
@@ -164,9 +168,16 @@ base::Result<std::vector<uint8_t>> export_setlist_4ss(const lib::SetlistRecord& 
   for (const auto* r : referenced) {
     std::string name = r->file_name();
     if (name.empty()) name = r->id + ".pdf";
+    // A name the reader would leave out (outside the folder, hidden, not a PDF) is made safe, so
+    // that the package imports again whole.
+    if (validate_entry_name(name) || is_junk_entry(name) || ext_of(name) != "pdf") name = lib::safe_pdf_name(name);
     const std::string stem = strip_pdf(name);
-    for (int n = 2; std::any_of(names.begin(), names.end(), [&](const auto& e) { return e.second == name; }); ++n)
-      name = fmt::format("{} ({}).pdf", stem, n);
+    // Unique ignoring ASCII case, as the reader matches the index's references to the files.
+    auto taken = [&](const std::string& candidate) {
+      return std::any_of(names.begin(), names.end(),
+                         [&](const auto& e) { return base::equal_ignoring_ascii_case(e.second, candidate); });
+    };
+    for (uint64_t n = 2; taken(name); ++n) name = lib::numbered_file_name(stem + ".pdf", stem, ".pdf", n);
     names.emplace_back(r->id, name);
   }
   std::string index = kHeader;

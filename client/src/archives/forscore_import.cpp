@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/atomic_file.hpp"
 #include "base/src/text_space.hpp"
 #include "shared/src/library/archive_import.hpp"
 #include "shared/src/library/identity.hpp"
@@ -113,12 +114,9 @@ base::Result<std::vector<PreparedPdf>> stage_pdfs(const ForscoreCollectionManife
     while (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".pdf") == 0) stem.resize(stem.size() - 4);
     auto slot = taken_names.place(destination, name, stem, ".pdf", p.sha256);
     if (!slot.same_content) {
-      std::ofstream o(slot.path, std::ios::binary | std::ios::trunc);
-      if (o) {
-        written.wrote(slot.path);
-        o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      }
-      if (!o) return base::err(system_message(errno));
+      // An exclusive temporary renamed into place: a reader never sees half a PDF.
+      if (auto w = base::write_file_atomic(slot.path, bytes); !w) return base::err(w.error());
+      written.wrote(slot.path);
       taken_names.taken(destination, name, p.sha256);
     }
     p.path = slot.path;

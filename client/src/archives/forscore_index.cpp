@@ -16,6 +16,9 @@ namespace client::archives {
 std::string nfc(std::string_view text) {
   std::string_view t = base::trim_unicode_space(text);
   if (t.empty()) return {};
+  // ASCII text is its own normal form; most cells of an index are ASCII.
+  if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(t);
   utf8proc_uint8_t* out = nullptr;
   auto n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(t.data()), static_cast<utf8proc_ssize_t>(t.size()),
                         &out, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
@@ -70,31 +73,46 @@ std::vector<std::vector<std::string>> csv_records(std::string_view text, char de
   std::vector<std::string> record;
   std::string cell;
   bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+  // Runs of plain characters and of quoted text are copied whole, not a character at a time.
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
     if (quoted) {
-      if (c != '"') {
-        cell += c;
-      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      const std::size_t q = text.find('"', i);
+      if (q == std::string_view::npos) {
+        cell.append(text.substr(i));
+        break;
+      }
+      cell.append(text.substr(i, q - i));
+      if (q + 1 < n && text[q + 1] == '"') {
         cell += '"';
-        ++i;
+        i = q + 2;
       } else {
         quoted = false;
+        i = q + 1;
       }
       continue;
     }
+    const char c = text[i];
     if (c == '"' && cell.empty()) {
       quoted = true;
+      ++i;
     } else if (c == delimiter) {
       record.push_back(std::move(cell));
       cell.clear();
+      ++i;
     } else if (c == '\n') {
       record.push_back(std::move(cell));
       cell.clear();
       records.push_back(std::move(record));
       record.clear();
-    } else if (c != '\r') {
-      cell += c;
+      ++i;
+    } else if (c == '\r') {
+      ++i;
+    } else {
+      std::size_t j = i + 1;
+      while (j < n && text[j] != delimiter && text[j] != '\n' && text[j] != '\r' && text[j] != '"') ++j;
+      cell.append(text.substr(i, j - i));
+      i = j;
     }
   }
   if (!(cell.empty() && record.empty())) {

@@ -368,6 +368,7 @@ ForscoreResult<ForscoreCollectionManifest> inspect_path_with(const fs::path& pat
     builder.items.push_back(std::move(std::get<ForscoreImportItem>(r)));
   } else if (type == ForscoreContainerType::CsvIndexWithPdfs && regular) {
     fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (file_size > limits.max_entry_bytes) return ForscoreImportError{K::EntryTooLarge, file_name};
     auto bytes = read_all(path, ec);
     if (!bytes) return io_error(ec);
     if (!base::utf8_valid(std::span<const uint8_t>(*bytes)))
@@ -387,6 +388,9 @@ ForscoreResult<ForscoreCollectionManifest> inspect_path_with(const fs::path& pat
       }
     }
     if (index) {
+      // An index above the cap of one entry is refused unread, as in an archive.
+      if (const auto size = fs::file_size(*index, ec); !ec && size > limits.max_entry_bytes)
+        return ForscoreImportError{K::EntryTooLarge, lossy(index->filename())};
       auto bytes = read_all(*index, ec);
       if (!bytes) return io_error(ec);
       if (!base::utf8_valid(std::span<const uint8_t>(*bytes)))

@@ -360,7 +360,12 @@ ForscoreResult<ForscoreImportItem> unpack_4sc_with(std::span<const uint8_t> byte
     }
     return static_cast<int64_t>(into.size() - z.avail_out);
   };
-  auto plain = read_capped(reader, bytes.size(), limits, running_total, name);
+  // The gzip trailer's last four bytes: the plain size, modulo 2^32.
+  const std::size_t end = bytes.size();
+  const uint64_t stated = end < 4 ? 0
+                                  : uint64_t(bytes[end - 4]) | uint64_t(bytes[end - 3]) << 8 |
+                                        uint64_t(bytes[end - 2]) << 16 | uint64_t(bytes[end - 1]) << 24;
+  auto plain = read_capped(reader, bytes.size(), limits, running_total, name, stated);
   inflateEnd(&z);
   if (!plain) return *plain.error;
   auto parsed = parse_bplist(*plain.value);

@@ -133,9 +133,12 @@ bool is_forscore_candidate(const fs::path& path) {
   if (ext == "csv") {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The header line is all that is asked: the first 4,096 bytes, however large the file.
+    std::string bytes(4096, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
     if (in.bad()) return false;
-    std::string text = base::utf8_lossy(std::string_view(bytes).substr(0, 4096));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::string text = base::utf8_lossy(bytes);
     if (text.empty()) return false;
     std::string line = text.substr(0, text.find('\n'));
     if (line.ends_with("\r")) line.pop_back();

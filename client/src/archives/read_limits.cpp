@@ -13,109 +13,6 @@
 
 namespace client::archives {
 
-std::string ForscoreImportError::message() const {
-  switch (kind) {
-    case Kind::EntryOutsideFolder: return fmt::format("refused an archive entry outside the import folder: {}", text);
-    case Kind::EntryTooLarge: return fmt::format("refused an entry that expands too far: {}", text);
-    case Kind::NotForscore: return fmt::format("not a forScore file ({})", text);
-    case Kind::Decompress: return fmt::format("could not decompress: {}", text);
-    case Kind::Container: return fmt::format("could not read the forScore container: {}", text);
-    case Kind::UnexpectedLayout: return "the forScore container has an unexpected layout";
-    case Kind::NoPdf: return "the forScore container holds no PDF";
-    case Kind::Io: return text;
-  }
-  return text;
-}
-
-std::optional<ForscoreImportError> validate_entry_name(std::string_view name) {
-  auto refuse = [&] { return ForscoreImportError{ForscoreImportError::Kind::EntryOutsideFolder, std::string(name)}; };
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return refuse();
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
-    return refuse();
-  for (size_t i = 0; i < name.size(); ++i) {
-    auto c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == 0x7f) return refuse();
-    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
-    if (c == 0xc2 && i + 1 < name.size()) {
-      auto d = static_cast<unsigned char>(name[i + 1]);
-      if (d >= 0x80 && d <= 0x9f) return refuse();
-    }
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return refuse();
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-bool exceeds_caps(uint64_t entry, uint64_t total, uint64_t compressed, const ForscoreLimits& limits) {
-  if (entry > limits.max_entry_bytes || total > limits.max_total_bytes) return true;
-  uint64_t z = compressed == 0 ? 1 : compressed;
-  if (entry > limits.ratio_floor && limits.max_ratio != 0 && z <= UINT64_MAX / limits.max_ratio &&
-      entry > z * limits.max_ratio)
-    return true;
-  if (entry > limits.ratio_floor && limits.max_ratio == 0) return true;
-  return false;
-}
-
-namespace {
-
-constexpr size_t kChunk = 65'536;
-
-template <class Sink>
-Capped<uint64_t> pump(const ChunkReader& reader, Sink&& sink, uint64_t compressed, const ForscoreLimits& limits,
-                      uint64_t& total, std::string_view name) {
-  std::vector<uint8_t> chunk(kChunk, 0);
-  uint64_t entry = 0;
-  for (;;) {
-    std::string error;
-    int64_t n = reader(chunk, error);
-    if (n < 0) return {std::nullopt, ForscoreImportError{ForscoreImportError::Kind::Decompress,
-                                                         fmt::format("{}: {}", name, error)}};
-    if (n == 0) break;
-    entry += uint64_t(n);
-    total += uint64_t(n);
-    if (exceeds_caps(entry, total, compressed, limits))
-      return {std::nullopt, ForscoreImportError{ForscoreImportError::Kind::EntryTooLarge, std::string(name)}};
-    if (!sink(std::span<const uint8_t>(chunk.data(), size_t(n)), error))
-      return {std::nullopt, ForscoreImportError{ForscoreImportError::Kind::Io, error}};
-  }
-  return {entry, std::nullopt};
-}
-
-}  // namespace
-
-Capped<uint64_t> copy_capped(const ChunkReader& reader, const ChunkWriter& writer, uint64_t compressed,
-                             const ForscoreLimits& limits, uint64_t& running_total, std::string_view name) {
-  return pump(reader, writer, compressed, limits, running_total, name);
-}
-
-Capped<std::vector<uint8_t>> read_capped(const ChunkReader& reader, uint64_t compressed, const ForscoreLimits& limits,
-                                         uint64_t& running_total, std::string_view name) {
-  std::vector<uint8_t> out;
-  auto r = pump(
-      reader,
-      [&](std::span<const uint8_t> b, std::string&) {
-        out.insert(out.end(), b.begin(), b.end());
-        return true;
-      },
-      compressed, limits, running_total, name);
-  if (!r) return {std::nullopt, r.error};
-  return {std::move(out), std::nullopt};
-}
-
-ChunkReader zip_entry_reader(zip_file_t* file) {
-  return [file](std::span<uint8_t> into, std::string& error) -> int64_t {
-    zip_int64_t n = zip_fread(file, into.data(), into.size());
-    if (n < 0) error = zip_file_strerror(file);
-    return n;
-  };
-}
-
 std::string entry_name_text(zip_t* archive, zip_uint64_t index) {
   // The raw bytes: the name is decoded here rather than by the ZIP library's guess.
   const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
@@ -179,6 +76,7 @@ Capped<std::vector<UnpackedEntry>> unpack_zip_with(const std::filesystem::path& 
   for (zip_int64_t i = 0; i < n; ++i) {
     names.push_back(entry_name_text(z, zip_uint64_t(i)));
     if (auto bad = validate_entry_name(names.back())) return {std::nullopt, *bad};
+    if (is_link_entry(z, zip_uint64_t(i))) return fail(K::EntryOutsideFolder, names.back());
   }
   std::vector<UnpackedEntry> out;
   for (zip_int64_t i = 0; i < n; ++i) {
@@ -201,7 +99,7 @@ Capped<std::vector<UnpackedEntry>> unpack_zip_with(const std::filesystem::path& 
     std::error_code ec;
     std::filesystem::create_directories(dest.parent_path(), ec);
     if (ec) return fail(K::Io, ec.message());
-    int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = shared::library::create_exclusive(dest.c_str());
     if (fd < 0) return fail(K::Io, std::error_code(errno, std::generic_category()).message());
     auto copied = copy_capped(
         zip_entry_reader(entry.f),

@@ -1,79 +1,28 @@
 #pragma once
-// Bounded reading of archive entries. Archives come from outside: every entry name is checked
-// before anything is written, and every decompressed stream is cut off once one entry, or all
-// entries of one job together, produce more than the caps allow, or an entry expands too far
-// beyond its compressed size.
+// Reading the entries of outside archives under the read caps (shared/src/library/read_limits.hpp):
+// their names as text, and a forScore ZIP unpacked into a staging folder.
 #include <zip.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "shared/src/library/read_limits.hpp"
 
 namespace client::archives {
 
-// The caps of one job; the running total is a counter owned by the caller and shared by every
-// read of that job.
-struct ForscoreLimits {
-  uint64_t max_entry_bytes = 262'144'000;
-  uint64_t max_total_bytes = 2'147'483'648;
-  uint64_t max_ratio = 100;
-  uint64_t ratio_floor = 65'536;
-  bool operator==(const ForscoreLimits&) const = default;
-};
-
-// The errors of bounded reading and of the forScore import; `message()` is the sentence the
-// user sees.
-struct ForscoreImportError {
-  enum class Kind : uint8_t {
-    EntryOutsideFolder,
-    EntryTooLarge,
-    NotForscore,
-    Decompress,
-    Container,
-    UnexpectedLayout,
-    NoPdf,
-    Io
-  };
-  Kind kind = Kind::Io;
-  std::string text;  // the entry name, the reason, or the system's sentence
-  std::string message() const;
-  bool operator==(const ForscoreImportError&) const = default;
-};
-
-template <class T>
-struct Capped {
-  std::optional<T> value;
-  std::optional<ForscoreImportError> error;
-  explicit operator bool() const { return value.has_value(); }
-};
-
-// Empty, absolute ("/..."), a backslash, a control character (below U+0020, U+007F to U+009F), a
-// drive letter ("C:"), or a ".." part: refused with EntryOutsideFolder carrying the whole name.
-std::optional<ForscoreImportError> validate_entry_name(std::string_view name);
-
-// The cap test after a chunk: `entry` bytes of this entry so far, `total` the running total
-// including the chunk, `compressed` the entry's compressed size (0 counts as 1).
-bool exceeds_caps(uint64_t entry, uint64_t total, uint64_t compressed, const ForscoreLimits& limits);
-
-// A source of bytes: returns the count read (0 at the end) or a negative number with `error` set.
-using ChunkReader = std::function<int64_t(std::span<uint8_t> into, std::string& error)>;
-// A sink: false with `error` set when the write failed.
-using ChunkWriter = std::function<bool(std::span<const uint8_t> bytes, std::string& error)>;
-
-// Copies in 64 KiB chunks under the caps; the number of bytes copied.
-Capped<uint64_t> copy_capped(const ChunkReader& reader, const ChunkWriter& writer, uint64_t compressed,
-                             const ForscoreLimits& limits, uint64_t& running_total, std::string_view name);
-Capped<std::vector<uint8_t>> read_capped(const ChunkReader& reader, uint64_t compressed, const ForscoreLimits& limits,
-                                         uint64_t& running_total, std::string_view name);
-
-// A reader over an open ZIP entry.
-ChunkReader zip_entry_reader(zip_file_t* file);
+using shared::library::Capped;
+using shared::library::ChunkReader;
+using shared::library::ChunkWriter;
+using shared::library::copy_capped;
+using shared::library::exceeds_caps;
+using shared::library::ForscoreImportError;
+using shared::library::ForscoreLimits;
+using shared::library::is_link_entry;
+using shared::library::read_capped;
+using shared::library::validate_entry_name;
+using shared::library::zip_entry_reader;
 
 // An entry's name as text: UTF-8 when it is valid UTF-8, else read as code page 437.
 std::string entry_name_text(zip_t* archive, zip_uint64_t index);

@@ -99,8 +99,11 @@ TspakResult<OpenTspak> open_tspak(const fs::path& path, const ForscoreLimits& li
   handle->z = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!handle->z) return TspakError{TspakError::Kind::NotTspak, {}};
   zip_int64_t n = zip_get_num_entries(handle->z, 0);
-  for (zip_int64_t i = 0; i < n; ++i)
-    if (auto bad = validate_entry_name(entry_name_text(handle->z, zip_uint64_t(i)))) return TspakError::from(*bad);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    std::string name = entry_name_text(handle->z, zip_uint64_t(i));
+    if (auto bad = validate_entry_name(name)) return TspakError::from(*bad);
+    if (is_link_entry(handle->z, zip_uint64_t(i))) return TspakError{TspakError::Kind::EntryOutsideFolder, name};
+  }
 
   OpenTspak open{{}, {}, handle};
   auto header_bytes = read_entry(open, "tspak.json", limits, running_total);

@@ -126,7 +126,8 @@ struct ExistingScore {
   bool missing = false;
   bool operator==(const ExistingScore&) const = default;
 };
-// Digest to score, for every score with a digest; of several with one digest the last one.
+// Digest to score, for every score with a digest; of several with one digest the first one, the
+// record an import matches and marks annotated.
 std::map<std::string, ExistingScore> existing_scores(const lib::UserLibraryManifest& manifest);
 
 struct StagedPdf {

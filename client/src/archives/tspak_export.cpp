@@ -2,12 +2,11 @@
 #include "client/src/archives/tspak.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "base/src/atomic_file.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/archives/archives_codec.hpp"
 #include "client/src/archives/zip_writer.hpp"
@@ -42,8 +41,6 @@ bool has_zorv_extension(std::string_view path) {
   std::string ext = extension_of(path);
   return ext.size() == 4 && ends_with_ci(ext, "zorv");
 }
-
-std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 }  // namespace
 
@@ -111,7 +108,8 @@ base::Result<TspakExportResult> export_library(ByteSink& sink, const lib::UserLi
   std::set<std::string> written;
   uint64_t total_pdf_bytes = 0;
 
-  for (const auto& record : manifest.scores) {
+  for (size_t i = 0; i < manifest.scores.size(); ++i) {
+    const auto& record = manifest.scores[i];
     if (record.missing) {
       result.skipped.push_back({record.title, "missing"});
       continue;
@@ -130,9 +128,17 @@ base::Result<TspakExportResult> export_library(ByteSink& sink, const lib::UserLi
       if (auto r = zip.add(score_entry_for(record, hash), *bytes, false); !r) return fail(r.error());
       total_pdf_bytes += bytes->size();
       if (options.include_annotations && !has_zorv_extension(record.file_path)) {
-        if (auto side = read_annotations(record, hash)) {
-          if (auto r = zip.add(fmt::format("annotations/{}.zorv", hash), *side, true); !r) return fail(r.error());
-          ++result.annotation_count;
+        // The first record of this content (this one, then the later ones whose stored digest
+        // names it) that has a sidecar gives the annotations, written right after the score.
+        for (size_t j = i; j < manifest.scores.size(); ++j) {
+          const auto& other = manifest.scores[j];
+          if (j != i && (other.missing || other.sha256_hash != hash)) continue;
+          if (has_zorv_extension(other.file_path)) continue;
+          if (auto side = read_annotations(other, hash)) {
+            if (auto r = zip.add(fmt::format("annotations/{}.zorv", hash), *side, true); !r) return fail(r.error());
+            ++result.annotation_count;
+            break;
+          }
         }
       }
     }
@@ -183,35 +189,36 @@ base::Result<TspakExportResult> export_library(ByteSink& sink, const lib::UserLi
   return result;
 }
 
+namespace {
+
+// The archive's bytes handed to the atomic file's temporary.
+class AtomicByteSink final : public ByteSink {
+ public:
+  explicit AtomicByteSink(base::AtomicSink& out) : out_(out) {}
+  base::Result<void> write(std::span<const uint8_t> bytes) override { return out_.write(bytes); }
+
+ private:
+  base::AtomicSink& out_;
+};
+
+}  // namespace
+
 base::Result<TspakExportResult> export_library_to_path(const lib::UserLibraryManifest& manifest,
                                                        const fs::path& target, const TspakExportOptions& options,
                                                        const ReadPdf& read_pdf,
                                                        const ReadAnnotations& read_annotations) {
-  fs::path part = target;
-  part += ".part";
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return base::err(system_text(errno));
-  auto fail = [&](std::string text) -> base::Result<TspakExportResult> {
-    if (file) std::fclose(file);
-    file = nullptr;
-    std::error_code ec;
-    fs::remove(part, ec);
-    return base::err(std::move(text));
-  };
+  // "<target>.part", created exclusively, flushed and renamed onto the target; removed on failure.
   base::Result<TspakExportResult> result = base::err(std::string());
-  {
-    FileSink sink(file);
-    result = export_library(sink, manifest, options, read_pdf, read_annotations);
-  }
-  if (!result) return fail(result.error());
-  if (std::fclose(file) != 0) {
-    file = nullptr;
-    return fail(system_text(errno));
-  }
-  file = nullptr;
-  std::error_code ec;
-  fs::rename(part, target, ec);
-  if (ec) return fail(ec.message());
+  auto written = base::write_file_atomic_with(
+      target,
+      [&](base::AtomicSink& out) -> base::Result<void> {
+        AtomicByteSink sink(out);
+        result = export_library(sink, manifest, options, read_pdf, read_annotations);
+        if (!result) return base::err(result.error());
+        return base::ok();
+      },
+      base::AtomicWriteOptions{".part"});
+  if (!written) return base::err(written.error());
   return result;
 }
 

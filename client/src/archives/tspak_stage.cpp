@@ -11,8 +11,11 @@
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
+#include "base/src/ascii.hpp"
 #include "base/src/atomic_file.hpp"
 #include "client/src/archives/tspak.hpp"
 #include "client/src/archives/tspak_zip.hpp"
@@ -32,7 +35,7 @@ std::string_view policy_label(ConflictPolicy policy) {
 std::map<std::string, ExistingScore> existing_scores(const lib::UserLibraryManifest& manifest) {
   std::map<std::string, ExistingScore> out;
   for (const auto& s : manifest.scores)
-    if (!s.sha256_hash.empty()) out[s.sha256_hash] = ExistingScore{s.file_path, s.missing};
+    if (!s.sha256_hash.empty()) out.try_emplace(s.sha256_hash, ExistingScore{s.file_path, s.missing});
   return out;
 }
 
@@ -109,7 +112,10 @@ struct Stager {
     if (!written.create_folders(staging, ec))
       return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", staging.string(), ec.message())};
     fs::path temp = staging / fmt::format(".{}.part", h);
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    fs::remove(temp, ec);  // left by a staging that was stopped; a link there is removed, not followed
+    const int fd = lib::create_exclusive(temp.c_str());
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (fd >= 0 && !file) ::close(fd);
     if (!file) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
     written.wrote(temp);  // gone after the rename; taken away if anything throws before it
     HashingWriter writer(file);
@@ -154,6 +160,12 @@ struct Stager {
     std::string entry = fmt::format("annotations/{}.zorv", h);
     if (!names.count(entry)) return std::nullopt;
     fs::path target = sidecar_folder ? *sidecar_folder / (h + ".zorv") : fs::path(pdf_path).replace_extension("zorv");
+    // A score kept as a ".zorv" holds its PDF inside the sidecar: writing the annotations there
+    // would put a sidecar without its PDF in place of the score.
+    if (!sidecar_folder && base::equal_ignoring_ascii_case(fs::path(pdf_path).extension().string(), ".zorv")) {
+      ++out.annotations_failed;
+      return std::nullopt;
+    }
     auto bytes = read_entry(open, entry, limits, total);
     if (auto* e = std::get_if<TspakError>(&bytes)) return *e;
     auto& b = std::get<0>(bytes);
@@ -195,6 +207,9 @@ TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& st
   lib::WrittenFiles written;
   Stager st{open, names, staging, sidecar_folder, transcode, limits, total, out, written};
   std::set<std::string> handled;
+  // Sidecars that replace the library's own are written once every PDF is staged, so that a
+  // staging error leaves the library's annotations as they were.
+  std::vector<std::pair<std::string, std::string>> replacing;
   for (const auto& r : open.manifest.scores) {
     const std::string& h = r.sha256_hash;
     if (!handled.insert(h).second) continue;
@@ -202,7 +217,7 @@ TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& st
     if (known != existing.end() && !known->second.missing) {
       if (names.count(fmt::format("annotations/{}.zorv", h))) {
         if (policy == ConflictPolicy::TakeArchive) {
-          if (auto e = st.apply_sidecar(h, known->second.file_path)) return *e;
+          replacing.emplace_back(h, known->second.file_path);
         } else {
           ++out.annotations_kept;
         }
@@ -214,6 +229,8 @@ TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& st
     if (!std::get<bool>(placed)) continue;
     if (auto e = st.apply_sidecar(h, out.staged[h].path)) return *e;
   }
+  for (const auto& [h, path] : replacing)
+    if (auto e = st.apply_sidecar(h, path)) return *e;
   written.keep();
   return out;
 }

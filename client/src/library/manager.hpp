@@ -20,6 +20,7 @@
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/metadata.hpp"
+#include "shared/src/platform/platform.hpp"
 
 namespace client::library {
 
@@ -71,7 +72,7 @@ struct ManagerServices {
   // The sample scores to offer; none: the built-in ones, read on first use.
   std::optional<std::vector<EmbeddedSample>> samples;
   // Written into the header of the library archives this program exports.
-  std::string app_version = "0.1.0";
+  std::string app_version = std::string(shared::platform::kClientVersion);
 };
 
 class LibraryManager {
@@ -122,7 +123,9 @@ class LibraryManager {
   void inspect_forscore_async(const std::string& source);
   // Writes the collection's PDFs on the worker (into options.destination, by default the imports
   // folder's "forscore"), then a later poll adds them to the library and saves it.
-  void import_forscore_async(archives::ForscoreCollectionManifest collection, archives::ForscoreImportOptions options);
+  // `source`: what was inspected, whose unpacked folder the job removes when it is done.
+  void import_forscore_async(archives::ForscoreCollectionManifest collection, archives::ForscoreImportOptions options,
+                             const std::string& source = {});
   void discard_forscore(const std::string& source);
   // The archive is written on the worker from a copy of the library as it is now.
   void export_tspak_async(const std::string& target, bool include_annotations);

@@ -78,12 +78,13 @@ void LibraryManager::inspect_forscore_async(const std::string& source) {
 }
 
 void LibraryManager::import_forscore_async(archives::ForscoreCollectionManifest collection,
-                                           archives::ForscoreImportOptions options) {
+                                           archives::ForscoreImportOptions options, const std::string& source) {
   if (options.destination.empty()) options.destination = storage_.imports_dir(manifest_.user_key) / "forscore";
   std::set<std::string> known;
   for (const auto& s : manifest_.scores)
     if (!s.sha256_hash.empty()) known.insert(s.sha256_hash);
-  submit(StageForscoreJob{std::move(collection), std::move(options), std::move(known)});
+  submit(StageForscoreJob{std::move(collection), std::move(options), std::move(known),
+                          source.empty() ? std::string() : forscore_staging_dir(source).string()});
 }
 
 void LibraryManager::discard_forscore(const std::string& source) {

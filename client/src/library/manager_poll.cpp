@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "client/src/library/manager.hpp"
 #include "client/src/library/manager_archives.hpp"
 #include "client/src/library/worker.hpp"
@@ -56,6 +58,9 @@ PollReport LibraryManager::poll() {
         report.errors.push_back(zi->records.error());
         continue;
       }
+      if (zi->left_out > 0)
+        report.errors.push_back(
+            fmt::format("{} entries were left out: their names lead outside the folder.", zi->left_out));
       for (auto& [record, folder] : *zi->records) {
         std::optional<std::string> vf;
         if (!folder.empty()) vf = folder;

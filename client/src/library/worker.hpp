@@ -63,6 +63,9 @@ struct StageForscoreJob {
   archives::ForscoreCollectionManifest collection;
   archives::ForscoreImportOptions options;
   std::set<std::string> known_hashes;
+  // The folder the inspection unpacked the source into (empty: none), removed once the PDFs are
+  // staged: the job reads its files, so nothing else may remove it first.
+  std::string inspection_dir;
 };
 using Job = std::variant<AddFileJob, ImportZipJob, ResyncJob, ExportTspakJob, InspectTspakJob, StageTspakJob,
                          InspectForscoreJob, StageForscoreJob>;
@@ -79,6 +82,7 @@ struct Resynced {
 struct ZipImported {
   std::string zip_path;
   base::Result<std::vector<std::pair<lib::ScoreRecord, std::string>>> records;
+  uint64_t left_out = 0;  // entries not extracted: their names lead outside the folder
 };
 struct TspakExported {
   std::string target;

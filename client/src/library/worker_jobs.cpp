@@ -108,12 +108,11 @@ JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
   }
   if (auto* zip = std::get_if<ImportZipJob>(&job)) {
     std::string name = std::filesystem::path(zip->zip_path).filename().string();
-    auto bytes = read_whole(zip->zip_path);
-    if (!bytes) return ZipImported{zip->zip_path, base::err(bytes.error())};
-    auto extracted = lib::extract_zip(*bytes, zip->target_dir);
+    auto extracted = lib::extract_zip(zip->zip_path, zip->target_dir);
     if (!extracted)
       return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
-    return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, *extracted, name)};
+    return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, extracted->paths, name),
+                       extracted->left_out};
   }
   if (auto* ex = std::get_if<ExportTspakJob>(&job)) {
     uint64_t cap = ex->options.max_pdf_bytes;
@@ -137,6 +136,10 @@ JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
     return ForscoreInspected{fi->source, archives::inspect_path(fi->source, fi->staging_dir)};
   if (auto* fs_ = std::get_if<StageForscoreJob>(&job)) {
     auto prepared = archives::stage_pdfs(fs_->collection, fs_->options.destination, fs_->known_hashes);
+    if (!fs_->inspection_dir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(fs_->inspection_dir, ec);  // a failure leaves only a folder behind
+    }
     if (!prepared) prepared = base::err(fmt::format("{}: {}", fs_->options.destination.string(), prepared.error()));
     return ForscoreStaged{std::move(fs_->collection), std::move(fs_->options), std::move(prepared)};
   }

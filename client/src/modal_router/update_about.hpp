@@ -8,9 +8,12 @@
 #include <string_view>
 #include <variant>
 
+#include "shared/src/platform/platform.hpp"
+
 namespace client::modal_router {
 
-inline constexpr const char* kInstalledVersion = "0.1.87";
+// The version this program is; the one the library archives it writes carry too.
+inline constexpr const char* kInstalledVersion = shared::platform::kClientVersion.data();
 inline constexpr const char* kWebsite = "https://tessaline.app";
 inline constexpr const char* kWebDomain = "tessaline.app";
 inline constexpr const char* kAuthors = "The Tessaline team <support@tessaline.app>";

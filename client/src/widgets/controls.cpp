@@ -450,6 +450,15 @@ void rule() {
   paint(dl(), RectShape{r.rect, 0, rgba(90, 73, 18, 40), {}});
 }
 
+Response spinner(float radius, Color32 ink) {
+  Response r = allocate(0, {2 * radius, 2 * radius}, false);
+  const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2 * 3.14159265358979));
+  const ImVec2 c(r.rect.min.x + radius, r.rect.min.y + radius);
+  dl()->PathArcTo(c, radius - 1.5f, start, start + 4.7f, 24);
+  dl()->PathStroke(IM_COL32(ink.r, ink.g, ink.b, ink.a), 0, 2.5f);
+  return r;
+}
+
 ContentColumn content_column_layout(float W) {
   int cls = W >= 1040 ? 2 : W >= 700 ? 1 : 0;
   const float allowance[] = {40, 56, 72}, maximum[] = {560, 760, 1400};

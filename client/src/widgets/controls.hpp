@@ -104,6 +104,8 @@ WindowFrame modal_frame_for(AppTheme theme);
 void shield(std::string_view name);
 ButtonSpec skinned(std::string_view label, const ChipStyle& style);
 void rule();
+// A turning arc of this radius (the toolkit has no spinner); asks for no frames itself.
+Response spinner(float radius, Color32 ink);
 struct ContentColumn {
   int size_class;
   float column_width, left_gap;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <memory>
 
 #include <fmt/format.h>
 
+#include "base/src/atomic_file.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/library/identity.hpp"
@@ -58,43 +60,18 @@ bool component_less(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool valid_entry_name(std::string_view name) {
-  if (name.empty() || name.front() == '/') return false;
-  if (name.find('\\') != std::string_view::npos) return false;
-  std::string valid = base::utf8_lossy(name);
-  for (size_t i = 0; i < valid.size(); ++i) {
-    uint8_t c = uint8_t(valid[i]);
-    if (c < 0x20 || c == 0x7F) return false;
-    // U+0080..U+009F are encoded as C2 80..C2 9F.
-    if (c == 0xC2 && i + 1 < valid.size() && uint8_t(valid[i + 1]) >= 0x80 && uint8_t(valid[i + 1]) <= 0x9F)
-      return false;
-  }
-  if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
-    return false;
-  size_t start = 0;
-  for (size_t i = 0; i <= name.size(); ++i)
-    if (i == name.size() || name[i] == '/') {
-      if (name.substr(start, i - start) == "..") return false;
-      start = i + 1;
-    }
-  return true;
-}
-
-base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> archive, const std::string& destination,
-                                                   const ZipLimits& limits) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
-  if (!src) return base::err(fmt::format("The file is not a ZIP archive: {}", zip_error_text(&err)));
-  std::unique_ptr<zip_t, ZipClose> z(zip_open_from_source(src, ZIP_RDONLY, &err));
+base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::string& destination,
+                                       const ZipLimits& limits) {
+  int code = 0;
+  std::unique_ptr<zip_t, ZipClose> z(zip_open(archive.c_str(), ZIP_RDONLY, &code));
   if (!z) {
-    zip_source_free(src);
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
     std::string text = zip_error_text(&err);
     zip_error_fini(&err);
     return base::err(fmt::format("The file is not a ZIP archive: {}", text));
   }
-  zip_error_fini(&err);
-  std::vector<std::string> out;
+  ExtractedZip out;
   // A failed extraction takes away what it wrote, so that a retry does not add another copy.
   WrittenFiles written;
   NameIndex taken_names;
@@ -107,7 +84,13 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
       return base::err(fmt::format("An entry of the archive cannot be read: {}", zip_strerror(z.get())));
     std::string name = st.name;
     if (name.ends_with('/') || name.ends_with('\\')) continue;
-    if (!valid_entry_name(name)) continue;
+    // Names that lead out of the folder, and links (which could point anywhere), are left out.
+    // The name as stored, too: the decoded one reads control bytes as code page 437 letters.
+    const char* raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    if (!raw || validate_entry_name(raw) || validate_entry_name(name) || is_link_entry(z.get(), zip_uint64_t(i))) {
+      ++out.left_out;
+      continue;
+    }
     auto parts = plain_components(name);
     if (parts.empty()) continue;
     if (std::any_of(parts.begin(), parts.end(),
@@ -116,6 +99,8 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
     fs::path enclosed;
     for (const auto& p : parts) enclosed /= p;
     if (!base::equal_ignoring_ascii_case(enclosed.extension().string(), ".pdf")) continue;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes)
+      return base::err(ForscoreImportError{ForscoreImportError::Kind::EntryTooLarge, name}.message());
     const fs::path folder = (fs::path(destination) / enclosed).parent_path();
     std::error_code ec;
     if (!written.create_folders(folder, ec)) return base::err(fmt::format("{}: {}", folder.string(), ec.message()));
@@ -124,30 +109,31 @@ base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> arch
 
     std::unique_ptr<zip_file_t, FileClose> f(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
     if (!f) return base::err(fmt::format("{} cannot be opened in the archive: {}", name, zip_strerror(z.get())));
-    uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0 ? st.comp_size : 1;
-    std::vector<uint8_t> bytes, chunk(65536);
-    for (;;) {
-      zip_int64_t n = zip_fread(f.get(), chunk.data(), chunk.size());
-      if (n < 0) return base::err(fmt::format("{}: {}", name, zip_file_strerror(f.get())));
-      if (n == 0) break;
-      bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-      total += uint64_t(n);
-      uint64_t e = bytes.size();
-      bool ratio_tested = compressed <= UINT64_MAX / limits.max_ratio;
-      if (e > limits.max_entry_bytes || total > limits.max_total_bytes ||
-          (ratio_tested && e > limits.ratio_floor && e > compressed * limits.max_ratio))
-        return base::err(fmt::format("{} is larger than an archive entry may be.", name));
-    }
-    std::ofstream o(target, std::ios::binary | std::ios::trunc);
-    if (o) written.wrote(target);
-    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    o.close();
-    if (!o) return base::err(fmt::format("{}: could not be written", target.string()));
+    const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    // Streamed into an exclusive temporary that is renamed into place: no entry is held whole.
+    std::optional<ForscoreImportError> capped;
+    auto stored = base::write_file_atomic_with(target, [&](base::AtomicSink& sink) -> base::Result<void> {
+      auto copied = copy_capped(
+          zip_entry_reader(f.get()),
+          [&](std::span<const uint8_t> b, std::string& e) {
+            auto w = sink.write(b);
+            if (!w) e = w.error();
+            return bool(w);
+          },
+          compressed, limits, total, name);
+      if (!copied) {
+        capped = copied.error;
+        return base::err(copied.error->message());
+      }
+      return base::ok();
+    });
+    if (!stored) return base::err(capped ? capped->message() : stored.error());
+    written.wrote(target);
     taken_names.taken(folder, first, {});
     fs::path rel = target.lexically_relative(destination);
-    out.push_back(rel.empty() || rel.native().starts_with("..") ? enclosed.string() : rel.string());
+    out.paths.push_back(rel.empty() || rel.native().starts_with("..") ? enclosed.string() : rel.string());
   }
-  std::stable_sort(out.begin(), out.end(), component_less);
+  std::stable_sort(out.paths.begin(), out.paths.end(), component_less);
   written.keep();
   return out;
 }

@@ -13,20 +13,22 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "shared/src/library/read_limits.hpp"
 #include "shared/src/library/records.hpp"
 
 namespace shared::library {
 
-struct ZipLimits {
-  uint64_t max_entry_bytes = 262'144'000;    // 250 MiB for one entry
-  uint64_t max_total_bytes = 2'147'483'648;  // 2 GiB for the whole archive
-  uint64_t max_ratio = 100;                  // output bytes per compressed byte
-  uint64_t ratio_floor = 65'536;             // entries up to this size are not ratio-tested
+using ZipLimits = ForscoreLimits;
+
+struct ExtractedZip {
+  std::vector<std::string> paths;  // the PDFs written, relative to the destination, sorted
+  uint64_t left_out = 0;           // entries whose names lead outside the folder, and links
+  bool operator==(const ExtractedZip&) const = default;
 };
 
-// Writes the archive's PDFs under the destination; returns their paths relative to it, sorted.
-base::Result<std::vector<std::string>> extract_zip(std::span<const uint8_t> archive, const std::string& destination,
-                                                   const ZipLimits& limits = {});
+// Streams the archive file's PDFs under the destination, each under the caps.
+base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::string& destination,
+                                       const ZipLimits& limits = {});
 // One record (hashed, sniffed, counted) and its virtual folder per readable extracted PDF.
 std::vector<std::pair<ScoreRecord, std::string>> prepare_extracted(const std::string& destination,
                                                                    const std::vector<std::string>& extracted,
@@ -34,9 +36,6 @@ std::vector<std::pair<ScoreRecord, std::string>> prepare_extracted(const std::st
 bool single_top_folder(const std::vector<std::string>& extracted);
 std::string virtual_folder_for(const std::string& relative_path, const std::string& archive_name, bool single_top);
 
-// An entry name that may name a file inside a folder: not empty, relative, no backslash, no
-// control character, no drive letter, no ".." part.
-bool valid_entry_name(std::string_view name);
 // A title or file name as a PDF file name safe on every common file system.
 std::string safe_pdf_name(std::string_view title);
 

@@ -262,12 +262,9 @@ uint64_t count_pages(std::span<const uint8_t> bytes) {
   if (bytes.size() < 6) return 0;
   std::string_view t = as_text(bytes);
   uint64_t pages = 0;
-  size_t i = 0;
-  while (i + 5 < t.size()) {
-    if (t.compare(i, 5, "/Type") != 0) {
-      ++i;
-      continue;
-    }
+  // The library's search finds each "/Type" (by its first byte, a word at a time), not a
+  // comparison at every byte.
+  for (size_t i = t.find("/Type"); i != std::string_view::npos && i + 5 < t.size(); i = t.find("/Type", i)) {
     size_t j = i + 5;
     while (j < t.size() && is_pdf_space(uint8_t(t[j]))) ++j;
     if (t.compare(j, 5, "/Page") == 0 && (j + 5 >= t.size() || !is_ascii_alnum(uint8_t(t[j + 5])))) ++pages;
