@@ -147,7 +147,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
   if (person) {
     ui.room_inspector.reset();
     std::optional<da::LibraryAction> show;
-    da::set_action(show, act::ShowPerson{*person});
+    da::set_action(show, act::ShowActivityWith{*person});
     return moved_answer(show);
   }
   if (done || !open) ui.room_inspector.reset();

@@ -158,7 +158,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.texts.push_back(gone);
   }
   if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked)
-    da::set_action(action, act::Reveal{e.file_path});
+    da::set_action(action, act::RevealInFileManager{e.file_path});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(180);
   if (ImGui::BeginCombo("Folder##inspector_folder", e.virtual_folder_path.value_or("No folder").c_str())) {
@@ -208,7 +208,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
         if (member)
           da::set_action(action, act::AddToSetlist{list.id, in.score_id});
         else
-          da::set_action(action, act::RemoveScoreFromSetlist{list.id, in.score_id});
+          da::set_action(action, act::RemoveFromSetlist{list.id, in.score_id});
       }
       l.inspector_setlists.emplace_back(list.id, last_item());
       ImGui::PopID();
@@ -225,7 +225,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.inspector_remove = del.rect;
     ImGui::SameLine();
     if (theme::secondary_compact("Export to forScore").clicked)
-      da::set_action(action, act::ExportScoreCsv{in.score_id});
+      da::set_action(action, act::ExportForscoreCsv{in.score_id});
     // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
     const bool can_copy = ui.can_copy_to_room && !stored->missing;
     auto width = [](std::string_view x, float size, float pad) { return theme::measure_text(x, size).x + 2 * pad; };
