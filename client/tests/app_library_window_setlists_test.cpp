@@ -269,7 +269,10 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   click(button_of(w().layout.folders, "Recitals"));
   EXPECT_EQ(w().ui.selected_folder, "Recitals");
   EXPECT_TRUE(w().ui.filter.folder_path.has_value()) << "the list is scoped to the folder";
-  click(button_of(w().layout.play_folder, "Recitals"));
+  const theme::Rect row = button_of(w().layout.folders, "Recitals");
+  h.click({row.center().x, row.center().y}, sh::MouseButton::Secondary);
+  frames();
+  click(button_of(w().layout.folder_menu, "Play Folder as Setlist"));
   EXPECT_TRUE(toasted("Nothing to play: there are no scores in that folder."));
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
 

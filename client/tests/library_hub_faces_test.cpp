@@ -138,8 +138,11 @@ TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
 
   hub.ui.set_category(hub.manifest, library::LibraryCategory::Folders);
   h.frame(body);
-  h.click(centre(rect_of(hub.layout.tag_folder, "Jazz")), body);
+  h.right_click(centre(rect_of(hub.layout.folders, "Jazz")), body);
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.folder_menu, "Batch Tag Folder\u2026")), body);
   ASSERT_TRUE(hub.ui.batch_tag);
+  h.frame(body);  // the bar stands above the tree: it shows from the next frame
   EXPECT_TRUE(hub.says("Tag everything in Jazz:"));
   hub.ui.batch_tag->second = "#duo, #etudes,, # baroque";
   h.frame(body);

@@ -41,17 +41,23 @@ struct RowItem {
   std::function<bool()> draw;  // false: nothing more of the row is drawn this frame
 };
 
-// Draws the items from the right end of [left, right], the first item rightmost, `gap` apart
-// (`gaps[i]` before item i when given), each centred on a row 34 points high at `top`.
-void right_to_left(float left, float right, float top, const std::vector<RowItem>& items,
-                   const std::vector<float>& gaps) {
+// Draws the items from the right end of [left, right], the first item rightmost, `gaps[i]` before
+// item i, each centred on a row 34 points high from `top`; an item that does not fit starts a
+// further row below, again from the right end. Returns the bottom of the last row.
+float right_to_left(float left, float right, float top, const std::vector<RowItem>& items,
+                    const std::vector<float>& gaps) {
   float x = right;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) x -= gaps[i];
+    if (x - items[i].width < left && x < right) {
+      x = right;
+      top += 34 + 8;
+    }
     x -= items[i].width;
     ImGui::SetCursorScreenPos({std::max(x, left), top + (34 - items[i].height) / 2});
     if (!items[i].draw()) break;
   }
+  return top + 34;
 }
 
 float compact_width(std::string_view label) { return theme::measure_text(label, 12).x + 24; }
@@ -165,6 +171,7 @@ void Hub::header(std::uint64_t indexing) {
   face("face_recent", "Recent", HubView::Recent, l.face_recent);
   if (ui.view == HubView::Library) {
     add(compact_width("+ Add Score"), 27, 12, [&] {
+      if (ui.view != HubView::Library) return false;  // a face chip was clicked this frame
       const theme::Response r = theme::secondary_compact("+ Add Score");
       l.add_scores = r.rect;
       if (r.clicked) da::set_action(action, act::AddScores{});
@@ -227,8 +234,8 @@ void Hub::header(std::uint64_t indexing) {
   // When the row cannot hold both halves, the right half takes a line of its own.
   const bool own_line = summary_end + 12 + total > right;
   const float row_top = own_line ? ImGui::GetItemRectMax().y + 8 : top;
-  right_to_left(own_line ? left : summary_end + 12, right, row_top, items, gaps);
-  ImGui::SetCursorScreenPos({left, std::max(row_top + 34, ImGui::GetItemRectMax().y)});
+  const float bottom = right_to_left(own_line ? left : summary_end + 12, right, row_top, items, gaps);
+  ImGui::SetCursorScreenPos({left, bottom});
   ImGui::Dummy({0, 0});
   if (ui.picking_room_score && ui.view == HubView::Library) room_banner();
 }
@@ -254,17 +261,11 @@ bool Hub::switcher(const std::string& shown) {
 void Hub::search_and_categories() {
   const theme::Tokens t = theme::tokens();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
-  const float row_height = ImGui::GetTextLineHeight();
-  theme::sized_bidi_field("##library_search", ui.filter.search_text,
-                          theme::library_hint("Search scores, bookmarks, setlists\u2026"), 12.5f,
-                          theme::serif_font(12.5f), theme::style_library_fields, 280, 28,
-                          std::max((28 - row_height) / 2, 2.0f));
+  // The field leaves room at its left for the magnifier it draws there.
+  theme::library_field_with_icon_bidi("##library_search", ui.filter.search_text,
+                                      theme::library_hint("Search scores, bookmarks, setlists\u2026"), theme::icon_lens,
+                                      280);
   l.search = last_item();
-  // The magnifier sits in the room the field's text leaves at its left.
-  const theme::Vec2 lens{l.search.min.x + 13, l.search.center().y};
-  theme::Shapes shapes;
-  theme::icon_lens(shapes, {{lens.x - 6, lens.y - 6}, {lens.x + 6, lens.y + 6}}, t.text_muted);
-  theme::paint_here(shapes);
   ImGui::SameLine(0, 12);
   const auto chips = library::category_chips(m, ui.filter.library_id);
   l.categories.clear();

@@ -20,12 +20,10 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
   std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Info pill or button
   std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
-  std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
   std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
   std::vector<std::pair<std::string, theme::Rect>> copy_to_room;  // score id, its Copy to Room button
   std::vector<std::pair<std::string, theme::Rect>> split;         // score id, its Split by Instrument button
   std::vector<std::pair<std::string, theme::Rect>> table_titles;  // score id, its title in the table
-  std::vector<std::pair<std::string, theme::Rect>> tag_folder;    // folder path, its Tag… button
   std::vector<std::pair<std::string, theme::Rect>> room_open;     // room code, its Walk in button
   std::vector<std::pair<std::string, theme::Rect>> room_info;     // room code, its Info button
   std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
