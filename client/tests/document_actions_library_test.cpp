@@ -137,6 +137,21 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
   EXPECT_EQ(std::variant_size_v<LibraryAction>, 37u);
 }
 
+// A move names places as the setlist shows them (by sequence): in a setlist read with its
+// sequences out of list order, the entry shown at the place moves, and the list is renumbered.
+TEST(LibraryActions, AMoveShiftsTheEntryShownAtItsPlace) {
+  Fixture f;
+  f.library.m.setlists[0].items[0].sequence = 2;  // s1, s2, s1 read as 2, 1, 0: shown s1, s2, s1
+  f.library.m.setlists[0].items[1].sequence = 1;
+  f.library.m.setlists[0].items[2].sequence = 0;
+  f.library.m.setlists[0].items[2].notes = "last in the list, first on show";
+  f.apply(action::MoveSetlistItem{"set1", 0, 2});
+  const auto& items = f.setlist().items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(f.order(), (std::vector<std::string>{"s2:0", "s1:1", "s1:2"}));
+  EXPECT_EQ(items[2].notes, "last in the list, first on show") << "the entry shown first went to the end";
+}
+
 TEST(LibraryActions, TheSandboxTakesQueuedPathsAndOpensNoDialog) {
   Fixture f;
   f.s.sandboxed = true;

@@ -259,6 +259,7 @@ void Hub::folder_contents(const std::vector<lib::FolderTreeNode>& tree) {
       ui.selected_folder ? lib::FolderTreeEngine::find_node(tree, *ui.selected_folder) : nullptr;
   const std::vector<lib::FolderTreeNode>& tiles = chosen ? chosen->children : tree;
   if (!tiles.empty()) {
+    ImGui::PushID("tiles");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
     for (std::size_t i = 0; i < tiles.size(); ++i) {
       const lib::FolderTreeNode& n = tiles[i];
@@ -275,6 +276,7 @@ void Hub::folder_contents(const std::vector<lib::FolderTreeNode>& tree) {
       ImGui::PopID();
     }
     ImGui::PopStyleVar();
+    ImGui::PopID();
     ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
   }
   if (!chosen) {
