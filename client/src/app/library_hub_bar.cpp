@@ -77,6 +77,15 @@ std::vector<theme::DropdownItem<std::optional<std::string>>> key_items(std::stri
   return out;
 }
 
+bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any) {
+  auto items = key_items(any);
+  // A key read from an imported file that is none of the 24 stays shown, and choosable.
+  const auto& names = library::key_names();
+  if (key && std::find(names.begin(), names.end(), *key) == names.end())
+    items.push_back(theme::DropdownItem<std::optional<std::string>>::Choice(*key, *key));
+  return theme::dropdown(theme::dropdown_id(salt), std::optional<std::string_view>("Key"), key, items, 0);
+}
+
 std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> rating_items() {
   using Item = theme::DropdownItem<std::optional<std::uint8_t>>;
   std::vector<Item> out{Item::Choice("Any rating", std::nullopt)};
@@ -308,13 +317,12 @@ void Hub::filter_row() {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
   static const auto ratings = rating_items();
   static const auto difficulties = difficulty_items();
-  static const auto keys = key_items("Any key");
   static const auto sorts = sort_items();
   theme::dropdown(theme::dropdown_id("library_min_rating"), std::optional<std::string_view>("Rating"),
                   ui.filter.min_rating, ratings, 0);
   l.filter_rating = last_item();
   ImGui::SameLine();
-  theme::dropdown(theme::dropdown_id("library_key"), std::optional<std::string_view>("Key"), ui.filter.key, keys, 0);
+  key_dropdown("library_key", ui.filter.key, "Any key");
   l.filter_key = last_item();
   flow_width(160);
   theme::dropdown(theme::dropdown_id("library_difficulty"), std::optional<std::string_view>("Difficulty"),
