@@ -373,3 +373,43 @@ TEST(LibraryHubViews, BookmarksGoByTitleNumbersAsNumbersAndJumpToTheirPage) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::library {
+namespace {
+
+// What the screens keep is worked out again only when the library or the filter changed.
+TEST(LibraryViewCache, KeepsItsListsUntilTheLibraryOrTheFilterChanges) {
+  auto m = app::hub_testing::library();
+  LibraryUiState ui;
+  ui.set_category(m, LibraryCategory::Composers);  // by title alone, no starter scores first
+  ui.view_cache.follow(m, 1);
+  const auto first = ui.view_cache.listed(m, ui);
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(first.front()->id, "a");
+  const std::string* chips = ui.view_cache.chips(m, std::nullopt).data();
+  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt)[0], "All Scores (2)");
+
+  // Edited in place under the same count: the kept list stands (the library counts its changes).
+  m.scores[0].title = "Zebra";
+  ui.view_cache.follow(m, 1);
+  EXPECT_EQ(ui.view_cache.listed(m, ui), first);
+  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt).data(), chips) << "not worked out again";
+  // Counted: worked out again, in the new order.
+  ui.view_cache.follow(m, 2);
+  EXPECT_EQ(ui.view_cache.listed(m, ui).front()->id, "b");
+  // A score added changes the list's size: seen even without a count.
+  m.scores.push_back(m.scores[1]);
+  m.scores.back().id = "c";
+  ui.view_cache.follow(m, 2);
+  EXPECT_EQ(ui.view_cache.listed(m, ui).size(), 3u);
+  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt)[0], "All Scores (3)");
+  // The filter is part of the key.
+  ui.filter.search_text = "zebra";
+  EXPECT_EQ(ui.view_cache.listed(m, ui).size(), 1u);
+  ui.filter.search_text.clear();
+  ui.filter.composer = "Satie";
+  EXPECT_EQ(ui.view_cache.listed(m, ui).size(), 2u) << "b and its copy c";
+}
+
+}  // namespace
+}  // namespace client::library

@@ -93,7 +93,9 @@ TEST(LibraryUiState, SelectingAFolderOpensItAndEveryFolderAboveIt) {
 
 TEST(LibraryUiState, ChipsSortsAndSummary) {
   const auto m = library();
-  EXPECT_EQ(category_chips(m, std::nullopt),
+  ViewCache cache;
+  cache.follow(m, 0);
+  EXPECT_EQ(cache.chips(m, std::nullopt),
             (std::vector<std::string>{"All Scores (4)", "Folders (1)", "Composers (3)", "Genres (0)", "Tags (2)",
                                       "Setlists (1)", "Bookmarks (1)"}));
   EXPECT_EQ(library_summary(m, 0), "3 scores \u00b7 1 setlist") << "a missing file is not counted";

@@ -202,14 +202,14 @@ void Hub::body(const api::RoomLibrary* found, bool signed_in, const std::set<std
     return;
   }
   switch (ui.category) {
-    case LibraryCategory::AllScores: score_rows(library::listed_scores(m, ui)); break;
+    case LibraryCategory::AllScores: score_rows(ui.view_cache.listed(m, ui)); break;
     case LibraryCategory::Folders: folders(); break;
     case LibraryCategory::Composers:
     case LibraryCategory::Genres:
     case LibraryCategory::Tags:
       facets();
       ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
-      score_rows(library::listed_scores(m, ui));
+      score_rows(ui.view_cache.listed(m, ui));
       break;
     case LibraryCategory::Setlists: setlists(); break;
     case LibraryCategory::Bookmarks: bookmarks(); break;
@@ -220,6 +220,7 @@ std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& 
                                                 std::uint64_t indexing, LibraryWindowLayout& layout,
                                                 const RoomsOnline& rooms) {
   layout = {};
+  ui.view_cache.follow(manifest, ui.library_revision);
   Hub hub{manifest, ui, layout, std::nullopt, rooms.thumbnails, rooms.recent_rooms};
   hub.header(indexing);
   // The reset is asked here, in the hub's own strip: that request never reaches the application.

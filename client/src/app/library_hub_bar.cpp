@@ -276,7 +276,7 @@ void Hub::search_and_categories() {
                                       280);
   l.search = last_item();
   ImGui::SameLine(0, 12);
-  const auto chips = library::category_chips(m, ui.filter.library_id);
+  const auto& chips = ui.view_cache.chips(m, ui.filter.library_id);
   l.categories.clear();
   for (std::size_t i = 0; i < chips.size(); ++i) {
     if (i > 0) flow_width(chip_width(chips[i]));
@@ -290,8 +290,12 @@ void Hub::search_and_categories() {
   if (library::has_search(ui)) {
     ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
-    ImGui::AlignTextToFramePadding();
+    const float row_top = ImGui::GetCursorScreenPos().y;
+    ImGui::SetCursorScreenPos(
+        {ImGui::GetCursorScreenPos().x, row_top + (34 - theme::measure_text("Search in", 12).y) / 2});
     theme::label({"Search in", 12, t.text_muted});
+    ImGui::SetCursorScreenPos({ImGui::GetItemRectMin().x, row_top});
+    ImGui::Dummy({ImGui::GetItemRectSize().x, 34});
     const lib::SearchScope scopes[] = {lib::SearchScope::All, lib::SearchScope::Scores, lib::SearchScope::Bookmarks,
                                        lib::SearchScope::Setlists};
     const char* names[] = {"All", "Scores", "Bookmarks", "Setlists"};
@@ -348,7 +352,7 @@ void Hub::filter_row() {
 }
 
 void Hub::facets() {
-  const auto f = lib::LibraryQueryEngine::facet_counts(m.scores, ui.filter.library_id);
+  const auto& f = ui.view_cache.facets(m, ui.filter.library_id);
   const std::vector<std::pair<std::string, std::uint64_t>>* list = &f.composers;
   std::optional<std::string>* field = &ui.filter.composer;
   if (ui.category == LibraryCategory::Genres) list = &f.genres, field = &ui.filter.genre;

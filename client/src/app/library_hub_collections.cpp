@@ -44,7 +44,7 @@ void Hub::search_results() {
   const theme::Tokens t = theme::tokens();
   bool found = false;
   if (ui.search_scope == lib::SearchScope::All || ui.search_scope == lib::SearchScope::Scores) {
-    const auto scores = library::listed_scores(m, ui);
+    const auto scores = ui.view_cache.listed(m, ui);  // a copy: a click may change the filter
     if (!scores.empty()) {
       found = true;
       entity_badge("Score");
@@ -60,8 +60,7 @@ void Hub::search_results() {
     }
   }
   if (ui.search_scope != lib::SearchScope::Scores) {
-    const auto hits =
-        lib::LibraryQueryEngine::unified_search_in(m, ui.filter.search_text, ui.search_scope, ui.filter.library_id);
+    const auto hits = ui.view_cache.hits(m, ui);
     int row = 0;
     for (const auto& hit : hits) {
       if (const auto* b = std::get_if<lib::BookmarkHit>(&hit)) {

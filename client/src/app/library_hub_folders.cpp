@@ -69,7 +69,7 @@ void paint_disclosure(theme::Shapes& out, bool open, theme::Color32 ink, theme::
 
 void Hub::folders() {
   ImGui::PushID("folder_view");
-  const auto tree = lib::FolderTreeEngine::build_tree_with_virtual(m);
+  const auto& tree = ui.view_cache.tree(m);
   folder_controls();
   ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
   breadcrumbs();
@@ -284,7 +284,7 @@ void Hub::folder_contents(const std::vector<lib::FolderTreeNode>& tree) {
     l.texts.emplace_back("Choose a folder to see its scores.");
     return;
   }
-  score_rows(library::listed_scores(m, ui));
+  score_rows(ui.view_cache.listed(m, ui));
 }
 
 }  // namespace client::app::library_window

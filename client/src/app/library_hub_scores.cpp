@@ -89,22 +89,26 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
       theme::label({facts, 11, t.text_muted});
       l.texts.push_back(facts);
     }
-    if (!s.tags.empty()) {
-      std::string tags;
-      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
-      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
-      theme::label({tags, 11, t.accent});
-      l.texts.push_back(tags);
-    }
-    // The pills from the right edge leftwards, at the bottom of the card's content.
+    // The pills from the right edge leftwards, at the bottom of the card's content; the first four
+    // tags share their line at the left, cut to the room the pills leave.
     const bool pip = s.confidence == lib::MetadataConfidence::High || s.confidence == lib::MetadataConfidence::Inferred;
     auto pill_width = [](std::string_view x) { return theme::measure_text(x, 11).x + 16; };
     float row = pill_width("Info") + (can_copy ? pill_width("Copy to Room") + 8 : 0) +
                 (split ? pill_width("Split by Instrument") + 8 : 0) + (pip ? 16 + 8 : 0);
     const float bottom = top + kCardContent - 20;
     if (ImGui::GetCursorScreenPos().y < bottom) ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom});
+    const float line = ImGui::GetCursorScreenPos().y;
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    ImGui::SetCursorScreenPos({std::max(right - row, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
+    if (!s.tags.empty()) {
+      std::string tags;
+      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
+      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x - row - 8), measure(11));
+      ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, line + (20 - theme::measure_text(tags, 11).y) / 2});
+      theme::label({tags, 11, t.accent});
+      l.texts.push_back(tags);
+      ImGui::SameLine(0, 8);
+    }
+    ImGui::SetCursorScreenPos({std::max(right - row, ImGui::GetCursorScreenPos().x), line});
     bool first = true;
     auto next = [&] {
       if (!first) ImGui::SameLine(0, 8);

@@ -111,7 +111,7 @@ void Hub::setlist_list() {
       theme::paint_here({theme::RectShape{row.rect, 6, with_alpha(t.accent, 46), {}}});
     else if (row.hovered)
       theme::paint_here({theme::RectShape{row.rect, 6, t.surface_alt, {}}});
-    const std::string summary = library::setlist_summary(list, m);
+    const std::string& summary = ui.view_cache.summary(m, i);
     const std::string shown = bidi::bidi_reshape(start_page::elide_to_width(
         summary, width - 16, [](std::string_view x) { return theme::measure_text(x, 13).x; }));
     theme::draw_text_anchored(ImGui::GetWindowDrawList(), {row.rect.min.x + 8, row.rect.center().y}, {0, 0.5f},
@@ -151,7 +151,7 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
   l.delete_setlist = gone.rect;
   if (gone.clicked) da::set_action(action, act::DeleteSetlist{list.id});
 
-  const std::string summary = library::setlist_summary(list, m);
+  const std::string summary = ui.view_cache.summary(m, static_cast<std::size_t>(&list - m.setlists.data()));
   theme::label({summary, 12, t.text_muted});
   ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   const auto entries = library::setlist_entries(list, m);

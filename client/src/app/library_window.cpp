@@ -209,6 +209,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (start::library_pick_armed(app) && on_dashboard && !w.ui.picking_room_score) start::disarm_library_pick(app);
   w.ui.can_copy_to_room = account::signed_in(app);
   w.ui.instruments = history::instrument_profile(*app.history);
+  w.ui.library_revision = w.manager->revision();
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;

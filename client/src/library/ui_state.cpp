@@ -75,10 +75,8 @@ std::string_view category_name(LibraryCategory c) {
   return "";
 }
 
-std::vector<std::string> category_chips(const lib::UserLibraryManifest& m,
-                                        const std::optional<std::string>& library_id) {
-  const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, library_id);
-  const std::size_t folders = lib::FolderTreeEngine::build_tree_with_virtual(m).size();
+std::vector<std::string> category_chips(const lib::UserLibraryManifest& m, const lib::LibraryFacets& facets,
+                                        std::size_t folders) {
   std::size_t bookmarks = 0;
   for (const auto& s : m.scores) bookmarks += s.bookmarks.size();
   const std::size_t counts[] = {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
+#include "client/src/library/view_cache.hpp"
 #include "shared/src/instrument_profile/profile.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/query.hpp"
@@ -103,6 +104,10 @@ struct LibraryUiState {
   bool confirm_reset = false;
   // A score is being chosen from the library to host a new room.
   bool picking_room_score = false;
+  // The library's change count, set by the application every frame, and what the screens work out
+  // from the manifest, kept until it changes.
+  std::uint64_t library_revision = 0;
+  ViewCache view_cache;
   HubView view = HubView::Library;
   lib::SearchScope search_scope = lib::SearchScope::All;
   LibraryCategory category = LibraryCategory::AllScores;
@@ -142,9 +147,10 @@ int room_columns(float width);
 std::vector<std::string> batch_tag_pieces(std::string_view text);
 
 std::string_view category_name(LibraryCategory c);
-// "All Scores (12)": each chip's label with its count over the whole manifest.
-std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest,
-                                        const std::optional<std::string>& library_id);
+// "All Scores (12)": each chip's label with its count over the whole manifest, from the facets
+// and the number of top-level folders.
+std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest, const lib::LibraryFacets& facets,
+                                        std::size_t folders);
 
 // The sort orders offered, in order, and the label of any of the twelve.
 std::vector<lib::LibrarySort> offered_sorts();
