@@ -112,13 +112,6 @@ void Hub::flow_width(float width) {
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
 }
-bool Hub::button(const std::string& label, theme::Rect* where, bool enabled) {
-  ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(label.c_str());
-  ImGui::EndDisabled();
-  if (where) *where = last_item();
-  return pressed && enabled;
-}
 void Hub::text(std::string line) {
   ImGui::TextWrapped("%s", line.c_str());
   l.texts.push_back(std::move(line));
@@ -167,7 +160,11 @@ void Hub::strips() {
         ui.pending_delete.reset();
       }
       ImGui::SameLine();
-      if (button("Cancel##delete", &l.cancel_delete)) ui.pending_delete.reset();
+      ImGui::PushID("delete_strip");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
+      ImGui::PopID();
+      l.cancel_delete = cancel.rect;
+      if (cancel.clicked) ui.pending_delete.reset();
     });
   }
   if (ui.confirm_reset) {
@@ -180,7 +177,11 @@ void Hub::strips() {
         ui.confirm_reset = false;
       }
       ImGui::SameLine();
-      if (button("Cancel##reset", &l.cancel_reset)) ui.confirm_reset = false;
+      ImGui::PushID("reset_strip");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
+      ImGui::PopID();
+      l.cancel_reset = cancel.rect;
+      if (cancel.clicked) ui.confirm_reset = false;
     });
   }
 }

@@ -62,7 +62,6 @@ struct Hub {
   // Keeps the next item on this line when it fits in the window, else starts a new line.
   static void flow(const std::string& label);
   static void flow_width(float width);
-  bool button(const std::string& label, theme::Rect* where = nullptr, bool enabled = true);
   void text(std::string line);
   // library_hub_bar.cpp:
   // A chip of the theme; its id is the one pushed before it, so the label may be any text.

@@ -190,13 +190,16 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
       bool member = std::any_of(list.items.begin(), list.items.end(),
                                 [&](const lib::SetlistItem& it) { return it.score_id == in.score_id; });
       ImGui::PushID(list.id.c_str());
-      if (ImGui::Checkbox(list.name.c_str(), &member)) {
+      // The setlist's name is drawn beside the box, never as its label: a name may hold anything.
+      if (ImGui::Checkbox("##member", &member)) {
         if (member)
           da::set_action(action, act::AddToSetlist{list.id, in.score_id});
         else
           da::set_action(action, act::RemoveFromSetlist{list.id, in.score_id});
       }
       l.inspector_setlists.emplace_back(list.id, last_item());
+      ImGui::SameLine();
+      theme::label({bidi::bidi_reshape(list.name), 13, t.text});
       ImGui::PopID();
     }
   }
