@@ -1,6 +1,7 @@
 // Score library benchmarks. Each comparison runs the same work in the same state on both sides
 // and alternates them run by run; figures are medians with the spread (min and max) of the runs.
 //   tessaline_bench_library            run everything
+//   tessaline_bench_library --hub-only the hub's frames alone
 //   tessaline_bench_library --scan D   one tracked-folder scan of D (used as a fresh process)
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include "bench/library/library_hub_bench.hpp"
+#include "bench/support/measure.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/query.hpp"
@@ -98,7 +101,11 @@ int main(int argc, char** argv) {
     return files ? 0 : 1;
   }
 
+  bench::pin_to_one_processor();
   auto m = generated(10000);
+  // 0. The hub's Library face over the 10,000 scores.
+  library_bench::hub_frames(m, 40);
+  if (argc == 2 && std::string(argv[1]) == "--hub-only") return 0;
   // 1. Search per keystroke: "sonata d minor" typed one character at a time.
   {
     std::string typed = "sonata d minor";

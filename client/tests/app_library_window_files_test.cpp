@@ -39,7 +39,8 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
     ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
   }
   frames();
-  click(w().layout.export_library);
+  click(w().layout.transfer);
+  click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   EXPECT_EQ(w().archive_layout.texts.at(0), "Export Library");
   EXPECT_EQ(w().archive_layout.texts.at(1),

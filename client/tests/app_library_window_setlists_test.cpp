@@ -15,6 +15,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/frame_board_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -66,6 +67,28 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   click(w().layout.confirm_delete);
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_TRUE(fs::exists(piece)) << "the file on disk stays";
+}
+
+// The order changed in the setlist view is what the library's file holds, as Python's json reads it.
+TEST_F(AppLibraryWindowTest, ASetlistReorderedInItsViewIsStoredInThatOrder) {
+  const std::string list = recital_of_two();
+  const std::string first = manifest().scores[0].id, second = manifest().scores[1].id;
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  w().ui.selected_setlist = list;
+  frames();
+  click(button_of(w().layout.setlist_controls, "down:0"));
+  const std::string key = manifest().user_key;
+  holder.reset();  // the library writes its last change as the program ends
+  app = nullptr;
+  const auto py = test_support::run_tool(
+      {"python3", "-c",
+       "import sys, json\nm = json.load(open(sys.argv[1]))\n"
+       "items = sorted(m['setlists'][0]['items'], key=lambda i: i['sequence'])\n"
+       "print(' '.join(i['score_id'] for i in items))",
+       (settings.path() / "libraries" / key / "library.json").string()});
+  ASSERT_TRUE(py.ok()) << py.err;
+  EXPECT_EQ(py.out, second + " " + first + "\n");
 }
 
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
@@ -269,7 +292,10 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   click(button_of(w().layout.folders, "Recitals"));
   EXPECT_EQ(w().ui.selected_folder, "Recitals");
   EXPECT_TRUE(w().ui.filter.folder_path.has_value()) << "the list is scoped to the folder";
-  click(button_of(w().layout.play_folder, "Recitals"));
+  const theme::Rect row = button_of(w().layout.folders, "Recitals");
+  h.click({row.center().x, row.center().y}, sh::MouseButton::Secondary);
+  frames();
+  click(button_of(w().layout.folder_menu, "Play Folder as Setlist"));
   EXPECT_TRUE(toasted("Nothing to play: there are no scores in that folder."));
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
 

@@ -279,3 +279,35 @@ TEST(ScoreMap, TheLibraryProbeAnswersEveryScoreInOrder) {
 }
 
 }  // namespace
+
+namespace client::document_actions {
+namespace {
+
+// The application's side of the probe: one worker at a time takes the whole queue, its answers
+// reach the offers, and scores queued meanwhile wait for the next worker.
+TEST(ScoreMap, TheLibraryProbeTickRunsOneWorkerAtATimeAndFillsTheOffers) {
+  Scratch t;
+  write_bytes(t / "a.pdf", etude());
+  auto engine = std::make_shared<FakeMapEngine>();
+  LibrarySplitProbe probe;
+  std::vector<std::pair<std::string, fs::path>> queue{{"a", t / "a.pdf"}, {"gone", t / "missing.pdf"}};
+  std::map<std::string, bool> offers;
+  EXPECT_FALSE(tick_library_split_probe(probe, engine, queue, offers));
+  EXPECT_TRUE(queue.empty()) << "the worker took the whole queue";
+  ASSERT_TRUE(probe.answers.has_value());
+  queue.emplace_back("later", t / "a.pdf");
+  bool answered = false;
+  for (int i = 0; i < 1000000 && offers.size() < 3; ++i) {
+    answered = tick_library_split_probe(probe, engine, queue, offers) || answered;
+    // What was queued meanwhile goes to a worker only once the first has answered everything.
+    if (queue.empty()) {
+      EXPECT_EQ(offers.count("a") + offers.count("gone"), 2u) << "a second worker while the first ran";
+    }
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(offers, (std::map<std::string, bool>{{"a", true}, {"gone", false}, {"later", true}}));
+}
+
+}  // namespace
+}  // namespace client::document_actions

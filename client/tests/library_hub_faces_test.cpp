@@ -134,17 +134,20 @@ TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ResetSamples{}});
   EXPECT_TRUE(hub.says("Pick a score to host a room"));
   h.click(centre(hub.layout.cancel_room_pick), body);
-  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CancelHostPick{}});
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CancelRoomPick{}});
 
   hub.ui.set_category(hub.manifest, library::LibraryCategory::Folders);
   h.frame(body);
-  h.click(centre(rect_of(hub.layout.tag_folder, "Jazz")), body);
+  h.right_click(centre(rect_of(hub.layout.folders, "Jazz")), body);
+  h.frame(body);
+  h.click(centre(rect_of(hub.layout.folder_menu, "Batch Tag Folder\u2026")), body);
   ASSERT_TRUE(hub.ui.batch_tag);
+  h.frame(body);  // the bar stands above the tree: it shows from the next frame
   EXPECT_TRUE(hub.says("Tag everything in Jazz:"));
   hub.ui.batch_tag->second = "#duo, #etudes,, # baroque";
   h.frame(body);
   h.click(centre(hub.layout.apply_batch_tag), body);
-  const document_actions::LibraryAction tagged = act::TagFolder{"Jazz", {"#duo", "#etudes", "baroque"}};
+  const document_actions::LibraryAction tagged = act::BatchTagFolder{"Jazz", {"#duo", "#etudes", "baroque"}};
   EXPECT_EQ(hub.got.back(), tagged);
   EXPECT_FALSE(hub.ui.batch_tag) << "Apply closes the bar";
 }

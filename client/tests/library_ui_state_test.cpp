@@ -93,7 +93,9 @@ TEST(LibraryUiState, SelectingAFolderOpensItAndEveryFolderAboveIt) {
 
 TEST(LibraryUiState, ChipsSortsAndSummary) {
   const auto m = library();
-  EXPECT_EQ(category_chips(m, std::nullopt),
+  ViewCache cache;
+  cache.follow(m, 0);
+  EXPECT_EQ(cache.chips(m, std::nullopt),
             (std::vector<std::string>{"All Scores (4)", "Folders (1)", "Composers (3)", "Genres (0)", "Tags (2)",
                                       "Setlists (1)", "Bookmarks (1)"}));
   EXPECT_EQ(library_summary(m, 0), "3 scores \u00b7 1 setlist") << "a missing file is not counted";
@@ -221,7 +223,7 @@ TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterS
   gone_sample.is_sample = true;
   gone_sample.missing = true;
   m.scores.push_back(gone_sample);
-  auto starters = recently_opened(m, 8);
+  auto starters = recently_opened(m, {}, 8);
   ASSERT_EQ(starters.size(), 1u);
   EXPECT_EQ(starters[0]->id, "c");
   m.scores[0].last_opened = 10;
@@ -231,7 +233,7 @@ TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterS
     s.last_opened = 1 + static_cast<std::uint64_t>(i);
     m.scores.push_back(s);
   }
-  const auto recent = recently_opened(m, 8);
+  const auto recent = recently_opened(m, {}, 8);
   ASSERT_EQ(recent.size(), 8u);
   EXPECT_EQ(recent[0]->id, "b");
   EXPECT_EQ(recent[1]->id, "a");
@@ -242,7 +244,7 @@ TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterS
   e10.last_opened = e2.last_opened = 50;
   m.scores.push_back(e10);
   m.scores.push_back(e2);
-  const auto again = recently_opened(m, 8);
+  const auto again = recently_opened(m, {}, 8);
   ASSERT_GE(again.size(), 3u);
   EXPECT_EQ(again[0]->id, "e2");
   EXPECT_EQ(again[1]->id, "e10");

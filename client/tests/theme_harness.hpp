@@ -72,6 +72,14 @@ class Harness {
     press(false);
     frame(body);
   }
+  // The same with the secondary button.
+  void right_click(ImVec2 p, const std::function<void()>& body) {
+    move(p);
+    ImGui::GetIO().MouseDown[1] = true;
+    frame(body);
+    ImGui::GetIO().MouseDown[1] = false;
+    frame(body);
+  }
   void key(ImGuiKey k, bool down) { ImGui::GetIO().KeysDown[k] = down; }
   // A key press for one frame, then its release.
   void tap(ImGuiKey k, const std::function<void()>& body) {

@@ -104,72 +104,17 @@ std::optional<library::Thumbnail> Hub::room_picture(const api::RoomCard& c) cons
 
 // Keeps the next item on this line when it fits in the window, else starts a new line.
 void Hub::flow(const std::string& label) {
-  const ImGuiStyle& style = ImGui::GetStyle();
   const std::size_t hidden = label.find("##");
-  const float width = ImGui::CalcTextSize(label.substr(0, hidden).c_str()).x + style.FramePadding.x * 2.0f;
+  flow_width(ImGui::CalcTextSize(label.substr(0, hidden).c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+}
+void Hub::flow_width(float width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
-}
-bool Hub::button(const std::string& label, theme::Rect* where, bool enabled) {
-  ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(label.c_str());
-  ImGui::EndDisabled();
-  if (where) *where = last_item();
-  return pressed && enabled;
-}
-bool Hub::chip(const std::string& label, bool selected, theme::Rect* where) {
-  if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-  const bool pressed = ImGui::Button(label.c_str());
-  if (selected) ImGui::PopStyleColor();
-  if (where) *where = last_item();
-  return pressed;
 }
 void Hub::text(std::string line) {
   ImGui::TextWrapped("%s", line.c_str());
   l.texts.push_back(std::move(line));
-}
-
-// The hub's three faces; a click on the Rooms face asks the server for the rooms again.
-void Hub::faces() {
-  using library::HubView;
-  flow("Recent  Library  Rooms");
-  if (chip("Recent##face", ui.view == HubView::Recent, &l.face_recent)) ui.view = HubView::Recent;
-  ImGui::SameLine();
-  if (chip("Library##face", ui.view == HubView::Library, &l.face_library)) ui.view = HubView::Library;
-  ImGui::SameLine();
-  if (chip("Rooms##face", ui.view == HubView::Rooms, &l.face_rooms) && ui.view != HubView::Rooms) {
-    ui.view = HubView::Rooms;
-    da::set_action(action, act::SearchRooms{ui.room_query});
-  }
-  if (ImGui::IsItemHovered())
-    ImGui::SetTooltip(
-        "Your rooms, searched online. A score search never looks here, and a room search never looks at your "
-        "scores.");
-}
-
-void Hub::header(std::uint64_t indexing) {
-  text("Score library");
-  ImGui::SameLine();
-  text(library::library_summary(m, indexing));
-  faces();
-  if (ui.view != library::HubView::Library) return;
-  if (button("+ Add Score", &l.add_scores)) da::set_action(action, act::AddFiles{});
-  flow("forScore Import");
-  if (button("forScore Import", &l.forscore_import)) da::set_action(action, act::ImportForscore{});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Import a forScore .4sc, .4ss, .4sb or CSV index (Cmd/Ctrl+Shift+I)");
-  flow("Open PDF\u2026");
-  if (button("Open PDF\u2026", &l.open_pdf)) da::set_action(action, act::OpenFile{});
-  flow("Export Library\u2026");
-  if (button("Export Library\u2026", &l.export_library)) da::set_action(action, act::ExportLibrary{});
-  flow("Import Library\u2026");
-  if (button("Import Library\u2026", &l.import_library)) da::set_action(action, act::ImportLibrary{});
-  flow("Sync");
-  if (button("Sync", &l.sync)) da::set_action(action, act::ResyncAll{});
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Look in your tracked folders for new, moved and annotated scores now");
-  flow("Reset Sample Scores\u2026");
-  if (button("Reset Sample Scores\u2026", &l.reset_samples)) ui.confirm_reset = true;
-  switcher();
-  if (ui.picking_room_score) room_banner();
 }
 
 // While a score is being chosen for a new room.
@@ -187,7 +132,7 @@ void Hub::room_banner() {
     const theme::Response cancel =
         theme::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
     l.cancel_room_pick = cancel.rect;
-    if (cancel.clicked) da::set_action(action, act::CancelHostPick{});
+    if (cancel.clicked) da::set_action(action, act::CancelRoomPick{});
   });
 }
 
@@ -203,41 +148,6 @@ void Hub::strip(const std::function<void()>& content) {
   framed(with_alpha(t.danger, 24), with_alpha(t.danger, 160), 6, {12, 8}, content);
 }
 
-// The libraries to show: every score, or one named library; and the form that makes one.
-void Hub::switcher() {
-  const std::string shown = library::library_label(m, ui.filter.library_id);
-  flow(shown + "    ");
-  ImGui::SetNextItemWidth(140);
-  if (ImGui::BeginCombo("##library_switcher", shown.c_str())) {
-    ImGui::TextDisabled("Libraries");
-    for (const auto& def : m.libraries) {
-      ImGui::PushID(def.id.c_str());
-      if (ImGui::Selectable(def.name.c_str(), ui.filter.library_id.value_or("default") == def.id)) {
-        if (def.id == "default")
-          ui.filter.library_id.reset();
-        else
-          ui.filter.library_id = def.id;
-      }
-      ImGui::PopID();
-    }
-    if (ImGui::Selectable("New library\u2026")) ui.new_library_open = true;
-    ImGui::EndCombo();
-  }
-  if (!ui.new_library_open) return;
-  text_field("##new_library", "Library name", ui.new_library_name, 160);
-  l.new_library_name = last_item();
-  ImGui::SameLine();
-  if (button("Create##library", &l.create_library) && !trimmed(ui.new_library_name).empty()) {
-    da::set_action(action, act::CreateLibrary{std::exchange(ui.new_library_name, std::string())});
-    ui.new_library_open = false;
-  }
-  ImGui::SameLine();
-  if (button("Cancel##library", &l.cancel_library)) {
-    ui.new_library_open = false;
-    ui.new_library_name.clear();
-  }
-}
-
 void Hub::strips() {
   if (ui.pending_delete && !m.score(*ui.pending_delete)) ui.pending_delete.reset();
   if (ui.pending_delete) {
@@ -250,7 +160,11 @@ void Hub::strips() {
         ui.pending_delete.reset();
       }
       ImGui::SameLine();
-      if (button("Cancel##delete", &l.cancel_delete)) ui.pending_delete.reset();
+      ImGui::PushID("delete_strip");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
+      ImGui::PopID();
+      l.cancel_delete = cancel.rect;
+      if (cancel.clicked) ui.pending_delete.reset();
     });
   }
   if (ui.confirm_reset) {
@@ -263,108 +177,12 @@ void Hub::strips() {
         ui.confirm_reset = false;
       }
       ImGui::SameLine();
-      if (button("Cancel##reset", &l.cancel_reset)) ui.confirm_reset = false;
+      ImGui::PushID("reset_strip");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
+      ImGui::PopID();
+      l.cancel_reset = cancel.rect;
+      if (cancel.clicked) ui.confirm_reset = false;
     });
-  }
-}
-
-void Hub::search_and_categories() {
-  char buf[512] = {};
-  ui.filter.search_text.copy(buf, sizeof buf - 1);
-  ImGui::SetNextItemWidth(280);
-  if (ImGui::InputTextWithHint("##library_search", "Search scores, bookmarks, setlists\u2026", buf, sizeof buf))
-    ui.filter.search_text = buf;
-  l.search = last_item();
-  const auto chips = library::category_chips(m, ui.filter.library_id);
-  l.categories.clear();
-  for (std::size_t i = 0; i < chips.size(); ++i) {
-    flow(chips[i]);
-    theme::Rect where;
-    if (chip(chips[i] + "##category", ui.category == library::kCategories[i], &where))
-      ui.set_category(m, library::kCategories[i]);
-    l.categories.push_back(where);
-  }
-  if (library::has_search(ui)) {
-    text("Search in");
-    const lib::SearchScope scopes[] = {lib::SearchScope::All, lib::SearchScope::Scores, lib::SearchScope::Bookmarks,
-                                       lib::SearchScope::Setlists};
-    const char* names[] = {"All", "Scores", "Bookmarks", "Setlists"};
-    for (std::size_t i = 0; i < 4; ++i) {
-      ImGui::SameLine();
-      if (chip(fmt::format("{}##scope", names[i]), ui.search_scope == scopes[i])) ui.search_scope = scopes[i];
-    }
-    return;
-  }
-  if (ui.category == LibraryCategory::Setlists || ui.category == LibraryCategory::Bookmarks) return;
-  filter_row();
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(180);
-  if (ImGui::BeginCombo("Sort", library::sort_label(ui.sort).c_str())) {
-    for (const auto& s : library::offered_sorts())
-      if (ImGui::Selectable(library::sort_label(s).c_str(), s == ui.sort)) ui.sort = s;
-    ImGui::EndCombo();
-  }
-  flow("Cards  Table");
-  if (chip("Cards##layout", ui.layout == library::ScoreLayout::Cards, &l.layout_cards))
-    ui.layout = library::ScoreLayout::Cards;
-  ImGui::SameLine();
-  if (chip("Table##layout", ui.layout == library::ScoreLayout::Table, &l.layout_table))
-    ui.layout = library::ScoreLayout::Table;
-}
-
-void Hub::filter_row() {
-  auto number_combo = [](const char* label, std::optional<std::uint8_t>& value, const char* any,
-                         const std::function<std::string(int)>& name) {
-    ImGui::SetNextItemWidth(120);
-    const std::string shown = value ? name(*value) : any;
-    if (ImGui::BeginCombo(label, shown.c_str())) {
-      if (ImGui::Selectable(any, !value)) value.reset();
-      for (int v = 1; v <= 5; ++v)
-        if (ImGui::Selectable(name(v).c_str(), value == v)) value = static_cast<std::uint8_t>(v);
-      ImGui::EndCombo();
-    }
-  };
-  number_combo("Rating##library_min_rating", ui.filter.min_rating, "Any rating",
-               [](int v) { return v == 5 ? std::string("5 stars") : fmt::format("{}+ stars", v); });
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(120);
-  if (ImGui::BeginCombo("Key##library_key", ui.filter.key.value_or("Any key").c_str())) {
-    if (ImGui::Selectable("Any key", !ui.filter.key)) ui.filter.key.reset();
-    const auto& keys = library::key_names();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (i == 0) ImGui::TextDisabled("Major keys");
-      if (i == 12) ImGui::TextDisabled("Minor keys");
-      if (ImGui::Selectable(keys[i].c_str(), ui.filter.key == keys[i])) ui.filter.key = keys[i];
-    }
-    ImGui::EndCombo();
-  }
-  ImGui::SameLine();
-  number_combo("Difficulty##library_difficulty", ui.filter.difficulty, "Any",
-               [](int v) { return fmt::format("{} of 5", v); });
-}
-
-void Hub::facets() {
-  const auto f = lib::LibraryQueryEngine::facet_counts(m.scores, ui.filter.library_id);
-  const std::vector<std::pair<std::string, std::uint64_t>>* list = &f.composers;
-  std::optional<std::string>* field = &ui.filter.composer;
-  if (ui.category == LibraryCategory::Genres) list = &f.genres, field = &ui.filter.genre;
-  if (ui.category == LibraryCategory::Tags) list = &f.tags, field = &ui.filter.tag;
-  if (list->empty()) {
-    text("Nothing here yet. Scores you add are sorted in automatically.");
-    return;
-  }
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const auto& [name, count] = (*list)[i];
-    const bool on = *field && **field == name;
-    const std::string label = ui.category == LibraryCategory::Tags ? fmt::format("#{} ({})", name, count)
-                                                                   : fmt::format("{} ({})", name, count);
-    if (i > 0) flow(label);
-    if (chip(fmt::format("{}##facet{}", label, i), on)) {
-      if (on)
-        field->reset();
-      else
-        *field = name;
-    }
   }
 }
 
@@ -377,21 +195,22 @@ void Hub::body(const api::RoomLibrary* found, bool signed_in, const std::set<std
     rooms(found, signed_in, live);
     return;
   }
+  ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
   search_and_categories();
-  ImGui::Separator();
+  ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
   if (library::has_search(ui)) {
-    score_rows(library::listed_scores(m, ui));
-    other_hits();
+    search_results();
     return;
   }
   switch (ui.category) {
-    case LibraryCategory::AllScores: score_rows(library::listed_scores(m, ui)); break;
+    case LibraryCategory::AllScores: score_rows(ui.view_cache.listed(m, ui)); break;
     case LibraryCategory::Folders: folders(); break;
     case LibraryCategory::Composers:
     case LibraryCategory::Genres:
     case LibraryCategory::Tags:
       facets();
-      score_rows(library::listed_scores(m, ui));
+      ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
+      score_rows(ui.view_cache.listed(m, ui));
       break;
     case LibraryCategory::Setlists: setlists(); break;
     case LibraryCategory::Bookmarks: bookmarks(); break;
@@ -402,8 +221,14 @@ std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& 
                                                 std::uint64_t indexing, LibraryWindowLayout& layout,
                                                 const RoomsOnline& rooms) {
   layout = {};
+  ui.view_cache.follow(manifest, ui.library_revision);
   Hub hub{manifest, ui, layout, std::nullopt, rooms.thumbnails, rooms.recent_rooms};
   hub.header(indexing);
+  // The reset is asked here, in the hub's own strip: that request never reaches the application.
+  if (hub.action && std::holds_alternative<act::AskResetSamples>(*hub.action)) {
+    ui.confirm_reset = true;
+    hub.action.reset();
+  }
   hub.strips();
   ImGui::Separator();
   static const std::set<std::string> kNoneLive;

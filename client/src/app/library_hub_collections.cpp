@@ -1,15 +1,23 @@
-// The score library window's folders, setlists and bookmarks, and the bookmarks and setlists
-// a search finds beside the scores.
+// The score library window's search results and bookmarks: the scores a search finds under
+// their heading, then the bookmarks and setlists it finds; and the Bookmarks category, the
+// bookmarked scores by title with a row for each bookmark.
 #include "client/src/app/library_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include "client/src/archives/forscore_text.hpp"
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/item.hpp"
 
 namespace client::app::library_window {
 
@@ -22,160 +30,145 @@ using library::LibraryCategory;
 
 }  // namespace
 
-void Hub::other_hits() {
-  for (const auto& hit :
-       lib::LibraryQueryEngine::unified_search_in(m, ui.filter.search_text, ui.search_scope, ui.filter.library_id)) {
-    if (const auto* b = std::get_if<lib::BookmarkHit>(&hit)) {
-      ImGui::PushID(b->bookmark_id.c_str());
-      text(fmt::format("{} \u00b7 page {}", b->title, b->start_page + 1));
-      ImGui::SameLine();
-      if (button("Open at page")) da::set_action(action, act::OpenAtPage{b->score_id, b->start_page});
-      ImGui::PopID();
-    } else if (const auto* s = std::get_if<lib::SetlistHit>(&hit)) {
-      ImGui::PushID(s->setlist_id.c_str());
-      text(fmt::format("Setlist: {} \u00b7 {} {}", s->name, s->item_count, s->item_count == 1 ? "piece" : "pieces"));
-      ImGui::SameLine();
-      if (button("Show")) {
-        ui.set_category(m, LibraryCategory::Setlists);
-        ui.selected_setlist = s->setlist_id;
-        ui.filter.search_text.clear();
-      }
-      ImGui::PopID();
+// A small label in an accent-washed capsule: what kind of thing a search hit is.
+theme::Rect Hub::entity_badge(std::string_view label) {
+  const theme::Tokens t = theme::tokens();
+  const theme::Response r = theme::allocate_item(0, {theme::measure_text(label, 10.5f).x + 14, 18}, false);
+  theme::paint_here({theme::RectShape{r.rect, 9, with_alpha(t.accent, 28), {1, with_alpha(t.accent, 140)}}});
+  theme::draw_text_anchored(ImGui::GetWindowDrawList(), r.rect.center(), {0.5f, 0.5f}, label, 10.5f, t.accent);
+  l.texts.emplace_back(label);
+  return r.rect;
+}
+
+void Hub::search_results() {
+  const theme::Tokens t = theme::tokens();
+  bool found = false;
+  if (ui.search_scope == lib::SearchScope::All || ui.search_scope == lib::SearchScope::Scores) {
+    const auto scores = ui.view_cache.listed(m, ui);  // a copy: a click may change the filter
+    if (!scores.empty()) {
+      found = true;
+      entity_badge("Score");
+      ImGui::SameLine(0, 8);
+      const std::string matching = fmt::format("{} matching", scores.size());
+      theme::label({matching, 11, t.text_muted});
+      l.texts.push_back(matching);
+      ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+      score_rows(scores);
+      ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
+    } else {
+      l.listed.clear();
     }
   }
-}
-
-void Hub::folders() {
-  if (button("Link Folder\u2026")) da::set_action(action, act::LinkFolder{});
-  for (const auto& root : m.watched_roots) {
-    ImGui::PushID(root.id.c_str());
-    text(fmt::format("Tracked: {} ({})", root.display_name, root.root_path));
-    ImGui::SameLine();
-    if (button("Resync")) da::set_action(action, act::ResyncRoot{root.id});
-    ImGui::SameLine();
-    if (button("Unlink")) da::set_action(action, act::UnlinkRoot{root.id});
-    ImGui::PopID();
-  }
-  text_field("##new_folder", "New folder", ui.new_folder_name, 200);
-  l.new_folder = last_item();
-  ImGui::SameLine();
-  if (button("Create Folder", &l.create_folder, !trimmed(ui.new_folder_name).empty())) {
-    da::set_action(action, act::AddVirtualFolder{trimmed(ui.new_folder_name)});
-    ui.new_folder_name.clear();
-  }
-  const auto tree = lib::FolderTreeEngine::build_tree_with_virtual(m);
-  const std::function<void(const std::vector<lib::FolderTreeNode>&, int)> walk =
-      [&](const std::vector<lib::FolderTreeNode>& nodes, int depth) {
-        for (const auto& n : nodes) {
-          ImGui::PushID(n.id.c_str());
-          ImGui::Indent(static_cast<float>(depth) * 16.0f + 1.0f);
-          const bool open = ui.expanded_folders.count(n.id) > 0;
-          theme::Rect where;
-          if (chip(fmt::format("{} {} ({})",
-                               n.children.empty() ? " "
-                               : open             ? "\u25be"
-                                                  : "\u25b8",
-                               n.name, n.score_count),
-                   ui.selected_folder == n.path, &where)) {
-            if (open && ui.selected_folder == n.path)
-              ui.expanded_folders.erase(n.id);
-            else
-              ui.select_folder(m, n.path);
-          }
-          l.folders.emplace_back(n.path, where);
-          ImGui::SameLine();
-          if (button("Play", &where)) da::set_action(action, act::PlayFolder{n.path, ui.filter.include_subfolders});
-          l.play_folder.emplace_back(n.path, where);
-          ImGui::SameLine();
-          if (button("Tag\u2026", &where)) ui.batch_tag = std::make_pair(n.path, std::string());
-          l.tag_folder.emplace_back(n.path, where);
-          ImGui::Unindent(static_cast<float>(depth) * 16.0f + 1.0f);
-          ImGui::PopID();
-          if (ui.expanded_folders.count(n.id)) walk(n.children, depth + 1);
-        }
-      };
-  walk(tree, 0);
-  if (ui.batch_tag) batch_tag_bar();
-  if (ui.selected_folder) {
-    ImGui::Checkbox("Include subfolders", &ui.filter.include_subfolders);
-    score_rows(library::listed_scores(m, ui));
-  }
-}
-
-// Tags every score of one folder.
-void Hub::batch_tag_bar() {
-  auto& [path, tags] = *ui.batch_tag;
-  ImGui::Dummy({0, 8});
-  const std::size_t slash = path.rfind('/');
-  text(fmt::format("Tag everything in {}:", slash == std::string::npos ? path : path.substr(slash + 1)));
-  ImGui::SameLine();
-  text_field("##batch_tags", "#bach #etudes", tags, 200);
-  l.batch_tags = last_item();
-  ImGui::SameLine();
-  bool close = false;
-  if (button("Apply##batch_tag", &l.apply_batch_tag)) {
-    da::set_action(action, act::TagFolder{path, library::batch_tag_pieces(tags)});
-    close = true;
-  }
-  ImGui::SameLine();
-  if (button("Cancel##batch_tag", &l.cancel_batch_tag)) close = true;
-  if (close) ui.batch_tag.reset();
-}
-
-void Hub::setlists() {
-  text_field("##new_setlist", "New setlist", ui.new_setlist_name, 200);
-  l.new_setlist = last_item();
-  ImGui::SameLine();
-  if (button("Create Setlist", &l.create_setlist, !trimmed(ui.new_setlist_name).empty())) {
-    da::set_action(action, act::CreateSetlist{trimmed(ui.new_setlist_name)});
-    ui.new_setlist_name.clear();
-  }
-  if (m.setlists.empty()) text("No setlists yet. Name one above to start.");
-  for (const auto& list : m.setlists) {
-    ImGui::PushID(list.id.c_str());
-    theme::Rect where;
-    if (chip(fmt::format("{} ({})", list.name, list.items.size()), ui.selected_setlist == list.id, &where))
-      ui.selected_setlist = list.id;
-    l.setlists.emplace_back(list.id, where);
-    ImGui::SameLine();
-    if (button("Play", &where, !list.items.empty())) da::set_action(action, act::PlaySetlist{list.id});
-    l.play.emplace_back(list.id, where);
-    ImGui::SameLine();
-    if (button("Export .4ss")) da::set_action(action, act::ExportSetlist{list.id});
-    ImGui::SameLine();
-    if (button("Delete")) da::set_action(action, act::DeleteSetlist{list.id});
-    if (ui.selected_setlist == list.id) {
-      for (std::size_t i = 0; i < list.items.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        const lib::ScoreRecord* s = m.score(list.items[i].score_id);
-        ImGui::Indent(16);
-        text(fmt::format("{}. {}", i + 1, s ? s->title : list.items[i].score_id));
-        ImGui::SameLine();
-        if (button("Up", nullptr, i > 0)) da::set_action(action, act::MoveSetlistItem{list.id, i, i - 1});
-        ImGui::SameLine();
-        if (button("Remove")) da::set_action(action, act::RemoveSetlistItem{list.id, i});
-        ImGui::Unindent(16);
+  if (ui.search_scope != lib::SearchScope::Scores) {
+    const auto hits = ui.view_cache.hits(m, ui);
+    int row = 0;
+    for (const auto& hit : hits) {
+      if (const auto* b = std::get_if<lib::BookmarkHit>(&hit)) {
+        found = true;
+        ImGui::PushID(row++);
+        const lib::ScoreRecord* s = m.score(b->score_id);
+        const std::string in = s ? s->title : std::string();
+        bookmark_row(b->start_page, b->score_id, b->bookmark_id, &in, b->title);
+        ImGui::PopID();
+      } else if (const auto* list = std::get_if<lib::SetlistHit>(&hit)) {
+        found = true;
+        ImGui::PushID(row++);
+        setlist_hit(*list);
         ImGui::PopID();
       }
     }
-    ImGui::PopID();
+  }
+  if (!found) empty_note("Nothing matches. Try fewer words, or search All instead of one kind.");
+}
+
+void Hub::setlist_hit(const lib::SetlistHit& hit) {
+  const theme::Tokens t = theme::tokens();
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float top = ImGui::GetCursorScreenPos().y;
+  ImGui::Dummy({0, 27});
+  ImGui::SameLine(0, 0);
+  auto centred = [&](float height) {
+    ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, top + (27 - height) / 2});
+  };
+  centred(18);
+  entity_badge(fmt::format("Setlist \u00b7 {} {}", hit.item_count, hit.item_count == 1 ? "piece" : "pieces"));
+  ImGui::SameLine(0, 8);
+  centred(theme::measure_text(hit.name, 13).y);
+  theme::label({bidi::bidi_reshape(hit.name), 13, t.text, theme::serif_font(13)});
+  l.texts.push_back(hit.name);
+  if (hit.total_seconds != 0) {
+    ImGui::SameLine(0, 8);
+    const std::string time = archives::format_duration(hit.total_seconds);
+    centred(theme::measure_text(time, 11).y);
+    theme::label({time, 11, t.text_muted});
+    l.texts.push_back(time);
+  }
+  ImGui::SameLine(0, 8);
+  const float width = theme::measure_text("Open Setlist", 12).x + 24;
+  ImGui::SetCursorScreenPos({std::max(right - width, ImGui::GetCursorScreenPos().x), top});
+  const theme::Response open = theme::secondary_compact("Open Setlist");
+  l.open_setlists.emplace_back(hit.setlist_id, open.rect);
+  if (open.clicked) {
+    ui.filter.search_text.clear();
+    ui.set_category(m, LibraryCategory::Setlists);
+    ui.selected_setlist = hit.setlist_id;
   }
 }
 
+void Hub::bookmark_row(std::uint64_t start_page, const std::string& score_id, const std::string& bookmark_id,
+                       const std::string* score_title, const std::string& title) {
+  const theme::Tokens t = theme::tokens();
+  const float top = ImGui::GetCursorScreenPos().y;
+  auto centred = [&](float height) {
+    ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, top + (27 - height) / 2});
+  };
+  theme::Response jump = theme::primary_small("Jump to \u2197");
+  jump.fancy_tooltip(fmt::format("Open at page {}", start_page + 1));
+  if (jump.clicked) da::set_action(action, act::OpenScoreAtPage{score_id, start_page});
+  l.bookmarks.emplace_back(bookmark_id, jump.rect);
+  if (score_title) {
+    ImGui::SameLine(0, 8);
+    centred(18);
+    entity_badge(fmt::format("Bookmark \u00b7 p. {}", start_page + 1));
+  }
+  ImGui::SameLine(0, 8);
+  centred(theme::measure_text(title, 13).y);
+  theme::label({bidi::bidi_reshape(title), 13, t.text, theme::serif_font(13)});
+  l.texts.push_back(title);
+  ImGui::SameLine(0, 8);
+  if (score_title) {
+    const std::string in = fmt::format("in {}", *score_title);
+    centred(theme::measure_text(in, 11).y);
+    theme::label({bidi::bidi_reshape(in), 11, t.text_muted});
+    l.texts.push_back(in);
+  } else {
+    const std::string page = fmt::format("p. {}", start_page + 1);
+    centred(20);
+    theme::count_badge_tinted(page, t.text_muted);
+    l.texts.push_back(page);
+  }
+  ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, std::max(ImGui::GetCursorScreenPos().y, top + 27)});
+}
+
 void Hub::bookmarks() {
-  bool any = false;
-  for (const auto& s : m.scores)
-    for (const auto& b : s.bookmarks) {
-      any = true;
-      ImGui::PushID((s.id + "/" + b.id).c_str());
-      text(fmt::format("{} \u00b7 {} \u00b7 page {}", b.title, s.title, b.start_page + 1));
-      ImGui::SameLine();
-      theme::Rect where;
-      if (button("Open at page", &where)) da::set_action(action, act::OpenAtPage{s.id, b.start_page});
-      l.bookmarks.emplace_back(b.id, where);
+  const theme::Tokens t = theme::tokens();
+  const auto scores = library::bookmarked_scores(m);
+  if (scores.empty()) {
+    empty_note("No bookmarks yet. Open a score's Info to name its movements and pieces.");
+    return;
+  }
+  for (const lib::ScoreRecord* s : scores) {
+    ImGui::PushID(s->id.c_str());
+    theme::label({bidi::bidi_reshape(s->title), 14, t.text, theme::serif_font(14)});
+    l.texts.push_back(s->title);
+    for (std::size_t i = 0; i < s->bookmarks.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      bookmark_row(s->bookmarks[i].start_page, s->id, s->bookmarks[i].id, nullptr, s->bookmarks[i].title);
       ImGui::PopID();
     }
-  if (!any) text("No bookmarks yet.");
+    ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+    ImGui::PopID();
+  }
 }
 
 }  // namespace client::app::library_window

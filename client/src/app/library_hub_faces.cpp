@@ -57,15 +57,20 @@ void Hub::recent() {
 
 // The scores opened last, or the starter scores before any was opened.
 void Hub::recently_opened() {
-  const auto opened = library::recently_opened(m, 8);
+  const auto opened = library::recently_opened(m, ui.instruments, 8);
   const bool any_opened = std::any_of(m.scores.begin(), m.scores.end(),
                                       [](const lib::ScoreRecord& s) { return s.last_opened > 0 && !s.missing; });
   if (opened.empty()) {
-    text("Scores you open from the library appear here. Choose Library to browse everything.");
+    const char* line = "Scores you open from the library appear here. Choose Library to browse everything.";
+    theme::label({line, 13, theme::tokens().text_muted, theme::serif_font(13)},
+                 std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+    l.texts.emplace_back(line);
     return;
   }
-  text(any_opened ? "Recently opened" : "Starter scores");
-  ImGui::Dummy({0, 8});
+  const char* heading = any_opened ? "Recently opened" : "Starter scores";
+  theme::section_eyebrow(heading);
+  l.texts.emplace_back(heading);
+  ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   l.listed.clear();
   for (std::size_t i = 0; i < opened.size() && i < 8; ++i) {
@@ -183,7 +188,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
       if (info.width() > 0 && at.x >= info.min.x && at.x < info.max.x && at.y >= info.min.y && at.y < info.max.y)
         ui.room_inspector = library::RoomInspectorState::new_(c);
       else
-        da::set_action(action, act::WalkIntoRoom{c.room_code});
+        da::set_action(action, act::OpenRoom{c.room_code});
     }
     l.room_open.emplace_back(c.room_code, card.rect);
     l.room_info.emplace_back(c.room_code, info);

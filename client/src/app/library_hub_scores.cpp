@@ -20,6 +20,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/widgets/item.hpp"
 
 namespace client::app::library_window {
 
@@ -88,22 +89,26 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
       theme::label({facts, 11, t.text_muted});
       l.texts.push_back(facts);
     }
-    if (!s.tags.empty()) {
-      std::string tags;
-      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
-      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x), measure(11));
-      theme::label({tags, 11, t.accent});
-      l.texts.push_back(tags);
-    }
-    // The pills from the right edge leftwards, at the bottom of the card's content.
+    // The pills from the right edge leftwards, at the bottom of the card's content; the first four
+    // tags share their line at the left, cut to the room the pills leave.
     const bool pip = s.confidence == lib::MetadataConfidence::High || s.confidence == lib::MetadataConfidence::Inferred;
     auto pill_width = [](std::string_view x) { return theme::measure_text(x, 11).x + 16; };
     float row = pill_width("Info") + (can_copy ? pill_width("Copy to Room") + 8 : 0) +
                 (split ? pill_width("Split by Instrument") + 8 : 0) + (pip ? 16 + 8 : 0);
     const float bottom = top + kCardContent - 20;
     if (ImGui::GetCursorScreenPos().y < bottom) ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom});
+    const float line = ImGui::GetCursorScreenPos().y;
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    ImGui::SetCursorScreenPos({std::max(right - row, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
+    if (!s.tags.empty()) {
+      std::string tags;
+      for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
+      tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x - row - 8), measure(11));
+      ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, line + (20 - theme::measure_text(tags, 11).y) / 2});
+      theme::label({tags, 11, t.accent});
+      l.texts.push_back(tags);
+      ImGui::SameLine(0, 8);
+    }
+    ImGui::SetCursorScreenPos({std::max(right - row, ImGui::GetCursorScreenPos().x), line});
     bool first = true;
     auto next = [&] {
       if (!first) ImGui::SameLine(0, 8);
@@ -132,7 +137,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
     else if (inside(copy))
       da::set_action(action, act::CopyToRoom{s.id});
     else if (inside(split_pill))
-      da::set_action(action, act::OpenAndSplit{s.id});
+      da::set_action(action, act::SplitByInstrument{s.id});
     else
       da::set_action(action, act::OpenScore{s.id});
   }
@@ -178,8 +183,8 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
       theme::end_submenu();
     }
   }
-  if (entry("Reveal in Finder / File Explorer")) da::set_action(action, act::Reveal{s.file_path});
-  if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportScoreCsv{s.id});
+  if (entry("Reveal in Finder / File Explorer")) da::set_action(action, act::RevealInFileManager{s.file_path});
+  if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportForscoreCsv{s.id});
   theme::menu_separator();
   if (entry("Remove from library\u2026")) ui.pending_delete = s.id;
   theme::pop_menu_style();
@@ -190,56 +195,63 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
   const ImGuiTableFlags flags =
       ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoSavedSettings;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {8, 4});
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {16, 8});
   if (!ImGui::BeginTable("library_score_table", 7, flags)) {
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     return;
   }
+  const theme::Tokens t = theme::tokens();
   for (const char* h : {"Title", "Composer", "Key", "Rating", "Diff.", "Time", ""}) {
     ImGui::TableNextColumn();
-    ImGui::TextDisabled("%s", h);
+    theme::label({h, 11, t.text_muted});
     l.texts.emplace_back(h);
   }
   auto measure = [](std::string_view x) { return theme::measure_text(x, 13).x; };
-  for (const lib::ScoreRecord* s : list) {
+  auto cell = [&](const std::string& text) { theme::label({bidi::bidi_reshape(text), 12, t.text}); };
+  for (std::size_t row = 0; row < list.size(); ++row) {
+    const lib::ScoreRecord* s = list[row];
     ImGui::PushID(s->id.c_str());
     l.listed.push_back(s->id);
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
-    const std::string title = start_page::elide_to_width(s->title, 260, measure);
-    theme::Rect where;
-    if (ImGui::Selectable(title.c_str(), false, ImGuiSelectableFlags_None, {0, 0}))
-      da::set_action(action, act::OpenScore{s->id});
-    l.table_titles.emplace_back(s->id, last_item());
+    // The title is drawn beside an id of its own: a title may hold anything.
+    const std::string title = bidi::bidi_reshape(start_page::elide_to_width(s->title, 260, measure));
+    const theme::Response r = theme::allocate_item(ImGui::GetID("title"), theme::measure_text(title, 13));
+    theme::draw_text(ImGui::GetWindowDrawList(), r.rect.min, title, 13, r.hovered ? t.text_strong : t.text);
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (r.clicked) da::set_action(action, act::OpenScore{s->id});
+    l.table_titles.emplace_back(s->id, r.rect);
     l.texts.push_back(title);
     ImGui::TableNextColumn();
-    std::string composers;
-    for (const auto& c : s->composers) composers += (composers.empty() ? "" : ", ") + c;
-    ImGui::TextUnformatted(composers.c_str());
+    cell(library::join_list(s->composers));
     ImGui::TableNextColumn();
-    ImGui::TextUnformatted(s->key_signature.value_or("").c_str());
+    cell(s->key_signature.value_or(""));
     ImGui::TableNextColumn();
     stars(s->rating, 10);
     ImGui::TableNextColumn();
-    ImGui::TextUnformatted(s->difficulty ? fmt::format("{}", s->difficulty).c_str() : "");
+    cell(s->difficulty ? fmt::format("{}", s->difficulty) : std::string());
     ImGui::TableNextColumn();
-    ImGui::TextUnformatted(s->duration_seconds ? archives::format_duration(*s->duration_seconds).c_str() : "");
+    cell(s->duration_seconds ? archives::format_duration(*s->duration_seconds) : std::string());
     ImGui::TableNextColumn();
-    if (button("Info", &where)) ui.inspector = library::InspectorState::new_(*s);
-    l.details.emplace_back(s->id, where);
+    const theme::Response info = theme::toggle_chip("Info", false);
+    if (info.clicked) ui.inspector = library::InspectorState::new_(*s);
+    l.details.emplace_back(s->id, info.rect);
     if (ui.can_copy_to_room && !s->missing) {
       ImGui::SameLine();
-      if (button("Copy to Room", &where)) da::set_action(action, act::CopyToRoom{s->id});
-      l.copy_to_room.emplace_back(s->id, where);
+      const theme::Response copy = theme::toggle_chip("Copy to Room", false);
+      if (copy.clicked) da::set_action(action, act::CopyToRoom{s->id});
+      l.copy_to_room.emplace_back(s->id, copy.rect);
     }
     if (ui.offers_split(*s)) {
       ImGui::SameLine();
-      if (button("Split by Instrument", &where)) da::set_action(action, act::OpenAndSplit{s->id});
-      l.split.emplace_back(s->id, where);
+      const theme::Response split = theme::toggle_chip("Split by Instrument", false);
+      if (split.clicked) da::set_action(action, act::SplitByInstrument{s->id});
+      l.split.emplace_back(s->id, split.rect);
     }
     ImGui::PopID();
   }
   ImGui::EndTable();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
 }
 
 // The score list: cards in one to four columns, or the table; the first `shown_limit` (at
@@ -247,9 +259,9 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
 void Hub::score_rows(const std::vector<const lib::ScoreRecord*>& scores) {
   l.listed.clear();
   if (scores.empty()) {
-    text(m.scores.empty() ? "Your library is empty. Add scores, link a folder, or open a PDF: every score you open "
-                            "is kept here."
-                          : "No scores match. Clear the search or a filter to see more.");
+    empty_note(m.scores.empty() ? "Your library is empty. Add scores, link a folder, or open a PDF: every score you "
+                                  "open is kept here."
+                                : "No scores match. Clear the search or a filter to see more.");
     return;
   }
   const std::size_t limit = std::max<std::size_t>(ui.shown_limit, 48);
@@ -270,8 +282,11 @@ void Hub::score_rows(const std::vector<const lib::ScoreRecord*>& scores) {
     }
   }
   if (shown < scores.size()) {
-    ImGui::Dummy({0, 12});
-    if (button(fmt::format("Show more ({} of {})", shown, scores.size()), &l.show_more)) ui.shown_limit = shown + 48;
+    ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
+    const theme::Response more = theme::secondary_compact(fmt::format("Show more ({} of {})", shown, scores.size()));
+    l.show_more = more.rect;
+    l.texts.push_back(fmt::format("Show more ({} of {})", shown, scores.size()));
+    if (more.clicked) ui.shown_limit = shown + 48;
   }
 }
 

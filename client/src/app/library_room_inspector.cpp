@@ -94,16 +94,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
       if (ImGui::Button(fmt::format("{}##room_difficulty", d).c_str())) e.difficulty = on ? 0 : d;
       if (on) ImGui::PopStyleColor();
     }
-    ImGui::SetNextItemWidth(150);
-    if (ImGui::BeginCombo("Key##room_inspector_key", e.key_signature.value_or("No key").c_str())) {
-      if (ImGui::Selectable("No key", !e.key_signature)) e.key_signature.reset();
-      if (e.key_signature && std::find(library::key_names().begin(), library::key_names().end(), *e.key_signature) ==
-                                 library::key_names().end())
-        ImGui::Selectable(e.key_signature->c_str(), true);
-      for (const auto& k : library::key_names())
-        if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k;
-      ImGui::EndCombo();
-    }
+    key_dropdown("room_inspector_key", e.key_signature, "No key");
   } else {
     say(e.difficulty ? fmt::format("Difficulty: {} of 5", e.difficulty) : std::string("Difficulty:"));
     say(fmt::format("Key: {}", e.key_signature.value_or("")));
@@ -147,7 +138,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& 
   if (person) {
     ui.room_inspector.reset();
     std::optional<da::LibraryAction> show;
-    da::set_action(show, act::ShowPerson{*person});
+    da::set_action(show, act::ShowActivityWith{*person});
     return moved_answer(show);
   }
   if (done || !open) ui.room_inspector.reset();

@@ -124,16 +124,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     if (chip.clicked) e.difficulty = e.difficulty == n ? 0 : n, changed = true;
     l.inspector_difficulty.push_back(chip.rect);
   }
-  ImGui::SetNextItemWidth(150);
-  if (ImGui::BeginCombo("Key##inspector_key", e.key_signature.value_or("No key").c_str())) {
-    if (ImGui::Selectable("No key", !e.key_signature)) e.key_signature.reset(), changed = true;
-    const auto& keys = library::key_names();
-    if (e.key_signature && std::find(keys.begin(), keys.end(), *e.key_signature) == keys.end())
-      ImGui::Selectable(e.key_signature->c_str(), true);
-    for (const auto& k : keys)
-      if (ImGui::Selectable(k.c_str(), e.key_signature == k)) e.key_signature = k, changed = true;
-    ImGui::EndCombo();
-  }
+  if (key_dropdown("inspector_key", e.key_signature, "No key")) changed = true;
   if (field("Duration", in.duration_text)) {
     e.duration_seconds = archives::parse_duration(in.duration_text);
     changed = true;
@@ -158,16 +149,11 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.texts.push_back(gone);
   }
   if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked)
-    da::set_action(action, act::Reveal{e.file_path});
+    da::set_action(action, act::RevealInFileManager{e.file_path});
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(180);
-  if (ImGui::BeginCombo("Folder##inspector_folder", e.virtual_folder_path.value_or("No folder").c_str())) {
-    if (ImGui::Selectable("No folder", !e.virtual_folder_path)) e.virtual_folder_path.reset(), changed = true;
-    for (const auto& folder : m.virtual_folders)
-      if (ImGui::Selectable(bidi::bidi_reshape(folder).c_str(), e.virtual_folder_path == folder))
-        e.virtual_folder_path = folder, changed = true;
-    ImGui::EndCombo();
-  }
+  if (theme::dropdown(theme::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
+                      e.virtual_folder_path, folder_items(m), 180))
+    changed = true;
   // Bookmarks: removed or added in the edited copy.
   ImGui::TextDisabled("Bookmarks");
   std::optional<std::size_t> drop;
@@ -204,13 +190,16 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
       bool member = std::any_of(list.items.begin(), list.items.end(),
                                 [&](const lib::SetlistItem& it) { return it.score_id == in.score_id; });
       ImGui::PushID(list.id.c_str());
-      if (ImGui::Checkbox(list.name.c_str(), &member)) {
+      // The setlist's name is drawn beside the box, never as its label: a name may hold anything.
+      if (ImGui::Checkbox("##member", &member)) {
         if (member)
           da::set_action(action, act::AddToSetlist{list.id, in.score_id});
         else
-          da::set_action(action, act::RemoveScoreFromSetlist{list.id, in.score_id});
+          da::set_action(action, act::RemoveFromSetlist{list.id, in.score_id});
       }
       l.inspector_setlists.emplace_back(list.id, last_item());
+      ImGui::SameLine();
+      theme::label({bidi::bidi_reshape(list.name), 13, t.text});
       ImGui::PopID();
     }
   }
@@ -225,7 +214,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.inspector_remove = del.rect;
     ImGui::SameLine();
     if (theme::secondary_compact("Export to forScore").clicked)
-      da::set_action(action, act::ExportScoreCsv{in.score_id});
+      da::set_action(action, act::ExportForscoreCsv{in.score_id});
     // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
     const bool can_copy = ui.can_copy_to_room && !stored->missing;
     auto width = [](std::string_view x, float size, float pad) { return theme::measure_text(x, size).x + 2 * pad; };

@@ -12,8 +12,10 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/document_actions/library_port.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
@@ -112,14 +114,15 @@ void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& acti
 
 namespace {
 
-// The split-by-instrument probe of the cards. The application holds no score-map engine to read
-// the queued files with, so each queued score is answered "no split" at once, and no card offers
-// one.
+// The split-by-instrument probe of the cards: the answers that came are shown from this frame on,
+// and the scores queued since the last probe are handed to the next.
 void take_split_answers(PdfViewerApp& app, platform::shell::Frame& f) {
   library::LibraryUiState& ui = app.library->ui;
-  if (ui.split_probe_queue.empty()) return;
-  for (auto& [id, path] : std::exchange(ui.split_probe_queue, {})) ui.split_offers[id] = false;
-  f.request_repaint();
+  const bool waiting = app.library->split_probe->answers.has_value() || !ui.split_probe_queue.empty();
+  if (document_actions::tick_library_split_probe(*app.library->split_probe, app.ticks->score_map_engine,
+                                                 ui.split_probe_queue, ui.split_offers) ||
+      waiting)
+    f.request_repaint();
 }
 
 void follow_account(PdfViewerApp& app) {
@@ -240,6 +243,7 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (start::library_pick_armed(app) && on_dashboard && !w.ui.picking_room_score) start::disarm_library_pick(app);
   w.ui.can_copy_to_room = account::signed_in(app);
   w.ui.instruments = history::instrument_profile(*app.history);
+  w.ui.library_revision = w.manager->revision();
   take_split_answers(app, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;

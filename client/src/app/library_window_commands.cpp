@@ -148,7 +148,7 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     w.ui.inspector->base = edit->record;
     return;
   }
-  if (std::holds_alternative<act::CancelHostPick>(action) && start::disarm_library_pick(app))
+  if (std::holds_alternative<act::CancelRoomPick>(action) && start::disarm_library_pick(app))
     w.ui.picking_room_score = false;
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.

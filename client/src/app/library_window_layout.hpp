@@ -13,20 +13,17 @@ namespace client::app {
 // Where the windows drew their controls in the last frame, and every sentence they drew, so that
 // tests can point at them.
 struct LibraryWindowLayout {
-  theme::Rect window, search, add_scores, forscore_import, open_pdf, export_library, import_library, sync,
-      reset_samples, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
+  theme::Rect window, search, add_scores, forscore_import, sync, new_setlist, create_setlist, new_library_name, create_library, cancel_library;
   std::vector<theme::Rect> categories;                           // in the order of the categories
   std::vector<std::pair<std::string, theme::Rect>> open;         // score id, its card's page (a click opens it)
   std::vector<std::pair<std::string, theme::Rect>> setlists;     // setlist id, its row
   std::vector<std::pair<std::string, theme::Rect>> play;         // setlist id, its Play button
   std::vector<std::pair<std::string, theme::Rect>> details;      // score id, its Info pill or button
   std::vector<std::pair<std::string, theme::Rect>> folders;      // folder path, its row
-  std::vector<std::pair<std::string, theme::Rect>> play_folder;  // folder path, its Play button
   std::vector<std::pair<std::string, theme::Rect>> bookmarks;    // bookmark id, its Open at page button
   std::vector<std::pair<std::string, theme::Rect>> copy_to_room;  // score id, its Copy to Room button
   std::vector<std::pair<std::string, theme::Rect>> split;         // score id, its Split by Instrument button
   std::vector<std::pair<std::string, theme::Rect>> table_titles;  // score id, its title in the table
-  std::vector<std::pair<std::string, theme::Rect>> tag_folder;    // folder path, its Tag… button
   std::vector<std::pair<std::string, theme::Rect>> room_open;     // room code, its Walk in button
   std::vector<std::pair<std::string, theme::Rect>> room_info;     // room code, its Info button
   std::vector<std::pair<std::string, theme::Rect>> room_members;  // member name, their face
@@ -48,7 +45,19 @@ struct LibraryWindowLayout {
       room_search, batch_tags, apply_batch_tag, cancel_batch_tag;
   theme::Rect room_inspector, room_inspector_title, room_inspector_save, room_inspector_done;
   theme::Rect inspector_duration, inspector_bookmark_title, inspector_bookmark_page, inspector_add_bookmark;
-  theme::Rect new_folder, create_folder;
+  theme::Rect new_folder, create_folder, export_setlist, delete_setlist, link_folder, resync_folders,
+      include_subfolders, tree_column;
+  theme::Rect transfer, switcher, filter_rating, filter_key, filter_difficulty, filter_sort;
+  // The rows of the header's two menus and of the sort dropdown, where they lie once open.
+  std::vector<std::pair<std::string, theme::Rect>> transfer_rows, switcher_rows, sort_rows;
+  std::vector<theme::Rect> scopes;                                 // the search-scope chips, in order
+  std::vector<std::pair<std::string, theme::Rect>> facets;         // facet text, its chip
+  std::vector<std::pair<std::string, theme::Rect>> open_setlists;  // setlist id, its Open Setlist button
+  std::vector<std::pair<std::string, theme::Rect>> crumbs;        // crumb label, its chip
+  std::vector<std::pair<std::string, theme::Rect>> folder_tiles;  // folder path, its tile
+  std::vector<std::pair<std::string, theme::Rect>> folder_menu;   // entry label, its row in the open folder menu
+  // The chosen setlist's entry controls: "up:2", "down:0", "remove:1" by shown position.
+  std::vector<std::pair<std::string, theme::Rect>> setlist_controls;
   theme::Rect confirm_delete, cancel_delete, confirm_reset, cancel_reset;
   // The inspector: its window, title field, rating slider and buttons.
   theme::Rect inspector, inspector_title, inspector_confirm, inspector_close, inspector_remove,

@@ -4,12 +4,13 @@
 
 #include "client/src/app/library_window.hpp"
 #include "client/src/document_actions/library_port.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 
 namespace client::app {
 
-LibraryWindowState::LibraryWindowState() = default;
+LibraryWindowState::LibraryWindowState() : split_probe(std::make_unique<document_actions::LibrarySplitProbe>()) {}
 
 template <class T>
 void StateFree<T>::operator()(T* state) const {
@@ -22,6 +23,11 @@ OwnedState<LibraryWindowState> library_window::make_state() {
 // The last changes are written before the program ends.
 LibraryWindowState::~LibraryWindowState() {
   if (manager) (void)manager->save_if_dirty();
+  // The probe's worker ends before the rest goes: it stops at its next answer once nobody listens.
+  if (split_probe) {
+    split_probe->answers.reset();
+    split_probe->workers.reset();
+  }
 }
 
 }  // namespace client::app

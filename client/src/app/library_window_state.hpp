@@ -21,6 +21,7 @@ class TextureSink;
 }
 namespace client::document_actions {
 class ManagerPort;
+struct LibrarySplitProbe;
 }
 
 namespace client::app {
@@ -56,6 +57,8 @@ struct LibraryWindowState {
   std::optional<start_page::StartAction> hub_room_action;
   // The account whose rooms were asked for once, so the recent rooms know their details.
   std::optional<std::string> rooms_asked_for;
+  // The worker that tells which listed scores can be split by instrument.
+  std::unique_ptr<document_actions::LibrarySplitProbe> split_probe;
   LibraryWindowLayout layout;
   ForscoreDialogLayout forscore_layout;
   ArchiveDialogLayout archive_layout;

@@ -44,13 +44,13 @@ void LibraryDispatch::operator()(const action::OpenScore& a) {
   if (auto path = open_by_id(a.id); path && hooks.host_if_armed) hooks.host_if_armed(*path);
 }
 
-void LibraryDispatch::operator()(const action::CancelHostPick&) { r.host_pick = 0; }
+void LibraryDispatch::operator()(const action::CancelRoomPick&) { r.host_pick = 0; }
 
-void LibraryDispatch::operator()(const action::OpenAndSplit& a) {
+void LibraryDispatch::operator()(const action::SplitByInstrument& a) {
   if (open_by_id(a.id) && hooks.request_split) hooks.request_split();
 }
 
-void LibraryDispatch::operator()(const action::OpenAtPage& a) {
+void LibraryDispatch::operator()(const action::OpenScoreAtPage& a) {
   if (refuse_missing(a.id)) return;
   auto path = open_by_id(a.id);
   if (!path) return;
@@ -58,7 +58,7 @@ void LibraryDispatch::operator()(const action::OpenAtPage& a) {
   r.pending_page = a.page;
 }
 
-void LibraryDispatch::operator()(const action::AddFiles&) {
+void LibraryDispatch::operator()(const action::AddScores&) {
   if (s.sandboxed || !hooks.pick_many) return;
   for (const auto& p : hooks.pick_many("Scores", {"pdf", "PDF", "zip", "ZIP"})) {
     if (lower_ext(p) == "zip")
@@ -68,7 +68,7 @@ void LibraryDispatch::operator()(const action::AddFiles&) {
   }
 }
 
-void LibraryDispatch::operator()(const action::OpenFile&) {
+void LibraryDispatch::operator()(const action::OpenPdf&) {
   if (!hooks.pick_open_path) return;
   if (auto p = hooks.pick_open_path()) {
     if (hooks.open_file) hooks.open_file(*p);

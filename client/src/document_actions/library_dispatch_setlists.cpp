@@ -28,7 +28,7 @@ void LibraryDispatch::operator()(const action::AddToSetlist& a) {
   });
 }
 
-void LibraryDispatch::operator()(const action::RemoveScoreFromSetlist& a) {
+void LibraryDispatch::operator()(const action::RemoveFromSetlist& a) {
   edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) {
     auto it = std::find_if(list.items.begin(), list.items.end(),
                            [&](const lib::SetlistItem& i) { return i.score_id == a.score_id; });
@@ -42,7 +42,7 @@ void LibraryDispatch::operator()(const action::RemoveSetlistItem& a) {
 }
 
 void LibraryDispatch::operator()(const action::MoveSetlistItem& a) {
-  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.move_item(a.from, a.to); });
+  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.move_shown(a.from, a.to); });
 }
 
 void LibraryDispatch::operator()(const action::DeleteSetlist& a) {
@@ -59,7 +59,7 @@ void LibraryDispatch::operator()(const action::PlaySetlist& a) {
   start_playback(r, s, hooks, std::move(playback));
 }
 
-void LibraryDispatch::operator()(const action::ExportSetlist& a) {
+void LibraryDispatch::operator()(const action::ExportSetlistForscore& a) {
   for (const auto& list : library.manifest().setlists) {
     if (list.id != a.setlist_id) continue;
     auto package = library.export_setlist_4ss(list);
@@ -81,7 +81,7 @@ void LibraryDispatch::operator()(const action::CopyToRoom& a) {
   r.room_setup_path = hooks.converting_picture || open ? std::optional<fs::path>(*path) : std::nullopt;
 }
 
-void LibraryDispatch::operator()(const action::WalkIntoRoom& a) {
+void LibraryDispatch::operator()(const action::OpenRoom& a) {
   r.host_pick = 0;
   if (hooks.join_room) hooks.join_room(a.code);
 }
@@ -94,7 +94,7 @@ void LibraryDispatch::operator()(const action::SaveRoomInfo& a) {
   if (hooks.save_room_info) hooks.save_room_info(a.code, a.info);
 }
 
-void LibraryDispatch::operator()(const action::ShowPerson& a) {
+void LibraryDispatch::operator()(const action::ShowActivityWith& a) {
   if (hooks.show_person) hooks.show_person(a.user);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,5 +118,18 @@ void toggle_part(ScoreMapState& m, std::uint16_t id);
 base::Receiver<std::pair<std::string, bool>> start_library_probe(
     base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine,
     std::vector<std::pair<std::string, fs::path>> scores);
+
+// The library's probe as the application runs it: at most one worker at a time, its answers
+// taken on the UI thread.
+struct LibrarySplitProbe {
+  std::unique_ptr<base::Workers> workers;
+  std::optional<base::Receiver<std::pair<std::string, bool>>> answers;
+};
+// Called every frame before the library is drawn: moves the answers that came into `offers`;
+// when no probe runs and scores wait in `queue`, hands the whole queue to a new one. True when an
+// answer came (the cards change).
+bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<const ScoreMapEngine>& engine,
+                              std::vector<std::pair<std::string, fs::path>>& queue,
+                              std::map<std::string, bool>& offers);
 
 }  // namespace client::document_actions

@@ -96,6 +96,27 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(base::Workers& 
   return std::move(rx);
 }
 
+bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<const ScoreMapEngine>& engine,
+                              std::vector<std::pair<std::string, fs::path>>& queue,
+                              std::map<std::string, bool>& offers) {
+  bool answered = false;
+  while (probe.answers) {
+    auto got = probe.answers->try_recv();
+    if (got.is_empty()) break;
+    if (got.is_disconnected()) {
+      probe.answers.reset();
+      break;
+    }
+    offers[got->first] = got->second;
+    answered = true;
+  }
+  if (!probe.answers && !queue.empty() && engine) {
+    if (!probe.workers) probe.workers = std::make_unique<base::Workers>();
+    probe.answers = start_library_probe(*probe.workers, engine, std::exchange(queue, {}));
+  }
+  return answered;
+}
+
 void score_map_jobs::start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, const Bytes& pdf) {
   auto [tx, rx] = base::channel<Eligibility>();
   m.probe = std::move(rx);

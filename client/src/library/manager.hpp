@@ -92,6 +92,9 @@ class LibraryManager {
   }
   const LibraryStorage& storage() const { return storage_; }
   bool dirty() const { return dirty_; }
+  // How many times the manifest was changed since the library opened: what the screens' kept
+  // views follow.
+  uint64_t revision() const { return dirty_.changes; }
   uint64_t in_flight() const;
 
   bool switch_user(const std::optional<std::string>& account);
@@ -152,7 +155,18 @@ class LibraryManager {
   std::optional<std::string> profile_;
   std::optional<std::chrono::steady_clock::time_point> last_save_;
   ManagerServices services_;
-  bool dirty_ = false;
+  // Whether the manifest has changes not yet written; every change (each `= true`) is counted.
+  struct ChangeMark {
+    bool unsaved = false;
+    uint64_t changes = 0;
+    ChangeMark& operator=(bool changed) {
+      unsaved = changed;
+      if (changed) ++changes;
+      return *this;
+    }
+    operator bool() const { return unsaved; }
+  };
+  ChangeMark dirty_;
   bool keep_file_ = false;                   // an unreadable library.json that could not be moved aside
   std::vector<std::string> pending_errors_;  // reported by the next poll
   std::vector<ForscoreEvent> pending_forscore_;

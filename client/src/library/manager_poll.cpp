@@ -71,7 +71,9 @@ PollReport LibraryManager::poll() {
           report.added.push_back(ins.score_id);
       }
     } else {
-      take_archive_result(*result, manifest_, report, dirty_);
+      bool archive_changed = false;
+      take_archive_result(*result, manifest_, report, archive_changed);
+      if (archive_changed) dirty_ = true;
     }
   }
   if (!report.is_empty()) dirty_ = true;

@@ -75,10 +75,8 @@ std::string_view category_name(LibraryCategory c) {
   return "";
 }
 
-std::vector<std::string> category_chips(const lib::UserLibraryManifest& m,
-                                        const std::optional<std::string>& library_id) {
-  const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, library_id);
-  const std::size_t folders = lib::FolderTreeEngine::build_tree_with_virtual(m).size();
+std::vector<std::string> category_chips(const lib::UserLibraryManifest& m, const lib::LibraryFacets& facets,
+                                        std::size_t folders) {
   std::size_t bookmarks = 0;
   for (const auto& s : m.scores) bookmarks += s.bookmarks.size();
   const std::size_t counts[] = {
@@ -154,17 +152,66 @@ std::string library_label(const lib::UserLibraryManifest& m, const std::optional
   return "All Scores";
 }
 
+std::vector<SetlistEntry> setlist_entries(const lib::SetlistRecord& list, const lib::UserLibraryManifest& m) {
+  std::vector<SetlistEntry> out;
+  for (std::size_t i : list.display_order()) {
+    const lib::SetlistItem& item = list.items[i];
+    SetlistEntry e;
+    e.index = i;
+    const lib::ScoreRecord* s = m.score(item.score_id);
+    if (s) {
+      e.composers = join_list(s->composers);
+      if (s->duration_seconds) e.duration = archives::format_duration(*s->duration_seconds);
+    }
+    if (item.custom_title) {
+      e.title = *item.custom_title;
+    } else if (!s) {
+      e.title = "(removed score)";
+    } else {
+      e.title = s->title;
+      if (item.bookmark_id)
+        for (const auto& b : s->bookmarks)
+          if (b.id == *item.bookmark_id) {
+            e.title = fmt::format("{} \u2013 {}", s->title, b.title);
+            break;
+          }
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string setlist_summary(const lib::SetlistRecord& list, const lib::UserLibraryManifest& m) {
+  const std::size_t n = list.items.size();
+  std::string out = fmt::format("{} \u00b7 {} {}", list.name, n, n == 1 ? "score" : "scores");
+  const auto [total, unknown] = list.cumulative_duration(m.scores);
+  if (total != 0) out += fmt::format(" \u00b7 {} min{}", (std::uint64_t{total} + 30) / 60, unknown > 0 ? "+" : "");
+  return out;
+}
+
+const lib::SetlistRecord* shown_setlist(const lib::UserLibraryManifest& m, LibraryUiState& ui) {
+  if (m.setlists.empty()) return nullptr;
+  for (const auto& list : m.setlists)
+    if (ui.selected_setlist == list.id) return &list;
+  ui.selected_setlist = m.setlists.front().id;
+  return &m.setlists.front();
+}
+
+std::optional<std::string> new_folder_path(const LibraryUiState& ui) {
+  const std::string name(trimmed(ui.new_folder_name));
+  if (name.empty()) return std::nullopt;
+  if (ui.selected_folder && !ui.filter.root_id)
+    return fmt::format("{}/{}", ui.filter.folder_path.value_or(*ui.selected_folder), name);
+  return name;
+}
+
 bool has_search(const LibraryUiState& ui) { return !trimmed(ui.filter.search_text).empty(); }
 
 std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifest& m, const LibraryUiState& ui) {
   std::vector<const lib::ScoreRecord*> out;
   if (has_search(ui)) {
     if (ui.search_scope != lib::SearchScope::All && ui.search_scope != lib::SearchScope::Scores) return out;
-    for (const auto& hit :
-         lib::LibraryQueryEngine::unified_search_in(m, ui.filter.search_text, ui.search_scope, ui.filter.library_id))
-      if (const auto* s = std::get_if<lib::ScoreHit>(&hit))
-        if (const auto* record = m.score(s->score_id)) out.push_back(record);
-    return out;
+    return lib::LibraryQueryEngine::query(m.scores, ui.filter, ui.sort);
   }
   lib::LibraryFilter filter = ui.filter;
   if (ui.category == LibraryCategory::AllScores) {
@@ -238,7 +285,9 @@ bool room_matches(const api::RoomCard& card, std::string_view query) {
   return true;
 }
 
-std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest, std::size_t limit) {
+std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest,
+                                                     const shared::instrument_profile::InstrumentProfile& instruments,
+                                                     std::size_t limit) {
   std::vector<const lib::ScoreRecord*> out;
   for (const auto& s : manifest.scores)
     if (s.last_opened > 0 && !s.missing) out.push_back(&s);
@@ -248,9 +297,19 @@ std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManif
     return lib::natural_cmp(a->title, b->title) < 0;
   });
   if (out.empty())
-    for (const auto& s : manifest.scores)
-      if (s.is_sample && !s.missing) out.push_back(&s);
+    for (const lib::ScoreRecord* s : shared::instrument_profile::starter_order(instruments, manifest.scores))
+      if (s->is_sample && !s->missing) out.push_back(s);
   if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+std::vector<const lib::ScoreRecord*> bookmarked_scores(const lib::UserLibraryManifest& manifest) {
+  std::vector<const lib::ScoreRecord*> out;
+  for (const auto& s : manifest.scores)
+    if (!s.bookmarks.empty()) out.push_back(&s);
+  std::stable_sort(out.begin(), out.end(), [](const lib::ScoreRecord* a, const lib::ScoreRecord* b) {
+    return lib::natural_cmp(a->title, b->title) < 0;
+  });
   return out;
 }
 

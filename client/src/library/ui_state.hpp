@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
+#include "client/src/library/view_cache.hpp"
 #include "shared/src/instrument_profile/profile.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/query.hpp"
@@ -103,6 +104,10 @@ struct LibraryUiState {
   bool confirm_reset = false;
   // A score is being chosen from the library to host a new room.
   bool picking_room_score = false;
+  // The library's change count, set by the application every frame, and what the screens work out
+  // from the manifest, kept until it changes.
+  std::uint64_t library_revision = 0;
+  ViewCache view_cache;
   HubView view = HubView::Library;
   lib::SearchScope search_scope = lib::SearchScope::All;
   LibraryCategory category = LibraryCategory::AllScores;
@@ -125,8 +130,12 @@ std::string room_whose(const api::RoomCard& card);
 // composers or tags; a blank query matches every room.
 bool room_matches(const api::RoomCard& card, std::string_view query);
 // The scores the Recent face shows: the scores opened, most recent first (at most `limit`); when
-// none was ever opened, the starter scores that are present.
-std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest, std::size_t limit);
+// none was ever opened, the sample scores that are present, those for the user's instruments first.
+std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest,
+                                                     const shared::instrument_profile::InstrumentProfile& instruments,
+                                                     std::size_t limit);
+// The scores with bookmarks, by title ("Etude 2" before "Etude 10"), in manifest order among equals.
+std::vector<const lib::ScoreRecord*> bookmarked_scores(const lib::UserLibraryManifest& manifest);
 // The fact line of a score card: "Key: {}", the duration, "File missing", "Annotated", joined.
 std::string score_facts(const lib::ScoreRecord& record);
 // Columns of the score cards (232 points a card with its gap, one to four) and of the room cards
@@ -138,9 +147,10 @@ int room_columns(float width);
 std::vector<std::string> batch_tag_pieces(std::string_view text);
 
 std::string_view category_name(LibraryCategory c);
-// "All Scores (12)": each chip's label with its count over the whole manifest.
-std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest,
-                                        const std::optional<std::string>& library_id);
+// "All Scores (12)": each chip's label with its count over the whole manifest, from the facets
+// and the number of top-level folders.
+std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest, const lib::LibraryFacets& facets,
+                                        std::size_t folders);
 
 // The sort orders offered, in order, and the label of any of the twelve.
 std::vector<lib::LibrarySort> offered_sorts();
@@ -157,6 +167,27 @@ std::vector<const lib::ScoreRecord*> listed_scores(const lib::UserLibraryManifes
 const std::vector<std::string>& key_names();
 // The switcher's label: the chosen library's name, or "All Scores".
 std::string library_label(const lib::UserLibraryManifest& manifest, const std::optional<std::string>& library_id);
+
+// One entry of a setlist as its row shows it: the item's index in the list, its title (the custom
+// title, "{score} – {bookmark}", the score's title, or "(removed score)"), the composers and the
+// playing time of its score.
+struct SetlistEntry {
+  std::size_t index = 0;
+  std::string title, composers, duration;
+  bool operator==(const SetlistEntry&) const = default;
+};
+// The entries in the order they are shown and played (by sequence).
+std::vector<SetlistEntry> setlist_entries(const lib::SetlistRecord& list, const lib::UserLibraryManifest& manifest);
+// "Recital · 3 scores · 12 min+": the minutes rounded to the nearest, "+" when an entry has no
+// known time; no minutes while no time is known.
+std::string setlist_summary(const lib::SetlistRecord& list, const lib::UserLibraryManifest& manifest);
+// The setlist shown: the selected one, or the first when the selection names none.
+const lib::SetlistRecord* shown_setlist(const lib::UserLibraryManifest& manifest, LibraryUiState& ui);
+
+// The virtual folder "+ New Folder" makes of the name typed: inside the selected folder when that
+// is a virtual one (its stored path, which a shown name such as "Scores (2)" may not be), else at
+// the top; none for a blank name.
+std::optional<std::string> new_folder_path(const LibraryUiState& ui);
 
 // A search text of only white space is no search.
 bool has_search(const LibraryUiState& ui);

@@ -110,6 +110,9 @@ Decoration page_rosette(theme::Vec2 top_right, float width);
 // is given at its end; the shorter one's padding is the difference of the heights the two measured
 // in the last frame (kept in the window's memory under `key`), and a change of more than half a
 // point is measured again in the next frame.
+// The note of a list with nothing to show: the text, muted and wrapped, in a grained well row.
+void empty_note(std::string_view text);
+
 void split_row(std::string_view key, const std::function<void(float padding)>& left,
                const std::function<void(float padding)>& right);
 

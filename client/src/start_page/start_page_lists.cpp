@@ -19,14 +19,22 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/base_controls.hpp"
 
+namespace client::start_page {
+
+void empty_note(std::string_view text) {
+  theme::well_row_grained(fmt::format("empty/{}", text), true, [&] {
+    theme::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+  });
+}
+
+}  // namespace client::start_page
+
 namespace client::start_page::page_frame {
 
 namespace {
 
 void empty_note(Frame& f, std::string_view text) {
-  theme::well_row_grained(fmt::format("empty/{}", text), true, [&] {
-    theme::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
-  });
+  start_page::empty_note(text);
   f.layout.texts.emplace_back(text);
 }
 

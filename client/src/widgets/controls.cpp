@@ -210,7 +210,7 @@ Truncated paint_truncated(const StyledText& t) {
 Response add(const ButtonSpec& b) {
   Vec2 ts = text_size(b.label);
   Vec2 size{std::max(b.min_size.x, ts.x + 2 * b.padding.x), std::max(b.min_size.y, ts.y + 2 * b.padding.y)};
-  Response r = allocate(ImGui::GetID(b.label.text.c_str()), size);
+  Response r = allocate(b.id != 0 ? b.id : ImGui::GetID(b.label.text.c_str()), size);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // In Spruce the end-of-frame wood pass finds these fills and lays the grain over them.
   paint(dl(), RectShape{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}});
@@ -223,29 +223,51 @@ ButtonSpec chip(std::string_view l, const ChipStyle& s) {
   return {{std::string(l), s.size, s.text_color}, s.fill, s.outline, 1, 17, {0, 34}, {10, 8}};
 }
 
-Response toggle_chip_sized(std::string_view l, bool on, float min_width) {
+namespace {
+ButtonSpec toggle_chip_spec(std::string_view l, bool on, float min_width) {
   Tokens t = tokens();
   ChipStyle s = on ? ChipStyle{t.accent, t.on_accent, t.accent_bright, 13}
                    : ChipStyle{active_theme() == AppTheme::DarkRosewood ? rgb(20, 17, 16) : t.surface, t.text_muted,
                                t.border, 13};
   ButtonSpec b = chip(l, s);
   b.min_size = {min_width, 34};
-  return add(b);
+  return b;
+}
+}  // namespace
+
+Response toggle_chip_sized(std::string_view l, bool on, float min_width) {
+  return add(toggle_chip_spec(l, on, min_width));
 }
 
 Response toggle_chip(std::string_view l, bool on) { return toggle_chip_sized(l, on, 0); }
+
+Response toggle_chip_with_id(uint32_t id, std::string_view l, bool on) {
+  ButtonSpec b = toggle_chip_spec(l, on, 0);
+  b.id = id;
+  return add(b);
+}
 
 ButtonSpec skinned(std::string_view l, const ChipStyle& s) {
   return {{std::string(l), s.size, s.text_color}, s.fill, s.outline, 1, 18, {0, 44}, {10, 8}};
 }
 
-Response secondary_compact(std::string_view l) {
+namespace {
+ButtonSpec secondary_compact_spec(std::string_view l) {
   Tokens t = tokens();
   bool spruce = active_theme() == AppTheme::Spruce;
   ButtonSpec b = skinned(l, {spruce ? rgb(234, 219, 192) : t.field, t.text, spruce ? t.track : t.border, 12});
   b.padding = {12, 2};
   b.rounding = 13.5f;
   b.min_size = {0, 27};
+  return b;
+}
+}  // namespace
+
+Response secondary_compact(std::string_view l) { return add(secondary_compact_spec(l)); }
+
+Response secondary_compact_with_id(uint32_t id, std::string_view l) {
+  ButtonSpec b = secondary_compact_spec(l);
+  b.id = id;
   return add(b);
 }
 

@@ -52,6 +52,7 @@ struct ButtonSpec {
   float rounding = 0;
   Vec2 min_size{0, 0};
   Vec2 padding{10, 8};
+  uint32_t id = 0;  // 0: made from the label
 };
 Response add(const ButtonSpec& b);
 
@@ -80,6 +81,10 @@ ButtonSpec chip(std::string_view label, const ChipStyle& style);
 Response toggle_chip(std::string_view label, bool on);
 Response toggle_chip_sized(std::string_view label, bool on, float min_width);
 Response secondary_compact(std::string_view label);
+// The same two with an id of their own instead of one made from the label, for text from records
+// (titles, names, tags), which may hold anything, "##" included.
+Response toggle_chip_with_id(uint32_t id, std::string_view label, bool on);
+Response secondary_compact_with_id(uint32_t id, std::string_view label);
 std::pair<Color32, Color32> primary_fill_stops(AppTheme theme, float hover);
 Response primary_sized(std::string_view label, Vec2 min_size, float text_size, float height, float margin);
 inline Response primary_small(std::string_view label) { return primary_sized(label, {0, 0}, 12, 27, 12); }

@@ -60,12 +60,17 @@ void set_open_popup(std::optional<uint32_t> id) {
     temp_remove(kOpenPopupKey);
 }
 
+float trigger_width(std::optional<std::string_view> prefix, std::string_view label, float min_width) {
+  float pw = prefix ? measure_text(*prefix, 11.5f).x : 0, lw = measure_text(label, 13).x;
+  return std::max(min_width, 16 + (prefix ? pw + 6 : 0) + lw + 12 + 18 + 8);
+}
+
 Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width) {
   Tokens t = tokens();
   StyledText pre{prefix ? std::string(*prefix) : std::string(), 11.5f, t.text_muted};
   StyledText lab{std::string(label), 13, open ? t.accent : t.text_strong};
-  float pw = prefix ? measure_text(pre.text, pre.size).x : 0, lw = measure_text(lab.text, lab.size).x;
-  float w = std::max(min_width, 16 + (prefix ? pw + 6 : 0) + lw + 12 + 18 + 8);
+  float pw = prefix ? measure_text(pre.text, pre.size).x : 0;
+  float w = trigger_width(prefix, label, min_width);
   Response r = sense(ImGui::GetID("##trigger"), {w, 34}, true);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   bool lit = open || r.hovered;
@@ -116,6 +121,18 @@ void header_row(std::string_view label) {
 }
 
 namespace dropdown_detail {
+
+std::vector<Rect> popup_rows(Rect trigger, const std::vector<RowSpec>& rows) {
+  const float width = std::max(trigger.width(), 160.0f);
+  float y = trigger.max.y + 6;
+  std::vector<Rect> out;
+  for (const RowSpec& row : rows) {
+    const float h = row.header ? 26 : 28;
+    out.push_back({{trigger.min.x + 6, y}, {trigger.min.x + 6 + width, y + h}});
+    y += h + 2;
+  }
+  return out;
+}
 
 std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label,
                                float min_width, const std::vector<RowSpec>& rows, bool keep_open) {

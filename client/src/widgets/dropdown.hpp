@@ -33,6 +33,8 @@ struct MultiItem {
 uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numbers = {});
 
 Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width);
+// The width the trigger takes for this prefix and label.
+float trigger_width(std::optional<std::string_view> prefix, std::string_view label, float min_width);
 Response choice_row(std::string_view label, bool selected);
 void header_row(std::string_view label);
 
@@ -47,6 +49,9 @@ struct RowSpec {
   bool header;
   bool selected;
 };
+// Where the open popup of a trigger at `trigger` puts its rows (rows past its scrolling height
+// included), for telling which row lies where.
+std::vector<Rect> popup_rows(Rect trigger, const std::vector<RowSpec>& rows);
 // Runs the shared flow: trigger, slot, popup with rows; returns the index of the clicked row.
 std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label,
                                float min_width, const std::vector<RowSpec>& rows, bool keep_open);
@@ -81,6 +86,17 @@ std::optional<T> dropdown_menu(uint32_t id, std::optional<std::string_view> pref
   auto hit = dropdown_detail::run(id, prefix, caption, min_width, rows, false);
   if (!hit) return std::nullopt;
   return *items[*hit].value;
+}
+
+// The rows of a dropdown at `trigger` by their labels.
+template <class T>
+std::vector<std::pair<std::string, Rect>> dropdown_rows(Rect trigger, const std::vector<DropdownItem<T>>& items) {
+  std::vector<dropdown_detail::RowSpec> rows;
+  for (const auto& it : items) rows.push_back({it.label, it.is_header(), false});
+  const std::vector<Rect> at = dropdown_detail::popup_rows(trigger, rows);
+  std::vector<std::pair<std::string, Rect>> out;
+  for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(items[i].label, at[i]);
+  return out;
 }
 
 template <class T>

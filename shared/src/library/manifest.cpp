@@ -31,6 +31,22 @@ void SetlistRecord::move_item(size_t from, size_t to) {
   renumber();
 }
 
+std::vector<size_t> SetlistRecord::display_order() const {
+  std::vector<size_t> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].sequence < items[b].sequence; });
+  return order;
+}
+
+void SetlistRecord::move_shown(size_t from, size_t to) {
+  if (from >= items.size() || to >= items.size()) return;
+  std::vector<SetlistItem> shown;
+  shown.reserve(items.size());
+  for (size_t i : display_order()) shown.push_back(std::move(items[i]));
+  items = std::move(shown);
+  move_item(from, to);
+}
+
 std::pair<uint32_t, size_t> SetlistRecord::cumulative_duration(const std::vector<ScoreRecord>& scores) const {
   uint64_t total = 0;
   size_t unknown = 0;

@@ -64,6 +64,12 @@ struct SetlistRecord {
   // Out-of-range indexes change nothing at all; otherwise every sequence becomes its position.
   void remove_item(size_t index);
   void move_item(size_t from, size_t to);
+  // The indexes of the items in the order they are shown and played: by sequence, items of equal
+  // sequence in list order.
+  std::vector<size_t> display_order() const;
+  // Moves the item shown at position `from` to position `to`: the list is first put in the shown
+  // order, so the entry the user sees moves even when the sequences do not follow the list.
+  void move_shown(size_t from, size_t to);
   // Total known playing time (saturating at 2^32 - 1) and the number of entries without one.
   std::pair<uint32_t, size_t> cumulative_duration(const std::vector<ScoreRecord>& scores) const;
   void renumber();

@@ -8,9 +8,7 @@ namespace shared::library {
 
 std::optional<SetlistPlayback> SetlistPlayback::new_(const SetlistRecord& setlist, const UserLibraryManifest& m) {
   std::vector<const SetlistItem*> items;
-  for (const auto& it : setlist.items) items.push_back(&it);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const SetlistItem* a, const SetlistItem* b) { return a->sequence < b->sequence; });
+  for (size_t i : setlist.display_order()) items.push_back(&setlist.items[i]);
   SetlistPlayback p;
   p.name = setlist.name;
   for (const auto* it : items) {

@@ -1,0 +1,110 @@
+// The Library face of the hub drawn headless over a large library: a frame while nothing
+// changed, and the frame after a keystroke against the query that keystroke needs, alternated
+// run by run and timed in processor time.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/library/library_hub_bench.hpp"
+#include "bench/support/measure.hpp"
+#include "client/src/app/library_window_view.hpp"
+#include "imgui.h"
+#include "platform/src/shell/harness.hpp"
+#include "shared/src/library/query.hpp"
+
+namespace library_bench {
+
+namespace lib = shared::library;
+namespace sh = platform::shell;
+
+void hub_frames(lib::UserLibraryManifest m, int runs) {
+  // A 500-folder tree (20 folders of 25), each score filed in one, and 200 setlists of 10.
+  for (int top = 0; top < 20; ++top)
+    for (int sub = 0; sub < 25; ++sub) m.add_virtual_folder(fmt::format("Shelf {}/Box {}", top, sub));
+  for (std::size_t i = 0; i < m.scores.size(); ++i)
+    m.scores[i].virtual_folder_path = fmt::format("Shelf {}/Box {}", i % 20, i % 25);
+  for (int s = 0; s < 200; ++s) {
+    lib::SetlistRecord list{fmt::format("set{}", s), fmt::format("Recital {}", s), std::nullopt, {}, 0, 0};
+    for (std::uint64_t k = 0; k < 10; ++k)
+      list.items.push_back({m.scores[(s * 10 + k) % m.scores.size()].id, std::nullopt, std::nullopt, std::nullopt, k});
+    m.setlists.push_back(std::move(list));
+  }
+  sh::Harness h;
+  client::library::LibraryUiState ui;
+  client::app::LibraryWindowLayout layout;
+  auto draw = [&] {
+    h.run_ui([&](sh::Frame&) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({1280, 800});
+      ImGui::Begin("hub", nullptr, ImGuiWindowFlags_NoDecoration);
+      (void)client::app::library_window::render_library(m, ui, 0, layout);
+      ImGui::End();
+      return 0;
+    });
+  };
+  struct Face {
+    const char* name;
+    void (*set)(client::library::LibraryUiState&, const lib::UserLibraryManifest&);
+  };
+  const Face faces[] = {
+      {"All Scores", [](auto& ui, auto& m) { ui.set_category(m, client::library::LibraryCategory::AllScores); }},
+      {"Folders (a folder chosen)",
+       [](auto& ui, auto& m) {
+         ui.set_category(m, client::library::LibraryCategory::Folders);
+         ui.select_folder(m, std::string("Shelf 3"));
+       }},
+      {"a search", [](auto& ui, auto&) { ui.filter.search_text = "sonata"; }},
+      {"Setlists", [](auto& ui, auto& m) { ui.set_category(m, client::library::LibraryCategory::Setlists); }},
+  };
+  for (const Face& f : faces) {
+    ui = {};
+    f.set(ui, m);
+    for (int i = 0; i < 5; ++i) draw();
+    bench::Paired p;
+    for (int r = 0; r < runs; ++r) {
+      double t = bench::cpu_ms();
+      draw();
+      const double ours = bench::cpu_ms() - t;
+      t = bench::cpu_ms();
+      h.run_ui([](sh::Frame&) { return 0; });
+      p.add(ours, bench::cpu_ms() - t);
+    }
+    std::printf("hub frame, %zu scores, %s, nothing changed: %s ms CPU; empty harness frame: %s ms CPU (%d runs)\n",
+                m.scores.size(), f.name, bench::show(bench::spread(p.ours), 3).c_str(),
+                bench::show(bench::spread(p.ref), 3).c_str(), runs);
+  }
+  // A keystroke: the frame after the search text grew by one letter, against the query of it.
+  ui = {};
+  const std::string typed = "sonata d minor";
+  bench::Paired p;
+  for (int r = 0; r < runs; ++r) {
+    const std::string text = typed.substr(0, std::size_t(r) % typed.size() + 1);
+    double frame = 0, query = 0;
+    bench::in_turn(
+        r,
+        [&] {
+          ui.filter.search_text = text;
+          const double t = bench::cpu_ms();
+          draw();
+          frame = bench::cpu_ms() - t;
+        },
+        [&] {
+          lib::LibraryFilter filter;
+          filter.search_text = text;
+          const double t = bench::cpu_ms();
+          const auto hits = lib::LibraryQueryEngine::query(m.scores, filter, {});
+          query = bench::cpu_ms() - t;
+          if (hits.size() > m.scores.size()) std::printf("?\n");
+        });
+    ui.filter.search_text.clear();
+    draw();  // back to no search, so the next run's letter is a change again
+    p.add(frame, query);
+  }
+  std::printf("hub frame after a keystroke: %s ms CPU; the query alone: %s ms CPU; difference %s ms (%d runs)\n",
+              bench::show(bench::spread(p.ours), 3).c_str(), bench::show(bench::spread(p.ref), 3).c_str(),
+              fmt::format("{:.3f}", bench::spread(p.ours).median - bench::spread(p.ref).median).c_str(), runs);
+}
+
+}  // namespace library_bench
