@@ -51,7 +51,8 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   h.tap_key(sh::Key::Escape);
   frames();
   EXPECT_FALSE(w().runtime.export_prompt.has_value());
-  click(w().layout.export_library);
+  click(w().layout.transfer);
+  click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   const fs::path target = docs.path() / "Library.tspak";
   app->documents->session.queued_save_path = docs.path() / "Library";
