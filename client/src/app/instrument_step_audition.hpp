@@ -55,7 +55,7 @@ bool frame(PdfViewerApp& app);
 void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx);
 // The notes hidden under a tape (voiced for the hidden bars' instrument), from the score's
 // reading; none without one. The reading is started when it is not there yet.
-std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id);
+std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id);
 // Plays the notes under a tape (cut to the hidden bars' notes limit, at the metronome's tempo),
 // or stops them when that tape is the one sounding; another tape's notes or the passage stop.
 // False when nothing plays afterwards.
