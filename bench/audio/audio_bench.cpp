@@ -90,7 +90,7 @@ std::vector<shared::score_audio::ScoreNote> passage() {
   for (std::uint32_t i = 0; i < 2400; ++i) {
     const std::uint32_t step = i % 48;
     const auto midi = static_cast<std::uint8_t>(48 + (step < 24 ? step : 48 - step));
-    notes.push_back({i, 8, 1, 8, midi});
+    notes.push_back({midi, i, 8, 1, 8});
   }
   return notes;
 }

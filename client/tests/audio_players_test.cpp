@@ -187,7 +187,7 @@ TEST(ScorePlayer, DeviceOutputWaitsForSoundAndMutesAndSingleNotesFinish) {
   EXPECT_EQ(player.bpm(), 60);
   ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().finished; }));
   const std::size_t len = player.snapshot().samples->size();
-  EXPECT_EQ(len, static_cast<std::size_t>(std::ceil((1.5 + shared::audio_engine::kReleaseSecs) * 8000)));
+  EXPECT_EQ(len, std::size_t{(1500 + 400) * 8});  // the guitar (code 0) rings 0.4 s past its 1.5 s
   FakeStream& s = fake.host.last();
   auto buf = s.render(400);
   EXPECT_NE(buf[300], 0.0f);

@@ -12,6 +12,7 @@
 
 #include "client/src/tools/audition_input.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 
 namespace client::canvas::paint {
 struct LayerContext;
