@@ -71,6 +71,10 @@ std::optional<std::string> playing_tape(const PdfViewerApp& app);
 
 // Whether the passage is sounding (a player that is neither paused nor finished).
 bool playing(PdfViewerApp& app);
+// One note alone for at most `secs` (the player caps it at 1.5 s), in place of the one before.
+void sound_audition_note(PdfViewerApp& app, std::uint8_t midi, std::uint8_t instrument, float secs);
+// The passage at the audition's tempo and speed settings, the dial kept on the same note.
+void retime_audition(PdfViewerApp& app);
 
 // The passage audition's state (passage_audition_state.hpp), for the files that need no other
 // instrument tool's.
