@@ -53,10 +53,8 @@ const ScorePlayState& state(const PdfViewerApp& app) { return *app.score_play; }
 
 bool pdf_loaded(const PdfViewerApp& app) { return app.document && app.document->pdf_bytes.has_value(); }
 
-float now_secs(audio::ScorePlayer& p) {
-  const auto snap = p.snapshot();
-  return static_cast<float>(static_cast<double>(snap.position) / std::max<std::uint32_t>(p.sample_rate(), 1));
-}
+// The player's second, a seek it has not taken up yet included.
+float now_secs(audio::ScorePlayer& p) { return p.elapsed_secs(); }
 
 PlaybackInstrument instrument(const PdfViewerApp& app) {
   const history::HistoryConfig& c = app.history->config;
@@ -130,10 +128,6 @@ void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& 
 bool running(const PdfViewerApp& app) { return app.score_play && state(app).run.has_value(); }
 bool paused(const PdfViewerApp& app) {
   return running(app) && state(app).run->player && state(app).run->player->is_paused();
-}
-float elapsed_secs(const PdfViewerApp& app) {
-  if (!running(app) || !state(app).run->player) return 0;
-  return now_secs(*state(app).run->player);
 }
 
 std::optional<std::uint64_t> score_first_bar(PdfViewerApp& app) {
@@ -233,9 +227,7 @@ void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) {
     return;
   }
   audio::ScorePlayer& p = *s.run->player;
-  p.advance_synthetic();
-  const auto position = static_cast<double>(p.snapshot().position);
-  const double rate = std::max<std::uint32_t>(p.sample_rate(), 1);
+  const double at_old = now_secs(p);
   const bool was_paused = p.is_paused();
   const std::uint16_t old_bpm = s.run->playback.bpm;
   const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
@@ -243,7 +235,7 @@ void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) {
   s.run.reset();
   const std::uint16_t new_bpm =
       shared::audition::effective_bpm(base, shared::audition::clamp_speed(history::audition_speed(*app.history)));
-  const auto at = static_cast<float>(position / rate * old_bpm / std::max<std::uint16_t>(new_bpm, 1));
+  const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(new_bpm, 1));
   if (start_score_playback(app, first, last, at) && was_paused) s.run->player->pause();
 }
 
@@ -304,14 +296,6 @@ bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::option
   return started;
 }
 
-bool play_bar(PdfViewerApp& app, std::uint64_t bar) {
-  ScorePlayState& s = state(app);
-  s.run.reset();
-  end_drag(s);
-  s.follow.reset();
-  if (!pdf_loaded(app)) return false;
-  return start_score_playback(app, bar, bar, 0);
-}
 
 void stop_all_playback(PdfViewerApp& app) {
   if (!app.score_play) return;
@@ -444,19 +428,18 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const auto pages = modals::score_reading(app);
   if (!pages) {
     s.playable.reset();
-    s.playable_of = nullptr;
+    s.playable_of.reset();
     if (pdf_loaded(app)) modals::read_score_in_view(app);
-  } else if (s.playable_of != pages.get()) {
+  } else if (s.playable_of != pages) {
     s.playable = sp::is_score_playable(*pages);
-    s.playable_of = pages.get();
+    s.playable_of = pages;
   }
   install_layer(app);
   if (s.run && voice_solo_stamp(app) != s.stamp) replay_score_from_here(app);
   if (s.run && s.run->player) {
     audio::ScorePlayer& p = *s.run->player;
     p.advance_synthetic();
-    const auto snap = p.snapshot();
-    if (snap.finished && snap.position >= snap.held_end()) {
+    if (p.is_finished()) {
       s.run.reset();
       end_drag(s);
       s.follow.reset();

@@ -40,7 +40,7 @@ struct ScorePlayState {
   std::string stamp;  // the voice solo the run was built with
   bool menu_open = false;
   std::optional<bool> playable;  // of the reading below
-  const void* playable_of = nullptr;
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> playable_of;
   std::optional<std::array<float, 4>> cursor_drawn;  // on screen, the last frame
   ScorePlayState();
   ~ScorePlayState();
@@ -62,7 +62,6 @@ void replay_score_from_here(PdfViewerApp& app);
 bool jump_score_to_beginning(PdfViewerApp& app);
 bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::optional<ScorePlayback> whole, float x,
                               float y);
-bool play_bar(PdfViewerApp& app, std::uint64_t bar);
 void stop_all_playback(PdfViewerApp& app);
 void quiet_other_players(PdfViewerApp& app);
 // Ends the run alone (another player of the application starts).
@@ -71,8 +70,6 @@ std::optional<PlayPoint> score_playback_point(PdfViewerApp& app);
 // Whether a run exists and is paused.
 bool running(const PdfViewerApp& app);
 bool paused(const PdfViewerApp& app);
-// The playback's seconds of a run; 0 without one.
-float elapsed_secs(const PdfViewerApp& app);
 
 struct PageHit {
   std::size_t page = 0;

@@ -239,13 +239,11 @@ std::vector<float> render_single_note(std::uint8_t midi, PlaybackInstrument inst
                                       float secs) {
   if (!std::isfinite(secs) || secs <= 0) return {};
   const double ms = std::max(std::round(std::min(static_cast<double>(secs), 1.5) * 1000.0), 1.0);
-  ScoreNote n;
-  n.midi = midi;
-  n.onset_num = 0;
-  n.onset_den = 1;
-  n.dur_num = static_cast<std::uint32_t>(ms);
-  n.dur_den = 4000;
-  return render_from(std::span<const ScoreNote>(&n, 1), 60, instrument, sample_rate, 0);
+  // A note of ms/4000 of a whole note at 60 bpm from sample 0: the range of that one note is the
+  // note itself with its table tail, soft-clipped.
+  const std::uint32_t r = std::max<std::uint32_t>(sample_rate, 1);
+  const std::uint64_t written = frac_samples(r, static_cast<std::uint32_t>(ms), 4000, 60);
+  return clip(render_note(midi, written, false, false, instrument, r));
 }
 
 namespace {
