@@ -160,6 +160,7 @@ TEST(ScoreSynth, HalfSecondThenEightSecondWindowsEqualOneRangeFromTheStart) {
   std::vector<ScoreNote> notes;
   for (std::uint32_t i = 0; i < 24; ++i) {
     ScoreNote n = note(static_cast<std::uint8_t>(48 + (i * 7) % 30), i, 8, 3, 8);
+    if (i == 3) n.dur_num = 40;  // rings across every window
     n.slur_in = i % 3 == 1;
     n.slur_out = i % 3 == 0;
     notes.push_back(n);
@@ -168,13 +169,20 @@ TEST(ScoreSynth, HalfSecondThenEightSecondWindowsEqualOneRangeFromTheStart) {
   for (auto in : {PlaybackInstrument::ClassicalGuitar, PlaybackInstrument::Piano, PlaybackInstrument::Violin}) {
     SCOPED_TRACE(static_cast<int>(in));
     const auto whole = sa::render_from(notes, 100, in, r, 0);
+    // Each window on its own, and windows that carry the notes' partials from one to the next.
     std::vector<float> joined = sa::render_window(notes, 100, in, r, 0, r / 2);
+    sa::RenderCarry carry;
+    std::vector<float> carried = sa::render_window(notes, 100, in, r, 0, r / 2, carry);
     while (true) {
       const auto w = sa::render_window(notes, 100, in, r, joined.size(), 8 * r);
+      const auto c = sa::render_window(notes, 100, in, r, carried.size(), 8 * r, carry);
+      EXPECT_EQ(w, c);
       if (w.empty()) break;
       joined.insert(joined.end(), w.begin(), w.end());
+      carried.insert(carried.end(), c.begin(), c.end());
     }
     EXPECT_EQ(joined, whole);
+    EXPECT_EQ(carried, whole);
   }
 }
 

@@ -53,7 +53,8 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
   const std::uint64_t w1 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 0.5), 1);
   const std::uint64_t w8 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 8.0), 1);
   const auto e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(end_secs), 0.0)));
-  std::vector<float> w = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1);
+  shared::score_audio::RenderCarry carry;
+  std::vector<float> w = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1, carry);
   pad_to(w, w1, t, e);
   std::uint64_t last = w.size();
   {
@@ -75,7 +76,7 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
   while (true) {
     if (!wait_for_room(cursor, r)) return;
     t += last;
-    std::vector<float> next = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w8);
+    std::vector<float> next = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w8, carry);
     pad_to(next, w8, t, e);
     last = next.size();
     auto c = cursor->lock_or_recover();

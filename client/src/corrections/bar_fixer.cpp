@@ -46,16 +46,6 @@ std::vector<BarRef> numbered_bars(const Pages& pages) {
   return out;
 }
 
-std::optional<std::string> confirmed_key(const Pages& pages, std::string_view owner, std::string_view hash,
-                                         std::size_t page, std::size_t measure) {
-  if (hash.empty() || page >= pages.size() || measure >= pages[page].measures.size()) return std::nullopt;
-  const auto staff = pages[page].measures[measure].staff;
-  std::size_t position = 0;
-  for (std::size_t i = 0; i <= measure; ++i)
-    if (pages[page].measures[i].staff == staff) ++position;
-  return fmt::format("{}|{}|{}|{}|{}|0.1.0", owner, hash, page, staff, position);
-}
-
 std::vector<std::pair<std::size_t, std::size_t>> Session::measures_of_current(const FixerHost& host) const {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (!current || !host.pages) return out;
@@ -187,11 +177,6 @@ bool Session::walk_history(bool back) {
   return true;
 }
 
-std::string same_issue_label(std::size_t count) {
-  if (count == 1) return "Also the 1 other bar with this issue";
-  return fmt::format("Also the {} other bars with this issue", count);
-}
-
 std::uint8_t scan_status(const Pages& pages) {
   for (const auto& p : pages)
     if (!p.measures.empty()) return 0;
@@ -232,25 +217,6 @@ double whole_notes_of(const std::vector<shared::score_audio::ScoreNote>& notes) 
   return end;
 }
 
-std::string length_name(std::uint32_t n, std::uint32_t d) {
-  if (d == 0) return fmt::format("{}/{}", n, d);
-  // n/d against k/m of the value 1/c: n * c * m == k * d.
-  const auto is = [&](std::uint64_t c, std::uint64_t k, std::uint64_t m) {
-    return std::uint64_t(n) * c * m == k * std::uint64_t(d);
-  };
-  for (std::uint64_t i = 0; i < 8; ++i) {
-    const std::uint64_t c = std::uint64_t{1} << i;
-    const std::string base = i == 0 ? std::string("1") : fmt::format("1/{}", c);
-    if (is(c, 1, 1)) return base;
-    if (is(c, 3, 2)) return base + " dotted";
-    if (is(c, 7, 4)) return base + " double dotted";
-    if (is(c, 2, 3)) return base + " triplet";
-  }
-  return fmt::format("{}/{}", n, d);
-}
-
-std::string length_label(std::uint32_t n, std::uint32_t d) { return "Length " + length_name(n, d); }
-
 bool remove_fix(platform::crdt::Doc& doc, std::string_view id) {
   if (id.empty()) return false;
   auto map = doc.get_map("score_patches_map");
@@ -262,7 +228,7 @@ bool remove_fix(platform::crdt::Doc& doc, std::string_view id) {
     if (!txn) return false;
     map->for_each(*txn, [&](std::string_view key, const platform::crdt::Value&) {
       if (key == id) found = true;
-      if (key == id || (key.size() > id.size() && key.substr(0, id.size()) == id && key[id.size()] == '+'))
+      if (shared::bar_fixer::deletes(id, key))
         gone.emplace_back(key);
     });
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared/src/score_audio/score_synth.hpp"
+#include "shared/src/bar_fixer/labels.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
 // The reading and the annotation document are only named here: the fixer's state includes this
@@ -46,10 +47,12 @@ struct FixerHost {
 
 // Every staff bar of the reading that has a number, in page and measure order.
 std::vector<BarRef> numbered_bars(const Pages& pages);
-// The confirmation key of a staff bar: "owner|hash|page|staff|position|0.1.0", position counted
-// from 1 along its staff; none without a fingerprint. The score export reads the same keys.
-std::optional<std::string> confirmed_key(const Pages& pages, std::string_view owner, std::string_view hash,
-                                         std::size_t page, std::size_t measure);
+// The confirmation key of a staff bar (the score export reads the same keys), and the labels of
+// the card, as the fixer's session makes them.
+using shared::bar_fixer::confirmed_key;
+using shared::bar_fixer::length_label;
+using shared::bar_fixer::length_name;
+using shared::bar_fixer::same_issue_label;
 
 // 0 nothing to confirm, 1 can confirm, 2 judged by eye only, 3 confirmed.
 enum ConfirmState : std::uint8_t { kNothingToConfirm = 0, kCanConfirm = 1, kByEyeOnly = 2, kConfirmed = 3 };
@@ -92,8 +95,6 @@ struct Session {
   std::vector<std::vector<shared::score_patch::ScorePatch>> history_back, history_forward;
 };
 
-// "Also the 1 other bar with this issue", "Also the 3 other bars with this issue".
-std::string same_issue_label(std::size_t count);
 // 0 when a page of the reading holds bars, else 2 (nothing of the score could be read).
 std::uint8_t scan_status(const Pages& pages);
 
@@ -106,11 +107,6 @@ double whole_notes_of(const std::vector<shared::score_audio::ScoreNote>& notes);
 inline constexpr const char* kNothingToHear =
     "Nothing in this bar can be heard yet. Add a note, or turn on the bar before or after to hear it in context.";
 
-// The name of a note length of n/d whole notes: "1", "1/4", "1/8 dotted", "1/4 double dotted",
-// "1/4 triplet" for the values from a whole to a 1/128; any other length as its own fraction.
-std::string length_name(std::uint32_t n, std::uint32_t d);
-// "Length " and the length's name.
-std::string length_label(std::uint32_t n, std::uint32_t d);
 
 // Deletes the stored fix `id` with the marks riding with it (ids "id+..."), in one transaction of
 // the annotation document; false when no stored fix has that id.

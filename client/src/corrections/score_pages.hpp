@@ -1,49 +1,19 @@
 #pragma once
-// The cached reading of one score PDF: its page readings, made once with the user's overrides in
-// force, and a small identity record of the PDF. Both parts are shared and never change, so a
-// copy is cheap and may cross threads; the queries read the cache and never the PDF again. Only
-// the queries the export and the page canvas ask are here (readiness for MusicXML, staff boxes,
-// printed fingerings); the played music under a rectangle waits on the playback it feeds.
-#include <cstddef>
+// The cached reading of a score as the client makes it: read with the user's kept overrides.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "client/src/corrections/kept_overrides.hpp"
-#include "score_reader/src/musicxml/session.hpp"
-#include "score_reader/src/notation/page.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
 
 namespace client::corrections {
 
-using Pages = std::vector<score_reader::notation::PageNotation>;
-using ScoreFingerprint = score_reader::musicxml::ScoreFingerprint;
-
-struct ScorePages {
-  std::shared_ptr<const Pages> pages = std::make_shared<const Pages>();
-  std::shared_ptr<const ScoreFingerprint> fingerprint = std::make_shared<const ScoreFingerprint>();
-
-  // Reads every page of the PDF with the overrides in force. Bytes that do not load give no
-  // pages and a fingerprint holding only the hash; no error is reported.
-  static ScorePages read_with(const std::vector<std::uint8_t>& pdf_bytes, score_reader::pdf::GlyphOverrides overrides,
-                              std::vector<score_reader::pdf::SystemOverride> system_overrides);
-  // Wraps readings already made, without reading anything (an empty fingerprint).
-  static ScorePages from_pages(std::shared_ptr<const Pages> pages);
-
-  // Whether the readings can be built into parts and so exported as MusicXML.
-  bool musicxml_ready() const;
-  // The staff rectangles of a page; none beyond the last page.
-  std::vector<score_reader::Rect> staff_boxes(std::size_t page) const;
-  // The printed fingerings of the chosen categories on a page, in the reading's order.
-  std::vector<score_reader::Rect> fingering_masks(std::size_t page, bool left_hand, bool right_hand,
-                                                  bool string_number) const;
-  bool has_vector_fingerings() const;
-};
+using shared::hidden_bars::fingerprint_font_names;
+using shared::hidden_bars::Pages;
+using shared::hidden_bars::ScoreFingerprint;
+using shared::hidden_bars::ScorePages;
 
 // The score read with the kept overrides that concern it (its key is its PDF's SHA-256).
 ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept);
-
-// The fonts' names as the fingerprint keeps them: control characters removed, each cut to its
-// first 128 characters, sorted, distinct, at most 64.
-std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& names);
 
 }  // namespace client::corrections

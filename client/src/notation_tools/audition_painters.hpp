@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/audition/unreadable_bar.hpp"
 #include "shared/src/bar_verdict/report.hpp"
 
 namespace client::notation_tools::audition {
@@ -63,21 +64,7 @@ struct DoubtfulBar {
   std::uint32_t page = 0;
   Rect box;  // page-normalised
 };
-struct UnreadableBar {
-  std::string reason;                   // "does_not_fill"
-  std::optional<std::string> fallback;  // "partial_notes"; none in a passage that cannot play
-  std::string detected;                 // the notes that were played in the bar, as text
-  std::vector<Vec2> suspects;           // page-normalised
-  std::uint32_t page = 0;
-  std::uint32_t bar = 0;  // 1-based among the page's measures of its staff
-  float x0 = 0, x1 = 0, top = 0, bottom = 0;
-  bool fixed = false;
-  bool partly_read = false;
-  std::uint32_t staff = 0;  // the staff's index in the page's reading
-  std::optional<float> culprit_x;
-  // The notes played in the bar, one by one.
-  std::vector<shared::bar_verdict::DetectedNote> notes;
-};
+using UnreadableBar = shared::audition::UnreadableBar;
 struct PaintedMark {
   UnreadableBar bar;
   Rect box;

@@ -9,6 +9,7 @@
 #include "client/src/notation_tools/passage.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
 
 namespace client::notation_tools {
 
@@ -230,11 +231,10 @@ std::vector<shared::score_audio::ScoreNote> hidden_notes_under(const passage::Pa
                                                                 const mt::MaskingTapeData& tape,
                                                                 std::uint8_t instrument) {
   if (!reading) return {};
-  const passage::Passage p = passage::build_passage(*reading, tape.page_index,
-                                                    {tape.start[0], tape.start[1], tape.end[0], tape.end[1]}, 100,
-                                                    instrument, false, true);
-  if (!p.playable) return {};
-  return p.notes;
+  // The reading is borrowed for the query, not shared: an empty deleter.
+  const auto pages = shared::hidden_bars::ScorePages::from_pages(
+      std::shared_ptr<const passage::Pages>(reading, [](const passage::Pages*) {}));
+  return pages.notes_under(tape, instrument).value_or(std::vector<shared::score_audio::ScoreNote>{});
 }
 
 

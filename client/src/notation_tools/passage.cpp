@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "score_reader/src/hidden/hidden.hpp"
+#include "shared/src/hidden_bars/voiced.hpp"
 #include "shared/src/note_name/note_name.hpp"
 
 namespace client::notation_tools::passage {
@@ -67,25 +68,6 @@ std::string unverified_note(const std::vector<audition::UnreadableBar>& bars) {
 }
 
 }  // namespace
-
-std::string reason_word(nt::Unplayable why) {
-  switch (why) {
-    case nt::Unplayable::UnknownGlyph: return "unknown_glyph";
-    case nt::Unplayable::GraceOrCue: return "grace_or_cue";
-    case nt::Unplayable::Harmonic: return "harmonic";
-    case nt::Unplayable::NoClef: return "no_clef";
-    case nt::Unplayable::StrayAccidental: return "stray_accidental";
-    case nt::Unplayable::UnreadNote: return "unread_note";
-    case nt::Unplayable::Tuplet: return "tuplet";
-    case nt::Unplayable::Ottava: return "ottava";
-    case nt::Unplayable::DoesNotFill: return "does_not_fill";
-    case nt::Unplayable::Ambiguous: return "ambiguous";
-    case nt::Unplayable::Empty: return "empty";
-    case nt::Unplayable::TabDisagrees: return "tab_disagrees";
-    case nt::Unplayable::Unpitched: return "unpitched";
-  }
-  return "empty";
-}
 
 Passage build_passage(const Pages& pages, std::uint16_t page, std::array<float, 4> rect, std::uint16_t bpm,
                       std::uint8_t instrument, bool solfege, bool play_doubtful) {
@@ -149,19 +131,9 @@ Passage build_passage(const Pages& pages, std::uint16_t page, std::array<float, 
             }
         }
         p.waypoints.push_back(w);
-        // A guitar sounds an octave below its treble staff.
-        const bool lower = instrument == 0 && n.clef == score_reader::symbols::Clef::G;
-        ScoreNote note;
-        note.onset_num = w.onset.num;
-        note.onset_den = w.onset.den;
-        note.dur_num = w.dur.num;
-        note.dur_den = w.dur.den;
-        note.midi = lower ? static_cast<std::uint8_t>(std::max(0, n.midi - 12)) : n.midi;
-
-        note.slur_in = n.slur_in;
-        note.slur_out = n.slur_out;
-        p.notes.push_back(note);
       }
+      // A guitar sounds an octave below its treble staff.
+      p.notes = shared::hidden_bars::voiced(m.notes, instrument != 0);
       for (const hd::UnverifiedBar& u : m.unverified)
         if (auto bar = unverified_bar(reading, page, u)) p.unreadable.push_back(std::move(*bar));
     }

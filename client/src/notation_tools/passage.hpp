@@ -14,6 +14,8 @@
 #include "client/src/notation_tools/passage_pages.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
+#include "shared/src/audition/dial_keyframe.hpp"
+#include "shared/src/audition/unreadable_bar.hpp"
 
 namespace client::notation_tools::passage {
 
@@ -32,11 +34,7 @@ struct Waypoint {
 };
 
 // One dial position: the notes struck together, from their onset to the next one.
-struct Keyframe {
-  float t_secs = 0, end_secs = 0;
-  std::string names;  // highest first, a repeated name once
-  float x = 0, y = 0, y_top = 0, y_bottom = 0, band_top = 0, band_bottom = 0;
-};
+using Keyframe = shared::audition::DialKeyframe;
 
 struct Passage {
   std::uint16_t page = 0;
@@ -75,8 +73,7 @@ void detect(const Passage& p, audition::UnreadableBar& bar);
 std::string detected_label(const std::vector<shared::bar_verdict::DetectedNote>& notes);
 void retime(Passage& p);
 
-// The reason of a refused bar as its code word ("unknown_glyph", "does_not_fill").
-std::string reason_word(score_reader::notation::Unplayable why);
+using shared::audition::reason_word;
 
 // The dial at `t` seconds: the sounding keyframe, gliding toward the next one over the last
 // eighth of a second before it (at most a quarter of the gap). None outside the passage.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/primitives.hpp"
@@ -200,6 +201,63 @@ ScanStatus scan_status(const pdf::ScorePdf& score, const std::vector<notation::P
   for (std::size_t i = 0; i < score.page_count(); ++i)
     if (score.page(i).image_count > 0) return ScanStatus::Scanned;
   return ScanStatus::NoMusic;
+}
+
+std::optional<std::pair<Frac, float>> onset_at(const notation::PageNotation& page, std::size_t measure, Frac grid,
+                                               Frac length, const std::vector<std::pair<float, Frac>>& extra, float x,
+                                               float aspect) {
+  if (measure >= page.measures.size()) return std::nullopt;
+  const notation::Measure& m = page.measures[measure];
+  const auto bar = hidden::bar_length(page, m);
+  if (!bar) return std::nullopt;
+  if (!(aspect > 0)) aspect = 1;
+  std::vector<std::pair<float, Frac>> anchors = extra;
+  const notation::MeasureMusic* music = notation::reading_of(m.music);
+  if (!music && m.partial) music = &*m.partial;
+  if (music) {
+    const std::size_t n = std::min(music->notes.size(), music->heads.size());
+    for (std::size_t i = 0; i < n; ++i) anchors.emplace_back(music->heads[i].first, music->notes[i].onset);
+  } else {
+    for (const auto& e : m.by_eye) anchors.emplace_back(e.head.first, e.at);
+  }
+  std::stable_sort(anchors.begin(), anchors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const float space =
+      m.staff < page.staves.size() ? (page.staves[m.staff].bottom - page.staves[m.staff].top) / 4 : 0.0f;
+  const float snap = 0.75f * space / aspect;
+  const std::pair<float, Frac>* nearest = nullptr;
+  for (const auto& a : anchors)
+    if (std::fabs(a.first - x) <= snap && (!nearest || std::fabs(a.first - x) < std::fabs(nearest->first - x)))
+      nearest = &a;
+  if (nearest) return std::make_pair(nearest->second, nearest->first);
+  std::pair<float, Frac> left{m.x0, Frac{0, 1}}, right{m.x1, *bar};
+  for (const auto& a : anchors)
+    if (a.first < x) left = a;
+  for (const auto& a : anchors)
+    if (a.first > x) {
+      right = a;
+      break;
+    }
+  const double g = std::max(grid.to_double(), 1e-6);
+  const double lo = left.second.to_double(), hi = right.second.to_double();
+  const double at = lo + double(x - left.first) / std::max(double(right.first - left.first), 1e-6) * (hi - lo);
+  const double most = std::max(std::floor((bar->to_double() - length.to_double()) / g + 1e-9), 0.0);
+  double steps = std::min(std::max(std::round(at / g), 0.0), most);
+  if (left.first > m.x0 && lo >= steps * g) {
+    for (double i = 0; i <= most; ++i)
+      if (i * g > lo) {
+        steps = i;
+        break;
+      }
+  }
+  // The grid's own fraction times the steps, reduced.
+  const Frac onset = grid.den == 0 ? Frac{0, 1} : Frac::nearest(std::uint64_t(steps) * grid.num, grid.den);
+  float out_x = x;
+  for (const auto& a : anchors)
+    if (Frac::compare(a.second, onset) == 0) {
+      out_x = a.first;
+      break;
+    }
+  return std::make_pair(onset, out_x);
 }
 
 }  // namespace score_reader::patch_engine

@@ -73,6 +73,14 @@ Box head_rect(float x, float y, float space, float aspect);
 std::optional<HeadHit> hit_test(const BarIndex& index, const PageMarks& marks, std::size_t page_index, float x,
                                 float y);
 
+// Where a note of `length` (whole notes) placed at x in a page's measure starts, on a grid of
+// `grid`, and the x to draw it at: snapped to a note within three quarters of a staff space,
+// else between the neighbouring notes (`extra` are (x, onset) of notes added to the bar), never
+// ending past the bar. None without a bar length.
+std::optional<std::pair<Frac, float>> onset_at(const notation::PageNotation& page, std::size_t measure, Frac grid,
+                                               Frac length, const std::vector<std::pair<float, Frac>>& extra, float x,
+                                               float aspect);
+
 // A page's drawn lines as segments x0, y0, x1, y1: the horizontal ones, then the vertical ones.
 std::vector<Box> page_lines(const primitives::PagePrimitives& prims);
 

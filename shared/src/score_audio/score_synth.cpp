@@ -120,9 +120,24 @@ double attack(PlaybackInstrument in, bool slur_in, double t) {
 // Runs one note from its onset and hands sample i to `put(i, value)` for i in [from, to): the
 // phases and decays run from the onset, but nothing before `from` is kept, so a note that spans
 // many windows costs each window only its own samples of memory.
+}  // namespace
+
+struct RenderCarry::Partials {
+  std::uint64_t next = 0;  // the sample the state below is before
+  std::array<double, 30> phase{}, amp{};
+  std::uint32_t noise = 0;
+};
+RenderCarry::RenderCarry() = default;
+RenderCarry::~RenderCarry() = default;
+RenderCarry::RenderCarry(RenderCarry&&) noexcept = default;
+RenderCarry& RenderCarry::operator=(RenderCarry&&) noexcept = default;
+
+namespace {
+
 template <class Put>
 void run_note(std::uint8_t midi, std::uint64_t note_samples, bool slur_in, bool slur_out, PlaybackInstrument in,
-              std::uint32_t rate, std::uint64_t from, std::uint64_t to, Put&& put) {
+              std::uint32_t rate, std::uint64_t from, std::uint64_t to, Put&& put,
+              RenderCarry::Partials* carry = nullptr) {
   const std::uint32_t r = std::max<std::uint32_t>(rate, 1);
   const double f0 = 440.0 * std::pow(2.0, (static_cast<double>(midi) - 69.0) / 12.0);
   const Model m = model_of(midi, slur_in, slur_out, in, r, f0);
@@ -138,7 +153,14 @@ void run_note(std::uint8_t midi, std::uint64_t note_samples, bool slur_in, bool 
   const bool violin = in == PlaybackInstrument::Violin, piano = in == PlaybackInstrument::Piano;
   std::uint32_t noise = 0x9E3779B9u ^ midi;
   const double tail_div = static_cast<double>(std::max<std::uint64_t>(tail, 1));
-  for (std::uint64_t n = 0; n < to; ++n) {
+  std::uint64_t n0 = 0;
+  if (carry && carry->next > 0 && carry->next <= from) {
+    n0 = carry->next;
+    phase = carry->phase;
+    amp = carry->amp;
+    noise = carry->noise;
+  }
+  for (std::uint64_t n = n0; n < to; ++n) {
     const double t = static_cast<double>(n) / r;
     double v = 1.0;
     if (violin) v = 1.0 + 0.006 * std::min(std::max((t - 0.25) * 4.0, 0.0), 1.0) * std::sin(kTwoPi * 5.5 * t);
@@ -162,6 +184,12 @@ void run_note(std::uint8_t midi, std::uint64_t note_samples, bool slur_in, bool 
       rel = std::max(slur_out ? std::cos(kPi / 2 * x) : 1.0 - x, 0.0);
     }
     put(n, m.scale * sum * attack(in, slur_in, t) * rel + burst);
+  }
+  if (carry) {
+    carry->next = to;
+    carry->phase = phase;
+    carry->amp = amp;
+    carry->noise = noise;
   }
 }
 
@@ -189,7 +217,8 @@ std::vector<float> clip(const std::vector<double>& mix) {
 // Adds the notes into [start, start + len); `whole_only` leaves out the notes that start before
 // `start` (rendering from a place rather than a window of the whole).
 std::vector<float> mix(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument in,
-                       std::uint32_t rate, std::uint64_t start, std::uint64_t max_len, bool whole_only) {
+                       std::uint32_t rate, std::uint64_t start, std::uint64_t max_len, bool whole_only,
+                       RenderCarry* carry = nullptr) {
   if (notes.empty()) return {};
   const std::uint64_t tail = tail_samples(table_tail(in), rate);
   std::uint64_t end = 0;
@@ -201,14 +230,28 @@ std::vector<float> mix(std::span<const ScoreNote> notes, std::uint16_t bpm, Play
   std::vector<double> buf(len, 0.0);
   if (len == 0) return {};
   const bool piano = in == PlaybackInstrument::Piano;
-  for (const ScoreNote& n : notes) {
+  if (carry && carry->notes.size() != notes.size()) {
+    carry->notes.clear();
+    carry->notes.resize(notes.size());
+  }
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    const ScoreNote& n = notes[k];
     const Placed p = place(n, bpm, rate);
-    if (p.first >= start + len || p.first + tail + p.written <= start) continue;
+    if (p.first >= start + len || p.first + tail + p.written <= start) {
+      if (carry && p.first + tail + p.written <= start) carry->notes[k].reset();
+      continue;
+    }
     if (whole_only && p.first < start) continue;
     const std::uint64_t from = start > p.first ? start - p.first : 0;
     const std::uint64_t to = start + len - p.first;
-    run_note(n.midi, p.written, piano ? false : n.slur_in, piano ? false : n.slur_out, in, rate, from, to,
-             [&](std::uint64_t i, double v) { buf[p.first + i - start] += v; });
+    RenderCarry::Partials* state = nullptr;
+    if (carry) {
+      if (!carry->notes[k]) carry->notes[k] = std::make_unique<RenderCarry::Partials>();
+      state = carry->notes[k].get();
+    }
+    run_note(
+        n.midi, p.written, piano ? false : n.slur_in, piano ? false : n.slur_out, in, rate, from, to,
+        [&](std::uint64_t i, double v) { buf[p.first + i - start] += v; }, state);
   }
   return clip(buf);
 }
@@ -228,6 +271,12 @@ std::vector<double> render_note(std::uint8_t midi, std::uint64_t note_samples, b
 std::vector<float> render_window(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,
                                  std::uint32_t sample_rate, std::uint64_t start, std::uint64_t max_len) {
   return mix(notes, bpm, instrument, sample_rate, start, max_len, false);
+}
+
+std::vector<float> render_window(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,
+                                 std::uint32_t sample_rate, std::uint64_t start, std::uint64_t max_len,
+                                 RenderCarry& carry) {
+  return mix(notes, bpm, instrument, sample_rate, start, max_len, false, &carry);
 }
 
 std::vector<float> render_from(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,

@@ -10,6 +10,7 @@
 // The score player renders a first window of half a second, then windows of 8 s, so sound can
 // start before the whole score is rendered.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,22 @@ std::vector<double> render_note(std::uint8_t midi, std::uint64_t note_samples, b
 // The mixed sound from sample `start`, at most `max_len` samples and never past the last tail.
 std::vector<float> render_window(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,
                                  std::uint32_t sample_rate, std::uint64_t start, std::uint64_t max_len);
+
+// What a renderer of consecutive windows keeps between them: for each note still sounding, its
+// partials' phases and levels where the last window ended, so that the next window goes on from
+// there instead of running the note again from its onset. The samples are those of a window
+// rendered without it; a window that does not start where the last one ended ignores it.
+struct RenderCarry {
+  struct Partials;
+  RenderCarry();
+  ~RenderCarry();
+  RenderCarry(RenderCarry&&) noexcept;
+  RenderCarry& operator=(RenderCarry&&) noexcept;
+  std::vector<std::unique_ptr<Partials>> notes;  // by index in the note list
+};
+std::vector<float> render_window(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,
+                                 std::uint32_t sample_rate, std::uint64_t start, std::uint64_t max_len,
+                                 RenderCarry& carry);
 
 // From `start` to the end of the last tail, of the notes that start at or after `start`.
 std::vector<float> render_from(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,

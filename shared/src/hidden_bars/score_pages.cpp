@@ -1,12 +1,17 @@
-#include "client/src/corrections/score_pages.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
 
 #include <algorithm>
 
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/hidden_bars/voiced.hpp"
+#include "shared/src/library/identity.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
-namespace client::corrections {
+namespace shared::hidden_bars {
 
 namespace pdf = score_reader::pdf;
 
@@ -60,7 +65,7 @@ ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf
                                  std::vector<pdf::SystemOverride> system_overrides) {
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
-  fingerprint->hash = score_key(pdf_bytes);
+  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(pdf_bytes));
   auto loaded = pdf::ScorePdf::load(pdf_bytes);
   if (!loaded) {
     out.fingerprint = std::move(fingerprint);
@@ -115,9 +120,69 @@ bool ScorePages::has_vector_fingerings() const {
   return std::any_of(pages->begin(), pages->end(), [](const auto& p) { return !p.fingerings.fingerings.empty(); });
 }
 
-ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept) {
-  const std::string key = score_key(pdf_bytes);
-  return ScorePages::read_with(pdf_bytes, glyph_overrides_for(kept, key), system_overrides_for(kept, key));
+namespace {
+
+Music voiced_music(score_reader::hidden::HiddenMusic music, std::uint32_t instrument) {
+  if (music.notes.empty()) return score_reader::notation::Unplayable::Empty;
+  VoicedMusic out;
+  out.notes = voiced(music.notes, (instrument & 0xFF) != 0);
+  out.music = std::move(music);
+  return out;
 }
 
-}  // namespace client::corrections
+}  // namespace
+
+Music ScorePages::music_under_with_tolerance(std::size_t page, score_reader::hidden::Rectangle rect,
+                                             std::uint32_t instrument, std::uint8_t tolerance) const {
+  return music_with_fixes(page, rect, instrument, tolerance, {}, {}, {});
+}
+
+Music ScorePages::music_with_fixes(std::size_t page, score_reader::hidden::Rectangle rect, std::uint32_t instrument,
+                                   std::uint8_t tolerance, const std::vector<score_reader::musicxml::PitchEdit>& edits,
+                                   const std::vector<score_reader::musicxml::AddedNote>& added,
+                                   const std::vector<shared::score_patch_engine::HeardSlur>& slurs) const {
+  if (page >= pages->size()) return score_reader::notation::Unplayable::Empty;
+  auto heard = score_reader::hidden::hidden_music_with_tolerance((*pages)[page], rect, tolerance);
+  if (auto* why = std::get_if<score_reader::notation::Unplayable>(&heard)) return *why;
+  auto& music = std::get<score_reader::hidden::HiddenMusic>(heard);
+  if (!edits.empty() || !added.empty()) score_reader::patch_engine::apply_fixes(page, (*pages)[page], music, edits, added);
+  if (!slurs.empty()) shared::score_patch_engine::slur::apply_slurs(page, music, slurs);
+  return voiced_music(std::move(music), instrument);
+}
+
+std::optional<std::vector<shared::score_audio::ScoreNote>> ScorePages::notes_under(
+    const shared::masking_tape::MaskingTapeData& tape, std::uint32_t instrument) const {
+  const score_reader::hidden::Rectangle rect{std::min(tape.start[0], tape.end[0]), std::min(tape.start[1], tape.end[1]),
+                                             std::max(tape.start[0], tape.end[0]),
+                                             std::max(tape.start[1], tape.end[1])};
+  auto music = music_under_with_tolerance(tape.page_index, rect, instrument, 0);
+  if (auto* v = std::get_if<VoicedMusic>(&music)) return std::move(v->notes);
+  return std::nullopt;
+}
+
+std::optional<shared::audition::UnreadableBar> refused_bar(const Pages& pages, std::size_t page, std::size_t measure) {
+  namespace nt = score_reader::notation;
+  if (page >= pages.size() || measure >= pages[page].measures.size()) return std::nullopt;
+  const nt::PageNotation& reading = pages[page];
+  const nt::Measure& m = reading.measures[measure];
+  const auto* err = std::get_if<nt::Err>(&m.music);
+  if (!err || err->reason == nt::Unplayable::Empty || m.staff >= reading.staves.size()) return std::nullopt;
+  const nt::Staff& s = reading.staves[m.staff];
+  shared::audition::UnreadableBar b;
+  b.reason = shared::audition::reason_word(err->reason);
+  b.page = static_cast<std::uint32_t>(page);
+  b.staff = static_cast<std::uint32_t>(m.staff);
+  for (std::size_t i = 0; i <= measure; ++i)
+    if (reading.measures[i].staff == m.staff) ++b.bar;
+  b.x0 = m.x0;
+  b.x1 = m.x1;
+  b.top = s.top;
+  b.bottom = s.bottom;
+  b.culprit_x = m.culprit_x;
+  if (m.culprit_x) b.suspects.push_back({*m.culprit_x, (s.top + s.bottom) / 2});
+  for (const auto& p : m.left_out) b.suspects.push_back({p.first, p.second});
+  b.partly_read = m.partial.has_value();
+  return b;
+}
+
+}  // namespace shared::hidden_bars

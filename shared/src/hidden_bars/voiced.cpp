@@ -1,0 +1,121 @@
+#include "shared/src/hidden_bars/voiced.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace shared::hidden_bars {
+
+using score_reader::Frac;
+using score_reader::symbols::Ornament;
+
+namespace {
+
+Frac frac_of(std::uint32_t num, std::uint32_t den) { return Frac::make(num, den == 0 ? 1 : den); }
+Frac min_of(Frac a, Frac b) { return Frac::compare(a, b) < 0 ? a : b; }
+Frac times(Frac a, std::uint32_t k) { return Frac::nearest(std::uint64_t(a.num) * k, a.den); }
+
+std::uint8_t lowered(std::uint8_t m) { return m >= 12 ? static_cast<std::uint8_t>(m - 12) : 0; }
+
+}  // namespace
+
+std::vector<ScoreNote> realize(const ScoreNote& note, Ornament kind, bool delayed, std::uint8_t upper,
+                               std::uint8_t lower) {
+  const Frac d = frac_of(note.dur_num, note.dur_den);
+  const std::uint8_t main = note.midi;
+  std::vector<std::pair<std::uint8_t, Frac>> entries;
+  switch (kind) {
+    case Ornament::Trill: {
+      const Frac unit = Frac::compare(d, Frac{1, 16}) > 0 ? Frac{1, 32} : Frac{1, 64};
+      const std::uint64_t n = std::uint64_t(d.num) * unit.den / d.den;
+      for (std::uint64_t i = 0; i < n; ++i) entries.emplace_back(i % 2 == 0 ? main : upper, unit);
+      const Frac rest = d - times(unit, static_cast<std::uint32_t>(n));
+      const bool rest_left = rest.num != 0;
+      if (n % 2 == 1 || rest_left) {
+        if (n % 2 == 1)
+          entries.back().second += rest;
+        else
+          entries.emplace_back(main, rest);
+      } else if (n != 0) {
+        entries.pop_back();
+        entries.back().second += unit;
+      }
+      if (entries.empty()) entries.emplace_back(main, d);
+      break;
+    }
+    case Ornament::Prall:
+    case Ornament::Mordent: {
+      const std::uint8_t a = kind == Ornament::Prall ? upper : lower;
+      const Frac unit = min_of(d * Frac{1, 4}, Frac{1, 32});
+      entries = {{main, unit}, {a, unit}, {main, d - times(unit, 2)}};
+      break;
+    }
+    case Ornament::Turn:
+    case Ornament::ReverseTurn: {
+      const std::uint8_t a1 = kind == Ornament::Turn ? upper : lower;
+      const std::uint8_t a2 = kind == Ornament::Turn ? lower : upper;
+      if (delayed) {
+        const Frac e = d * Frac{1, 8};
+        entries = {{main, d * Frac{1, 2}}, {a1, e}, {main, e}, {a2, e}, {main, e}};
+      } else {
+        const Frac unit = min_of(d, Frac{1, 8}) * Frac{1, 4};
+        entries = {{a1, unit}, {main, unit}, {a2, unit}, {main, d - times(unit, 3)}};
+      }
+      break;
+    }
+  }
+  std::vector<ScoreNote> out;
+  Frac at = frac_of(note.onset_num, note.onset_den);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ScoreNote n;
+    n.onset_num = at.num;
+    n.onset_den = at.den;
+    n.dur_num = entries[i].second.num;
+    n.dur_den = entries[i].second.den;
+    n.midi = entries[i].first;
+    n.ornament = i == 0 ? 0 : 1;
+    n.slur_in = i == 0 && note.slur_in;
+    n.slur_out = i + 1 == entries.size() && note.slur_out;
+    out.push_back(n);
+    at += entries[i].second;
+  }
+  return out;
+}
+
+std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote>& played, bool keep_treble_octave) {
+  std::vector<ScoreNote> out;
+  out.reserve(played.size());
+  for (const auto& p : played) {
+    ScoreNote base;
+    const Frac onset = frac_of(p.onset.num, p.onset.den), dur = frac_of(p.dur.num, p.dur.den);
+    base.onset_num = onset.num;
+    base.onset_den = onset.den;
+    base.dur_num = dur.num;
+    base.dur_den = dur.den;
+    base.midi = p.midi;
+    base.ornament = 0;
+    base.slur_in = p.slur_in;
+    base.slur_out = p.slur_out;
+    auto orn = p.ornament;
+    if (p.clef == score_reader::symbols::Clef::G && !keep_treble_octave) {
+      base.midi = lowered(base.midi);
+      if (orn) {
+        orn->upper = lowered(orn->upper);
+        orn->lower = lowered(orn->lower);
+      }
+    }
+    if (orn) {
+      auto notes = realize(base, orn->kind, orn->delayed, orn->upper, orn->lower);
+      out.insert(out.end(), notes.begin(), notes.end());
+    } else {
+      out.push_back(base);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ScoreNote& a, const ScoreNote& b) {
+    const auto c = Frac::compare(frac_of(a.onset_num, a.onset_den), frac_of(b.onset_num, b.onset_den));
+    if (c != 0) return c < 0;
+    return a.midi < b.midi;
+  });
+  return out;
+}
+
+}  // namespace shared::hidden_bars

@@ -1,0 +1,280 @@
+#include "shared/src/score_patch_engine/passage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "score_reader/src/patch_engine/bar_fixes.hpp"
+#include "shared/src/hidden_bars/voiced.hpp"
+
+namespace shared::score_patch_engine {
+
+namespace nt = score_reader::notation;
+namespace hd = score_reader::hidden;
+namespace pe = score_reader::patch_engine;
+using score_reader::Frac;
+
+namespace {
+
+struct Run {
+  std::vector<std::pair<std::uint64_t, std::uint8_t>> held;
+  std::size_t page = 0;
+  std::uint64_t system = 0;
+  std::size_t first_bar = 0;
+  float x0 = 0, top = 0, x1 = 0, bottom = 0;
+};
+
+void add_held(Run& run, const nt::Measure& m) {
+  const nt::MeasureMusic* music = nt::reading_of(m.music);
+  if (!music && m.partial) music = &*m.partial;
+  if (!music) return;
+  for (const auto& h : music->held) run.held.emplace_back(m.staff, h.midi);
+}
+
+std::uint8_t shifted(const StaffShifts& shifts, std::size_t page, std::uint64_t staff, std::uint8_t midi) {
+  const auto it = shifts.find({page, static_cast<std::size_t>(staff)});
+  if (it == shifts.end()) return midi;
+  return static_cast<std::uint8_t>(std::clamp<int32_t>(int32_t(midi) + it->second, 0, 127));
+}
+
+}  // namespace
+
+SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, const SpanRequest& r,
+                               const StaffShifts& shifts) {
+  std::vector<Run> runs;
+  for (std::size_t k = r.first; k <= r.last && r.first <= r.last; ++k) {
+    for (const pe::BarRef& b : bars.locate(k)) {
+      if (b.page >= pages.size()) continue;
+      const nt::PageNotation& page = pages[b.page];
+      if (b.measure >= page.measures.size() || b.staff >= page.staves.size()) continue;
+      const nt::Measure& m = page.measures[b.measure];
+      const std::uint64_t system = page.staves[b.staff].system;
+      if (!runs.empty() && runs.back().page == b.page && runs.back().system == system) {
+        Run& run = runs.back();
+        run.x0 = std::min(run.x0, m.x0);
+        run.x1 = std::max(run.x1, m.x1);
+        if (run.first_bar == k) add_held(run, m);
+        continue;
+      }
+      Run run;
+      run.page = b.page;
+      run.system = system;
+      run.first_bar = k;
+      run.x0 = m.x0;
+      run.x1 = m.x1;
+      run.top = std::numeric_limits<float>::max();
+      run.bottom = std::numeric_limits<float>::lowest();
+      for (const nt::Staff& s : page.staves)
+        if (s.system == system) {
+          run.top = std::min(run.top, s.top);
+          run.bottom = std::max(run.bottom, s.bottom);
+        }
+      add_held(run, m);
+      runs.push_back(std::move(run));
+    }
+  }
+  SpanMusic out;
+  Frac offset{0, 1};
+  for (const Run& run : runs) {
+    auto heard = hd::hidden_music_with_tolerance(pages[run.page], {run.x0, run.top, run.x1, run.bottom}, r.tolerance);
+    if (const auto* why = std::get_if<nt::Unplayable>(&heard)) return *why;
+    auto& music = std::get<hd::HiddenMusic>(heard);
+    pe::apply_fixes(run.page, pages[run.page], music, r.edits, r.added);
+    slur::apply_slurs(run.page, music, r.slurs);
+    for (hd::HiddenNote n : music.notes) {
+      const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(),
+                                                      std::make_pair(n.staff, n.midi)) != run.held.end();
+      if (held) {
+        const std::uint8_t sounding = shifted(shifts, run.page, n.staff, n.midi);
+        auto it = std::find_if(out.notes.rbegin(), out.notes.rend(), [&](const hd::HiddenNote& c) {
+          return c.midi == sounding && Frac::compare(c.onset + c.dur, offset) == 0;
+        });
+        if (it != out.notes.rend()) {
+          it->dur = it->dur + n.dur;
+          continue;
+        }
+      }
+      n.onset = offset + n.onset;
+      const double at = n.onset.to_double();
+      auto point = std::find_if(out.trail.begin(), out.trail.end(), [&](const TrailPoint& t) { return t.at == at; });
+      if (point != out.trail.end()) {
+        const float count = float(point->midis.size());
+        point->head = {(point->head.first * count + n.x) / (count + 1), (point->head.second * count + n.y) / (count + 1)};
+        point->y_range = {std::min(point->y_range.first, n.y), std::max(point->y_range.second, n.y)};
+        point->midis.push_back(n.midi);
+      } else {
+        out.trail.push_back({{n.midi}, at, run.page, {n.x, n.y}, {n.y, n.y}});
+      }
+      n.midi = shifted(shifts, run.page, n.staff, n.midi);
+      n.page = run.page;
+      out.notes.push_back(std::move(n));
+    }
+    for (auto u : music.unverified) {
+      u.page = run.page;
+      out.unverified.push_back(u);
+    }
+    offset = offset + music.length;
+  }
+  if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
+  std::stable_sort(out.notes.begin(), out.notes.end(), [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
+    const auto c = Frac::compare(a.onset, b.onset);
+    return c != 0 ? c < 0 : a.midi < b.midi;
+  });
+  std::stable_sort(out.trail.begin(), out.trail.end(), [](const TrailPoint& a, const TrailPoint& b) {
+    return std::strong_order(a.at, b.at) < 0;
+  });
+  out.length = offset;
+  return out;
+}
+
+SpanResult span_music(const Pages& pages, const pe::BarIndex& bars, const SpanRequest& r) {
+  return span_music_sounding(pages, bars, r, {});
+}
+
+SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, const SpanRequest& r,
+                                 const StaffShifts& shifts) {
+  const auto runs = bars.played_runs(pages, r.first, r.last);
+  if (runs.size() == 1) return span_music_sounding(pages, bars, r, shifts);
+  SpanMusic out;
+  Frac offset{0, 1};
+  for (const auto& [first, last] : runs) {
+    SpanRequest part = r;
+    part.first = first;
+    part.last = last;
+    auto got = span_music_sounding(pages, bars, part, shifts);
+    if (const auto* why = std::get_if<nt::Unplayable>(&got)) {
+      if (*why == nt::Unplayable::Empty) continue;
+      return *why;
+    }
+    auto& music = std::get<SpanMusic>(got);
+    for (auto n : music.notes) {
+      n.onset = n.onset + offset;
+      out.notes.push_back(std::move(n));
+    }
+    for (auto t : music.trail) {
+      t.at += offset.to_double();
+      out.trail.push_back(std::move(t));
+    }
+    for (const auto& u : music.unverified)
+      if (std::find(out.unverified.begin(), out.unverified.end(), u) == out.unverified.end())
+        out.unverified.push_back(u);
+    offset = offset + music.length;
+  }
+  if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
+  out.length = offset;
+  return out;
+}
+
+namespace passage {
+
+namespace {
+
+SpanRequest request_of(const Pages& pages, const std::vector<ScorePatch>& patches, std::size_t first, std::size_t last,
+                       bool with_slurs) {
+  SpanRequest r;
+  auto fixes = page_fixes(pages, patches);
+  r.edits = std::move(fixes.pitch_edits);
+  r.added = std::move(fixes.added_notes);
+  if (with_slurs) r.slurs = slur::page_slurs(pages, patches);
+  r.first = first;
+  r.last = last;
+  // Doubtful bars are heard from what could be read of them, as the fixer plays them.
+  r.tolerance = 2;
+  return r;
+}
+
+bool at_head(const hd::HiddenNote& n, float x, float y) {
+  return std::fabs(n.x - x) < 1e-4f && std::fabs(n.y - y) < 1e-4f;
+}
+
+std::vector<hd::HiddenNote> bar_notes(const Pages& pages, const pe::BarIndex& bars, std::size_t number,
+                                      const std::vector<ScorePatch>& patches) {
+  auto r = request_of(pages, patches, number, number, false);
+  for (auto& e : r.edits) e.moved_to.reset();
+  auto got = span_music(pages, bars, r);
+  if (auto* m = std::get_if<SpanMusic>(&got)) return std::move(m->notes);
+  return {};
+}
+
+}  // namespace
+
+std::vector<shared::audition::DialKeyframe> SpanPassage::dial_frames(std::uint16_t bpm,
+                                                                     shared::note_name::NoteNameFormat format) const {
+  const double per_whole = 240.0 / std::max<std::uint16_t>(bpm, 1);
+  std::vector<shared::audition::DialKeyframe> out;
+  for (std::size_t i = 0; i < trail.size(); ++i) {
+    const DialPoint& p = trail[i];
+    shared::audition::DialKeyframe k;
+    k.t_secs = float(p.at * per_whole);
+    k.end_secs = float(i + 1 < trail.size() ? trail[i + 1].at * per_whole : length * per_whole);
+    auto midis = p.midis;
+    std::sort(midis.begin(), midis.end());
+    midis.erase(std::unique(midis.begin(), midis.end()), midis.end());
+    std::string names;
+    for (std::uint8_t m : midis) {
+      if (!names.empty()) names += " ";
+      names += shared::note_name::format_midi_pitch(m, format == shared::note_name::NoteNameFormat::Solfege, true);
+    }
+    k.names = std::move(names);
+    k.x = p.x;
+    k.y = p.y;
+    k.y_top = p.y_top;
+    k.y_bottom = p.y_bottom;
+    k.band_top = p.y_top;
+    k.band_bottom = p.y_bottom;
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+std::optional<hd::HiddenNote> head_note(const Pages& pages, const pe::BarIndex& bars, std::size_t number,
+                                        const std::vector<ScorePatch>& patches, float x, float y) {
+  for (const auto& n : bar_notes(pages, bars, number, patches))
+    if (at_head(n, x, y)) return n;
+  return std::nullopt;
+}
+
+std::variant<SpanPassage, nt::Unplayable> span_passage(const Pages& pages, const pe::BarIndex& bars, std::size_t,
+                                                       std::size_t first, std::size_t last,
+                                                       const std::vector<ScorePatch>& patches,
+                                                       std::uint32_t instrument) {
+  auto got = span_music(pages, bars, request_of(pages, patches, first, last, true));
+  if (const auto* why = std::get_if<nt::Unplayable>(&got)) return *why;
+  const auto& m = std::get<SpanMusic>(got);
+  SpanPassage p;
+  p.notes = shared::hidden_bars::voiced(m.notes, (instrument & 0xFF) != 0);
+  for (const TrailPoint& t : m.trail)
+    p.trail.push_back({t.midis, t.at, t.page, t.head.first, t.head.second, t.y_range.first, t.y_range.second});
+  p.length = m.length.to_double();
+  return p;
+}
+
+std::optional<SpanPassage> head_passage(const Pages& pages, const pe::BarIndex& bars, std::size_t number,
+                                        std::size_t page, const std::vector<ScorePatch>& patches,
+                                        std::uint32_t instrument, float x, float y) {
+  // The dial stands where the head is drawn now.
+  float dial_y = y;
+  for (const ScorePatch& p : patches)
+    if (p.page_index == page && p.head_center && std::fabs((*p.head_center)[0] - x) < 1e-4f &&
+        std::fabs((*p.head_center)[1] - y) < 1e-4f && moved_steps(p) != 0)
+      dial_y = p.glyph_origin[1];
+  for (const auto& n : bar_notes(pages, bars, number, patches)) {
+    if (!at_head(n, x, y)) continue;
+    const Frac dur = Frac::compare(n.dur, Frac{1, 4}) < 0 ? Frac{1, 4} : n.dur;
+    hd::HiddenNote one = n;
+    one.onset = {0, 1};
+    one.dur = dur;
+    one.ornament.reset();
+    one.slur_in = one.slur_out = false;
+    SpanPassage out;
+    out.notes = shared::hidden_bars::voiced({one}, (instrument & 0xFF) != 0);
+    out.trail.push_back({{n.midi}, 0, page, x, dial_y, dial_y, dial_y});
+    out.length = dur.to_double();
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace passage
+
+}  // namespace shared::score_patch_engine
