@@ -20,6 +20,8 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/model/marks.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/tools/access.hpp"
@@ -142,7 +144,11 @@ std::optional<ScorePlayback> read_score_playback(PdfViewerApp& app, std::uint64_
   if (!pages || !app.history) return std::nullopt;
   const history::HistoryConfig& c = app.history->config;
   const auto solo = voice_solo(app);
-  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, {}, instrument(app),
+  // The user's fixes of printed notes, as they are stored in the document.
+  std::vector<shared::score_patch::ScorePatch> patches;
+  if (app.annotations && app.annotations->doc)
+    for (auto& [id, p] : sidecar::from_doc(*app.annotations->doc).score_patches) patches.push_back(std::move(p));
+  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, patches, instrument(app),
                                         shared::audition::clamp_base_bpm(c.audition_bpm),
                                         shared::audition::clamp_speed(history::audition_speed(*app.history)),
                                         c.play_doubtful_bars, solo);
