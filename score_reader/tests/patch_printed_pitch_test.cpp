@@ -12,6 +12,7 @@
 #include "score_reader/src/patch_engine/bar_index.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/lilypond_support.hpp"
+#include "tests/support/midi_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -22,45 +23,9 @@ using score_reader::notation::PageNotation;
 // The pitches a standard MIDI file sounds in each 4/4 bar (from 1), each bar's sorted.
 std::map<std::size_t, std::vector<int>> sounded_by_bar(const std::vector<uint8_t>& f) {
   std::map<std::size_t, std::vector<int>> out;
-  auto be = [&](std::size_t at, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | f.at(at + std::size_t(i));
-    return v;
-  };
-  EXPECT_TRUE(f.size() > 14 && std::string(f.begin(), f.begin() + 4) == "MThd");
-  if (f.size() <= 14) return out;
-  const uint32_t per_quarter = be(12, 2);
-  std::size_t at = 8 + be(4, 4);
-  while (at + 8 <= f.size()) {
-    const std::size_t end = at + 8 + be(at + 4, 4);
-    at += 8;
-    uint64_t tick = 0;
-    uint8_t status = 0;
-    auto varlen = [&] {
-      uint32_t v = 0;
-      while (true) {
-        const uint8_t b = f.at(at++);
-        v = v << 7 | (b & 0x7F);
-        if (!(b & 0x80)) return v;
-      }
-    };
-    while (at < end) {
-      tick += varlen();
-      if (f.at(at) & 0x80) status = f.at(at++);
-      if (status == 0xFF) {
-        ++at;
-        at += varlen();
-      } else if (status == 0xF0 || status == 0xF7) {
-        at += varlen();
-      } else {
-        const uint8_t kind = status & 0xF0;
-        const std::size_t data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-        if (kind == 0x90 && f.at(at + 1) > 0) out[tick / (4 * per_quarter) + 1].push_back(f.at(at));
-        at += data;
-      }
-    }
-    at = end;
-  }
+  const auto midi = test_support::read_midi_notes(f);
+  EXPECT_GT(midi.per_quarter, 0u);
+  for (const auto& n : midi.ons) out[n.tick / (4 * midi.per_quarter) + 1].push_back(n.pitch);
   for (auto& [bar, pitches] : out) std::sort(pitches.begin(), pitches.end());
   return out;
 }

@@ -10,7 +10,9 @@
 
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/bar_fixer/session.hpp"
+#include "tests/support/midi_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -65,7 +67,7 @@ std::filesystem::path session_scratch() {
 std::vector<uint8_t> engrave_for_session(const std::string& name, const std::string& music) {
   const auto dir = session_scratch();
   std::ofstream(dir / (name + ".ly")) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
-                                      << " \\layout { } }\n";
+                                      << " \\layout { } \\midi { } }\n";
   auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
   EXPECT_EQ(r.status, 0) << r.err;
   std::ifstream f(dir / (name + ".pdf"), std::ios::binary);
@@ -360,6 +362,250 @@ TEST(FixerSession, ASlurJoinsTwoNotesOfAStaffFlipsAndIsHeardAsLegato) {
   EXPECT_FALSE(notes[1].slur_out);
 }
 
+TEST(FixerSession, TypedPitchesAndLengthsAreTriedOnThePickedNote) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto& bar1 = bar_music(e.pages, 1);
+  auto host = host_over(e);
+  bf::Session s;
+  const auto e4 = bar1.heads[1], c5 = bar1.heads[3];
+  ASSERT_TRUE(s.click(host, 0, e4.first, e4.second));
+  EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 4}));
+  EXPECT_EQ(s.key(), std::optional<nt::Key>(nt::Key{})) << "C major";
+  EXPECT_FALSE(s.set_pitch(host, "H9"));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kWritePitch));
+  ASSERT_TRUE(s.set_pitch(host, "F#4"));
+  ASSERT_TRUE(s.in_hand);
+  EXPECT_EQ(eng::moved_steps(*s.in_hand), 1);
+  EXPECT_EQ(s.in_hand->pitch_offset_semitones, 2);
+  ASSERT_EQ(s.in_hand_others.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<sp::Sharp>(s.in_hand_others[0].glyph_type));
+  EXPECT_EQ(s.note_midi(host), std::optional<uint8_t>(66));
+
+  // The last quarter of the full bar made a half runs past the barline; an eighth does not.
+  ASSERT_TRUE(s.click(host, 0, c5.first, c5.second));
+  ASSERT_TRUE(s.set_length(host, 1, 2));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kPastBarline));
+  ASSERT_TRUE(s.set_length(host, 1, 8));
+  EXPECT_FALSE(s.message);
+  EXPECT_FALSE(s.back_to_print);
+  ASSERT_TRUE(s.set_length(host, 1, 4));
+  EXPECT_TRUE(s.back_to_print) << "its own length";
+  EXPECT_FALSE(s.set_length(host, 0, 1));
+  ASSERT_TRUE(s.set_length(host, 1, 8));
+  ASSERT_TRUE(s.apply(host));
+  ASSERT_EQ(host.stored.size(), 3u) << "the moved E with its sign, and the length";
+  EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 8}));
+}
+
+// (whole notes from the start, MIDI number) of every note, sorted.
+std::vector<std::pair<double, int>> onsets_of(const std::vector<shared::score_audio::ScoreNote>& notes) {
+  std::vector<std::pair<double, int>> out;
+  for (const auto& n : notes) out.emplace_back(double(n.onset_num) / std::max(n.onset_den, 1u), n.midi);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(FixerSession, AFixedWrongScoreSoundsAndReadsAsTheRightOneLilyPondEngraves) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto wrong_pdf = engrave_for_session("wrong", "{ \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'2 r2 | g'2 g'2 }");
+  engrave_for_session("right", "{ \\clef treble \\time 4/4 c'4 f'4 a'4 c''4 | d'2 e'2 | g'1 }");
+  std::ifstream midi_file(session_scratch() / "right.midi", std::ios::binary);
+  const auto right_midi = test_support::read_midi_notes(
+      {std::istreambuf_iterator<char>(midi_file), std::istreambuf_iterator<char>()});
+  ASSERT_GT(right_midi.per_quarter, 0u);
+  std::vector<std::pair<double, int>> truth;
+  for (const auto& n : right_midi.ons) truth.emplace_back(double(n.tick) / (4.0 * right_midi.per_quarter), n.pitch);
+  std::sort(truth.begin(), truth.end());
+
+  Engraved e{wrong_pdf, bf::ScorePages::read_with(wrong_pdf, {}, {})};
+  auto host = host_over(e);
+  bf::Session s;
+  s.history_on = true;
+  const auto& bar1 = bar_music(e.pages, 1);
+  const auto& bar2 = bar_music(e.pages, 2);
+  const auto& bar3 = bar_music(e.pages, 3);
+  ASSERT_EQ(bar1.heads.size(), 4u);
+  ASSERT_EQ(bar3.heads.size(), 2u);
+
+  // Bar 1: a sharp on the E and the G one step up, kept together and applied in one write.
+  ASSERT_TRUE(s.click(host, 0, bar1.heads[1].first, bar1.heads[1].second));
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  s.note_edits();
+  ASSERT_TRUE(s.click(host, 0, bar1.heads[2].first, bar1.heads[2].second));
+  s.step(host, 1);
+  s.note_edits();
+  ASSERT_TRUE(s.apply(host));
+  EXPECT_EQ(host.writes.size(), 1u);
+
+  // Bar 2: a half-note E in place of the rest.
+  ASSERT_TRUE(s.target_bar_on(host, 0, 0, 2));
+  const auto& m2 = (*e.pages.pages)[0].measures[s.target->measure];
+  s.pick_length(2, false);
+  const auto d = bar2.heads[0];
+  const float e4_y = bar1.heads[1].second;
+  s.add_at(host, *s.target, d.first + 0.5f * (m2.x1 - d.first), e4_y);
+  ASSERT_TRUE(s.in_hand) << s.message.value_or("");
+  s.note_edits();
+  ASSERT_TRUE(s.apply(host));
+  s.pick_length(2, false);
+
+  // Bar 3: a slur over the two Gs, which the right source engraves as a tie.
+  s.pick_slur();
+  ASSERT_TRUE(s.click(host, 0, bar3.heads[0].first, bar3.heads[0].second));
+  ASSERT_TRUE(s.click(host, 0, bar3.heads[1].first, bar3.heads[1].second)) << s.message.value_or("");
+  ASSERT_TRUE(s.apply(host));
+
+  // What it plays.
+  const auto bars = score_reader::patch_engine::BarIndex::of(*e.pages.pages);
+  auto played = eng::passage::span_passage(*e.pages.pages, bars, 1, 1, 3, host.stored, 1);
+  ASSERT_TRUE(std::holds_alternative<eng::passage::SpanPassage>(played));
+  EXPECT_EQ(onsets_of(std::get<eng::passage::SpanPassage>(played).notes), truth);
+
+  // The patches burnt into the PDF, the fixed reading carried inside it.
+  auto carried = score_reader::pdf::carry_reading(wrong_pdf, *e.pages.pages);
+  ASSERT_TRUE(carried) << carried.error();
+  auto out = eng::flatten_patches(*carried, host.stored);
+  ASSERT_TRUE(out) << out.error();
+  auto score = score_reader::pdf::ScorePdf::load(*out);
+  ASSERT_TRUE(score);
+  auto inside = score_reader::pdf::embedded_reading(*score);
+  ASSERT_TRUE(inside);
+  std::vector<int> read_back;
+  for (std::size_t n = 1; n <= 2; ++n) {
+    const auto at = bars.locate(n).at(0);
+    const auto* r = nt::reading_of(inside->at(at.page).measures.at(at.measure).music);
+    ASSERT_TRUE(r);
+    for (const auto& note : r->notes) read_back.push_back(note.midi);
+  }
+  EXPECT_EQ(read_back, (std::vector<int>{60, 65, 69, 72, 62, 64}));
+
+  // Walking back over the last apply undoes it in the document; forward redoes it.
+  host.document_has_steps = true;
+  s.walk_history(host, true);
+  s.walk_history(host, false);
+  EXPECT_EQ(host.steps_asked, (std::vector<bool>{true, false}));
+}
+
+TEST(FixerSession, PlayingTheSameNoteAgainStepsThroughTheMelody) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto c4 = bar_music(e.pages, 1).heads[0];
+  auto host = host_over(e);
+  bf::Session s;
+  ASSERT_TRUE(s.click(host, 0, c4.first, c4.second));
+  std::vector<int> heard;
+  for (int i = 0; i < 6; ++i) {
+    const auto p = s.play_note(host);
+    ASSERT_TRUE(p) << i;
+    ASSERT_EQ(p->passage.notes.size(), 1u);
+    heard.push_back(p->passage.notes[0].midi);
+    EXPECT_FALSE(p->moved_page);
+  }
+  EXPECT_EQ(heard, (std::vector<int>{60, 64, 67, 72, 62, 65})) << "on into bar 2";
+  EXPECT_EQ(s.target->number, 2u);
+  // A sharp tried on the note is heard with it.
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  const auto sharp = s.play_note(host);
+  ASSERT_TRUE(sharp);
+  EXPECT_EQ(sharp->passage.notes[0].midi, 66);
+  EXPECT_EQ(sharp->passage.notes[0].dur_den, 4u);
+}
+
+TEST(FixerSession, BarsOpenByTheirOrdinalAndContextBarsAreNeverEdited) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  auto host = host_over(e);
+  bf::Session s;
+  struct Row {
+    std::size_t nth;
+    std::optional<std::size_t> number;
+  };
+  for (const Row& r : {Row{0, 1}, Row{1, 1}, Row{3, 3}, Row{4, std::nullopt}}) {
+    s.target.reset();
+    EXPECT_EQ(s.target_bar_on(host, 0, 0, r.nth), r.number.has_value()) << r.nth;
+    if (r.number) {
+      EXPECT_EQ(s.target->number, *r.number) << r.nth;
+    }
+  }
+  EXPECT_FALSE(s.target_bar_on(host, 0, 5, 1)) << "a staff the page lacks";
+  EXPECT_FALSE(s.target_bar_on(host, 3, 0, 1)) << "a page the score lacks";
+
+  // The context range stops at the score's ends.
+  s.target_bar_on(host, 0, 0, 1);
+  s.context_before = s.context_after = true;
+  EXPECT_EQ(s.context_range(), (std::pair<std::size_t, std::size_t>{1, 2}));
+  s.target_bar_on(host, 0, 0, 3);
+  EXPECT_EQ(s.context_range(), (std::pair<std::size_t, std::size_t>{2, 3}));
+
+  // With bar 2 in context before bar 3, a click on it is ignored; a sharp tried in bar 3 stays.
+  const auto& bar2 = bar_music(e.pages, 2);
+  const auto& bar3 = bar_music(e.pages, 3);
+  ASSERT_TRUE(s.click(host, 0, bar3.heads[0].first, bar3.heads[0].second));
+  s.choose(host, eng::fix::Accidental{sp::Sharp{}});
+  ASSERT_TRUE(s.in_hand);
+  EXPECT_FALSE(s.click(host, 0, bar2.heads[0].first, bar2.heads[0].second));
+  EXPECT_TRUE(s.in_hand);
+  EXPECT_EQ(s.target->number, 3u);
+
+  // Read-only: applying keeps the try and says why.
+  s.read_only = true;
+  EXPECT_FALSE(s.apply(host));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kReadOnly));
+  EXPECT_TRUE(s.in_hand);
+  EXPECT_TRUE(host.writes.empty());
+  s.read_only = false;
+
+  // Shown as printed: a click on the bar says so and changes nothing; a click elsewhere leaves
+  // the printed view.
+  s.set_original(true);
+  EXPECT_FALSE(s.click(host, 0, bar3.heads[0].first, bar3.heads[0].second));
+  EXPECT_EQ(s.message, std::optional<std::string>(bf::kAsPrinted));
+  EXPECT_TRUE(s.original);
+  EXPECT_TRUE(s.in_hand);
+  s.context_before = s.context_after = false;
+  const auto& bar1 = bar_music(e.pages, 1);
+  EXPECT_TRUE(s.click(host, 0, bar1.heads[0].first, bar1.heads[0].second));
+  EXPECT_FALSE(s.original);
+  EXPECT_EQ(s.target->number, 1u);
+  EXPECT_TRUE(s.kept.empty()) << "a pick in another bar drops the tries";
+}
+
+TEST(FixerSession, DraggingAHeadMovesItByWholeSteps) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto& e = engraved_score();
+  const auto& bar1 = bar_music(e.pages, 1);
+  const auto g4 = bar1.heads[2];
+  const auto& staff = (*e.pages.pages)[0].staves[0];
+  const float ss = (staff.bottom - staff.top) / 4;
+  auto host = host_over(e);
+  bf::Session s;
+  s.drag_start(host, 0, g4.first, g4.second);
+  ASSERT_TRUE(s.drag.active);
+  s.drag_to(host, g4.second - 0.2f * ss);
+  EXPECT_FALSE(s.in_hand) << "less than a quarter space: no step";
+  s.drag_to(host, g4.second - 1.0f * ss);
+  ASSERT_TRUE(s.in_hand);
+  EXPECT_EQ(eng::moved_steps(*s.in_hand), 2);
+  EXPECT_EQ(s.in_hand->pitch_offset_semitones, 4) << "G up two steps is B";
+  s.drag_to(host, g4.second + 0.5f * ss);
+  EXPECT_EQ(eng::moved_steps(*s.in_hand), -1);
+  // A drag started on an added draft moves the draft.
+  s.click(host, 0, 0.0f, 0.0f);
+  s.pick_length(4, false);
+  ASSERT_TRUE(s.target_bar_on(host, 0, 0, 3));
+  const auto& m3 = (*e.pages.pages)[0].measures[s.target->measure];
+  const auto w = bar_music(e.pages, 3).heads[0];
+  s.add_at(host, *s.target, w.first + 0.6f * (m3.x1 - w.first), w.second);
+  ASSERT_EQ(s.drafts.size(), 1u);
+  const auto box = s.in_hand->bounding_box;
+  const int32_t before = s.drafts[0].step;
+  s.drag_start(host, 0, box.x + box.width / 2, box.y + box.height / 2);
+  ASSERT_TRUE(s.drag.active);
+  s.drag_to(host, box.y + box.height / 2 - ss);
+  EXPECT_EQ(s.drafts[0].step, before - 2);
+}
+
 TEST(FixerSession, AWalkWithNothingToWalkFallsThroughToTheDocument) {
   RecordingHost host;
   bf::Session s;
@@ -517,6 +763,52 @@ TEST(FixerReview, StepsThroughBarsInDoubtAndConfirmsTheSameIssueTogether) {
   EXPECT_EQ(host.confirmations.bars.count("ann|abc|0|0|3|0.1.0"), 1u);
 }
 
+TEST(FixerReview, HeardNotesOfRefusedBarsAreConfirmedOneByOneOrWithTheirBar) {
+  RecordingHost host;
+  host.reading = refused_pages();
+  auto pages = std::make_shared<bf::Pages>(*host.reading->pages);
+  nt::LeftOutNote heard;
+  heard.midi = 67;
+  heard.head = {0.12f, 0.23f};
+  heard.onset = {1, 4};
+  heard.dur = {1, 4};
+  (*pages)[0].measures[0].left_out = {heard.head};
+  (*pages)[0].measures[0].left_out_notes = {heard};
+  host.reading->pages = pages;
+  const auto& p = *host.reading->pages;
+
+  EXPECT_EQ(bf::confirmed_note_key(p, "ann", "abc", 0, 0, 0.5f, 0.25f),
+            std::optional<std::string>("ann|abc|0|0|1|0.1.0|0.5000|0.2500"));
+  bf::Word none;
+  EXPECT_TRUE(bf::left_out_notes_heard(p, none, "abc").empty()) << "nothing confirmed: nothing heard";
+  EXPECT_EQ(bf::left_out_patches(p, none, "abc", true).size(), 1u);
+  bf::Word bar_confirmed;
+  bar_confirmed.bars = {"|abc|0|0|1|0.1.0"};
+  const auto from_bar = bf::left_out_notes_heard(p, bar_confirmed, "abc");
+  ASSERT_EQ(from_bar.size(), 1u);
+  EXPECT_EQ(std::get<sp::InsertNote>(from_bar[0].operation).midi, 67);
+  EXPECT_EQ(from_bar[0].bar_number, 1u);
+  EXPECT_EQ(bf::confirmed_bars_on(p, bar_confirmed, "abc", 0), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+
+  // The left-out head picked in bar 1: in doubt, then confirmed by its own key.
+  bf::Session s;
+  s.refresh_read(host);
+  s.target = bf::BarRef{0, 0, 0, 1};
+  s.pick.kind = 0;
+  s.pick.is_head = true;
+  s.pick.head = {0.1205f, 0.2305f};
+  const auto doubt = s.note_doubt(host);
+  EXPECT_EQ(doubt.kind, bf::Session::DoubtKind::Doubtful);
+  EXPECT_EQ(doubt.midi, 67);
+  EXPECT_EQ(s.note_midi(host), std::optional<uint8_t>(67)) << "the selected heard note sounds";
+  s.set_note_confirmed(host, true);
+  EXPECT_EQ(host.confirmations.notes, (std::set<std::string>{"|abc|0|0|1|0.1.0|0.1200|0.2300"}));
+  EXPECT_EQ(s.note_doubt(host).kind, bf::Session::DoubtKind::Confirmed);
+  EXPECT_EQ(bf::left_out_notes_heard(p, host.confirmations, "abc").size(), 1u);
+  s.pick.head = {0.3f, 0.2f};
+  EXPECT_EQ(s.note_doubt(host).kind, bf::Session::DoubtKind::Nothing) << "not a heard head";
+}
+
 TEST(FixerReview, LabelsAndKeys) {
   EXPECT_EQ(bf::same_issue_label(3), "Also the 3 other bars with this issue");
   EXPECT_EQ(bf::confirmed_too_words({{4, 1}, {7, 1}, {9, 0}}), "Also marked correct: bars 4, 7, 9 (pages 1, 2)");
@@ -532,6 +824,44 @@ TEST(FixerReview, LabelsAndKeys) {
   EXPECT_EQ(bf::confirmed_key(pages, "", "h", 0, 2), std::optional<std::string>("|h|0|0|3|0.1.0"));
   EXPECT_FALSE(bf::confirmed_key(pages, "", "", 0, 2));
   EXPECT_FALSE(bf::confirmed_key(pages, "", "h", 0, 4));
+}
+
+}  // namespace
+
+namespace {
+
+namespace dial = shared::bar_fixer::length_dial;
+
+TEST(LengthDial, SectorsCentreRimAndPlaces) {
+  struct Row {
+    const char* what;
+    float dx, dy;
+    std::optional<dial::DialPick> want;
+  };
+  const float r = 44;
+  const Row rows[] = {
+      {"straight above", 0, -30, std::uint8_t(0)},
+      {"up and right at 45 degrees", 20, -20, std::uint8_t(1)},
+      {"straight right", 30, 0, std::uint8_t(2)},
+      {"straight below", 0, 30, std::uint8_t(3)},
+      {"down and left", -20, 20, std::uint8_t(4)},
+      {"up and left", -20, -20, std::uint8_t(5)},
+      {"on the rim", 0, -44, std::uint8_t(0)},
+      {"just outside", 0, -44.01f, std::nullopt},
+      {"at 0.38 of the radius: a sector", 0, -0.38f * 44, std::uint8_t(0)},
+      {"inside it: the centre", 0, -0.37f * 44, dial::Centre{}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(dial::pick(row.dx, row.dy, r), row.want) << row.what;
+
+  EXPECT_EQ(dial::chosen(std::uint8_t(2), std::nullopt, false), std::optional<Frac>(Frac{1, 4}));
+  EXPECT_EQ(dial::chosen(dial::Centre{}, std::uint8_t(3), false), std::optional<Frac>(Frac{3, 16}));
+  EXPECT_EQ(dial::chosen(dial::Centre{}, std::uint8_t(3), true), std::optional<Frac>(Frac{1, 8}));
+  EXPECT_FALSE(dial::chosen(dial::Centre{}, std::nullopt, false));
+
+  EXPECT_EQ(dial::place_of({3, 64}), (std::optional<std::pair<std::uint8_t, bool>>{{5, true}}));
+  EXPECT_EQ(dial::place_of({1, 2}), (std::optional<std::pair<std::uint8_t, bool>>{{1, false}}));
+  EXPECT_FALSE(dial::place_of({3, 128}));
+  EXPECT_FALSE(dial::place_of({1, 64}));
 }
 
 }  // namespace

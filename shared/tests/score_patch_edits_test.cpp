@@ -1,12 +1,20 @@
 // Edits of printed notes as patches, the erasure of a whole note, and added notes and rests.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/score_patch_engine/passage.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
+#include "tests/support/midi_notes.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -496,6 +504,58 @@ TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
   r.first = 3;
   r.last = 4;
   EXPECT_TRUE(std::holds_alternative<score_reader::notation::Unplayable>(eng::span_music(pages, bars, r)));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> bytes_at(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Four bars with a repeat over bars 1-2 and first and second endings on bars 2 and 3, engraved and
+// played by MuseScore 3: the music in played order has MuseScore's own MIDI pitches and onsets.
+TEST(PlayedMusic, RepeatsAndEndingsSoundAsMuseScorePlaysThem) {
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto dir = std::filesystem::temp_directory_path() / ("tessaline-played-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string source = std::string(TESSALINE_SOURCE_DIR) + "/shared/tests/fixtures/repeat-volta.musicxml";
+  test_support::ToolOptions options;
+  options.env = {"QT_QPA_PLATFORM=offscreen"};
+  for (const char* out : {"rep.pdf", "rep.mid"}) {
+    auto r = test_support::run_tool({"mscore3", "-o", (dir / out).string(), source}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  const auto midi = test_support::read_midi_notes(bytes_at(dir / "rep.mid"));
+  ASSERT_GT(midi.per_quarter, 0u);
+  std::vector<std::pair<double, int>> truth;
+  for (const auto& n : midi.ons) truth.emplace_back(double(n.tick) / (4.0 * midi.per_quarter), n.pitch);
+  std::sort(truth.begin(), truth.end());
+  ASSERT_EQ(truth.size(), 7u);
+
+  const auto pdf = bytes_at(dir / "rep.pdf");
+  auto score = score_reader::pdf::ScorePdf::load(pdf);
+  ASSERT_TRUE(score) << score.error();
+  const auto pages = score_reader::page_reading::read_score(*score);
+  const auto bars = score_reader::patch_engine::BarIndex::of(pages);
+  ASSERT_EQ(bars.count, 4u);
+  eng::SpanRequest r;
+  r.first = 1;
+  r.last = 4;
+  auto got = eng::played_music_sounding(pages, bars, r, {});
+  ASSERT_TRUE(std::holds_alternative<eng::SpanMusic>(got));
+  const auto& m = std::get<eng::SpanMusic>(got);
+  std::vector<std::pair<double, int>> ours;
+  for (const auto& n : m.notes) ours.emplace_back(n.onset.to_double(), n.midi);
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ(ours, truth);
+  EXPECT_EQ(m.length, (Frac{5, 1}));
+  // In page order the bars sound once each.
+  auto once = eng::span_music(pages, bars, r);
+  ASSERT_TRUE(std::holds_alternative<eng::SpanMusic>(once));
+  EXPECT_EQ(std::get<eng::SpanMusic>(once).notes.size(), 5u);
 }
 
 }  // namespace

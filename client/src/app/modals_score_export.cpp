@@ -12,6 +12,7 @@
 #include "client/src/app/documents_session.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/score_pages.hpp"
+#include "shared/src/bar_fixer/session.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -140,6 +141,12 @@ void open_musicxml_dialog(PdfViewerApp& app) {
     const sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
     std::vector<shared::score_patch::ScorePatch> patches;
     for (const auto& [id, p] : marks.score_patches) patches.push_back(p);
+    // So do the notes the reader left out of refused bars that the user confirmed were heard.
+    shared::bar_fixer::Word word;
+    word.bars = keys;
+    word.notes = history::audition_confirmed_notes(*app.history);
+    const auto heard = shared::bar_fixer::left_out_notes_heard(*reading->pages, word, reading->fingerprint->hash);
+    patches.insert(patches.end(), heard.begin(), heard.end());
     auto fixes = shared::score_patch_engine::page_fixes(*reading->pages, patches);
     reading->edits.pitch_edits = std::move(fixes.pitch_edits);
     reading->edits.added_notes = std::move(fixes.added_notes);

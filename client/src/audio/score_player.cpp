@@ -53,8 +53,9 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
   const std::uint64_t w1 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 0.5), 1);
   const std::uint64_t w8 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 8.0), 1);
   const auto e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(end_secs), 0.0)));
+  std::vector<float> w = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1);
+  // The later windows go on with each note's partials where the one before left them.
   shared::score_audio::RenderCarry carry;
-  std::vector<float> w = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1, carry);
   pad_to(w, w1, t, e);
   std::uint64_t last = w.size();
   {

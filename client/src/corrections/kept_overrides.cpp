@@ -1,5 +1,4 @@
 #include "client/src/corrections/kept_overrides.hpp"
-#include "client/src/corrections/score_pages.hpp"
 
 #include <span>
 
@@ -29,11 +28,6 @@ std::vector<pdf::SystemOverride> system_overrides_for(const KeptOverrides& kept,
   if (it == kept.systems.end()) return out;
   for (const auto& s : it->second) out.push_back(pdf::SystemOverride{s.edit, s.page});
   return out;
-}
-
-ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept) {
-  const std::string key = score_key(pdf_bytes);
-  return ScorePages::read_with(pdf_bytes, glyph_overrides_for(kept, key), system_overrides_for(kept, key));
 }
 
 }  // namespace client::corrections

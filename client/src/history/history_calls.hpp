@@ -71,6 +71,8 @@ bool audition_verdict_picture(const HistoryManager& history);
 void set_audition_verdict_picture(HistoryManager& history, bool shown);
 // The bars the user confirmed in the bar fixer, by key.
 std::set<std::string>& audition_confirmed_bars(HistoryManager& history);
+// The notes the reader left out of refused bars that the user confirmed were heard, by key.
+std::set<std::string>& audition_confirmed_notes(HistoryManager& history);
 // The overrides kept for each score, by the score's key.
 const std::map<std::string, std::string>& score_overrides(const HistoryManager& history);
 // The format the score export used last.

@@ -248,6 +248,10 @@ std::set<std::string>& audition_confirmed_bars(HistoryManager& history) {
   return history.config.audition_confirmed_bars;
 }
 
+std::set<std::string>& audition_confirmed_notes(HistoryManager& history) {
+  return history.config.audition_confirmed_notes;
+}
+
 const std::map<std::string, std::string>& score_overrides(const HistoryManager& history) {
   return history.config.score_overrides;
 }

@@ -20,6 +20,10 @@ namespace shared::bar_fixer {
 std::optional<std::string> confirmed_key(const std::vector<score_reader::notation::PageNotation>& pages,
                                          std::string_view owner, std::string_view hash, std::size_t page,
                                          std::size_t measure);
+// The key of a heard note of a confirmed bar: the bar's key, "|", x and y with four decimals.
+std::optional<std::string> confirmed_note_key(const std::vector<score_reader::notation::PageNotation>& pages,
+                                              std::string_view owner, std::string_view hash, std::size_t page,
+                                              std::size_t measure, float x, float y);
 // "Also the 1 other bar with this issue", "Also the 3 other bars with this issue".
 std::string same_issue_label(std::size_t count);
 // The name of a length of n/d whole notes: "1", "1/4", "1/8 dotted", "1/4 double dotted",

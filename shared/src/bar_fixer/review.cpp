@@ -73,6 +73,52 @@ std::optional<std::string> confirmed_key(const Pages& pages, std::string_view ow
   return fmt::format("{}|{}|{}|{}|{}|0.1.0", owner, hash, page, staff, position);
 }
 
+std::optional<std::string> confirmed_note_key(const Pages& pages, std::string_view owner, std::string_view hash,
+                                              std::size_t page, std::size_t measure, float x, float y) {
+  auto key = confirmed_key(pages, owner, hash, page, measure);
+  if (!key) return key;
+  return fmt::format("{}|{:.4f}|{:.4f}", *key, x, y);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> confirmed_bars_on(const Pages& pages, const Word& word,
+                                                                   std::string_view hash, std::size_t page) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (page >= pages.size()) return out;
+  for (std::size_t m = 0; m < pages[page].measures.size(); ++m) {
+    const auto bar = shared::hidden_bars::refused_bar(pages, page, m);
+    if (!bar) continue;
+    const auto key = confirmed_key(pages, word.user.value_or(""), hash, page, m);
+    if (key && word.bars.count(*key)) out.emplace_back(bar->staff, bar->bar);
+  }
+  return out;
+}
+
+std::vector<ScorePatch> left_out_patches(const Pages& pages, const Word& word, std::string_view hash, bool all) {
+  std::vector<ScorePatch> out;
+  const auto numbers = score_reader::patch_engine::BarIndex::of(pages);
+  const std::string owner = word.user.value_or("");
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (std::size_t m = 0; m < pages[p].measures.size(); ++m) {
+      const nt::Measure& measure = pages[p].measures[m];
+      if (measure.left_out_notes.empty() || !shared::hidden_bars::refused_bar(pages, p, m)) continue;
+      const auto key = confirmed_key(pages, owner, hash, p, m);
+      const bool confirmed = all || (key && word.bars.count(*key));
+      const std::size_t bar = numbers.number_of(p, m).value_or(0);
+      const float top = measure.staff < pages[p].staves.size() ? pages[p].staves[measure.staff].top : 0.0f;
+      for (const auto& note : measure.left_out_notes) {
+        const auto note_key = confirmed_note_key(pages, owner, hash, p, m, note.head.first, note.head.second);
+        if (!confirmed && !(note_key && word.notes.count(*note_key))) continue;
+        if (auto patch = shared::score_patch_engine::left_out_patch(p, m, bar, note, top)) out.push_back(std::move(*patch));
+      }
+    }
+  return out;
+}
+
+std::vector<ScorePatch> left_out_notes_heard(const Pages& pages, const Word& word, std::string_view hash) {
+  if (word.bars.empty() && word.notes.empty()) return {};
+  return left_out_patches(pages, word, hash, false);
+}
+
 std::string same_issue_label(std::size_t count) {
   if (count == 1) return "Also the 1 other bar with this issue";
   return fmt::format("Also the {} other bars with this issue", count);
@@ -284,6 +330,93 @@ std::optional<std::string> Session::compare_label(FixerHost& host) const {
     return std::nullopt;
   }
   return std::string("Your changes");
+}
+
+std::pair<std::vector<std::size_t>, std::size_t> Session::bars_in_doubt_on(
+    FixerHost& host, const std::optional<std::set<std::size_t>>& pages) {
+  std::pair<std::vector<std::size_t>, std::size_t> out{{}, 0};
+  if (!refresh_read(host)) return out;
+  const Word word = host.word();
+  const std::string hash = hash_of(host);
+  const auto on = [&](std::size_t page) { return !pages || pages->count(page) > 0; };
+  for (std::size_t n = 1; n <= read.bars.count; ++n) {
+    const auto where = read.bars.locate(n);
+    if (std::any_of(where.begin(), where.end(), [&](const BarRef& b) { return on(b.page); })) ++out.second;
+    for (const Refusal& r : refusals_of(read, word, hash, n))
+      if (!r.confirmed) {
+        if (on(r.bar.page) && something_sounds_in(host, n)) out.first.push_back(n);
+        break;
+      }
+  }
+  return out;
+}
+
+std::optional<BarRef> Session::first_problem_on(FixerHost& host, const std::optional<std::set<std::size_t>>& pages) {
+  if (!refresh_read(host)) return std::nullopt;
+  const Word word = host.word();
+  const std::string hash = hash_of(host);
+  for (std::size_t n = 1; n <= read.bars.count; ++n)
+    for (const Refusal& r : refusals_of(read, word, hash, n))
+      if (!r.confirmed) {
+        if ((pages && !pages->count(r.bar.page)) || !something_sounds_in(host, n)) break;
+        page_view(host, r.bar.page);
+        target = r.bar;
+        return r.bar;
+      }
+  return std::nullopt;
+}
+
+std::optional<Session::LeftOut> Session::selected_left_out() const {
+  if (!target || !read.pages || pick.kind == 2 || !pick.is_head) return std::nullopt;
+  if (target->page >= read.pages->size() || target->measure >= (*read.pages)[target->page].measures.size())
+    return std::nullopt;
+  const nt::Measure& m = (*read.pages)[target->page].measures[target->measure];
+  const auto near = [&](std::pair<float, float> p) {
+    return std::fabs(p.first - pick.head[0]) <= 0.001f && std::fabs(p.second - pick.head[1]) <= 0.001f;
+  };
+  if (std::none_of(m.left_out.begin(), m.left_out.end(), near)) return std::nullopt;
+  LeftOut out{target->page, target->measure, std::nullopt};
+  for (const auto& n : m.left_out_notes)
+    if (near(n.head)) {
+      out.note = n;
+      break;
+    }
+  return out;
+}
+
+Session::NoteDoubt Session::note_doubt(FixerHost& host) const {
+  const auto left = selected_left_out();
+  if (!host.score() || !left) return {};
+  const auto bar = shared::hidden_bars::refused_bar(*read.pages, left->page, left->measure);
+  if (!left->note || !bar) return {DoubtKind::Clear, 0};
+  const Word word = host.word();
+  const std::string hash = hash_of(host);
+  const std::string owner = word.user.value_or("");
+  const auto key = confirmed_key(*read.pages, owner, hash, left->page, left->measure);
+  if (key && word.bars.count(*key)) return {};
+  const auto note_key =
+      confirmed_note_key(*read.pages, owner, hash, left->page, left->measure, left->note->head.first, left->note->head.second);
+  if (!note_key || !word.notes.count(*note_key)) return {DoubtKind::Doubtful, left->note->midi};
+  return {DoubtKind::Confirmed, 0};
+}
+
+void Session::set_note_confirmed(FixerHost& host, bool on) {
+  const auto left = selected_left_out();
+  if (!left || !left->note || !shared::hidden_bars::refused_bar(*read.pages, left->page, left->measure)) return;
+  const Word word = host.word();
+  const auto key = confirmed_note_key(*read.pages, word.user.value_or(""), hash_of(host), left->page, left->measure,
+                                      left->note->head.first, left->note->head.second);
+  if (key) host.set_word(true, {*key}, on);
+}
+
+std::optional<ScorePatch> Session::selected_left_out_patch(FixerHost&) const {
+  const auto left = selected_left_out();
+  if (!left || !left->note || !target || !shared::hidden_bars::refused_bar(*read.pages, left->page, left->measure))
+    return std::nullopt;
+  const auto& page = (*read.pages)[left->page];
+  const auto& m = page.measures[left->measure];
+  const float top = m.staff < page.staves.size() ? page.staves[m.staff].top : 0.0f;
+  return shared::score_patch_engine::left_out_patch(left->page, left->measure, target->number, *left->note, top);
 }
 
 void Session::set_original(bool on) {

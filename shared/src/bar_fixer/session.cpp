@@ -10,6 +10,7 @@
 #include "score_reader/src/patch_engine/note_parts.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/primitives.hpp"
+#include "shared/src/note_name/note_name.hpp"
 
 namespace shared::bar_fixer {
 
@@ -171,6 +172,7 @@ void Session::walk_history(FixerHost& host, bool back) {
     picked_dotted = s.tried.picked_dotted;
     slur = s.tried.slur;
     back_to_print = s.tried.back_to_print;
+    played.reset();
     flag = s.document;
   } else {
     if (!host.document_step(back)) return;
@@ -202,13 +204,16 @@ std::shared_ptr<const Pages> Session::refresh_read(FixerHost& host) {
   const auto score = host.score();
   if (!score || !score->pages) return nullptr;
   if (read.pages == score->pages) return read.pages;
+  // The scan status as the fingerprint of the reading knows it, without loading the PDF again:
+  // the PDF is loaded once per reading, by the first page view that needs it.
   scan_status = 255;
   read.pdf.reset();
-  if (const auto bytes = host.pdf()) {
-    if (auto loaded = score_reader::pdf::ScorePdf::load(std::span<const std::uint8_t>(*bytes))) {
-      scan_status = static_cast<std::uint8_t>(pe::scan_status(*loaded, *score->pages));
-      read.pdf = std::make_shared<const score_reader::pdf::ScorePdf>(std::move(*loaded));
-    }
+  const auto& f = score->fingerprint;
+  if (f && f->page_count > 0) {
+    const bool staves = std::any_of(score->pages->begin(), score->pages->end(),
+                                    [](const nt::PageNotation& p) { return !p.staves.empty(); });
+    const auto status = staves ? pe::ScanStatus::Read : f->scanned ? pe::ScanStatus::Scanned : pe::ScanStatus::NoMusic;
+    scan_status = static_cast<std::uint8_t>(status);
   }
   read.bars = pe::BarIndex::of(*score->pages);
   read.views.clear();
@@ -289,6 +294,7 @@ void Session::forget_session() {
   also_same_issue.reset();
   history = History{};
   sound_request.reset();
+  played.reset();
 }
 
 void Session::rebuild_drafts() {
@@ -402,6 +408,7 @@ void Session::pick_hit(FixerHost& host, const Pick& h) {
     kept.push_back({*in_hand, in_hand_others, back_to_print});
   }
   drafts.clear();
+  played.reset();
   target = bar_of(h);
   pick = h;
   slur = slur_step::Off{};
@@ -690,6 +697,7 @@ bool Session::apply(FixerHost& host) {
     return false;
   }
   drag.active = false;
+  if (in_hand && std::holds_alternative<sp::ReplaceNotehead>(in_hand->operation)) set_note_confirmed(host, true);
   std::vector<KeptTry> tries = std::move(kept);
   kept.clear();
   if (in_hand) tries.push_back({*in_hand, in_hand_others, back_to_print});
@@ -712,6 +720,7 @@ bool Session::apply(FixerHost& host) {
   }
   write(host, ids, out);
   message.reset();
+  played.reset();
   history.back.clear();
   history.forward.clear();
   history.current = tried();
@@ -751,6 +760,12 @@ std::vector<ScorePatch> Session::sounding_patches(FixerHost& host) const {
   }
   if (in_hand) out.push_back(*in_hand);
   out.insert(out.end(), in_hand_others.begin(), in_hand_others.end());
+  if (read.pages) {
+    const auto score = host.score();
+    const std::string hash = score && score->fingerprint ? score->fingerprint->hash : std::string();
+    const auto heard = left_out_notes_heard(*read.pages, host.word(), hash);
+    out.insert(out.end(), heard.begin(), heard.end());
+  }
   if (original && target)
     std::erase_if(out, [&](const ScorePatch& p) { return p.bar_number == target->number; });
   return out;
@@ -773,7 +788,10 @@ std::optional<eng::passage::SpanPassage> Session::passage(FixerHost& host) {
 
 std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) {
   if (!read.pages) return std::nullopt;
-  const auto patches = sounding_patches(host);
+  auto patches = sounding_patches(host);
+  if (const auto left = selected_left_out_patch(host))
+    if (std::none_of(patches.begin(), patches.end(), [&](const ScorePatch& p) { return p.patch_id == left->patch_id; }))
+      patches.push_back(*left);
   if (!drafts.empty()) {
     if (!in_hand || !in_hand->head_center) return std::nullopt;
     return eng::passage::head_passage(*read.pages, read.bars, in_hand->bar_number, in_hand->page_index, patches,
@@ -784,14 +802,158 @@ std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) 
                                     pick.head[0], pick.head[1]);
 }
 
+std::optional<Session::PlayedNote> Session::play_note(FixerHost& host) {
+  if (original || (!drafts.empty() && drafts.back().rest) || !read.pages) return std::nullopt;
+  std::optional<std::size_t> from_page = target ? std::optional<std::size_t>(target->page) : std::nullopt;
+  const bool again = played && drafts.empty() && !in_hand && in_hand_others.empty() && !slur_busy(slur) &&
+                     pick.kind != 2 && target && played->first == pick.head;
+  if (again) {
+    const auto now = note_passage(host);
+    if (now && now->notes == played->second) {
+      // The next note: every heard note of the refused bars in place of the ones confirmed.
+      auto patches = sounding_patches(host);
+      const auto score = host.score();
+      const std::string hash = score && score->fingerprint ? score->fingerprint->hash : std::string();
+      const auto all = left_out_patches(*read.pages, host.word(), hash, true);
+      std::erase_if(patches, [&](const ScorePatch& p) {
+        return std::any_of(all.begin(), all.end(), [&](const ScorePatch& a) { return a.patch_id == p.patch_id; });
+      });
+      patches.insert(patches.end(), all.begin(), all.end());
+      std::size_t bar = target->number;
+      float x = pick.head[0], y = pick.head[1];
+      while (const auto next = eng::passage::next_head(*read.pages, read.bars, bar, patches, x, y)) {
+        if (const auto h = hit_on_head(host, next->page, next->x, next->y)) {
+          pick_hit(host, *h);
+          break;
+        }
+        bar = next->bar;
+        x = next->x;
+        y = next->y;
+      }
+    }
+  }
+  auto p = note_passage(host);
+  if (!p) {
+    if ((drafts.empty() && target && pick.kind != 2) || (!drafts.empty() && in_hand && in_hand->head_center))
+      message = kNoSound;
+    return std::nullopt;
+  }
+  if (pick.kind != 2 && drafts.empty())
+    played = std::make_pair(pick.head, p->notes);
+  else
+    played.reset();
+  if (message != kPastBarline) message.reset();
+  const std::size_t page = target ? target->page : 0;
+  return PlayedNote{std::move(*p), from_page && *from_page != page, page};
+}
+
 std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {
   if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
-  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),
-                                             pick.head[0], pick.head[1]))
+  auto patches = sounding_patches(host);
+  if (const auto left = selected_left_out_patch(host))
+    if (std::none_of(patches.begin(), patches.end(), [&](const ScorePatch& p) { return p.patch_id == left->patch_id; }))
+      patches.push_back(*left);
+  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, patches, pick.head[0],
+                                             pick.head[1]))
     return n->midi;
   if (pick.kind == 0 && pick.is_head)
     return pe::printed_midi((*read.pages)[target->page], target->measure, pick.head[0], pick.head[1]);
   return std::nullopt;
+}
+
+std::optional<nt::Key> bar_key(const nt::PageNotation& page, const BarRef& target) {
+  std::optional<nt::Key> best;
+  std::size_t distance = 0;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    const nt::Measure& m = page.measures[i];
+    if (m.staff != target.staff) continue;
+    const nt::MeasureMusic* music = nt::reading_of(m.music);
+    if (!music && m.partial) music = &*m.partial;
+    if (!music || !music->written.key) continue;
+    const std::size_t d = i > target.measure ? i - target.measure : target.measure - i;
+    if (!best || d < distance) {
+      best = music->written.key;
+      distance = d;
+    }
+  }
+  return best;
+}
+
+std::optional<nt::Key> Session::key() const {
+  if (!target || !read.pages || target->page >= read.pages->size()) return std::nullopt;
+  return bar_key((*read.pages)[target->page], *target);
+}
+
+std::optional<score_reader::Frac> Session::note_length(FixerHost& host) {
+  if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
+  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),
+                                             pick.head[0], pick.head[1]))
+    return n->dur;
+  return std::nullopt;
+}
+
+std::optional<Pick> Session::hit_on_head(FixerHost& host, std::size_t page, float x, float y) {
+  if (!read.pages || page >= read.pages->size() || !page_view(host, page)) return std::nullopt;
+  const PageView& v = read.views.at(page);
+  pe::PageMarks marks;
+  marks.page = &(*read.pages)[page];
+  marks.accidentals = v.marks.accidentals;
+  marks.hollow_heads = v.hollow_heads;
+  marks.aspect = v.scale;
+  const auto h = pe::hit_test(read.bars, marks, page, x, y);
+  if (!h) return std::nullopt;
+  const Pick p = pick_of(*h);
+  if (p.kind == 2 || !p.is_head || std::fabs(p.head[0] - x) > 0.001f || std::fabs(p.head[1] - y) > 0.001f)
+    return std::nullopt;
+  return p;
+}
+
+bool Session::set_pitch(FixerHost& host, std::string_view text) {
+  if (original || !drafts.empty() || !target || !is_note_head_pick(pick) || !read.pages) return false;
+  const auto now = note_midi(host);
+  if (!now) return false;
+  const auto typed = shared::note_name::parse_pitch(text, *now);
+  if (!typed) {
+    message = kWritePitch;
+    return false;
+  }
+  // The note as printed: no move of that head in force.
+  auto printed = fixes_in_force(host);
+  std::erase_if(printed, [&](const ScorePatch& p) {
+    return std::holds_alternative<sp::ReplaceNotehead>(p.operation) && p.head_center == pick.head;
+  });
+  const auto note =
+      eng::passage::head_note(*read.pages, read.bars, target->number, printed, pick.head[0], pick.head[1]);
+  const auto on_page = hit_on_head(host, target->page, pick.head[0], pick.head[1]);
+  if (!note || !on_page) return false;
+  const PageView& v = read.views.at(target->page);
+  const auto made = eng::written_pitch_patches((*read.pages)[target->page], v.marks.lines, *on_page, typed->first,
+                                               typed->second, note->midi, host.new_id(), v.scale);
+  if (!made || made->empty()) {
+    message = kAsFarAsItMoves;
+    return false;
+  }
+  in_hand = made->front();
+  in_hand_others.assign(made->begin() + 1, made->end());
+  back_to_print = false;
+  message.reset();
+  return true;
+}
+
+bool Session::set_length(FixerHost& host, std::uint32_t num, std::uint32_t den) {
+  if (original || !drafts.empty() || num == 0 || !read.pages || !target || pick.kind == 2) return false;
+  const auto t = eng::passage::length_try(*read.pages, read.bars, *target, num, den, sounding_patches(host),
+                                          host.new_id(), pick.head[0], pick.head[1]);
+  if (!t) return false;
+  in_hand = t->patch;
+  in_hand_others.clear();
+  back_to_print = t->unchanged;
+  played.reset();
+  if (t->overruns)
+    message = kPastBarline;
+  else
+    message.reset();
+  return true;
 }
 
 // ---- Slurs ----

@@ -165,6 +165,10 @@ inline constexpr const char* kNoClef =
 inline constexpr const char* kReadOnly = "This room is read-only for you, so its score cannot be changed.";
 inline constexpr const char* kNothingToHear =
     "Nothing in this bar can be heard yet. Add a note, or turn on the bar before or after to hear it in context.";
+inline constexpr const char* kWritePitch = "Write a pitch like B5, Bb5 or C#4.";
+inline constexpr const char* kPastBarline =
+    "At that length its voice runs past the barline: shorten a note after it, or this one.";
+inline constexpr const char* kNoSound = "This note has no sound to play.";
 inline constexpr const char* kApplyFirst = "Apply what you are trying first, then add the slur.";
 inline constexpr const char* kSlurClick = "A slur goes from note to note: click on a note.";
 inline constexpr const char* kSlurTap = "A slur goes from note to note: tap a note.";
@@ -195,6 +199,8 @@ struct Session {
   bool context_before = false;
   bool context_after = false;
   std::optional<SoundRequest> sound_request;
+  // The head and the notes of the note passage played last, to step through a melody.
+  std::optional<std::pair<std::array<float, 2>, std::vector<shared::score_audio::ScoreNote>>> played;
   std::uint16_t bpm = 80;
   bool history_on = false;
   bool read_only = false;
@@ -247,9 +253,24 @@ struct Session {
   std::optional<shared::score_patch_engine::passage::SpanPassage> passage(FixerHost& host);
   // The picked note (or the added note in hand) alone.
   std::optional<shared::score_patch_engine::passage::SpanPassage> note_passage(FixerHost& host);
+  // The note passage; pressed again on the same note, the next note of the melody, picked.
+  struct PlayedNote {
+    shared::score_patch_engine::passage::SpanPassage passage;
+    bool moved_page = false;
+    std::size_t page = 0;
+  };
+  std::optional<PlayedNote> play_note(FixerHost& host);
   // The picked note's sounding key, fixes included.
   std::optional<std::uint8_t> note_midi(FixerHost& host);
-  std::optional<std::pair<std::array<float, 2>, std::vector<shared::score_audio::ScoreNote>>> played;
+  // The key in force for the target bar.
+  std::optional<score_reader::notation::Key> key() const;
+  // The picked note's written length.
+  std::optional<score_reader::Frac> note_length(FixerHost& host);
+  // The note whose head is within 0.001 of a point.
+  std::optional<Pick> hit_on_head(FixerHost& host, std::size_t page, float x, float y);
+  // Tries the picked note at a typed pitch, or with another written length.
+  bool set_pitch(FixerHost& host, std::string_view text);
+  bool set_length(FixerHost& host, std::uint32_t num, std::uint32_t den);
 
   // ---- Slurs ----
   void pick_slur();
@@ -274,6 +295,25 @@ struct Session {
   void unconfirm(FixerHost& host);
   std::optional<std::string> confirmed_too_said() const;
   std::optional<std::string> compare_label(FixerHost& host) const;
+  // The bars in doubt that something sounds in, on the given pages (any page without a set), and
+  // the number of bars with a measure on those pages.
+  std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(FixerHost& host,
+                                                                   const std::optional<std::set<std::size_t>>& pages);
+  std::optional<BarRef> first_problem_on(FixerHost& host, const std::optional<std::set<std::size_t>>& pages);
+  // The left-out head picked in the target bar: (page, measure, the note when its record is found).
+  struct LeftOut {
+    std::size_t page = 0, measure = 0;
+    std::optional<score_reader::notation::LeftOutNote> note;
+  };
+  std::optional<LeftOut> selected_left_out() const;
+  enum class DoubtKind : std::uint8_t { Nothing, Clear, Doubtful, Confirmed };
+  struct NoteDoubt {
+    DoubtKind kind = DoubtKind::Nothing;
+    std::uint8_t midi = 0;
+  };
+  NoteDoubt note_doubt(FixerHost& host) const;
+  void set_note_confirmed(FixerHost& host, bool on);
+  std::optional<ScorePatch> selected_left_out_patch(FixerHost& host) const;
   void set_original(bool on);
   bool print_refuses(FixerHost& host, std::size_t page, float x, float y);
 
@@ -282,6 +322,19 @@ struct Session {
   float scale_of(std::size_t page) const;
   bool something_sounds_in(FixerHost& host, std::size_t number) const;
 };
+
+// The key of a bar: the one stated by the measure of its staff on its page nearest to it (the
+// earlier on a tie); none when no measure of that staff states one.
+std::optional<score_reader::notation::Key> bar_key(const score_reader::notation::PageNotation& page,
+                                                   const BarRef& target);
+// The (staff, position) of a page's confirmed refused bars, in measure order.
+std::vector<std::pair<std::size_t, std::size_t>> confirmed_bars_on(const Pages& pages, const Word& word,
+                                                                   std::string_view hash, std::size_t page);
+// The heard notes of refused bars as added-note patches: of every such bar with `all`, else of
+// the confirmed bars and the confirmed notes.
+std::vector<ScorePatch> left_out_patches(const Pages& pages, const Word& word, std::string_view hash, bool all);
+// The heard notes the user confirmed; none while nothing is confirmed at all.
+std::vector<ScorePatch> left_out_notes_heard(const Pages& pages, const Word& word, std::string_view hash);
 
 // Whether a tried patch replaces a stored one when applied: the same page, the same kind of
 // operation, and the same place (a NaN equal to a NaN).

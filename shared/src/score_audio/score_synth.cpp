@@ -129,8 +129,6 @@ struct RenderCarry::Partials {
 };
 RenderCarry::RenderCarry() = default;
 RenderCarry::~RenderCarry() = default;
-RenderCarry::RenderCarry(RenderCarry&&) noexcept = default;
-RenderCarry& RenderCarry::operator=(RenderCarry&&) noexcept = default;
 
 namespace {
 
@@ -281,18 +279,40 @@ std::vector<float> render_window(std::span<const ScoreNote> notes, std::uint16_t
 
 std::vector<float> render_from(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,
                                std::uint32_t sample_rate, std::uint64_t start) {
-  return mix(notes, bpm, instrument, sample_rate, start, UINT64_MAX, true);
+  // Every note kept is rendered whole (none is cut at `start`), so each is its own render_note.
+  if (notes.empty()) return {};
+  const std::uint32_t rate = std::max<std::uint32_t>(sample_rate, 1);
+  const std::uint64_t tail = tail_samples(table_tail(instrument), rate);
+  std::uint64_t end = 0;
+  for (const ScoreNote& n : notes) {
+    const Placed p = place(n, bpm, rate);
+    end = std::max(end, p.first + p.written + tail);
+  }
+  if (end <= start) return {};
+  std::vector<double> buf(end - start, 0.0);
+  const bool piano = instrument == PlaybackInstrument::Piano;
+  for (const ScoreNote& n : notes) {
+    const Placed p = place(n, bpm, rate);
+    if (p.first < start) continue;
+    const auto one = render_note(n.midi, p.written, piano ? false : n.slur_in, piano ? false : n.slur_out,
+                                 instrument, rate);
+    for (std::size_t i = 0; i < one.size() && p.first + i - start < buf.size(); ++i) buf[p.first + i - start] += one[i];
+  }
+  return clip(buf);
 }
 
 std::vector<float> render_single_note(std::uint8_t midi, PlaybackInstrument instrument, std::uint32_t sample_rate,
                                       float secs) {
   if (!std::isfinite(secs) || secs <= 0) return {};
   const double ms = std::max(std::round(std::min(static_cast<double>(secs), 1.5) * 1000.0), 1.0);
-  // A note of ms/4000 of a whole note at 60 bpm from sample 0: the range of that one note is the
-  // note itself with its table tail, soft-clipped.
-  const std::uint32_t r = std::max<std::uint32_t>(sample_rate, 1);
-  const std::uint64_t written = frac_samples(r, static_cast<std::uint32_t>(ms), 4000, 60);
-  return clip(render_note(midi, written, false, false, instrument, r));
+  // At 60 bpm a whole note lasts 4 s, so ms/4000 of one is ms milliseconds.
+  ScoreNote n;
+  n.midi = midi;
+  n.onset_num = 0;
+  n.onset_den = 1;
+  n.dur_num = static_cast<std::uint32_t>(ms);
+  n.dur_den = 4000;
+  return render_from(std::span<const ScoreNote>(&n, 1), 60, instrument, sample_rate, 0);
 }
 
 namespace {

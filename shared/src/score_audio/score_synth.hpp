@@ -61,8 +61,6 @@ struct RenderCarry {
   struct Partials;
   RenderCarry();
   ~RenderCarry();
-  RenderCarry(RenderCarry&&) noexcept;
-  RenderCarry& operator=(RenderCarry&&) noexcept;
   std::vector<std::unique_ptr<Partials>> notes;  // by index in the note list
 };
 std::vector<float> render_window(std::span<const ScoreNote> notes, std::uint16_t bpm, PlaybackInstrument instrument,

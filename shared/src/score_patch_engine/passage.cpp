@@ -234,6 +234,80 @@ std::optional<hd::HiddenNote> head_note(const Pages& pages, const pe::BarIndex& 
   return std::nullopt;
 }
 
+bool bar_overruns(const Pages& pages, const pe::BarIndex& bars, std::size_t number,
+                  const std::vector<ScorePatch>& patches) {
+  auto r = request_of(pages, patches, number, number, false);
+  for (auto& e : r.edits) e.moved_to.reset();
+  auto got = span_music(pages, bars, r);
+  const auto* m = std::get_if<SpanMusic>(&got);
+  if (!m) return false;
+  return std::any_of(m->notes.begin(), m->notes.end(),
+                     [&](const hd::HiddenNote& n) { return Frac::compare(n.onset + n.dur, m->length) > 0; });
+}
+
+std::optional<LengthTry> length_try(const Pages& pages, const pe::BarIndex& bars, const pe::BarRef& target,
+                                    std::uint32_t num, std::uint32_t den, const std::vector<ScorePatch>& patches,
+                                    const std::string& id, float x, float y) {
+  auto kept = patches;
+  std::erase_if(kept, [&](const ScorePatch& p) {
+    return std::holds_alternative<score_patch::SetLength>(p.operation) && p.head_center &&
+           (*p.head_center)[0] == x && (*p.head_center)[1] == y;
+  });
+  const auto note = head_note(pages, bars, target.number, kept, x, y);
+  if (!note || target.page >= pages.size() || target.page >= 65536) return std::nullopt;
+  const auto& page = pages[target.page];
+  if (target.staff >= page.staves.size()) return std::nullopt;
+  const auto& staff = page.staves[target.staff];
+  LengthTry t;
+  ScorePatch& p = t.patch;
+  p.patch_id = id;
+  p.page_index = static_cast<std::uint16_t>(target.page);
+  p.measure_index = target.measure;
+  p.bar_number = target.number;
+  p.bounding_box = {x, y, 0, 0};
+  p.operation = score_patch::SetLength{{num, den}};
+  p.glyph_type = score_patch::NoteHeadBlack{};
+  p.staff_top = staff.top;
+  p.staff_space = (staff.bottom - staff.top) / 4;
+  p.head_center = std::array<float, 2>{x, y};
+  p.glyph_origin = {x, y};
+  kept.push_back(p);
+  t.overruns = bar_overruns(pages, bars, target.number, kept);
+  t.unchanged = note->dur.num == num && note->dur.den == den;
+  return t;
+}
+
+std::optional<NextHead> next_head(const Pages& pages, const pe::BarIndex& bars, std::size_t number,
+                                  const std::vector<ScorePatch>& patches, float x, float y) {
+  for (std::size_t bar = number; bar >= 1 && bar <= bars.count; ++bar) {
+    const auto notes = bar_notes(pages, bars, bar, patches);
+    const hd::HiddenNote* next = nullptr;
+    if (bar == number) {
+      std::optional<std::size_t> at;
+      for (std::size_t i = notes.size(); i-- > 0;)
+        if (at_head(notes[i], x, y)) {
+          at = i;
+          break;
+        }
+      if (at) {
+        if (*at + 1 < notes.size()) next = &notes[*at + 1];
+      } else {
+        for (const auto& n : notes)
+          if (n.x > x + 1e-4f) {
+            next = &n;
+            break;
+          }
+      }
+    } else if (!notes.empty()) {
+      next = &notes.front();
+    }
+    if (!next) continue;
+    if (bars.locate(bar).empty()) return std::nullopt;
+    return NextHead{bar, static_cast<std::size_t>(next->page), next->x, next->y};
+  }
+  return std::nullopt;
+}
+
 std::variant<SpanPassage, nt::Unplayable> span_passage(const Pages& pages, const pe::BarIndex& bars, std::size_t,
                                                        std::size_t first, std::size_t last,
                                                        const std::vector<ScorePatch>& patches,

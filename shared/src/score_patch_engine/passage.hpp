@@ -85,6 +85,32 @@ struct SpanPassage {
 std::optional<score_reader::hidden::HiddenNote> head_note(
     const Pages& pages, const score_reader::patch_engine::BarIndex& bars, std::size_t number,
     const std::vector<ScorePatch>& patches, float x, float y);
+// A new written length for the note at a head of the target bar: the length patch (replacing an
+// earlier one of that head), whether it is the note's length already, and whether the bar's voices
+// then run past its end.
+struct LengthTry {
+  ScorePatch patch;
+  bool unchanged = false;
+  bool overruns = false;
+};
+std::optional<LengthTry> length_try(const Pages& pages, const score_reader::patch_engine::BarIndex& bars,
+                                    const score_reader::patch_engine::BarRef& target, std::uint32_t num,
+                                    std::uint32_t den, const std::vector<ScorePatch>& patches, const std::string& id,
+                                    float x, float y);
+// Whether a note of the bar ends past the bar's length.
+bool bar_overruns(const Pages& pages, const score_reader::patch_engine::BarIndex& bars, std::size_t number,
+                  const std::vector<ScorePatch>& patches);
+
+// The note head after the one at (x, y) of bar `number`, in time order, looking on into the
+// following bars: its bar number, page and head.
+struct NextHead {
+  std::size_t bar = 0;
+  std::size_t page = 0;
+  float x = 0, y = 0;
+};
+std::optional<NextHead> next_head(const Pages& pages, const score_reader::patch_engine::BarIndex& bars,
+                                  std::size_t number, const std::vector<ScorePatch>& patches, float x, float y);
+
 // The bars first..last with the patches' fixes and slurs, voiced for an instrument.
 std::variant<SpanPassage, score_reader::notation::Unplayable> span_passage(
     const Pages& pages, const score_reader::patch_engine::BarIndex& bars, std::size_t focus, std::size_t first,
