@@ -164,7 +164,10 @@ void run_note(std::uint8_t midi, std::uint64_t note_samples, bool slur_in, bool 
     if (violin) v = 1.0 + 0.006 * std::min(std::max((t - 0.25) * 4.0, 0.0), 1.0) * std::sin(kTwoPi * 5.5 * t);
     double sum = 0;
     for (std::size_t i = 0; i < m.count; ++i) {
-      phase[i] = std::fmod(phase[i] + v * step[i], kTwoPi);
+      // The step is below 2π (the partials kept lie under the Nyquist frequency, the vibrato adds
+      // under 1 %), so the sum lies below 4π and one exact subtraction is the remainder fmod gives.
+      const double next = phase[i] + v * step[i];
+      phase[i] = next >= kTwoPi ? next - kTwoPi : next;
       sum += std::sin(phase[i]) * amp[i];
       amp[i] *= fall[i];
     }
