@@ -435,7 +435,6 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!pages) {
     s.playable.reset();
     s.playable_of.reset();
-    if (pdf_loaded(app)) modals::read_score_in_view(app);
   } else if (s.playable_of != pages) {
     s.playable = sp::is_score_playable(*pages);
     s.playable_of = pages;
