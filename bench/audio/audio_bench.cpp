@@ -31,7 +31,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "shared/src/audio_engine/held_samples.hpp"
 #include "shared/src/audio_engine/resample.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/ruler_audio/click_sequencer.hpp"
 
 namespace ra = shared::ruler_audio;
@@ -85,23 +85,23 @@ double render_reference(std::vector<float>& out) {
 }
 
 // Ten minutes of eighth notes at 120 bpm walking up and down two octaves.
-std::vector<shared::audio_engine::ScoreNote> passage() {
-  std::vector<shared::audio_engine::ScoreNote> notes;
+std::vector<shared::score_audio::ScoreNote> passage() {
+  std::vector<shared::score_audio::ScoreNote> notes;
   for (std::uint32_t i = 0; i < 2400; ++i) {
     const std::uint32_t step = i % 48;
     const auto midi = static_cast<std::uint8_t>(48 + (step < 24 ? step : 48 - step));
-    notes.push_back({i, 8, 1, 8, midi});
+    notes.push_back({midi, i, 8, 1, 8});
   }
   return notes;
 }
 
-double render_windows(const std::vector<shared::audio_engine::ScoreNote>& notes, double& sum) {
+double render_windows(const std::vector<shared::score_audio::ScoreNote>& notes, double& sum) {
   const auto t0 = bench::Clock::now();
   std::uint64_t t = 0;
   std::uint64_t want = kRate / 2;
   sum = 0;
   while (true) {
-    const auto w = shared::audio_engine::render_window(notes, 120, 0, kRate, t, want);
+    const auto w = shared::score_audio::render_window(notes, 120, shared::score_audio::PlaybackInstrument::ClassicalGuitar, kRate, t, want);
     for (float x : w) sum += std::fabs(x);
     t += w.size();
     if (w.size() < want) break;
@@ -110,9 +110,9 @@ double render_windows(const std::vector<shared::audio_engine::ScoreNote>& notes,
   return bench::ms_since(t0);
 }
 
-double render_whole(const std::vector<shared::audio_engine::ScoreNote>& notes, double& sum) {
+double render_whole(const std::vector<shared::score_audio::ScoreNote>& notes, double& sum) {
   const auto t0 = bench::Clock::now();
-  const auto w = shared::audio_engine::render_window(notes, 120, 0, kRate, 0, std::uint64_t{kRate} * 3600);
+  const auto w = shared::score_audio::render_window(notes, 120, shared::score_audio::PlaybackInstrument::ClassicalGuitar, kRate, 0, std::uint64_t{kRate} * 3600);
   sum = 0;
   for (float x : w) sum += std::fabs(x);
   return bench::ms_since(t0);

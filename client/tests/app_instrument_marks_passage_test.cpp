@@ -82,15 +82,18 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(instrument_audition::playing(*app));
 
-  // A tap on the whole note plays from it (its onset is a bar in, 0.67 s): the player jumps on
-  // from where it was paused.
+  // A tap on the whole note sounds it alone and the passage waits on it, paused at its onset (a
+  // bar in, 0.67 s); Space plays on from there.
   const float paused_at = audition_player_elapsed(*app);
   ASSERT_LT(paused_at, 0.3f);
   h.click(on_page(*app, 0, 0.6f, 0.42f));
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(audition_has_player(*app));
+  EXPECT_FALSE(instrument_audition::playing(*app));
+  EXPECT_NEAR(audition_player_elapsed(*app), 0.667f, 0.01f);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 3);
   EXPECT_TRUE(instrument_audition::playing(*app));
-  EXPECT_GE(audition_player_elapsed(*app), 0.66f);
 
   // At its end the player lets go; the passage stays, to be played again.
   EXPECT_TRUE(frames_until(

@@ -10,7 +10,7 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
 
 namespace client::app::documents_test {

@@ -83,7 +83,7 @@ TEST(RulerPlayer, DeviceStreamGetsClicksOnEveryChannelAndFailuresHaveTheirTexts)
 
 TEST(ScorePlayer, SyntheticStartPointSeeksAndPausedTimeDoesNotCount) {
   audio_test::ManualClock clock;
-  const std::vector<ScoreNote> notes{{0, 1, 4, 1, 60}};  // a 16-second note at 60 bpm
+  const std::vector<ScoreNote> notes{{60, 0, 1, 4, 1}};  // a 16-second note at 60 bpm
   auto p = ScorePlayer::start_at(1, notes, 60, 0, 0.0f, 10.0f);
   ASSERT_TRUE(p) << p.error();
   ScorePlayer& player = **p;
@@ -108,7 +108,7 @@ TEST(ScorePlayer, SyntheticStartPointSeeksAndPausedTimeDoesNotCount) {
 
 TEST(ScorePlayer, ASyntheticSeekPastTheRenderedSoundWaitsThereInsteadOfFallingBack) {
   audio_test::ManualClock clock;
-  const std::vector<ScoreNote> notes{{0, 1, 30, 1, 60}};  // two minutes of one note at 60 bpm
+  const std::vector<ScoreNote> notes{{60, 0, 1, 30, 1}};  // two minutes of one note at 60 bpm
   auto p = ScorePlayer::start_at(1, notes, 60, 0, 0.0f, 0.0f);
   ASSERT_TRUE(p) << p.error();
   ScorePlayer& player = **p;
@@ -139,13 +139,13 @@ TEST(ScorePlayer, PassagesEndWithTheirLastWindowAndPadToTheEnd) {
   EXPECT_FLOAT_EQ((*empty)->elapsed_secs(), 3.0f);
 
   // A start past the notes with an end before it: the first window is empty and finished.
-  auto past = ScorePlayer::start_at(1, {{0, 1, 1, 4, 60}}, 60, 0, 1.0f, 20.0f);
+  auto past = ScorePlayer::start_at(1, {{60, 0, 1, 1, 4}}, 60, 0, 1.0f, 20.0f);
   ASSERT_TRUE(past);
   ASSERT_TRUE(test_support::eventually([&] { return (*past)->is_finished(); }));
   EXPECT_TRUE((*past)->snapshot().samples->empty());
 
   for (float bad : {-4.0f, std::nanf("")}) {
-    auto p = ScorePlayer::start_at(1, {{0, 1, 1, 4, 60}}, 60, 0, 0.0f, bad);
+    auto p = ScorePlayer::start_at(1, {{60, 0, 1, 1, 4}}, 60, 0, 0.0f, bad);
     ASSERT_TRUE(p);
     EXPECT_FLOAT_EQ((*p)->elapsed_secs(), 0.0f);
     ASSERT_TRUE(test_support::eventually([&] { return (*p)->snapshot().samples.has_value(); }));
@@ -156,7 +156,7 @@ TEST(ScorePlayer, PassagesEndWithTheirLastWindowAndPadToTheEnd) {
 TEST(ScorePlayer, HeldSoundStaysBoundedOverALongPassage) {
   audio_test::ManualClock clock;
   // Ten minutes of one long note (150 whole notes at 60 bpm).
-  auto p = ScorePlayer::start_at(1, {{0, 1, 150, 1, 57}}, 60, 0, 0.0f, 0.0f);
+  auto p = ScorePlayer::start_at(1, {{57, 0, 1, 150, 1}}, 60, 0, 0.0f, 0.0f);
   ASSERT_TRUE(p);
   ScorePlayer& player = **p;
   const auto bound = static_cast<std::size_t>((kAheadSecs + kBehindSecs + 8.5) * 48000);
@@ -187,7 +187,7 @@ TEST(ScorePlayer, DeviceOutputWaitsForSoundAndMutesAndSingleNotesFinish) {
   EXPECT_EQ(player.bpm(), 60);
   ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().finished; }));
   const std::size_t len = player.snapshot().samples->size();
-  EXPECT_EQ(len, static_cast<std::size_t>(std::ceil((1.5 + shared::audio_engine::kReleaseSecs) * 8000)));
+  EXPECT_EQ(len, std::size_t{(1500 + 400) * 8});  // the guitar (code 0) rings 0.4 s past its 1.5 s
   FakeStream& s = fake.host.last();
   auto buf = s.render(400);
   EXPECT_NE(buf[300], 0.0f);

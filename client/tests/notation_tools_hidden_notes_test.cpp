@@ -9,8 +9,7 @@ namespace client::notation_tools {
 namespace {
 
 namespace nt = score_reader::notation;
-using shared::audio_engine::ScoreNote;
-using shared::score_audio::PlayNotesLimit;
+using shared::score_audio::ScoreNote;
 
 passage::Pages one_staff() {
   nt::PageNotation p;
@@ -64,46 +63,6 @@ TEST(NotationToolsHiddenNotes, TheNotesOfTheBarsUnderATape) {
   EXPECT_TRUE(hidden_notes_under(&pages, elsewhere, 1).empty());
 }
 
-ScoreNote note(std::uint8_t midi, std::uint32_t on_n, std::uint32_t on_d, std::uint32_t dur_n, std::uint32_t dur_d,
-               bool ornament = false) {
-  ScoreNote n;
-  n.midi = midi;
-  n.onset_num = on_n;
-  n.onset_den = on_d;
-  n.dur_num = dur_n;
-  n.dur_den = dur_d;
-  n.ornament = ornament ? 1 : 0;
-  return n;
-}
-
-TEST(NotationToolsHiddenNotes, TheNotesLimitKeepsTheFirstNotesOrChords) {
-  // A two-note chord (a half and a quarter), then a quarter, then a half.
-  const std::vector<ScoreNote> passage = {note(60, 0, 1, 1, 2), note(64, 0, 1, 1, 4), note(62, 1, 2, 1, 4),
-                                          note(65, 3, 4, 1, 2)};
-  struct Case {
-    const char* name;
-    PlayNotesLimit limit;
-    std::vector<ScoreNote> notes;
-    std::vector<ScoreNote> expected;
-  } cases[] = {
-      {"one: the first chord, both its notes", PlayNotesLimit::One, passage,
-       {note(60, 0, 1, 1, 2), note(64, 0, 1, 1, 4)}},
-      {"two: the chord and the next note", PlayNotesLimit::Two, passage,
-       {note(60, 0, 1, 1, 2), note(64, 0, 1, 1, 4), note(62, 1, 2, 1, 4)}},
-      {"three: the chord's half rings past the quarter, the quarter ends at the cut", PlayNotesLimit::Three,
-       {note(60, 0, 1, 1, 1), note(62, 1, 4, 1, 4), note(65, 1, 2, 1, 4)},
-       {note(60, 0, 1, 3, 4), note(62, 1, 4, 1, 4), note(65, 1, 2, 1, 4)}},
-      {"full keeps everything", PlayNotesLimit::Full, passage, passage},
-      {"ornament notes before the note are kept, those after its cut dropped", PlayNotesLimit::One,
-       {note(72, 0, 1, 1, 16, true), note(71, 1, 16, 1, 16, true), note(72, 1, 8, 3, 8), note(74, 1, 2, 1, 16, true)},
-       {note(72, 0, 1, 1, 16, true), note(71, 1, 16, 1, 16, true), note(72, 1, 8, 3, 8)}},
-      {"nothing stays nothing", PlayNotesLimit::One, {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(limit_notes(c.limit, c.notes), c.expected);
-  }
-}
 
 }  // namespace
 }  // namespace client::notation_tools

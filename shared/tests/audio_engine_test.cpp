@@ -13,7 +13,6 @@
 #include "shared/src/audio_engine/mono_input.hpp"
 #include "shared/src/audio_engine/held_samples.hpp"
 #include "shared/src/audio_engine/resample.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
 #include "shared/src/audio_engine/wav.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -380,27 +379,3 @@ TEST(DecodeMp4, BrokenContainersFailWithTheProbeText) {
   EXPECT_FALSE(ae::clip_duration_secs(junk));
 }
 
-TEST(ScoreSynth, WindowsStopShortAtTheEndOfTheLastRelease) {
-  // One quarter at 60 bpm: one second plus the release.
-  const std::vector<ae::ScoreNote> notes{{0, 1, 1, 4, 69}};
-  const std::uint32_t r = 48000;
-  const auto end = static_cast<std::uint64_t>(std::ceil((1.0 + ae::kReleaseSecs) * r));
-  EXPECT_EQ(ae::render_window(notes, 60, 0, r, 0, 24000).size(), 24000u);
-  EXPECT_EQ(ae::render_window(notes, 60, 0, r, 48000, 48000).size(), end - 48000);
-  EXPECT_TRUE(ae::render_window(notes, 60, 0, r, end, 100).empty());
-  const auto w = ae::render_window(notes, 60, 0, r, 0, 48000);
-  EXPECT_NEAR(peak_frequency(w, r), 440.0, 2.0);
-  // Windows join into the same sound as one long window.
-  auto a = ae::render_window(notes, 60, 0, r, 0, 1000), b = ae::render_window(notes, 60, 0, r, 1000, 1000);
-  const auto whole = ae::render_window(notes, 60, 0, r, 0, 2000);
-  a.insert(a.end(), b.begin(), b.end());
-  EXPECT_EQ(a, whole);
-}
-
-TEST(ScoreSynth, SingleNoteIsHeldAtMostOneAndAHalfSeconds) {
-  const std::uint32_t r = 1000;
-  EXPECT_EQ(ae::render_single_note(60, 0, r, 5.0f).size(), static_cast<std::size_t>((1.5 + ae::kReleaseSecs) * r));
-  EXPECT_EQ(ae::render_single_note(60, 0, r, 0.0004f).size(), static_cast<std::size_t>((0.001 + ae::kReleaseSecs) * r));
-  EXPECT_TRUE(ae::render_single_note(60, 0, r, 0.0f).empty());
-  EXPECT_TRUE(ae::render_single_note(60, 0, r, std::nanf("")).empty());
-}

@@ -399,7 +399,7 @@ TEST(FixerSession, TypedPitchesAndLengthsAreTriedOnThePickedNote) {
 }
 
 // (whole notes from the start, MIDI number) of every note, sorted.
-std::vector<std::pair<double, int>> onsets_of(const std::vector<shared::audio_engine::ScoreNote>& notes) {
+std::vector<std::pair<double, int>> onsets_of(const std::vector<shared::score_audio::ScoreNote>& notes) {
   std::vector<std::pair<double, int>> out;
   for (const auto& n : notes) out.emplace_back(double(n.onset_num) / std::max(n.onset_den, 1u), n.midi);
   std::sort(out.begin(), out.end());

@@ -65,6 +65,7 @@ struct AudioTakesState;
 struct OverlaysState;
 struct LibraryWindowState;
 struct TicksState;
+struct ScorePlayState;
 namespace commands {
 struct Commands;
 }
@@ -176,6 +177,8 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;
+  // Score playback from the page in view (client/src/app/score_playback.hpp).
+  ModuleState<ScorePlayState> score_play;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

@@ -10,6 +10,8 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/score_playback.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -52,6 +54,13 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
     s.audition_bpm = c.audition_bpm;
     s.theme = c.theme;
   }
+  // Score playback: the run, the reading and whether anything of it can sound.
+  s.player_exists = app::score_playback::running(app);
+  s.player_paused = app::score_playback::paused(app);
+  s.reading_job_running = app.modals && app::modals::score_reading_running(app);
+  s.reading_playable = 2;
+  if (app.score_play && app.score_play->playable) s.reading_playable = *app.score_play->playable ? 1 : 0;
+  if (app.score_play) s.playback_menu_open = app.score_play->menu_open;
 }
 
 std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& state, const ToolboxFrame& frame,
@@ -73,15 +82,25 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
   };
   calls.set_play_doubtful_bars = [&app](bool on) {
     if (!app.history) return;
-    app.history->config.play_doubtful_bars = on;
-    app.history->save();
+    if (app.history->config.play_doubtful_bars != on) {
+      app.history->config.play_doubtful_bars = on;
+      app.history->save();
+    }
+    app::score_playback::replay_score_from_here(app);
   };
+  calls.toggle_score_playback = [&app]() -> base::Result<void> {
+    app::score_playback::toggle_score_playback(app);
+    return {};
+  };
+  calls.set_score_tempo = [&app](uint16_t bpm) { app::score_playback::set_score_tempo(app, bpm); };
+  calls.jump_score_to_beginning = [&app] { app::score_playback::jump_score_to_beginning(app); };
   calls.request_repaint = [] { theme::request_repaint(); };
   calls.end_guest_lesson = [&app] { app::rooms::end_guest_lesson(app); };
   calls.lesson_activity = [&app] {
     return static_cast<uint32_t>(std::min<std::uint64_t>(app::rooms::lesson_activity(app), UINT32_MAX));
   };
   auto error = apply_strip_report(state.strip, frame.strip, state.hands_free, state.hub, calls, now_s);
+  if (app.score_play) app.score_play->menu_open = state.strip.playback_menu_open;
   // The recap question the Close key raised is the dialogs' close prompt, with the room it recaps.
   if (state.strip.show_close_prompt && app.rooms && app.rooms->students) {
     state.strip.show_close_prompt = false;

@@ -8,6 +8,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/score_playback.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -53,6 +54,7 @@ namespace {
 // A new document is on the board: what was loaded cannot be undone and is the autosave's
 // starting point, and its pages start streaming in.
 void begin_pages(PdfViewerApp& app) {
+  score_playback::stop_all_playback(app);
   ++app.documents->generation;
   BoardState& b = *app.board;
   app.clear_annotation_undo();
@@ -284,6 +286,7 @@ bool save(PdfViewerApp& app, bool ask) {
 }
 
 void close(PdfViewerApp& app) {
+  score_playback::stop_all_playback(app);
   app.autosave_annotations();
   if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
   {

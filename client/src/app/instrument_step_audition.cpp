@@ -10,6 +10,7 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/score_playback.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tick_hooks.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -17,6 +18,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/toolbox.hpp"
+#include "shared/src/audition/tempo.hpp"
 
 namespace client::app::instrument_audition {
 
@@ -29,9 +31,8 @@ PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instrument
 
 // The audition's tempo: the audition tempo (30 to 240) at its speed, 30 to 360 beats a minute.
 std::uint16_t tempo(const history::HistoryConfig& c) {
-  const int base = std::clamp<int>(c.audition_bpm, 30, 240);
-  const long bpm = std::lround(toolbox::clamp_speed(c.audition_speed) * static_cast<float>(base));
-  return static_cast<std::uint16_t>(std::clamp(bpm, 30L, 360L));
+  return shared::audition::effective_bpm(shared::audition::clamp_base_bpm(c.audition_bpm),
+                                         shared::audition::clamp_speed(c.audition_speed));
 }
 
 std::uint8_t instrument(const history::HistoryConfig& c) {
@@ -69,6 +70,7 @@ void start(PdfViewerApp& app, float from) {
   a.tape_player.reset();
   a.playing_tape.reset();
   a.player.reset();
+  score_playback::stop_run(app);
   auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, a.passage->notes, a.passage->bpm,
                                               a.passage->instrument, a.passage->total_secs, from);
   if (!started) {
@@ -136,14 +138,46 @@ bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
   if (!a.passage || a.passage->page != page) return false;
   const auto at = ps::waypoint_at(*a.passage, point[0], point[1], tolerance);
   if (!at) return false;
-  const float from = a.passage->waypoints[*at].t_secs;
+  // The tapped note sounds alone and the passage waits on it, paused at its start.
+  const ps::Waypoint& w = a.passage->waypoints[*at];
+  const float from = w.t_secs;
+  sound_audition_note(app_, w.midi, a.passage->instrument, w.dur_secs);
   if (a.player && !a.player->is_finished()) {
+    a.player->pause();
     a.player->seek_secs(from);
-    if (a.player->is_paused()) a.player->resume();
-  } else {
-    start(app_, from);
   }
   return true;
+}
+
+void sound_audition_note(PdfViewerApp& app, std::uint8_t midi, std::uint8_t instrument, float secs) {
+  if (!app.board->tools) return;
+  PassageAudition& a = state(app);
+  a.tape_player.reset();
+  a.playing_tape.reset();
+  auto note = audio::ScorePlayer::play_single_note(app.headless_audio ? 1 : 0, midi, instrument, secs);
+  if (!note) {
+    show_toast(*app.board, "\u26A0\uFE0F " + note.error());
+    return;
+  }
+  a.note_player = std::move(*note);
+}
+
+void retime_audition(PdfViewerApp& app) {
+  if (!app.board->tools || !app.history) return;
+  PassageAudition& a = state(app);
+  if (!a.passage) return;
+  const std::uint16_t bpm = tempo(app.history->config);
+  if (a.passage->bpm == bpm) return;
+  const std::uint16_t old = a.passage->bpm;
+  a.passage->bpm = bpm;
+  ps::retime(*a.passage);
+  if (!a.player || a.player->is_finished()) return;
+  // The same note stays under the dial: the second moves with the tempo.
+  const bool was_paused = a.player->is_paused();
+  const float at = a.player->elapsed_secs() * old / std::max<std::uint16_t>(bpm, 1);
+  a.player.reset();
+  start(app, at);
+  if (was_paused && a.player) a.player->pause();
 }
 
 bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
@@ -203,6 +237,10 @@ bool frame(PdfViewerApp& app) {
       a.player.reset();
     else
       repaint = true;
+  }
+  if (a.note_player) {
+    a.note_player->advance_synthetic();
+    if (a.note_player->is_finished()) a.note_player.reset();
   }
   return repaint;
 }

@@ -12,6 +12,7 @@
 
 #include "client/src/tools/audition_input.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 
 namespace client::canvas::paint {
 struct LayerContext;
@@ -55,7 +56,7 @@ bool frame(PdfViewerApp& app);
 void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx);
 // The notes hidden under a tape (voiced for the hidden bars' instrument), from the score's
 // reading; none without one. The reading is started when it is not there yet.
-std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id);
+std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id);
 // Plays the notes under a tape (cut to the hidden bars' notes limit, at the metronome's tempo),
 // or stops them when that tape is the one sounding; another tape's notes or the passage stop.
 // False when nothing plays afterwards.
@@ -70,6 +71,10 @@ std::optional<std::string> playing_tape(const PdfViewerApp& app);
 
 // Whether the passage is sounding (a player that is neither paused nor finished).
 bool playing(PdfViewerApp& app);
+// One note alone for at most `secs` (the player caps it at 1.5 s), in place of the one before.
+void sound_audition_note(PdfViewerApp& app, std::uint8_t midi, std::uint8_t instrument, float secs);
+// The passage at the audition's tempo and speed settings, the dial kept on the same note.
+void retime_audition(PdfViewerApp& app);
 
 // Stores whether the passage audition is offered, saving when it changed; turning it off stops
 // any audition and puts its tool (and the bar fixer's) down.

@@ -30,7 +30,7 @@ std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
 }
 
 // The tape's notes voiced for an instrument, from the reading in view.
-std::vector<shared::audio_engine::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
+std::vector<shared::score_audio::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
                                                        std::uint8_t instrument) {
   if (!app.annotations->doc) return {};
   const auto pages = modals::score_reading(app);
@@ -46,7 +46,7 @@ std::vector<shared::audio_engine::ScoreNote> notes_for(PdfViewerApp& app, std::s
 
 }  // namespace
 
-std::vector<shared::audio_engine::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
+std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
   if (!app.history) return {};
   return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
 }
@@ -65,7 +65,7 @@ bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
   it.sounding_chord.reset();
   const history::HistoryConfig& c = app.history->config;
   const std::uint8_t instrument = hidden_bars_instrument(c);
-  const auto notes = notation_tools::limit_notes(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
+  const auto notes = shared::score_audio::apply(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
   if (notes.empty()) return false;
   const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(audio::metronome(app).current_bpm(), 1, 65535));
   auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);

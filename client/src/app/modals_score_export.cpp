@@ -230,6 +230,11 @@ void export_musicxml(PdfViewerApp& app) {
 
 void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
 
+bool score_reading_running(const PdfViewerApp& app) {
+  const ScoreReadingCache& r = app.modals->reading;
+  return r.job->valid() && r.job_of == documents::generation(app);
+}
+
 std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app) {
   const ScoreReadingCache& r = app.modals->reading;
   if (!r.pages || r.of != documents::generation(app)) return nullptr;

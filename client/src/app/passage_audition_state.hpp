@@ -19,6 +19,8 @@ struct PassageAudition {
   // A selection made before the score was read: built once the reading is there.
   std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
   std::unique_ptr<audio::ScorePlayer> player;
+  // A tapped note sounding alone.
+  std::unique_ptr<audio::ScorePlayer> note_player;
   // The notes hidden under a masking tape, sounding: the tape and its player.
   std::optional<std::string> playing_tape;
   std::unique_ptr<audio::ScorePlayer> tape_player;

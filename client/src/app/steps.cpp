@@ -20,6 +20,7 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/score_playback.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -85,6 +86,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
     {"page overlays", overlays::prepare},
+    {"score playback", score_playback::frame_step},
     {"canvas", board::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
@@ -152,7 +154,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       audio_takes(audio_takes::make_state()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
-      ticks(ticks::make_state()) {}
+      ticks(ticks::make_state()),
+      score_play(score_playback::make_state()) {}
 
 // The application closes: the settings handed to the writer thread are in the file before the
 // states go.

@@ -11,8 +11,8 @@
 
 namespace client::audio {
 
-using shared::audio_engine::render_single_note;
-using shared::audio_engine::render_window;
+using shared::score_audio::render_single_note;
+using shared::score_audio::render_window;
 
 namespace {
 
@@ -53,7 +53,9 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
   const std::uint64_t w1 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 0.5), 1);
   const std::uint64_t w8 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 8.0), 1);
   const auto e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(end_secs), 0.0)));
-  std::vector<float> w = render_window(notes, bpm, instrument, r, t, w1);
+  std::vector<float> w = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1);
+  // The later windows go on with each note's partials where the one before left them.
+  shared::score_audio::RenderCarry carry;
   pad_to(w, w1, t, e);
   std::uint64_t last = w.size();
   {
@@ -75,7 +77,7 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
   while (true) {
     if (!wait_for_room(cursor, r)) return;
     t += last;
-    std::vector<float> next = render_window(notes, bpm, instrument, r, t, w8);
+    std::vector<float> next = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w8, carry);
     pad_to(next, w8, t, e);
     last = next.size();
     auto c = cursor->lock_or_recover();
@@ -92,7 +94,7 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<Sco
 void render_note(const std::shared_ptr<ScorePlayer::Cursor>& cursor, std::uint8_t midi, std::uint8_t instrument,
                  std::uint32_t r, float secs) {
   // Rendered before the lock is taken, so the output never waits for the synthesiser.
-  std::vector<float> note = render_single_note(midi, instrument, r, secs);
+  std::vector<float> note = render_single_note(midi, shared::score_audio::instrument_of(instrument), r, secs);
   auto c = cursor->lock_or_recover();
   const std::optional<std::uint64_t> pending = std::exchange(c->pending_seek, std::nullopt);
   c->position = pending ? std::min<std::uint64_t>(*pending, note.size()) : 0;
@@ -177,7 +179,9 @@ base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_at(std::uint8_t mo
 
 base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::play_single_note(std::uint8_t mode, std::uint8_t midi,
                                                                          std::uint8_t instrument, float secs) {
-  std::vector<ScoreNote> one{ScoreNote{0, 1, 1, 4, midi, 0, false, false}};
+  ScoreNote note;
+  note.midi = midi;
+  std::vector<ScoreNote> one{note};
   return start_rendering(mode, std::move(one), 60, instrument, Body::SingleNote, secs, 0, midi);
 }
 

@@ -12,12 +12,12 @@
 #include "base/src/result.hpp"
 #include "client/src/audio/clock.hpp"
 #include "client/src/audio/device.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/safety/lock_ext.hpp"
 
 namespace client::audio {
 
-using shared::audio_engine::ScoreNote;
+using shared::score_audio::ScoreNote;
 
 inline constexpr double kAheadSecs = 24.0;
 inline constexpr double kBehindSecs = 10.0;

@@ -183,8 +183,8 @@ std::uint8_t scan_status(const Pages& pages) {
   return 2;
 }
 
-std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::uint64_t bar_number) {
-  std::vector<shared::audio_engine::ScoreNote> out;
+std::vector<shared::score_audio::ScoreNote> bar_notes(const Pages& pages, std::uint64_t bar_number) {
+  std::vector<shared::score_audio::ScoreNote> out;
   for (const BarRef& b : numbered_bars(pages)) {
     if (b.bar_number != bar_number) continue;
     const nt::Measure& m = pages[b.page].measures[b.measure];
@@ -193,7 +193,7 @@ std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::
     if (!music) continue;
     for (const nt::NoteEvent& n : music->notes) {
       if (n.dur.num == 0) continue;
-      shared::audio_engine::ScoreNote note;
+      shared::score_audio::ScoreNote note;
       note.onset_num = n.onset.num;
       note.onset_den = n.onset.den == 0 ? 1 : n.onset.den;
       note.dur_num = n.dur.num;
@@ -209,7 +209,7 @@ std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::
   return out;
 }
 
-double whole_notes_of(const std::vector<shared::audio_engine::ScoreNote>& notes) {
+double whole_notes_of(const std::vector<shared::score_audio::ScoreNote>& notes) {
   double end = 0;
   for (const auto& n : notes)
     end = std::max(end, double(n.onset_num) / std::max<std::uint32_t>(n.onset_den, 1) +

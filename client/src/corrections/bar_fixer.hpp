@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/bar_fixer/labels.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
@@ -101,9 +101,9 @@ std::uint8_t scan_status(const Pages& pages);
 // The sound of a bar: the notes of every staff carrying its number, timed from the bar's start,
 // as the reader read them (a bar read in part sounds with what was read of it). Empty when
 // nothing of the bar can be heard.
-std::vector<shared::audio_engine::ScoreNote> bar_notes(const Pages& pages, std::uint64_t bar_number);
+std::vector<shared::score_audio::ScoreNote> bar_notes(const Pages& pages, std::uint64_t bar_number);
 // How long notes last in whole notes: the latest end among them.
-double whole_notes_of(const std::vector<shared::audio_engine::ScoreNote>& notes);
+double whole_notes_of(const std::vector<shared::score_audio::ScoreNote>& notes);
 inline constexpr const char* kNothingToHear =
     "Nothing in this bar can be heard yet. Add a note, or turn on the bar before or after to hear it in context.";
 

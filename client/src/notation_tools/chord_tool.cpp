@@ -127,7 +127,7 @@ void move_chord_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarSt
   tools::write_record(txn, state, tools::kinds::chord, std::string(id), *r);
 }
 
-bool sound_chord(ChordSound& s, std::vector<shared::audio_engine::ScoreNote> notes, std::uint8_t instrument,
+bool sound_chord(ChordSound& s, std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
                  bool muted) {
   if (s.silence_others) s.silence_others();
   if (s.player) s.player->reset();

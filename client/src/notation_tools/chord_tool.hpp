@@ -75,7 +75,7 @@ struct ChordSound {
   std::function<void()> silence_others;  // the tape, score and passage players
   std::function<void(const std::string&)> toast;
 };
-bool sound_chord(ChordSound& s, std::vector<shared::audio_engine::ScoreNote> notes, std::uint8_t instrument,
+bool sound_chord(ChordSound& s, std::vector<shared::score_audio::ScoreNote> notes, std::uint8_t instrument,
                  bool muted);
 
 struct AuditionRoom {

@@ -227,84 +227,16 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   return write_mask_state(c, id, s) ? TapOutcome::Toggled : TapOutcome::Nothing;
 }
 
-std::vector<shared::audio_engine::ScoreNote> hidden_notes_under(const passage::Pages* reading,
+std::vector<shared::score_audio::ScoreNote> hidden_notes_under(const passage::Pages* reading,
                                                                 const mt::MaskingTapeData& tape,
                                                                 std::uint8_t instrument) {
   if (!reading) return {};
   // The reading is borrowed for the query, not shared: an empty deleter.
   const auto pages = shared::hidden_bars::ScorePages::from_pages(
       std::shared_ptr<const passage::Pages>(reading, [](const passage::Pages*) {}));
-  return pages.notes_under(tape, instrument).value_or(std::vector<shared::audio_engine::ScoreNote>{});
+  return pages.notes_under(tape, instrument).value_or(std::vector<shared::score_audio::ScoreNote>{});
 }
 
-std::vector<shared::audio_engine::ScoreNote> limit_notes(shared::score_audio::PlayNotesLimit limit,
-                                                         const std::vector<shared::audio_engine::ScoreNote>& notes) {
-  using shared::audio_engine::ScoreNote;
-  using shared::score_audio::PlayNotesLimit;
-  if (limit == PlayNotesLimit::Full) return notes;
-  const std::size_t groups = limit == PlayNotesLimit::One ? 1 : limit == PlayNotesLimit::Two ? 2 : 3;
-  const auto den = [](std::uint32_t d) -> std::uint64_t { return d == 0 ? 1 : d; };
-  const auto same_time = [&](const ScoreNote& a, const ScoreNote& b) {
-    return std::uint64_t(a.onset_num) * den(b.onset_den) == std::uint64_t(b.onset_num) * den(a.onset_den);
-  };
-  std::vector<ScoreNote> taken;
-  std::size_t opened = 0;
-  for (const ScoreNote& n : notes) {
-    if (n.ornament) {
-      taken.push_back(n);
-      continue;
-    }
-    const auto last = std::find_if(taken.rbegin(), taken.rend(), [](const ScoreNote& t) { return !t.ornament; });
-    if (last != taken.rend() && same_time(*last, n)) {
-      taken.push_back(n);
-      continue;
-    }
-    if (opened == groups) break;
-    ++opened;
-    taken.push_back(n);
-  }
-  if (taken.empty()) return taken;
-  // The cut: the latest end among the notes struck with the last note or chord taken (the
-  // ornament notes after it do not move it).
-  const auto last_note = std::find_if(taken.rbegin(), taken.rend(), [](const ScoreNote& t) { return !t.ornament; });
-  const ScoreNote& last = last_note != taken.rend() ? *last_note : taken.back();
-  std::uint64_t cut_num = 0, cut_den = 1;
-  for (const ScoreNote& n : taken) {
-    if (n.ornament != last.ornament || !same_time(n, last)) continue;
-    std::uint64_t num = std::uint64_t(n.onset_num) * den(n.dur_den) + std::uint64_t(n.dur_num) * den(n.onset_den);
-    std::uint64_t d = den(n.onset_den) * den(n.dur_den);
-    const std::uint64_t g = std::gcd(num, d);
-    if (g > 1) {
-      num /= g;
-      d /= g;
-    }
-    if (num * cut_den > cut_num * d) {
-      cut_num = num;
-      cut_den = d;
-    }
-  }
-  std::vector<ScoreNote> out;
-  for (ScoreNote n : taken) {
-    const std::uint64_t on = n.onset_num, od = den(n.onset_den);
-    if (n.ornament && on * cut_den >= cut_num * od) continue;
-    const std::uint64_t end_num = on * den(n.dur_den) + std::uint64_t(n.dur_num) * od, end_den = od * den(n.dur_den);
-    if (end_num * cut_den > cut_num * end_den) {
-      // cut - onset = (cut_num * od - on * cut_den) / (cut_den * od)
-      std::uint64_t num = cut_num * od - on * cut_den, d = cut_den * od;
-      const std::uint64_t g = std::gcd(num, d);
-      if (g > 1) {
-        num /= g;
-        d /= g;
-      }
-      if (num <= UINT32_MAX && d <= UINT32_MAX) {
-        n.dur_num = static_cast<std::uint32_t>(num);
-        n.dur_den = static_cast<std::uint32_t>(d);
-      }
-    }
-    out.push_back(n);
-  }
-  return out;
-}
 
 BadgeShapes play_badge(std::array<float, 4> rect, bool playing) {
   BadgeShapes b;

@@ -15,7 +15,7 @@
 #include "client/src/notation_tools/passage_pages.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::notation_tools {
@@ -90,13 +90,9 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id);
 // The printed notes a tape hides, voiced for an instrument (guitar 0, piano 1, violin 2), from
 // the score's reading: the music of the bars under the tape's rectangle, doubtful bars played
 // from what could be read of them. None without a reading, or where the reading finds no music.
-std::vector<shared::audio_engine::ScoreNote> hidden_notes_under(const passage::Pages* reading,
+std::vector<shared::score_audio::ScoreNote> hidden_notes_under(const passage::Pages* reading,
                                                                 const mt::MaskingTapeData& tape,
                                                                 std::uint8_t instrument);
-// The first one, two or three notes or chords of a passage (in time order), the ornament notes
-// before them kept, each cut off where the last of them ends; all of them for Full.
-std::vector<shared::audio_engine::ScoreNote> limit_notes(shared::score_audio::PlayNotesLimit limit,
-                                                         const std::vector<shared::audio_engine::ScoreNote>& notes);
 
 // The play badge on a tape, as shapes: a disc and a square (playing) or a right-pointing triangle.
 struct BadgeShapes {

@@ -15,7 +15,7 @@ namespace client::notation_tools::passage {
 
 namespace nt = score_reader::notation;
 namespace hd = score_reader::hidden;
-using shared::audio_engine::ScoreNote;
+using shared::score_audio::ScoreNote;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "client/src/notation_tools/audition_painters.hpp"
 #include "client/src/notation_tools/passage_pages.hpp"
 #include "score_reader/src/notation/page.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/audition/dial_keyframe.hpp"
 #include "shared/src/audition/unreadable_bar.hpp"
 
@@ -47,7 +47,7 @@ struct Passage {
   Frac length{0, 1};
   std::uint64_t bar_count = 0;
   std::vector<Waypoint> waypoints;
-  std::vector<shared::audio_engine::ScoreNote> notes;  // voiced for the instrument
+  std::vector<shared::score_audio::ScoreNote> notes;  // voiced for the instrument
   std::vector<audition::UnreadableBar> unreadable;
   float total_secs = 0;
   std::vector<Keyframe> keyframes;

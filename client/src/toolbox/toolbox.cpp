@@ -7,19 +7,6 @@
 
 namespace client::toolbox {
 
-uint16_t clamp_base_bpm(int bpm) { return static_cast<uint16_t>(std::clamp(bpm, 30, 240)); }
-
-float clamp_speed(float speed) {
-  if (!std::isfinite(speed)) return 1.0f;
-  return std::clamp(speed, 0.25f, 3.0f);
-}
-
-std::string speed_label(float speed) {
-  std::string s = fmt::format("{:.2f}", speed);
-  if (s.size() >= 2 && s.back() == '0') s.pop_back();
-  return s + "x";
-}
-
 ToolboxCalls unavailable_calls() {
   ToolboxCalls c;
   c.end_guest_lesson = [] {};

@@ -11,14 +11,14 @@
 #include "base/src/result.hpp"
 #include "client/src/toolbox/page_turn.hpp"
 #include "client/src/toolbox/strip.hpp"
+#include "shared/src/audition/tempo.hpp"
 
 namespace client::toolbox {
 
 // The score player's tempo and speed helpers.
-uint16_t clamp_base_bpm(int bpm);
-float clamp_speed(float speed);
-// Two decimals, one trailing zero dropped, then "x": 1.0 → "1.0x", 0.75 → "0.75x".
-std::string speed_label(float speed);
+using shared::audition::clamp_base_bpm;
+using shared::audition::clamp_speed;
+using shared::audition::speed_label;
 
 // The operations the strip calls outside itself.
 struct ToolboxCalls {

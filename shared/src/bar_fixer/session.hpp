@@ -200,7 +200,7 @@ struct Session {
   bool context_after = false;
   std::optional<SoundRequest> sound_request;
   // The head and the notes of the note passage played last, to step through a melody.
-  std::optional<std::pair<std::array<float, 2>, std::vector<shared::audio_engine::ScoreNote>>> played;
+  std::optional<std::pair<std::array<float, 2>, std::vector<shared::score_audio::ScoreNote>>> played;
   std::uint16_t bpm = 80;
   bool history_on = false;
   bool read_only = false;

@@ -19,8 +19,8 @@ void add(std::vector<int>& v, std::initializer_list<int> values) {
   for (int x : values) v.push_back(x);
 }
 
-audio_engine::ScoreNote half_note(std::uint8_t midi) {
-  audio_engine::ScoreNote n;
+score_audio::ScoreNote half_note(std::uint8_t midi) {
+  score_audio::ScoreNote n;
   n.onset_num = 0;
   n.onset_den = 1;
   n.dur_num = 1;
@@ -59,8 +59,8 @@ std::vector<std::uint8_t> voicing(const Chord& chord) {
   return out;
 }
 
-std::vector<audio_engine::ScoreNote> chord_notes(const Chord& chord) {
-  std::vector<audio_engine::ScoreNote> out;
+std::vector<score_audio::ScoreNote> chord_notes(const Chord& chord) {
+  std::vector<score_audio::ScoreNote> out;
   for (std::uint8_t m : voicing(chord)) out.push_back(half_note(m));
   return out;
 }
@@ -103,8 +103,8 @@ std::optional<RoomChordAudition> received_audition(const room_messages::ChordAud
   return a;
 }
 
-std::vector<audio_engine::ScoreNote> audition_notes(const RoomChordAudition& audition) {
-  std::vector<audio_engine::ScoreNote> out;
+std::vector<score_audio::ScoreNote> audition_notes(const RoomChordAudition& audition) {
+  std::vector<score_audio::ScoreNote> out;
   for (std::uint8_t m : audition.midis) {
     if (m > 127) continue;
     if (out.size() == kMaxAuditionNotes) break;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
 #include "shared/src/room_messages/chord_audition.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
@@ -19,7 +19,7 @@ namespace shared::chord_symbol {
 // octave from MIDI 36.
 std::vector<std::uint8_t> voicing(const Chord& chord);
 // The voicing as a half-note block chord starting at 0.
-std::vector<audio_engine::ScoreNote> chord_notes(const Chord& chord);
+std::vector<score_audio::ScoreNote> chord_notes(const Chord& chord);
 
 struct RoomChordAudition {
   std::string sender;
@@ -56,6 +56,6 @@ std::optional<RoomChordAudition> received_audition(const room_messages::ChordAud
 
 // The score notes a received audition plays: only MIDI notes 0 to 127, at most kMaxAuditionNotes
 // of them, as the half-note block chord `chord_notes` builds.
-std::vector<audio_engine::ScoreNote> audition_notes(const RoomChordAudition& audition);
+std::vector<score_audio::ScoreNote> audition_notes(const RoomChordAudition& audition);
 
 }  // namespace shared::chord_symbol

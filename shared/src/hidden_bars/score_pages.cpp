@@ -150,7 +150,7 @@ Music ScorePages::music_with_fixes(std::size_t page, score_reader::hidden::Recta
   return voiced_music(std::move(music), instrument);
 }
 
-std::optional<std::vector<shared::audio_engine::ScoreNote>> ScorePages::notes_under(
+std::optional<std::vector<shared::score_audio::ScoreNote>> ScorePages::notes_under(
     const shared::masking_tape::MaskingTapeData& tape, std::uint32_t instrument) const {
   const score_reader::hidden::Rectangle rect{std::min(tape.start[0], tape.end[0]), std::min(tape.start[1], tape.end[1]),
                                              std::max(tape.start[0], tape.end[0]),

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "score_reader/src/pdf/score_pdf.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/audition/unreadable_bar.hpp"
 #include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/session.hpp"
@@ -38,7 +38,7 @@ using ScoreFingerprint = score_reader::musicxml::ScoreFingerprint;
 // The played music under a rectangle with the notes the synthesiser plays for it.
 struct VoicedMusic {
   score_reader::hidden::HiddenMusic music;
-  std::vector<shared::audio_engine::ScoreNote> notes;
+  std::vector<shared::score_audio::ScoreNote> notes;
 };
 using Music = std::variant<VoicedMusic, score_reader::notation::Unplayable>;
 
@@ -73,7 +73,7 @@ struct ScorePages {
                          const std::vector<score_reader::musicxml::AddedNote>& added,
                          const std::vector<shared::score_patch_engine::HeardSlur>& slurs) const;
   // The notes a masking tape hides, or none where nothing plays under it.
-  std::optional<std::vector<shared::audio_engine::ScoreNote>> notes_under(
+  std::optional<std::vector<shared::score_audio::ScoreNote>> notes_under(
       const shared::masking_tape::MaskingTapeData& tape, std::uint32_t instrument) const;
 };
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "score_reader/src/hidden/hidden.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 
 namespace shared::hidden_bars {
 
-using shared::audio_engine::ScoreNote;
+using shared::score_audio::ScoreNote;
 
 // Sorted by onset (exact fractions), ties by MIDI number. Without `keep_treble_octave` a note in
 // a bar under a plain G clef (and its ornament's auxiliary notes) sounds an octave lower, as on

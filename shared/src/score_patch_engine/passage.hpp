@@ -14,7 +14,7 @@
 #include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/audition/dial_keyframe.hpp"
 #include "shared/src/note_name/note_name.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
@@ -71,7 +71,7 @@ struct DialPoint {
 };
 
 struct SpanPassage {
-  std::vector<shared::audio_engine::ScoreNote> notes;
+  std::vector<shared::score_audio::ScoreNote> notes;
   std::vector<DialPoint> trail;
   double length = 0;  // whole notes
 

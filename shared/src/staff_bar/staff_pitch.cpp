@@ -139,14 +139,14 @@ float total_secs(const StaffBarData& bar, std::uint16_t tempo) {
   return static_cast<float>(static_cast<double>(sum) / kTicksPerQuarter * 60.0 / clamp_tempo(tempo));
 }
 
-std::vector<audio_engine::ScoreNote> staff_notes(const StaffBarData& bar, score_audio::PlaybackInstrument instrument) {
+std::vector<score_audio::ScoreNote> staff_notes(const StaffBarData& bar, score_audio::PlaybackInstrument instrument) {
   const auto midis = sounding_midis(bar);
   const auto sp = spans(bar);
   const bool lower = instrument == score_audio::PlaybackInstrument::ClassicalGuitar && bar.clef == Clef::Treble;
-  std::vector<audio_engine::ScoreNote> out;
+  std::vector<score_audio::ScoreNote> out;
   for (std::size_t i = 0; i < bar.events.size(); ++i) {
     for (std::uint8_t m : midis[i]) {
-      audio_engine::ScoreNote n;
+      score_audio::ScoreNote n;
       n.midi = lower ? static_cast<std::uint8_t>(std::max(0, m - 12)) : m;
       const std::uint32_t g_on = std::gcd(sp[i].first, 13440u);
       n.onset_num = sp[i].first / g_on;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/src/audio_engine/score_synth.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
@@ -32,7 +32,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(const StaffBarData& b
 // The tempo every function here plays at: 30..240 quarters a minute.
 std::uint16_t clamp_tempo(std::uint16_t tempo);
 float total_secs(const StaffBarData& bar, std::uint16_t tempo);
-std::vector<audio_engine::ScoreNote> staff_notes(const StaffBarData& bar, score_audio::PlaybackInstrument instrument);
+std::vector<score_audio::ScoreNote> staff_notes(const StaffBarData& bar, score_audio::PlaybackInstrument instrument);
 // The event sounding at a moment from the bar's start; none before 0, at or after the end, or for
 // a time that is not a finite number.
 std::optional<std::size_t> sounding_event_at(const StaffBarData& bar, std::uint16_t tempo, float time);

@@ -1,0 +1,206 @@
+// Score playback in the running application, on synthetic devices and a hand-moved clock: the
+// play key plays the reading from the page in view, pauses and resumes, a tempo change keeps the
+// place, a place on the page is sought, a picked voice plays alone and is rebuilt when its
+// highlights change, the end lets the run go, and a device that cannot open leaves no run.
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "base/src/codec_templates.hpp"
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/score_playback.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_reading_tools_support.hpp"
+#include "client/tests/audio_test_support.hpp"
+#include "score_reader/src/notation/page.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace nt = score_reader::notation;
+namespace sp = score_playback;
+
+// A title page without bars, then a page of one staff with two 4/4 bars: C4 and E4 halves, then
+// a whole G4.
+void put_title_and_bars(PdfViewerApp& app) {
+  put_two_bar_reading(app);
+  auto pages = read_pages(app);
+  nt::PageNotation title;
+  title.size_pts = {300, 400};
+  pages.insert(pages.begin(), title);
+  put_pages(app, std::move(pages));
+}
+
+float run_secs(PdfViewerApp& app) { return app.score_play->run->player->elapsed_secs(); }
+
+void put_voice_highlight(PdfViewerApp& app, const std::string& id, std::uint8_t voice, model::Point at) {
+  model::VoiceHighlightData v;
+  v.id = id;
+  v.author = app.local_participant_name();
+  v.page_index = 1;
+  v.points = {at};
+  v.voice = voice;
+  v.size = 4.0f;
+  auto& doc = *app.annotations->doc;
+  auto map = doc.get_or_insert_map("voice_highlights_map");
+  auto txn = doc.transact_mut();
+  map.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(v)));
+}
+
+class ScorePlaybackTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    put_title_and_bars(*app);
+    app->headless_audio = true;
+    set_audition_tempo(*app, 60, 1.0f);
+    h.run_frames_until_idle(*app, 3);
+    return app;
+  }
+  audio_test::ManualClock clock;
+};
+
+TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesAndResumes) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  app->board->canvas.current_page = 0;
+  EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
+  ASSERT_TRUE(sp::toggle_score_playback(*app));
+  ASSERT_TRUE(app->score_play->run);
+  const ScorePlayback& p = app->score_play->run->playback;
+  EXPECT_EQ(p.first_bar, 1u);
+  EXPECT_EQ(p.last_bar, 2u);
+  EXPECT_EQ(p.bpm, 60);
+  EXPECT_FLOAT_EQ(p.total_secs, 8.0f);  // two whole notes at 60 bpm
+  ASSERT_EQ(p.points.size(), 3u);
+  EXPECT_EQ(p.points[0].page, 1u);
+  EXPECT_EQ(p.points[1].names, std::vector<std::string>{"E4"});
+  EXPECT_FLOAT_EQ(p.points[2].t_secs, 4.0f);
+  EXPECT_FALSE(sp::toggle_score_playback(*app));
+  EXPECT_TRUE(sp::paused(*app));
+  EXPECT_TRUE(sp::toggle_score_playback(*app));
+  EXPECT_FALSE(sp::paused(*app));
+  // The view follows the music to the page it plays.
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->score_play->follow, std::optional<std::size_t>(1));
+  EXPECT_EQ(app->board->canvas.current_page, 1u);
+}
+
+TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
+  EXPECT_FALSE(sp::toggle_score_playback(*app));
+  sp::set_score_tempo(*app, 120);
+  ASSERT_TRUE(app->score_play->run);
+  EXPECT_TRUE(sp::paused(*app));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 120);
+  EXPECT_NEAR(run_secs(*app), 1.5f, 0.01f);  // the second is halved
+  EXPECT_EQ(app->history->config.audition_bpm, 120);
+}
+
+TEST_F(ScorePlaybackTest, APlaceOnThePageSeeksToTheNoteThereAndTheEndLetsTheRunGo) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  struct Case {
+    const char* name;
+    float x, y, secs;
+  } cases[] = {
+      {"on the whole of the second bar", 0.62f, 0.42f, 4.0f},
+      {"between the two halves", 0.3f, 0.5f, 0.0f},
+      {"in the margin left of the line's first note", 0.02f, 0.43f, 0.0f},
+      {"on the second half", 0.4f, 0.41f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sp::seek_score_to_place_with(*app, 1, std::nullopt, c.x, c.y));
+    EXPECT_NEAR(run_secs(*app), c.secs, 0.01f);
+  }
+  EXPECT_FALSE(sp::seek_score_to_place_with(*app, 0, std::nullopt, 0.5f, 0.5f));  // the title page
+  ASSERT_TRUE(app->score_play->run);
+  // The clock moves on in steps while the render thread keeps ahead of it; the frames see the end.
+  for (int i = 0; i < 400 && app->score_play->run; ++i) {
+    clock.advance(0.25);
+    h.run_frames_until_idle(*app, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(app->score_play->run);
+  EXPECT_FALSE(app->score_play->follow);
+}
+
+TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  put_voice_highlight(*app, "v1", 1, {0.35f, 0.42f});  // over the E4
+  app->chrome->voice_solo = 1;
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  ASSERT_EQ(app->score_play->run->playback.notes.size(), 1u);
+  EXPECT_EQ(app->score_play->run->playback.notes[0].midi, 64);
+  ASSERT_EQ(app->score_play->run->playback.points.size(), 1u);
+  EXPECT_EQ(app->score_play->run->playback.points[0].names, std::vector<std::string>{"E4"});
+  EXPECT_FALSE(sp::toggle_score_playback(*app));
+  // The highlight moves to the G4: the next frame rebuilds, still paused at the same place.
+  put_voice_highlight(*app, "v1", 1, {0.6f, 0.42f});
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->score_play->run);
+  ASSERT_EQ(app->score_play->run->playback.notes.size(), 1u);
+  EXPECT_EQ(app->score_play->run->playback.notes[0].midi, 67);
+  EXPECT_TRUE(sp::paused(*app));
+  // A voice with no highlight plays everything.
+  app->chrome->voice_solo = 3;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->score_play->run->playback.notes.size(), 3u);
+}
+
+TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  audio::ScopedFakeHost fake;
+  app->headless_audio = false;
+  app->board->toasts.clear();
+  EXPECT_FALSE(sp::toggle_score_playback(*app));
+  EXPECT_FALSE(app->score_play->run);
+  ASSERT_FALSE(app->board->toasts.empty());
+  EXPECT_EQ(app->board->toasts.back(), "\u26A0\uFE0F " + std::string(audio::kNoOutputDevice));
+  fake.host.output = audio::FakeDeviceSpec{};
+  fake.host.output->config = audio::StreamConfig{8000, 1, audio::SampleFormat::F32};
+  EXPECT_TRUE(sp::toggle_score_playback(*app));
+  EXPECT_TRUE(app->score_play->run);
+  sp::stop_all_playback(*app);
+  EXPECT_FALSE(app->score_play->run);
+}
+
+TEST(ScorePlaybackPageUnder, TheNearestPageAndThePlaceInIt) {
+  const std::vector<std::array<float, 4>> rects = {{0, 0, 100, 200}, {0, 0, 0, 0}, {120, 0, 220, 200}};
+  struct Case {
+    const char* name;
+    std::array<float, 2> pointer;
+    std::optional<sp::PageHit> want;
+  } cases[] = {
+      {"inside the first", {50, 50}, sp::PageHit{0, 0.5f, 0.25f}},
+      {"in the gap, nearer the third", {115, 100}, sp::PageHit{2, 0.0f, 0.5f}},
+      {"in the gap, as near to both: the first", {110, 100}, sp::PageHit{0, 1.0f, 0.5f}},
+      {"below everything", {170, 400}, sp::PageHit{2, 0.5f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = sp::page_under(rects, c.pointer);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->page, c.want->page);
+    EXPECT_FLOAT_EQ(got->x, c.want->x);
+    EXPECT_FLOAT_EQ(got->y, c.want->y);
+  }
+  EXPECT_FALSE(sp::page_under({{0, 0, 0, 10}}, {1, 1}));
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -1,0 +1,176 @@
+#include "shared/src/score_playback/score_playback.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "score_reader/src/hidden/hidden.hpp"
+#include "score_reader/src/patch_engine/bar_index.hpp"
+#include "shared/src/audition/tempo.hpp"
+#include "shared/src/hidden_bars/voiced.hpp"
+#include "shared/src/score_patch_engine/passage.hpp"
+
+namespace shared::score_playback {
+
+namespace nt = score_reader::notation;
+namespace hd = score_reader::hidden;
+using score_reader::Frac;
+
+namespace {
+
+namespace spe = shared::score_patch_engine;
+
+// The played music of the range: the bars in played order with repeats and endings taken, the
+// user's pitch edits, added notes and heard slurs in force.
+spe::SpanResult played(const Pages& pages, const score_reader::patch_engine::BarIndex& index,
+                       const std::vector<score_patch::ScorePatch>& patches, std::uint64_t first, std::uint64_t last,
+                       std::uint8_t tolerance) {
+  spe::SpanRequest r;
+  auto fixes = spe::page_fixes(pages, patches);
+  r.edits = std::move(fixes.pitch_edits);
+  r.added = std::move(fixes.added_notes);
+  r.slurs = spe::slur::page_slurs(pages, patches);
+  r.first = first;
+  r.last = last;
+  r.tolerance = tolerance;
+  return spe::played_music_sounding(pages, index, r, {});
+}
+
+}  // namespace
+
+std::optional<PlayPoint> ScorePlayback::point_at(float t) const {
+  const auto it = std::upper_bound(points.begin(), points.end(), t,
+                                   [](float v, const PlayPoint& p) { return v < p.t_secs; });
+  if (it == points.begin()) return std::nullopt;
+  return *std::prev(it);
+}
+
+std::optional<float> ScorePlayback::secs_at(std::uint64_t page, float x, float y, float now) const {
+  const PlayPoint* chosen = nullptr;
+  float best = INFINITY;
+  for (const PlayPoint& p : points) {
+    if (p.page != page) continue;
+    const float d = y < p.band_top ? p.band_top - y : std::max(y - p.band_bottom, 0.0f);
+    if (d < best) {
+      best = d;
+      chosen = &p;
+    }
+  }
+  if (!chosen) return std::nullopt;
+  const auto same_line = [&](const PlayPoint& p) {
+    return p.page == page && p.band_top <= chosen->band_bottom && p.band_bottom >= chosen->band_top;
+  };
+  std::optional<float> left_of, smallest;
+  for (const PlayPoint& p : points) {
+    if (!same_line(p)) continue;
+    if (p.x <= x && (!left_of || p.x > *left_of)) left_of = p.x;
+    if (!smallest || p.x < *smallest) smallest = p.x;
+  }
+  const float target = left_of ? *left_of : *smallest;
+  std::optional<float> out;
+  for (const PlayPoint& p : points) {
+    if (!same_line(p) || p.x != target) continue;
+    if (!out || std::abs(p.t_secs - now) < std::abs(*out - now)) out = p.t_secs;
+  }
+  return out;
+}
+
+std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
+    const Pages& pages, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
+    const std::vector<score_patch::ScorePatch>& patches, PlaybackInstrument instrument, std::uint16_t base_bpm,
+    float speed, bool play_doubtful, const std::optional<voice_playback::VoiceSolo>& solo, bool solfege) {
+  const auto index = score_reader::patch_engine::BarIndex::of(pages);
+  const std::uint64_t last = last_bar ? std::min<std::uint64_t>(index.count, *last_bar) : index.count;
+  if (first_bar == 0 || first_bar > last) return Unplayable::Empty;
+  auto music = played(pages, index, patches, first_bar, last, play_doubtful ? 1 : 3);
+  if (play_doubtful && std::holds_alternative<Unplayable>(music)) music = played(pages, index, patches, first_bar, last, 2);
+  if (const auto* why = std::get_if<Unplayable>(&music)) return *why;
+  spe::SpanMusic& m = std::get<spe::SpanMusic>(music);
+  if (solo) {
+    if (auto kept = voice_playback::keep_soloed(m.notes, *solo)) {
+      m.notes = std::move(*kept);
+      // Every moment keeps the written pitches a kept note sounds there; a moment left without
+      // any goes. No staff is shifted here, so the written pitch is the sounding one.
+      std::vector<spe::TrailPoint> trail;
+      for (spe::TrailPoint t : m.trail) {
+        std::vector<std::uint8_t> keep;
+        for (std::uint8_t p : t.midis)
+          if (std::any_of(m.notes.begin(), m.notes.end(), [&](const hd::HiddenNote& n) {
+                return std::abs(n.onset.to_double() - t.at) < 1e-9 && n.midi == p;
+              }))
+            keep.push_back(p);
+        if (keep.empty()) continue;
+        t.midis = std::move(keep);
+        trail.push_back(std::move(t));
+      }
+      m.trail = std::move(trail);
+    }
+  }
+  ScorePlayback out;
+  out.bpm = audition::effective_bpm(base_bpm, speed);
+  const double whole_secs = 240.0 / std::max<std::uint16_t>(out.bpm, 1);
+  for (const hd::UnverifiedBar& u : m.unverified) {
+    if (u.page >= pages.size() || u.staff >= pages[u.page].staves.size()) continue;
+    const nt::Staff& st = pages[u.page].staves[u.staff];
+    out.doubtful.push_back({u.page, static_cast<std::uint32_t>(u.staff), u.x0, u.x1, st.top, st.bottom});
+  }
+  for (const spe::TrailPoint& t : m.trail) {
+    PlayPoint p;
+    std::vector<std::uint8_t> pitches = t.midis;
+    std::sort(pitches.begin(), pitches.end(), std::greater<>());
+    pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
+    for (std::uint8_t v : pitches) p.names.push_back(audition::note_name(v, solfege ? 1 : 0));
+    p.page = t.page;
+    p.t_secs = static_cast<float>(t.at * whole_secs);
+    p.x = t.head.first;
+    p.y = t.head.second;
+    p.y_top = t.y_range.first;
+    p.y_bottom = t.y_range.second;
+    const auto band = t.page < pages.size() ? audition::system_band_at(pages[t.page], p.y)
+                                             : std::pair<float, float>{p.y_top, p.y_bottom};
+    p.band_top = std::min(band.first, p.y_top);
+    p.band_bottom = std::max(band.second, p.y_bottom);
+    out.points.push_back(std::move(p));
+  }
+  out.notes = hidden_bars::voiced(m.notes, instrument != PlaybackInstrument::ClassicalGuitar);
+  out.total_secs = static_cast<float>(m.length.to_double() * whole_secs);
+  out.first_bar = first_bar;
+  out.last_bar = last;
+  out.play_doubtful = play_doubtful;
+  out.instrument = instrument;
+  return out;
+}
+
+std::variant<ScorePlayback, Unplayable> score_playback_voiced(
+    const Pages& pages, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
+    const std::vector<score_patch::ScorePatch>& patches, PlaybackInstrument instrument, std::uint16_t base_bpm,
+    float speed, bool play_doubtful, const std::optional<voice_playback::VoiceSolo>& solo) {
+  return score_playback_voiced_named(pages, first_bar, last_bar, patches, instrument, base_bpm, speed, play_doubtful,
+                                     solo, false);
+}
+
+std::optional<std::uint64_t> first_bar_on_page(const Pages& pages, std::uint64_t page) {
+  const auto index = score_reader::patch_engine::BarIndex::of(pages);
+  std::optional<std::uint64_t> best;
+  std::optional<std::size_t> on;
+  for (const auto& r : index.refs) {
+    if (r.page < page) continue;
+    if (!on || r.page < *on) {
+      on = r.page;
+      best = r.number;
+    } else if (r.page == *on && r.number < *best) {
+      best = r.number;
+    }
+  }
+  return best;
+}
+
+bool is_score_playable(const Pages& pages) {
+  for (const nt::PageNotation& p : pages)
+    for (const nt::Measure& m : p.measures) {
+      if (m.partial) return true;
+      if (const nt::MeasureMusic* music = nt::reading_of(m.music); music && !music->notes.empty()) return true;
+    }
+  return false;
+}
+
+}  // namespace shared::score_playback

@@ -1,0 +1,190 @@
+// The timed playback of a reading: the range and tempo rules, the play points and their names,
+// one voice alone, the second at which a place sounds, and the questions about the reading.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "score_reader/src/notation/page.hpp"
+#include "shared/src/audition/tempo.hpp"
+#include "shared/src/score_playback/score_playback.hpp"
+
+namespace timeline = shared::score_playback;
+namespace nt = score_reader::notation;
+namespace solo_geom = shared::voice_playback;
+using score_reader::Frac;
+
+namespace {
+
+// One staff of 4/4 bars; each bar's notes as (midi, onset, length, x).
+struct Note {
+  std::uint8_t midi;
+  Frac onset, dur;
+  float x;
+};
+nt::PageNotation page_of(const std::vector<std::vector<Note>>& bars) {
+  nt::PageNotation page;
+  page.size_pts = {300, 400};
+  page.staves.push_back(nt::Staff{0.40f, 0.45f, 0.1f, 0.9f, 0, std::nullopt});
+  float x0 = 0.1f;
+  for (const auto& notes : bars) {
+    nt::MeasureMusic m;
+    m.length = Frac::make(1, 1);
+    for (const Note& n : notes) {
+      m.notes.push_back({n.midi, n.onset, n.dur, 0});
+      m.heads.push_back({n.x, 0.42f});
+    }
+    nt::Measure out;
+    out.x0 = x0;
+    out.x1 = x0 + 0.2f;
+    x0 += 0.2f;
+    out.music = nt::Ok{std::move(m)};
+    page.measures.push_back(std::move(out));
+  }
+  return page;
+}
+
+const std::vector<std::vector<Note>> kTwoBars = {
+    {{60, Frac::make(0, 1), Frac::make(1, 2), 0.15f}, {64, Frac::make(0, 1), Frac::make(1, 2), 0.15f},
+     {67, Frac::make(0, 1), Frac::make(1, 2), 0.15f}, {62, Frac::make(1, 2), Frac::make(1, 2), 0.22f}},
+    {{72, Frac::make(0, 1), Frac::make(1, 1), 0.35f}}};
+
+timeline::ScorePlayback built(const timeline::Pages& pages, std::uint64_t first, std::optional<std::uint64_t> last,
+                        std::uint16_t bpm = 60, float speed = 1.0f,
+                        const std::optional<solo_geom::VoiceSolo>& solo = std::nullopt) {
+  auto r = timeline::score_playback_voiced(pages, first, last, {}, timeline::PlaybackInstrument::Piano, bpm, speed, true, solo);
+  EXPECT_TRUE(std::holds_alternative<timeline::ScorePlayback>(r));
+  return std::holds_alternative<timeline::ScorePlayback>(r) ? std::get<timeline::ScorePlayback>(r) : timeline::ScorePlayback{};
+}
+
+TEST(ScorePlaybackTimeline, RangesRefuseOrAreCutAndPointsNameTheirPitchesHighestFirst) {
+  const timeline::Pages pages = {nt::PageNotation{}, page_of(kTwoBars)};
+  for (auto [first, last] : std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>>{
+           {0, std::nullopt}, {3, std::nullopt}, {2, 1}}) {
+    const auto r = timeline::score_playback_voiced(pages, first, last, {}, timeline::PlaybackInstrument::Piano, 100, 1.0f, true,
+                                             std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<nt::Unplayable>(r)) << first;
+    EXPECT_EQ(std::get<nt::Unplayable>(r), nt::Unplayable::Empty);
+  }
+  const auto p = built(pages, 1, 9);  // a last bar beyond the count is cut to it
+  EXPECT_EQ(p.last_bar, 2u);
+  EXPECT_FLOAT_EQ(p.total_secs, 8.0f);
+  ASSERT_EQ(p.points.size(), 3u);
+  EXPECT_EQ(p.points[0].names, (std::vector<std::string>{"G4", "E4", "C4"}));
+  EXPECT_EQ(p.points[0].page, 1u);
+  EXPECT_FLOAT_EQ(p.points[1].t_secs, 2.0f);
+  EXPECT_FLOAT_EQ(p.points[2].t_secs, 4.0f);
+  EXPECT_FLOAT_EQ(p.points[0].band_top, 0.40f);
+  EXPECT_FLOAT_EQ(p.points[0].band_bottom, 0.45f);
+  EXPECT_EQ(p.notes.size(), 5u);
+  const auto one = built(pages, 2, 2);
+  ASSERT_EQ(one.notes.size(), 1u);
+  EXPECT_EQ(one.notes[0].onset_num, 0u);
+  EXPECT_EQ(timeline::first_bar_on_page(pages, 0), std::optional<std::uint64_t>(1));
+  EXPECT_EQ(timeline::first_bar_on_page(pages, 2), std::nullopt);
+  EXPECT_TRUE(timeline::is_score_playable(pages));
+  EXPECT_FALSE(timeline::is_score_playable({nt::PageNotation{}}));
+}
+
+TEST(ScorePlaybackTimeline, TempoFollowsTheSpeedRules) {
+  struct Case {
+    std::uint16_t base;
+    float speed;
+    std::uint16_t bpm;
+  } cases[] = {{100, NAN, 100}, {100, 10.0f, 300}, {200, 3.0f, 360}, {20, 0.25f, 30},
+               {100, 0.333f, 33}, {201, 0.5f, 101}, {100, 0.2f, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    EXPECT_EQ(shared::audition::effective_bpm(c.base, c.speed), c.bpm);
+  }
+  const timeline::Pages pages = {page_of(kTwoBars)};
+  EXPECT_EQ(built(pages, 1, std::nullopt, 200, 3.0f).bpm, 360);
+  EXPECT_EQ(shared::audition::speed_label(0.75f), "0.75x");
+  EXPECT_EQ(shared::audition::speed_label(1.0f), "1.0x");
+  EXPECT_EQ(shared::audition::speed_label(0.1f), "0.1x");
+}
+
+TEST(ScorePlaybackTimeline, AVoiceAlonePlaysTheNotesUnderItsMarksAndKeepsTheirMoments) {
+  const timeline::Pages pages = {page_of(kTwoBars)};
+  solo_geom::VoiceSolo solo;
+  solo.voice = 2;
+  solo_geom::VoiceMark over_d;
+  over_d.points = {{0.22f, 0.42f}};
+  over_d.voice = 2;
+  solo.marks = {over_d};
+  const auto p = built(pages, 1, std::nullopt, 60, 1.0f, solo);
+  ASSERT_EQ(p.notes.size(), 1u);
+  EXPECT_EQ(p.notes[0].midi, 62);
+  ASSERT_EQ(p.points.size(), 1u);
+  EXPECT_EQ(p.points[0].names, std::vector<std::string>{"D4"});
+  EXPECT_FLOAT_EQ(p.total_secs, 8.0f);  // the range keeps its length
+  // A mark of another voice, or none under any note, leaves the playback whole.
+  solo.marks[0].voice = 3;
+  EXPECT_EQ(built(pages, 1, std::nullopt, 60, 1.0f, solo).notes.size(), 5u);
+}
+
+TEST(VoicePlayback, UnderAMarkWithinItsStrokeAndThreePoints) {
+  solo_geom::VoiceMark dot;
+  dot.points = {{0.5f, 0.5f}};
+  dot.page_pts = {128, 128};  // page fractions of 1/128 are whole points, exactly
+  dot.size_pts = 2;
+  solo_geom::VoiceMark line = dot;
+  line.points = {{0.1f, 0.1f}, {0.1f, 0.1f}, {0.9f, 0.1f}};
+  line.size_pts = -4;  // counts as 0
+  struct Case {
+    const char* name;
+    const solo_geom::VoiceMark& mark;
+    std::uint64_t page;
+    float x, y;
+    bool under;
+  } cases[] = {
+      {"5 points away: the stroke and 3", dot, 0, 0.5f + 5.0f / 128, 0.5f, true},
+      {"a hair further", dot, 0, 0.5f + 5.0f / 128 + 1.0f / 4096, 0.5f, false},
+      {"another page", dot, 1, 0.5f, 0.5f, false},
+      {"beside the line, 3 points off", line, 0, 0.5f, 0.1f + 3.0f / 128, true},
+      {"past its end", line, 0, 0.9f + 4.0f / 128, 0.1f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(solo_geom::under_mark(c.mark, c.page, c.x, c.y), c.under);
+  }
+  EXPECT_EQ(solo_geom::voice_or_melody(7), 1);
+  EXPECT_EQ(solo_geom::voice_or_melody(0), 1);
+  EXPECT_NE(solo_geom::solo_stamp(solo_geom::VoiceSolo{{dot}, 1}), solo_geom::solo_stamp(solo_geom::VoiceSolo{{line}, 1}));
+  EXPECT_NE(solo_geom::solo_stamp(std::nullopt), solo_geom::solo_stamp(solo_geom::VoiceSolo{}));
+}
+
+TEST(ScorePlaybackTimeline, PointAtAndTheSecondOfAPlaceOnARepeatedLine) {
+  // Two passes over one line of three notes (a repeat unrolled), and a second line below.
+  timeline::ScorePlayback p;
+  const auto point = [](float t, float x, float top) {
+    timeline::PlayPoint pt;
+    pt.t_secs = t;
+    pt.x = x;
+    pt.y = top + 0.02f;
+    pt.band_top = top;
+    pt.band_bottom = top + 0.05f;
+    return pt;
+  };
+  p.points = {point(0, 0.2f, 0.1f), point(1, 0.4f, 0.1f), point(2, 0.6f, 0.1f),
+              point(3, 0.2f, 0.1f), point(4, 0.4f, 0.1f), point(5, 0.6f, 0.1f), point(6, 0.3f, 0.5f)};
+  EXPECT_FALSE(p.point_at(-0.1f));
+  EXPECT_FLOAT_EQ(p.point_at(1.0f)->t_secs, 1.0f);
+  EXPECT_FLOAT_EQ(p.point_at(4.5f)->t_secs, 4.0f);
+  struct Case {
+    const char* name;
+    float x, y, now;
+    std::optional<float> secs;
+  } cases[] = {
+      {"the second note, near the first pass", 0.45f, 0.12f, 0.5f, 1.0f},
+      {"the second note, near the second pass", 0.45f, 0.12f, 4.2f, 4.0f},
+      {"left of the line's first note", 0.05f, 0.12f, 0.0f, 0.0f},
+      {"the lower line, from above its band", 0.9f, 0.45f, 0.0f, 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(p.secs_at(0, c.x, c.y, c.now), c.secs);
+  }
+  EXPECT_FALSE(p.secs_at(1, 0.5f, 0.5f, 0));
+}
+
+}  // namespace
