@@ -282,7 +282,7 @@ void set_audition_enabled(PdfViewerApp& app, bool enabled) {
   if (tool == tools::ToolType::PassageAudition || tool == tools::ToolType::BarFixer) tool = tools::ToolType::None;
 }
 
-void retime_audition(PdfViewerApp& app) {
+void rebuild_audition(PdfViewerApp& app) {
   if (!app.board->tools) return;
   BoardTools& t = *app.board->tools;
   if (!t.page.audition.selection) return;

@@ -81,7 +81,7 @@ void retime_audition(PdfViewerApp& app);
 void set_audition_enabled(PdfViewerApp& app, bool enabled);
 // The open passage, if any, is built again on the next frame from the settings as they stand
 // (its speed, tempo and note names), and plays from its start.
-void retime_audition(PdfViewerApp& app);
+void rebuild_audition(PdfViewerApp& app);
 
 // The passage audition's state (passage_audition_state.hpp), for the files that need no other
 // instrument tool's.

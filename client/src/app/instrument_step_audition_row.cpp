@@ -42,7 +42,7 @@ void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
-  if (r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::retime_audition(app);
+  if (r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
   if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
   // Stop lets go of the player: the passage plays from its start next time.
   if (r.stop) t.instruments->audition_passage->player.reset();

@@ -374,7 +374,7 @@ void tools_page(PdfViewerApp& app) {
           c.audition_note_format = format;
           app.history->save();
         }
-        instrument_audition::retime_audition(app);
+        instrument_audition::rebuild_audition(app);
       }
     }
   }
