@@ -18,6 +18,7 @@
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::chrome {
 namespace {
@@ -106,21 +107,31 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_EQ(*o.hands_free_notice(), "\u23F8 Auto-Scroll Paused");
 
   EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
-  o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
-  o.frames(3);
+  const auto flip_listening = [&] {
+    o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
+    o.frames(3);
+  };
+  // Without a microphone listening switches itself off again and says why.
+  flip_listening();
+  ASSERT_TRUE(test_support::eventually([&] {
+    o.frames(1);
+    return !app::documents_test::acoustic_turn_enabled(*o.app);
+  }));
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "Acoustic page turn is off. No microphone was found.");
+  EXPECT_FALSE(o.rect("sound_check:Start"));
+
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  flip_listening();
   EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
   o.click("sound_check:Piano");
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{
                 shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
-  // Without a microphone Start says so and the check stays closed.
-  o.click("sound_check:Start");
-  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), std::string(kNoMicrophone));
-  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
-  EXPECT_TRUE(o.rect("sound_check:Start"));
-
-  fake.host.input = audio::FakeDeviceSpec{};
-  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  ASSERT_TRUE(test_support::eventually([&] {
+    o.frames(1);
+    return !fake.host.streams.empty() && fake.host.last().playing;
+  })) << "the microphone opens for the open score";
   o.click("sound_check:Start");
   ASSERT_TRUE(o.app->chrome->page_turn->sound_check());
   EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Nothing heard yet. Play a note.");

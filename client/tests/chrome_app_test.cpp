@@ -442,7 +442,7 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
   OpenScore o("chrome_acoustic_");
   o.frames(3);
   EXPECT_FALSE(o.rect("acoustic_turn_pill"));
-  o.app->history->config.acoustic_turn.config.enabled = true;
+  o.app->chrome->turning_enabled = true;
   o.frames(3);
   const auto pill = o.rect("acoustic_turn_pill");
   ASSERT_TRUE(pill);

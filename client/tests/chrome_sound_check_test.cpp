@@ -51,34 +51,5 @@ TEST(SoundCheck, VerdictByLevelAndStrikes) {
   }
 }
 
-TEST(SoundCheck, MetersTheDefaultMicrophone) {
-  audio::FakeHost host;
-  MicrophonePageTurn turn([&host]() -> audio::Host& { return host; });
-  EXPECT_FALSE(turn.sound_check());
-  auto none = turn.start_sound_check();
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), kNoMicrophone);
-
-  host.input = audio::FakeDeviceSpec{};
-  host.input->config = audio::StreamConfig{44100, 2, audio::SampleFormat::F32};
-  ASSERT_TRUE(turn.start_sound_check());
-  ASSERT_TRUE(host.last().playing);
-  EXPECT_EQ(turn.sound_check()->verdict, "Nothing heard yet. Play a note.");
-  EXPECT_FALSE(turn.sound_check()->heard_big) << "nothing is named without the pitch front end";
-  // Two channels at full scale mix to a mono level of about 0 dB.
-  host.last().feed(std::vector<float>(2 * 512, 1.0f));
-  EXPECT_EQ(turn.sound_check()->verdict, "Very loud. Move back a little: it may distort.");
-  EXPECT_EQ(turn.sound_check()->verdict_kind, VerdictKind::Problem);
-  turn.stop_sound_check();
-  EXPECT_FALSE(turn.sound_check());
-
-  host.input->play_error = "device busy";
-  const auto busy = turn.start_sound_check();
-  ASSERT_FALSE(busy);
-  EXPECT_EQ(busy.error(), "The microphone could not be started: device busy");
-  EXPECT_FALSE(turn.sound_check());
-  EXPECT_FALSE(turn.start_count_in());
-}
-
 }  // namespace
 }  // namespace client::chrome

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board.hpp"
@@ -89,12 +90,11 @@ void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
   theme::eyebrow("ACOUSTIC PAGE TURN");
   ImGui::Dummy(ImVec2(1, 4));
   acoustic_turn::AcousticTurnPrefs& acoustic = config.acoustic_turn;
-  if (page_switch("Enable Acoustic Page Turn (Experimental)", acoustic.config.enabled, true, w.acoustic_switch))
-    app.history->save();
-  if (page_switch("Show Status on the Board", acoustic.show_status, acoustic.config.enabled, w.status_switch))
+  page_switch("Enable Acoustic Page Turn (Experimental)", app.chrome->turning_enabled, true, w.acoustic_switch);
+  if (page_switch("Show Status on the Board", acoustic.show_status, app.chrome->turning_enabled, w.status_switch))
     app.history->save();
   chrome::PageTurnServices& listener = *app.chrome->page_turn;
-  const auto [status, ink] = acoustic_status(app, acoustic.config.enabled, listener.microphone_running());
+  const auto [status, ink] = acoustic_status(app, app.chrome->turning_enabled, listener.microphone_running());
   theme::label({status, 13, ink}, wrap);
   theme::label({"Listens as you play and turns the page a beat before its end, following the notes the app read from "
                 "the score. A tap, a key or the pedal always turns at once. Needs a score with notation drawn in it, "
@@ -105,15 +105,13 @@ void auto_page_turn_page(PdfViewerApp& app, chrome::PreferencesWindowState& w) {
                 "recorded, saved or sent.",
                 12, tk.text_muted},
                wrap);
-  if (!acoustic.config.enabled) return;
+  if (!app.chrome->turning_enabled) return;
 
   const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();
   bool start_stop = false;
-  // The sound check's instrument is the one the hidden bars sound with: a fixed choice, else the
-  // classical guitar.
+  // The sound check's instrument is the one the listener follows (the hidden bars' setting).
   namespace sa = shared::score_audio;
-  const auto* fixed = std::get_if<sa::choice::Fixed>(&config.hidden_bar_instrument);
-  const uint8_t instrument = fixed ? static_cast<uint8_t>(fixed->instrument) : 0;
+  const uint8_t instrument = acoustic::listening_instrument(app);
   if (const auto chosen = chrome::show_sound_check_panel(app.chrome->registry, instrument, reading.has_value(), reading,
                                                          start_stop, theme::active_theme())) {
     config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
