@@ -45,7 +45,8 @@ TEST(SoundCheck, VerdictByLevelAndStrikes) {
             "Understood 2 of 6 notes struck. It cannot follow this well: most notes had no clear pitch. Noise in the "
             "room or a buzzing string is the usual cause.",
             VerdictKind::Problem}}) {
-    const auto [text, kind] = sound_check_verdict(c.level, c.pitched, c.unpitched);
+    const auto [text, tone] = shared::audio_tracker::sound_check::verdict(c.level, c.pitched, c.unpitched);
+    const VerdictKind kind = verdict_kind_of(tone);
     EXPECT_EQ(text, c.text) << c.level;
     EXPECT_EQ(kind, c.kind) << c.text;
   }

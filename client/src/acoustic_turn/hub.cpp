@@ -176,11 +176,6 @@ std::optional<std::string> ListenerHub::take_failure() {
   return std::exchange(state_->failure, std::nullopt);
 }
 
-bool ListenerHub::running() const {
-  std::lock_guard lock(state_->m);
-  return state_->session.has_value();
-}
-
 ListenerHub::Snapshot ListenerHub::snapshot() const {
   std::lock_guard lock(state_->m);
   Snapshot out;
@@ -197,11 +192,11 @@ void ListenerHub::feed(std::span<const float> samples) {
   State& s = *state_;
   if (s.session && s.sound_check) s.sound_check->feed(samples);
   if (s.paused || !s.session) return;
-  s.session->process(samples, s.events);
+  const std::vector<at::TrackerEvent>& events = s.session->process(samples);
   const auto bar = s.session->followed_bar();
   bool repaint = bar != s.followed_bar_seen;
   s.followed_bar_seen = bar;
-  for (const at::TrackerEvent& e : s.events) {
+  for (const at::TrackerEvent& e : events) {
     if (const auto* turn = std::get_if<at::Turn>(&e)) {
       s.turns.push_back(turn->next_page);
       repaint = true;

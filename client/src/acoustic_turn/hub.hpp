@@ -64,7 +64,6 @@ class ListenerHub {
   std::optional<at::sound_check::SoundCheckReading> sound_check() const;
   void fail(std::string message);
   std::optional<std::string> take_failure();
-  bool running() const;
   // The audio callback's entry: one device buffer of mono samples.
   void feed(std::span<const float> samples);
 
@@ -92,7 +91,6 @@ class ListenerHub {
     RepaintHandle repaint;
     AcousticPageTurnConfig config;
     bool paused = false;
-    std::vector<at::TrackerEvent> events;  // kept between callbacks
   };
   std::uint64_t start_locked(State& s, std::uint32_t sample_rate);
   std::shared_ptr<State> state_;

@@ -14,7 +14,9 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/sound_check.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/history/history_config.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/audio_tracker/anchors.hpp"
 #include "shared/src/audio_tracker/sound_check.hpp"
@@ -155,6 +157,46 @@ void AcousticTurn::sync_mic(bool wanted, acoustic_turn::RepaintHandle repaint) {
     count_in.reset();
     clear_panel(*app_.chrome);
   }
+}
+
+std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
+  AcousticTurn* t = of(app);
+  if (!t || !t->mic) return std::nullopt;
+  const auto reading = modals::score_reading(app);
+  if (!reading) return std::nullopt;
+  namespace fo = at::follow;
+  canvas::overlays::ListenerPage out;
+  out.positive = chrome::overlay_palette(history::chosen_theme(*app.history)).green;
+  out.bar_following = app.chrome->highlight_bar;
+  const auto box_of = [](const fo::PageBox& b) { return std::array<float, 4>{b.left, b.top, b.right, b.bottom}; };
+  bool any = false;
+  if (out.bar_following) {
+    // The band 1.5 beats behind the followed position and half a beat ahead, each piece lit at
+    // its ends by its distance from it.
+    for (const at::cued::LitPiece& piece : t->hub.lit(1.5, 0.5)) {
+      const auto b = fo::bar_box(*reading, piece.bar);
+      if (!b || b->page != page) continue;
+      const float w = b->right - b->left;
+      out.lit.push_back({{b->left + piece.start_frac * w, b->top, b->left + piece.end_frac * w, b->bottom},
+                         std::max(fo::band_light(piece.start_offset), fo::band_light(piece.end_offset))});
+      any = true;
+    }
+    if (const auto bar = t->hub.followed_bar()) {
+      if (const auto b = fo::bar_box(*reading, bar->bar); b && b->page == page) {
+        const auto aligned = t->hub.alignment();
+        out.followed = canvas::overlays::ListenerFollowed{box_of(*b), bar->source == fo::BarSource::Tracked,
+                                                         aligned ? aligned->confidence : 0.0f};
+        any = true;
+      }
+    }
+  } else if (const auto aligned = t->hub.alignment(); aligned && aligned->bar != 0) {
+    if (const auto b = fo::system_box(*reading, aligned->bar); b && b->page == page) {
+      out.system = box_of(*b);
+      any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  return out;
 }
 
 AcousticTurn* of(PdfViewerApp& app) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/acoustic_turn/hub.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/overlays.hpp"
 
 namespace platform::shell {
@@ -95,6 +96,11 @@ struct StandView {
 };
 std::size_t acoustic_page(const StandView& v);
 std::vector<std::uint64_t> acoustic_stand(const StandView& v);
+
+// What the page canvas shows of the listener on one page (layer 48): the lit band of a cued
+// start and the followed bar's box while bars are followed, else the system of the followed
+// position; none when nothing of it lies on the page.
+std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page);
 
 // The listener of the running application (none in a test that put other services in place).
 AcousticTurn* of(PdfViewerApp& app);

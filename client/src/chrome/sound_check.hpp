@@ -15,9 +15,7 @@ namespace client::chrome {
 // decays it.
 using shared::audio_tracker::sound_check::meter_after;
 
-// The verdict for a level and the strikes heard with and without a clear pitch, in the panel's
-// colours.
-std::pair<std::string, VerdictKind> sound_check_verdict(float level, uint64_t pitched, uint64_t unpitched);
+// The panel's colour of a verdict's tone.
 VerdictKind verdict_kind_of(shared::audio_tracker::sound_check::Tone tone);
 
 }  // namespace client::chrome

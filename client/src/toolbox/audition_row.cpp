@@ -13,7 +13,8 @@ namespace choice = shared::score_audio::choice;
 PlaybackInstrument auto_instrument(const RailsShown& rails) { return shared::score_audio::auto_instrument(rails[0], rails[2]); }
 
 PlaybackInstrument instrument_in_use(const InstrumentChoice& c, const RailsShown& rails) {
-  return shared::score_audio::instrument_in_use(c, rails[0], rails[2]);
+  if (const auto* fixed = std::get_if<choice::Fixed>(&c)) return fixed->instrument;
+  return auto_instrument(rails);
 }
 
 uint8_t instrument_number(PlaybackInstrument i) {

@@ -50,13 +50,10 @@ constexpr float kHarmonicTolerance = 0.0145f;
 
 }  // namespace
 
-Chord estimate(float rate, std::span<const float> samples, std::uint8_t low_midi, std::uint8_t high_midi) {
-  Scratch scratch;
-  return estimate(rate, samples, low_midi, high_midi, scratch);
-}
-
 Chord estimate(float rate, std::span<const float> samples, std::uint8_t low_midi, std::uint8_t high_midi,
-               Scratch& s) {
+               Scratch* scratch) {
+  Scratch own;
+  Scratch& s = scratch ? *scratch : own;
   if (samples.size() < 64) return {};
   const std::size_t n = std::min(samples.size(), kFftSize);
   const std::span<const float> block = samples.subspan(samples.size() - n);

@@ -41,9 +41,9 @@ struct Scratch {
 // In-place radix-2 transform of a buffer whose length is a power of two.
 void fft(std::vector<std::complex<float>>& x);
 
-Chord estimate(float rate, std::span<const float> samples, std::uint8_t low_midi, std::uint8_t high_midi);
+// Without `scratch` the buffers are made for this call.
 Chord estimate(float rate, std::span<const float> samples, std::uint8_t low_midi, std::uint8_t high_midi,
-               Scratch& scratch);
+               Scratch* scratch = nullptr);
 
 // A chord symbol for the notes (root name, suffix, "/bass" when the root is not the bass); none
 // for fewer than three pitch classes, more than four, or a set no row of the table names.

@@ -49,8 +49,6 @@ void BarFollower::observe(const onset::Observation& o) {
   }
 }
 
-float band_light(float x) { return std::clamp(1.0f - std::fabs(x) / (x < 0 ? 1.5f : 0.5f), 0.0f, 1.0f); }
-
 std::optional<PageBox> system_box(const std::vector<score_reader::notation::PageNotation>& pages, std::uint64_t bar) {
   const auto bars = score_reader::play_order::written_bars(pages);
   if (bar == 0 || bar > bars.size()) return std::nullopt;

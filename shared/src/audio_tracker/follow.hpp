@@ -9,6 +9,7 @@
 
 #include "score_reader/src/notation/page.hpp"
 #include "shared/src/audio_tracker/alignment.hpp"
+#include "shared/src/audio_tracker/band_light.hpp"
 
 namespace shared::audio_tracker::follow {
 
@@ -37,8 +38,6 @@ class BarFollower {
   std::uint64_t segment = 0;
 };
 
-// 1 at the followed position, fading over 1.5 beats behind and 0.5 beat ahead.
-float band_light(float offset);
 
 struct PageBox {
   std::uint64_t page = 0;

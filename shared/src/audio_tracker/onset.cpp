@@ -108,13 +108,8 @@ Frontend::Frontend(std::uint32_t sample_rate, std::uint8_t low_midi, std::uint8_
   strike_samples_.reserve(strike_max_);
 }
 
-std::vector<Observation> Frontend::push(std::span<const float> samples) {
-  std::vector<Observation> out;
-  push(samples, out);
-  return out;
-}
-
-void Frontend::push(std::span<const float> samples, std::vector<Observation>& out) {
+const std::vector<Observation>& Frontend::push(std::span<const float> samples) {
+  std::vector<Observation>& out = out_;
   out.clear();
   unpitched_strikes.clear();
   for (float x : samples) {
@@ -134,6 +129,7 @@ void Frontend::push(std::span<const float> samples, std::vector<Observation>& ou
       hop_squares_ = 0;
     }
   }
+  return out_;
 }
 
 void Frontend::hop_step(std::vector<Observation>& out) {
@@ -234,7 +230,7 @@ void Frontend::hop_step(std::vector<Observation>& out) {
 }
 
 Chord Frontend::estimate_strike() {
-  return chord::estimate(rate, strike_samples_, low_midi_, high_midi_, scratch_);
+  return chord::estimate(rate, strike_samples_, low_midi_, high_midi_, &scratch_);
 }
 
 void Frontend::finish_strike(std::vector<Observation>& out, std::optional<Chord> given) {

@@ -48,11 +48,10 @@ struct Observation {
 class Frontend {
  public:
   Frontend(std::uint32_t sample_rate, std::uint8_t low_midi, std::uint8_t high_midi);
-  // The observations completed during this call, in order; `unpitched_strikes` then holds the
-  // unpitched attack times completed during it.
-  std::vector<Observation> push(std::span<const float> samples);
-  // As above, appending to `out` (cleared first), so a caller in the audio callback can keep it.
-  void push(std::span<const float> samples, std::vector<Observation>& out);
+  // The observations completed during this call, in order (a list kept from call to call, so
+  // that the audio callback does not allocate); `unpitched_strikes` then holds the unpitched
+  // attack times completed during it.
+  const std::vector<Observation>& push(std::span<const float> samples);
 
   std::uint64_t clock = 0;  // decimated samples since creation
   float rate = 0;           // the working rate
@@ -105,6 +104,7 @@ class Frontend {
   bool after_chord_ = false, pending_accent_ = false;
   Chord previous_notes_;
   chord::Scratch scratch_;
+  std::vector<Observation> out_;
 };
 
 }  // namespace shared::audio_tracker::onset

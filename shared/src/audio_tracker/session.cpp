@@ -11,17 +11,12 @@ AcousticSession::AcousticSession(std::uint32_t sample_rate, const AcousticPageTu
       chunk(std::max<std::uint64_t>(1, sample_rate / 100)),
       config(c.sanitized()) {}
 
-std::vector<TrackerEvent> AcousticSession::process(std::span<const float> samples) {
-  std::vector<TrackerEvent> events;
-  process(samples, events);
-  return events;
-}
-
-void AcousticSession::process(std::span<const float> samples, std::vector<TrackerEvent>& events) {
+const std::vector<TrackerEvent>& AcousticSession::process(std::span<const float> samples) {
+  std::vector<TrackerEvent>& events = events_;
   events.clear();
   for (std::size_t at = 0; at < samples.size(); at += chunk) {
     const auto step = samples.subspan(at, std::min<std::size_t>(chunk, samples.size() - at));
-    frontend.push(step, observations_);
+    const std::vector<onset::Observation>& observations_ = frontend.push(step);
     if (follower)
       for (const auto& o : observations_) follower->observe(o);
     const double now = frontend.now();
@@ -72,6 +67,7 @@ void AcousticSession::process(std::span<const float> samples, std::vector<Tracke
       events.push_back(p);
     }
   }
+  return events;
 }
 
 void AcousticSession::set_page(anchors::TrackerScore s) {

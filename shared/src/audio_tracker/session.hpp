@@ -35,9 +35,8 @@ using TrackerEvent = std::variant<Turn, Position>;
 class AcousticSession {
  public:
   AcousticSession(std::uint32_t sample_rate, const AcousticPageTurnConfig& config);
-  std::vector<TrackerEvent> process(std::span<const float> samples);
-  // As above into a list the caller keeps (cleared first).
-  void process(std::span<const float> samples, std::vector<TrackerEvent>& events);
+  // The events of these samples, in order, in a list kept from call to call.
+  const std::vector<TrackerEvent>& process(std::span<const float> samples);
   void set_page(anchors::TrackerScore score);
   void start_pass();
   void set_follow(std::optional<anchors::TrackerScore> score);
@@ -62,7 +61,7 @@ class AcousticSession {
 
  private:
   bool cued_live() const;
-  std::vector<onset::Observation> observations_;
+  std::vector<TrackerEvent> events_;
 };
 
 }  // namespace shared::audio_tracker

@@ -17,9 +17,9 @@ void SoundCheck::open(std::uint32_t sample_rate, std::uint8_t low_midi, std::uin
 void SoundCheck::feed(std::span<const float> samples) {
   if (!frontend) return;
   level = meter_after(level, samples);
-  frontend->push(samples, observations_);
+  const std::vector<Observation>& observations = frontend->push(samples);
   entries_.clear();
-  for (const auto& o : observations_) entries_.push_back({o.time, o});
+  for (const auto& o : observations) entries_.push_back({o.time, o});
   for (double t : frontend->unpitched_strikes) entries_.push_back({t, std::nullopt});
   std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   const auto queue = [&](const Observation& o) {

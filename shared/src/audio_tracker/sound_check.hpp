@@ -52,7 +52,6 @@ class SoundCheck {
   float level = 0;
 
  private:
-  std::vector<Observation> observations_;
   std::vector<std::pair<double, std::optional<Observation>>> entries_;
 };
 
