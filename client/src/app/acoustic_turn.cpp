@@ -242,6 +242,9 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
         }
       }
   }
+  // Listening or following needs the notes: the score in view is read when it is not yet.
+  if (!reading && (chrome.turning_enabled || chrome.highlight_bar) && app.board->pages.page_count() > 0)
+    modals::read_score_in_view(app);
   const Trackable trackable_answer = reading ? t.has_notes.trackable : Trackable::NotComputed;
   const bool followable = reading && t.has_notes.followable;
 

@@ -1,0 +1,102 @@
+// Page turning by listening in the running application: a LilyPond score with its MIDI, rendered
+// to sound by FluidSynth with the General MIDI sound font, is played into a fake microphone in
+// device-sized buffers while the application runs its frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/audio/fake_host.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_config.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "tests/support/eventually.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+struct Rendered {
+  fs::path pdf;
+  std::vector<float> stereo;  // interleaved, 48 kHz
+};
+
+// Engraves `ly` with LilyPond (its PDF and MIDI) and renders the MIDI at 48 kHz with FluidSynth.
+Rendered engrave_and_play(const fs::path& ly, const fs::path& dir) {
+  Rendered out;
+  EXPECT_TRUE(test_support::require_tool("lilypond"));
+  EXPECT_TRUE(test_support::require_tool("fluidsynth"));
+  EXPECT_TRUE(test_support::require_tool("sox"));
+  EXPECT_TRUE(fs::exists(kSoundFont)) << "fluid-soundfont-gm is not installed (run scripts/install-deps)";
+  const fs::path base = dir / ly.stem();
+  const auto engraved = test_support::run_tool({"lilypond", "-s", "-o", base.string(), ly.string()});
+  EXPECT_EQ(engraved.status, 0) << engraved.err;
+  const fs::path wav = dir / "played.wav", raw = dir / "played.f32";
+  const auto played = test_support::run_tool(
+      {"fluidsynth", "-ni", "-q", "-F", wav.string(), "-r", "48000", kSoundFont, base.string() + ".midi"});
+  EXPECT_EQ(played.status, 0) << played.err;
+  const auto converted =
+      test_support::run_tool({"sox", wav.string(), "-e", "floating-point", "-b", "32", "-t", "raw", raw.string()});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  out.stereo.resize(bytes.size() / 4);
+  std::memcpy(out.stereo.data(), bytes.data(), out.stereo.size() * 4);
+  out.pdf = base.string() + ".pdf";
+  return out;
+}
+
+class ListeningInTheApp : public AppDocumentsTest {};
+
+// Two pages of sixteen 4/4 bars at 120 beats a minute: the first page's written end is at 32 s,
+// so its turn is due one beat (0.5 s) before, give or take half a beat. The last page never turns.
+TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
+  const Rendered r = engrave_and_play(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/listening-two-pages.ly",
+                                      docs.path());
+  ASSERT_FALSE(r.stereo.empty());
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {r.pdf.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // The recording is a piano's: the listener follows the written pitches.
+  app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+  app->chrome->turning_enabled = true;
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
+  })) << "the score is read and the microphone opens";
+  ASSERT_EQ(current_page(*app), 0u);
+  std::vector<std::pair<double, std::size_t>> turns;  // audio time, page reached
+  std::size_t page = 0;
+  constexpr std::size_t kBuffer = 480;  // 10 ms of the device, two channels each
+  for (std::size_t at = 0; at + 2 * kBuffer <= r.stereo.size(); at += 2 * kBuffer) {
+    fake.host.last().feed(std::vector<float>(r.stereo.begin() + at, r.stereo.begin() + at + 2 * kBuffer));
+    if ((at / (2 * kBuffer)) % 5 != 4) continue;
+    h.advance(std::chrono::milliseconds(50));
+    h.run_frame(*app);
+    if (current_page(*app) != page) {
+      page = current_page(*app);
+      turns.push_back({double(at / 2 + kBuffer) / 48000.0, page});
+    }
+  }
+  ASSERT_EQ(turns.size(), 1u);
+  EXPECT_EQ(turns[0].second, 1u);
+  EXPECT_NEAR(turns[0].first, 31.5, 0.25 + 0.05) << "a beat before the end, within half a beat (and a frame)";
+  ASSERT_NE(acoustic::of(*app), nullptr);
+  EXPECT_FALSE(app->chrome->toast.message.has_value() &&
+               app->chrome->toast.message->starts_with("Acoustic page turn is off"));
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
