@@ -94,10 +94,10 @@ void clear_panel(chrome::ChromeState& s) {
 
 base::Result<void> AcousticTurn::start_count_in() {
   const auto pages = modals::score_reading(app_);
-  if (!pages) return base::err(std::string("The score's notes are not read yet."));
+  if (!pages) return base::ok();
   const std::uint8_t instrument = listening_instrument(app_);
   auto cued = an::cued_score(*pages, start_bar_for(app_), instrument);
-  if (!cued) return base::err(std::string("The chosen bar is never played."));
+  if (!cued) return base::ok();
   const double beat = 60.0 / static_cast<double>(app_.history->config.acoustic_turn.count_in_bpm);
   if (!hub.cue(std::move(*cued), 3 * beat, beat)) return base::ok();  // no microphone: nothing more
   auto played = audio::AlertPlayer::play_with(audio_takes::backend_of(app_), [beat](std::uint32_t rate) {
