@@ -11,6 +11,7 @@
 #include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -96,6 +97,46 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
   ASSERT_NE(acoustic::of(*app), nullptr);
   EXPECT_FALSE(app->chrome->toast.message.has_value() &&
                app->chrome->toast.message->starts_with("Acoustic page turn is off"));
+}
+
+// The sound check of the preferences names what it hears: a triad E3 G3 C4 plucked by sox is
+// C major over its third.
+TEST_F(ListeningInTheApp, TheSoundCheckNamesAPluckedTriad) {
+  ASSERT_TRUE(test_support::require_tool("sox"));
+  const fs::path raw = docs.path() / "triad.f32";
+  const auto made = test_support::run_tool({"sox", "-n", "-r", "48000", "-c", "1", "-e", "floating-point", "-b", "32",
+                                            "-t", "raw", raw.string(), "synth", "1.0", "pluck", "E3", "pluck", "G3",
+                                            "pluck", "C4", "remix", "-", "pad", "0.505", "0.3"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<float> mono(bytes.size() / 4);
+  std::memcpy(mono.data(), bytes.data(), mono.size() * 4);
+
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->chrome->turning_enabled = true;
+  app->ticks->preferences_open = true;  // the panel is shown there
+  ASSERT_TRUE(app->chrome->page_turn->start_sound_check());
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return !fake.host.streams.empty() && fake.host.last().playing;
+  }));
+  for (std::size_t at = 0; at + 480 <= mono.size(); at += 480)
+    fake.host.last().feed(std::vector<float>(mono.begin() + at, mono.begin() + at + 480));
+  h.run_frame(*app);
+  const auto reading = app->chrome->page_turn->sound_check();
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->heard_big.value_or(""), "C/E");
+  // The instrument follows the guitar rail shown by default: its notes are named as written, an
+  // octave above their sound.
+  EXPECT_EQ(reading->chord_notes.value_or(""), "E4 G4 C5");
+  ASSERT_EQ(reading->recent_short.size(), 1u);
+  EXPECT_EQ(reading->recent_short[0], "C/E");
 }
 
 }  // namespace
