@@ -3,6 +3,7 @@
 // device-sized buffers while the application runs its frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,62 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
   ASSERT_NE(acoustic::of(*app), nullptr);
   EXPECT_FALSE(app->chrome->toast.message.has_value() &&
                app->chrome->toast.message->starts_with("Acoustic page turn is off"));
+}
+
+// Highlight Bar Being Played with a count-in at 120 beats a minute: the listener is cued 1.5 s
+// ahead (the fourth click, on the chosen bar's first beat), the count-in ends after four beats,
+// and once the player starts there the box follows the bars being played.
+TEST_F(ListeningInTheApp, ACountInCuesTheListenerAndTheBoxFollowsTheBars) {
+  const Rendered r = engrave_and_play(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/listening-two-pages.ly",
+                                      docs.path());
+  ASSERT_FALSE(r.stereo.empty());
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {r.pdf.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+  app->history->config.acoustic_turn.count_in_bpm = 120;
+  app->chrome->highlight_bar = true;  // listening for page turns stays off: following alone opens the microphone
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
+  }));
+  acoustic::AcousticTurn& turn = *acoustic::of(*app);
+  ASSERT_TRUE(app->chrome->page_turn->start_count_in());
+  EXPECT_TRUE(turn.hub.is_cued());
+  ASSERT_TRUE(turn.count_in);
+  EXPECT_DOUBLE_EQ(turn.count_in->beat, 0.5);
+  EXPECT_EQ(turn.count_in_starts, 1u);
+  // The count-in's four beats on the frame clock, then it is over; the cue stays.
+  h.advance(std::chrono::milliseconds(2100));
+  h.run_frame(*app);
+  EXPECT_FALSE(turn.count_in);
+  EXPECT_TRUE(turn.hub.is_cued());
+  EXPECT_FALSE(turn.hub.is_following_cue()) << "no audio has reached the cue time yet";
+
+  // The microphone hears 1.5 s of the count-in's silence, then the player from bar 1.
+  std::vector<float> heard(2 * 72000, 0.0f);
+  heard.insert(heard.end(), r.stereo.begin(), r.stereo.begin() + 2 * 48000 * 20);
+  std::vector<std::uint64_t> bars;
+  for (std::size_t at = 0; at + 960 <= heard.size(); at += 960) {
+    fake.host.last().feed(std::vector<float>(heard.begin() + at, heard.begin() + at + 960));
+    if ((at / 960) % 25 != 24) continue;
+    h.run_frame(*app);
+    if (const auto bar = turn.hub.followed_bar(); bar && (bars.empty() || bars.back() != bar->bar)) bars.push_back(bar->bar);
+  }
+  EXPECT_TRUE(turn.hub.is_following_cue());
+  // Twenty seconds at two seconds a bar: bars 1 to 10 in order, each boxed on its page.
+  ASSERT_GE(bars.size(), 8u);
+  EXPECT_EQ(bars.front(), 1u);
+  EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+  EXPECT_GE(bars.back(), 9u);
+  const auto layer = acoustic::listener_page(*app, 0);
+  ASSERT_TRUE(layer);
+  EXPECT_TRUE(layer->bar_following);
+  EXPECT_TRUE(layer->followed);
+  EXPECT_FALSE(layer->lit.empty()) << "the band of light around the followed beat";
 }
 
 // The sound check of the preferences names what it hears: a triad E3 G3 C4 plucked by sox is
