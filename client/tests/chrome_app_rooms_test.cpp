@@ -111,8 +111,10 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
     o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
     o.frames(3);
   };
-  // Without a microphone listening switches itself off again and says why.
+  // Without a microphone listening switches itself off again and says why (the blank score has
+  // no notes to follow: the sound check is what wants the microphone).
   flip_listening();
+  o.click("sound_check:Start");
   ASSERT_TRUE(test_support::eventually([&] {
     o.frames(1);
     return !app::documents_test::acoustic_turn_enabled(*o.app);
@@ -128,14 +130,15 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{
                 shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
-  ASSERT_TRUE(test_support::eventually([&] {
-    o.frames(1);
-    return !fake.host.streams.empty() && fake.host.last().playing;
-  })) << "the microphone opens for the open score";
+  // The blank score has no notes to follow; the open sound check keeps the microphone open.
   o.click("sound_check:Start");
   ASSERT_TRUE(o.app->chrome->page_turn->sound_check());
   EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Nothing heard yet. Play a note.");
   EXPECT_TRUE(o.rect("sound_check:Stop"));
+  ASSERT_TRUE(test_support::eventually([&] {
+    o.frames(1);
+    return !fake.host.streams.empty() && fake.host.last().playing;
+  })) << "the microphone opens for the sound check";
   // A steady tone of amplitude 0.1 (about -23 dB) is a fine level.
   std::vector<float> tone(4800);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));
