@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/acoustic_turn/hub.hpp"
+#include "client/src/app/acoustic_turn.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -70,6 +71,51 @@ TEST(ListenerHub, AnEqualConfigurationKeepsTheCue) {
   c.min_confidence = 0.9f;
   hub.configure(c);
   EXPECT_FALSE(hub.is_cued()) << "a changed setting rebuilds the session";
+}
+
+// A scale of eight quarter notes at 0.5 s a beat whose last four close the page: played as
+// tones, the session turns the page near its end and the hub queues the turn.
+an::TrackerScore scale_page() {
+  an::ScoreSegment s;
+  s.exit = an::SegmentExit::LeavesPages;
+  s.next_page = 1;
+  const std::uint8_t pitches[] = {60, 62, 64, 65, 67, 69, 71, 72};
+  for (int i = 0; i < 8; ++i) s.events.push_back({{pitches[i]}, double(i), 1.0, std::uint64_t(1 + i / 4), i >= 4});
+  s.total_beats = 8;
+  an::TrackerScore t;
+  t.segments = {s};
+  return t;
+}
+
+void play_scale(ListenerHub& hub) {
+  const double pitches[] = {60, 62, 64, 65, 67, 69, 71, 72};
+  std::vector<float> x(48000 / 2, 0.0f);  // half a second of silence first
+  for (double midi : pitches) {
+    const double hz = 440.0 * std::pow(2.0, (midi - 69) / 12);
+    for (int i = 0; i < 24000; ++i)
+      x.push_back(i < 21600 ? 0.3f * static_cast<float>(std::sin(2 * M_PI * hz * i / 48000.0)) : 0.0f);
+  }
+  for (std::size_t i = 0; i + 480 <= x.size(); i += 480) hub.feed(std::span<const float>(x).subspan(i, 480));
+}
+
+TEST(ListenerHub, SetPageDropsAQueuedTurnAndSetFollowKeepsIt) {
+  {
+    ListenerHub hub;
+    hub.start(48000);
+    hub.set_page(scale_page());
+    play_scale(hub);
+    hub.set_follow(scale_page());
+    EXPECT_EQ(hub.take_turns(), (std::vector<std::uint64_t>{1}));
+    EXPECT_TRUE(hub.take_turns().empty()) << "taken once";
+  }
+  {
+    ListenerHub hub;
+    hub.start(48000);
+    hub.set_page(scale_page());
+    play_scale(hub);
+    hub.set_page(scale_page());
+    EXPECT_TRUE(hub.take_turns().empty());
+  }
 }
 
 TEST(Microphone, FailuresEndTheThreadWithTheirText) {
@@ -139,3 +185,36 @@ TEST(Microphone, FeedsTheSessionUntilStopped) {
 
 }  // namespace
 }  // namespace client::acoustic_turn
+
+namespace client::app::acoustic {
+namespace {
+
+// The page whose end turns, and the pages on the stand, in single and two-page views with and
+// without a lone cover page.
+TEST(AcousticStand, PagesOfTheSpread) {
+  struct Case {
+    StandView view;
+    std::size_t page;
+    std::vector<std::uint64_t> stand;
+  };
+  const Case cases[] = {
+      {{3, 10, false, false}, 3, {3}},        {{12, 10, false, false}, 9, {9}},
+      {{2, 10, true, false}, 3, {2, 3}},      {{3, 10, true, false}, 3, {2, 3}},
+      {{0, 10, true, true}, 0, {0}},          {{1, 10, true, true}, 2, {1, 2}},
+      {{4, 10, true, true}, 4, {3, 4}},       {{9, 10, true, true}, 9, {9}},
+      {{8, 9, true, false}, 8, {8}},          {{0, 0, false, false}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(acoustic_page(c.view), c.page) << c.view.current << " of " << c.view.page_count;
+    EXPECT_EQ(acoustic_stand(c.view), c.stand) << c.view.current << " of " << c.view.page_count;
+  }
+}
+
+TEST(AcousticStand, InstrumentRanges) {
+  EXPECT_EQ(instrument_range(0), (shared::audio_tracker::PitchRange{40, 88}));
+  EXPECT_EQ(instrument_range(1), (shared::audio_tracker::PitchRange{33, 100}));
+  EXPECT_EQ(instrument_range(2), (shared::audio_tracker::PitchRange{55, 100}));
+}
+
+}  // namespace
+}  // namespace client::app::acoustic

@@ -65,7 +65,7 @@ std::vector<std::uint64_t> acoustic_stand(const StandView& v) {
   const std::size_t p = std::min(v.current, v.page_count - 1);
   if (!v.two_page) return {p};
   const std::size_t last = acoustic_page(v);
-  const std::size_t first = v.cover ? (p == 0 ? 0 : last - 1) : (p / 2) * 2;
+  const std::size_t first = v.cover ? (p == 0 ? 0 : ((p - 1) / 2) * 2 + 1) : (p / 2) * 2;
   std::vector<std::uint64_t> out;
   for (std::size_t q = first; q <= last && q < v.page_count; ++q) out.push_back(q);
   return out;
