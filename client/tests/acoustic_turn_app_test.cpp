@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
@@ -121,6 +122,11 @@ TEST_F(ListeningInTheApp, ACountInCuesTheListenerAndTheBoxFollowsTheBars) {
     return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
   }));
   acoustic::AcousticTurn& turn = *acoustic::of(*app);
+  // The toolbox strip's pause is the listener's.
+  app->bars->toolbox.hub.set_paused(true);
+  EXPECT_TRUE(turn.hub.is_paused());
+  EXPECT_TRUE(app->chrome->page_turn->is_paused());
+  app->bars->toolbox.hub.set_paused(false);
   ASSERT_TRUE(app->chrome->page_turn->start_count_in());
   EXPECT_TRUE(turn.hub.is_cued());
   ASSERT_TRUE(turn.count_in);

@@ -5,6 +5,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
+#include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
@@ -28,6 +29,8 @@ namespace at = shared::audio_tracker;
 namespace an = shared::audio_tracker::anchors;
 
 AcousticTurn::AcousticTurn(PdfViewerApp& app) : app_(app) {
+  // One hub: the toolbox strip and the board's pill pause and read the same listener.
+  if (app.bars) hub = app.bars->toolbox.hub;
   if (app.history) hub.configure(app.history->config.acoustic_turn.config);
 }
 
