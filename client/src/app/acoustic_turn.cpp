@@ -223,7 +223,7 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   const double now = f.time();
   t.now = now;
   const auto reading = modals::score_reading(app);
-  const void* identity = reading.get();
+  const AcousticTurn::Reading identity = reading;
   const std::uint8_t instrument = listening_instrument(app);
 
   // 1. Whether the reading yields expected notes at all, once per reading.

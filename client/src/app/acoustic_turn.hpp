@@ -57,15 +57,18 @@ class AcousticTurn final : public chrome::PageTurnServices {
   };
   std::optional<CountIn> count_in;
   std::uint32_t count_in_starts = 0;
+  // The caches are keyed by the reading they were made for; holding it keeps its identity from
+  // being taken by a later reading.
+  using Reading = std::shared_ptr<const void>;
   // Whether the current reading yields expected notes: for page turning, and for following.
   struct HasNotes {
-    const void* reading = nullptr;
+    Reading reading;
     Trackable trackable = Trackable::NotComputed;
     bool followable = false;
   } has_notes;
   struct PageSent {
     std::size_t page = 0;
-    const void* reading = nullptr;
+    Reading reading;
     std::uint8_t instrument = 0;
     Trackable trackable = Trackable::NotComputed;
     bool operator==(const PageSent&) const = default;
@@ -73,7 +76,7 @@ class AcousticTurn final : public chrome::PageTurnServices {
   std::optional<PageSent> page_sent;  // none: not computed
   struct FollowSent {
     std::optional<std::vector<std::uint64_t>> pages;
-    const void* reading = nullptr;
+    Reading reading;
     std::uint8_t instrument = 0;
     bool operator==(const FollowSent&) const = default;
   };
