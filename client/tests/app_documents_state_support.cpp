@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
@@ -84,7 +85,7 @@ const std::vector<std::string>& toasts(const PdfViewerApp& app) { return app.boa
 bool pages_drawn(const PdfViewerApp& app) { return !app.board->drawn.visible_pages.empty(); }
 std::vector<theme::Rect> drawn_page_rects(const PdfViewerApp& app) { return app.board->drawn.page_rects; }
 float& zoom_factor(PdfViewerApp& app) { return app.document->zoom_factor; }
-bool acoustic_turn_enabled(const PdfViewerApp& app) { return app.history->config.acoustic_turn.config.enabled; }
+bool acoustic_turn_enabled(const PdfViewerApp& app) { return app.chrome->turning_enabled; }
 shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& app) {
   return app.history->config.hidden_bar_instrument;
 }

@@ -26,24 +26,6 @@ namespace {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
-// A reading of the open score with four bars on its first page, as the reading worker leaves it.
-void give_reading(app::PdfViewerApp& app, std::size_t bars) {
-  namespace nt = score_reader::notation;
-  nt::PageNotation page;
-  page.size_pts = {612, 792};
-  page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
-  for (std::size_t i = 0; i < bars; ++i) {
-    nt::Measure m;
-    m.x0 = 100.0f * static_cast<float>(i);
-    m.x1 = m.x0 + 100;
-    m.music = nt::Ok{};
-    page.measures.push_back(std::move(m));
-  }
-  using Pages = std::vector<nt::PageNotation>;
-  app.modals->reading.pages = std::make_shared<const Pages>(Pages{page});
-  app.modals->reading.of = app.documents->generation;
-}
-
 // Bar following: the View menu's switch shows the count-in island while the score has bars; its
 // steppers keep the start bar to the score's bars and the tempo to 30..240 (saved); the count-in
 // cannot start without a listening microphone; the switch turned off hides the island.

@@ -18,6 +18,7 @@
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::chrome {
 namespace {
@@ -107,34 +108,49 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
 
   EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
   // The acoustic section is below the camera's: the page scrolls inside its column.
-  auto scroll_down = [&](int turns) {
+  auto scroll = [&](int turns, float by) {
     for (int i = 0; i < turns; ++i) {
       o.h.move_pointer({w.window.center().x + 100, w.window.center().y});
-      o.h.scroll({0, -5});
+      o.h.scroll({0, by});
       o.frames(1);
     }
   };
-  for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll_down(1);
-  o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
-  o.frames(3);
+  const auto flip_listening = [&] {
+    for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll(1, -5);
+    for (int i = 0; i < 40 && w.acoustic_switch.min.y < w.window.min.y + 24; ++i) scroll(1, 5);
+    o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
+    o.frames(3);
+  };
+  // Without a microphone listening switches itself off again and says why (the blank score has
+  // no notes to follow: the sound check is what wants the microphone).
+  flip_listening();
+  scroll(20, -5);
+  o.click("sound_check:Start");
+  ASSERT_TRUE(test_support::eventually([&] {
+    o.frames(1);
+    return !app::documents_test::acoustic_turn_enabled(*o.app);
+  }));
+  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "Acoustic page turn is off. No microphone was found.");
+  EXPECT_FALSE(o.rect("sound_check:Start"));
+
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  flip_listening();
   EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
-  scroll_down(20);
+  scroll(20, -5);
   o.click("sound_check:Piano");
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{
                 shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano}}));
-  // Without a microphone Start says so and the check stays closed.
-  o.click("sound_check:Start");
-  EXPECT_EQ(o.app->chrome->toast.message.value_or(""), std::string(kNoMicrophone));
-  EXPECT_FALSE(o.app->chrome->page_turn->sound_check());
-  EXPECT_TRUE(o.rect("sound_check:Start"));
-
-  fake.host.input = audio::FakeDeviceSpec{};
-  fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  // The blank score has no notes to follow; the open sound check keeps the microphone open.
   o.click("sound_check:Start");
   ASSERT_TRUE(o.app->chrome->page_turn->sound_check());
   EXPECT_EQ(o.app->chrome->page_turn->sound_check()->verdict, "Nothing heard yet. Play a note.");
   EXPECT_TRUE(o.rect("sound_check:Stop"));
+  ASSERT_TRUE(test_support::eventually([&] {
+    o.frames(1);
+    return !fake.host.streams.empty() && fake.host.last().playing;
+  })) << "the microphone opens for the sound check";
   // A steady tone of amplitude 0.1 (about -23 dB) is a fine level.
   std::vector<float> tone(4800);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sqrt(2.0f) * std::sin(0.0575f * float(i));

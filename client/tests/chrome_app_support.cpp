@@ -13,6 +13,10 @@
 
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "score_reader/src/notation/page.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 
 namespace client::chrome::app_testing {
@@ -71,6 +75,27 @@ void OpenScore::click(std::string_view name) {
   ASSERT_TRUE(r) << name;
   h.click({r->center().x, r->center().y});
   frames(4);
+}
+
+void give_reading(app::PdfViewerApp& app, std::size_t bars) {
+  namespace nt = score_reader::notation;
+  nt::PageNotation page;
+  page.size_pts = {612, 792};
+  page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
+  for (std::size_t i = 0; i < bars; ++i) {
+    nt::Measure m;
+    m.x0 = 100.0f * static_cast<float>(i);
+    m.x1 = m.x0 + 100;
+    m.music = nt::Ok{};
+    page.measures.push_back(std::move(m));
+  }
+  using Pages = std::vector<nt::PageNotation>;
+  // A reading the worker is still making for the blank score is dropped, so that it does not
+  // replace this one when it is done.
+  if (app.modals->reading.job->valid()) app.modals->reading.job->wait();
+  *app.modals->reading.job = {};
+  app.modals->reading.pages = std::make_shared<const Pages>(Pages{page});
+  app.modals->reading.of = app.documents->generation;
 }
 
 void show_board_toast(app::PdfViewerApp& app, std::string text) { app::show_toast(*app.board, std::move(text)); }

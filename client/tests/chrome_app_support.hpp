@@ -29,6 +29,8 @@ struct BlankScore {
 
 // A toast posted by the board's steps, and the pages' rectangles as the last frame drew them.
 void show_board_toast(app::PdfViewerApp& app, std::string text);
+// A reading of the open score with `bars` bars on its first page, as the reading worker leaves it.
+void give_reading(app::PdfViewerApp& app, std::size_t bars);
 std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app);
 
 struct OpenScore {

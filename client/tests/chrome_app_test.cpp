@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/audio/fake_host.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
@@ -439,10 +440,15 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
 
 // The acoustic page turn's pill shows while it is switched on; a click pauses the listener.
 TEST(ChromeInApp, AcousticPillPausesTheListener) {
+  // Switched on, listening opens the microphone: a fake one that is there.
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
   OpenScore o("chrome_acoustic_");
   o.frames(3);
   EXPECT_FALSE(o.rect("acoustic_turn_pill"));
-  o.app->history->config.acoustic_turn.config.enabled = true;
+  // A reading with bars, so that the pill listens (a score without notes shows it unsupported).
+  give_reading(*o.app, 4);
+  o.app->chrome->turning_enabled = true;
   o.frames(3);
   const auto pill = o.rect("acoustic_turn_pill");
   ASSERT_TRUE(pill);

@@ -45,39 +45,11 @@ TEST(SoundCheck, VerdictByLevelAndStrikes) {
             "Understood 2 of 6 notes struck. It cannot follow this well: most notes had no clear pitch. Noise in the "
             "room or a buzzing string is the usual cause.",
             VerdictKind::Problem}}) {
-    const auto [text, kind] = sound_check_verdict(c.level, c.pitched, c.unpitched);
+    const auto [text, tone] = shared::audio_tracker::sound_check::verdict(c.level, c.pitched, c.unpitched);
+    const VerdictKind kind = verdict_kind_of(tone);
     EXPECT_EQ(text, c.text) << c.level;
     EXPECT_EQ(kind, c.kind) << c.text;
   }
-}
-
-TEST(SoundCheck, MetersTheDefaultMicrophone) {
-  audio::FakeHost host;
-  MicrophonePageTurn turn([&host]() -> audio::Host& { return host; });
-  EXPECT_FALSE(turn.sound_check());
-  auto none = turn.start_sound_check();
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), kNoMicrophone);
-
-  host.input = audio::FakeDeviceSpec{};
-  host.input->config = audio::StreamConfig{44100, 2, audio::SampleFormat::F32};
-  ASSERT_TRUE(turn.start_sound_check());
-  ASSERT_TRUE(host.last().playing);
-  EXPECT_EQ(turn.sound_check()->verdict, "Nothing heard yet. Play a note.");
-  EXPECT_FALSE(turn.sound_check()->heard_big) << "nothing is named without the pitch front end";
-  // Two channels at full scale mix to a mono level of about 0 dB.
-  host.last().feed(std::vector<float>(2 * 512, 1.0f));
-  EXPECT_EQ(turn.sound_check()->verdict, "Very loud. Move back a little: it may distort.");
-  EXPECT_EQ(turn.sound_check()->verdict_kind, VerdictKind::Problem);
-  turn.stop_sound_check();
-  EXPECT_FALSE(turn.sound_check());
-
-  host.input->play_error = "device busy";
-  const auto busy = turn.start_sound_check();
-  ASSERT_FALSE(busy);
-  EXPECT_EQ(busy.error(), "The microphone could not be started: device busy");
-  EXPECT_FALSE(turn.sound_check());
-  EXPECT_FALSE(turn.start_count_in());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
     k.toggle_hands_free_pause = [note](PdfViewerApp&, double) { note("pause"); };
     k.reset_preferences = [note](PdfViewerApp&) { note("preferences reset"); };
     k.tick_hidden_bars = [note](PdfViewerApp&) { note("hidden bars"); };
-    k.acoustic_turn_frame = [note](PdfViewerApp&, bool) { note("acoustic"); };
+    k.acoustic_turn_frame = [note](PdfViewerApp&, platform::shell::Frame&, bool shown) { note(shown ? "acoustic" : "acoustic hidden"); };
     k.tick_audition_verdicts = [note](PdfViewerApp&) {
       note("verdicts");
       return false;

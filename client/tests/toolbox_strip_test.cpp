@@ -133,19 +133,21 @@ TEST(ToolboxStrip, EarStatesAgainstTheHub) {
   ListenerHub hub;
   EarContext ctx;
   ctx.min_confidence = 0.82f;
+  std::optional<FollowEstimate> latest;
   auto state = [&] {
-    const ListenerHub::Snapshot snap = hub.snapshot();
+    ListenerHub::Snapshot snap = hub.snapshot();
+    if (latest) snap.latest = latest;
     ctx.hub_paused = snap.paused;
     ctx.estimate_present = snap.latest && snap.latest->status != "none";
     ctx.confidence = snap.latest ? snap.latest->confidence : 0;
     return ear_state(ctx);
   };
-  EXPECT_EQ(state(), EarState::Listening);
-  hub.set_latest(FollowEstimate{"none", 0, 0.95f});
+  EXPECT_EQ(state(), EarState::Listening) << "a hub without a session has no estimate";
+  latest = FollowEstimate{"none", 0, 0.95f};
   EXPECT_EQ(state(), EarState::Listening);  // a "none" status is no estimate
-  hub.set_latest(FollowEstimate{"following", 1, 0.81f});
+  latest = FollowEstimate{"following", 1, 0.81f};
   EXPECT_EQ(state(), EarState::Listening);
-  hub.set_latest(FollowEstimate{"following", 1, 0.82f});
+  latest = FollowEstimate{"following", 1, 0.82f};
   EXPECT_EQ(state(), EarState::Following);
   std::thread worker([&] { hub.set_paused(true); });
   worker.join();

@@ -417,7 +417,7 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
     f.request_repaint();
   }
   const StandReading stand = stand_reading(app);
-  const bool pill_shown = prefs.config.enabled && prefs.show_status && app.annotations && app.annotations->doc &&
+  const bool pill_shown = s.turning_enabled && prefs.show_status && app.annotations && app.annotations->doc &&
                           !(s.cued && s.following_started);
   if (pill_shown) {
     PillInputs in;

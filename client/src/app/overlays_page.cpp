@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/src/uuid.hpp"
+#include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/platform_services.hpp"
@@ -107,6 +108,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
   if (o.pointer.pos && page_area(o, page_index).hovered && full.width() > 0 && full.height() > 0)
     hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
   tape_layer(app, seams, hover);
+  o.layers.listener = [&app](std::uint16_t p) { return acoustic::listener_page(app, p); };
   ov::install_page_layers(m, o.layers);
 
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page

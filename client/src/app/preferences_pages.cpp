@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/src/app/account.hpp"
+#include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board.hpp"
@@ -222,16 +223,17 @@ void acoustic_turn_section(PdfViewerApp& app) {
   theme::eyebrow("ACOUSTIC PAGE TURN");
   space(4);
   acoustic_turn::AcousticTurnPrefs& acoustic = config.acoustic_turn;
-  theme::Response on = toggle_switch(acoustic.config.enabled, "Enable Acoustic Page Turn (Experimental)");
+  // The master switch is not stored: listening is off at every start.
+  bool& turning = app.chrome->turning_enabled;
+  theme::Response on = toggle_switch(turning, "Enable Acoustic Page Turn (Experimental)");
   w.acoustic_switch = on.rect;
-  if (on.changed) app.history->save();
-  ImGui::BeginDisabled(!acoustic.config.enabled);
+  ImGui::BeginDisabled(!turning);
   theme::Response status_switch = toggle_switch(acoustic.show_status, "Show Status on the Board");
   ImGui::EndDisabled();
   w.status_switch = status_switch.rect;
   if (status_switch.changed) app.history->save();
   chrome::PageTurnServices& listener = *app.chrome->page_turn;
-  const auto [status, ink] = acoustic_status(app, acoustic.config.enabled, listener.microphone_running());
+  const auto [status, ink] = acoustic_status(app, turning, listener.microphone_running());
   line(status, 13, ink);
   hint("Listens as you play and turns the page a beat before its end, following the notes the app read from the "
        "score. A tap, a key or the pedal always turns at once. Needs a score with notation drawn in it, not a scan.");
@@ -251,16 +253,14 @@ void acoustic_turn_section(PdfViewerApp& app) {
     acoustic.config = next.sanitized();
     app.history->save();
   }
-  if (!acoustic.config.enabled) return;
+  if (!turning) return;
 
   space(8);
   const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();
   bool start_stop = false;
-  // The sound check's instrument is the one the hidden bars sound with: a fixed choice, else the
-  // classical guitar.
+  // The sound check's instrument is the one the listener follows (the hidden bars' setting).
   namespace sa = shared::score_audio;
-  const auto* fixed = std::get_if<sa::choice::Fixed>(&config.hidden_bar_instrument);
-  const uint8_t instrument = fixed ? static_cast<uint8_t>(fixed->instrument) : 0;
+  const uint8_t instrument = acoustic::listening_instrument(app);
   if (const auto chosen = chrome::show_sound_check_panel(app.chrome->registry, instrument, reading.has_value(), reading,
                                                          start_stop, theme::active_theme())) {
     config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};

@@ -4,6 +4,10 @@
 // files that set them without seeing the ticks' state (ticks.hpp).
 #include <functional>
 
+namespace platform::shell {
+class Frame;
+}
+
 namespace client::app {
 
 class PdfViewerApp;
@@ -21,8 +25,9 @@ struct TickHooks {
   // The room's audition players, its timed notice and a remote audition moved on (each dropped at
   // its end); true when a repaint is wanted.
   std::function<bool(PdfViewerApp&)> room_audition_players;
-  // Per-frame work of the listening page turn, with the board shown.
-  std::function<void(PdfViewerApp&, bool board_shown)> acoustic_turn_frame;
+  // Per-frame work of the listening page turn; `board_shown` false when the frame ends before the
+  // board is drawn.
+  std::function<void(PdfViewerApp&, platform::shell::Frame&, bool board_shown)> acoustic_turn_frame;
   // Finished audition verdicts applied; true while some are still pending.
   std::function<bool(PdfViewerApp&)> tick_audition_verdicts;
   // One frame of the passage audition while its tool is in hand and its option on; true when a

@@ -212,9 +212,12 @@ bool timeline_locked(const PdfViewerApp& app) { return app.ticks->timeline.scrub
 
 void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   BoardState& b = *app.board;
-  if (!b.frame) return;
   TicksState& t = *app.ticks;
   const TickHooks& hooks = t.hooks;
+  if (!b.frame) {
+    if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(app, f, false);
+    return;
+  }
   const double now_s = seconds_of(f.now());
 
   if (hooks.hands_free_frame) hooks.hands_free_frame(app, true);
@@ -229,7 +232,7 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
 
   if (hooks.tick_hidden_bars) hooks.tick_hidden_bars(app);
-  if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(app, true);
+  if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(app, f, true);
   if (hooks.tick_audition_verdicts && hooks.tick_audition_verdicts(app))
     f.request_repaint_after(std::chrono::milliseconds(100));
 

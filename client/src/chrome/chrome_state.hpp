@@ -98,16 +98,17 @@ struct ChromeState {
   // start bar, chosen for the reading of one document generation; whether the listener is cued
   // at it, and whether it follows from there (which hides the count-in island).
   bool highlight_bar = false;
+  // The preferences switch "Enable Acoustic Page Turn (Experimental)": listen and turn pages. Not
+  // stored, off at every start; the settings' `config.enabled` is carried unconsulted.
+  bool turning_enabled = false;
   // The View menu's voice solo (1 melody, 2 bass, 3 inner), none while every voice shows; kept for
   // this session only.
   std::optional<uint8_t> voice_solo;
   std::optional<uint32_t> count_in_bar;
   uint64_t count_in_bar_of = 0;
   bool cued = false, following_started = false;
-  // What the overlays ask of the listening page turner: the sound check meters the default
-  // microphone of the process's audio host.
-  std::shared_ptr<PageTurnServices> page_turn =
-      std::make_shared<MicrophonePageTurn>([]() -> audio::Host& { return audio::default_host(); });
+  // What the overlays ask of the listening page turner; the application puts its listener here.
+  std::shared_ptr<PageTurnServices> page_turn = std::make_shared<UnavailablePageTurn>();
   PreferencesWindowState preferences;
 };
 

@@ -106,11 +106,6 @@ Shapes count_badge_shapes(const CountBadge& b, Vec2 c, Color32 green, Color32 su
   return out;
 }
 
-float band_light(float x) {
-  const float reach = x < 0 ? 1.5f : 0.5f;
-  return std::clamp(1 - std::abs(x) / reach, 0.0f, 1.0f);
-}
-
 namespace {
 Color32 scaled(Color32 c, float k) {
   return {theme::round_channel(c.r * k), theme::round_channel(c.g * k), theme::round_channel(c.b * k),

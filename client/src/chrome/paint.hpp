@@ -6,6 +6,7 @@
 #include "client/src/chrome/overlays.hpp"
 #include "client/src/chrome/timeline.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/audio_tracker/band_light.hpp"
 
 namespace client::chrome {
 
@@ -29,7 +30,7 @@ theme::Shapes grip_shapes(Rect rect, float hover, AppTheme theme);
 // of its width with the light at each end (a band edge's light `band_light` of x is
 // clamp(1 − |x| / (1.5 before the edge, 0.5 after it), 0, 1)); and the playhead dial at a progress
 // through the bar. Nothing for a piece under half a point wide.
-float band_light(float x);
+using shared::audio_tracker::follow::band_light;
 theme::Shapes band_piece_shapes(Rect band, float from, float to, float start_light, float end_light, Color32 color);
 theme::Shapes dial_shapes(Rect band, Color32 color, float progress);
 theme::Shapes count_badge_shapes(const CountBadge& badge, Vec2 center, Color32 green, Color32 surface, Color32 border);

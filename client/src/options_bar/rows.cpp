@@ -212,11 +212,6 @@ std::string flash_chip_label(uint32_t ms) {
   return "Flash " + flash_text(ms) + " \u23f7";
 }
 
-shared::score_audio::PlaybackInstrument auto_instrument(bool guitar, bool violin) {
-  using P = shared::score_audio::PlaybackInstrument;
-  return guitar ? P::ClassicalGuitar : violin ? P::Violin : P::Piano;
-}
-
 namespace {
 std::string_view instrument_name(shared::score_audio::PlaybackInstrument p) {
   using P = shared::score_audio::PlaybackInstrument;

@@ -176,9 +176,8 @@ PeekResult peek_all_press(PeekHold& hold, const PeekPointer& pointer, uint64_t n
 
 std::string flash_text(uint32_t ms);        // "Off", "1.0s", "2.0s", "3.0s"
 std::string flash_chip_label(uint32_t ms);  // "Flash off ⏷", "Flash 2.0s ⏷"
-// The effective instrument of the Auto choice: guitar with the guitar toolbar, else violin with
-// the violin toolbar, else piano.
-shared::score_audio::PlaybackInstrument auto_instrument(bool guitar_toolbar, bool violin_toolbar);
+// The effective instrument of the Auto choice (the shared rule of the tool rails).
+using shared::score_audio::auto_instrument;
 std::string instrument_chip_label(const shared::score_audio::InstrumentChoice& choice,
                                   shared::score_audio::PlaybackInstrument effective);
 

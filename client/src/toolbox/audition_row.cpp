@@ -10,7 +10,7 @@ namespace client::toolbox {
 
 namespace choice = shared::score_audio::choice;
 
-PlaybackInstrument auto_instrument(const RailsShown& rails) { return options_bar::auto_instrument(rails[0], rails[2]); }
+PlaybackInstrument auto_instrument(const RailsShown& rails) { return shared::score_audio::auto_instrument(rails[0], rails[2]); }
 
 PlaybackInstrument instrument_in_use(const InstrumentChoice& c, const RailsShown& rails) {
   if (const auto* fixed = std::get_if<choice::Fixed>(&c)) return fixed->instrument;

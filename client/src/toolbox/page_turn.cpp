@@ -23,25 +23,4 @@ bool HandsFree::paused() const {
   return shared_->paused;
 }
 
-bool ListenerHub::paused() const {
-  std::lock_guard lock(m_);
-  return paused_;
-}
-void ListenerHub::set_paused(bool paused) {
-  std::lock_guard lock(m_);
-  paused_ = paused;
-}
-std::optional<FollowEstimate> ListenerHub::latest() const {
-  std::lock_guard lock(m_);
-  return latest_;
-}
-void ListenerHub::set_latest(std::optional<FollowEstimate> estimate) {
-  std::lock_guard lock(m_);
-  latest_ = std::move(estimate);
-}
-ListenerHub::Snapshot ListenerHub::snapshot() const {
-  std::lock_guard lock(m_);
-  return {paused_, latest_};
-}
-
 }  // namespace client::toolbox

@@ -1,11 +1,12 @@
 #pragma once
-// What the strip needs of page turning by camera and by listening, until those modules hold it:
-// the camera's paused flag and its status line, and the listener's paused flag and latest
-// estimate, each shared with its worker thread behind its own mutex.
+// What the strip needs of page turning by camera and by listening: the camera's paused flag and
+// its status line, shared with its worker thread behind its own mutex, and the listener's hub.
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "client/src/acoustic_turn/hub.hpp"
 
 namespace client::toolbox {
 
@@ -35,31 +36,8 @@ class HandsFree {
   std::optional<PageTurnNotice> notice_;
 };
 
-// The listener's latest follow estimate: its status ("none" while it has nothing), the presence
-// value and the confidence.
-struct FollowEstimate {
-  std::string status = "none";
-  float presence = 0;
-  float confidence = 0;
-};
-
-class ListenerHub {
- public:
-  bool paused() const;
-  void set_paused(bool paused);
-  std::optional<FollowEstimate> latest() const;
-  void set_latest(std::optional<FollowEstimate> estimate);
-  // Both under one lock, as the strip reads them once a frame.
-  struct Snapshot {
-    bool paused = false;
-    std::optional<FollowEstimate> latest;
-  };
-  Snapshot snapshot() const;
-
- private:
-  mutable std::mutex m_;
-  bool paused_ = false;
-  std::optional<FollowEstimate> latest_;
-};
+// The listener: the hub the microphone thread and the audio callback share with the interface.
+using acoustic_turn::FollowEstimate;
+using acoustic_turn::ListenerHub;
 
 }  // namespace client::toolbox

@@ -24,6 +24,12 @@ struct Fixed {
 
 using InstrumentChoice = std::variant<choice::Auto, choice::Fixed>;
 
+// The instrument of an automatic choice is the one of the secondary tool rail in view: the
+// classical guitar with the guitar rail, else the violin with the violin rail, else the piano.
+PlaybackInstrument auto_instrument(bool guitar_rail, bool violin_rail);
+// A fixed choice gives its instrument; an automatic one follows the rails as above.
+PlaybackInstrument instrument_in_use(const InstrumentChoice& choice, bool guitar_rail, bool violin_rail);
+
 enum class PlayNotesLimit { One, Two, Three, Full };
 TESSALINE_ENUM(PlayNotesLimit, One, Two, Three, Full)
 

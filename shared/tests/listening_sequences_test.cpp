@@ -1,0 +1,111 @@
+// The expected notes the followers consume, from LilyPond scores read by our reader: the guitar's
+// octave rule, a repeat inside a page (two entries into its turn zone, two lead values), and a cued
+// bar inside the repeat (its run starts at the first pass and lists the repeated bars again).
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/audio_tracker/anchors.hpp"
+#include "shared/src/audio_tracker/follow.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace shared::audio_tracker::anchors {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<PageNotation> engraved(const std::string& name, const std::string& music) {
+  const fs::path dir = fs::temp_directory_path() / "tessaline_listening_sequences";
+  fs::create_directories(dir);
+  const fs::path ly = dir / (name + ".ly");
+  std::ofstream(ly) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
+                       "\\paper { print-page-number = ##f }\n"
+                    << music << "\n";
+  EXPECT_TRUE(test_support::require_tool("lilypond"));
+  const auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), ly.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream in(dir / (name + ".pdf"), std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  auto pdf = score_reader::pdf::ScorePdf::load(std::move(bytes));
+  EXPECT_TRUE(pdf.has_value());
+  if (!pdf) return {};
+  return score_reader::page_reading::read_score(*pdf);
+}
+
+// Four systems of two bars each on one page; bars 3 to 6 repeated, so that the repeat runs from
+// the second system into the turn zone (the last two systems).
+const char* kRepeatInsidePage = R"(
+\score { \new Staff { \clef treble \time 4/4
+  c'4 d' e' f' | g' a' b' c'' | \break
+  \repeat volta 2 { e'4 f' g' a' | b' c'' d'' e'' | \break
+  f'4 g' a' b' | c'' d'' e'' f'' | } \break
+  g'4 a' b' c'' | d''1 \bar "|." } \layout { } })";
+
+TEST(ExpectedNotes, GuitarOctaveRuleOnTrebleClefNotes) {
+  const auto pages = engraved("octave_rule", R"(\score { \new Staff { \clef treble c'4 e' g' c'' | \clef bass c4 e g c' \bar "|." } \layout { } })");
+  ASSERT_EQ(pages.size(), 1u);
+  const auto piano = stand_score(pages, {0}, 1), guitar = stand_score(pages, {0}, kGuitar);
+  ASSERT_EQ(piano.segments.size(), 1u);
+  ASSERT_EQ(guitar.segments.size(), 1u);
+  const auto& p = piano.segments[0].events;
+  const auto& g = guitar.segments[0].events;
+  ASSERT_EQ(p.size(), 8u);
+  ASSERT_EQ(g.size(), 8u);
+  EXPECT_EQ(p[0].notes, (std::vector<std::uint8_t>{60}));
+  EXPECT_EQ(g[0].notes, (std::vector<std::uint8_t>{48})) << "a treble-clef note sounds an octave down";
+  EXPECT_EQ(p[4].notes, (std::vector<std::uint8_t>{48}));
+  EXPECT_EQ(g[4].notes, p[4].notes) << "bass-clef notes stay";
+  EXPECT_EQ(stand_score(pages, {0}, 2).segments[0].events[0].notes, p[0].notes) << "a violin changes nothing";
+}
+
+TEST(ExpectedNotes, ARepeatInsideThePageEntersItsTurnZoneTwice) {
+  const auto pages = engraved("repeat_inside_lead", kRepeatInsidePage);
+  ASSERT_EQ(pages.size(), 1u);
+  // Played: bars 1-6, 3-6, 7-8. The zone (bars 5-8) is entered after bars 1-4 (16 beats) and,
+  // the second time, after bars 3-4 (8 beats).
+  EXPECT_EQ(lead_beats(pages, 0), (std::vector<double>{16.0, 8.0}));
+  const TrackerScore t = tracker_score(pages, 0, 1);
+  EXPECT_EQ(t.page, 0u);
+  ASSERT_EQ(t.segments.size(), 2u);
+  EXPECT_EQ(t.segments[0].exit, SegmentExit::ReturnsToPages) << "the repeat goes back within the page";
+  EXPECT_EQ(t.segments[1].exit, SegmentExit::EndOfOrder);
+  EXPECT_DOUBLE_EQ(t.segments[0].lead_beats, 16.0);
+  EXPECT_DOUBLE_EQ(t.segments[1].lead_beats, 8.0);
+  EXPECT_DOUBLE_EQ(t.segments[0].total_beats, 8.0);
+  EXPECT_DOUBLE_EQ(t.segments[1].total_beats, 16.0);
+  EXPECT_EQ(t.segments[0].events.front().bar, 5u);
+  EXPECT_TRUE(t.segments[1].events.back().in_last_system);
+  // A page past the score has no segments but keeps its number.
+  EXPECT_TRUE(tracker_score(pages, 4, 1).segments.empty());
+  EXPECT_EQ(tracker_score(pages, 4, 1).page, 4u);
+}
+
+TEST(ExpectedNotes, ACuedBarInsideARepeatStartsAtItsFirstPass) {
+  const auto pages = engraved("repeat_inside_cued", kRepeatInsidePage);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto cued = cued_score(pages, 4, 1);
+  ASSERT_TRUE(cued);
+  std::vector<std::uint64_t> bars;
+  for (const auto& [beat, bar] : cued->bars) bars.push_back(bar);
+  EXPECT_EQ(bars, (std::vector<std::uint64_t>{4, 5, 6, 3, 4, 5, 6, 7, 8})) << "bar 4 at its first pass, then the repeat again";
+  EXPECT_DOUBLE_EQ(cued->total_beats, 36.0);
+  EXPECT_DOUBLE_EQ(cued->bars[3].first, 12.0);
+  EXPECT_FALSE(cued_score(pages, 0, 1));
+  EXPECT_FALSE(cued_score(pages, 99, 1));
+  // Its box is the bar's own width within its system's height.
+  const auto system = follow::system_box(pages, 4), bar = follow::bar_box(pages, 4);
+  ASSERT_TRUE(system && bar);
+  EXPECT_EQ(bar->top, system->top);
+  EXPECT_EQ(bar->bottom, system->bottom);
+  EXPECT_GT(bar->left, system->left);
+  EXPECT_FALSE(follow::bar_box(pages, 0));
+  EXPECT_FALSE(follow::bar_box(pages, 9));
+}
+
+}  // namespace
+}  // namespace shared::audio_tracker::anchors
