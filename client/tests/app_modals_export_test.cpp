@@ -92,10 +92,10 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   // The check this application makes: a newer release, counted.
   auto asked = std::make_shared<std::atomic<int>>(0);
   auto answer = std::make_shared<std::atomic<bool>>(true);
-  m.version_check = [asked, answer]() -> base::Result<modal_router::UpdateManifest> {
+  m.version_check = [asked, answer](const std::string&) -> base::Result<std::string> {
     ++*asked;
-    if (*answer) return modal_router::UpdateManifest{"0.2.0", "https://tessaline.app/download", "New pages"};
-    return modal_router::UpdateManifest{"0.1.87", "", ""};
+    if (*answer) return std::string(R"({"version": "0.2.0", "url": "https://tessaline.app/download", "message": "New pages"})");
+    return std::string(R"({"version": "0.1.87"})");
   };
   // The first check started with the first frame; this one starts over with the check above.
   m.updates.reset();

@@ -24,7 +24,7 @@ std::string key_line(const std::string& text, const std::string& key) {
 TEST(HistoryConfigWriter, DefaultRecordMatchesGoldenFile) {
   const std::string text = write_history_json(HistoryConfig{});
   EXPECT_EQ(text, testing::slurp(kGolden));
-  // Shape: brace alone first and last, username second, onboarding flag last but one, no final newline.
+  // Shape: brace alone first and last, username second, crash-report consent last but one, no final newline.
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.substr(0, 2), "{\n");
   EXPECT_EQ(text.back(), '}');
@@ -33,7 +33,7 @@ TEST(HistoryConfigWriter, DefaultRecordMatchesGoldenFile) {
   EXPECT_EQ(second, "  \"username\": \"\",");
   auto last_nl = text.rfind('\n');
   auto prev_nl = text.rfind('\n', last_nl - 1);
-  EXPECT_EQ(text.substr(prev_nl + 1, last_nl - prev_nl - 1), "  \"instrument_onboarding_seen\": false");
+  EXPECT_EQ(text.substr(prev_nl + 1, last_nl - prev_nl - 1), "  \"send_crash_reports\": false");
 }
 
 TEST(HistoryConfigWriter, PythonAcceptsTheText) {

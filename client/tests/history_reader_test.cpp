@@ -94,7 +94,7 @@ TEST(HistoryReader, RejectionTable) {
        R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
        "duplicate field `id`"},
       {"map duplicate key", with(R"("score_overrides": {"a": "1", "a": "2"})"), "duplicate key `a`"},
-      {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 126 elements"},
+      {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 127 elements"},
       {"array too long",
        "[\"\", []" + std::string(124, ' ') +
            [] {

@@ -35,6 +35,8 @@ struct HttpResponse {
 struct HttpOptions {
   // Connect, send and read together; absent: no limit (the invitation stream).
   std::optional<std::chrono::milliseconds> total_timeout = std::chrono::seconds(20);
+  // Until the connection is up.
+  std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
   // Reach the host directly, whatever proxy the environment names.
   bool no_proxy = false;
   // TCP keep-alive probes after this much idle time.

@@ -12,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/app/seams.hpp"
+#include "client/src/crash/crash.hpp"
 #include "client/src/os_open/desktop/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "platform/src/os/activation.hpp"
@@ -35,11 +36,7 @@ os_open::desktop::Handover handover_of(const std::vector<std::string>& args) {
 }  // namespace
 
 base::Result<int> run_native_app(const std::vector<std::string>& args) {
-  static bool hook_installed = false;
-  if (!hook_installed) {
-    seams::install_panic_hook();
-    hook_installed = true;
-  }
+  crash::install_panic_hook();
 
   std::optional<seams::TestLaunchConfig> test_config;
   auto launch = seams::test_config_from_launch();

@@ -22,13 +22,10 @@ struct TestLaunchError {
 };
 using TestLaunch = std::variant<NoTestLaunch, TestLaunchError, TestLaunchConfig>;
 
-void install_panic_hook();
 TestLaunch test_config_from_launch();
 void isolate_local_state(const TestLaunchConfig& config);
 int run_headless(const TestLaunchConfig& config);
 void attach_test_driver(PdfViewerApp& app, const TestLaunchConfig& config);
-// The user named in crash reports.
-void set_crash_user(const std::string& username);
 
 }  // namespace seams
 }  // namespace client::app

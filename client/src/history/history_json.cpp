@@ -107,7 +107,7 @@ base::Result<HistoryConfig> read_history_json(std::string_view text) {
 
 std::string write_history_json(const HistoryConfig& config) { return base::json::write_pretty(config); }
 
-static_assert(base::field_count<HistoryConfig>() == 126);
+static_assert(base::field_count<HistoryConfig>() == 127);
 
 }  // namespace client::history
 
