@@ -15,6 +15,7 @@
 #include "client/src/crash/crash.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "tests/support/loopback_port.hpp"
+#include "tests/support/hex.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::crash {
@@ -48,17 +49,8 @@ struct Server {
   }
 };
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-  std::string s;
-  for (uint8_t b : bytes) s += fmt::format("{:02x}", b);
-  return s;
-}
-
-std::vector<uint8_t> unhex(const std::string& s) {
-  std::vector<uint8_t> out;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using test_support::hex;
+using test_support::unhex;
 
 constexpr const char* kExample =
     "07000000" "0100000000000000" "61" "0500000000000000" "6d61636f73" "0100000000000000" "62";
