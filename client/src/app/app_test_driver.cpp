@@ -237,14 +237,6 @@ CrossTestDriver::CrossTestDriver(CrossTestConfig config) : s_(std::make_unique<C
   s_->started = s_->phase_started = s_->next_action_at = Clock::now();
 }
 CrossTestDriver::~CrossTestDriver() = default;
-CrossTestDriver::CrossTestDriver(CrossTestDriver&&) noexcept = default;
-CrossTestDriver& CrossTestDriver::operator=(CrossTestDriver&&) noexcept = default;
-
-CrossTestPhase CrossTestDriver::phase() const { return s_->phase; }
-const std::vector<std::string>& CrossTestDriver::log() const { return s_->log; }
-std::string CrossTestDriver::status_json(const std::string& status, std::optional<CrossTestPhase> phase) const {
-  return s_->status_value(status, phase.value_or(s_->phase)).dump(2);
-}
 
 void CrossTestDriver::install(app::PdfViewerApp& app, const CrossTestConfig& config) {
   if (app.account) app.account->store = std::make_unique<credentials::MemoryStore>();

@@ -47,8 +47,6 @@ class CrossTestDriver {
  public:
   explicit CrossTestDriver(CrossTestConfig config);
   ~CrossTestDriver();
-  CrossTestDriver(CrossTestDriver&&) noexcept;
-  CrossTestDriver& operator=(CrossTestDriver&&) noexcept;
 
   // Right after the application object is built: a fresh in-memory credential store, the
   // configuration's host name as the user name (not saved), and the driver in the app's slot.
@@ -59,11 +57,6 @@ class CrossTestDriver {
   };
   // `painted`: the stroke colours the frame painted (headless), or none (windowed).
   TickOutcome tick(app::PdfViewerApp& app, const std::optional<std::vector<Rgba8>>& painted);
-
-  CrossTestPhase phase() const;
-  const std::vector<std::string>& log() const;
-  // The status document with keys in alphabetical order, two-space indented.
-  std::string status_json(const std::string& status, std::optional<CrossTestPhase> phase = std::nullopt) const;
 
  private:
   std::unique_ptr<CrossTestDriverState> s_;

@@ -58,7 +58,6 @@ UserSlot& user_slot() {
 
 std::atomic<bool> g_consent{false};
 std::atomic<bool> g_sandboxed{false};
-thread_local std::string t_thread_name;
 thread_local bool t_in_hook = false;
 std::terminate_handler g_previous = nullptr;
 backtrace_state* g_trace_state = nullptr;
@@ -181,13 +180,7 @@ void set_crash_consent(bool consent) { g_consent.store(consent); }
 void set_crash_sandboxed(bool sandboxed) { g_sandboxed.store(sandboxed); }
 bool crash_reports_leave_machine() { return g_consent.load() && !g_sandboxed.load(); }
 
-void name_this_thread(const std::string& name) {
-  t_thread_name = name;
-  pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-}
-
 std::string current_thread_name() {
-  if (!t_thread_name.empty()) return t_thread_name;
   if (static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid()) return "main";
   char name[32] = {};
   if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0] != '\0' &&

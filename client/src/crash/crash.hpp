@@ -27,11 +27,8 @@ void set_crash_consent(bool consent);
 void set_crash_sandboxed(bool sandboxed);
 bool crash_reports_leave_machine();
 
-// Names the calling thread in reports (kept per thread, whole; the system's name is cut at 15
-// bytes).
-void name_this_thread(const std::string& name);
-// The calling thread's name: the one given above, "main" for the main thread, the system's name
-// when one was set, else "<unnamed>".
+// The calling thread's name: "main" for the main thread, the name the system was given for it
+// when one was set (cut at 15 bytes), else "<unnamed>".
 std::string current_thread_name();
 
 // The bytes of one crash report message: user, "macos" and the report.
