@@ -92,6 +92,11 @@ size_t stream_body(char* data, size_t size, size_t count, void* user) {
     s->status_sent = true;
     long code = 0;
     curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &code);
+    if (s->sink->on_length) {
+      curl_off_t length = -1;
+      curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      s->sink->on_length(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+    }
     if (s->sink->on_status && !s->sink->on_status(static_cast<std::uint16_t>(code))) {
       s->stopped = true;
       return 0;

@@ -48,6 +48,8 @@ struct HttpOptions {
 struct StreamSink {
   std::function<bool(std::uint16_t status)> on_status;
   std::function<bool(std::string_view chunk)> on_data;
+  // Once, before the first piece: the length the answer states, if it states one.
+  std::function<void(std::optional<std::uint64_t> length)> on_length;
 };
 
 class HttpTransport {

@@ -153,6 +153,10 @@ void draw_router_windows(PdfViewerApp& app) {
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);
   mr::RouterServices services;
   services.self_update = &m.installer;
+  m.installer.before_exit = [&app] {
+    app.autosave_annotations();
+    if (app.history) (void)app.history->try_save();
+  };
   services.open_file.open_file_path = [&app](const std::filesystem::path& p) {
     if (auto opened = app.open_file_path(p); !opened)
       show_toast(*app.board, "Failed to open " + p.filename().string() + ": " + opened.error());

@@ -11,6 +11,16 @@
 #include "base/src/json.hpp"
 #include "base/src/json_codec.hpp"
 #include "client/src/api/http.hpp"
+#include "client/src/modal_router/mac_install.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
 
 TESSALINE_JSON_CODEC(client::modal_router::ReleaseManifest)
 
@@ -281,7 +291,8 @@ bool is_trusted_download_url_for(std::string_view link, std::string_view check_u
 }
 
 UpdateStatus run_install(const std::string& platform, const std::string& check_url, const std::string& given,
-                         const VersionCheck& check) {
+                         const VersionCheck& check, const UpdateSender& report, const api::HttpTransport* http,
+                         MacTools* tools) {
   std::string link = given;
   if (link.empty()) {
     link = default_download_link();
@@ -293,9 +304,18 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
     return update::Failed{"Update refused: " + link + " is not an approved HTTPS download location."};
   std::string error;
   switch (install_plan(platform, link)) {
-    // Nothing downloaded runs on this build: a disk image or an installer for another platform
-    // has no verifier here, so it is refused before anything is fetched.
-    case InstallPlan::MacDiskImage: error = "a macOS disk image cannot be installed on this platform"; break;
+    case InstallPlan::MacDiskImage: {
+      if (!http || !tools) {
+        error = "a macOS disk image cannot be installed on this platform";
+        break;
+      }
+      std::error_code ec;
+      const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+      auto prepared = prepare_mac_update(link, report ? report : UpdateSender([](UpdateStatus) {}), *http, *tools, exe);
+      if (prepared) return std::move(*prepared);
+      error = prepared.error();
+      break;
+    }
     case InstallPlan::WindowsInstaller: error = "a Windows installer cannot be run on this platform"; break;
     case InstallPlan::LinuxPackageManager: error = "Tessaline on Linux is updated through your system package manager."; break;
     case InstallPlan::Unsupported: error = link + " is not an installer this platform can use."; break;
@@ -304,7 +324,12 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
 }
 
 Installer::Installer(std::function<void(std::function<void()>)> start, VersionCheck check, std::string platform)
-    : start_(std::move(start)), check_(std::move(check)), platform_(std::move(platform)) {}
+    : start_(std::move(start)),
+      check_(std::move(check)),
+      platform_(std::move(platform)),
+      http_(api::curl_transport()),
+      tools_(platform_mac_tools()) {}
+Installer::~Installer() = default;
 
 void Installer::perform_self_update(UpdateSender sender, std::string download_url) {
   perform_self_update_with(update_check_url(), std::move(sender), std::move(download_url));
@@ -313,14 +338,40 @@ void Installer::perform_self_update(UpdateSender sender, std::string download_ur
 void Installer::perform_self_update_with(std::string check_url, UpdateSender sender, std::string link) {
   if (!sender || running_->exchange(true)) return;
   start_([running = running_, check = check_, platform = platform_, check_url = std::move(check_url),
-                   sender = std::move(sender), link = std::move(link)] {
+          sender = std::move(sender), link = std::move(link), http = http_, tools = tools_] {
     sender(update::Progress{"Connecting to update server...", 0});
-    UpdateStatus last = run_install(platform, check_url, link, check);
+    UpdateStatus last = run_install(platform, check_url, link, check, sender, http.get(), tools.get());
     running->store(false);
     sender(std::move(last));
   });
 }
 
-bool Installer::restart_into_update() { return false; }
+bool Installer::restart_into_update() {
+  const auto staged = take_prepared();
+  if (!staged) return false;
+  const auto args = mac_swap_args(static_cast<uint32_t>(::getpid()), *staged, true);
+  std::vector<char*> argv{const_cast<char*>("/bin/bash")};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/bin/bash", &files, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    // The application stays open: nothing was swapped.
+    std::fprintf(stderr, "[updater] could not start the update helper: %s\n", std::strerror(rc));
+    return false;
+  }
+  if (before_exit) before_exit();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
 
 }  // namespace client::modal_router

@@ -22,6 +22,9 @@
 namespace client::api {
 class HttpTransport;
 }
+namespace client::modal_router {
+class MacTools;
+}
 
 namespace client::modal_router {
 
@@ -112,6 +115,9 @@ class Installer final : public SelfUpdate {
   // `start` runs a job on a worker thread.
   Installer(std::function<void(std::function<void()>)> start, VersionCheck check,
             std::string platform = kUpdatePlatform);
+  ~Installer() override;
+  // Saves the user's work before the process ends for the swap.
+  std::function<void()> before_exit;
   void perform_self_update(UpdateSender sender, std::string download_url) override;
   bool restart_into_update() override;
   // The same with the check address given (perform_self_update takes update_check_url()).
@@ -122,10 +128,14 @@ class Installer final : public SelfUpdate {
   VersionCheck check_;
   std::string platform_;
   std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<const api::HttpTransport> http_;
+  std::shared_ptr<MacTools> tools_;
 };
 
 // What one install reports last, after the first Progress (run on the install's worker).
+// A disk image is prepared with `http` and `tools`, reporting its progress through `report`.
 UpdateStatus run_install(const std::string& platform, const std::string& check_url, const std::string& link,
-                         const VersionCheck& check);
+                         const VersionCheck& check, const UpdateSender& report = {},
+                         const api::HttpTransport* http = nullptr, MacTools* tools = nullptr);
 
 }  // namespace client::modal_router
