@@ -15,6 +15,7 @@
 
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/tools/view_frame.hpp"
+#include "tests/support/fake_account_service.hpp"
 #include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
 #include "tests/support/run_tool.hpp"
@@ -126,17 +127,27 @@ namespace {
 // The other device played whole: it draws in the blue, places its four annotations once the
 // desktop's are in, asks for the presenter role while the desktop presents, frames page 1 around
 // (0.35, 0.6) once it presents, undoes its comment once the desktop erased its first stroke, and
-// leaves after the desktop's goodbye. The run passes with exit code 0.
-TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) {
+// leaves after the desktop's goodbye. The run passes with exit code 0; signed in on the fake
+// account service, it deletes its room there once the peer has left.
+void run_whole_script(bool with_account) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   namespace rm = shared::room_messages;
   namespace vf = client::tools::view_frame;
   tests::support::RoomServer server;
-  const fs::path status = fs::temp_directory_path() / fmt::format("cross-run-{}-pass.json", ::getpid());
+  tests::support::FakeAccountService accounts;
+  accounts.answer_json("POST", "/api/auth/email/login", 200, R"({"session_id":"s1"})");
+  accounts.answer_json("GET", "/api/user/me", 200,
+                       R"({"authenticated":true,"email":"host@example.com","username":"host","display_name":"Host"})");
+  const fs::path status = fs::temp_directory_path() / fmt::format("cross-run-{}-pass-{}.json", ::getpid(), with_account);
   fs::remove(status);
   test_support::ToolOptions o;
   o.env = {"ZORV_TEST_DRIVER=cross-prod", "CRDT_SERVER_URL=" + server.url(), "ZORV_CROSS_TEST_FILE=" + status.string(),
            "ZORV_CROSS_PHASE_TIMEOUT_SECS=15", "ZORV_CROSS_TOTAL_TIMEOUT_SECS=90", "DISPLAY="};
+  if (with_account) {
+    o.env.push_back("AUTH_SERVER_URL=" + accounts.base_url());
+    o.env.push_back("ZORV_CROSS_DESKTOP_EMAIL=host@example.com");
+    o.env.push_back("ZORV_CROSS_DESKTOP_PASSWORD=secret pw");
+  }
   o.timeout = std::chrono::seconds(120);
   test_support::ToolResult run;
   std::thread program([&] {
@@ -148,6 +159,7 @@ TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(code);
+  accounts.answer_json("DELETE", "/api/rooms/" + *code, 200, R"({"rooms":[]})");
   {
     tests::support::RoomPeer peer(5151, *code, "iOSClient");
     peer.join(server.url());
@@ -199,7 +211,7 @@ TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) {
         fb.author = "iOSClient";
         put("fretboard_diagrams_map", fb.id, vf::encode(fb));
         step = Ask;
-      } else if (step == Ask && presenter() == "DesktopTestHost") {
+      } else if (step == Ask && !presenter().empty() && presenter() != "iOSClient") {  // the desktop presents
         send(rm::RequestToPresent{*code, "iOSClient", "iOSClient"});
         step = Frame;
       } else if (step == Frame && presenter() == "iOSClient" && i % 20 == 0) {
@@ -212,7 +224,7 @@ TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) {
         v.viewport_center = rm::Point{0.35f, 0.6f};
         v.viewport_span = rm::Point{0.5f, 0.4f};
         send(v);
-      } else if (step == Frame && presented && presenter() == "DesktopTestHost") {
+      } else if (step == Frame && presented && !presenter().empty() && presenter() != "iOSClient") {
         step = Undo;
       } else if (step == Undo && count("strokes_map") == 4) {  // the desktop's first stroke is gone
         auto map = peer.doc.get_or_insert_map("comments_map");
@@ -239,7 +251,15 @@ TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) {
   program.join();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[CROSS_TEST_PASS] desktop\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("no session, so no room to delete (local relay only)"), std::string::npos);
+  if (with_account) {
+    EXPECT_NE(run.out.find("SigningIn: signed in as host@example.com"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Teardown: room deleted"), std::string::npos) << run.out;
+    EXPECT_EQ(accounts.requests_to("DELETE", "/api/rooms/" + *code).size(), 1u);
+    EXPECT_EQ(run.out.find("secret pw") + run.err.find("secret pw"), 2 * std::string::npos) << "the password is never printed";
+  } else {
+    EXPECT_NE(run.out.find("no session, so no room to delete (local relay only)"), std::string::npos);
+    EXPECT_TRUE(accounts.requests().empty());
+  }
   const auto py = test_support::run_tool(
       {"python3", "-c",
        "import json, sys; d = json.load(open(sys.argv[1])); m = d['metrics']; "
@@ -250,5 +270,8 @@ TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) {
   EXPECT_EQ(py.out, "passed Completed True 1 1 2 True True True\n");
   fs::remove(status);
 }
+
+TEST(CrossRun, TheWholeScriptPassesAgainstAPeerThatPlaysItsPart) { run_whole_script(false); }
+TEST(CrossRun, SignedInTheWholeScriptPassesAndDeletesItsRoom) { run_whole_script(true); }
 
 }  // namespace
