@@ -94,7 +94,8 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   auto answer = std::make_shared<std::atomic<bool>>(true);
   m.version_check = [asked, answer](const std::string&) -> base::Result<std::string> {
     ++*asked;
-    if (*answer) return std::string(R"({"version": "0.2.0", "url": "https://tessaline.app/download", "message": "New pages"})");
+    if (*answer)
+      return std::string(R"({"version": "0.2.0", "url": "https://tessaline.app/download", "message": "New pages"})");
     return std::string(R"({"version": "0.1.87"})");
   };
   // The first check started with the first frame; this one starts over with the check above.
@@ -156,9 +157,8 @@ TEST_F(AppDocumentsTest, UpdateNowOnThisBuildSaysHowLinuxIsUpdated) {
   // What the window's "Update Now" does, with the application's own installer.
   EXPECT_FALSE(modal_router::apply_update_button(modal_router::UpdateButton::UpdateNow, m.windows.update_status,
                                                  m.windows.update_sender, m.installer, modal_router::spawn_detached));
-  ASSERT_TRUE(run_until(h, *app, [&] {
-    return std::holds_alternative<modal_router::update::Failed>(m.windows.update_status);
-  }));
+  ASSERT_TRUE(run_until(h, *app,
+                        [&] { return std::holds_alternative<modal_router::update::Failed>(m.windows.update_status); }));
   EXPECT_EQ(std::get<modal_router::update::Failed>(m.windows.update_status).message,
             "Update failed: Tessaline on Linux is updated through your system package manager.");
   EXPECT_TRUE(m.windows.show_update_window) << "the window stays open and follows the install";

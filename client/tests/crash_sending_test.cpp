@@ -35,7 +35,8 @@ struct Server {
   explicit Server(bool silent = false, int wait_s = 10) {
     const auto port_file = test_support::port_file_path("crash");
     thread = std::thread([this, silent, wait_s, port_file] {
-      std::vector<std::string> argv = {"/usr/bin/python3", kServer, port_file.string(), "--wait=" + std::to_string(wait_s)};
+      std::vector<std::string> argv = {"/usr/bin/python3", kServer, port_file.string(),
+                                       "--wait=" + std::to_string(wait_s)};
       if (silent) argv.push_back("--silent");
       result = test_support::run_tool(argv);
     });
@@ -53,7 +54,13 @@ using test_support::hex;
 using test_support::unhex;
 
 constexpr const char* kExample =
-    "07000000" "0100000000000000" "61" "0500000000000000" "6d61636f73" "0100000000000000" "62";
+    "07000000"
+    "0100000000000000"
+    "61"
+    "0500000000000000"
+    "6d61636f73"
+    "0100000000000000"
+    "62";
 
 TEST(CrashSending, TheMessageIsTheWorkedExample) {
   const auto bytes = encode_crash_report("a", "b");

@@ -63,8 +63,8 @@ TEST(MacInstall, TheSigningTeamIsReadFromCodesignsReport) {
 TEST(MacInstall, ABundleIsAcceptedOnlyWhenEveryTestPasses) {
   const fs::path mnt = fresh_dir("verify");
   fs::create_directories(mnt / "Tessaline.app/Contents");
-  fs::create_directories(mnt / "Notes.APP");             // not counted: capital letters
-  std::ofstream(mnt / "Readme.app") << "a plain file";   // not counted: not a folder
+  fs::create_directories(mnt / "Notes.APP");            // not counted: capital letters
+  std::ofstream(mnt / "Readme.app") << "a plain file";  // not counted: not a folder
   const ToolRun ok{0, "", ""};
   const ToolRun id{0, "app.tessaline.desktop\n", ""};
   struct Row {
@@ -74,27 +74,44 @@ TEST(MacInstall, ABundleIsAcceptedOnlyWhenEveryTestPasses) {
   };
   const Row rows[] = {
       {{{"codesign", ok}, {"spctl", ok}, {"plutil", id}}, false, "ok"},
-      {{{"codesign", {1, "", "  invalid signature\n"}}, {"spctl", ok}, {"plutil", id}}, false,
+      {{{"codesign", {1, "", "  invalid signature\n"}}, {"spctl", ok}, {"plutil", id}},
+       false,
        "codesign --verify --deep --strict: invalid signature"},
-      {{{"codesign", ok}, {"spctl", {3, "", "rejected"}}, {"plutil", id}}, false,
+      {{{"codesign", ok}, {"spctl", {3, "", "rejected"}}, {"plutil", id}},
+       false,
        "spctl --assess --type exec -vv: rejected"},
-      {{{"codesign", ok}, {"spctl", ok}, {"plutil", {1, "", "no key"}}}, false, "bundle identifier \"\" is not app.tessaline.desktop"},
+      {{{"codesign", ok}, {"spctl", ok}, {"plutil", {1, "", "no key"}}},
+       false,
+       "bundle identifier \"\" is not app.tessaline.desktop"},
       {{{"codesign", ok}, {"spctl", ok}}, false, "plutil: cannot start"},
-      {{{"codesign", ok}, {"spctl", ok}, {"plutil", id},
-        {"codesign -dv Old.app", {0, "", "TeamIdentifier=TEAM1\n"}}, {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=TEAM1\n"}}},
-       true, "ok"},
-      {{{"codesign", ok}, {"spctl", ok}, {"plutil", id},
-        {"codesign -dv Old.app", {0, "", "TeamIdentifier=TEAM1\n"}}, {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=not set\n"}}},
-       true, "signed by team None, expected TEAM1"},
+      {{{"codesign", ok},
+        {"spctl", ok},
+        {"plutil", id},
+        {"codesign -dv Old.app", {0, "", "TeamIdentifier=TEAM1\n"}},
+        {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=TEAM1\n"}}},
+       true,
+       "ok"},
+      {{{"codesign", ok},
+        {"spctl", ok},
+        {"plutil", id},
+        {"codesign -dv Old.app", {0, "", "TeamIdentifier=TEAM1\n"}},
+        {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=not set\n"}}},
+       true,
+       "signed by team None, expected TEAM1"},
       // A running copy without a team is held to the pinned team.
-      {{{"codesign", ok}, {"spctl", ok}, {"plutil", id},
-        {"codesign -dv Old.app", {0, "", "TeamIdentifier=not set\n"}}, {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=OTHER\n"}}},
-       true, "signed by team Some(\"OTHER\"), expected TESSALINE1"},
+      {{{"codesign", ok},
+        {"spctl", ok},
+        {"plutil", id},
+        {"codesign -dv Old.app", {0, "", "TeamIdentifier=not set\n"}},
+        {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=OTHER\n"}}},
+       true,
+       "signed by team Some(\"OTHER\"), expected TESSALINE1"},
   };
   for (const Row& r : rows) {
     RecordingTools tools;
     tools.answers = r.answers;
-    const auto got = verify_mac_bundle(mnt, r.running ? std::optional<fs::path>("/Applications/Old.app") : std::nullopt, tools);
+    const auto got =
+        verify_mac_bundle(mnt, r.running ? std::optional<fs::path>("/Applications/Old.app") : std::nullopt, tools);
     EXPECT_EQ(got ? std::string("ok") : got.error(), r.outcome);
     if (got) {
       EXPECT_EQ(*got, mnt / "Tessaline.app");
@@ -125,7 +142,8 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
       "    body = b'' if self.path == '/empty.dmg' else b'x' * 3000000\n"
       "    self.send_response(200)\n"
       "    if self.path == '/unsized.dmg':\n"
-      "      self.send_header('Connection', 'close'); self.end_headers(); self.wfile.write(body); self.close_connection = True; return\n"
+      "      self.send_header('Connection', 'close'); self.end_headers(); self.wfile.write(body); "
+      "self.close_connection = True; return\n"
       "    self.send_header('Content-Length', str(len(body))); self.end_headers(); self.wfile.write(body)\n"
       "  def log_message(self, *a): pass\n"
       "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
@@ -159,8 +177,9 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
   for (const Row& r : rows) {
     RecordingTools tools;
     std::vector<UpdateStatus> seen;
-    auto got = prepare_mac_update(base + r.path, [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools,
-                                  "/opt/tessaline/bin/tessaline");
+    auto got = prepare_mac_update(
+        base + r.path, [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools,
+        "/opt/tessaline/bin/tessaline");
     ASSERT_FALSE(got) << r.path;
     EXPECT_EQ(got.error(), r.error) << r.path;
     std::size_t downloads = 0;
@@ -187,7 +206,8 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
 struct Swap {
   fs::path root = fresh_dir("swap");
   fs::path bin = root / "bin";
-  PreparedInstall p{root / "Apps" / "Tessa line \"q\"\nx.app", root / "mnt" / "Tessaline.app", root / "mnt", root / "work"};
+  PreparedInstall p{root / "Apps" / "Tessa line \"q\"\nx.app", root / "mnt" / "Tessaline.app", root / "mnt",
+                    root / "work"};
   explicit Swap(bool ditto_fails, bool mv_fails = false) {
     fs::create_directories(bin);
     fs::create_directories(p.old_app);

@@ -26,22 +26,41 @@ struct VersionRow {
 // Rows whose both sides parse as Semantic Versioning 2.0.0 and differ in something other than
 // build metadata: python-semver ranks them the same way.
 const VersionRow kSemVerRows[] = {
-    {"0.1.87", "0.1.88", true},           {"0.1.87", "0.1.87", false},          {"0.1.87", "0.1.86", false},
-    {"0.1.87", "0.2.0-beta.1", true},     {"0.1.87", "0.1.87-rc.1", false},     {"0.1.87", "0.1.100", true},
-    {"1.0.0-alpha", "1.0.0-alpha.1", true}, {"1.0.0-alpha.1", "1.0.0-alpha.beta", true},
-    {"1.0.0-alpha.beta", "1.0.0-beta", true}, {"1.0.0-beta.2", "1.0.0-beta.11", true},
-    {"1.0.0-beta.11", "1.0.0-rc.1", true}, {"1.0.0-rc.1", "1.0.0", true},       {"1.0.0", "1.0.0-rc.1", false},
-    {"2.0.0", "10.0.0", true},            {"1.0.0-1", "1.0.0-a", true},         {"1.0.0-a-b", "1.0.0-a", false},
+    {"0.1.87", "0.1.88", true},
+    {"0.1.87", "0.1.87", false},
+    {"0.1.87", "0.1.86", false},
+    {"0.1.87", "0.2.0-beta.1", true},
+    {"0.1.87", "0.1.87-rc.1", false},
+    {"0.1.87", "0.1.100", true},
+    {"1.0.0-alpha", "1.0.0-alpha.1", true},
+    {"1.0.0-alpha.1", "1.0.0-alpha.beta", true},
+    {"1.0.0-alpha.beta", "1.0.0-beta", true},
+    {"1.0.0-beta.2", "1.0.0-beta.11", true},
+    {"1.0.0-beta.11", "1.0.0-rc.1", true},
+    {"1.0.0-rc.1", "1.0.0", true},
+    {"1.0.0", "1.0.0-rc.1", false},
+    {"2.0.0", "10.0.0", true},
+    {"1.0.0-1", "1.0.0-a", true},
+    {"1.0.0-a-b", "1.0.0-a", false},
 };
 // Build metadata when all else is equal, and text that does not parse: this system's own rules
 // (python-semver ignores build metadata in comparisons).
 const VersionRow kOwnRows[] = {
-    {"0.1.87", "0.1.87+build.2", true},  {"0.1.87+build.2", "0.1.87", false}, {"1.0.0+1", "1.0.0+2", true},
-    {"1.0.0+01", "1.0.0+1", false},      {"1.0.0+1", "1.0.0+01", true},       {"1.0.0+a", "1.0.0+1", false},
+    {"0.1.87", "0.1.87+build.2", true},
+    {"0.1.87+build.2", "0.1.87", false},
+    {"1.0.0+1", "1.0.0+2", true},
+    {"1.0.0+01", "1.0.0+1", false},
+    {"1.0.0+1", "1.0.0+01", true},
+    {"1.0.0+a", "1.0.0+1", false},
     {"1.0.0+a", "1.0.0+a.1", true},
-    {"0.1.87", "v0.1.86", true},         {"0.1.87", "0.2", true},             {"0.1.87", "", false},
-    {"0.1.87", "0.01.90", true},         {"0.1.87", " 0.1.88", true},         {"0.1.87", "0.1.87 ", true},
-    {"bad", "bad", false},               {"bad", "0.0.1", true},
+    {"0.1.87", "v0.1.86", true},
+    {"0.1.87", "0.2", true},
+    {"0.1.87", "", false},
+    {"0.1.87", "0.01.90", true},
+    {"0.1.87", " 0.1.88", true},
+    {"0.1.87", "0.1.87 ", true},
+    {"bad", "bad", false},
+    {"bad", "0.0.1", true},
 };
 
 TEST(ModalRouterUpdater, SemanticVersionsRankAsPythonSemverRanksThem) {
@@ -53,13 +72,12 @@ TEST(ModalRouterUpdater, SemanticVersionsRankAsPythonSemverRanksThem) {
   }
   test_support::ToolOptions opts;
   opts.input = input;
-  const auto py = test_support::run_tool(
-      {"/usr/bin/python3", "-c",
-       "import sys, semver\n"
-       "for line in sys.stdin.read().splitlines():\n"
-       "  a, b = line.split(' ')\n"
-       "  print(1 if semver.VersionInfo.parse(b).compare(a) > 0 else 0)\n"},
-      opts);
+  const auto py = test_support::run_tool({"/usr/bin/python3", "-c",
+                                          "import sys, semver\n"
+                                          "for line in sys.stdin.read().splitlines():\n"
+                                          "  a, b = line.split(' ')\n"
+                                          "  print(1 if semver.VersionInfo.parse(b).compare(a) > 0 else 0)\n"},
+                                         opts);
   ASSERT_EQ(py.status, 0) << py.err;
   const auto lines = py.out_lines();
   ASSERT_EQ(lines.size(), std::size(kSemVerRows));
@@ -76,7 +94,8 @@ std::string describe(const std::vector<UpdateStatus>& statuses) {
     if (!out.empty()) out += " | ";
     if (auto* i = std::get_if<update::Idle>(&s)) out += i->check_failed ? "Idle(failed)" : "Idle";
     if (auto* u = std::get_if<update::UpToDate>(&s)) out += "UpToDate " + u->latest;
-    if (auto* a = std::get_if<update::Available>(&s)) out += "Available " + a->version + " [" + a->url + "] " + a->message;
+    if (auto* a = std::get_if<update::Available>(&s))
+      out += "Available " + a->version + " [" + a->url + "] " + a->message;
   }
   return out;
 }
@@ -89,8 +108,8 @@ TEST(ModalRouterUpdater, AManifestBecomesTheStatesOfOneCheck) {
   };
   const Row rows[] = {
       {R"({"version": "0.1.87"})", "UpToDate 0.1.87"},
-      {R"({"version": "0.1.88"})",
-       "UpToDate 0.1.88 | Available 0.1.88 [" + kDefault + "] A new update (v0.1.88) is required to join collaborative rooms."},
+      {R"({"version": "0.1.88"})", "UpToDate 0.1.88 | Available 0.1.88 [" + kDefault +
+                                       "] A new update (v0.1.88) is required to join collaborative rooms."},
       {R"({"url": "https://a/u", "download_url": "https://a/d", "version": "0.2.0", "message": "Hi"})",
        "UpToDate 0.2.0 | Available 0.2.0 [https://a/d] Hi"},
       {R"({"version": "0.2.0", "download_url": null, "url": "https://a/u", "extra": [1, {"x": 2}]})",
@@ -120,8 +139,9 @@ TEST(ModalRouterUpdater, TheCheckAddressComesFromTheEnvironmentFirst) {
   };
   EXPECT_EQ(update_check_url(env_of({})), "https://tessaline.app/api/client/version?os=linux");
   EXPECT_EQ(update_check_url(env_of({{"CRDT_UPDATE_MANIFEST_URL", "http://127.0.0.1:1/m"}})), "http://127.0.0.1:1/m");
-  EXPECT_EQ(update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", "http://a/c"}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})),
-            "http://a/c");
+  EXPECT_EQ(
+      update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", "http://a/c"}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})),
+      "http://a/c");
   EXPECT_EQ(update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", ""}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})), "");
 }
 

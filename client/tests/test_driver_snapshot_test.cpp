@@ -102,7 +102,8 @@ TEST(TestDriverSnapshot, AnEmptyDocumentAndAnOpenWriteGiveNothing) {
   auto map = doc.get_or_insert_map("strokes_map");
   {
     auto txn = doc.transact_mut();
-    map.insert(*txn, "a", platform::crdt::Value::bytes(tools::view_frame::encode(stroke("a", "x", {0, 122, 255, 255}))));
+    map.insert(*txn, "a",
+               platform::crdt::Value::bytes(tools::view_frame::encode(stroke("a", "x", {0, 122, 255, 255}))));
   }
   auto open = doc.transact_mut();
   EXPECT_TRUE(DocSnapshot::of(doc).strokes.empty()) << "no read while a write is open";

@@ -29,8 +29,12 @@ TEST(CrashReportText, RedactsTheProjectFolderAndHomeFolders) {
       {"file /Users/ann:5", "file /Users/ann:5"},
       {"at /Users/ann/brimwold/a:1 via /Users/bob/brimwold/b", "at brimwold/a:1 via /Users/<user>/brimwold/b"},
       // A delimiter of several bytes stays whole in front of the project folder.
-      {"at\xC2\xA0/home/ann/brimwold/x:1", "at\xC2\xA0" "brimwold/x:1"},
-      {"\xE3\x80\x80/srv/brimwold/y", "\xE3\x80\x80" "brimwold/y"},
+      {"at\xC2\xA0/home/ann/brimwold/x:1",
+       "at\xC2\xA0"
+       "brimwold/x:1"},
+      {"\xE3\x80\x80/srv/brimwold/y",
+       "\xE3\x80\x80"
+       "brimwold/y"},
       // Build-machine folders: a package cache in a home folder goes whole, the toolchain's hash too.
       {"  at /Users/ann/.cache/src/index-1f2e/zstd-1.5/lib/x.c:3", "  at <pkgcache>/zstd-1.5/lib/x.c:3"},
       {"/gcc-build/0aF9e/libstdc++-v3/src/c++11/thread.cc:82", "<toolchain>/libstdc++-v3/src/c++11/thread.cc:82"},

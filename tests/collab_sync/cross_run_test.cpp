@@ -47,8 +47,10 @@ Outcome run_against_peer(std::array<uint8_t, 4> blue) {
   const fs::path status = fs::temp_directory_path() / fmt::format("cross-run-{}-{}.json", ::getpid(), blue[2]);
   fs::remove(status);
   test_support::ToolOptions o;
-  o.env = {"ZORV_TEST_DRIVER=cross-prod", "CRDT_SERVER_URL=" + server.url(), "ZORV_CROSS_TEST_FILE=" + status.string(),
-           "ZORV_CROSS_PHASE_TIMEOUT_SECS=5", "ZORV_CROSS_TOTAL_TIMEOUT_SECS=40", "DISPLAY=", "ZORV_TEST_RUN_ID=cross-run"};
+  o.env = {
+      "ZORV_TEST_DRIVER=cross-prod",     "CRDT_SERVER_URL=" + server.url(),  "ZORV_CROSS_TEST_FILE=" + status.string(),
+      "ZORV_CROSS_PHASE_TIMEOUT_SECS=5", "ZORV_CROSS_TOTAL_TIMEOUT_SECS=40", "DISPLAY=",
+      "ZORV_TEST_RUN_ID=cross-run"};
   o.timeout = std::chrono::seconds(60);
   Outcome out;
   std::thread program([&] {
@@ -56,7 +58,8 @@ Outcome run_against_peer(std::array<uint8_t, 4> blue) {
   });
   std::optional<std::string> code;
   for (int i = 0; i < 1500 && !code; ++i) {
-    if (auto s = read_status(status); s && (*s)["status"] == "waiting_peer") code = (*s)["room_code"].get<std::string>();
+    if (auto s = read_status(status); s && (*s)["status"] == "waiting_peer")
+      code = (*s)["room_code"].get<std::string>();
     std::this_thread::sleep_for(10ms);
   }
   if (code) {
@@ -82,14 +85,16 @@ Outcome run_against_peer(std::array<uint8_t, 4> blue) {
   }
   program.join();
   const auto py = test_support::run_tool(
-      {"python3", "-c", "import json, sys; d = json.load(open(sys.argv[1])); print(d['status']); print(d['phase']); "
-                        "print(d['failure']); print(d['metrics']['received_ios_strokes'])",
+      {"python3", "-c",
+       "import json, sys; d = json.load(open(sys.argv[1])); print(d['status']); print(d['phase']); "
+       "print(d['failure']); print(d['metrics']['received_ios_strokes'])",
        status.string()});
   EXPECT_EQ(py.status, 0) << py.err;
   const auto lines = py.out_lines();
-  out.status = lines.size() == 4 ? nlohmann::json{{"status", lines[0]}, {"phase", lines[1]}, {"failure", lines[2]},
-                                                  {"strokes", lines[3]}}
-                                 : nlohmann::json();
+  out.status =
+      lines.size() == 4
+          ? nlohmann::json{{"status", lines[0]}, {"phase", lines[1]}, {"failure", lines[2]}, {"strokes", lines[3]}}
+          : nlohmann::json();
   fs::remove(status);
   return out;
 }
@@ -112,7 +117,8 @@ TEST(CrossRun, APeerStrokeInTheBlueIsCountedOnceItIsPainted) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   const auto o = run_against_peer({0, 122, 255, 255});
   EXPECT_EQ(o.run.status, 1) << o.run.out << o.run.err;
-  EXPECT_NE(o.run.out.find("WaitingForIosDrawing: received 1 iOS stroke(s)"), std::string::npos) << o.run.out << o.run.err;
+  EXPECT_NE(o.run.out.find("WaitingForIosDrawing: received 1 iOS stroke(s)"), std::string::npos)
+      << o.run.out << o.run.err;
   EXPECT_EQ(o.status["phase"], "WaitingForIosAnnotations");
   EXPECT_EQ(o.status["failure"],
             "WaitingForIosAnnotations: iOS annotations incomplete after 5s; missing [\"comment\", \"left-hand "
@@ -138,11 +144,13 @@ void run_whole_script(bool with_account) {
   accounts.answer_json("POST", "/api/auth/email/login", 200, R"({"session_id":"s1"})");
   accounts.answer_json("GET", "/api/user/me", 200,
                        R"({"authenticated":true,"email":"host@example.com","username":"host","display_name":"Host"})");
-  const fs::path status = fs::temp_directory_path() / fmt::format("cross-run-{}-pass-{}.json", ::getpid(), with_account);
+  const fs::path status =
+      fs::temp_directory_path() / fmt::format("cross-run-{}-pass-{}.json", ::getpid(), with_account);
   fs::remove(status);
   test_support::ToolOptions o;
-  o.env = {"ZORV_TEST_DRIVER=cross-prod", "CRDT_SERVER_URL=" + server.url(), "ZORV_CROSS_TEST_FILE=" + status.string(),
-           "ZORV_CROSS_PHASE_TIMEOUT_SECS=15", "ZORV_CROSS_TOTAL_TIMEOUT_SECS=90", "DISPLAY="};
+  o.env = {
+      "ZORV_TEST_DRIVER=cross-prod",      "CRDT_SERVER_URL=" + server.url(),  "ZORV_CROSS_TEST_FILE=" + status.string(),
+      "ZORV_CROSS_PHASE_TIMEOUT_SECS=15", "ZORV_CROSS_TOTAL_TIMEOUT_SECS=90", "DISPLAY="};
   if (with_account) {
     o.env.push_back("AUTH_SERVER_URL=" + accounts.base_url());
     o.env.push_back("ZORV_CROSS_DESKTOP_EMAIL=host@example.com");
@@ -155,7 +163,8 @@ void run_whole_script(bool with_account) {
   });
   std::optional<std::string> code;
   for (int i = 0; i < 1500 && !code; ++i) {
-    if (auto s = read_status(status); s && (*s)["status"] == "waiting_peer") code = (*s)["room_code"].get<std::string>();
+    if (auto s = read_status(status); s && (*s)["status"] == "waiting_peer")
+      code = (*s)["room_code"].get<std::string>();
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(code);
@@ -238,7 +247,8 @@ void run_whole_script(bool with_account) {
           auto txn = peer.doc.transact();
           texts->for_each(*txn, [&](std::string_view, const platform::crdt::Value& v) {
             if (v.is_bytes())
-              if (auto t = vf::decode_canonical<client::model::TextData>(v.as_bytes()); t && t->text == "CROSS_TEST_DONE")
+              if (auto t = vf::decode_canonical<client::model::TextData>(v.as_bytes());
+                  t && t->text == "CROSS_TEST_DONE")
                 done = true;
           });
         }
@@ -255,7 +265,8 @@ void run_whole_script(bool with_account) {
     EXPECT_NE(run.out.find("SigningIn: signed in as host@example.com"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Teardown: room deleted"), std::string::npos) << run.out;
     EXPECT_EQ(accounts.requests_to("DELETE", "/api/rooms/" + *code).size(), 1u);
-    EXPECT_EQ(run.out.find("secret pw") + run.err.find("secret pw"), 2 * std::string::npos) << "the password is never printed";
+    EXPECT_EQ(run.out.find("secret pw") + run.err.find("secret pw"), 2 * std::string::npos)
+        << "the password is never printed";
   } else {
     EXPECT_NE(run.out.find("no session, so no room to delete (local relay only)"), std::string::npos);
     EXPECT_TRUE(accounts.requests().empty());

@@ -325,8 +325,7 @@ void step_init_room(St& s, app::PdfViewerApp& app) {
       return;
     }
     return s.fail(fmt::format("sharing did not open a room (update modal: {}, toast: {})",
-                              app.room->update_required.has_value() ? "true" : "false",
-                              some_or_none(toast_text(app))));
+                              app.room->update_required.has_value() ? "true" : "false", some_or_none(toast_text(app))));
   }
   const auto& net = link_of(app).net;
   if (net && !net->connected->load()) return;
@@ -499,7 +498,8 @@ void step_await_presenting(St& s, app::PdfViewerApp& app) {
   const auto& view = follow.presenter_view;
   const bool from_ios = view && view->user == s.config.ios_name;
   std::optional<std::array<float, 2>> centre;
-  if (from_ios && view->viewport_center) centre = std::array<float, 2>{view->viewport_center->x, view->viewport_center->y};
+  if (from_ios && view->viewport_center)
+    centre = std::array<float, 2>{view->viewport_center->x, view->viewport_center->y};
   if (centre && std::fabs((*centre)[0] - 0.35f) <= 0.05f && std::fabs((*centre)[1] - 0.6f) <= 0.05f)
     s.framing_centre_matched = true;
   const uint64_t page = from_ios ? view->viewport_page.value_or(view->page_index) : 0;

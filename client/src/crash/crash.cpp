@@ -145,8 +145,7 @@ void crash_hook() {
     try {
       const std::string report = compose_report(std::current_exception());
       send_crash_report_blocking(crash_user(), report);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   if (g_previous) g_previous();
   std::abort();
@@ -183,8 +182,7 @@ bool crash_reports_leave_machine() { return g_consent.load() && !g_sandboxed.loa
 std::string current_thread_name() {
   if (static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid()) return "main";
   char name[32] = {};
-  if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0] != '\0' &&
-      g_process_thread_name != name)
+  if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0] != '\0' && g_process_thread_name != name)
     return name;
   return "<unnamed>";
 }
@@ -203,8 +201,7 @@ void report_in_background(std::string text) {
     std::thread([user = crash_user(), text = std::move(text)]() mutable {
       send_crash_report_blocking(std::move(user), std::move(text));
     }).detach();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 std::string compose_report(const std::exception_ptr& failure) {

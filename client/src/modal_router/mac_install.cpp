@@ -103,7 +103,8 @@ base::Result<fs::path> verify_mac_bundle(const fs::path& mount_dir, const std::o
   const fs::path& bundle = apps.front();
   if (auto r = run_test(tools, kCodesign, {"--verify", "--deep", "--strict"}, bundle); !r) return base::err(r.error());
   if (auto r = run_test(tools, kSpctl, {"--assess", "--type", "exec", "-vv"}, bundle); !r) return base::err(r.error());
-  auto id = tools.run(kPlutil, {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (bundle / "Contents/Info.plist").string()});
+  auto id = tools.run(kPlutil,
+                      {"-extract", "CFBundleIdentifier", "raw", "-o", "-", (bundle / "Contents/Info.plist").string()});
   if (!id) return base::err(id.error());
   const std::string found = trimmed(id->out);
   if (found != kExpectedBundleId)
@@ -113,8 +114,9 @@ base::Result<fs::path> verify_mac_bundle(const fs::path& mount_dir, const std::o
     const std::string expected = team_of(tools, *running).value_or(kExpectedTeamId);
     const auto got = team_of(tools, bundle);
     if (got != expected)
-      return base::err("signed by team " + (got ? "Some(" + test_driver::debug_quote(*got) + ")" : std::string("None")) +
-                       ", expected " + expected);
+      return base::err("signed by team " +
+                       (got ? "Some(" + test_driver::debug_quote(*got) + ")" : std::string("None")) + ", expected " +
+                       expected);
   }
   return bundle;
 }
@@ -172,7 +174,8 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const Upd
     received += chunk.size();
     const std::string text = fmt::format("Downloading update... {:.1f} MB", static_cast<double>(received) / 1048576.0);
     if (length && *length > 0) {
-      const float percent = std::floor(std::min(static_cast<float>(received) / static_cast<float>(*length) * 90.0f, 90.0f));
+      const float percent =
+          std::floor(std::min(static_cast<float>(received) / static_cast<float>(*length) * 90.0f, 90.0f));
       if (percent > last) {
         last = percent;
         report(update::Progress{text, percent});
@@ -195,8 +198,8 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const Upd
   const fs::path mount_dir = temp_dir / "mnt";
   fs::create_directories(mount_dir, ec);
   if (ec) return fail(ec.message());
-  auto attached = tools.run(kHdiutil, {"attach", "-nobrowse", "-readonly", "-noautoopen", "-mountpoint",
-                                       mount_dir.string(), image.string()});
+  auto attached = tools.run(
+      kHdiutil, {"attach", "-nobrowse", "-readonly", "-noautoopen", "-mountpoint", mount_dir.string(), image.string()});
   if (!attached) return fail(attached.error());
   if (attached->status != 0) return fail("could not open the downloaded disk image: " + trimmed(attached->err));
   const auto running = running_bundle(executable);
@@ -254,8 +257,15 @@ if [ "$RELAUNCH" = "1" ]; then open -n "$OLD_APP"; fi
 }  // namespace
 
 std::vector<std::string> mac_swap_args(uint32_t pid, const PreparedInstall& p, bool relaunch) {
-  return {"-c", kSwapScript, "tessaline-update", std::to_string(pid), p.old_app.string(), p.new_app.string(),
-          p.mount_dir.string(), p.temp_dir.string(), relaunch ? "1" : "0"};
+  return {"-c",
+          kSwapScript,
+          "tessaline-update",
+          std::to_string(pid),
+          p.old_app.string(),
+          p.new_app.string(),
+          p.mount_dir.string(),
+          p.temp_dir.string(),
+          relaunch ? "1" : "0"};
 }
 
 }  // namespace client::modal_router

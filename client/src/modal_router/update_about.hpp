@@ -42,8 +42,8 @@ struct Failed {
 }  // namespace update
 
 // In this order: receivers and the room gate group the states by their index.
-using UpdateStatus = std::variant<update::Idle, update::Checking, update::UpToDate, update::Available,
-                                  update::Progress, update::ReadyToInstall, update::ManualInstall, update::Failed>;
+using UpdateStatus = std::variant<update::Idle, update::Checking, update::UpToDate, update::Available, update::Progress,
+                                  update::ReadyToInstall, update::ManualInstall, update::Failed>;
 // Over this the self-update reports its states to the UI thread.
 using UpdateSender = std::function<void(UpdateStatus)>;
 

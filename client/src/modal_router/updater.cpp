@@ -34,7 +34,9 @@ base::Result<ReleaseManifest> read_manifest(std::string_view body) {
 std::string default_check_url() {
   return std::string("https://") + kWebDomain + "/api/client/version?os=" + kUpdatePlatform;
 }
-std::string default_download_link() { return std::string("https://") + kWebDomain + "/downloads/client-" + kUpdatePlatform; }
+std::string default_download_link() {
+  return std::string("https://") + kWebDomain + "/downloads/client-" + kUpdatePlatform;
+}
 
 namespace {
 
@@ -76,7 +78,8 @@ base::Result<std::string> fetch_manifest(const api::HttpTransport& http, const s
   options.total_timeout = std::chrono::seconds(10);
   auto r = http.send(request, options);
   if (!r) return base::err(r.error());
-  if (!api::is_success(r->status)) return base::err("Update server returned HTTP status " + api::status_text(r->status));
+  if (!api::is_success(r->status))
+    return base::err("Update server returned HTTP status " + api::status_text(r->status));
   return std::move(r->body);
 }
 
@@ -196,9 +199,9 @@ std::vector<UpdateStatus> statuses_of_check(const base::Result<std::string>& bod
   std::string link = manifest->download_url ? *manifest->download_url
                      : manifest->url        ? *manifest->url
                                             : default_download_link();
-  std::string message = manifest->message ? *manifest->message
-                                          : "A new update (v" + manifest->version +
-                                                ") is required to join collaborative rooms.";
+  std::string message = manifest->message
+                            ? *manifest->message
+                            : "A new update (v" + manifest->version + ") is required to join collaborative rooms.";
   out.push_back(update::Available{manifest->version, std::move(link), std::move(message)});
   return out;
 }
@@ -317,7 +320,9 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
       break;
     }
     case InstallPlan::WindowsInstaller: error = "a Windows installer cannot be run on this platform"; break;
-    case InstallPlan::LinuxPackageManager: error = "Tessaline on Linux is updated through your system package manager."; break;
+    case InstallPlan::LinuxPackageManager:
+      error = "Tessaline on Linux is updated through your system package manager.";
+      break;
     case InstallPlan::Unsupported: error = link + " is not an installer this platform can use."; break;
   }
   return update::Failed{"Update failed: " + error};

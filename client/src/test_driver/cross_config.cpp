@@ -128,10 +128,12 @@ base::Result<void> private_folder(const fs::path& dir) {
       return base::err(fmt::format("cannot create {}: {}", dir.string(), std::strerror(errno)));
   }
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return base::err(fmt::format("cannot inspect {}: {}", dir.string(), std::strerror(errno)));
+  if (::lstat(dir.c_str(), &st) != 0)
+    return base::err(fmt::format("cannot inspect {}: {}", dir.string(), std::strerror(errno)));
   if (S_ISLNK(st.st_mode)) return base::err(fmt::format("{} is a symbolic link; refusing to use it", dir.string()));
   if (!S_ISDIR(st.st_mode)) return base::err(fmt::format("{} is not a folder", dir.string()));
-  if (st.st_uid != ::geteuid()) return base::err(fmt::format("{} belongs to another user; refusing to use it", dir.string()));
+  if (st.st_uid != ::geteuid())
+    return base::err(fmt::format("{} belongs to another user; refusing to use it", dir.string()));
   if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
     return base::err(fmt::format("cannot make {} private: {}", dir.string(), std::strerror(errno)));
   return base::ok();

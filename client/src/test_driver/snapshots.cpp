@@ -21,7 +21,8 @@ template std::vector<model::StrokeData> decode_map(const platform::crdt::Map&, c
 template std::vector<model::CommentData> decode_map(const platform::crdt::Map&, const platform::crdt::ReadTxn&);
 template std::vector<model::LhStampData> decode_map(const platform::crdt::Map&, const platform::crdt::ReadTxn&);
 template std::vector<model::LigadoData> decode_map(const platform::crdt::Map&, const platform::crdt::ReadTxn&);
-template std::vector<model::FretboardDiagramData> decode_map(const platform::crdt::Map&, const platform::crdt::ReadTxn&);
+template std::vector<model::FretboardDiagramData> decode_map(const platform::crdt::Map&,
+                                                             const platform::crdt::ReadTxn&);
 
 DocSnapshot DocSnapshot::of(const platform::crdt::Doc& doc) {
   DocSnapshot s;
@@ -73,7 +74,8 @@ std::string IosAnnotations::debug() const {
                      fretboards);
 }
 
-std::optional<PresenterRequest> pending_request_from(const std::deque<PresenterRequest>& queue, const std::string& name) {
+std::optional<PresenterRequest> pending_request_from(const std::deque<PresenterRequest>& queue,
+                                                     const std::string& name) {
   for (const auto& r : queue)
     if (r.first == name || r.second == name) return r;
   return std::nullopt;

@@ -47,7 +47,8 @@ struct IosAnnotations {
 IosAnnotations ios_annotations(const DocSnapshot& s, const std::string& name);
 
 using PresenterRequest = std::pair<std::string, std::string>;  // (requester id, requester name)
-std::optional<PresenterRequest> pending_request_from(const std::deque<PresenterRequest>& queue, const std::string& name);
+std::optional<PresenterRequest> pending_request_from(const std::deque<PresenterRequest>& queue,
+                                                     const std::string& name);
 
 // ["a", "b"]
 std::string debug_list(const std::vector<std::string>& items);

@@ -17,8 +17,7 @@ std::string panic_message(const std::exception_ptr& payload) {
     return s;
   } catch (const std::exception& e) {
     return e.what();
-  } catch (...) {
-  }
+  } catch (...) {}
   return "<non-string panic payload>";
 }
 
@@ -26,11 +25,34 @@ namespace {
 
 // The white-space characters that end a path when walking back from the project folder, as
 // UTF-8 byte sequences, plus the quotes and the opening parenthesis.
-constexpr std::string_view kDelimiters[] = {
-    "\t", "\n", "\v", "\f", "\r", " ", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\"", "'", "("};
+constexpr std::string_view kDelimiters[] = {"\t",
+                                            "\n",
+                                            "\v",
+                                            "\f",
+                                            "\r",
+                                            " ",
+                                            "\xC2\x85",
+                                            "\xC2\xA0",
+                                            "\xE1\x9A\x80",
+                                            "\xE2\x80\x80",
+                                            "\xE2\x80\x81",
+                                            "\xE2\x80\x82",
+                                            "\xE2\x80\x83",
+                                            "\xE2\x80\x84",
+                                            "\xE2\x80\x85",
+                                            "\xE2\x80\x86",
+                                            "\xE2\x80\x87",
+                                            "\xE2\x80\x88",
+                                            "\xE2\x80\x89",
+                                            "\xE2\x80\x8A",
+                                            "\xE2\x80\xA8",
+                                            "\xE2\x80\xA9",
+                                            "\xE2\x80\xAF",
+                                            "\xE2\x81\x9F",
+                                            "\xE3\x80\x80",
+                                            "\"",
+                                            "'",
+                                            "("};
 
 // The length of the delimiter that ends exactly at `end` in `s`, 0 when none does.
 std::size_t delimiter_ending_at(std::string_view s, std::size_t end) {
@@ -51,8 +73,7 @@ std::string strip_project_prefix(std::string_view line) {
   // Walk back character by character (a UTF-8 character starts at a byte that is not 10xxxxxx).
   std::size_t end = at;
   while (end > 0) {
-    if (delimiter_ending_at(line, end) != 0)
-      return std::string(line.substr(0, end)) + std::string(line.substr(at));
+    if (delimiter_ending_at(line, end) != 0) return std::string(line.substr(0, end)) + std::string(line.substr(at));
     do --end;
     while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80);
   }
