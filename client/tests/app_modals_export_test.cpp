@@ -92,10 +92,11 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   // The check this application makes: a newer release, counted.
   auto asked = std::make_shared<std::atomic<int>>(0);
   auto answer = std::make_shared<std::atomic<bool>>(true);
-  m.version_check = [asked, answer]() -> base::Result<modal_router::UpdateManifest> {
+  m.version_check = [asked, answer](const std::string&) -> base::Result<std::string> {
     ++*asked;
-    if (*answer) return modal_router::UpdateManifest{"0.2.0", "https://tessaline.app/download", "New pages"};
-    return modal_router::UpdateManifest{"0.1.87", "", ""};
+    if (*answer)
+      return std::string(R"({"version": "0.2.0", "url": "https://tessaline.app/download", "message": "New pages"})");
+    return std::string(R"({"version": "0.1.87"})");
   };
   // The first check started with the first frame; this one starts over with the check above.
   m.updates.reset();
@@ -135,6 +136,33 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   EXPECT_NE(m.last_version_check, second);
   ASSERT_TRUE(run_until(h, *app, [&] { return asked->load() == 3; }));
   EXPECT_FALSE(m.windows.show_update_window);
+}
+
+// A manifest offering 0.1.88 opens the update window; "Update Now" ends in the
+// sentence that tells how this Linux build is updated, and nothing is downloaded.
+TEST_F(AppDocumentsTest, UpdateNowOnThisBuildSaysHowLinuxIsUpdated) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ModalsState& m = *app->modals;
+  m.version_check = [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "0.1.88"})");
+  };
+  m.updates.reset();
+  m.windows.show_update_window = false;
+  ASSERT_TRUE(run_until(h, *app, [&] { return m.windows.show_update_window; }));
+  const auto* available = std::get_if<modal_router::update::Available>(&m.windows.update_status);
+  ASSERT_NE(available, nullptr);
+  EXPECT_EQ(available->url, "https://tessaline.app/downloads/client-linux");
+  h.run_frame(*app);
+  // What the window's "Update Now" does, with the application's own installer.
+  EXPECT_FALSE(modal_router::apply_update_button(modal_router::UpdateButton::UpdateNow, m.windows.update_status,
+                                                 m.windows.update_sender, m.installer, modal_router::spawn_detached));
+  ASSERT_TRUE(run_until(h, *app,
+                        [&] { return std::holds_alternative<modal_router::update::Failed>(m.windows.update_status); }));
+  EXPECT_EQ(std::get<modal_router::update::Failed>(m.windows.update_status).message,
+            "Update failed: Tessaline on Linux is updated through your system package manager.");
+  EXPECT_TRUE(m.windows.show_update_window) << "the window stays open and follows the install";
+  EXPECT_EQ(modal_router::update_title(m.windows.update_status), "Update Failed");
 }
 
 }  // namespace

@@ -34,12 +34,13 @@ struct Launches {
 TEST(ModalRouterUpdate, TitleOfEachState) {
   const std::pair<UpdateStatus, std::string> cases[] = {
       {update::Idle{}, "Tessaline Is Up to Date"},
+      {update::Idle{true}, "Update Check"},
       {update::Checking{}, "Checking for Updates"},
       {update::UpToDate{"0.1.87"}, "Tessaline Is Up to Date"},
       {update::Available{"0.2.0", "https://d/x", ""}, "Update Available: v0.2.0"},
-      {update::Downloading{"Downloading…", 40}, "Downloading Update"},
+      {update::Progress{"Downloading…", 40}, "Downloading Update"},
       {update::ReadyToInstall{}, "Update Ready to Install"},
-      {update::FinishInstall{"Done"}, "Finish Installing the Update"},
+      {update::ManualInstall{"Done"}, "Finish Installing the Update"},
       {update::Failed{"boom"}, "Update Failed"},
   };
   for (const auto& [status, title] : cases) EXPECT_EQ(update_title(status), title);
@@ -83,7 +84,7 @@ TEST(ModalRouterUpdate, InstallWithoutAVerifiedUpdateReportsFailure) {
   EXPECT_EQ(su.restarts, 1);
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_TRUE(std::holds_alternative<update::Failed>(sent[0]));
-  EXPECT_NE(std::get<update::Failed>(sent[0]).error.find("not available on this platform"), std::string::npos);
+  EXPECT_NE(std::get<update::Failed>(sent[0]).message.find("not available on this platform"), std::string::npos);
   su.prepared = true;
   EXPECT_FALSE(apply_update_button(UpdateButton::InstallRestart, update::ReadyToInstall{}, sender, su, l.launch()));
   EXPECT_EQ(sent.size(), 1u);
@@ -94,7 +95,7 @@ TEST(ModalRouterUpdate, TheStandInSelfUpdateRunsNothingAndFails) {
   std::vector<UpdateStatus> sent;
   su->perform_self_update([&](UpdateStatus s) { sent.push_back(std::move(s)); }, "https://dl/evil");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(std::get<update::Failed>(sent[0]).error, kSelfUpdateUnavailable);
+  EXPECT_EQ(std::get<update::Failed>(sent[0]).message, kSelfUpdateUnavailable);
   EXPECT_FALSE(su->restart_into_update());
 }
 
@@ -161,9 +162,9 @@ TEST(ModalRouterUpdate, EveryStateDrawsInsideItsShield) {
                                  update::Checking{},
                                  update::UpToDate{"0.1.87"},
                                  update::Available{"0.2.0", "https://d", "  "},
-                                 update::Downloading{"Half", 250},
+                                 update::Progress{"Half", 250},
                                  update::ReadyToInstall{},
-                                 update::FinishInstall{"Reopen"},
+                                 update::ManualInstall{"Reopen"},
                                  update::Failed{"No network"}};
   for (const UpdateStatus& s : states) {
     bool close = false;

@@ -3,46 +3,261 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
 
 #include "client/src/modal_router/updater.hpp"
+#include "tests/support/loopback_port.hpp"
+#include "tests/support/run_tool.hpp"
+#include "client/src/api/http.hpp"
+#include <nlohmann/json.hpp>
 
 namespace client::modal_router {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ModalRouterUpdater, LaterVersionsComparePartByPartAsNumbers) {
-  struct Case {
-    const char* latest;
-    const char* installed;
-    bool later;
-  };
-  const Case cases[] = {
-      {"0.1.88", "0.1.87", true},  {"0.1.87", "0.1.87", false}, {"0.1.100", "0.1.87", true},
-      {"0.2", "0.1.87", true},     {"0.1", "0.1.87", false},    {"v0.1.90", "0.1.87", true},
-      {"1.0.0", "0.9.9", true},    {"0.1.86", "0.1.87", false}, {"0.1.87.1", "0.1.87", true},
-      {"0.1.x", "0.1.87", false},  {"", "0.1.87", false},       {"0..2", "0.1.87", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(later_version(c.latest, c.installed), c.later) << c.latest;
+struct VersionRow {
+  const char* current;
+  const char* offered;
+  bool newer;
+};
+// Rows whose both sides parse as Semantic Versioning 2.0.0 and differ in something other than
+// build metadata: python-semver ranks them the same way.
+const VersionRow kSemVerRows[] = {
+    {"0.1.87", "0.1.88", true},
+    {"0.1.87", "0.1.87", false},
+    {"0.1.87", "0.1.86", false},
+    {"0.1.87", "0.2.0-beta.1", true},
+    {"0.1.87", "0.1.87-rc.1", false},
+    {"0.1.87", "0.1.100", true},
+    {"1.0.0-alpha", "1.0.0-alpha.1", true},
+    {"1.0.0-alpha.1", "1.0.0-alpha.beta", true},
+    {"1.0.0-alpha.beta", "1.0.0-beta", true},
+    {"1.0.0-beta.2", "1.0.0-beta.11", true},
+    {"1.0.0-beta.11", "1.0.0-rc.1", true},
+    {"1.0.0-rc.1", "1.0.0", true},
+    {"1.0.0", "1.0.0-rc.1", false},
+    {"2.0.0", "10.0.0", true},
+    {"1.0.0-1", "1.0.0-a", true},
+    {"1.0.0-a-b", "1.0.0-a", false},
+};
+// Build metadata when all else is equal, and text that does not parse: this system's own rules
+// (python-semver ignores build metadata in comparisons).
+const VersionRow kOwnRows[] = {
+    {"0.1.87", "0.1.87+build.2", true},
+    {"0.1.87+build.2", "0.1.87", false},
+    {"1.0.0+1", "1.0.0+2", true},
+    {"1.0.0+01", "1.0.0+1", false},
+    {"1.0.0+1", "1.0.0+01", true},
+    {"1.0.0+a", "1.0.0+1", false},
+    {"1.0.0+a", "1.0.0+a.1", true},
+    {"0.1.87", "v0.1.86", true},
+    {"0.1.87", "0.2", true},
+    {"0.1.87", "", false},
+    {"0.1.87", "0.01.90", true},
+    {"0.1.87", " 0.1.88", true},
+    {"0.1.87", "0.1.87 ", true},
+    {"bad", "bad", false},
+    {"bad", "0.0.1", true},
+};
+
+TEST(ModalRouterUpdater, SemanticVersionsRankAsPythonSemverRanksThem) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::string input;
+  for (const VersionRow& r : kSemVerRows) {
+    EXPECT_EQ(is_newer_version(r.current, r.offered), r.newer) << r.current << " < " << r.offered;
+    input += std::string(r.current) + " " + r.offered + "\n";
+  }
+  test_support::ToolOptions opts;
+  opts.input = input;
+  const auto py = test_support::run_tool({"/usr/bin/python3", "-c",
+                                          "import sys, semver\n"
+                                          "for line in sys.stdin.read().splitlines():\n"
+                                          "  a, b = line.split(' ')\n"
+                                          "  print(1 if semver.VersionInfo.parse(b).compare(a) > 0 else 0)\n"},
+                                         opts);
+  ASSERT_EQ(py.status, 0) << py.err;
+  const auto lines = py.out_lines();
+  ASSERT_EQ(lines.size(), std::size(kSemVerRows));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i] == "1", kSemVerRows[i].newer) << kSemVerRows[i].current << " < " << kSemVerRows[i].offered;
+  for (const VersionRow& r : kOwnRows)
+    EXPECT_EQ(is_newer_version(r.current, r.offered), r.newer) << r.current << " < " << r.offered;
 }
 
-TEST(ModalRouterUpdater, AnAnswerBecomesUpToDateAvailableOrFailed) {
-  const auto newer = status_of_check(UpdateManifest{"0.2.0", "https://tessaline.app/get", "Faster pages"}, "0.1.87");
-  const auto* available = std::get_if<update::Available>(&newer);
-  ASSERT_NE(available, nullptr);
-  EXPECT_EQ(available->version, "0.2.0");
-  EXPECT_EQ(available->download_url, "https://tessaline.app/get");
-  EXPECT_EQ(available->message, "Faster pages");
+// What one check reports for a manifest body (after Checking).
+std::string describe(const std::vector<UpdateStatus>& statuses) {
+  std::string out;
+  for (const auto& s : statuses) {
+    if (!out.empty()) out += " | ";
+    if (auto* i = std::get_if<update::Idle>(&s)) out += i->check_failed ? "Idle(failed)" : "Idle";
+    if (auto* u = std::get_if<update::UpToDate>(&s)) out += "UpToDate " + u->latest;
+    if (auto* a = std::get_if<update::Available>(&s))
+      out += "Available " + a->version + " [" + a->url + "] " + a->message;
+  }
+  return out;
+}
 
-  const auto same = status_of_check(UpdateManifest{"0.1.87", "", ""}, "0.1.87");
-  ASSERT_TRUE(std::holds_alternative<update::UpToDate>(same));
-  EXPECT_EQ(std::get<update::UpToDate>(same).version, "0.1.87");
+TEST(ModalRouterUpdater, AManifestBecomesTheStatesOfOneCheck) {
+  const std::string kDefault = "https://tessaline.app/downloads/client-linux";
+  struct Row {
+    const char* body;
+    std::string seen;
+  };
+  const Row rows[] = {
+      {R"({"version": "0.1.87"})", "UpToDate 0.1.87"},
+      {R"({"version": "0.1.88"})", "UpToDate 0.1.88 | Available 0.1.88 [" + kDefault +
+                                       "] A new update (v0.1.88) is required to join collaborative rooms."},
+      {R"({"url": "https://a/u", "download_url": "https://a/d", "version": "0.2.0", "message": "Hi"})",
+       "UpToDate 0.2.0 | Available 0.2.0 [https://a/d] Hi"},
+      {R"({"version": "0.2.0", "download_url": null, "url": "https://a/u", "extra": [1, {"x": 2}]})",
+       "UpToDate 0.2.0 | Available 0.2.0 [https://a/u] A new update (v0.2.0) is required to join collaborative rooms."},
+      {R"({"version": "0.2.0", "download_url": "", "message": ""})", "UpToDate 0.2.0 | Available 0.2.0 [] "},
+      {R"(["0.2.0", null, "https://a/u", null])",
+       "UpToDate 0.2.0 | Available 0.2.0 [https://a/u] A new update (v0.2.0) is required to join collaborative rooms."},
+      {R"({"version": ""})", "UpToDate "},
+      {R"({"message": "no version"})", "Idle(failed)"},
+      {R"({"version": 88})", "Idle(failed)"},
+      {R"({"version": "0.2.0", "url": 3})", "Idle(failed)"},
+      {R"({"version": "0.2.0", "version": "0.3.0"})", "Idle(failed)"},
+      {R"({"version": "0.2.0"} x)", "Idle(failed)"},
+      {R"(["0.2.0", null, null])", "Idle(failed)"},
+      {"<html>Service Unavailable</html>", "Idle(failed)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(describe(statuses_of_check(std::string(r.body), "0.1.87")), r.seen) << r.body;
+  EXPECT_EQ(describe(statuses_of_check(base::err(std::string("no connection")), "0.1.87")), "Idle(failed)");
+}
 
-  const auto failed = status_of_check(unavailable_version_check()(), "0.1.87");
-  ASSERT_TRUE(std::holds_alternative<update::Failed>(failed));
-  EXPECT_EQ(std::get<update::Failed>(failed).error, kVersionCheckUnavailable);
+TEST(ModalRouterUpdater, TheCheckAddressComesFromTheEnvironmentFirst) {
+  auto env_of = [](std::map<std::string, std::string> vars) {
+    return [vars](const char* k) -> std::optional<std::string> {
+      auto it = vars.find(k);
+      return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+  };
+  EXPECT_EQ(update_check_url(env_of({})), "https://tessaline.app/api/client/version?os=linux");
+  EXPECT_EQ(update_check_url(env_of({{"CRDT_UPDATE_MANIFEST_URL", "http://127.0.0.1:1/m"}})), "http://127.0.0.1:1/m");
+  EXPECT_EQ(
+      update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", "http://a/c"}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})),
+      "http://a/c");
+  EXPECT_EQ(update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", ""}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})), "");
+}
+
+TEST(ModalRouterUpdater, TheInstallerSettlesTheLinkRefusesUntrustedHostsAndEndsInThePlatformsRow) {
+  const std::string check = "https://tessaline.app/api/client/version?os=linux";
+  const VersionCheck manifest = [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "0.2.0", "download_url": "https://dl.tessaline.app/T.dmg"})");
+  };
+  const VersionCheck unreachable = [](const std::string&) -> base::Result<std::string> {
+    return base::err(std::string("no connection"));
+  };
+  struct Row {
+    const char* platform;
+    const char* link;
+    const VersionCheck* check;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"linux", "https://tessaline.app/downloads/client-linux", &manifest,
+       "Update failed: Tessaline on Linux is updated through your system package manager."},
+      {"linux", "http://tessaline.app/x.deb", &manifest,
+       "Update refused: http://tessaline.app/x.deb is not an approved HTTPS download location."},
+      {"linux", "HTTPS://tessaline.app/x", &manifest,
+       "Update refused: HTTPS://tessaline.app/x is not an approved HTTPS download location."},
+      {"linux", "https://eviltessaline.app/x", &manifest,
+       "Update refused: https://eviltessaline.app/x is not an approved HTTPS download location."},
+      {"linux", "https://user@tessaline.app/x", &manifest,
+       "Update refused: https://user@tessaline.app/x is not an approved HTTPS download location."},
+      {"macos", "", &manifest, "Update failed: a macOS disk image cannot be installed on this platform"},
+      {"macos", "", &unreachable,
+       "Update failed: https://tessaline.app/downloads/client-linux is not an installer this platform can use."},
+      {"windows", "https://get.tessaline.org:8443/T.MSI?x=1", &manifest,
+       "Update failed: a Windows installer cannot be run on this platform"},
+      {"macos", "https://tessaline.app/get?f=T.dmg", &manifest,
+       "Update failed: https://tessaline.app/get?f=T.dmg is not an installer this platform can use."},
+  };
+  for (const Row& r : rows) {
+    const UpdateStatus s = run_install(r.platform, check, r.link, *r.check);
+    ASSERT_TRUE(std::holds_alternative<update::Failed>(s)) << r.link;
+    EXPECT_EQ(std::get<update::Failed>(s).message, r.message) << r.platform << " " << r.link;
+  }
+  // A check address set in the environment makes its own https host trusted too.
+  EXPECT_TRUE(is_trusted_download_url_for("https://127.0.0.1:8443/a.dmg", "https://127.0.0.1:8443/check"));
+  EXPECT_FALSE(is_trusted_download_url_for("https://127.0.0.1:8443/a.dmg", "http://127.0.0.1:8443/check"));
+  // An empty download link from the manifest is refused with two spaces after the colon.
+  const VersionCheck empty_link = [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "0.2.0", "download_url": ""})");
+  };
+  EXPECT_EQ(std::get<update::Failed>(run_install("linux", check, "", empty_link)).message,
+            "Update refused:  is not an approved HTTPS download location.");
+}
+
+TEST(ModalRouterUpdater, PlansAndHostsOfDownloadLinks) {
+  EXPECT_EQ(install_plan("macos", "https://a/T.DMG"), InstallPlan::MacDiskImage);
+  EXPECT_EQ(install_plan("macos", "https://a/T.dmg?sig=1#x"), InstallPlan::MacDiskImage);
+  EXPECT_EQ(install_plan("macos", "https://a/get?file=T.dmg"), InstallPlan::Unsupported);
+  EXPECT_EQ(install_plan("windows", "https://a/T.msi"), InstallPlan::WindowsInstaller);
+  EXPECT_EQ(install_plan("linux", "anything"), InstallPlan::LinuxPackageManager);
+  EXPECT_EQ(install_plan("haiku", "https://a/T.dmg"), InstallPlan::Unsupported);
+  EXPECT_EQ(https_host("https://Dl.Tessaline.APP:443/x"), "dl.tessaline.app");
+  EXPECT_EQ(https_host("https://tessaline.app?x"), "tessaline.app");
+  EXPECT_EQ(https_host("https://:443/x"), std::nullopt);
+  EXPECT_EQ(https_host("https://a\\b/x"), std::nullopt);
+  EXPECT_EQ(https_host("https:///x"), std::nullopt);
+  EXPECT_EQ(https_host("http://a/x"), std::nullopt);
+  EXPECT_TRUE(is_trusted_download_url_for("https://cdn.tessaline.org/x", ""));
+  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app.evil.com/x", ""));
+}
+
+// The manifest request against a loopback server that records what it was sent.
+TEST(ModalRouterUpdater, TheManifestRequestCarriesBothHeadersAndAFailedStatusIsASentence) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const std::string server =
+      "import http.server, sys, json\n"
+      "seen = []\n"
+      "class H(http.server.BaseHTTPRequestHandler):\n"
+      "  def do_GET(self):\n"
+      "    seen.append([self.path, self.headers.get('X-Zorv-Platform'), self.headers.get('X-Zorv-Version')])\n"
+      "    code = 404 if self.path == '/missing' else 500 if self.path == '/broken' else 200\n"
+      "    body = b'{\"version\": \"0.1.88\"}'\n"
+      "    self.send_response(code); self.send_header('Content-Length', str(len(body))); self.end_headers()\n"
+      "    self.wfile.write(body)\n"
+      "  def log_message(self, *a): pass\n"
+      "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+      "open(sys.argv[1] + '.tmp', 'w').write(str(s.server_address[1]))\n"
+      "import os; os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+      "for _ in range(3): s.handle_request()\n"
+      "print(json.dumps(seen), flush=True)\n";
+  const auto port_file = test_support::port_file_path("manifest");
+  test_support::ToolResult served;
+  std::thread run([&] { served = test_support::run_tool({"python3", "-c", server, port_file.string()}); });
+  const auto port = test_support::wait_for_port_file(port_file);
+  if (!port) run.join();
+  ASSERT_TRUE(port) << served.err;
+  const std::string base = "http://127.0.0.1:" + std::to_string(*port);
+  const auto http = api::curl_transport();
+  const auto ok = fetch_manifest(*http, base + "/api/client/version?os=linux");
+  const auto missing = fetch_manifest(*http, base + "/missing");
+  const auto broken = fetch_manifest(*http, base + "/broken");
+  run.join();
+  ASSERT_EQ(served.status, 0) << served.err;
+  ASSERT_TRUE(ok) << ok.error();
+  EXPECT_EQ(*ok, R"({"version": "0.1.88"})");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Update server returned HTTP status 404 Not Found");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "Update server returned HTTP status 500 Internal Server Error");
+  const auto seen = nlohmann::json::parse(served.out);
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& request : seen) {
+    EXPECT_EQ(request[1], "linux");
+    EXPECT_EQ(request[2], "0.1.87");
+  }
+  EXPECT_EQ(seen[0][0], "/api/client/version?os=linux");
+  // Nothing listens: a transport failure, which the check turns into Idle.
+  EXPECT_FALSE(fetch_manifest(*http, base + "/gone"));
 }
 
 TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailableOneOpensTheWindow) {
@@ -50,16 +265,19 @@ TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailable
   std::atomic<int> wakes = 0;
   UpdateSender send = UpdateChannel::sender(channel, [&wakes] { ++wakes; });
   base::Workers workers;
-  start_version_check_thread(workers, send, [] { return base::Result<UpdateManifest>(UpdateManifest{"0.3.1", "", ""}); });
+  start_version_check_thread(workers, send, [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "0.3.1"})");
+  });
   std::vector<UpdateStatus> seen;
-  for (int i = 0; i < 2000 && seen.size() < 2; ++i) {
+  for (int i = 0; i < 2000 && seen.size() < 3; ++i) {
     while (auto s = channel->try_receive()) seen.push_back(*s);
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<update::Checking>(seen[0]));
-  EXPECT_TRUE(std::holds_alternative<update::Available>(seen[1]));
-  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_TRUE(std::holds_alternative<update::UpToDate>(seen[1]));
+  EXPECT_TRUE(std::holds_alternative<update::Available>(seen[2]));
+  EXPECT_EQ(wakes.load(), 3);
 
   UpdateStatus status = update::Idle{};
   channel->send(update::Checking{});
@@ -67,9 +285,9 @@ TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailable
   EXPECT_FALSE(drain_updates(*channel, status));
   EXPECT_TRUE(std::holds_alternative<update::UpToDate>(status));
   channel->send(update::Available{"0.2", "", ""});
-  channel->send(update::Downloading{"Downloading", 10});
+  channel->send(update::Progress{"Downloading", 10});
   EXPECT_TRUE(drain_updates(*channel, status));
-  EXPECT_TRUE(std::holds_alternative<update::Downloading>(status));  // the last one wins
+  EXPECT_TRUE(std::holds_alternative<update::Progress>(status));  // the last one wins
   EXPECT_FALSE(channel->try_receive().has_value());
 }
 
@@ -81,8 +299,8 @@ TEST(ModalRouterUpdater, ARestingStateIsCheckedAgainAfterFourHours) {
     EXPECT_TRUE(version_check_due(s, t0, t0 + 4h));
     EXPECT_FALSE(version_check_due(s, std::nullopt, t0 + 10h));
   }
-  const UpdateStatus busy[] = {update::Checking{}, update::Available{}, update::Downloading{"", 50},
-                               update::ReadyToInstall{}, update::FinishInstall{""}};
+  const UpdateStatus busy[] = {update::Checking{}, update::Available{}, update::Progress{"", 50},
+                               update::ReadyToInstall{}, update::ManualInstall{""}};
   for (const auto& s : busy) EXPECT_FALSE(version_check_due(s, t0, t0 + 40h));
 }
 

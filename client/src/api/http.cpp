@@ -44,7 +44,7 @@ Result<void> prepare(EasyHandle& h, const HttpRequest& request, const HttpOption
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
   if (options.total_timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
   if (options.no_proxy) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
   if (options.keepalive_idle) {
@@ -92,6 +92,11 @@ size_t stream_body(char* data, size_t size, size_t count, void* user) {
     s->status_sent = true;
     long code = 0;
     curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &code);
+    if (s->sink->on_length) {
+      curl_off_t length = -1;
+      curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      s->sink->on_length(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+    }
     if (s->sink->on_status && !s->sink->on_status(static_cast<std::uint16_t>(code))) {
       s->stopped = true;
       return 0;

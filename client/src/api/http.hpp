@@ -35,6 +35,8 @@ struct HttpResponse {
 struct HttpOptions {
   // Connect, send and read together; absent: no limit (the invitation stream).
   std::optional<std::chrono::milliseconds> total_timeout = std::chrono::seconds(20);
+  // Until the connection is up.
+  std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
   // Reach the host directly, whatever proxy the environment names.
   bool no_proxy = false;
   // TCP keep-alive probes after this much idle time.
@@ -46,6 +48,8 @@ struct HttpOptions {
 struct StreamSink {
   std::function<bool(std::uint16_t status)> on_status;
   std::function<bool(std::string_view chunk)> on_data;
+  // Once, before the first piece: the length the answer states, if it states one.
+  std::function<void(std::optional<std::uint64_t> length)> on_length;
 };
 
 class HttpTransport {

@@ -21,6 +21,7 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
+#include "client/src/test_driver/test_session.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 
@@ -267,8 +268,17 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     // its session in memory unless told otherwise.
     const bool scripted = app.test_session != nullptr;
     a.offline = scripted && !std::getenv("AUTH_SERVER_URL");
-    a.store = scripted && !std::getenv("ZORV_CREDENTIAL_STORE") ? std::make_unique<credentials::MemoryStore>()
-                                                                  : credentials::default_store();
+    // A scripted run asked to keep a file store keeps it in its own session folder.
+    const char* kept = std::getenv("ZORV_CREDENTIAL_STORE");
+    if (!scripted)
+      a.store = credentials::default_store();
+    else if (!kept)
+      a.store = std::make_unique<credentials::MemoryStore>();
+    else if (std::string_view(kept) == "file")
+      a.store = std::make_unique<credentials::FileStore>(
+          credentials::FileStore::in_dir(app.test_session->credential_dir(), "default"));
+    else
+      a.store = credentials::default_store();
   }
   if (a.offline) return;
   if (!a.restore_done) {

@@ -25,6 +25,7 @@ class HistoryManager;
 }
 namespace client::test_driver {
 class TestSession;
+class CrossTestDriver;
 }
 namespace client::canvas {
 struct DocumentState;
@@ -186,6 +187,10 @@ class PdfViewerApp : public platform::shell::App {
   bool headless = false;
   bool headless_audio = false;
   std::shared_ptr<test_driver::TestSession> test_session;
+  // The scripted cross-device run's driver, when a launch switch turned it on.
+  std::unique_ptr<test_driver::CrossTestDriver> driver;
+  // Native dialogs are not shown and failures are printed rather than reported (scripted runs).
+  bool sandboxed = false;
   // The handle through which workers ask for a frame; empty in objects built without a window.
   platform::shell::RepaintHandle repaint;
 

@@ -21,6 +21,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/presenter.hpp"
@@ -68,8 +69,8 @@ void show_toast(BoardState& board, std::string text) {
 
 void report_crash(BoardState& board, std::string text) {
   text = scrub(std::move(text));
-  std::fprintf(stderr, "[crash report] %s\n", text.c_str());
-  board.crash_reports.push_back(std::move(text));
+  board.crash_reports.push_back(text);
+  crash::report_in_background(std::move(text));
 }
 
 void PdfViewerApp::board_ui(platform::shell::Frame& f) {

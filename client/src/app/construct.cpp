@@ -6,9 +6,9 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/seams.hpp"
 #include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/tspak.hpp"
+#include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/test_driver/test_session.hpp"
@@ -24,7 +24,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   std::unique_ptr<PdfViewerApp> app(new PdfViewerApp(std::move(services)));
   app->test_session = std::move(session);
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
-  seams::set_crash_user(app->history->config.username);
+  crash::set_crash_user(app->history->config.username);
+  crash::set_crash_consent(app->history->config.send_crash_reports);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
   return app;

@@ -152,6 +152,11 @@ void draw_router_windows(PdfViewerApp& app) {
   auto& pending = app.os_open->pending_os_open;
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);
   mr::RouterServices services;
+  services.self_update = &m.installer;
+  m.installer.before_exit = [&app] {
+    app.autosave_annotations();
+    if (app.history) (void)app.history->try_save();
+  };
   services.open_file.open_file_path = [&app](const std::filesystem::path& p) {
     if (auto opened = app.open_file_path(p); !opened)
       show_toast(*app.board, "Failed to open " + p.filename().string() + ": " + opened.error());
@@ -240,11 +245,7 @@ void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& 
 }
 
 bool update_pending_shows_window(PdfViewerApp& app) {
-  namespace up = modal_router::update;
-  const auto& status = app.modals->windows.update_status;
-  const bool pending = std::holds_alternative<up::Available>(status) || std::holds_alternative<up::Downloading>(status) ||
-                       std::holds_alternative<up::ReadyToInstall>(status) ||
-                       std::holds_alternative<up::FinishInstall>(status);
+  const bool pending = modal_router::blocks_rooms(app.modals->windows.update_status);
   if (pending) app.modals->windows.show_update_window = true;
   return pending;
 }

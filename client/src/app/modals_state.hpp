@@ -107,7 +107,9 @@ struct ModalsState {
   // The update states' channel (made at the first frame, when the first version check starts),
   // what asks for the latest release, and when it last asked.
   std::shared_ptr<modal_router::UpdateChannel> updates;
-  modal_router::VersionCheck version_check = modal_router::unavailable_version_check();
+  modal_router::VersionCheck version_check = modal_router::http_version_check(api::curl_transport());
+  // "Update Now" and "Retry Update": one install at a time on a worker.
+  modal_router::Installer installer{start_worker, version_check};
   std::optional<std::chrono::steady_clock::time_point> last_version_check;
   // The steps drawn in the last frame, in order.
   std::vector<modal_router::Step> drawn;

@@ -31,6 +31,8 @@ bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
     const PresenterFacts p = presenter_facts(app);
     const vs::Receiver r{me, p.following, view_of(p.active)};
     vs::on_viewport_update(o.room_view, o.followers, r, p.presenting, *u, o.now_ms);
+    // The presenter's latest framing, as the follow state keeps it.
+    if (p.active && *p.active == u->user) app.rooms->presenter.follow.presenter_view = *u;
     if (app.repaint) app.repaint.request_repaint();
     return true;
   }

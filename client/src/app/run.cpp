@@ -11,9 +11,12 @@
 #include "base/src/workers.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/services.hpp"
-#include "client/src/app/seams.hpp"
+#include "client/src/app/app_test_driver.hpp"
+#include "client/src/crash/crash.hpp"
 #include "client/src/os_open/desktop/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/test_driver/cross_config.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/shell/shell.hpp"
 
@@ -35,21 +38,23 @@ os_open::desktop::Handover handover_of(const std::vector<std::string>& args) {
 }  // namespace
 
 base::Result<int> run_native_app(const std::vector<std::string>& args) {
-  static bool hook_installed = false;
-  if (!hook_installed) {
-    seams::install_panic_hook();
-    hook_installed = true;
-  }
+  crash::install_panic_hook();
 
-  std::optional<seams::TestLaunchConfig> test_config;
-  auto launch = seams::test_config_from_launch();
-  if (const auto* e = std::get_if<seams::TestLaunchError>(&launch)) {
-    std::fprintf(stderr, "[CROSS_TEST_FAILURE] config: %s\n", e->text.c_str());
+  // A scripted cross-device run: a configuration error ends the launch with 2 before any window;
+  // the run's folder is private to this user or the launch stops the same way.
+  std::optional<test_driver::CrossTestConfig> test_config;
+  const std::string server = sync::crdt_server_url(test_driver::process_env, false);
+  auto launch = test_driver::from_launch(args, test_driver::process_env, server);
+  if (const auto* e = std::get_if<test_driver::ConfigError>(&launch)) {
+    std::fprintf(stderr, "[CROSS_TEST_FAILURE] config: %s\n", e->sentence.c_str());
     std::exit(2);
   }
-  if (const auto* c = std::get_if<seams::TestLaunchConfig>(&launch)) {
-    seams::isolate_local_state(*c);
-    if (c->headless) std::exit(seams::run_headless(*c));
+  if (const auto* c = std::get_if<test_driver::CrossTestConfig>(&launch)) {
+    if (auto isolated = test_driver::isolate_local_state(); !isolated) {
+      std::fprintf(stderr, "[CROSS_TEST_FAILURE] config: %s\n", isolated.error().c_str());
+      std::exit(2);
+    }
+    if (c->headless) std::exit(test_driver::run_headless(*c));
     test_config = *c;
   }
 
@@ -89,7 +94,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
 
   auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
     auto app = PdfViewerApp::new_(ctx, args, services);
-    if (test_config) seams::attach_test_driver(*app, *test_config);
+    if (test_config) test_driver::CrossTestDriver::install(*app, *test_config);
     return std::unique_ptr<platform::shell::App>(std::move(app));
   });
   if (!result) return base::err(result.error());

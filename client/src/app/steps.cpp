@@ -39,12 +39,18 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_steps.hpp"
 #include "client/src/app/app_test_driver.hpp"
+#include "client/src/crash/crash.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
 
 namespace client::app {
 
 namespace {
+
+// The user's answer to sending crash reports takes effect as soon as it is stored.
+void follow_crash_consent(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  if (app.history) crash::set_crash_consent(app.history->config.send_crash_reports);
+}
 
 struct NamedStep {
   const char* name;
@@ -62,6 +68,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"document jobs", documents::poll},
     {"remote viewports", canvas::expire_remote_viewports},
     {"account", account::account_step},
+    {"crash-report consent", follow_crash_consent},
     {"invitations", rooms::poll_invitations},
     {"recent rooms", rooms::poll_recent_rooms},
     {"room status", rooms::poll_room_status},

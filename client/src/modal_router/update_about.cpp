@@ -76,13 +76,15 @@ bool spawn_detached(const std::string& program, const std::string& argument) {
 
 std::string update_title(const UpdateStatus& s) {
   return std::visit(Overload{
-                        [](const update::Idle&) -> std::string { return "Tessaline Is Up to Date"; },
+                        [](const update::Idle& i) -> std::string {
+                          return i.check_failed ? "Update Check" : "Tessaline Is Up to Date";
+                        },
                         [](const update::UpToDate&) -> std::string { return "Tessaline Is Up to Date"; },
                         [](const update::Checking&) -> std::string { return "Checking for Updates"; },
                         [](const update::Available& a) { return "Update Available: v" + a.version; },
-                        [](const update::Downloading&) -> std::string { return "Downloading Update"; },
+                        [](const update::Progress&) -> std::string { return "Downloading Update"; },
                         [](const update::ReadyToInstall&) -> std::string { return "Update Ready to Install"; },
-                        [](const update::FinishInstall&) -> std::string { return "Finish Installing the Update"; },
+                        [](const update::ManualInstall&) -> std::string { return "Finish Installing the Update"; },
                         [](const update::Failed&) -> std::string { return "Update Failed"; },
                     },
                     s);
@@ -94,7 +96,7 @@ float download_fraction(double percent) {
 }
 
 std::string latest_version(const UpdateStatus& s) {
-  if (auto* u = std::get_if<update::UpToDate>(&s)) return u->version;
+  if (auto* u = std::get_if<update::UpToDate>(&s)) return u->latest;
   if (auto* a = std::get_if<update::Available>(&s)) return a->version;
   return kInstalledVersion;
 }
@@ -104,7 +106,7 @@ bool apply_update_button(UpdateButton b, const UpdateStatus& s, const std::optio
   switch (b) {
     case UpdateButton::UpdateNow:
       if (sender)
-        if (auto* a = std::get_if<update::Available>(&s)) self_update.perform_self_update(*sender, a->download_url);
+        if (auto* a = std::get_if<update::Available>(&s)) self_update.perform_self_update(*sender, a->url);
       return false;
     case UpdateButton::Retry:
       if (sender) self_update.perform_self_update(*sender, "");
@@ -179,7 +181,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    body("Checking version compatibility with room server...", text, kWidth);
                  },
                  [&](const update::UpToDate& u) {
-                   body("Latest version: v" + u.version + ". You are up to date.", text, kWidth);
+                   body("Latest version: v" + u.latest + ". You are up to date.", text, kWidth);
                  },
                  [&](const update::Available& a) {
                    if (!is_blank(a.message)) {
@@ -197,8 +199,8 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    ImGui::SameLine(0, 8);
                    if (chip("Later")) pressed = UpdateButton::Later;
                  },
-                 [&](const update::Downloading& d) {
-                   body(d.status, text, kWidth);
+                 [&](const update::Progress& d) {
+                   body(d.message, text, kWidth);
                    gap(12);
                    ImVec2 at = ImGui::GetCursorScreenPos();
                    ImGui::Dummy(ImVec2(kWidth, 12));
@@ -217,13 +219,13 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    ImGui::SameLine(0, 8);
                    if (chip("Later")) pressed = UpdateButton::Later;
                  },
-                 [&](const update::FinishInstall& f) {
-                   body(f.text, text, kWidth);
+                 [&](const update::ManualInstall& f) {
+                   body(f.message, text, kWidth);
                    gap(8);
                    body(kRoomNote, note, kWidth);
                  },
                  [&](const update::Failed& f) {
-                   body(f.error, palette_entry(tk, 15), kWidth);
+                   body(f.message, palette_entry(tk, 15), kWidth);
                    gap(12);
                    body(std::string("You can manually download the latest release from ") + kWebDomain + ".", note,
                         kWidth);

@@ -15,33 +15,38 @@ namespace client::modal_router {
 // The version this program is; the one the library archives it writes carry too.
 inline constexpr const char* kInstalledVersion = shared::platform::kClientVersion.data();
 inline constexpr const char* kWebsite = "https://tessaline.app";
+// The product's web site (the host both default update addresses are built on).
 inline constexpr const char* kWebDomain = "tessaline.app";
 inline constexpr const char* kAuthors = "The Tessaline team <support@tessaline.app>";
 
 namespace update {
-struct Idle {};
+// `check_failed`: the check could not fetch or read the release manifest.
+struct Idle {
+  bool check_failed = false;
+};
 struct Checking {};
 struct UpToDate {
-  std::string version;
+  std::string latest;
 };
 struct Available {
-  std::string version, download_url, message;
+  std::string version, url, message;
 };
-struct Downloading {
-  std::string status;
-  double percent = 0;
+struct Progress {
+  std::string message;
+  float percent = 0;
 };
 struct ReadyToInstall {};
-struct FinishInstall {
-  std::string text;
+struct ManualInstall {
+  std::string message;
 };
 struct Failed {
-  std::string error;
+  std::string message;
 };
 }  // namespace update
 
-using UpdateStatus = std::variant<update::Idle, update::Checking, update::UpToDate, update::Available,
-                                  update::Downloading, update::ReadyToInstall, update::FinishInstall, update::Failed>;
+// In this order: receivers and the room gate group the states by their index.
+using UpdateStatus = std::variant<update::Idle, update::Checking, update::UpToDate, update::Available, update::Progress,
+                                  update::ReadyToInstall, update::ManualInstall, update::Failed>;
 // Over this the self-update reports its states to the UI thread.
 using UpdateSender = std::function<void(UpdateStatus)>;
 

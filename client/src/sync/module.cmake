@@ -19,7 +19,8 @@ set_source_files_properties(${tessaline_net_files} PROPERTIES COMPILE_DEFINITION
 # to the memory of each of them, already the library's largest: they parse what they include
 # instead, in about the same time.
 file(GLOB tessaline_net_socket_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/net_socket_*.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/net_boost_sources.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp)
+     ${CMAKE_CURRENT_LIST_DIR}/net_boost_sources.cpp ${CMAKE_CURRENT_LIST_DIR}/net_connection.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/net_send_once.cpp)
 set_source_files_properties(${tessaline_net_socket_files} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # In a release build the TLS stream and the connection loop (with the thread's run) are compiled at

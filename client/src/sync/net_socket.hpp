@@ -42,6 +42,8 @@ class Socket {
   virtual boost::asio::awaitable<bool> ping() = 0;
   // The closing handshake: tells the peer the connection ends and waits for its answer.
   virtual boost::asio::awaitable<void> close() = 0;
+  // The same with a close frame of neither status code nor reason.
+  virtual boost::asio::awaitable<void> close_without_code() = 0;
   // Shuts the connection down at once; operations under way end with an error.
   virtual void cut() = 0;
 };

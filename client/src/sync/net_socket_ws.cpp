@@ -35,8 +35,9 @@ void WsStreamFree::operator()(WsStream* ws) const { delete ws; }
 
 void ws_cut(WsStream& ws) { ws.ws.next_layer().stream().cut(); }
 
-void ws_close(WsStream& ws, DoneCompletion done) {
-  ws.ws.async_close(boost::beast::websocket::close_code::normal, std::move(done));
+void ws_close(WsStream& ws, DoneCompletion done, bool with_code) {
+  namespace websocket = boost::beast::websocket;
+  ws.ws.async_close(with_code ? websocket::close_code::normal : websocket::close_code::none, std::move(done));
 }
 
 void ws_upgrade(WsStream& ws, const std::string& host_header, const std::string& target, DoneCompletion done) {
@@ -121,6 +122,10 @@ class WsSocket final : public Socket {
 
   asio::awaitable<void> close() override {
     co_await wait_for<error_code>(executor_, [&](DoneCompletion done) { ws_close(*ws_, std::move(done)); });
+  }
+
+  asio::awaitable<void> close_without_code() override {
+    co_await wait_for<error_code>(executor_, [&](DoneCompletion done) { ws_close(*ws_, std::move(done), false); });
   }
 
   void cut() override { ws_cut(*ws_); }

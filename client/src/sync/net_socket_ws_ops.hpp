@@ -34,6 +34,7 @@ std::span<const uint8_t> ws_message(WsStream& ws, bool& binary);
 void ws_write(WsStream& ws, std::span<const uint8_t> bytes, IoCompletion done);
 void ws_ping(WsStream& ws, DoneCompletion done);
 // The closing handshake: tells the peer the connection ends and reads until its answer.
-void ws_close(WsStream& ws, DoneCompletion done);
+// With `with_code` false the close frame carries neither status code nor reason.
+void ws_close(WsStream& ws, DoneCompletion done, bool with_code = true);
 
 }  // namespace client::sync::net_detail

@@ -89,6 +89,8 @@ void paint_shadow(ImDrawList* dl, const ShadowShape& s, uint32_t (*conv)(Color32
       std::max(0.0f, s.rounding - s.blur * 0.25f));
 }
 
+thread_local std::vector<Color32>* t_stroke_watch = nullptr;
+
 void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
   std::visit(
       [&](const auto& v) {
@@ -101,9 +103,11 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
           for (const auto& vx : v.vertices) dl->PrimWriteVtx(iv(vx.pos), uv, conv(vx.color));
           for (uint32_t i : v.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
         } else if constexpr (std::is_same_v<T, LineShape>) {
+          if (t_stroke_watch && v.stroke.visible()) t_stroke_watch->push_back(v.stroke.color);
           if (v.stroke.visible()) dl->AddLine(iv(v.a), iv(v.b), conv(v.stroke.color), v.stroke.width);
         } else if constexpr (std::is_same_v<T, PathShape>) {
           if (v.points.size() < 2) return;
+          if (t_stroke_watch && v.stroke.visible()) t_stroke_watch->push_back(v.stroke.color);
           std::vector<ImVec2> pts;
           pts.reserve(v.points.size());
           for (Vec2 p : v.points) pts.push_back(iv(p));
@@ -157,6 +161,8 @@ void paint(ImDrawList* dl, const Shape& shape) {
   dl->Flags = flags;
   dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
+
+void watch_stroke_colors(std::vector<Color32>* into) { t_stroke_watch = into; }
 
 void paint(ImDrawList* dl, const Shapes& shapes) {
   for (const Shape& s : shapes) paint(dl, s);

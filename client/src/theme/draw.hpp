@@ -15,6 +15,9 @@ namespace client::theme {
 uint32_t to_toolkit(Color32 c);
 
 void paint(ImDrawList* dl, const Shape& shape);
+// While a list is given on this thread, the stroke colour of every line and path painted is
+// appended to it, in painting order (the scripted run checks what reached the screen); null stops.
+void watch_stroke_colors(std::vector<Color32>* into);
 void paint(ImDrawList* dl, const Shapes& shapes);
 
 // Text in one of the families at any size.

@@ -1,0 +1,167 @@
+// Crash reports on the wire: the encoded message against its worked example, one report sent to a
+// python3-websockets server (one binary frame, then a close without a code), a silent server left
+// at the time bound, consent, the crash user, and a failure escaping a worker thread reaching the
+// server as one redacted report.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "client/src/crash/crash.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+#include "tests/support/loopback_port.hpp"
+#include "tests/support/hex.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::crash {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rm = shared::room_messages;
+using namespace std::chrono_literals;
+
+const std::string kServer = (fs::path(TESSALINE_SOURCE_DIR) / "client/tests/crash_ws_server.py").string();
+
+// The server runs on a thread of the test until it has seen one connection end.
+struct Server {
+  uint16_t port = 0;
+  test_support::ToolResult result;
+  std::thread thread;
+  explicit Server(bool silent = false, int wait_s = 10) {
+    const auto port_file = test_support::port_file_path("crash");
+    thread = std::thread([this, silent, wait_s, port_file] {
+      std::vector<std::string> argv = {"/usr/bin/python3", kServer, port_file.string(),
+                                       "--wait=" + std::to_string(wait_s)};
+      if (silent) argv.push_back("--silent");
+      result = test_support::run_tool(argv);
+    });
+    port = test_support::wait_for_port_file(port_file).value_or(9);
+  }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port) + "/crash"; }
+  nlohmann::json finish() {
+    thread.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out.empty() ? nlohmann::json() : nlohmann::json::parse(result.out);
+  }
+};
+
+using test_support::hex;
+using test_support::unhex;
+
+constexpr const char* kExample =
+    "07000000"
+    "0100000000000000"
+    "61"
+    "0500000000000000"
+    "6d61636f73"
+    "0100000000000000"
+    "62";
+
+TEST(CrashSending, TheMessageIsTheWorkedExample) {
+  const auto bytes = encode_crash_report("a", "b");
+  EXPECT_EQ(bytes.size(), 35u);
+  EXPECT_EQ(hex(bytes), kExample);
+}
+
+TEST(CrashSending, OneBinaryFrameThenACloseWithoutACode) {
+  ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
+  Server server;
+  ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+  set_crash_consent(true);
+  send_crash_report_blocking("a", "b");
+  set_crash_consent(false);
+  const auto seen = server.finish();
+  ASSERT_TRUE(seen.is_object()) << server.result.out;
+  ASSERT_EQ(seen["frames"].size(), 1u);
+  EXPECT_EQ(seen["frames"][0], kExample);
+  EXPECT_TRUE(seen["close_code"].is_null()) << seen.dump();
+  // The address carries the platform and version tags of every collaboration address.
+  EXPECT_NE(seen["path"].get<std::string>().find("p=macos"), std::string::npos) << seen.dump();
+}
+
+TEST(CrashSending, WithoutConsentNothingLeavesTheMachine) {
+  ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
+  Server server(false, 2);
+  ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+  set_crash_consent(false);
+  testing::internal::CaptureStderr();
+  send_crash_report_blocking("a", "the report");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[crash-report suppressed] the report"), std::string::npos) << err;
+  // Consent given but sandboxed: still nothing leaves.
+  set_crash_consent(true);
+  set_crash_sandboxed(true);
+  EXPECT_FALSE(crash_reports_leave_machine());
+  testing::internal::CaptureStderr();
+  send_crash_report_blocking("a", "second");
+  (void)testing::internal::GetCapturedStderr();
+  set_crash_sandboxed(false);
+  set_crash_consent(false);
+  const auto seen = server.finish();
+  EXPECT_EQ(seen["frames"].size(), 0u) << seen.dump();
+}
+
+TEST(CrashSending, ASilentServerIsLeftAtTheTimeBound) {
+  ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
+  Server server(true, 4);
+  ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+  set_crash_consent(true);
+  const auto t0 = std::chrono::steady_clock::now();
+  send_crash_report_blocking("a", "b");
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  set_crash_consent(false);
+  EXPECT_GE(waited, kSendLimit - 100ms);
+  EXPECT_LT(waited, kSendLimit + 1500ms);
+  server.finish();
+}
+
+TEST(CrashSending, TheCrashUserIgnoresBlankNamesAndKeepsSpaces) {
+  EXPECT_EQ(crash_user(), "Anonymous");
+  set_crash_user("   ");
+  EXPECT_EQ(crash_user(), "Anonymous");
+  set_crash_user(" ann ");
+  EXPECT_EQ(crash_user(), " ann ");
+  set_crash_user("");
+  EXPECT_EQ(crash_user(), " ann ");
+}
+
+TEST(CrashSending, AFailureEscapingAWorkerReachesTheServerRedacted) {
+  ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
+  // Forked from here, so that the child reports to this test's server.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Server server;
+  const std::string url = server.url();
+  EXPECT_EXIT(
+      {
+        ::setenv("CRDT_SERVER_URL", url.c_str(), 1);
+        install_panic_hook();
+        install_panic_hook();  // a second call changes nothing
+        set_crash_consent(true);
+        std::thread([] { throw std::runtime_error("cannot read /home/ann/scores/a.pdf"); }).join();
+      },
+      testing::KilledBySignal(SIGABRT), "terminate called after throwing");
+  const auto seen = server.finish();
+  ASSERT_EQ(seen["frames"].size(), 1u) << seen.dump();
+  auto message = rm::decode_message(unhex(seen["frames"][0].get<std::string>()));
+  ASSERT_TRUE(message) << message.error();
+  const auto* report = std::get_if<rm::CrashReport>(&*message);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->user, crash_user());
+  EXPECT_EQ(report->os, "macos");
+  const std::string& text = report->backtrace;
+  EXPECT_EQ(text.rfind("Panic: cannot read /home/<user>/scores/a.pdf\nLocation: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\nThread: <unnamed>\nClient: v0.1.87 (macos)\n\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/home/ann"), std::string::npos) << text;
+  EXPECT_EQ(text.find(TESSALINE_SOURCE_DIR), std::string::npos) << text;
+  // The trace holds the frame that threw, one entry per frame.
+  EXPECT_NE(text.find(": std::thread::_State_impl"), std::string::npos) << text;
+  EXPECT_NE(text.find("AFailureEscapingAWorkerReachesTheServerRedacted"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace client::crash

@@ -1,0 +1,276 @@
+// The macOS install path over a recording stand-in for the system's tools: bundle verification
+// and its reasons, the signing team read from codesign's report, the download's progress and
+// failures against a loopback server, and the swap script run by GNU bash with stand-in ditto,
+// hdiutil, open and mv.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "client/src/api/http.hpp"
+#include "client/src/modal_router/mac_install.hpp"
+#include "tests/support/loopback_port.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::modal_router {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers by program name; records every call.
+struct RecordingTools final : MacTools {
+  std::map<std::string, ToolRun> answers;  // by file name of the program, or "codesign -dv <bundle>"
+  std::vector<std::string> calls;
+  base::Result<ToolRun> run(const std::string& program, const std::vector<std::string>& args) override {
+    const std::string name = fs::path(program).filename().string();
+    calls.push_back(name + " " + args.front());
+    if (name == "codesign" && args.front() == "-dv") {
+      auto it = answers.find("codesign -dv " + fs::path(args.back()).filename().string());
+      if (it == answers.end()) return base::err(std::string("codesign: cannot start"));
+      return it->second;
+    }
+    auto it = answers.find(name);
+    if (it == answers.end()) return base::err(name + ": cannot start");
+    return it->second;
+  }
+  bool start(const std::string& program, const std::vector<std::string>&) override {
+    calls.push_back("start " + fs::path(program).filename().string());
+    return true;
+  }
+};
+
+fs::path fresh_dir(const std::string& tag) {
+  const fs::path d = fs::temp_directory_path() / fmt::format("mac-install-{}-{}", tag, ::getpid());
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(MacInstall, TheSigningTeamIsReadFromCodesignsReport) {
+  EXPECT_EQ(team_identifier("Executable=/x\nTeamIdentifier=ABCDE12345\nSealed=1\n"), "ABCDE12345");
+  EXPECT_EQ(team_identifier("Identifier=x\r\nTeamIdentifier= ABC \r\n"), "ABC");
+  EXPECT_EQ(team_identifier("TeamIdentifier=not set\n"), std::nullopt);
+  EXPECT_EQ(team_identifier("TeamIdentifier=\n"), std::nullopt);
+  EXPECT_EQ(team_identifier("nothing here"), std::nullopt);
+}
+
+TEST(MacInstall, ABundleIsAcceptedOnlyWhenEveryTestPasses) {
+  const fs::path mnt = fresh_dir("verify");
+  fs::create_directories(mnt / "Tessaline.app/Contents");
+  fs::create_directories(mnt / "Notes.APP");            // not counted: capital letters
+  std::ofstream(mnt / "Readme.app") << "a plain file";  // not counted: not a folder
+  const ToolRun ok{0, "", ""};
+  const ToolRun id{0, "app.tessaline.desktop\n", ""};
+  struct Row {
+    std::map<std::string, ToolRun> answers;
+    bool running;
+    std::string outcome;
+  };
+  const Row rows[] = {
+      {{{"codesign", ok}, {"spctl", ok}, {"plutil", id}}, false, "ok"},
+      {{{"codesign", {1, "", "  invalid signature\n"}}, {"spctl", ok}, {"plutil", id}},
+       false,
+       "codesign --verify --deep --strict: invalid signature"},
+      {{{"codesign", ok}, {"spctl", {3, "", "rejected"}}, {"plutil", id}},
+       false,
+       "spctl --assess --type exec -vv: rejected"},
+      {{{"codesign", ok}, {"spctl", ok}, {"plutil", {1, "", "no key"}}},
+       false,
+       "bundle identifier \"\" is not app.tessaline.desktop"},
+      {{{"codesign", ok}, {"spctl", ok}}, false, "plutil: cannot start"},
+      {{{"codesign", ok},
+        {"spctl", ok},
+        {"plutil", id},
+        {"codesign -dv Old.app", {0, "", "TeamIdentifier=TEAM1\n"}},
+        {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=TEAM1\n"}}},
+       true,
+       "ok"},
+      {{{"codesign", ok},
+        {"spctl", ok},
+        {"plutil", id},
+        {"codesign -dv Old.app", {0, "", "TeamIdentifier=TEAM1\n"}},
+        {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=not set\n"}}},
+       true,
+       "signed by team None, expected TEAM1"},
+      // A running copy without a team is held to the pinned team.
+      {{{"codesign", ok},
+        {"spctl", ok},
+        {"plutil", id},
+        {"codesign -dv Old.app", {0, "", "TeamIdentifier=not set\n"}},
+        {"codesign -dv Tessaline.app", {0, "", "TeamIdentifier=OTHER\n"}}},
+       true,
+       "signed by team Some(\"OTHER\"), expected TESSALINE1"},
+  };
+  for (const Row& r : rows) {
+    RecordingTools tools;
+    tools.answers = r.answers;
+    const auto got =
+        verify_mac_bundle(mnt, r.running ? std::optional<fs::path>("/Applications/Old.app") : std::nullopt, tools);
+    EXPECT_EQ(got ? std::string("ok") : got.error(), r.outcome);
+    if (got) {
+      EXPECT_EQ(*got, mnt / "Tessaline.app");
+    }
+  }
+  fs::create_directories(mnt / "Second.app");
+  RecordingTools tools;
+  EXPECT_EQ(verify_mac_bundle(mnt, std::nullopt, tools).error(), "expected one .app in the image, found 2");
+  // This platform's own tools fail closed.
+  auto none = platform_mac_tools();
+  fs::remove_all(mnt / "Second.app");
+  EXPECT_EQ(verify_mac_bundle(mnt, std::nullopt, *none).error(), "codesign: not available on this platform");
+  fs::remove_all(mnt);
+}
+
+// A loopback server for the download: sized bodies, one without a stated length, an empty one and
+// a redirect to plain HTTP.
+TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWorkingFolder) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const std::string server =
+      "import http.server, sys, os\n"
+      "class H(http.server.BaseHTTPRequestHandler):\n"
+      "  protocol_version = 'HTTP/1.1'\n"
+      "  def do_GET(self):\n"
+      "    if self.path == '/redirect.dmg':\n"
+      "      self.send_response(302); self.send_header('Location', 'http://evil.example/x.dmg');\n"
+      "      self.send_header('Content-Length', '0'); self.end_headers(); return\n"
+      "    body = b'' if self.path == '/empty.dmg' else b'x' * 3000000\n"
+      "    self.send_response(200)\n"
+      "    if self.path == '/unsized.dmg':\n"
+      "      self.send_header('Connection', 'close'); self.end_headers(); self.wfile.write(body); "
+      "self.close_connection = True; return\n"
+      "    self.send_header('Content-Length', str(len(body))); self.end_headers(); self.wfile.write(body)\n"
+      "  def log_message(self, *a): pass\n"
+      "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+      "open(sys.argv[1] + '.tmp', 'w').write(str(s.server_address[1])); os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+      "for _ in range(4): s.handle_request()\n";
+  const auto port_file = test_support::port_file_path("dmg");
+  std::thread run([&] { (void)test_support::run_tool({"python3", "-c", server, port_file.string()}); });
+  const auto port = test_support::wait_for_port_file(port_file);
+  if (!port) run.join();
+  ASSERT_TRUE(port);
+  const std::string base = fmt::format("http://127.0.0.1:{}", *port);
+  const auto http = api::curl_transport();
+  auto leftovers = [] {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      n += e.path().filename().string().rfind("tessaline_update_", 0) == 0;
+    return n;
+  };
+  const std::size_t before = leftovers();
+  struct Row {
+    std::string path;
+    std::size_t progress;  // download Progress messages
+    std::string error;
+  };
+  const Row rows[] = {
+      {"/sized.dmg", 91, "hdiutil: cannot start"},
+      {"/unsized.dmg", 1, "hdiutil: cannot start"},
+      {"/empty.dmg", 0, "the downloaded package is empty"},
+      {"/redirect.dmg", 0, "download server returned HTTP status 302 Found"},
+  };
+  for (const Row& r : rows) {
+    RecordingTools tools;
+    std::vector<UpdateStatus> seen;
+    auto got = prepare_mac_update(
+        base + r.path, [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools,
+        "/opt/tessaline/bin/tessaline");
+    ASSERT_FALSE(got) << r.path;
+    EXPECT_EQ(got.error(), r.error) << r.path;
+    std::size_t downloads = 0;
+    float last = -1;
+    for (const auto& s : seen)
+      if (auto* p = std::get_if<update::Progress>(&s); p && p->message.rfind("Downloading update... ", 0) == 0) {
+        ++downloads;
+        EXPECT_GT(p->percent, last);
+        last = p->percent;
+      }
+    EXPECT_EQ(downloads, r.progress) << r.path;
+    if (r.path == "/unsized.dmg") {
+      EXPECT_EQ(last, 0.0f);
+    }
+    if (r.path == "/sized.dmg") {
+      EXPECT_EQ(last, 90.0f);
+    }
+  }
+  run.join();
+  EXPECT_EQ(leftovers(), before) << "the working folder goes with every failure";
+}
+
+// The swap script as bash runs it, with stand-in tools first on its search path.
+struct Swap {
+  fs::path root = fresh_dir("swap");
+  fs::path bin = root / "bin";
+  PreparedInstall p{root / "Apps" / "Tessa line \"q\"\nx.app", root / "mnt" / "Tessaline.app", root / "mnt",
+                    root / "work"};
+  explicit Swap(bool ditto_fails, bool mv_fails = false) {
+    fs::create_directories(bin);
+    fs::create_directories(p.old_app);
+    std::ofstream(p.old_app / "version") << "old";
+    fs::create_directories(p.new_app);
+    std::ofstream(p.new_app / "version") << "new";
+    fs::create_directories(p.temp_dir);
+    write_tool("ditto", ditto_fails ? "echo full >&2; exit 1" : "cp -R \"$1\" \"$2\"");
+    write_tool("hdiutil", "printf '%s\\n' \"$*\" >> \"" + (root / "hdiutil.log").string() + "\"");
+    write_tool("open", "printf '%s\\n' \"$*\" >> \"" + (root / "open.log").string() + "\"");
+    if (mv_fails) write_tool("mv", "echo busy >&2; exit 1");
+  }
+  void write_tool(const std::string& name, const std::string& body) {
+    std::ofstream(bin / name) << "#!/bin/bash\n" << body << "\n";
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  test_support::ToolResult run() {
+    auto args = mac_swap_args(999999, p, true);
+    // The script fixes its search path first; the stand-ins go in front of it here.
+    const std::string fixed = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
+    EXPECT_EQ(args[1].rfind(fixed, 0), 0u);
+    args[1].replace(0, fixed.size(), "PATH=" + bin.string() + ":/usr/bin:/bin");
+    std::vector<std::string> argv = {"/bin/bash"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::run_tool(argv);
+  }
+  std::string read(const fs::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST(MacInstall, TheSwapReplacesTheBundleAndLeavesNoBackup) {
+  Swap s(false);
+  const auto r = s.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read(s.p.old_app / "version"), "new");
+  EXPECT_FALSE(fs::exists(s.p.old_app.string() + ".bak"));
+  EXPECT_FALSE(fs::exists(s.p.temp_dir));
+  EXPECT_EQ(s.read(s.root / "hdiutil.log"), "detach " + s.p.mount_dir.string() + " -force\n");
+  EXPECT_EQ(s.read(s.root / "open.log"), "-n " + s.p.old_app.string() + "\n");
+  fs::remove_all(s.root);
+}
+
+TEST(MacInstall, AFailedCopyRestoresTheOldBundle) {
+  Swap s(true);
+  const auto r = s.run();
+  EXPECT_EQ(s.read(s.p.old_app / "version"), "old");
+  EXPECT_FALSE(fs::exists(s.p.old_app.string() + ".bak"));
+  EXPECT_FALSE(fs::exists(s.p.temp_dir));
+  EXPECT_EQ(s.read(s.root / "open.log"), "-n " + s.p.old_app.string() + "\n");
+  fs::remove_all(s.root);
+}
+
+TEST(MacInstall, WhenTheOldBundleCannotBeMovedNothingIsReplacedAndTheOldCopyReopens) {
+  Swap s(false, true);
+  const auto r = s.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(fs::exists(s.p.temp_dir));
+  EXPECT_EQ(s.read(s.p.old_app / "version"), "old");
+  EXPECT_EQ(s.read(s.root / "open.log"), "-n " + s.p.old_app.string() + "\n");
+  fs::remove_all(s.root);
+}
+
+}  // namespace
+}  // namespace client::modal_router

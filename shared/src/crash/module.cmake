@@ -1,0 +1,3 @@
+# Crash reports redact paths with RE2.
+pkg_check_modules(TESSALINE_CRASH_RE2 REQUIRED IMPORTED_TARGET re2)
+target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_CRASH_RE2)
