@@ -1,6 +1,5 @@
-// CPU time of one frame of the modal router's windows with no renderer: the room window (with a
-// body of a roster's length), the search bar with five matches, the playback window and the
-// update window over its shield. The reference draws plain toolkit windows at the same places
+// CPU time of one frame of the modal router's windows with no renderer: the search bar with five
+// matches, the playback window and the update window over its shield. The reference draws plain toolkit windows at the same places
 // with the same texts, in the same process and state; the two alternate frame by frame. Prints
 // the medians with their spread and the ratio of each pair.
 #include <time.h>
@@ -11,11 +10,8 @@
 
 #include "bench/support/measure.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
-#include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/update_about.hpp"
-#include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
@@ -29,39 +25,11 @@ struct Headless : bench::HeadlessGui {
   Headless() : HeadlessGui(client::theme::AppTheme::SonataGold, {1280, 800}, {640, 400}) {}
 };
 
-const std::vector<std::string> kPeople = {"Ana", "Bo", "Cy", "Dee", "Eli", "Fay"};
-
-struct NoOps final : RoomOperations {
-  void confirm_share_room(const room_action::CreateAndHost&) override {}
-  void invite_many(const std::string&, const std::string&, const room_action::Invite&) override {}
-  void revoke_invitation(const std::string&, const std::string&) override {}
-  void set_clipboard(const std::string&) override {}
-  void toast(const std::string&) override {}
-  void crown_presenter(const std::string&, const std::string&) override {}
-  void stand_down_as_presenter() override {}
-  std::optional<double> read_viewer_zoom_span() override { return std::nullopt; }
-  void trigger_request_present() override {}
-  std::optional<std::string> session_token() override { return std::nullopt; }
-  std::optional<std::string> create_student_in_room(const std::string&, const room_action::AddStudent&) override {
-    return std::nullopt;
-  }
-  void open_lesson_recap(bool) override {}
-  void open_report_user(const std::string&, const std::string&) override {}
-  void open_report_room(const std::string&, const std::string&) override {}
-  void ask_to_block(const std::string&) override {}
-  void unblock_user(const std::string&) override {}
-};
-
 struct RouterFrame {
-  RoomWindowState room;
-  NoOps ops;
   SearchBar search;
   PdfBytes pdf = std::make_shared<const std::vector<uint8_t>>();
   std::unique_ptr<SelfUpdate> self_update = unavailable_self_update();
   RouterFrame() {
-    room.mode = ModeKind::Room;
-    room.room_code = "abc123";
-    room.room_window_open = true;
     search.open = true;
     search.query = "note";
     for (uint32_t i = 0; i < 5; ++i) search.results.push_back({i, {client::canvas::NormRect{0, 0, 0.1f, 0.1f}}});
@@ -76,13 +44,6 @@ struct RouterFrame {
           return std::vector<client::pdf::SearchMatch>{};
         },
         [](std::function<void()>) {});
-    render_room_window(room, ops,
-                       [] {
-                         const client::theme::Tokens tk = client::theme::tokens();
-                         for (const std::string& p : kPeople) client::theme::label({p, 13, tk.text});
-                         return std::optional<RoomShareAction>();
-                       },
-                       {});
   }
 };
 
@@ -101,7 +62,6 @@ void reference_frame() {
                {"Checking for Updates", "Checking version compatibility with room server..."});
   plain_window("ref_playback", ImVec2(640, 750), ImVec2(0.5f, 1), {"Playing audio by Ana", "0:00 / 0:02"});
   plain_window("ref_search", ImVec2(640, 10), ImVec2(0.5f, 0), {"Search PDF", "note", "1 of 5"});
-  plain_window("ref_room", ImVec2(1260, 750), ImVec2(1, 1), kPeople);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -255,6 +256,40 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   o.frames(1);
   EXPECT_FALSE(o.app->chrome->room_pulse_start);
   EXPECT_TRUE(o.app->chrome->roster.members.empty()) << "a room entered later starts afresh";
+}
+
+// The room key opens the room window fixed beside it; a click on the key or in the window keeps
+// it, full screen hides it without closing it, and a click elsewhere closes it.
+TEST(ChromeInApp, TheRoomWindowStandsBesideTheRoomKey) {
+  OpenScore o("chrome_room_place_");
+  o.frames(2);
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  o.frames(1);
+  o.h.advance(std::chrono::milliseconds(2000));  // the islands settle
+  o.frames(2);
+  const auto key = o.rect("room_info");
+  ASSERT_TRUE(key);
+  o.click("room_info");
+  o.frames(2);  // an auto-sized window takes its size in its second frame
+  ASSERT_TRUE(app::room_share::window_open(*o.app));
+  const auto room = ::client::toolkit_testing::window_rect(o.h, "Room");
+  ASSERT_TRUE(room);
+  EXPECT_FLOAT_EQ(room->min.x, key->max.x + 12) << "its bottom-left corner 12 points right of the key";
+  EXPECT_FLOAT_EQ(room->max.y, key->max.y + 4) << "and 4 points below it";
+  o.h.click({room->min.x + 8, room->min.y + 8});
+  o.frames(1);
+  EXPECT_TRUE(app::room_share::window_open(*o.app)) << "a click inside keeps it";
+  // Hidden in full screen, the window takes no click: one far from it leaves it open.
+  o.h.tap_key(sh::Key::F11);
+  o.frames(2);
+  o.h.click({room->max.x + 200, room->min.y + 10});
+  o.frames(1);
+  EXPECT_TRUE(app::room_share::window_open(*o.app)) << "hidden in full screen, still open";
+  o.h.tap_key(sh::Key::F11);
+  o.frames(2);
+  o.h.click({room->max.x + 200, room->min.y + 10});
+  o.frames(1);
+  EXPECT_FALSE(app::room_share::window_open(*o.app)) << "a click elsewhere closes it";
 }
 
 // The live dot: plain, then swollen with a fading ring while the pulse runs.

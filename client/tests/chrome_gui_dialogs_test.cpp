@@ -96,7 +96,6 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
     xml_cancel |= mc && std::holds_alternative<MusicXmlCancel>(*mc);
   });
   EXPECT_TRUE(xml_cancel);
-  EXPECT_FALSE(fix_left_out_bar({12, 2, ""}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "score_reader/tests/export_support.hpp"
@@ -36,6 +39,15 @@ struct Fixture {
   ScoreReading reading() {
     return ScoreReading{std::make_shared<const mx::Pages>(two_pages()),
                         std::make_shared<const mx::ScoreFingerprint>(mx::ScoreFingerprint{"ab", false}), {}, &assembly};
+  }
+  // The second page opens a movement named `name`, with the cues the reader trusts.
+  ScoreReading reading_in_two_movements(const std::string& name) {
+    assembly.starts = {{{0, 2}, 1, 0, name}};
+    mx::Pages pages = two_pages();
+    pages[1].slur_engraver = score_reader::notation::SlurEngraver::MuseScore;
+    ScoreReading r = reading();
+    r.pages = std::make_shared<const mx::Pages>(std::move(pages));
+    return r;
   }
 };
 
@@ -78,6 +90,51 @@ TEST(MusicXmlExport, AnotherFormatBecomesTheNextDefaultAndFailedWritesSaySo) {
   EXPECT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Failed);
   EXPECT_EQ(f.s.toast->text, "Could not save " + (f.t / "y.mid").string() + ": Read-only file system");
   EXPECT_FALSE(f.dialog);
+}
+
+// Movement names come from the printed page (and a room peer can supply the score): each file of a
+// split export lands in the chosen folder under a name of one path component.
+TEST(MusicXmlExport, SplitMovementsLandBesideTheChosenFileUnderTheirOwnNames) {
+  Fixture f;
+  request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("../x"), f.stored);
+  ASSERT_TRUE(f.dialog);
+  f.dialog->request.split_movements = true;
+  ASSERT_EQ(f.dialog->session->view(f.dialog->request).movements.size(), 2u);
+  fs::create_directories(f.t / "out");
+  f.dialogs.answers = {f.t / "out" / "chosen.musicxml"};
+  ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
+  // One save dialog, preset with the first movement's file.
+  EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Sonata - 1 First.musicxml"});
+  EXPECT_EQ(f.s.toast->text, "Saved 2 movements in " + (f.t / "out").string());
+  std::vector<std::string> written;
+  for (const auto& e : fs::recursive_directory_iterator(f.t / "out"))
+    written.push_back(fs::relative(e.path(), f.t / "out").string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Sonata - 2 ..x.musicxml", "chosen.musicxml"}));
+}
+
+TEST(MusicXmlExport, MidiWritesOneFileAndAFailedExportWritesNothing) {
+  Fixture f;
+  request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
+  f.dialog->request.format = mx::ExportFormat::Midi;
+  f.dialog->request.split_movements = true;  // MIDI offers no split
+  f.dialogs.answers = {f.t / "s.mid"};
+  ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
+  EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Sonata.mid"});
+  EXPECT_EQ(f.s.toast->text, "Saved " + (f.t / "s.mid").string() + " (6 of 6 bars)");
+
+  // A reading without any bar exports nothing and asks for no file.
+  Fixture empty;
+  request_export_musicxml(empty.s, empty.dialog,
+                          ScoreReading{std::make_shared<const mx::Pages>(),
+                                       std::make_shared<const mx::ScoreFingerprint>(mx::ScoreFingerprint{"ab", false}),
+                                       {}, &empty.assembly},
+                          empty.stored);
+  ASSERT_TRUE(empty.dialog);
+  EXPECT_EQ(save_musicxml_export(empty.s, empty.w, empty.dialog, empty.stored), MusicXmlSave::Failed);
+  EXPECT_TRUE(empty.s.toast->text.starts_with("Nothing exported: ")) << empty.s.toast->text;
+  EXPECT_TRUE(empty.dialogs.proposed.empty());
+  EXPECT_FALSE(empty.dialog);
 }
 
 TEST(MusicXmlExport, FormatFilters) {

@@ -90,5 +90,42 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
   EXPECT_FALSE(p.active(room));
 }
 
+// The actions that speak for the room need one: outside it they do nothing.
+TEST(ShareActions, HostingInvitingAndRevokingByWhereTheUserIs) {
+  struct Case {
+    const char* what;
+    ShareAction action;
+    bool in_room;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"create and host", action::Confirm{"Lesson", true, false, {}, {}}, false, {"host Lesson"}},
+      {"invite", action::InviteMore{{"a"}, {"b"}}, true, {"invite STUDIO01 Quartet 1+1"}},
+      {"invite outside a room", action::InviteMore{{"a"}, {}}, false, {}},
+      {"revoke", action::Revoke{9}, true, {"revoke STUDIO01 9"}},
+      {"revoke outside a room", action::Revoke{9}, false, {}},
+      {"copy code outside a room", action::CopyCode{}, false, {}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    std::vector<std::string> calls;
+    f.ctx.in_room = c.in_room;
+    f.ctx.room_name = "Quartet";
+    f.ctx.confirm_share_room = [&](const action::Confirm& x) { calls.push_back("host " + x.room_name); };
+    f.ctx.invite_many = [&](const std::string& code, const std::optional<std::string>& name,
+                            const action::InviteMore& x) {
+      calls.push_back("invite " + code + " " + name.value_or("") + " " + std::to_string(x.invite_edit.size()) + "+" +
+                      std::to_string(x.invite_view.size()));
+    };
+    f.ctx.revoke_invitation = [&](const std::string& code, std::int64_t id) {
+      calls.push_back("revoke " + code + " " + std::to_string(id));
+    };
+    apply_share_action(f.ctx, c.action);
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_TRUE(f.copied.empty()) << c.what;
+    EXPECT_FALSE(f.closed) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace client::rooms::share

@@ -85,6 +85,14 @@ TEST(ExportNames, TitlesAndFileNames) {
             "Sonata - 2 Adagio.musicxml");
   EXPECT_EQ(file_name_for("Sonata.pdf", ExportFormat::MusicXml, std::pair<std::size_t, std::string>{2, ""}),
             "Sonata - 3.musicxml");
+  // A movement name read from the page stays inside one path component.
+  for (std::string_view hostile : {std::string_view("../../etc/passwd"), std::string_view("a/b\0c", 5),
+                                   std::string_view("c:\\win"), std::string_view("tab\there\n")}) {
+    const std::string n =
+        file_name_for("Suite.pdf", ExportFormat::Mxl, std::pair<std::size_t, std::string>{0, std::string(hostile)});
+    EXPECT_TRUE(n.starts_with("Suite - 1 ") && n.ends_with(".mxl")) << n;
+    EXPECT_EQ(n.find_first_of(std::string("/\\\0\t\n", 5)), std::string::npos) << n;
+  }
   DialogRequest r;
   r.movement = 0;
   r.movement_name = "Allegro.";

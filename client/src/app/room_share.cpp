@@ -141,6 +141,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     w.open = false;
     return;
   }
+  // Full screen hides the window and keeps it open.
+  if (f.fullscreen()) return;
   const auto* room = std::get_if<mode::Room>(&app.mode);
   start_page::RoomShareView view = window_view(app);
   const std::optional<std::string> token = account::session_token(app);
@@ -148,13 +150,19 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.can_invite = token.has_value() && (!room || room->hosted);
   if (room) view.sent_invites = w.sent_invites;
 
-  // The window "Room" in the theme's modal frame, at most 480 points wide; Escape or a click
-  // outside it closes it (not the click that opened it, nor one while a report or block question
-  // it raised is open).
+  // The window "Room" in the theme's modal frame, at most 480 points wide, fixed beside the room
+  // key that toggles it; Escape or a click outside it closes it (not the click that opened it, nor
+  // one while a report or block question it raised is open).
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f),
-                          ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  std::optional<modal_router::ScreenRect> room_button;
+  if (app.chrome && app.chrome->room_key_rect) {
+    const auto& k = *app.chrome->room_key_rect;
+    room_button = modal_router::ScreenRect{k.min.x, k.min.y, k.max.x, k.max.y};
+  }
+  const modal_router::RoomWindowPlace place = modal_router::room_window_place(
+      room_button, vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y);
+  ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always, ImVec2(place.pivot_x, place.pivot_y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(480, 100000));
   ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Always);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
@@ -165,7 +173,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ImVec2 win_pos{}, win_size{};
   if (ImGui::Begin("Room", nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
+                       ImGuiWindowFlags_NoSavedSettings)) {
     appearing = ImGui::IsWindowAppearing();
     w.layout = {};
     start_page::RoomShareHeading heading;
@@ -187,10 +196,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         if (io.MouseClicked[b]) in.interaction = std::pair{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
     in.window = modal_router::ScreenRect{win_pos.x, win_pos.y, win_pos.x + win_size.x, win_pos.y + win_size.y};
     // The room key toggles the window itself: a click on it is not a click outside.
-    if (app.chrome && app.chrome->room_key_rect) {
-      const auto& k = *app.chrome->room_key_rect;
-      in.room_button = modal_router::ScreenRect{k.min.x, k.min.y, k.max.x, k.max.y};
-    }
+    in.room_button = room_button;
     const auto& mod = app.rooms->moderation->state;
     in.moderation_window_open = mod.report.has_value() || mod.block_prompt.has_value();
     if (modal_router::room_window_should_close(in)) closing = true;

@@ -223,8 +223,4 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   return choice;
 }
 
-base::Result<void> fix_left_out_bar(const LeftOutBar&) {
-  return base::err("The Bar Fixer is not available in this build.");
-}
-
 }  // namespace client::chrome

@@ -27,8 +27,4 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     ExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh,
     MusicXmlLayout* layout = nullptr);
 
-// Opening the Bar Fixer on a left-out bar belongs to the corrections subsystem; until it lands the
-// answer is "not available" and the dialog stays.
-base::Result<void> fix_left_out_bar(const LeftOutBar& row);
-
 }  // namespace client::chrome

@@ -44,7 +44,8 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   dialog.reset();
   const mx::DialogView view = d.session->view(d.request);
   std::vector<mx::DialogRequest> requests;
-  if (d.request.split_movements && view.movements.size() > 1) {
+  // Splitting only where the view offers it: never for MIDI, whose files would share one name.
+  if (d.request.split_movements && view.can_split_movements) {
     for (std::size_t i = 0; i < view.movements.size(); ++i) {
       auto r = d.request;
       r.movement = i;

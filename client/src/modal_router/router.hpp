@@ -2,7 +2,7 @@
 // The modal router's decisions, kept apart from drawing so that the frame and the tests share
 // them: the fixed order of the steps, the sizes of the Add Pages window, which page the crop
 // dialog shows, when the bar-fixer card may show, the open-file question asked in a room, and the
-// room window's closing rules and actions.
+// room window's place and closing rules.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -94,118 +94,15 @@ struct RoomCloseInput {
 };
 bool room_window_should_close(const RoomCloseInput& in);
 
-// What the room window asks for.
-namespace room_action {
-struct CreateAndHost {
-  std::string room_name;
-  bool code_joinable = false, second_option = false;
-  std::vector<std::string> first_people, second_people;
+// Where the room window stands: its bottom-left corner 12 points right of and 4 points below the
+// bottom-right corner of the room button when that is known, else its bottom-right corner 20
+// points in from the right of the screen and 50 up. `pivot` is the window's corner placed there,
+// in fractions of its size.
+struct RoomWindowPlace {
+  float x = 0, y = 0, pivot_x = 0, pivot_y = 0;
+  friend bool operator==(const RoomWindowPlace&, const RoomWindowPlace&) = default;
 };
-struct Invite {
-  std::vector<std::string> names;
-  bool read_only = false;
-};
-struct RevokeInvitation {
-  std::string id;
-};
-struct CopyRoomCode {};
-struct MakePresenter {
-  std::string user_id;
-};
-struct StopPresenting {};
-struct ToggleFollow {};
-struct AcceptPresentRequest {
-  std::string user_id, name;
-};
-struct DismissPresentRequest {
-  std::size_t index = 0;
-};
-struct AskToPresent {};
-struct AddStudent {
-  std::string name, email;
-};
-struct CopyLink {
-  std::string link;
-};
-struct WriteRecap {};
-struct ReportUser {
-  std::string user;
-};
-struct ReportRoom {
-  std::string room;
-};
-struct BlockUser {
-  std::string user;
-};
-struct UnblockUser {
-  std::string user;
-};
-struct Close {};
-}  // namespace room_action
-
-using RoomShareAction =
-    std::variant<room_action::CreateAndHost, room_action::Invite, room_action::RevokeInvitation,
-                 room_action::CopyRoomCode, room_action::MakePresenter, room_action::StopPresenting,
-                 room_action::ToggleFollow, room_action::AcceptPresentRequest, room_action::DismissPresentRequest,
-                 room_action::AskToPresent, room_action::AddStudent, room_action::CopyLink, room_action::WriteRecap,
-                 room_action::ReportUser, room_action::ReportRoom, room_action::BlockUser, room_action::UnblockUser,
-                 room_action::Close>;
-
-// The operations of the rooms, account and student code that the actions call; the frame wires
-// them to the real controllers.
-class RoomOperations {
- public:
-  virtual ~RoomOperations() = default;
-  virtual void confirm_share_room(const room_action::CreateAndHost&) = 0;
-  virtual void invite_many(const std::string& code, const std::string& room_name, const room_action::Invite&) = 0;
-  virtual void revoke_invitation(const std::string& code, const std::string& id) = 0;
-  virtual void set_clipboard(const std::string& text) = 0;
-  virtual void toast(const std::string& text) = 0;
-  virtual void crown_presenter(const std::string& user_id, const std::string& name) = 0;
-  virtual void stand_down_as_presenter() = 0;
-  virtual std::optional<double> read_viewer_zoom_span() = 0;
-  virtual void trigger_request_present() = 0;
-  virtual std::optional<std::string> session_token() = 0;
-  // A failure text when refused at once.
-  virtual std::optional<std::string> create_student_in_room(const std::string& token,
-                                                            const room_action::AddStudent&) = 0;
-  virtual void open_lesson_recap(bool leave_after_sending) = 0;
-  virtual void open_report_user(const std::string& user, const std::string& room_code) = 0;
-  virtual void open_report_room(const std::string& room, const std::string& room_code) = 0;
-  virtual void ask_to_block(const std::string& user) = 0;
-  virtual void unblock_user(const std::string& user) = 0;
-};
-
-struct PresentRequest {
-  std::string user_id, name;
-};
-
-// The application state the actions read and write.
-struct RoomWindowState {
-  ModeKind mode = ModeKind::Dashboard;
-  std::string room_code;  // set in a room
-  std::string room_name;
-  bool room_window_open = false;
-  bool following_presenter = false;
-  std::optional<double> followed_zoom_span;
-  bool has_last_presenter_viewport = false;
-  std::vector<PresentRequest> present_requests;  // oldest first
-  std::string add_student_error;                 // the add-student form's error line
-  std::string message;                           // the window's status message
-};
-
-void apply_room_share_action(const RoomShareAction& action, RoomWindowState& st, RoomOperations& ops);
-
-// The room window's body: the rooms module draws the view and returns at most one action.
-using RoomShareBody = std::function<std::optional<RoomShareAction>()>;
-struct RoomWindowFrame {
-  std::optional<ScreenRect> room_button;  // the toolbar button that toggles the window
-  bool moderation_window_open = false;
-  bool fullscreen = false;  // hides the window and keeps it open
-};
-// Draws the "Room" window while it is open, applies its action and closes it on Escape or on a
-// click outside it and outside the room button.
-void render_room_window(RoomWindowState& st, RoomOperations& ops, const RoomShareBody& body,
-                        const RoomWindowFrame& frame);
+RoomWindowPlace room_window_place(const std::optional<ScreenRect>& room_button, float screen_width,
+                                  float screen_height);
 
 }  // namespace client::modal_router
