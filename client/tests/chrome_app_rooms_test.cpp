@@ -124,11 +124,20 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   };
   // Without a microphone listening switches itself off again and says why (the blank score has
   // no notes to follow: the sound check is what wants the microphone).
+  // Whether it is the sound check or the score's reading that first wants the microphone, the
+  // switch goes back off.
   flip_listening();
-  scroll(20, -5);
-  o.click("sound_check:Start");
+  bool started = false;
   ASSERT_TRUE(test_support::eventually([&] {
     o.frames(1);
+    if (const auto start = o.rect("sound_check:Start"); start && !started) {
+      if (start->max.y > w.window.max.y - 24) {
+        scroll(1, -5);
+      } else {
+        o.h.click({start->center().x, start->center().y});
+        started = true;
+      }
+    }
     return !app::documents_test::acoustic_turn_enabled(*o.app);
   }));
   EXPECT_EQ(o.app->chrome->toast.message.value_or(""), "Acoustic page turn is off. No microphone was found.");
