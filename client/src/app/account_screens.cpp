@@ -23,6 +23,7 @@
 #include "client/src/history/history_config.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/ui/rails.hpp"
+#include "shared/src/instrument_profile/profile.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
 namespace client::app::account {
@@ -156,13 +157,8 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
     for (std::size_t i = 0; i < std::size(kCards); ++i) {
       const auto [instrument, label] = kCards[i];
       if (i > 0) ImGui::SameLine(0, 12);
-      const bool on = a.instruments_picked.count(instrument) > 0;
-      if (ImGui::Selectable(label, on, 0, {142, 168})) {
-        if (on)
-          a.instruments_picked.erase(instrument);
-        else
-          a.instruments_picked.insert(instrument);
-      }
+      if (ImGui::Selectable(label, ip::contains(a.instruments_picked, instrument), 0, {142, 168}))
+        ip::toggle(a.instruments_picked, instrument);
       layout.instrument_cards.push_back(last_item());
     }
     theme::Rect skip_at, continue_at;

@@ -11,14 +11,6 @@
 
 namespace client::canvas::paint {
 
-// The text a bowed-string symbol shows (empty for the symbols drawn as strokes only) and the
-// share of the size it is drawn at.
-struct ViolinText {
-  std::string text;
-  float factor = 0;
-};
-ViolinText violin_text(shared::violin_stamp::ViolinSymbol s);
-
 // Strokes in units of the size around the centre (width 0.08 of the size), then the text.
 // Returns the rectangle it covers.
 Rect paint_violin_stamp(Shapes& out, shared::violin_stamp::ViolinSymbol s, Color32 color, Vec2 c, float size);
