@@ -42,18 +42,6 @@ void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData
   if (selected) out.push_back(selection_box(r, 0));
 }
 
-float piano_text_factor(shared::piano_stamp::PianoSymbol s) {
-  using P = shared::piano_stamp::PianoSymbol;
-  switch (s) {
-    case P::PedalDown:
-    case P::PedalUp: return 1.6f;
-    case P::UnaCorda:
-    case P::TreCorde:
-    case P::Sostenuto: return 0.55f;
-    default: return 0.8f;
-  }
-}
-
 namespace {
 Rect ratio_box(std::string_view key, Vec2 c, float size) {
   const auto [hx, hy] = shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f});
@@ -64,7 +52,7 @@ Rect ratio_box(std::string_view key, Vec2 c, float size) {
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size) {
   const std::string text = s.label();
   out.push_back(
-      theme::TextShape{c, {0.5f, 0.5f}, text, size * piano_text_factor(s.symbol), theme::Family::Proportional, color});
+      theme::TextShape{c, {0.5f, 0.5f}, text, size * shared::piano_stamp::glyph_scale(s.symbol), theme::Family::Proportional, color});
   return ratio_box("piano:" + text, c, size);
 }
 

@@ -19,7 +19,6 @@ void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData
 // Piano fingerings and pedal marks: the label at a share of the size by symbol (fingers 0.8,
 // pedal 1.6, the corda and sostenuto texts 0.55), centred; the rectangle holds the text and the
 // stamp's box.
-float piano_text_factor(shared::piano_stamp::PianoSymbol s);
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size);
 void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out);
 
