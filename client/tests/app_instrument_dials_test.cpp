@@ -213,6 +213,24 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(current_tool(*app), ToolType::None);
 }
 
+// A click near the page's right edge places the new diagram's top-left just far enough in for its
+// whole box to stay on the page.
+TEST_F(AppInstrumentDialsTest, AFingerboardDiagramClickedAtThePageEdgeStaysOnThePage) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.97f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  set_fingerboard_panel_dots(*app, 1, {{2, 1}});
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  const auto boards = stored_violin_fingerboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  const auto& d = boards.begin()->second;
+  EXPECT_LT(d.pos[0], 0.95f) << "moved in from the edge";
+  EXPECT_GT(d.pos[0], 0.8f) << "by no more than the box's width";
+  EXPECT_NEAR(d.pos[1], 0.5f, 0.02f) << "the other coordinate stays where it was clicked";
+}
+
 TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsItGo) {
   namespace pg = shared::piano_guide;
   auto guides = [&] { return stored_piano_guides(*app); };

@@ -180,6 +180,12 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   ASSERT_TRUE(running) << "the tape is drawn flashing";
   EXPECT_EQ(*running, 2000u);
   ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::Masks), 1u) << "the flash keeps the tape";
+  h.run_frame(*app);
+  EXPECT_LE(h.wait_time(), std::chrono::milliseconds(16)) << "frames keep coming while the tape flashes";
+  h.advance(std::chrono::seconds(3));
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(ot::tape_flash_length(*app, "tape-1"));
+  EXPECT_GT(h.wait_time(), std::chrono::milliseconds(16)) << "and stop once it has faded back";
 }
 
 // A score map stored with the document: with "Show Part Lines" on, its page's part lines are read

@@ -267,8 +267,15 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   theme::Shapes senza;
   const Rect wide = paint_violin_stamp(senza, ViolinSymbol::SenzaSord, theme::kBlack, {0, 0}, 10);
   EXPECT_NEAR(wide.max.x, 13.3f, 1e-4);  // its measured ink row
-  EXPECT_EQ(violin_text(ViolinSymbol::Pos3).text, "III\u00AA");
-  EXPECT_EQ(violin_text(ViolinSymbol::SnapPizz).text, "");
+  theme::Shapes pos3, snap;
+  paint_violin_stamp(pos3, ViolinSymbol::Pos3, theme::kBlack, {0, 0}, 10);
+  ASSERT_EQ(all_of<theme::TextShape>(pos3).size(), 1u);
+  EXPECT_EQ(all_of<theme::TextShape>(pos3)[0].text, "III\u00AA");
+  EXPECT_FLOAT_EQ(all_of<theme::TextShape>(pos3)[0].size, 7);  // drawn at 0.7 of the size
+  paint_violin_stamp(snap, ViolinSymbol::SnapPizz, theme::kBlack, {0, 0}, 10);
+  EXPECT_TRUE(all_of<theme::TextShape>(snap).empty());  // a glyph of strokes only
+  EXPECT_EQ(all_of<theme::CircleShape>(snap).size(), 1u);
+  EXPECT_EQ(all_of<theme::LineShape>(snap).size(), 1u);
 
   // A half-transparent stamp colour is converted like every record colour.
   shared::violin_stamp::ViolinStampData s;

@@ -26,7 +26,10 @@ TEST(ParticipantToast, OpacityRiseAndRepaint) {
   for (const Case& c : {Case{0.0, 0, 6, 0.0}, Case{0.1, 0.5f, 3, 0.0}, Case{0.2, 1, 0, 3.0}, Case{1.0, 1, 0, 2.2},
                         Case{3.2, 1, 0, 0.0}, Case{3.4, 0.5f, 0, 0.0}, Case{3.6, 0, 0, std::nullopt}}) {
     EXPECT_NEAR(participant_opacity(c.age), c.opacity, 1e-5) << c.age;
-    EXPECT_NEAR(toast_rise(c.age), c.rise, 1e-5) << c.age;
+    std::optional<ParticipantToast> t = ParticipantToast{"A joined the stand", {}, 0.0};
+    const auto f = participant_toast_frame(t, true, false, c.age, std::nullopt, Rect{{0, 30}, {1200, 800}});
+    EXPECT_EQ(f.draw, c.age < 3.6) << c.age;
+    EXPECT_NEAR(f.rise, c.rise, 1e-5) << c.age;
     const auto r = next_repaint(ParticipantToast{"A joined the stand", {}, 0.0}, c.age);
     ASSERT_EQ(r.has_value(), c.repaint.has_value()) << c.age;
     if (r) {

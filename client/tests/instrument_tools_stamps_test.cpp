@@ -199,11 +199,15 @@ TEST(ViolinStamps, ClickPlacesFlipsAndRefuses) {
   EXPECT_FALSE(rem.last_click);
   EXPECT_EQ(f.violin(retake)->symbol, vs::ViolinSymbol::Retake);
 
-  // The position tool does not see the bowing stamp and places a position stamp of its own.
+  // The position tool does not see the bowing stamp and places a position stamp of its own, of
+  // its family's default symbol while nothing else is remembered.
   const auto pos = it::violin_stamp_click(f.t, rem, 0, 1, {0.5f, 0.5f}, w, h, s);
   ASSERT_TRUE(pos);
   EXPECT_NE(*pos, *id);
-  EXPECT_EQ(f.violin(*pos)->symbol, vs::ViolinSymbol::Pos1);
+  EXPECT_EQ(f.violin(*pos)->symbol, vs::ViolinSymbol::HalfPosition);
+  const auto string = it::violin_stamp_click(f.t, rem, 0, 2, {0.8f, 0.8f}, w, h, s);
+  ASSERT_TRUE(string);
+  EXPECT_EQ(f.violin(*string)->symbol, vs::ViolinSymbol::StringI);
 }
 
 TEST(ViolinStamps, DoubleClickLeavesOneUpBow) {

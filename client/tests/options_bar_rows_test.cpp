@@ -211,10 +211,6 @@ TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
   EXPECT_FALSE(can_step_down(30));
   EXPECT_FALSE(can_step_up(240));
   EXPECT_TRUE(can_step_up(238));
-  // The ruler's click track steps by the same 5 but keeps 40..240.
-  EXPECT_EQ(step_bpm(238, 1), 240);
-  EXPECT_EQ(step_bpm(42, -1), 40);
-  EXPECT_EQ(step_bpm(240, 1), 240);
 }
 
 struct FakeAudition : AuditionService {

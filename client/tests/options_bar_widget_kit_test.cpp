@@ -493,10 +493,6 @@ TEST(WidgetKitChoosers, VoiceSwatches) {
 }
 
 TEST(WidgetKitRuler, TempoSteps) {
-  EXPECT_EQ(step_bpm(238, +1), 240);
-  EXPECT_EQ(step_bpm(42, -1), 40);
-  EXPECT_EQ(step_bpm(240, +1), 240);
-  EXPECT_EQ(step_bpm(100, -1), 95);
   EXPECT_EQ(clamp_bpm(0), 40);
   EXPECT_EQ(clamp_bpm(999), 240);
 }
@@ -613,6 +609,14 @@ TEST(WidgetKitRuler, AudioRow) {
   last = {};
   k.click("+");
   EXPECT_EQ(tempo, 240);
+  EXPECT_FALSE(last.changed);
+  tempo = 42;
+  k.click("\u2212");
+  EXPECT_EQ(tempo, 40);
+  EXPECT_TRUE(last.changed);
+  last = {};
+  k.click("\u2212");
+  EXPECT_EQ(tempo, 40) << "not below 40";
   EXPECT_FALSE(last.changed);
   k.click("B");
   EXPECT_EQ(mix, 0);

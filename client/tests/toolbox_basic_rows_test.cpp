@@ -58,16 +58,7 @@ TEST(ToolboxBasicRows, HighlighterOpacityNeverDropsBelowTwentySix) {
   EXPECT_EQ(with_opacity({1, 2, 3, 4}, 0.10196f), (Rgba{1, 2, 3, 26}));
 }
 
-TEST(ToolboxBasicRows, TuningsAndStartingFret) {
-  EXPECT_EQ(tuning_preset_name({}), "Standard");
-  EXPECT_EQ(tuning_preset_name({"E", "B", "F♯", "D", "A", "E"}), "Lute");
-  EXPECT_EQ(tuning_preset_name({"D", "B", "G", "D", "A", "D"}), "Double Drop D");
-  EXPECT_EQ(tuning_preset_name({"E", "B", "G", "D", "A", "E"}), "Standard");
-  EXPECT_EQ(tuning_preset_name({"C", "G", "D", "A"}), std::nullopt);
-  // "Standard" after "Lute" stores no list.
-  EXPECT_EQ(stored_tuning("Lute"), (std::vector<std::string>{"E", "B", "F♯", "D", "A", "E"}));
-  EXPECT_TRUE(stored_tuning("Standard").empty());
-  EXPECT_EQ(stored_tuning("Drop D").back(), "D");
+TEST(ToolboxBasicRows, StartingFret) {
   EXPECT_EQ(clamp_starting_fret(0), 1);
   EXPECT_EQ(clamp_starting_fret(7), 7);
   EXPECT_EQ(clamp_starting_fret(400), 19);
@@ -274,7 +265,7 @@ TEST(ToolboxBasicRows, PickingRedForTheHighlighterKeepsItsOpacity) {
 TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
   RowFrames f;
   FretboardValues armed;
-  armed.tuning = stored_tuning("Lute");
+  armed.tuning = {"E", "B", "F♯", "D", "A", "E"};
   int changes = 0;
   auto body = [&] {
     Row row;
@@ -287,12 +278,22 @@ TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
   EXPECT_TRUE(options_bar::traced("Lute")->selected);
   EXPECT_FALSE(options_bar::traced("Standard")->selected);
   f.click("Standard", body);
-  EXPECT_TRUE(armed.tuning.empty());
+  EXPECT_TRUE(armed.tuning.empty()) << "the standard tuning is stored as no list";
+  f.frame(body);
+  EXPECT_TRUE(options_bar::traced("Standard")->selected);
+  f.click("Drop D", body);
+  EXPECT_EQ(armed.tuning, (std::vector<std::string>{"E", "B", "G", "D", "A", "D"}));
+  f.frame(body);
+  EXPECT_TRUE(options_bar::traced("Drop D")->selected);
+  armed.tuning = {"E", "B", "G", "D", "A", "C"};  // no preset's
+  f.frame(body);
+  for (const char* name : {"Standard", "Drop D", "Lute", "Double Drop D"})
+    EXPECT_FALSE(options_bar::traced(name)->selected) << name;
   f.click("5", body);
   EXPECT_EQ(armed.frets, 5);
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes, 3);
   f.click("5", body);  // the frets shown already: no change
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes, 3);
 }
 
 }  // namespace

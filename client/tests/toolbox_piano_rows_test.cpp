@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/src/toolbox/piano_rows.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "tests/support/run_tool.hpp"
@@ -85,19 +86,19 @@ TEST(ToolboxPianoRows, ABlockedAuthorsMarkIsNeverRestyled) {
 }
 
 TEST(ToolboxPianoRows, OctavesAndScaleCycle) {
-  EXPECT_EQ(clamp_octaves(next_octaves(3)), 2);
-  EXPECT_EQ(clamp_octaves(next_octaves(2)), 3);
+  EXPECT_EQ(pk::next_octaves(3), 2);
+  EXPECT_EQ(pk::next_octaves(2), 3);
   float s = 0.6f;
   std::vector<std::string> labels;
   for (int i = 0; i < 5; ++i) {
-    s = next_keyboard_scale(s);
-    labels.push_back(keyboard_scale_label(s));
+    s = pk::next_scale(s);
+    labels.push_back(pk::scale_label(s));
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"80%", "100%", "120%", "150%", "60%"}));
-  EXPECT_FLOAT_EQ(next_keyboard_scale(0.5999f), 0.8f);  // within the slack of 0.6
-  EXPECT_FLOAT_EQ(next_keyboard_scale(0.9f), 1.0f);
-  EXPECT_EQ(keyboard_scale_label(std::nanf("")), "100%");
-  EXPECT_EQ(keyboard_scale_label(3), "150%");
+  EXPECT_FLOAT_EQ(pk::next_scale(0.5999f), 0.8f);  // within the slack of 0.6
+  EXPECT_FLOAT_EQ(pk::next_scale(0.9f), 1.0f);
+  EXPECT_EQ(pk::scale_label(std::nanf("")), "100%");
+  EXPECT_EQ(pk::scale_label(3), "150%");
 }
 
 TEST(ToolboxPianoRows, LabelsClickSavesAndRewritesAsPythonReadsIt) {

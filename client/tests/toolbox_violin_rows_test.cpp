@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/toolbox/violin_rows.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::toolbox {
@@ -96,9 +97,9 @@ TEST(ToolboxViolinRows, TouchSegmentCyclesFourLabelsAlwaysMarked) {
 }
 
 TEST(ToolboxViolinRows, FingerboardScaleWrapsAndTheCurrentSwatchStillCounts) {
-  EXPECT_FLOAT_EQ(fingerboard_next_scale(1.5f), 0.6f);
-  EXPECT_EQ(fingerboard_scale_label(fingerboard_next_scale(1.5f)), "60%");
-  EXPECT_EQ(fingerboard_scale_label(1.0f), "100%");
+  EXPECT_FLOAT_EQ(shared::violin_fingerboard::next_scale(1.5f), 0.6f);
+  EXPECT_EQ(shared::violin_fingerboard::scale_label(shared::violin_fingerboard::next_scale(1.5f)), "60%");
+  EXPECT_EQ(shared::violin_fingerboard::scale_label(1.0f), "100%");
   EXPECT_EQ(instrument_entry(BowedInstrument::Violin), "Violin (G D A E)");
   EXPECT_EQ(instrument_entry(BowedInstrument::Cello), "Cello (C G D A)");
   EXPECT_EQ(preset_entry(FingerboardPreset::FirstLow1), "1st Pos · Low 1");

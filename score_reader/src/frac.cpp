@@ -124,14 +124,6 @@ std::optional<Frac> Frac::checked_add(Frac a, Frac b) {
   return out;
 }
 
-std::optional<Frac> Frac::checked_sub(Frac a, Frac b) {
-  u128 p = u128(a.num) * b.den;
-  u128 q = u128(b.num) * a.den;
-  Frac out;
-  if (!reduce_exact(p >= q ? p - q : 0, u128(a.den) * b.den, out)) return std::nullopt;
-  return out;
-}
-
 std::optional<Frac> Frac::checked_mul(Frac a, Frac b) {
   Frac out;
   if (!reduce_exact(u128(a.num) * b.num, u128(a.den) * b.den, out)) return std::nullopt;
@@ -153,6 +145,5 @@ std::weak_ordering Frac::compare(Frac a, Frac b) {
 
 std::string Frac::text() const { return fmt::format("{}/{}", num, den); }
 
-std::string Frac::debug() const { return fmt::format("Frac {{ num: {}, den: {} }}", num, den); }
 
 }  // namespace score_reader

@@ -44,7 +44,6 @@ struct Frac {
 
   // Exact or nothing.
   static std::optional<Frac> checked_add(Frac a, Frac b);
-  static std::optional<Frac> checked_sub(Frac a, Frac b);
   static std::optional<Frac> checked_mul(Frac a, Frac b);
 
   // Field-wise equality (value equality for reduced values).
@@ -58,8 +57,6 @@ struct Frac {
 
   // "3/4"
   std::string text() const;
-  // "Frac { num: 3, den: 4 }"
-  std::string debug() const;
   // The value as a double (for display and tolerances only).
   double to_double() const { return den == 0 ? 0.0 : double(num) / double(den); }
 };

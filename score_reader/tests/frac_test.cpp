@@ -43,7 +43,6 @@ TEST(Frac, ExactArithmetic) {
   EXPECT_EQ(F(1, 2) - F(1, 2), F(0, 1));
   EXPECT_EQ(F(3, 8) * F(2, 1), F(3, 4));
   EXPECT_EQ(F(3, 1).text(), "3/1");
-  EXPECT_EQ(F(3, 4).debug(), "Frac { num: 3, den: 4 }");
 }
 
 // Results that do not fit in 32 bits come out close to the true value instead of wrapping.
@@ -60,7 +59,6 @@ TEST(Frac, OverflowRoundsInsteadOfWrapping) {
   EXPECT_EQ(tiny, F(1, 4294967295u));  // the closest fraction that fits
   EXPECT_FALSE(Frac::checked_mul(F(70000, 1), F(70000, 1)).has_value());
   EXPECT_EQ(Frac::checked_mul(F(3, 8), F(2, 1)), F(3, 4));
-  EXPECT_EQ(Frac::checked_sub(F(1, 4), F(1, 2)), F(0, 1));
 }
 
 TEST(Frac, OrdersByValueWithZeroOverZeroKeptApart) {

@@ -220,17 +220,3 @@ TEST(Path, TipsBandsAndLenses) {
   capped.segments.push_back({{0, 0}, {1, 0}});
   EXPECT_FALSE(capped.lens_ink_height_capped(0.6f).has_value());
 }
-
-TEST(Path, SegmentListings) {
-  Path p;
-  p.move_to({0, 0});
-  p.line_to({10, 0.01f});
-  p.line_to({10.01f, 8});
-  p.line_to({0, 0});
-  auto axis = p.axis_segments();
-  ASSERT_EQ(axis.size(), 2u);
-  EXPECT_TRUE(axis[0].horizontal);
-  EXPECT_FALSE(axis[1].horizontal);
-  EXPECT_EQ(axis[1].index, 1u);
-  EXPECT_EQ(p.segment_ends().size(), 6u);
-}

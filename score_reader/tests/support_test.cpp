@@ -28,11 +28,6 @@ TEST(SupportLists, MembershipFlagsAndReferences) {
   EXPECT_EQ(numbers_of(arr), (std::vector<float>{3}));
 }
 
-TEST(SupportLists, PagesToDrop) {
-  EXPECT_EQ(pages_to_drop(4, {0, 2}), (std::vector<uint32_t>{2, 4}));
-  EXPECT_EQ(pages_to_drop(3, {}), (std::vector<uint32_t>{1, 2, 3}));
-}
-
 TEST(SupportLists, TjItemsAndTheLexer) {
   static const char kContent[] =
       "[(A) -120 (B) /N 2.5] TJ (a\\(b\\)\\101\\\n) Tj <41 42 4> Tj /A#20B BDC << /K [1 2] /D << >> >> x "
@@ -80,22 +75,7 @@ TEST(SupportLists, LexerSurvivesDamage) {
   EXPECT_LT(ops, 1000) << "the lexer must come to the end of damaged input";
 }
 
-TEST(SupportLists, MusicText) {
-  EXPECT_EQ(music_text(U"\uE262"
-                       U"4"),
-            U"\u266F"
-            U"4");
-  EXPECT_EQ(music_text(U"a\uE050b"), U"ab");
-  EXPECT_EQ(music_text(U"\uECA5=60"), U"\U0001D15F=60");
-  EXPECT_EQ(music_text(U"x\u0007\u0085y"), U"xy");
-  auto own = [](char32_t c) -> std::optional<char32_t> {
-    if (c == U'q') return U'\u2669';
-    return std::nullopt;
-  };
-  EXPECT_EQ(music_text(U"q", own), U"\u2669");
-}
-
-TEST(SupportLists, WordSpansSystemEditsAndPolylines) {
+TEST(SupportLists, WordSpansAndSystemEdits) {
   auto spans = word_spans({{0, 0.5f}, {1.2f, 0.9f}}, 10, Matrix{2, 0, 0, 2, 100, 50}, 0, 200);
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_FLOAT_EQ(spans[0].first, 0.5f);
@@ -106,9 +86,6 @@ TEST(SupportLists, WordSpansSystemEditsAndPolylines) {
   using score_reader::primitives::SplitSystem;
   auto edits = page_system_edits({{SplitSystem{0, 2}, 1}, {MergeSystem{3}, 0}, {MergeSystem{1}, 1}}, 1);
   EXPECT_EQ(edits, (std::vector<score_reader::primitives::SystemEdit>{SplitSystem{0, 2}, MergeSystem{1}}));
-  auto lines = stroke_polylines({{P{1, 2}}, {P{10, 90}, P{20, 80}}}, P{0, 100});
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], (std::vector<P>{P{10, 10}, P{20, 20}}));
 }
 
 TEST(PageJoins, DashedArcs) {

@@ -81,14 +81,4 @@ TEST(NoteNames, KeyFlats) {
   EXPECT_EQ(format_midi_pitch_in_key(69, false, true, double_flat), "Bbb4");
 }
 
-TEST(NoteNames, LooseFormatReading) {
-  EXPECT_EQ(note_name_format_from_str_loose("  Solf\u00e8ge "), NoteNameFormat::Solfege);
-  EXPECT_EQ(note_name_format_from_str_loose("SOLFEGE"), NoteNameFormat::Solfege);
-  EXPECT_EQ(note_name_format_from_str_loose("do re mi"), NoteNameFormat::Solfege);
-  EXPECT_EQ(note_name_format_from_str_loose("DO_RE_MI"), NoteNameFormat::Solfege);
-  EXPECT_EQ(note_name_format_from_str_loose("doremi"), NoteNameFormat::Solfege);
-  EXPECT_EQ(note_name_format_from_str_loose("SOLFEGGIO"), NoteNameFormat::Scientific);
-  EXPECT_EQ(note_name_format_from_str_loose(""), NoteNameFormat::Scientific);
-}
-
 }  // namespace

@@ -100,7 +100,7 @@ class ViolinRows : public MarkRowEdits {
     if (r.preset_pick) armed.preset = *r.preset_pick;
     if (r.instrument_pick) armed.instrument = *r.instrument_pick;
     if (r.preset_pick || r.instrument_pick || r.style_changed) {
-      s.violin_fingerboard_scale = toolbox::fingerboard_clamp_scale(armed.scale);
+      s.violin_fingerboard_scale = shared::violin_fingerboard::clamp_scale(armed.scale);
       s.violin_fingerboard_color = armed.color;
       s.violin_fingerboard_instrument = armed.instrument;
       s.violin_fingerboard_preset = armed.preset;

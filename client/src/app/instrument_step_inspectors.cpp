@@ -18,6 +18,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
 namespace client::app::instrument_step_parts {
 
@@ -65,9 +66,11 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
     d.id = base::uuid_v7();
     d.author = target.local_user;
     d.page_index = in.page;
-    d.pos = {std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f)};
     d.instrument = s.violin_fingerboard_instrument;
     d.scale = s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f;
+    // The click is the diagram's top-left, moved just enough to keep the whole box on the page.
+    const float zoom = std::max(in.scale, 0.01f);
+    d.pos = shared::violin_fingerboard::placement_pos(pos[0], pos[1], d.scale, w / zoom, h / zoom);
     d.color = s.violin_fingerboard_color;
     it.fingerboard.editor = instrument_tools::FingerboardEditor{d, std::nullopt, in.page};
     it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{d, std::nullopt, in.page, false};

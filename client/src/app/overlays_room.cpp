@@ -170,6 +170,8 @@ void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!o.epoch) o.epoch = f.now();
   o.now_ms = static_cast<std::uint64_t>(
       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *o.epoch).count()));
+  // A tape's flash or unveiling is drawn from the clock: keep frames coming until it ends.
+  if (o.tapes.is_animating(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
   if (!o.takes_messages) {
     app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) { return take_message(app, m); });
     o.takes_messages = true;

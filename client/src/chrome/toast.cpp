@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "shared/src/room_roster/room_roster.hpp"
+
 namespace client::chrome {
 
 using theme::rgb;
@@ -32,12 +34,6 @@ float participant_opacity(double age) {
   return static_cast<float>((kParticipantEnd - age) / (kParticipantEnd - kParticipantSteady));
 }
 
-float toast_rise(double age) {
-  if (age <= 0) return 6;
-  if (age >= kParticipantFadeIn) return 0;
-  return static_cast<float>(6.0 * (1.0 - age / kParticipantFadeIn));
-}
-
 std::optional<double> next_repaint(const ParticipantToast& t, double now) {
   const double age = now - t.shown_at;
   if (age >= kParticipantEnd) return std::nullopt;
@@ -66,7 +62,7 @@ ParticipantFrame participant_toast_frame(std::optional<ParticipantToast>& toast,
   f.anchor =
       room_pill ? Vec2{room_pill->max.x, room_pill->min.y - 8} : Vec2{free_area.max.x - 12, free_area.max.y - 12};
   f.opacity = participant_opacity(age);
-  f.rise = toast_rise(age);
+  f.rise = shared::room_roster::toast_rise(age);
   f.repaint_after = next_repaint(*toast, now);
   return f;
 }

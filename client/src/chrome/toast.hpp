@@ -57,8 +57,6 @@ struct ParticipantToast {
 };
 
 float participant_opacity(double age);
-// How far below its final place the toast is drawn: from 6 points to 0 over the fade-in.
-float toast_rise(double age);
 // When the next frame is needed: none when the toast is over, 0 while it animates.
 std::optional<double> next_repaint(const ParticipantToast& toast, double now);
 

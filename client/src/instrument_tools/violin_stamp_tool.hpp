@@ -23,9 +23,11 @@ struct ViolinStampClick {
   bool created = false;
 };
 
+// Each family's tool starts with the family's default symbol.
 struct ViolinRemembered {
-  std::array<vs::ViolinSymbol, 4> symbol = {vs::ViolinSymbol::DownBow, vs::ViolinSymbol::Pos1,
-                                            vs::ViolinSymbol::StringI, vs::ViolinSymbol::LeftHandPizz};
+  std::array<vs::ViolinSymbol, 4> symbol = {
+      vs::default_symbol(vs::ViolinStampFamily::Bow), vs::default_symbol(vs::ViolinStampFamily::Position),
+      vs::default_symbol(vs::ViolinStampFamily::String), vs::default_symbol(vs::ViolinStampFamily::Articulation)};
   std::optional<ViolinStampClick> last_click;
 };
 

@@ -13,6 +13,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/item.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::options_bar {
 
@@ -647,10 +648,6 @@ using shared::metric_ruler::RulerSubdivision;
 
 uint16_t clamp_bpm(int bpm) { return uint16_t(std::clamp(bpm, int(kRulerMinBpm), int(kRulerMaxBpm))); }
 
-uint16_t step_bpm(uint16_t bpm, int direction) {
-  return clamp_bpm(int(bpm) + (direction > 0 ? kRulerBpmStep : -int(kRulerBpmStep)));
-}
-
 namespace {
 struct SubdivisionName {
   RulerSubdivision value;
@@ -793,7 +790,7 @@ RulerAudioResult draw_metric_ruler_audio_options(Row& row, bool playing, bool sh
   play.fancy_tooltip(playing ? "Stop the click track (Space)" : "Play the click track (Space)");
   if (play.clicked) out.play_clicked = true;
   if (draw_segment(row, "\u2212", false).fancy_tooltip("Slower").clicked) {
-    uint16_t next = step_bpm(tempo, -1);
+    uint16_t next = shared::ruler_audio::step_bpm(tempo, -1);
     if (next != tempo) out.changed = true;
     tempo = next;
   }
@@ -819,7 +816,7 @@ RulerAudioResult draw_metric_ruler_audio_options(Row& row, bool playing, bool sh
     out.changed = true;
   }
   if (draw_segment(row, "+", false).fancy_tooltip("Faster").clicked) {
-    uint16_t next = step_bpm(tempo, +1);
+    uint16_t next = shared::ruler_audio::step_bpm(tempo, +1);
     if (next != tempo) out.changed = true;
     tempo = next;
   }

@@ -194,8 +194,6 @@ std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current);
 
 inline constexpr uint16_t kRulerMinBpm = 40, kRulerMaxBpm = 240, kRulerBpmStep = 5;
 uint16_t clamp_bpm(int bpm);
-// One step of 5 beats per minute up (direction > 0) or down, kept in 40..240.
-uint16_t step_bpm(uint16_t bpm, int direction);
 
 std::string_view subdivision_short(shared::metric_ruler::RulerSubdivision s);
 std::string_view subdivision_long(shared::metric_ruler::RulerSubdivision s);

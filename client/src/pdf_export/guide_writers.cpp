@@ -14,6 +14,7 @@
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_guide/guide_geometry.hpp"
 #include "shared/src/violin_harmonic/harmonic_layout.hpp"
+#include "shared/src/violin_stamp/stamp_layout.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::pdf_export {
@@ -23,45 +24,8 @@ namespace {
 namespace vs = shared::violin_stamp;
 using shared::violin_guide::GuideLayout;
 
-struct ViolinLook {
-  std::string_view label;  // empty: none
-  Face face = Face::Text;
-  float size = 0;
-};
-
-ViolinLook look(vs::ViolinSymbol s) {
-  using V = vs::ViolinSymbol;
-  switch (s) {
-    case V::DownBow:
-    case V::UpBow:
-    case V::SnapPizz: return {};
-    case V::Retake: return {"\U0001D112", Face::Music, 1.0f};
-    case V::Frog: return {"Fr.", Face::Text, 0.6f};
-    case V::Tip: return {"Pt.", Face::Text, 0.6f};
-    case V::HalfPosition: return {"\u00BD Pos.", Face::Text, 0.55f};
-    case V::Pos1: return {"I\u00AA", Face::Text, 0.7f};
-    case V::Pos2: return {"II\u00AA", Face::Text, 0.7f};
-    case V::Pos3: return {"III\u00AA", Face::Text, 0.7f};
-    case V::Pos4: return {"IV\u00AA", Face::Text, 0.7f};
-    case V::Pos5: return {"V\u00AA", Face::Text, 0.7f};
-    case V::Pos6: return {"VI\u00AA", Face::Text, 0.7f};
-    case V::Pos7: return {"VII\u00AA", Face::Text, 0.7f};
-    case V::StringI: return {"I", Face::Text, 0.5f};
-    case V::StringII: return {"II", Face::Text, 0.5f};
-    case V::StringIII: return {"III", Face::Text, 0.5f};
-    case V::StringIV: return {"IV", Face::Text, 0.5f};
-    case V::SulG: return {"sul G", Face::Text, 0.55f};
-    case V::SulD: return {"sul D", Face::Text, 0.55f};
-    case V::SulA: return {"sul A", Face::Text, 0.55f};
-    case V::SulE: return {"sul E", Face::Text, 0.55f};
-    case V::LeftHandPizz: return {"+", Face::Text, 1.0f};
-    case V::ColLegno: return {"col legno", Face::Text, 0.55f};
-    case V::Ricochet: return {"ricochet", Face::Text, 0.55f};
-    case V::ConSord: return {"con sord.", Face::Text, 0.55f};
-    case V::SenzaSord: return {"senza sord.", Face::Text, 0.55f};
-  }
-  return {};
-}
+// The face a bowed-string symbol's text is set in: the retake sign is a music character.
+Face violin_face(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::Retake ? Face::Music : Face::Text; }
 
 void stroke_circle(PageContent& out, Xy c, float r, const Rgba& color, float width) {
   out.begin(color, Paint::Stroke, width);
@@ -109,43 +73,32 @@ std::vector<std::string> sign_runs(std::string_view text) {
 }
 
 void violin_stamps(PageContent& out, const InkPage& page) {
-  using V = vs::ViolinSymbol;
   for (const auto& [id, r] : page.sidecar.violin_stamps) {
     if (r.page_index != page.page_index) continue;
     const float s = r.size / page.ink_scale;
     const Xy a{page.width * r.pos[0], page.height * (1 - r.pos[1])};
     auto at = [&](float x, float y) { return Xy{a.first + x * s, a.second - y * s}; };
-    switch (r.symbol) {
-      case V::DownBow:
-        out.begin(r.color, Paint::Fill);
-        out.move(at(-0.32f, -0.3f));
-        out.line(at(0.32f, -0.3f));
-        out.line(at(0.32f, -0.16f));
-        out.line(at(-0.32f, -0.16f));
-        out.close();
-        out.paint(Paint::Fill);
-        out.end();
-        stroke_line(out, at(-0.28f, -0.2f), at(-0.28f, 0.3f), r.color, 0.08f * s);
-        stroke_line(out, at(0.28f, -0.2f), at(0.28f, 0.3f), r.color, 0.08f * s);
-        break;
-      case V::UpBow:
-        stroke_line(out, at(-0.26f, -0.32f), at(0, 0.32f), r.color, 0.08f * s);
-        stroke_line(out, at(0, 0.32f), at(0.26f, -0.32f), r.color, 0.08f * s);
-        break;
-      case V::StringI:
-      case V::StringII:
-      case V::StringIII:
-      case V::StringIV: stroke_circle(out, a, 0.5f * s, r.color, 0.08f * s); break;
-      case V::SnapPizz:
-        stroke_circle(out, at(0, 0.1f), 0.26f * s, r.color, 0.08f * s);
-        stroke_line(out, at(0, -0.4f), at(0, 0.1f), r.color, 0.08f * s);
-        break;
-      default: break;
+    for (const vs::GlyphPrimitive& p : vs::glyph(r.symbol)) {
+      switch (p.part) {
+        case vs::GlyphPart::Bar:
+          out.begin(r.color, Paint::Fill);
+          out.move(at(p.a, p.b));
+          out.line(at(p.c, p.b));
+          out.line(at(p.c, p.d));
+          out.line(at(p.a, p.d));
+          out.close();
+          out.paint(Paint::Fill);
+          out.end();
+          break;
+        case vs::GlyphPart::Line: stroke_line(out, at(p.a, p.b), at(p.c, p.d), r.color, 0.08f * s); break;
+        case vs::GlyphPart::Circle: stroke_circle(out, at(p.a, p.b), p.c * s, r.color, 0.08f * s); break;
+      }
     }
-    const ViolinLook l = look(r.symbol);
-    if (l.label.empty()) continue;
-    if (!out.face_label(l.face, l.label, l.size * s, a, r.color, Centring::Width))
-      out.helvetica_label(vs::ascii_fallback(r.symbol), l.size * s, a, r.color, Centring::Width);
+    const std::string_view label = vs::symbol_text(r.symbol);
+    if (label.empty()) continue;
+    const float size = vs::font_factor(r.symbol) * s;
+    if (!out.face_label(violin_face(r.symbol), label, size, a, r.color, Centring::Width))
+      out.helvetica_label(vs::ascii_fallback(r.symbol), size, a, r.color, Centring::Width);
   }
 }
 

@@ -141,19 +141,17 @@ void piano_stamps(PageContent& out, const InkPage& page) {
     const float s = r.size / page.ink_scale;
     const Xy a = anchor(page, r.pos);
     Face face = Face::Text;
-    float size = 0.8f * s;
+    const float size = ps::glyph_scale(r.symbol) * s;
     std::string plain = r.label();
     switch (r.symbol) {
       case ps::PianoSymbol::PedalDown:
       case ps::PianoSymbol::PedalUp:
         face = Face::Music;
-        size = 1.6f * s;
         plain = r.symbol == ps::PianoSymbol::PedalDown ? "Ped." : "*";
         break;
       case ps::PianoSymbol::UnaCorda:
       case ps::PianoSymbol::TreCorde:
       case ps::PianoSymbol::Sostenuto:
-        size = 0.55f * s;
         plain = r.symbol == ps::PianoSymbol::UnaCorda ? "U.C." : r.symbol == ps::PianoSymbol::TreCorde ? "T.C." : "Sost.";
         break;
       default: break;

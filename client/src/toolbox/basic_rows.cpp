@@ -9,6 +9,7 @@
 #include "client/src/tools/voice.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "imgui.h"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::toolbox {
@@ -267,30 +268,6 @@ void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const
   if (hooks.clear_selection) hooks.clear_selection();
 }
 
-const std::array<GuitarTuning, 4>& guitar_tunings() {
-  static const std::array<GuitarTuning, 4> k = {{
-      {"Standard", {"E", "B", "G", "D", "A", "E"}},
-      {"Drop D", {"E", "B", "G", "D", "A", "D"}},
-      {"Lute", {"E", "B", "F♯", "D", "A", "E"}},
-      {"Double Drop D", {"D", "B", "G", "D", "A", "D"}},
-  }};
-  return k;
-}
-
-std::optional<std::string_view> tuning_preset_name(const std::vector<std::string>& tuning) {
-  if (tuning.empty()) return guitar_tunings()[0].name;
-  for (const GuitarTuning& t : guitar_tunings())
-    if (std::equal(tuning.begin(), tuning.end(), t.strings.begin(), t.strings.end())) return t.name;
-  return std::nullopt;
-}
-
-std::vector<std::string> stored_tuning(std::string_view preset) {
-  if (preset == guitar_tunings()[0].name) return {};
-  for (const GuitarTuning& t : guitar_tunings())
-    if (t.name == preset) return {t.strings.begin(), t.strings.end()};
-  return {};
-}
-
 uint8_t clamp_starting_fret(long fret) { return static_cast<uint8_t>(std::clamp(fret, 1L, 19L)); }
 
 FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
@@ -313,10 +290,13 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   }
   separator_block(row);
   options_bar::draw_caption(row, "Tuning");
-  const auto shown = tuning_preset_name(v.tuning);
-  for (const GuitarTuning& t : guitar_tunings()) {
+  namespace gf = shared::guitar_fretboard;
+  const std::optional<std::string> shown = gf::preset_name(v.tuning);
+  const auto presets = gf::tuning_presets();
+  for (const gf::TuningPreset& t : presets) {
     if (options_bar::draw_segment(row, t.name, shown == t.name).clicked) {
-      v.tuning = stored_tuning(t.name);
+      // The standard tuning is stored as no list.
+      v.tuning = &t == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(t.strings);
       r.changed = true;
     }
   }

@@ -148,15 +148,6 @@ void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const
 // ---------------------------------------------------------------------------------------------
 // Chord diagram row.
 
-struct GuitarTuning {
-  std::string_view name;
-  std::array<std::string_view, 6> strings;  // string 1 to string 6
-};
-const std::array<GuitarTuning, 4>& guitar_tunings();
-// The tuning's preset name ("Standard" for the empty list), none for a tuning of no preset.
-std::optional<std::string_view> tuning_preset_name(const std::vector<std::string>& tuning);
-// What a click on a tuning stores: nothing for "Standard" (it is stored as no list).
-std::vector<std::string> stored_tuning(std::string_view preset);
 uint8_t clamp_starting_fret(long fret);
 
 struct FretboardValues {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/src/widgets/dropdown.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "imgui.h"
 
 namespace client::toolbox {
@@ -92,25 +93,6 @@ bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice, const std::opt
   return true;
 }
 
-uint8_t next_octaves(uint8_t octaves) { return octaves < 3 ? 3 : 2; }
-uint8_t clamp_octaves(uint8_t octaves) { return std::clamp<uint8_t>(octaves, 2, 3); }
-
-float clamp_keyboard_scale(float scale) {
-  if (!std::isfinite(scale)) return 1.0f;
-  return std::clamp(scale, 0.5f, 1.5f);
-}
-
-float next_keyboard_scale(float scale) {
-  static constexpr std::array<float, 5> steps = {0.6f, 0.8f, 1.0f, 1.2f, 1.5f};
-  for (float s : steps)
-    if (s > scale + 0.001f) return s;
-  return steps[0];
-}
-
-std::string keyboard_scale_label(float scale) {
-  return fmt::format("{}%", std::lround(clamp_keyboard_scale(scale) * 100.0f));
-}
-
 KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues v, bool editor_open,
                                        bool diagram_to_edit) {
   KeyboardReport r;
@@ -124,7 +106,7 @@ KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues v, 
   if (options_bar::draw_segment(row, fmt::format("{} oct", v.octaves), false)
           .fancy_tooltip("Two or three octaves")
           .clicked) {
-    v.octaves = clamp_octaves(next_octaves(v.octaves));
+    v.octaves = pk::next_octaves(v.octaves);
     r.octaves = true;
   }
   if (options_bar::draw_segment(row, v.labels == pk::KeyLabels::Fingers ? "1–5" : "C D E", false)
@@ -139,10 +121,10 @@ KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues v, 
     v.hand = v.hand == pk::KeyboardHand::Right ? pk::KeyboardHand::Left : pk::KeyboardHand::Right;
     r.hand = true;
   }
-  if (options_bar::draw_segment(row, "Scale: " + keyboard_scale_label(v.scale), false)
+  if (options_bar::draw_segment(row, "Scale: " + pk::scale_label(v.scale), false)
           .fancy_tooltip("Click for the next size")
           .clicked) {
-    v.scale = next_keyboard_scale(v.scale);
+    v.scale = pk::next_scale(v.scale);
     r.style = true;
   }
   row.space(4);
@@ -153,24 +135,24 @@ KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues v, 
 }
 
 void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& history) {
-  armed.scale = clamp_keyboard_scale(armed.scale);
-  armed.octaves = clamp_octaves(armed.octaves);
+  armed.scale = pk::clamp_scale(armed.scale);
+  armed.octaves = pk::clamp_octaves(armed.octaves);
   history::HistoryConfig& c = history.config;
   c.last_piano_keyboard_preset = armed.preset;
-  c.last_piano_keyboard_octaves = clamp_octaves(armed.octaves);
+  c.last_piano_keyboard_octaves = pk::clamp_octaves(armed.octaves);
   c.last_piano_keyboard_labels = armed.labels;
   c.last_piano_keyboard_hand = armed.hand;
-  c.last_piano_keyboard_scale = clamp_keyboard_scale(armed.scale);
+  c.last_piano_keyboard_scale = pk::clamp_scale(armed.scale);
   c.last_piano_keyboard_color = armed.color;
   history.save_soon();
 }
 
 pk::PianoKeyboardData keyboard_with_arming(const pk::PianoKeyboardData& d, const KeyboardValues& armed) {
   pk::PianoKeyboardData out = d;
-  out.octaves = clamp_octaves(armed.octaves);
+  out.octaves = pk::clamp_octaves(armed.octaves);
   out.labels = armed.labels;
   out.hand = armed.hand;
-  out.scale = clamp_keyboard_scale(out.scale);
+  out.scale = pk::clamp_scale(out.scale);
   return out;
 }
 

@@ -50,13 +50,6 @@ bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice,
 // ---------------------------------------------------------------------------------------------
 // Piano keyboard row.
 
-uint8_t next_octaves(uint8_t octaves);  // fewer than 3 becomes 3, otherwise 2
-uint8_t clamp_octaves(uint8_t octaves);
-float clamp_keyboard_scale(float scale);  // 0.5..1.5, 1 when not finite
-// The next of 0.6, 0.8, 1.0, 1.2, 1.5 above the scale (0.001 of slack), 0.6 after 1.5.
-float next_keyboard_scale(float scale);
-std::string keyboard_scale_label(float scale);  // "120%"
-
 struct KeyboardValues {
   shared::piano_keyboard::KeyboardPreset preset = shared::piano_keyboard::KeyboardPreset::FiveFinger;
   uint8_t octaves = 2;

@@ -18,14 +18,6 @@ Rgba adopt_given_piano_stamp(PianoStampArmed& armed, const ps::PianoStampData& s
   return stamp.color;
 }
 
-ps::PianoStampData with_editorial(const ps::PianoStampData& stamp, bool on) {
-  const auto s = static_cast<int>(stamp.symbol);
-  if (s < static_cast<int>(ps::PianoSymbol::Finger1) || s > static_cast<int>(ps::PianoSymbol::Finger5)) return stamp;
-  ps::PianoStampData out = stamp;
-  out.editorial = on;
-  return out;
-}
-
 PianoStampReport show_piano_stamp_row(options_bar::Row& row, bool pedal, bool shown_editorial, Rgba shown_colour,
                                       StampValues armed) {
   PianoStampReport r;
@@ -52,7 +44,8 @@ bool apply_editorial_click(PianoStampArmed& armed, bool shown_editorial, const s
                            const MarkGuard& guard, const std::function<void(const ps::PianoStampData&)>& write) {
   armed.editorial = !shown_editorial;
   if (!in_hand) return false;
-  return rewrite_mark(guard, *in_hand, with_editorial(*in_hand, armed.editorial), write);
+  // A pedal mark has no editorial form and stays as it is.
+  return rewrite_mark(guard, *in_hand, in_hand->with_editorial(armed.editorial).value_or(*in_hand), write);
 }
 
 TapeControlsReport tape_controls(options_bar::Row& row, TapeControls& c, bool all_allowed, options_bar::PeekHold& hold,

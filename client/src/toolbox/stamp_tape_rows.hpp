@@ -28,8 +28,6 @@ struct PianoStampArmed {
 // A given stamp's look becomes the armed one: its size always, its colour unless it carries a
 // hand prefix (such a finger is drawn in its fixed hand colour). Returns the colour to show.
 Rgba adopt_given_piano_stamp(PianoStampArmed& armed, const shared::piano_stamp::PianoStampData& stamp);
-// The stamp with the editorial flag; finger symbols only (a pedal mark is returned unchanged).
-shared::piano_stamp::PianoStampData with_editorial(const shared::piano_stamp::PianoStampData& stamp, bool on);
 
 struct PianoStampReport {
   bool editorial_clicked = false;

@@ -10,6 +10,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "imgui.h"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_harmonic/violin_harmonic.hpp"
 
 namespace client::toolbox {
@@ -135,20 +136,6 @@ std::string instrument_entry(BowedInstrument i) {
   return fmt::format("{} ({})", instrument_name(i), strings[static_cast<std::size_t>(i)]);
 }
 
-float fingerboard_clamp_scale(float scale) {
-  if (!std::isfinite(scale)) return 1.0f;
-  return std::clamp(scale, 0.5f, 1.5f);
-}
-float fingerboard_next_scale(float scale) {
-  static constexpr std::array<float, 5> steps = {0.6f, 0.8f, 1.0f, 1.2f, 1.5f};
-  for (float s : steps)
-    if (s > scale + 0.001f) return s;
-  return steps[0];
-}
-std::string fingerboard_scale_label(float scale) {
-  return fmt::format("{}%", std::lround(fingerboard_clamp_scale(scale) * 100.0f));
-}
-
 FingerboardOutputs show_violin_fingerboard_row(options_bar::Row& row, FingerboardArmed& a, bool editor_open,
                                                bool diagram_in_hand) {
   FingerboardOutputs out;
@@ -178,10 +165,10 @@ FingerboardOutputs show_violin_fingerboard_row(options_bar::Row& row, Fingerboar
       row, "violin_fingerboard_instrument", std::string(instrument_name(a.instrument)) + " ⏷", false, std::nullopt,
       std::move(instruments));
   row.space(4);
-  if (options_bar::draw_segment(row, "Scale: " + fingerboard_scale_label(a.scale), false)
+  if (options_bar::draw_segment(row, "Scale: " + shared::violin_fingerboard::scale_label(a.scale), false)
           .fancy_tooltip("Click for the next size")
           .clicked) {
-    a.scale = fingerboard_next_scale(a.scale);
+    a.scale = shared::violin_fingerboard::next_scale(a.scale);
     out.style_changed = true;
   }
   row.space(4);

@@ -40,9 +40,6 @@ std::string_view preset_entry(FingerboardPreset p);   // "1st Pos · High 2"
 std::string_view preset_button(FingerboardPreset p);  // "1st Hi 2"
 std::string instrument_entry(BowedInstrument i);      // "Violin (G D A E)"
 std::string_view instrument_name(BowedInstrument i);
-float fingerboard_next_scale(float scale);  // 0.6, 0.8, 1.0, 1.2, 1.5, back to 0.6
-float fingerboard_clamp_scale(float scale);
-std::string fingerboard_scale_label(float scale);
 
 struct FingerboardArmed {
   float scale = 1.0f;

@@ -62,13 +62,6 @@ base::Result<PageNotation> page_from_json(std::string_view text) {
   return page;
 }
 
-base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text) {
-  auto pages = read_json<std::vector<PageNotation>>(text);
-  if (!pages) return pages;
-  for (const PageNotation& p : *pages) TESSALINE_TRY_VOID(p.validate());
-  return pages;
-}
-
 // The records of a reading that callers and tests write or read alone.
 #define TESSALINE_NOTATION_JSON(T)              \
   template std::string write_json<T>(const T&); \

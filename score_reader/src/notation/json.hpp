@@ -18,7 +18,6 @@ std::string to_json(const PageNotation& page);
 std::string to_json(const std::vector<PageNotation>& pages);
 // Reading also checks every index of the reading (PageNotation::validate).
 base::Result<PageNotation> page_from_json(std::string_view text);
-base::Result<std::vector<PageNotation>> pages_from_json(std::string_view text);
 
 // The same for each record of the reading, for tests and for callers that store parts of it.
 template <class T>

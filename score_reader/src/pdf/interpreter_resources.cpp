@@ -47,8 +47,7 @@ bool Interpreter::not_shown(Handle prop) const {
       Handle ocgs = entry(prop, "/OCGs");
       std::vector<bool> flags;
       if (ocgs.isArray()) {
-        int n = ocgs.getArrayNItems();
-        for (int i = 0; i < n; ++i) flags.push_back(off(ocgs.getArrayItem(i)));
+        flags = hidden_flags(ocgs, off_groups);
       } else if (!ocgs.isNull()) {
         flags.push_back(off(ocgs));
       }

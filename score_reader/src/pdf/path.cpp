@@ -352,27 +352,4 @@ std::optional<float> Path::lens_ink_height_capped(float tol) const {
   return hi - lo;
 }
 
-std::vector<AxisSegment> Path::axis_segments() const {
-  std::vector<AxisSegment> out;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    const Segment& s = segments[i];
-    float dx = std::fabs(s.a.x - s.b.x), dy = std::fabs(s.a.y - s.b.y);
-    if (dx >= 0.02f && dy < 0.02f)
-      out.push_back({true, {std::min(s.a.x, s.b.x), std::max(s.a.x, s.b.x)}, (s.a.y + s.b.y) / 2.0f, i});
-    else if (dx < 0.02f && dy >= 0.02f)
-      out.push_back({false, {std::min(s.a.y, s.b.y), std::max(s.a.y, s.b.y)}, (s.a.x + s.b.x) / 2.0f, i});
-  }
-  return out;
-}
-
-std::vector<P> Path::segment_ends() const {
-  std::vector<P> out;
-  out.reserve(segments.size() * 2);
-  for (const auto& s : segments) {
-    out.push_back(s.a);
-    out.push_back(s.b);
-  }
-  return out;
-}
-
 }  // namespace score_reader::pdf

@@ -28,14 +28,6 @@ struct Box {
   friend bool operator==(const Box&, const Box&) = default;
 };
 
-// One axis-aligned segment of the hatch-rule listing.
-struct AxisSegment {
-  bool horizontal = false;
-  std::pair<float, float> span;  // the extent along the segment
-  float at = 0;                  // the middle across it
-  std::size_t index = 0;
-};
-
 class Path {
  public:
   std::vector<Segment> segments;
@@ -75,9 +67,6 @@ class Path {
   std::optional<std::pair<P, P>> tips() const;
   std::vector<std::tuple<float, float, float>> arc_band(bool closed, bool stroked) const;
   std::optional<float> lens_ink_height_capped(float tolerance) const;
-
-  std::vector<AxisSegment> axis_segments() const;
-  std::vector<P> segment_ends() const;
 
   bool empty() const { return subpaths.empty() && segments.empty() && curves.empty(); }
 };

@@ -20,14 +20,6 @@ std::vector<bool> hidden_flags(Handle groups, const std::vector<ObjRef>& hidden)
   return out;
 }
 
-std::vector<uint32_t> pages_to_drop(uint32_t page_count, const std::vector<uint32_t>& keep) {
-  std::set<uint32_t> kept(keep.begin(), keep.end());
-  std::vector<uint32_t> out;
-  for (uint32_t i = 0; i < page_count; ++i)
-    if (!kept.count(i)) out.push_back(i + 1);
-  return out;
-}
-
 std::vector<TjItem> tj_items(const Obj& array) {
   std::vector<TjItem> out;
   for (const Obj& o : array.items) {
@@ -82,18 +74,6 @@ char32_t smufl_to_unicode(char32_t c) {
   }
 }
 
-std::u32string music_text(const std::u32string& shown, std::optional<char32_t> (*own)(char32_t)) {
-  std::u32string out;
-  for (char32_t c : shown) {
-    std::optional<char32_t> mapped = own ? own(c) : std::nullopt;
-    char32_t r = mapped ? *mapped : smufl_to_unicode(c);
-    if (r >= 0xE000 && r <= 0xF8FF) continue;
-    if (r < 0x20 || (r >= 0x7F && r <= 0x9F)) continue;
-    out.push_back(r);
-  }
-  return out;
-}
-
 std::vector<std::pair<float, float>> word_spans(const std::vector<std::pair<float, float>>& advances, float size,
                                                 const Matrix& tm, float origin_x, float scale_x) {
   std::vector<std::pair<float, float>> out;
@@ -110,18 +90,6 @@ std::vector<primitives::SystemEdit> page_system_edits(const std::vector<SystemOv
   std::vector<primitives::SystemEdit> out;
   for (const SystemOverride& e : edits)
     if (e.page == page) out.push_back(e.edit);
-  return out;
-}
-
-std::vector<std::vector<P>> stroke_polylines(const std::vector<std::vector<P>>& subpaths, P origin) {
-  std::vector<std::vector<P>> out;
-  for (const auto& poly : subpaths) {
-    if (poly.size() < 2) continue;
-    std::vector<P> line;
-    line.reserve(poly.size());
-    for (P p : poly) line.push_back(P{p.x - origin.x, origin.y - p.y});
-    out.push_back(std::move(line));
-  }
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small list builders the interpreter and the score document rely on: optional-content flags,
-// pages to drop, TJ items, music text, word spans, the user's system edits of a page, and the
-// polylines of small stroked shapes.
+// TJ items, music symbols as Unicode, word spans, the user's system edits of a page, dashed arcs
+// and bracket hooks.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -22,13 +22,8 @@ struct TjItem;
 
 // One flag per entry of a membership's groups array: a reference in the hidden set.
 std::vector<bool> hidden_flags(Handle groups, const std::vector<ObjRef>& hidden);
-// Page numbers (from 1) of the pages not kept, in increasing order.
-std::vector<uint32_t> pages_to_drop(uint32_t page_count, const std::vector<uint32_t>& keep);
 // A TJ operand as text pieces and adjustments; other entries skipped.
 std::vector<TjItem> tj_items(const Obj& array);
-// Text shown in a music font as plain Unicode, one character at a time. `own` is the font's own
-// mapping of a character (nothing when it has none).
-std::u32string music_text(const std::u32string& shown, std::optional<char32_t> (*own)(char32_t) = nullptr);
 // SMuFL note and accidental characters mapped to their Unicode music symbols; others unchanged.
 char32_t smufl_to_unicode(char32_t c);
 // Word extents: start and end advances (text space) scaled by the size and mapped to page x.
@@ -36,8 +31,6 @@ std::vector<std::pair<float, float>> word_spans(const std::vector<std::pair<floa
                                                 const Matrix& text_matrix, float origin_x, float scale_x);
 // The user's system edits that belong to a page, in stored order.
 std::vector<primitives::SystemEdit> page_system_edits(const std::vector<SystemOverride>& edits, uint64_t page);
-// Subpaths of more than one point, as points from the page's left edge and down from its top.
-std::vector<std::vector<P>> stroke_polylines(const std::vector<std::vector<P>>& subpaths, P origin);
 
 // Flat arcs made of at least three small dashes on one height (boxes in page-frame points).
 std::vector<primitives::Arc> dashed_arcs(std::vector<Box> dashes, P origin, P scale);

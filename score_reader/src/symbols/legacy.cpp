@@ -750,8 +750,6 @@ std::optional<uint32_t> glyph_number32(std::string_view name) {
 
 }  // namespace
 
-Symbol maestro_legacy(uint32_t c) { return maestro_table(c); }
-
 std::optional<char32_t> maestro_by_index(uint32_t n) {
   if (n >= 20 && n <= 27) return char32_t(0x31 + (n - 20));
   switch (n) {

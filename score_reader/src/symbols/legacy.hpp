@@ -17,8 +17,7 @@ namespace score_reader::symbols::legacy {
 
 Symbol maestro_layout(std::string_view font, uint32_t code, uint32_t unicode, const std::optional<std::string>& name);
 Symbol opus_special(uint32_t unicode);
-// The common layout's table alone, and the character of a glyph number of the Maestro font.
-Symbol maestro_legacy(uint32_t character);
+// The character of a glyph number of the Maestro font.
 std::optional<char32_t> maestro_by_index(uint32_t number);
 // Whether an Opus Special character has the width that font gives it (within 5 thousandths).
 enum class WidthAnswer : uint8_t { NotListed, Within, Other };

@@ -12,10 +12,6 @@
 
 namespace shared::note_name {
 
-// "solfege", "solfège", "doremi", "do re mi" and "do_re_mi" (trimmed, any ASCII case) give
-// Solfege; every other text Scientific.
-NoteNameFormat note_name_format_from_str_loose(std::string_view text);
-
 // The sharp name of the pitch class, and the octave (MIDI 60 is 4) when asked: C#4, Do#4, C-1.
 std::string format_midi_pitch(std::uint8_t midi, bool solfege, bool with_octave);
 

@@ -5,82 +5,34 @@
 
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
+#include "shared/src/violin_stamp/stamp_layout.hpp"
 
 namespace client::canvas::paint {
 
 using shared::violin_stamp::ViolinSymbol;
 
-ViolinText violin_text(ViolinSymbol s) {
-  switch (s) {
-    case ViolinSymbol::DownBow:
-    case ViolinSymbol::UpBow:
-    case ViolinSymbol::SnapPizz: return {"", 0};
-    case ViolinSymbol::Retake: return {"\U0001D112", 1.0f};
-    case ViolinSymbol::Frog: return {"Fr.", 0.6f};
-    case ViolinSymbol::Tip: return {"Pt.", 0.6f};
-    case ViolinSymbol::HalfPosition: return {"\u00BD Pos.", 0.55f};
-    case ViolinSymbol::Pos1: return {"I\u00AA", 0.7f};
-    case ViolinSymbol::Pos2: return {"II\u00AA", 0.7f};
-    case ViolinSymbol::Pos3: return {"III\u00AA", 0.7f};
-    case ViolinSymbol::Pos4: return {"IV\u00AA", 0.7f};
-    case ViolinSymbol::Pos5: return {"V\u00AA", 0.7f};
-    case ViolinSymbol::Pos6: return {"VI\u00AA", 0.7f};
-    case ViolinSymbol::Pos7: return {"VII\u00AA", 0.7f};
-    case ViolinSymbol::StringI: return {"I", 0.5f};
-    case ViolinSymbol::StringII: return {"II", 0.5f};
-    case ViolinSymbol::StringIII: return {"III", 0.5f};
-    case ViolinSymbol::StringIV: return {"IV", 0.5f};
-    case ViolinSymbol::SulG: return {"sul G", 0.55f};
-    case ViolinSymbol::SulD: return {"sul D", 0.55f};
-    case ViolinSymbol::SulA: return {"sul A", 0.55f};
-    case ViolinSymbol::SulE: return {"sul E", 0.55f};
-    case ViolinSymbol::LeftHandPizz: return {"+", 1.0f};
-    case ViolinSymbol::ColLegno: return {"col legno", 0.55f};
-    case ViolinSymbol::Ricochet: return {"ricochet", 0.55f};
-    case ViolinSymbol::ConSord: return {"con sord.", 0.55f};
-    case ViolinSymbol::SenzaSord: return {"senza sord.", 0.55f};
-  }
-  return {"", 0};
-}
-
 Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, float size) {
   const theme::Stroke stroke{0.08f * size, color};
   auto at = [&](float x, float y) { return Vec2{c.x + x * size, c.y + y * size}; };
-  auto line = [&](float x1, float y1, float x2, float y2) {
-    out.push_back(theme::LineShape{at(x1, y1), at(x2, y2), stroke});
-  };
-  auto ring = [&](float x, float y, float r) {
-    out.push_back(theme::CircleShape{at(x, y), r * size, theme::kTransparent, stroke});
-  };
-  switch (s) {
-    case ViolinSymbol::DownBow:
-      out.push_back(theme::RectShape{{at(-0.32f, -0.30f), at(0.32f, -0.16f)}, 0, color, {}});
-      line(-0.28f, -0.20f, -0.28f, 0.30f);
-      line(0.28f, -0.20f, 0.28f, 0.30f);
-      break;
-    case ViolinSymbol::UpBow:
-      line(-0.26f, -0.32f, 0, 0.32f);
-      line(0, 0.32f, 0.26f, -0.32f);
-      break;
-    case ViolinSymbol::StringI:
-    case ViolinSymbol::StringII:
-    case ViolinSymbol::StringIII:
-    case ViolinSymbol::StringIV: ring(0, 0, 0.5f); break;
-    case ViolinSymbol::SnapPizz:
-      ring(0, 0.10f, 0.26f);
-      line(0, -0.40f, 0, 0.10f);
-      break;
-    default: break;
+  namespace vs = shared::violin_stamp;
+  for (const vs::GlyphPrimitive& p : vs::glyph(s)) {
+    switch (p.part) {
+      case vs::GlyphPart::Bar: out.push_back(theme::RectShape{{at(p.a, p.b), at(p.c, p.d)}, 0, color, {}}); break;
+      case vs::GlyphPart::Line: out.push_back(theme::LineShape{at(p.a, p.b), at(p.c, p.d), stroke}); break;
+      case vs::GlyphPart::Circle:
+        out.push_back(theme::CircleShape{at(p.a, p.b), p.c * size, theme::kTransparent, stroke});
+        break;
+    }
   }
-  const ViolinText t = violin_text(s);
+  const std::string text(vs::symbol_text(s));
   // The stamp box from the glyph's ink ratios (half the size each way where none is measured).
   const std::string key =
-      "violin:" + (t.text.empty() ? std::string(base::enum_names<ViolinSymbol>()[std::size_t(s)]) : t.text);
+      "violin:" + (text.empty() ? std::string(base::enum_names<ViolinSymbol>()[std::size_t(s)]) : text);
   const auto [hx, hy] = shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f});
   Rect box{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
-  if (!t.text.empty()) {
-    const float px = size * t.factor;
-    out.push_back(theme::TextShape{c, {0.5f, 0.5f}, t.text, px, theme::Family::Proportional, color});
+  if (!text.empty()) {
+    const float px = size * vs::font_factor(s);
+    out.push_back(theme::TextShape{c, {0.5f, 0.5f}, text, px, theme::Family::Proportional, color});
   }
   return box;
 }
@@ -88,18 +40,6 @@ Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, floa
 void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData& s, bool selected, Shapes& out) {
   const Rect r = paint_violin_stamp(out, s.symbol, record_color(s.color), f.norm(s.pos), s.size * f.scale());
   if (selected) out.push_back(selection_box(r, 0));
-}
-
-float piano_text_factor(shared::piano_stamp::PianoSymbol s) {
-  using P = shared::piano_stamp::PianoSymbol;
-  switch (s) {
-    case P::PedalDown:
-    case P::PedalUp: return 1.6f;
-    case P::UnaCorda:
-    case P::TreCorde:
-    case P::Sostenuto: return 0.55f;
-    default: return 0.8f;
-  }
 }
 
 namespace {
@@ -112,7 +52,7 @@ Rect ratio_box(std::string_view key, Vec2 c, float size) {
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size) {
   const std::string text = s.label();
   out.push_back(
-      theme::TextShape{c, {0.5f, 0.5f}, text, size * piano_text_factor(s.symbol), theme::Family::Proportional, color});
+      theme::TextShape{c, {0.5f, 0.5f}, text, size * shared::piano_stamp::glyph_scale(s.symbol), theme::Family::Proportional, color});
   return ratio_box("piano:" + text, c, size);
 }
 

@@ -11,14 +11,6 @@
 
 namespace client::canvas::paint {
 
-// The text a bowed-string symbol shows (empty for the symbols drawn as strokes only) and the
-// share of the size it is drawn at.
-struct ViolinText {
-  std::string text;
-  float factor = 0;
-};
-ViolinText violin_text(shared::violin_stamp::ViolinSymbol s);
-
 // Strokes in units of the size around the centre (width 0.08 of the size), then the text.
 // Returns the rectangle it covers.
 Rect paint_violin_stamp(Shapes& out, shared::violin_stamp::ViolinSymbol s, Color32 color, Vec2 c, float size);
@@ -27,7 +19,6 @@ void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData
 // Piano fingerings and pedal marks: the label at a share of the size by symbol (fingers 0.8,
 // pedal 1.6, the corda and sostenuto texts 0.55), centred; the rectangle holds the text and the
 // stamp's box.
-float piano_text_factor(shared::piano_stamp::PianoSymbol s);
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size);
 void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out);
 
