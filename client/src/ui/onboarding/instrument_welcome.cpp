@@ -16,6 +16,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/item.hpp"
+#include "shared/src/instrument_profile/profile.hpp"
 
 namespace client::ui::instrument_welcome {
 
@@ -219,7 +220,7 @@ WelcomeChoice render(WelcomeLayout* layout) {
     ImGui::PushID(i);
     th::Response r = th::allocate_item(ImGui::GetID("card"), {142, 168});
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    const bool on = picked.count(instrument) > 0;
+    const bool on = ip::contains(picked, instrument);
     const float h = th::animate_bool(ImGui::GetID("hover"), r.hovered, 0.15f);
     const float s = th::animate_bool(ImGui::GetID("on"), on, 0.2f);
     const float p = card_entrance(o.t, i);
@@ -246,7 +247,7 @@ WelcomeChoice render(WelcomeLayout* layout) {
                                   {1.8f, faded(check, p)}});
     }
     if (r.clicked) {
-      if (!picked.erase(instrument)) picked.insert(instrument);
+      ip::toggle(picked, instrument);
     }
     if (layout) layout->cards.push_back(r.rect);
     ImGui::PopID();
