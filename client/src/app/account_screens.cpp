@@ -98,29 +98,7 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
                                             AccountScreensLayout& layout) {
   namespace th = client::theme;
   const th::Tokens& t = th::tokens();
-  th::shield("username_prompt_shield");
-  const th::WindowFrame frame = th::modal_frame_for(th::active_theme());
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({380, 0});
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
-  ImGui::Begin("username_prompt", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  {
-    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    const th::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PushClipRectFullScreen();
-    th::paint(dl, th::ShadowShape{r, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
-                                  frame.shadow_color});
-    th::paint(dl, th::RectShape{r, frame.rounding, frame.fill, frame.outline});
-    dl->PopClipRect();
-  }
+  th::begin_modal("username_prompt", {380, 0});
   const float wrap = ImGui::GetContentRegionAvail().x;
   auto text = [&](std::string line, float size, th::Color32 color) {
     th::label({line, size, color}, wrap);

@@ -189,29 +189,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
   layout = {};
   Screen d{layout};
   std::optional<SignInChoice> choice;
-  th::shield("sign_in_shield");
-  const th::WindowFrame frame = th::modal_frame_for(th::active_theme());
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_Always);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
-  ImGui::Begin("sign_in", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  {
-    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    const th::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PushClipRectFullScreen();
-    th::paint(dl, th::ShadowShape{r, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
-                                  frame.shadow_color});
-    th::paint(dl, th::RectShape{r, frame.rounding, frame.fill, frame.outline});
-    dl->PopClipRect();
-  }
+  th::begin_modal("sign_in", {420, 0});
   const auto* reset = std::get_if<auth::state::PasswordReset>(&state);
   if (reset) form.forgot = false;
   d.text(reset           ? "Reset Your Password"
