@@ -57,6 +57,10 @@
 
 namespace base::json {
 
+// A string quoted for an error text ("string \"...\""): quotes and backslashes escaped, \n \r \t
+// \0 as such, other control characters as \u{X}, everything else as it is.
+std::string debug_string(std::string_view s);
+
 namespace detail {
 class Cursor;
 class Writer;

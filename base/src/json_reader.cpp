@@ -18,6 +18,9 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
+
+}  // namespace
+
 // A string quoted for an error text ("string \"...\""): quotes and backslashes escaped, \n \r \t
 // \0 as such, other control characters as \u{X}, everything else as it is.
 std::string debug_string(std::string_view s) {
@@ -44,8 +47,6 @@ std::string debug_string(std::string_view s) {
   out += '"';
   return out;
 }
-
-}  // namespace
 
 namespace detail {
 

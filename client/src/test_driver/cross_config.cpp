@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/json.hpp"
 #include "base/src/utf8.hpp"
 
 namespace client::test_driver {
@@ -45,24 +46,7 @@ std::string trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string debug_quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        else
-          out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string debug_quote(std::string_view s) { return base::json::debug_string(s); }
 
 std::string duration_text(std::chrono::seconds s) { return fmt::format("{}s", s.count()); }
 

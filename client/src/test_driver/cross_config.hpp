@@ -59,7 +59,7 @@ base::Result<void> private_folder(const std::filesystem::path& dir);
 base::Result<std::filesystem::path> isolate_local_state();
 
 // A text as a quoted literal: quotes and backslashes escaped (control characters as \n, \t, \r
-// or \u{..}).
+// or \u{..}, \0 as such).
 std::string debug_quote(std::string_view s);
 // Whole seconds as "45s".
 std::string duration_text(std::chrono::seconds s);
