@@ -5,12 +5,9 @@
 // the program. Both sides run in this process, pinned to one processor, alternating run by run;
 // each run clicks every read head of the page. Printed: medians with [lowest-highest] over the
 // runs, and the ratio ours / reference per run.
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "bench/support/measure.hpp"
+#include "bench/support/repeated_pages.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 
@@ -18,21 +15,6 @@ namespace {
 
 namespace bf = shared::bar_fixer;
 namespace pe = score_reader::patch_engine;
-
-std::vector<uint8_t> forty_pages(const std::vector<uint8_t>& ten) {
-  QPDF source;
-  source.processMemoryFile("ten.pdf", reinterpret_cast<const char*>(ten.data()), ten.size());
-  QPDF out;
-  out.emptyPDF();
-  QPDFPageDocumentHelper into(out);
-  for (int k = 0; k < 4; ++k)
-    for (auto& page : QPDFPageDocumentHelper(source).getAllPages()) into.addPage(page, false);
-  QPDFWriter w(out);
-  w.setOutputMemory();
-  w.write();
-  std::unique_ptr<Buffer> b(w.getBuffer());
-  return {b->getBuffer(), b->getBuffer() + b->getSize()};
-}
 
 struct BenchHost : bf::FixerHost {
   bf::ScorePages reading;
@@ -56,7 +38,7 @@ int main() {
   const auto ten =
       bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
   BenchHost host;
-  host.bytes = std::make_shared<const std::vector<uint8_t>>(forty_pages(ten));
+  host.bytes = std::make_shared<const std::vector<uint8_t>>(bench_support::repeated_pages(ten, 4));
   host.reading = bf::ScorePages::read_with(*host.bytes, {}, {});
   const std::size_t page = 21;
   const auto& reading = host.reading.pages->at(page);

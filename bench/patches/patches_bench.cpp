@@ -3,33 +3,14 @@
 // apply_patches with no patch: the same load of the document and the same save of it, drawing
 // nothing. Both sides run in this process, pinned to one processor, alternating run by run.
 // Printed: medians with [lowest-highest] over the runs, and the ratio ours / reference per run.
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "bench/support/measure.hpp"
+#include "bench/support/repeated_pages.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace {
 
 namespace sp = shared::score_patch;
-
-// The ten pages four times over, as one file.
-std::vector<uint8_t> forty_pages(const std::vector<uint8_t>& ten) {
-  QPDF source;
-  source.processMemoryFile("ten.pdf", reinterpret_cast<const char*>(ten.data()), ten.size());
-  QPDF out;
-  out.emptyPDF();
-  QPDFPageDocumentHelper into(out);
-  for (int k = 0; k < 4; ++k)
-    for (auto& page : QPDFPageDocumentHelper(source).getAllPages()) into.addPage(page, false);
-  QPDFWriter w(out);
-  w.setOutputMemory();
-  w.write();
-  std::unique_ptr<Buffer> b(w.getBuffer());
-  return {b->getBuffer(), b->getBuffer() + b->getSize()};
-}
 
 std::vector<sp::ScorePatch> patches(std::size_t pages, std::size_t count) {
   std::vector<sp::ScorePatch> out;
@@ -72,7 +53,7 @@ std::vector<sp::ScorePatch> patches(std::size_t pages, std::size_t count) {
 int main() {
   const int cpu = bench::pin_to_one_processor();
   const auto ten = bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
-  const auto pdf = forty_pages(ten);
+  const auto pdf = bench_support::repeated_pages(ten, 4);
   const auto list = patches(40, 300);
   std::vector<double> ours, ref, ratio;
   std::size_t sink = 0;
