@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/frame/frame_figures.hpp"
+#include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -22,20 +23,8 @@ namespace fs = std::filesystem;
 namespace sh = platform::shell;
 
 void frame_figure(int runs, const fs::path& dir) {
-  ::setenv("HOME", dir.c_str(), 1);
-  ::setenv("ZORV_HISTORY_DIR", dir.c_str(), 1);
-  client::pdf::BlankPdfSpec spec;
-  spec.page_count = 40;
-  auto made = client::pdf::generate_blank_pdf(spec);
-  const auto& pdf = std::get<std::vector<std::uint8_t>>(made);
-  const fs::path score = dir / "score.pdf";
-  std::ofstream(score, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
-
   sh::Harness h;
-  client::app::AppServices services = client::app::AppServices::offline();
-  auto holder = h.create([&](sh::CreationContext& ctx) {
-    return std::unique_ptr<sh::App>(client::app::PdfViewerApp::new_(ctx, {score.string()}, services));
-  });
+  auto holder = bench_support::open_blank_score(h, dir, 40);
   auto& app = static_cast<client::app::PdfViewerApp&>(*holder);
   add_strokes(500, 1, *app.annotations->doc);
   for (int i = 0; i < 2000 && (app.board->pages.channel || app.board->pages.textures.empty()); ++i) {

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
@@ -36,19 +37,8 @@ namespace pr = client::app::preferences;
 namespace {
 
 void pages_figure(int runs, const fs::path& dir) {
-  ::setenv("HOME", dir.c_str(), 1);
-  ::setenv("ZORV_HISTORY_DIR", dir.c_str(), 1);
-  client::pdf::BlankPdfSpec spec;
-  spec.page_count = 4;
-  auto made = client::pdf::generate_blank_pdf(spec);
-  const auto& pdf = std::get<std::vector<std::uint8_t>>(made);
-  const fs::path score = dir / "score.pdf";
-  std::ofstream(score, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
   sh::Harness h;
-  client::app::AppServices services = client::app::AppServices::offline();
-  auto holder = h.create([&](sh::CreationContext& ctx) {
-    return std::unique_ptr<sh::App>(client::app::PdfViewerApp::new_(ctx, {score.string()}, services));
-  });
+  auto holder = bench_support::open_blank_score(h, dir, 4);
   auto& app = static_cast<client::app::PdfViewerApp&>(*holder);
   for (int i = 0; i < 400 && (app.board->pages.channel || app.board->pages.textures.empty()); ++i) h.run_frame(app);
   app.history->config.instrument_onboarding_seen = true;
