@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -368,16 +369,22 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     f.request_repaint();
     return;
   }
-  if (!app.history->config.show_bottom_bar || !app.annotations->doc) return;
+  if (!app.annotations->doc) return;
   options_bar::BarContext ctx = context_of(app, f);
   BoardState& b = *app.board;
   options_bar::BottomBarView view;
+  // With the page controls off or in full screen the bar keeps only its corner mutes.
+  view.input.page_controls = app.history->config.show_bottom_bar;
   view.input.full_screen = f.fullscreen();
   view.input.mode =
       std::holds_alternative<mode::Room>(app.mode) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
   if (const auto* r = std::get_if<mode::Room>(&app.mode)) view.input.hosts_room = r->hosted;
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
   view.input.user_name = app.local_participant_name();
+  // The room owner's metronome, when it plays for this user, can be silenced here alone.
+  audio::MetronomeDriver& metronome = audio::metronome(app);
+  view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);
+  view.metronome_muted = metronome.room().self_muted();
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
   // A setlist playing puts its controls after the page keys.
   const std::optional<document_actions::SetlistControls> setlist = library_window::setlist_controls(app);
@@ -387,6 +394,10 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     view.setlist_controls = [&] { setlist_presses = document_actions::render_setlist_controls(*setlist); };
   }
   const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
+  if (a.toggle_metronome_mute) {
+    metronome.toggle_room_metronome_mute();
+    f.request_repaint();
+  }
   if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
     library_window::press_setlist(app, setlist_presses);
     f.request_repaint();
