@@ -72,6 +72,28 @@ void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags 
   where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
 }
 
+// A dialog's closing row laid out from the right end of a body this wide: the primary button
+// last, Cancel to its left. The primary button can be shown disabled; its click counts only then.
+struct ClosingRow {
+  theme::Response cancel, go;
+};
+ClosingRow closing_row(std::string_view primary, float body, bool enabled = true) {
+  const theme::Tokens tk = theme::tokens();
+  const float go_w = theme::measure_text(primary, 16).x + 48, cancel_w = theme::measure_text("Cancel", 15).x + 24;
+  const float gap = 8;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, body - go_w - cancel_w - gap));
+  theme::ButtonSpec cancel = theme::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
+  cancel.min_size = {cancel_w, 36};
+  ClosingRow row;
+  row.cancel = theme::add(cancel);
+  ImGui::SameLine(0, gap);
+  ImGui::BeginDisabled(!enabled);
+  row.go = theme::primary_sized(primary, {go_w, 36}, 16, 36, 0);
+  ImGui::EndDisabled();
+  if (!enabled) row.go.clicked = false;
+  return row;
+}
+
 }  // namespace
 
 // ---- the forScore dialog --------------------------------------------------------------------
@@ -284,20 +306,11 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
     ImGui::Dummy(ImVec2(1, 12));
   }
   ImGui::Dummy(ImVec2(1, 12));
-  // The row is laid out from the right: Export at the end, Cancel to its left.
-  const theme::Vec2 export_size = theme::measure_text("Export", 16);
-  const theme::Vec2 cancel_size = theme::measure_text("Cancel", 15);
-  const float export_w = export_size.x + 48, cancel_w = cancel_size.x + 24, gap = 8;
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, kBody - export_w - cancel_w - gap));
-  theme::ButtonSpec cancel = theme::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
-  cancel.min_size = {cancel_w, 36};
-  const theme::Response cancelled = theme::add(cancel);
-  l.cancel = cancelled.rect;
-  if (cancelled.clicked) answer.cancel = true;
-  ImGui::SameLine(0, gap);
-  const theme::Response go = theme::primary_sized("Export", {export_w, 36}, 16, 36, 0);
-  l.confirm = go.rect;
-  if (go.clicked) answer.confirm = true;
+  const ClosingRow row = closing_row("Export", kBody);
+  l.cancel = row.cancel.rect;
+  if (row.cancel.clicked) answer.cancel = true;
+  l.confirm = row.go.rect;
+  if (row.go.clicked) answer.confirm = true;
   ImGui::EndGroup();
   const ImVec2 extent = ImGui::GetWindowSize();
   l.window = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
@@ -397,22 +410,11 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
     ImGui::Dummy(ImVec2(1, 8));
     text("Nothing is deleted either way.", 12, note);
     ImGui::Dummy(ImVec2(1, 24));
-    const theme::Vec2 import_size = theme::measure_text("Import", 16);
-    const theme::Vec2 cancel_size = theme::measure_text("Cancel", 15);
-    const float import_w = import_size.x + 48, cancel_w = cancel_size.x + 24, gap = 8;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, kBody - import_w - cancel_w - gap));
-    theme::ButtonSpec cancel = theme::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
-    cancel.min_size = {cancel_w, 36};
-    const theme::Response cancelled = theme::add(cancel);
-    l.cancel = cancelled.rect;
-    if (cancelled.clicked) answer = Out::Cancel;
-    ImGui::SameLine(0, gap);
-    const bool enabled = library::can_import(p);
-    ImGui::BeginDisabled(!enabled);
-    const theme::Response go = theme::primary_sized("Import", {import_w, 36}, 16, 36, 0);
-    ImGui::EndDisabled();
-    l.confirm = go.rect;
-    if (go.clicked && enabled) answer = Out::Import;
+    const ClosingRow row = closing_row("Import", kBody, library::can_import(p));
+    l.cancel = row.cancel.rect;
+    if (row.cancel.clicked) answer = Out::Cancel;
+    l.confirm = row.go.rect;
+    if (row.go.clicked) answer = Out::Import;
   } else if (const auto* done = std::get_if<tp::Done>(&d.phase)) {
     text(library::done_message(done->result), 14, tk.text_strong);
     ImGui::Dummy(ImVec2(1, 16));
