@@ -11,6 +11,7 @@
 #include "imgui.h"
 
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/font_atlases.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -282,6 +283,54 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   EXPECT_FALSE(adopted);
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
   ImGui::DestroyContext(ctx);
+}
+
+// Quitting while the whole set is still being built does not wait for the build (on a loaded
+// machine it takes many seconds), and the build that ends afterwards neither calls the window
+// back nor leaves the set to be adopted by a later window.
+TEST(ThemeFonts, AWindowClosedDuringTheBuildDoesNotWaitForIt) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGui::GetIO().IniFilename = nullptr;
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false, finished = false, called_back = false;
+  font_atlases::start_staged_build(
+      ctx, [&] { called_back = true; },
+      [&](ImFontAtlas*) {
+        std::unique_lock<std::mutex> lock(m);
+        // (a bound only so that a context that waits for its build fails instead of hanging)
+        cv.wait_for(lock, std::chrono::minutes(1), [&] { return release; });
+        finished = true;
+        cv.notify_all();  // under the lock: the test's state is gone once it is released
+        return FontSet{};
+      });
+  ImGui::DestroyContext(ctx);  // returns while the build still waits
+  {
+    std::unique_lock<std::mutex> lock(m);
+    EXPECT_FALSE(finished);
+    release = true;
+  }
+  cv.notify_all();
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(1), [&] { return finished; }));
+  }
+  // The abandoned build is gone: a new window can start its own.
+  ImGuiContext* next = ImGui::CreateContext();
+  ImGui::SetCurrentContext(next);
+  bool next_built = false;
+  font_atlases::start_staged_build(next, [&] {
+    std::lock_guard<std::mutex> lock(m);
+    next_built = true;
+    cv.notify_all();
+  }, [](ImFontAtlas*) { return FontSet{}; });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(1), [&] { return next_built; }));
+  }
+  EXPECT_FALSE(called_back);
+  ImGui::DestroyContext(next);
 }
 
 }  // namespace

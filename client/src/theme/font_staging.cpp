@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -46,18 +47,45 @@ struct StagedFonts {
   ImFontAtlas* atlas = nullptr;  // the worker's, adopted once `ready`
   FontSet set;
   std::atomic<bool> ready{false};
+  // Set when nobody will adopt the set (its window closed first): the worker frees the atlas
+  // itself when its build ends. Guarded by `m`, as is the worker's setting of `ready`.
+  bool abandoned = false;
+  std::mutex m;
 };
-// The set being built and the thread building it, which is joined when the set is adopted, when
-// its context shuts down (the atlas nobody adopted is freed then), or at the process's end.
+// The set being built and the thread building it, which is joined when the set is adopted. A
+// window that closes before the set is ready does not wait for it: the build can take many
+// seconds on a loaded machine (every face of the system's CJK fonts at every size), and quitting
+// must not. It is left to end on its own, or with the process.
 struct Staging {
   std::shared_ptr<StagedFonts> fonts;
   std::thread builder;
   Staging() = default;
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
-  ~Staging() { join(); }
+  ~Staging() { abandon(); }
   void join() {
     if (builder.joinable()) builder.join();
+  }
+  // Waits for a build that is done (and frees its atlas); leaves one still running to free its
+  // own.
+  void abandon() {
+    if (!fonts) {
+      join();
+      return;
+    }
+    bool done = false;
+    {
+      std::lock_guard<std::mutex> lock(fonts->m);
+      done = fonts->ready.load(std::memory_order_acquire);
+      if (!done) fonts->abandoned = true;
+    }
+    if (done) {
+      join();
+      IM_DELETE(fonts->atlas);
+    } else if (builder.joinable()) {
+      builder.detach();
+    }
+    fonts.reset();
   }
 };
 Staging& staging() {
@@ -66,16 +94,15 @@ Staging& staging() {
 }
 std::shared_ptr<StagedFonts>& staged() { return staging().fonts; }
 
-// The window closed before it took the whole set: the build is waited for and its atlas freed.
+// The window closed before it took the whole set: a finished build's atlas is freed, a running
+// one is left to free its own.
 void drop_staged_at_shutdown(ImGuiContext* ctx) {
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_Shutdown;
   hook.Callback = [](ImGuiContext* closing, ImGuiContextHook*) {
     Staging& st = staging();
     if (!st.fonts || st.fonts->ctx != closing) return;
-    st.join();
-    IM_DELETE(st.fonts->atlas);
-    st.fonts.reset();
+    st.abandon();
   };
   ImGui::AddContextHook(ctx, &hook);
 }
@@ -83,6 +110,11 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
 }  // namespace
 
 void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
+  start_staged_build(ctx, std::move(built), [](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole); });
+}
+
+void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> built,
+                                      std::function<FontSet(ImFontAtlas*)> build) {
   if (!ctx || staged()) return;
   first_atlases().push_back(ctx->IO.Fonts);
   auto s = std::make_shared<StagedFonts>();
@@ -92,13 +124,21 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
   st.join();  // an earlier window's build, already adopted
   st.fonts = s;
   drop_staged_at_shutdown(ctx);
-  st.builder = std::thread([s, built = std::move(built)] {
+  st.builder = std::thread([s, built = std::move(built), build = std::move(build)] {
     // The first screens need none of it: on a machine with a processor to spare it is built
     // there at once; where the window's own threads keep every processor busy (one core), it
     // takes only what they leave, instead of half of it while the first page is rendered.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBuilderNice);
-    s->set = build_into(s->atlas, Breadth::Whole);
-    s->ready.store(true, std::memory_order_release);
+    FontSet set = build(s->atlas);
+    {
+      std::lock_guard<std::mutex> lock(s->m);
+      if (s->abandoned) {
+        IM_DELETE(s->atlas);
+        return;
+      }
+      s->set = std::move(set);
+      s->ready.store(true, std::memory_order_release);
+    }
     if (built) built();
   });
 }

@@ -123,8 +123,10 @@ namespace {
 std::mutex g_map_mutex;
 std::size_t g_opens = 0;
 
+// Never destroyed, like the system faces below: a background font build still running when the
+// process ends reads the mapped files through it.
 std::map<std::string, std::optional<std::span<const uint8_t>>>& map_cache() {
-  static std::map<std::string, std::optional<std::span<const uint8_t>>> m;
+  static auto& m = *new std::map<std::string, std::optional<std::span<const uint8_t>>>;
   return m;
 }
 
@@ -220,7 +222,9 @@ std::optional<std::string> system_locale() {
 }  // namespace
 
 const std::vector<FontData>& system_fallbacks() {
-  static const std::vector<FontData> faces = [] {
+  // Never destroyed: a window that closes while its whole glyph set is still being built leaves
+  // that build running to the process's end, and it reads these faces' bytes.
+  static const auto& faces = *new std::vector<FontData>([] {
 #if defined(__APPLE__)
     Platform p = Platform::MacOS;
 #elif defined(_WIN32)
@@ -230,7 +234,7 @@ const std::vector<FontData>& system_fallbacks() {
 #endif
     auto loc = system_locale();
     return load_from(candidates(p), slot_order(han_first(loc ? std::optional<std::string_view>(*loc) : std::nullopt)));
-  }();
+  }());
   return faces;
 }
 

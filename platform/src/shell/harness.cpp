@@ -85,12 +85,6 @@ void Harness::advance(Duration d) {
   clock_ns_->fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
 }
 
-bool Harness::frame_due() { return driver_->frame_due(now()); }
-
-Duration Harness::wait_time() { return driver_->wait_time(now()); }
-
-RepaintHandle Harness::repaint_handle() const { return RepaintHandle(signal_); }
-
 void Harness::save(App& app) {
   ImGui::SetCurrentContext(imgui_);
   if (app.persist_gui_memory()) {
@@ -171,37 +165,6 @@ FrameResult Harness::run_frame(App& app) {
   return result;
 }
 
-FrameResult Harness::run_frames_until_idle(App& app, int max_frames) {
-  FrameResult last = run_frame(app);
-  for (int i = 1; i < max_frames && driver_->has_input(); ++i) last = run_frame(app);
-  return last;
-}
-
-void Harness::close(App& app) {
-  meet(app);
-  save(app);
-  app.on_exit();
-}
-
-void Harness::push(Event event) { driver_->push(std::move(event)); }
-
-void Harness::move_pointer(Vec2 pos) {
-  last_pointer_ = pos;
-  push(PointerMoved{pos});
-}
-
-void Harness::press(MouseButton button, Modifiers mods) { push(PointerButtonEvent{last_pointer_, button, true, mods}); }
-
-void Harness::release(MouseButton button, Modifiers mods) {
-  push(PointerButtonEvent{last_pointer_, button, false, mods});
-}
-
-void Harness::click(Vec2 pos, MouseButton button, Modifiers mods) {
-  move_pointer(pos);
-  press(button, mods);
-  release(button, mods);
-}
-
 const DrawnItem* FrameResult::find(std::string_view label) const {
   for (const auto& item : items) {
     if (item.label == label) return &item;
@@ -211,48 +174,5 @@ const DrawnItem* FrameResult::find(std::string_view label) const {
   }
   return nullptr;
 }
-
-bool Harness::click_item(std::string_view label, MouseButton button) {
-  FrameResult last;
-  last.items = last_items_;
-  const DrawnItem* item = last.find(label);
-  if (!item) return false;
-  click({(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2}, button);
-  return true;
-}
-
-void Harness::drag(Vec2 from, Vec2 to, MouseButton button) {
-  move_pointer(from);
-  press(button);
-  // A few steps between, as a real pointer moves.
-  for (int i = 1; i <= 4; ++i) {
-    float t = static_cast<float>(i) / 4.0f;
-    move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-  }
-  release(button);
-}
-
-void Harness::scroll(Vec2 delta, Modifiers mods) { push(ScrollEvent{delta, mods}); }
-
-void Harness::key(Key k, bool pressed, Modifiers mods) { push(KeyEvent{k, pressed, false, mods}); }
-
-void Harness::tap_key(Key k, Modifiers mods) {
-  key(k, true, mods);
-  key(k, false, mods);
-}
-
-void Harness::text(std::string t) { push(TextEvent{std::move(t)}); }
-
-void Harness::ime_commit(std::string t) {
-  push(ImeStarted{});
-  push(ImePreedit{t});
-  push(ImeCommitted{std::move(t)});
-}
-
-void Harness::drop_file(std::filesystem::path path) { push(FileDropped{std::move(path)}); }
-
-void Harness::focus(bool focused) { push(FocusChanged{focused}); }
-
-Vec2 Harness::pointer() const { return driver_->input_state().pointer; }
 
 }  // namespace platform::shell
