@@ -98,7 +98,8 @@ class Harness {
   Duration wait_time();
 
   // Scripted input, queued for the next frame (a press and release of one button or key are
-  // spread over frames as the window does).
+  // spread over frames as the window does). Defined in platform/testing (tessaline_platform_testing),
+  // which only tests and benchmarks link.
   void push(Event event);
   void move_pointer(Vec2 pos);
   void press(MouseButton button = MouseButton::Primary, Modifiers mods = {});
