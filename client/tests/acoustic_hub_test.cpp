@@ -150,6 +150,21 @@ TEST(Microphone, FailuresEndTheThreadWithTheirText) {
   }
 }
 
+// A failure that a stopped thread left behind does not switch off the listening started since:
+// only the thread still wanted speaks for the microphone.
+TEST(ListenerHub, AFailureOfAStoppedThreadIsDropped) {
+  ListenerHub hub;
+  auto stopped = std::make_shared<std::atomic<bool>>(true);
+  auto running = std::make_shared<std::atomic<bool>>(false);
+  hub.fail("No microphone was found.", stopped);
+  EXPECT_EQ(hub.take_failure(), std::nullopt);
+  hub.fail("No microphone was found.", running);
+  EXPECT_EQ(hub.take_failure(), "No microphone was found.");
+  EXPECT_EQ(hub.take_failure(), std::nullopt);
+  hub.fail("Could not start the microphone: no threads");
+  EXPECT_EQ(hub.take_failure(), "Could not start the microphone: no threads");
+}
+
 TEST(Microphone, FeedsTheSessionUntilStopped) {
   for (const auto format : {audio::SampleFormat::I16, audio::SampleFormat::U16, audio::SampleFormat::F32}) {
     audio::ScopedFakeHost fake;

@@ -119,6 +119,12 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   const auto flip_listening = [&] {
     for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll(1, -5);
     for (int i = 0; i < 40 && w.acoustic_switch.min.y < w.window.min.y + 24; ++i) scroll(1, 5);
+    // The column may still be gliding from the last wheel turn: click where the switch settles.
+    for (int i = 0; i < 60; ++i) {
+      const float top = w.acoustic_switch.min.y;
+      o.frames(1);
+      if (w.acoustic_switch.min.y == top) break;
+    }
     o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
     o.frames(3);
   };

@@ -165,15 +165,19 @@ std::optional<at::sound_check::SoundCheckReading> ListenerHub::sound_check() con
   return state_->sound_check->reading();
 }
 
-void ListenerHub::fail(std::string message) {
+void ListenerHub::fail(std::string message, std::shared_ptr<const std::atomic<bool>> from) {
   std::lock_guard lock(state_->m);
   state_->failure = std::move(message);
+  state_->failure_from = std::move(from);
   if (state_->repaint) state_->repaint();
 }
 
 std::optional<std::string> ListenerHub::take_failure() {
   std::lock_guard lock(state_->m);
-  return std::exchange(state_->failure, std::nullopt);
+  std::optional<std::string> failure = std::exchange(state_->failure, std::nullopt);
+  const auto from = std::exchange(state_->failure_from, nullptr);
+  if (failure && from && from->load()) return std::nullopt;
+  return failure;
 }
 
 ListenerHub::Snapshot ListenerHub::snapshot() const {
@@ -233,7 +237,7 @@ StopFlag microphone(ListenerHub hub) {
       // Thread names hold at most 15 bytes here.
       pthread_setname_np(pthread_self(), "acoustic-pt-mic");
       std::uint64_t number = 0;
-      if (auto failure = run(hub, *flag, number)) hub.fail(std::move(*failure));
+      if (auto failure = run(hub, *flag, number)) hub.fail(std::move(*failure), flag);
       hub.stop(number);
     });
     thread.detach();

@@ -62,7 +62,10 @@ class ListenerHub {
   void start_sound_check();
   void stop_sound_check();
   std::optional<at::sound_check::SoundCheckReading> sound_check() const;
-  void fail(std::string message);
+  // A microphone thread's failure. One from a thread stopped before the failure is taken is
+  // dropped then: it belongs to a listening the window has already ended, and would switch off
+  // the one started since.
+  void fail(std::string message, std::shared_ptr<const std::atomic<bool>> from = nullptr);
   std::optional<std::string> take_failure();
   // The audio callback's entry: one device buffer of mono samples.
   void feed(std::span<const float> samples);
@@ -86,6 +89,7 @@ class ListenerHub {
     std::deque<std::uint64_t> turns;
     std::optional<at::anchors::TrackerScore> page_score;
     std::optional<std::string> failure;
+    std::shared_ptr<const std::atomic<bool>> failure_from;  // the failing thread's stop flag
     std::optional<at::anchors::TrackerScore> follow_score;
     std::optional<at::Position> alignment;
     RepaintHandle repaint;
