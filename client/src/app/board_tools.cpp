@@ -9,9 +9,11 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -132,6 +134,11 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     audio_takes::arm_page_tools(app, in, ink, pins);
     arm_page_actions(app, t.page.actions);
     tools::page_basic_tools(tool, in, t.page, target);
+    // A secondary click on a note or bar asks for the bar fixer's menu there.
+    if (auto menu = t.page.audition.fixer_menu) {
+      t.page.audition.fixer_menu.reset();
+      modals::open_bar_fixer_menu(app, {menu->screen[0], menu->screen[1]}, menu->page, menu->point[0], menu->point[1]);
+    }
     if (run_instrument_tools(app, in, tool)) room_changed = true;
     guest_tape_peek(app, in, tool);
 
