@@ -377,7 +377,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     if (t.back() == '0') t.pop_back();
     return t + "x";
   };
-  const auto speed = theme::secondary_compact(fmt::format("{} \u23F7", speed_label(v.speed)));
+  const auto speed = theme::secondary_compact(speed_label(v.speed));
   drawn.speed = speed.rect;
   if (speed.clicked) ImGui::OpenPopup("fixer_speeds");
   if (ImGui::BeginPopup("fixer_speeds")) {
@@ -461,10 +461,15 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
   } else {
     ImGui::SetNextWindowPos({display.x - 16, display.y - 56}, ImGuiCond_FirstUseEver, {1, 1});
   }
-  ImGui::SetNextWindowSize({328, 0});
+  // As tall as its rows, but never past the screen's bottom: a longer card scrolls.
+  {
+    ImGuiWindow* last = ImGui::FindWindowByName("bar_fixer_card");
+    const float top = v.rect ? std::max(v.rect->min.y, 8.0f) : last ? last->Pos.y : 8.0f;
+    const float content = last ? last->ContentSize.y + 2 * ImGui::GetStyle().WindowPadding.y : 400;
+    ImGui::SetNextWindowSize({328, std::clamp(content, 60.0f, std::max(200.0f, display.y - top - 8))});
+  }
   ImGui::Begin("bar_fixer_card", nullptr,
-               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoCollapse);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const theme::Tokens tk = theme::tokens();
