@@ -4,7 +4,9 @@
 // page takes the fixer to the bar under the point.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "client/src/app/bar_fixer.hpp"
@@ -210,7 +212,12 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePointAndPausesWher
   EXPECT_EQ(bf.tempo, 40);
   EXPECT_EQ(current_tool(*app), tools::ToolType::None);
   // Paused, the place is kept and the same passage resumes from it.
-  for (int i = 0; i < 5; ++i) h.run_frame(*app);
+  // The synthetic output's clock runs with the wall clock: frames until it has moved on.
+  for (int i = 0; i < 200 && bf.player->elapsed_secs() <= 0; ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
   bar_fixer::toggle_audition(*app);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
   EXPECT_FLOAT_EQ(bf.length_secs, 3.0f);

@@ -7,7 +7,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/src/codec_templates.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
@@ -24,6 +23,7 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -40,8 +40,6 @@ namespace eng = shared::score_patch_engine;
 namespace sp = shared::score_patch;
 
 namespace {
-
-constexpr const char* kPatchesMap = "score_patches_map";
 
 BarFixerState& state(PdfViewerApp& app) { return *app.modals->bar_fixer; }
 
@@ -120,47 +118,22 @@ void DeskHost::picked(bool) {
 // ---- Stored fixes ----
 
 void write_bar_fix(PdfViewerApp& app, const ScorePatch& patch) {
-  platform::crdt::Doc* doc = app.annotations->doc.get();
-  if (!doc) return;
-  auto map = doc->get_or_insert_map(kPatchesMap);
-  {
-    auto txn = doc->transact_mut();
-    if (!txn) return;
-    map.insert(*txn, patch.patch_id, platform::crdt::Value::bytes(base::encode_record(patch)));
-  }
+  if (platform::crdt::Doc* doc = app.annotations->doc.get()) corrections::store_fix(*doc, patch);
   state(app).patches_changed = true;
   state(app).painted.reset();
   document_changed(app);
 }
 
 void delete_bar_fix(PdfViewerApp& app, std::string_view id) {
-  platform::crdt::Doc* doc = app.annotations->doc.get();
-  if (doc)
-    if (auto map = doc->get_map(kPatchesMap)) {
-      auto txn = doc->transact_mut();
-      if (txn) map->remove(*txn, id);
-    }
+  if (platform::crdt::Doc* doc = app.annotations->doc.get()) corrections::drop_fix(*doc, id);
   state(app).patches_changed = true;
   state(app).painted.reset();
   document_changed(app);
 }
 
 std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app) {
-  std::vector<ScorePatch> out;
   const platform::crdt::Doc* doc = app.annotations->doc.get();
-  if (!doc) return out;
-  const auto map = doc->get_map(kPatchesMap);
-  if (!map) return out;
-  auto txn = doc->transact();
-  if (!txn) return out;
-  map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& v) {
-    if (!v.is_bytes()) return;
-    base::DecodeFailure why{};
-    auto p = base::decode_lenient<ScorePatch>(v.as_bytes(), &why);
-    if (p) out.push_back(std::move(*p));
-  });
-  std::sort(out.begin(), out.end(), [](const ScorePatch& a, const ScorePatch& b) { return a.patch_id < b.patch_id; });
-  return out;
+  return doc ? corrections::stored_fixes(*doc) : std::vector<ScorePatch>{};
 }
 
 // ---- Settings and session calls ----
@@ -398,6 +371,26 @@ void walk_history(PdfViewerApp& app, bool back) {
 
 // ---- Playback ----
 
+namespace {
+
+// How long a passage lasts in whole notes: its length, or where its last note ends when that is
+// later (a bar whose length the reading does not know).
+double whole_notes_of(const eng::passage::SpanPassage& p) {
+  double end = p.length;
+  for (const auto& n : p.notes)
+    end = std::max(end, double(n.onset_num) / std::max<std::uint32_t>(n.onset_den, 1) +
+                            double(n.dur_num) / std::max<std::uint32_t>(n.dur_den, 1));
+  return end;
+}
+
+float seconds_of(const BarFixerState& bf) {
+  return bf.playing ? static_cast<float>(whole_notes_of(*bf.playing) * 240.0 / std::max<int>(bf.tempo, 1)) : 0.0f;
+}
+
+}  // namespace
+
+float playing_secs(PdfViewerApp& app) { return seconds_of(state(app)); }
+
 bool is_playing(PdfViewerApp& app) {
   BarFixerState& bf = state(app);
   if (!bf.player) return false;
@@ -408,7 +401,7 @@ bool is_playing(PdfViewerApp& app) {
 void stop_player(PdfViewerApp& app) {
   BarFixerState& bf = state(app);
   if (bf.player) {
-    bf.length_secs = bf.playing ? static_cast<float>(bf.playing->length * 240.0 / std::max<int>(bf.tempo, 1)) : 0;
+    bf.length_secs = seconds_of(bf);
     bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, bf.length_secs);
   }
   bf.player.reset();
@@ -428,7 +421,7 @@ bool start(PdfViewerApp& app, const eng::passage::SpanPassage& passage, std::uin
   const history::HistoryConfig& c = app.history->config;
   const std::uint16_t tempo = shared::audition::effective_bpm(
       shared::audition::clamp_base_bpm(history::audition_bpm(*app.history)), shared::audition::clamp_speed(c.audition_speed));
-  const float secs = static_cast<float>(passage.length * 240.0 / std::max<std::uint16_t>(tempo, 1));
+  const float secs = static_cast<float>(whole_notes_of(passage) * 240.0 / std::max<std::uint16_t>(tempo, 1));
   auto started =
       audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, passage.notes, tempo, instrument, secs, 0.0f);
   if (!started) {
@@ -445,7 +438,7 @@ void toggle_audition(PdfViewerApp& app) {
   BarFixerState& bf = state(app);
   bf.session.played.reset();
   if (is_playing(app)) {
-    const float duration = static_cast<float>(bf.playing->length * 240.0 / std::max<int>(bf.tempo, 1));
+    const float duration = seconds_of(bf);
     bf.length_secs = duration;
     bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, duration);
     bf.player->pause();
@@ -549,7 +542,13 @@ void Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
 }
 void Ops::fixer_drag_to(float v) { bar_fixer::drag_to(app_, v); }
 bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
-  return !bar_fixer::read_only(app_) && bar_fixer::hit(app_, page, point[0], point[1]);
+  if (bar_fixer::read_only(app_)) return false;
+  // The menu needs the score's reading: asked for the first time, it is started.
+  if (!modals::score_reading(app_)) {
+    modals::read_score_in_view(app_);
+    return false;
+  }
+  return bar_fixer::hit(app_, page, point[0], point[1]);
 }
 
 }  // namespace client::app::instrument_audition

@@ -94,6 +94,8 @@ void toggle_audition(PdfViewerApp& app);
 bool start(PdfViewerApp& app, const shared::score_patch_engine::passage::SpanPassage& passage,
            std::uint8_t instrument);
 bool is_playing(PdfViewerApp& app);
+// How long the playing passage lasts, in seconds (0 without one).
+float playing_secs(PdfViewerApp& app);
 // Stops the player, keeping where it was for the card.
 void stop_player(PdfViewerApp& app);
 

@@ -56,7 +56,7 @@ corrections::CardView card_view(PdfViewerApp& app) {
   v.message = s.message;
   v.playing = bar_fixer::is_playing(app);
   if (v.playing && bf.playing) {
-    v.length_secs = static_cast<float>(bf.playing->length * 240.0 / std::max<int>(bf.tempo, 1));
+    v.length_secs = bar_fixer::playing_secs(app);
     v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, v.length_secs);
   } else {
     v.length_secs = bf.length_secs;
