@@ -19,6 +19,7 @@
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
 
@@ -134,11 +135,6 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     audio_takes::arm_page_tools(app, in, ink, pins);
     arm_page_actions(app, t.page.actions);
     tools::page_basic_tools(tool, in, t.page, target);
-    // A secondary click on a note or bar asks for the bar fixer's menu there.
-    if (auto menu = t.page.audition.fixer_menu) {
-      t.page.audition.fixer_menu.reset();
-      modals::open_bar_fixer_menu(app, {menu->screen[0], menu->screen[1]}, menu->page, menu->point[0], menu->point[1]);
-    }
     if (run_instrument_tools(app, in, tool)) room_changed = true;
     guest_tape_peek(app, in, tool);
 
@@ -166,6 +162,14 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
     }
     if (room_changed && b.frame) b.frame->document_changed = true;
+  } else {
+    // Without a tool a secondary click on a bar still offers the bar fixer's menu.
+    instrument_audition::Ops audition(app);
+    tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, audition);
+  }
+  if (auto menu = t.page.audition.fixer_menu) {
+    t.page.audition.fixer_menu.reset();
+    modals::open_bar_fixer_menu(app, {menu->screen[0], menu->screen[1]}, menu->page, menu->point[0], menu->point[1]);
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
 }
