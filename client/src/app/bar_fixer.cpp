@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "base/src/uuid.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/api/identity.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
@@ -85,8 +87,14 @@ bool DeskHost::document_step(bool back) {
 
 std::string DeskHost::new_id() { return "patch-" + base::uuid_v7(); }
 
+std::string confirming_account(const PdfViewerApp& app) {
+  const api::Identity* id = app.account ? account::identity(app) : nullptr;
+  return id ? id->email : std::string();
+}
+
 sb::Word DeskHost::word() {
   sb::Word w;
+  if (std::string email = confirming_account(app_); !email.empty()) w.user = std::move(email);
   w.bars = history::audition_confirmed_bars(*app_.history);
   w.notes = history::audition_confirmed_notes(*app_.history);
   return w;

@@ -109,6 +109,9 @@ void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::Ba
 // it failed and the fixer stays open.
 bool leave(PdfViewerApp& app);
 
+// Whose confirmations the fixer keeps: the signed-in account's e-mail, empty when signed out.
+std::string confirming_account(const PdfViewerApp& app);
+
 // The session's settings as the application keeps them.
 std::uint8_t instrument(const PdfViewerApp& app);
 

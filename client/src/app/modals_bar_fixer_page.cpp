@@ -139,6 +139,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
       out.context_bands.push_back(*b);
   }
   const std::string hash = reading_hash(app);
+  const std::string owner = bar_fixer::confirming_account(app);
   const std::set<std::string>& confirmed = history::audition_confirmed_bars(*app.history);
   for (std::size_t n = first; n <= last; ++n) {
     if (session.original && n == session.target->number) continue;
@@ -147,7 +148,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
       const sr::Measure& m = notation.measures[ref.measure];
       const auto* err = std::get_if<sr::Err>(&m.music);
       if (err == nullptr || m.staff >= notation.staves.size()) continue;
-      if (auto key = sb::confirmed_key(*pages, "", hash, ref.page, ref.measure); key && confirmed.contains(*key))
+      if (auto key = sb::confirmed_key(*pages, owner, hash, ref.page, ref.measure); key && confirmed.contains(*key))
         continue;
       const sr::Staff& st = notation.staves[m.staff];
       out.doubts.push_back(ov::FixerDoubt{{m.x0, st.top, m.x1, st.bottom},
