@@ -162,7 +162,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
     }
     if (room_changed && b.frame) b.frame->document_changed = true;
-  } else {
+  } else if (in.response.secondary_clicked) {
     // Without a tool a secondary click on a bar still offers the bar fixer's menu.
     instrument_audition::Ops audition(app);
     tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, audition);

@@ -21,7 +21,7 @@ theme::Rect last_rect() {
           {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
 }
 
-constexpr const char* kModeNames[] = {"Fix", "What is this?", "Fonts", "Lines"};
+constexpr const char* kModeNames[] = {"Notes", "Signs", "Fonts", "Lines"};
 
 // The sign chips: label (also the tooltip) and the glyph's variant index.
 struct SignChip {
