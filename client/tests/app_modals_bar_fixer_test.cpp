@@ -4,10 +4,19 @@
 // page takes the fixer to the bar under the point.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <string>
 
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/modal_router/results.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "score_reader/src/notation/page.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/export_dialog.hpp"
@@ -35,15 +44,15 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading(*app);
+  put_reading_with_notes(*app);
   app->history->config.audition_confirmed_bars.clear();
 
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
   const auto& s = bar_fixer(*app).session;
-  ASSERT_TRUE(s.current.has_value());
-  EXPECT_EQ(s.current->bar_number, 2u);
+  ASSERT_TRUE(s.target.has_value());
+  EXPECT_EQ(s.target->number, 2u);
 
   // The blank-page dialog takes the card's place; closed, the card is back on the same bar.
   defer_call(*app, commands::Command::InsertBlankPage);
@@ -56,17 +65,19 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   ASSERT_FALSE(blank_dialog_open(*app));
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  EXPECT_EQ(s.current->bar_number, 2u);
+  EXPECT_EQ(s.target->number, 2u);
 
-  // "Confirm as printed": the bar's key goes into the settings, as the score export reads it.
+  // "Whole bar looks correct": the bar's key goes into the settings, as the score export reads
+  // it, and the card offers to mark it in doubt again.
   h.click(middle(bar_fixer(*app).card_buttons.confirm));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->history->config.audition_confirmed_bars, (std::set<std::string>{"|f00d|0|0|2|0.1.0"}));
-  EXPECT_EQ(s.confirm_state(modals::testing_fixer_host(*app)), corrections::kConfirmed);
+  bar_fixer::DeskView view(*app);
+  EXPECT_EQ(bar_fixer(*app).session.confirm_state(view), shared::bar_fixer::ConfirmState::Confirmed);
 
-  // "Done" puts the tool down; the card goes with it.
+  // The close icon puts the tool down; the card goes with it.
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(bar_fixer(*app).card_buttons.finish));
+  h.click(middle(bar_fixer(*app).card_buttons.close));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(current_tool(*app), tools::ToolType::None);
   h.run_frame(*app);
@@ -97,29 +108,30 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(bar_fixer(*app).menu.has_value());
   EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
-  ASSERT_TRUE(bar_fixer(*app).session.current.has_value());
-  EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 3u);
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  EXPECT_EQ(bar_fixer(*app).session.target->number, 3u);
   EXPECT_EQ(bar_fixer(*app).mode, 0);
   // The page's overlay marks the bar where the reading has it, and the bar in doubt.
   const auto overlay = modals::bar_fixer_page(*app, 0);
   ASSERT_TRUE(overlay.has_value());
+  // The bar's band reaches 0.6 of the staff's height above and below it; the bar in doubt is
+  // not played with it, so it is not marked.
   ASSERT_EQ(overlay->session_bands.size(), 1u);
   EXPECT_FLOAT_EQ(overlay->session_bands[0][0], 2.0f / 3);
-  EXPECT_FLOAT_EQ(overlay->session_bands[0][1], 0.25f);
+  EXPECT_FLOAT_EQ(overlay->session_bands[0][1], 0.25f - 0.06f);
   EXPECT_FLOAT_EQ(overlay->session_bands[0][2], 1.0f);
-  EXPECT_FLOAT_EQ(overlay->session_bands[0][3], 0.35f);
-  ASSERT_EQ(overlay->doubts.size(), 1u);
-  EXPECT_FLOAT_EQ(overlay->doubts[0].band[0], 1.0f / 3);
+  EXPECT_FLOAT_EQ(overlay->session_bands[0][3], 0.35f + 0.06f);
+  EXPECT_TRUE(overlay->doubts.empty());
 
-  // "What is this?" takes the fixer to the bar in its second mode; "Lines" to its fourth without
-  // taking up a bar; entered from the passage audition, finishing goes back to it.
+  // "What is this?" takes the fixer to its second mode and "Lines" to its fourth, neither taking
+  // up another bar; entered from the passage audition, finishing goes back to it.
   struct Case {
     std::size_t item;
     float x;
     std::uint8_t mode;
     std::optional<std::uint64_t> bar;
   };
-  for (const Case& c : {Case{2, 0.5f, 1, 2}, Case{3, 0.1f, 3, std::nullopt}}) {
+  for (const Case& c : {Case{2, 0.5f, 1, 3}, Case{3, 0.1f, 3, 3}}) {
     set_current_tool(*app, tools::ToolType::PassageAudition);
     modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
@@ -127,10 +139,10 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
     h.run_frames_until_idle(*app, 3);
     EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
     EXPECT_EQ(bar_fixer(*app).mode, c.mode);
-    const auto& current = bar_fixer(*app).session.current;
-    EXPECT_EQ(current ? std::optional<std::uint64_t>(current->bar_number) : std::nullopt, c.bar);
+    const auto& current = bar_fixer(*app).session.target;
+    EXPECT_EQ(current ? std::optional<std::uint64_t>(current->number) : std::nullopt, c.bar);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
-    h.click(middle(bar_fixer(*app).card_buttons.finish));
+    h.click(middle(bar_fixer(*app).card_buttons.close));
     h.run_frames_until_idle(*app, 3);
     EXPECT_EQ(current_tool(*app), tools::ToolType::PassageAudition);
   }
@@ -156,25 +168,25 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
   EXPECT_FALSE(modals::open_dialogs(*app).musicxml_export);
   EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
-  ASSERT_TRUE(bar_fixer(*app).session.current.has_value());
-  EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 2u);
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  EXPECT_EQ(bar_fixer(*app).session.target->number, 2u);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  EXPECT_EQ(bar_fixer(*app).session.current->bar_number, 2u);
+  EXPECT_EQ(bar_fixer(*app).session.target->number, 2u);
   set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
 }
 
-TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
+TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePointAndPausesWhereItWas) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading_with_notes(*app);
   set_current_tool(*app, tools::ToolType::None);
-  // The synthetic output, at a slow tempo: the bar lasts 6 seconds.
+  // The synthetic output, at a slow tempo: two quarters last 3 seconds.
   app->headless_audio = true;
-  app->history->config.audition_bpm = 20;
+  app->history->config.audition_bpm = 40;
   app->history->config.audition_speed = 1.0f;
 
   // The first bar was read without notes: nothing to hear, and the user is told so.
@@ -185,7 +197,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
   ASSERT_FALSE(board_toasts(*app).empty());
-  EXPECT_EQ(board_toasts(*app).back(), corrections::kNothingToHear);
+  EXPECT_EQ(board_toasts(*app).back(), shared::bar_fixer::kNothingToHear);
 
   // The third bar plays, without the fixer becoming the tool.
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
@@ -193,191 +205,185 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePoint) {
   h.click(middle(bar_fixer(*app).menu_drawn.items[1]));
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
-  EXPECT_EQ(bar_fixer(*app).playing_bar, std::optional<std::uint64_t>(3));
-  // Two quarters at the audition tempo.
-  EXPECT_FLOAT_EQ(bar_fixer(*app).started_bpm, 20.0f);
-  EXPECT_DOUBLE_EQ(bar_fixer(*app).passage_whole, 0.5);
+  ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
+  const BarFixerState& bf = bar_fixer(*app);
+  ASSERT_TRUE(bf.playing.has_value());
+  EXPECT_EQ(bf.playing->notes.size(), 2u);
+  EXPECT_EQ(bf.tempo, 40);
   EXPECT_EQ(current_tool(*app), tools::ToolType::None);
-  modals::bar_fixer_toggle_audition(*app);
+  // Paused, the place is kept and the same passage resumes from it.
+  // The synthetic output's clock runs with the wall clock: frames until it has moved on.
+  for (int i = 0; i < 200 && bf.player->elapsed_secs() <= 0; ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
+  bar_fixer::toggle_audition(*app);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
+  EXPECT_FLOAT_EQ(bf.length_secs, 3.0f);
+  const float paused = bf.position_secs;
+  EXPECT_GT(paused, 0.0f);
+  EXPECT_LT(paused, 3.0f);
+  const audio::ScorePlayer* player = bf.player.get();
+  bar_fixer::toggle_audition(*app);
+  EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
+  EXPECT_EQ(bf.player.get(), player) << "the paused player resumes";
+  bar_fixer::stop_player(*app);
   h.run_frames_until_idle(*app, 2);
 }
 
-TEST_F(AppDocumentsTest, TheBarFixerCardPlaysTheBarChangesItsSpeedAndNamesAndRemovesAFix) {
+// The fixes of the document: each write of the fixer one undo step, read back by id, values that
+// are not fixes skipped and left where they are.
+TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading_with_notes(*app);
-  put_fix(*app, "fx1", 2);
-  put_fix(*app, "fx1+dot", 2);
-  put_fix(*app, "fx9", 3);
-  auto& config = app->history->config;
-  app->headless_audio = true;
-  config.audition_bpm = 20;
-  config.audition_speed = 1.0f;
-  config.audition_note_format = shared::note_name::NoteNameFormat::Scientific;
-  config.audition_confirmed_bars.clear();
-
-  set_current_tool(*app, tools::ToolType::BarFixer);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
-  const BarFixerState& bf = bar_fixer(*app);
-  ASSERT_TRUE(bf.session.current.has_value());
-  ASSERT_EQ(bf.session.current->bar_number, 2u);
-  auto buttons = [&] { return bar_fixer(*app).card_buttons; };
-
-  // Play, then stop: where the audition was stays for the card.
-  h.click(middle(buttons().play));
-  h.run_frame(*app);
-  h.run_frame(*app);
-  EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
-  EXPECT_EQ(bf.playing_bar, std::optional<std::uint64_t>(2));
-  h.click(middle(buttons().play));
-  h.run_frame(*app);
-  h.run_frame(*app);
-  EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
-  EXPECT_GT(bf.length_secs, 0.0f);
-  EXPECT_LE(bf.position_secs, bf.length_secs);
-
-  // Faster: the speed goes up a step and is saved; the note names switch to solfège.
-  h.click(middle(buttons().faster));
-  h.run_frames_until_idle(*app, 2);
-  EXPECT_FLOAT_EQ(config.audition_speed, 1.25f);
-  h.click(middle(buttons().note_names));
-  h.run_frames_until_idle(*app, 2);
-  EXPECT_EQ(config.audition_note_format, shared::note_name::NoteNameFormat::Solfege);
+  EXPECT_TRUE(bar_fixer::bar_fix_patches(*app).empty()) << "no map yet";
+  const auto patch = [](const std::string& id, std::uint64_t bar) {
+    shared::score_patch::ScorePatch p;
+    p.patch_id = id;
+    p.bar_number = bar;
+    p.operation = shared::score_patch::ReplaceAccidental{};
+    p.glyph_type = shared::score_patch::Sharp{};
+    return p;
+  };
+  const auto ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& p : bar_fixer::bar_fix_patches(*app)) out.push_back(p.patch_id);
+    return out;
+  };
+  bar_fixer::DeskHost host(*app, true);
+  host.write({}, {patch("patch-b", 2), patch("patch-a", 2)});
+  host.write({}, {patch("patch-c", 3)});
+  // A value that is no fix is skipped; a fix written again under its id replaces it.
   {
-    const auto stored = history::HistoryManager::at(app->history->path).config;
-    EXPECT_FLOAT_EQ(stored.audition_speed, 1.25f);
-    EXPECT_EQ(stored.audition_note_format, shared::note_name::NoteNameFormat::Solfege);
+    auto& doc = *app->annotations->doc;
+    auto map = doc.get_or_insert_map("score_patches_map");
+    auto txn = doc.transact_mut();
+    map.insert(*txn, "patch-0", platform::crdt::Value("not a fix"));
   }
-
-  // The bar's one fix (its dot rides with it) is listed; removing it takes both, not bar 3's.
-  h.run_frame(*app);
-  ASSERT_EQ(buttons().removes.size(), 1u);
-  h.click(middle(buttons().removes[0]));
-  h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(fixes_in(*app), 1u);
-  h.run_frame(*app);
-  EXPECT_TRUE(buttons().removes.empty());
-
-  // The Lines mode offers undoing a change of the page's systems; there is none to undo.
-  ASSERT_EQ(buttons().modes.size(), 4u);
-  h.click(middle(buttons().modes[3]));
-  h.run_frames_until_idle(*app, 2);
-  EXPECT_EQ(bf.mode, 3);
-  h.run_frame(*app);
-  h.click(middle(buttons().undo_system));
-  h.run_frames_until_idle(*app, 2);
-  ASSERT_FALSE(board_toasts(*app).empty());
-  EXPECT_EQ(board_toasts(*app).back(), "No system change on this page to undo.");
-  // Comparing switched off again puts the fixer back to fixing the bar.
-  h.click(middle(buttons().compare));
-  h.run_frames_until_idle(*app, 2);
-  EXPECT_TRUE(bf.compare);
-  h.run_frame(*app);
-  h.click(middle(buttons().compare));
-  h.run_frames_until_idle(*app, 2);
-  EXPECT_FALSE(bf.compare);
-  EXPECT_EQ(bf.mode, 0);
-  set_current_tool(*app, tools::ToolType::None);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b", "patch-c"}));
+  host.write({"patch-c"}, {patch("patch-c", 4)});
+  ASSERT_EQ(bar_fixer::bar_fix_patches(*app).size(), 3u);
+  EXPECT_EQ(bar_fixer::bar_fix_patches(*app).back().bar_number, 4u);
+  // A view writes nothing.
+  bar_fixer::DeskView view(*app);
+  view.write({"patch-a"}, {patch("patch-d", 5)});
+  EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b", "patch-c"}));
+  EXPECT_FALSE(view.document_step(true));
+  // Undo: the replacement goes, then the third fix, then both fixes of the first write at once.
+  ASSERT_TRUE(host.document_step(true));
+  EXPECT_EQ(bar_fixer::bar_fix_patches(*app).back().bar_number, 3u);
+  ASSERT_TRUE(host.document_step(true));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b"}));
+  ASSERT_TRUE(host.document_step(true));
+  EXPECT_TRUE(ids().empty());
+  ASSERT_TRUE(host.document_step(false));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b"}));
   h.run_frames_until_idle(*app, 2);
 }
 
-}  // namespace
-}  // namespace client::app::documents_test
-
-namespace client::app::documents_test {
-namespace {
-
-// The card's note-editing requests reach the editing in the order the card's answers are carried
-// out; finishing applies a waiting draft, and a refusal keeps the fixer in hand on it.
-TEST_F(AppDocumentsTest, TheBarFixerCardsEditingRequestsReachTheEditingInOrder) {
+// The card's actions reach the session: an edit in hand is applied into the document (and listed
+// under the bar, where Remove takes it and its companion away); while the rehearsal timeline holds
+// the document in the past nothing is written and closing drops the edit.
+TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileReadOnly) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   put_reading(*app);
-
-  std::vector<std::string> calls;
-  bool draft = true, refuse = true;
-  corrections::FixerEditing& e = bar_fixer(*app).editing;
-  e.choose = [&](int i) { calls.push_back("choose " + std::to_string(i)); };
-  e.step = [&](int d) { calls.push_back("step " + std::to_string(d)); };
-  e.set_length = [&] { calls.push_back("length"); };
-  e.set_pitch = [&](const std::string& p) { calls.push_back("pitch " + p); };
-  e.apply = [&] {
-    calls.push_back("apply");
-    if (!refuse) draft = false;
-    return !refuse;
-  };
-  e.pick_value = [&] { calls.push_back("value"); };
-  e.pick_rest = [&] { calls.push_back("rest"); };
-  e.pick_slur = [&] { calls.push_back("slur"); };
-  e.flip_slur = [&] { calls.push_back("flip"); };
-  e.toggle_dotted = [&] { calls.push_back("dot"); };
-  e.play_note = [&] { calls.push_back("play note"); };
-  e.confirm_note = [&] { calls.push_back("confirm note"); };
-  e.unconfirm_note = [&] { calls.push_back("unconfirm note"); };
-  e.name_asked = [&](std::uint8_t a) { calls.push_back("named " + std::to_string(a)); };
-  e.mark_font = [&](const std::string& font, bool text) {
-    calls.push_back("font " + font + (text ? " text" : " music"));
-    return font + " is read as music now.";
-  };
-  e.has_draft = [&] { return draft; };
-  e.drop_draft = [&] {
-    calls.push_back("drop");
-    draft = false;
-  };
-  std::optional<corrections::CardRequests> next;
-  bar_fixer(*app).card_body = [&](const corrections::CardView&, corrections::CardLayout*) {
-    corrections::CardRequests r = next.value_or(corrections::CardRequests{});
+  std::optional<corrections::CardActions> next;
+  corrections::CardView shown;
+  bar_fixer(*app).card_body = [&](const corrections::CardView& v, corrections::CardLayout*) {
+    shown = v;
+    corrections::CardActions r = next.value_or(corrections::CardActions{});
     next.reset();
     return r;
   };
-
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  EXPECT_EQ(shown.bar_number, std::optional<std::uint64_t>(2));
+  EXPECT_EQ(shown.doubt_reason, std::optional<std::string>(std::string(modal_router::reading_failure_name(
+                                    static_cast<int>(score_reader::notation::Unplayable::DoesNotFill)))));
+  EXPECT_EQ(shown.padded, std::optional<std::string>("Partly read: padded with rests to fill the bar"));
+  const auto tried = [&](const std::string& id) {
+    shared::score_patch::ScorePatch p;
+    p.patch_id = id;
+    p.bar_number = 2;
+    p.operation = shared::score_patch::ReplaceAccidental{};
+    p.glyph_type = shared::score_patch::Sharp{};
+    shared::score_patch::ScorePatch dot = p;
+    dot.patch_id = id + "+dot";
+    bar_fixer(*app).session.in_hand = p;
+    bar_fixer(*app).session.in_hand_others = {dot};
+  };
 
-  corrections::CardRequests all;
-  all.choose = 3;
-  all.step = 1;
-  all.set_length = true;
-  all.set_pitch = "F#4";
-  all.pick_value = all.pick_rest = all.pick_slur = all.flip_slur = all.toggle_dotted = all.play_note = true;
-  all.confirm_note = all.unconfirm_note = true;
-  all.name_asked = 2;
-  all.text = "typed";
-  all.second_card = true;
-  all.mark_font = std::make_pair(std::string("Emmentaler"), false);
-  next = all;
+  // Read only: Apply Fix writes nothing and says why; closing drops the edit and the tool goes.
+  app->ticks->timeline.scrubber.cutoff = 1;
+  tried("patch-1");
+  next = corrections::CardActions{};
+  next->apply = true;
   h.run_frame(*app);
-  const std::vector<std::string> want = {"choose 3", "step 1",     "length",      "pitch F#4",        "value",
-                                         "rest",     "slur",       "flip",        "dot",              "play note",
-                                         "confirm note", "unconfirm note", "named 2", "font Emmentaler music"};
-  EXPECT_EQ(calls, want);
-  EXPECT_EQ(bar_fixer(*app).text, "typed");
-  EXPECT_TRUE(bar_fixer(*app).second_card);
-  ASSERT_FALSE(board_toasts(*app).empty());
-  EXPECT_EQ(board_toasts(*app).back(), "Emmentaler is read as music now.");
-
-  // Finish with a draft the editing refuses: the fixer stays the tool; accepted, it goes.
-  calls.clear();
-  corrections::CardRequests finish;
-  finish.finish = true;
-  next = finish;
+  EXPECT_EQ(fixes_in(*app), 0u);
+  EXPECT_EQ(bar_fixer(*app).session.message, std::optional<std::string>(shared::bar_fixer::kReadOnly));
+  next = corrections::CardActions{};
+  next->close = true;
   h.run_frame(*app);
-  EXPECT_EQ(calls, std::vector<std::string>{"apply"});
-  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
-  refuse = false;
-  next = finish;
-  h.run_frame(*app);
-  EXPECT_EQ(calls, (std::vector<std::string>{"apply", "apply"}));
-  EXPECT_FALSE(draft);
+  EXPECT_FALSE(bar_fixer(*app).session.in_hand.has_value());
   EXPECT_EQ(current_tool(*app), tools::ToolType::None);
+  EXPECT_EQ(fixes_in(*app), 0u);
+  app->ticks->timeline.scrubber.cutoff.reset();
+
+  // Writable: applied, the fix and its companion are stored; the card lists the fix alone.
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  tried("patch-2");
+  next = corrections::CardActions{};
+  next->apply = true;
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_EQ(fixes_in(*app), 2u);
+  ASSERT_EQ(shown.fixes.size(), 1u);
+  EXPECT_EQ(shown.fixes[0].patch_id, "patch-2");
+  EXPECT_EQ(shown.compare_label, std::optional<std::string>("Your changes"));
+  next = corrections::CardActions{};
+  next->remove = "patch-2";
+  h.run_frame(*app);
+  EXPECT_EQ(fixes_in(*app), 0u);
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
+}
+
+// The choice a card chip sends, packed into one number and back; the card's time caption.
+TEST(BarFixerCard, ChoicesPackIntoOneNumberAndTheClockReadsWholeSeconds) {
+  namespace eng = shared::score_patch_engine;
+  namespace sp = shared::score_patch;
+  struct Case {
+    const char* name;
+    eng::FixEdit edit;
+    std::uint32_t packed;
+  };
+  const Case cases[] = {
+      {"sharp", eng::fix::Accidental{sp::Sharp{}}, 0x000},
+      {"double flat", eng::fix::Accidental{sp::DoubleFlat{}}, 0x400},
+      {"half head", eng::fix::NoteHead{sp::NoteHeadHalf{}}, 0x601},
+      {"down an octave", eng::fix::MoveSteps{-7}, 0xF902},
+      {"erase", eng::fix::Erase{}, 0x003},
+      {"fingering 4", eng::fix::Fingering{4}, 0x404},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bar_fixer::pack_choice(c.edit), c.packed) << c.name;
+    EXPECT_EQ(bar_fixer::unpack_choice(c.packed), std::optional<eng::FixEdit>(c.edit)) << c.name;
+  }
+  EXPECT_FALSE(bar_fixer::unpack_choice(9).has_value());
+  struct Clock {
+    float elapsed, duration;
+    const char* text;
+  };
+  for (const Clock& c : {Clock{65.4f, 125.5f, "1:05 / 2:06"}, Clock{3, 0, "0:00"}, Clock{-2, 10, "0:00 / 0:10"}})
+    EXPECT_EQ(corrections::time_caption(c.elapsed, c.duration), c.text) << c.elapsed << " of " << c.duration;
 }
 
 }  // namespace

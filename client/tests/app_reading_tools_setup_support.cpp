@@ -76,14 +76,14 @@ void write_tape(PdfViewerApp& app, const std::string& id, std::array<float, 2> s
 }
 
 std::optional<FixerBar> fixer_bar(PdfViewerApp& app) {
-  const auto& current = bar_fixer(app).session.current;
+  const auto& current = bar_fixer(app).session.target;
   if (!current) return std::nullopt;
   return FixerBar{current->page, current->measure};
 }
 void finish_fixer_at_its_card(PdfViewerApp& app) {
   bar_fixer(app).card_body = [](const corrections::CardView&, corrections::CardLayout*) {
-    corrections::CardRequests r;
-    r.finish = true;
+    corrections::CardActions r;
+    r.close = true;
     return r;
   };
 }

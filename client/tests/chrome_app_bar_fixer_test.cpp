@@ -37,19 +37,27 @@ TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
   ASSERT_EQ(strokes(), 1u);
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   o.frames(3);
-  corrections::Session& session = o.app->modals->bar_fixer->session;
-  shared::score_patch::ScorePatch a, b;
-  a.patch_id = "a";
-  b.patch_id = "b";
-  session.try_fix(a);
-  session.try_fix(b);
+  // Two steps of the fixer's own work over the score's reading: a bar taken up, then another.
+  shared::bar_fixer::Session& session = o.app->modals->bar_fixer->session;
+  for (int i = 0; i < 500 && !session.read.pages; ++i) {
+    o.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(session.read.pages) << "the score was read";
+  shared::bar_fixer::Tried first, second;
+  first.target = score_reader::patch_engine::BarRef{0, 0, 0, 1};
+  second.target = score_reader::patch_engine::BarRef{0, 1, 0, 2};
+  session.history_on = true;
+  session.target = second.target;
+  session.history.back.push_back({first, false});
+  session.history.current = second;
   o.click("undo");
-  EXPECT_EQ(session.in_force.size(), 1u);
-  o.h.tap_key(sh::Key::Z, ctrl());
-  o.frames(3);
-  EXPECT_TRUE(session.in_force.empty());
+  ASSERT_TRUE(session.target.has_value());
+  EXPECT_EQ(session.target->number, 1u);
+  EXPECT_EQ(session.history.forward.size(), 1u);
   o.click("redo");
-  EXPECT_EQ(session.in_force.size(), 1u);
+  ASSERT_TRUE(session.target.has_value());
+  EXPECT_EQ(session.target->number, 2u);
   EXPECT_EQ(strokes(), 1u) << "the document's history was not stepped";
 
   o.app->chrome->current_tool = tools::ToolType::Pen;

@@ -99,6 +99,29 @@ TEST(KeptOverrides, ReadingDropsOnlyTheElementsItCannotRead) {
   EXPECT_TRUE(k.systems["s"].empty());
 }
 
+// An element this version cannot read (damaged, or of a newer version) is not lost: the next
+// write keeps it, after the elements that were read, in its own list and score.
+TEST(KeptOverrides, ElementsThatCannotBeReadAreWrittenBackAfterTheReadOnes) {
+  const std::string stored =
+      R"({"glyphs":[{"font":"F","print":1,"target":"trumpet"},{"font":"F","print":3,"target":"flat"}],)"
+      R"("fonts":[{"font":"G","kind":"MUSIC"},{"font":"H","kind":"text"}],)"
+      R"("systems":{"a":[{"page":0,"edit":{"join":{"system":1}}},{"page":1,"edit":{"merge":{"system":1}}}],)"
+      R"("b":[{"page":4,"edit":{"fold":{}}}]}})";
+  KeptOverrides k = KeptOverrides::from_json(stored);
+  ASSERT_EQ(k.glyphs.size(), 1u);
+  ASSERT_EQ(k.fonts.size(), 1u);
+  ASSERT_EQ(k.systems["a"].size(), 1u);
+  k.glyphs.push_back({"F", 9, Target::Sharp, std::nullopt});
+  EXPECT_EQ(k.to_json(),
+            R"({"glyphs":[{"font":"F","print":3,"target":"flat"},{"font":"F","print":9,"target":"sharp"},)"
+            R"({"font":"F","print":1,"target":"trumpet"}],)"
+            R"("fonts":[{"font":"H","kind":"text"},{"font":"G","kind":"MUSIC"}],)"
+            R"("systems":{"a":[{"page":1,"edit":{"merge":{"system":1}}},{"edit":{"join":{"system":1}},"page":0}],)"
+            R"("b":[{"edit":{"fold":{}},"page":4}]}})");
+  // Read again, the same elements are kept and the same text comes back.
+  EXPECT_EQ(KeptOverrides::from_json(k.to_json()).to_json(), k.to_json());
+}
+
 TEST(KeptOverrides, TheOverridesOfOneScoreAreItsOwnAndTheFontsEverywhere) {
   KeptOverrides k;
   k.glyphs = {{"ABCDEF+Emmentaler", 1, Target::Sharp, std::nullopt},

@@ -441,6 +441,36 @@ TEST(ToolKeys, SpaceEscapeAndDeleteActOnTheToolInHand) {
   EXPECT_TRUE(read_tool_keys({bare(Key::Backspace)}, ToolType::None, {}).delete_selected);
 }
 
+// With the bar fixer in hand N, Shift+N and O are the fixer's (N does not take up the string
+// numbers); with any other tool N is the string numbers' key.
+TEST(ToolKeys, TheBarFixerStepsThroughProblemsAndFlipsThePrintedView) {
+  KeyEvent shift_n = bare(Key::N);
+  shift_n.modifiers.shift = true;
+  KeyEvent ctrl_n = bare(Key::N);
+  ctrl_n.modifiers.ctrl = true;
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    ToolType current;
+    bool next, previous, flip;
+    ToolType tool;
+  };
+  const Case cases[] = {
+      {"N", bare(Key::N), ToolType::BarFixer, true, false, false, ToolType::BarFixer},
+      {"Shift+N", shift_n, ToolType::BarFixer, false, true, false, ToolType::BarFixer},
+      {"O", bare(Key::O), ToolType::BarFixer, false, false, true, ToolType::BarFixer},
+      {"Control+N", ctrl_n, ToolType::BarFixer, false, false, false, ToolType::BarFixer},
+      {"N with the pen", bare(Key::N), ToolType::Pen, false, false, false, ToolType::StringStamp},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = read_tool_keys({c.key}, c.current, {});
+    EXPECT_EQ(o.fixer_next, c.next) << c.name;
+    EXPECT_EQ(o.fixer_previous, c.previous) << c.name;
+    EXPECT_EQ(o.fixer_flip_original, c.flip) << c.name;
+    EXPECT_EQ(o.tool, c.tool) << c.name;
+  }
+}
+
 TEST(ToolKeys, UTakesUpThePassageAuditionAndSpacePlaysItsPassage) {
   Gate on;
   on.experimental_audition = true;

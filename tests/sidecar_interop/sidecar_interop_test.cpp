@@ -14,6 +14,7 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
@@ -146,6 +147,60 @@ TEST_F(SidecarInterop, TheBridgeReadsADocumentYjsWrote) {
   want.embedded_pdf.reset();
   EXPECT_TRUE(s == want);
   EXPECT_EQ(report.skipped, 3u);  // the number, the text and the nested map
+}
+
+// The bar fixer's stored fixes against the reference peer: yjs finds each fix as a byte buffer
+// under its id in "score_patches_map", and the fixes a peer writes there read back in id order,
+// a value of another kind skipped.
+TEST_F(SidecarInterop, TheFixersStoredFixesTravelBothWaysWithYjs) {
+  namespace sp = shared::score_patch;
+  const auto fix = [](const std::string& id, std::uint64_t bar) {
+    sp::ScorePatch p;
+    p.patch_id = id;
+    p.page_index = 1;
+    p.bar_number = bar;
+    p.operation = sp::ReplaceAccidental{};
+    p.glyph_type = sp::Sharp{};
+    p.staff_space = 0.01f;
+    p.head_center = std::array<float, 2>{0.25f, 0.5f};
+    return p;
+  };
+  crdt::Doc ours(9);
+  client::corrections::store_fix(ours, fix("patch-b", 3));
+  client::corrections::store_fix(ours, fix("patch-a", 2));
+  const auto update = ours.encode_state_as_update_v1();
+  std::ofstream(dir_ / "ours.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(update.data()), static_cast<std::streamsize>(update.size()));
+  ASSERT_TRUE(peer("read"));
+  std::ifstream in(dir_ / "dump.txt");
+  const std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(theirs.find("score_patches_map/patch-a=bytes(" + hex(base::encode_record(fix("patch-a", 2))) + ");"),
+            std::string::npos);
+  EXPECT_NE(theirs.find("score_patches_map/patch-b=bytes(" + hex(base::encode_record(fix("patch-b", 3))) + ");"),
+            std::string::npos);
+
+  {
+    std::ofstream items(dir_ / "items.txt");
+    items << "score_patches_map patch-z bytes " << hex(base::encode_record(fix("patch-z", 9))) << '\n';
+    items << "score_patches_map patch-c bytes " << hex(base::encode_record(fix("patch-c", 4))) << '\n';
+    const std::string word = "not a fix";
+    items << "score_patches_map patch-0 text "
+          << hex(std::span(reinterpret_cast<const uint8_t*>(word.data()), word.size())) << '\n';
+  }
+  ASSERT_TRUE(peer("write"));
+  std::ifstream yjs(dir_ / "yjs.bin", std::ios::binary);
+  const std::vector<uint8_t> theirs_update((std::istreambuf_iterator<char>(yjs)), std::istreambuf_iterator<char>());
+  crdt::Doc doc(10);
+  {
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn.has_value());
+    ASSERT_TRUE(txn->apply_update_v1(theirs_update).has_value());
+    txn->commit();
+  }
+  const auto read = client::corrections::stored_fixes(doc);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0], fix("patch-c", 4));
+  EXPECT_EQ(read[1], fix("patch-z", 9));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "client/src/corrections/bar_fixer.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/score_patch_engine/passage.hpp"
 #include "client/src/corrections/card.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -23,7 +25,7 @@ namespace client::app {
 // The bar fixer: its session, where its card sits, the tool to return to when it finishes, and
 // its menu on the page while open.
 struct BarFixerState {
-  corrections::Session session;
+  shared::bar_fixer::Session session;
   modal_router::CardPlacement placement;
   std::optional<modal_router::ScreenRect> bar_rect;  // the bar's rectangle, as the canvas drew it
   corrections::CardLayout card_buttons;
@@ -42,18 +44,19 @@ struct BarFixerState {
   std::string text;
   // The fixer entered from the passage audition goes back to it when it finishes.
   bool return_to_audition = false;
-  // The bar's audition: the player, the bar it plays, how long its passage is in whole notes and
-  // the tempo (beats per minute) it was started with; where it was and how long it lasted when it
-  // stopped (both 0 when a bar is taken up).
+  // The bar's playback: the player, the passage and the tempo it was started with, where it was
+  // and how long it lasted when it paused or stopped (both 0 when a bar is taken up).
   std::unique_ptr<audio::ScorePlayer> player;
-  // The note editing over the score's patches (its owner sets it), and the card's body (the
-  // plain card unless set).
-  corrections::FixerEditing editing;
-  std::function<corrections::CardRequests(const corrections::CardView&, corrections::CardLayout*)> card_body;
-  std::optional<std::uint64_t> playing_bar;
-  double passage_whole = 0;
-  float started_bpm = 0;
+  std::optional<shared::score_patch_engine::passage::SpanPassage> playing;
+  std::uint16_t tempo = 0;
   float position_secs = 0, length_secs = 0;
+  // The card's body (the plain card unless set).
+  std::function<corrections::CardActions(const corrections::CardView&, corrections::CardLayout*)> card_body;
+  // Raised by every write or removal of a stored fix.
+  bool patches_changed = false;
+  // The fixes in force as the page painters read them, decoded once a frame (and again after
+  // every write of the fixer).
+  std::optional<std::vector<shared::score_patch::ScorePatch>> painted;
 };
 
 }  // namespace client::app

@@ -9,14 +9,17 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
 
@@ -159,6 +162,14 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
     }
     if (room_changed && b.frame) b.frame->document_changed = true;
+  } else if (in.response.secondary_clicked) {
+    // Without a tool a secondary click on a bar still offers the bar fixer's menu.
+    instrument_audition::Ops audition(app);
+    tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, audition);
+  }
+  if (auto menu = t.page.audition.fixer_menu) {
+    t.page.audition.fixer_menu.reset();
+    modals::open_bar_fixer_menu(app, {menu->screen[0], menu->screen[1]}, menu->page, menu->point[0], menu->point[1]);
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
 }

@@ -30,6 +30,9 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_keys.hpp"
+#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -279,6 +282,11 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
   if (keyed.toggle_ruler_playback) queue.push(Command::ToggleRulerPlayback);
   if (keyed.put_staff_down) queue.push(Command::PutStaffDown);
   if (keyed.delete_selected) queue.push(Command::DeleteSelection);
+  if (app.modals) {
+    if (keyed.fixer_next) (void)bar_fixer::step_problem(app, true);
+    if (keyed.fixer_previous) (void)bar_fixer::step_problem(app, false);
+    if (keyed.fixer_flip_original) bar_fixer::set_original(app, !app.modals->bar_fixer->session.original);
+  }
 }
 
 }  // namespace

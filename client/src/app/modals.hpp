@@ -25,15 +25,14 @@ struct RecapLayout;
 }
 namespace client::canvas::overlays {
 struct BarFixerPage;
+struct FixesPage;
+struct PageLayers;
 }
 namespace client::chrome {
 struct LeftOutBar;
 }
 namespace client::theme {
 struct Vec2;
-}
-namespace client::corrections {
-struct FixerHost;
 }
 namespace shared::bar_verdict {
 struct ReportScore;
@@ -89,15 +88,17 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
 // The bar fixer's overlay of a page while its session is open over the reading of the score in
 // view: the session's bar (each of its staves on the page) and the page's bars in doubt.
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page);
+// The stored fixes painted on a page and the dots of the bars carrying them; none without fixes.
+std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page);
+// The bar fixer's page layers: the stored fixes and the fixer's working view, and where the
+// session's bar was drawn.
+void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& layers);
 
 // The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);
 
 // The bar fixer's audition of the current bar: starts it, or stops it while it plays.
 void bar_fixer_toggle_audition(PdfViewerApp& app);
-// Plays one bar of the reading (the menu's "Play Bar"); false, with a toast, when nothing of it
-// can be heard.
-bool play_bar(PdfViewerApp& app, std::uint64_t bar_number);
 // The bar fixer taken up on a measure of the reading (its page and its index among the page's
 // measures): the fixer becomes the tool on that bar. False when the reading has no such bar.
 bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure);
@@ -111,7 +112,7 @@ bool score_reading_running(const PdfViewerApp& app);
 // fix has that id.
 bool bar_fixer_remove(PdfViewerApp& app, std::string_view id);
 // Whether the bar fixer's audition is playing.
-bool bar_fixer_is_playing(const PdfViewerApp& app);
+bool bar_fixer_is_playing(PdfViewerApp& app);
 
 // Starts `job` on the dialogs' own workers, which the application waits for when it closes
 // (std::system_error when no thread can be had).
@@ -125,8 +126,6 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
 // empty before it is known. Defined beside reading_identity, for the same reason.
 std::string reading_hash(const PdfViewerApp& app);
 
-// The bar fixer's view of the score in view (for tests that check the session against it).
-corrections::FixerHost testing_fixer_host(PdfViewerApp& app);
 
 // Frame step: the search answers, the bar, then every open dialog in the router's order.
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

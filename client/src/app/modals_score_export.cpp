@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents_session.hpp"
@@ -135,14 +136,14 @@ void open_musicxml_dialog(PdfViewerApp& app) {
     reading->fingerprint = m.reading.fingerprint;
     // The bars the user confirmed in the bar fixer go into the export as they are.
     const auto& keys = history::audition_confirmed_bars(*app.history);
-    reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, "",
+    const std::string owner = bar_fixer::confirming_account(app);
+    reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, owner,
                                                   std::vector<std::string>(keys.begin(), keys.end()));
     // The stored corrections of printed notes go in as the pitch edits and added notes they mean.
-    const sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
-    std::vector<shared::score_patch::ScorePatch> patches;
-    for (const auto& [id, p] : marks.score_patches) patches.push_back(p);
+    std::vector<shared::score_patch::ScorePatch> patches = bar_fixer::bar_fix_patches(app);
     // So do the notes the reader left out of refused bars that the user confirmed were heard.
     shared::bar_fixer::Word word;
+    if (!owner.empty()) word.user = owner;
     word.bars = keys;
     word.notes = history::audition_confirmed_notes(*app.history);
     const auto heard = shared::bar_fixer::left_out_notes_heard(*reading->pages, word, reading->fingerprint->hash);

@@ -116,7 +116,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
-  l.bar_fixer = [&app](std::uint16_t page) { return modals::bar_fixer_page(app, page); };
+  modals::bar_fix_layers(app, l);
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
   const document_actions::ScoreMapState& score_map = app.ticks->score_map;
   if (o.show_part_lines && ticks::full_score_shown(app) && score_map.map) {

@@ -49,6 +49,13 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
     out.changed = true;
   };
   for (const KeyEvent& k : keys) {
+    if (k.pressed && out.tool == ToolType::BarFixer && (k.key == Key::N || k.key == Key::O)) {
+      const auto& m = k.modifiers;
+      if (m.command || m.ctrl || m.mac_cmd || m.alt) continue;
+      if (k.key == Key::O && !m.shift) out.fixer_flip_original = true;
+      if (k.key == Key::N) (m.shift ? out.fixer_previous : out.fixer_next) = true;
+      continue;
+    }
     if (!k.pressed || any_modifier(k)) continue;
     const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
     if (k.key == Key::Space && g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&

@@ -31,6 +31,9 @@ struct Outcome {
   bool put_staff_down = false;
   bool delete_selected = false;
   bool toggle_audition_playback = false;
+  // With the bar fixer in hand: N and Shift+N step to the next and previous bar in doubt, O flips
+  // between the bar as printed and as fixed.
+  bool fixer_next = false, fixer_previous = false, fixer_flip_original = false;
 };
 
 Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate);

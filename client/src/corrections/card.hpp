@@ -19,83 +19,85 @@ struct CardView {
   std::uint8_t confirm_state = 0;
   std::optional<std::uint64_t> bar_number;
   std::optional<std::uint64_t> page;  // 1-based
-  std::optional<std::string> failure_name;
-  std::optional<std::string> partly_read;
+  std::optional<std::string> doubt_reason;
+  std::optional<std::string> padded;
   std::vector<shared::score_patch::ScorePatch> fixes;
   std::optional<std::string> compare_label;
   bool by_eye = false;
+  bool bar_unread = false;
   std::optional<std::string> same_issue_label;
+  std::optional<std::string> confirmed_too;
   bool also_same_issue = false;
   bool original = false;
   std::optional<theme::Rect> rect;  // the bar's screen rectangle to sit beside
   std::uint8_t scan_status = 255;
-  // The bar's sound: nothing to hear in it, whether it plays, where the audition is and how long
-  // it lasts (seconds), its speed, and whether notes are named in solfège.
-  bool silent = false;
+  // What is picked on the page: 2 nothing, else a note or sign; a printed sign; a head.
+  std::uint8_t pick_kind = 2;
+  bool picked_sign = false, picked_head = false;
+  bool adding = false, adding_rest = false;
+  bool in_hand = false, slur_in_hand = false;
+  // The slur tool: 0 off, 1 armed, 2 its first note given, 3 placed.
+  std::uint8_t slur_step = 0;
+  std::optional<std::uint32_t> picked_length;
+  bool picked_rest = false, picked_dotted = false;
+  bool context_before = false, context_after = false;
+  // The glyph the edit in hand draws (the variant index of its glyph type, with a fingering's digit).
+  std::optional<std::size_t> current_sign;
+  std::uint8_t current_digit = 0;
+  std::optional<std::string> note_name, length_name, new_note_name;
+  // Where the picked note's written length sits on the length dial: its value and whether dotted.
+  std::optional<std::pair<std::uint8_t, bool>> length_place;
+  std::uint8_t note_doubt = 0, note_midi = 0;
+  std::string pitch_text;
+  // The bar's sound: whether it plays, where the playback is and how long it lasts (seconds),
+  // its speed, and whether notes are named in solfège.
   bool playing = false;
   float position_secs = 0, length_secs = 0;
   float speed = 1;
   bool solfege = false;
   std::uint8_t mode = 0;  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines
-  bool compare = false;
-  bool hint = false;  // the first-use hint is up
   std::optional<std::string> message;
 };
 
-struct CardRequests {
-  bool confirm = false, unconfirm = false, next_problem = false, previous_problem = false, finish = false;
+struct CardActions {
+  bool confirm = false, unconfirm = false, next_problem = false, previous_problem = false, close = false;
   std::optional<bool> set_original, also_same_issue;
   std::optional<float> speed;
-  bool toggle_note_names = false, toggle_audition = false, dismiss_hint = false, undo_system = false;
+  bool toggle_note_names = false, toggle_play = false, undo_lines = false;
   std::optional<std::string> remove;  // a stored fix's id
   std::optional<std::uint8_t> mode;
-  std::optional<bool> compare;
-  // The note editing: an option of the draft by its number, a step to the next (1) or previous
-  // (-1) note, the length and the pitch (as typed), applying the draft, the values, rests and
-  // slurs picked, the dot, the note sounded, the note confirmed or not, the answer to a naming
-  // question, the card's text as edited, the second card's switch, and a font marked as music
-  // (false) or text (true).
-  std::optional<int> choose, step;
-  bool set_length = false;
-  std::optional<std::string> set_pitch;
-  bool apply = false, pick_value = false, pick_rest = false, pick_slur = false, flip_slur = false;
+  // The note work: an edit packed as the fixer's choice (kind in the lowest byte, then its
+  // payload), a move by staff steps, a written length, a typed pitch, applying the edit in hand,
+  // the note and rest values, the slur, the dot, the note sounded, the note confirmed or not.
+  std::optional<std::uint32_t> choose;
+  std::optional<std::int8_t> step;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> set_length;
+  std::optional<std::string> pitch;
+  bool apply = false, pick_slur = false, flip_slur = false;
+  std::optional<std::uint32_t> pick_value, pick_rest;
   bool toggle_dotted = false, play_note = false, confirm_note = false, unconfirm_note = false;
-  std::optional<std::uint8_t> name_asked;
-  std::optional<std::string> text;
-  std::optional<bool> second_card;
-  std::optional<std::pair<std::string, bool>> mark_font;
-};
-
-// The note editing of the bar fixer: the operations that work on the draft fix of the current
-// bar through the score's patches. Each is reached only when set.
-struct FixerEditing {
-  std::function<void(int)> choose;
-  std::function<void(int)> step;
-  std::function<void()> set_length;
-  std::function<void(const std::string&)> set_pitch;
-  std::function<bool()> apply;  // false when it refuses
-  std::function<void()> pick_value, pick_rest, pick_slur, flip_slur, toggle_dotted, play_note;
-  std::function<void()> confirm_note, unconfirm_note;
-  std::function<void(std::uint8_t)> name_asked;
-  // Marks a font of the score as music or text; the sentence the user is shown.
-  std::function<std::string(const std::string& font, bool text)> mark_font;
-  // Whether a draft fix waits, and dropping it.
-  std::function<bool()> has_draft;
-  std::function<void()> drop_draft;
+  // Written at once by the card: the context bars and the pitch text.
+  std::optional<bool> context_before, context_after;
+  std::optional<std::string> pitch_text;
 };
 
 // Where the card drew its buttons this frame (for pointer scripts).
 struct CardLayout {
-  theme::Rect window, previous, next, confirm, same_issue, original, finish;
-  theme::Rect play, slower, faster, note_names, hint, undo_system, compare;
+  theme::Rect window, close, previous, next, confirm, same_issue, original, changes, finish, apply, erase;
+  theme::Rect play, play_note, speed, note_names, undo_system;
   std::vector<theme::Rect> modes;    // fix, what is this, fonts, lines
+  std::vector<theme::Rect> signs;    // sharp, flat, natural, double sharp, double flat
+  std::vector<theme::Rect> steps;    // up, down, up an octave, down an octave
   std::vector<theme::Rect> removes;  // one per fix shown, in order
 };
+
+// The card's time caption: "1:05 / 2:06" for 65.4 of 125.5 seconds; "0:00" without a length.
+std::string time_caption(float elapsed, float duration);
 
 // "0:07" for 7.4 seconds: minutes and whole seconds.
 std::string clock_text(float secs);
 
-CardRequests render_card(const CardView& view, CardLayout* layout = nullptr);
+CardActions render_card(const CardView& view, CardLayout* layout = nullptr);
 
 // The menu on a bar of the page.
 enum class BarMenuItem { FixThisBar, PlayBar, WhatIsThis, Lines };

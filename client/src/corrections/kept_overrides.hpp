@@ -3,7 +3,8 @@
 // carries: what a glyph is read as (in one score, or everywhere in its font), whether a font is
 // music or text, and the system edits of each score's pages. Its JSON text is compact, with the
 // keys "glyphs", "fonts" and (when there are any) "systems"; reading it is lenient: an element
-// that cannot be read is dropped alone, and a text that is not JSON gives no overrides.
+// that cannot be read (damaged, or written by a newer version) is kept as its JSON and written
+// back after the elements that were read, and a text that is not JSON gives no overrides.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -41,6 +42,9 @@ struct KeptOverrides {
   std::vector<KeptGlyph> glyphs;  // in order of creation; a later one wins for the same font and print
   std::vector<KeptFont> fonts;    // at most one per font
   std::map<std::string, std::vector<KeptSystem>> systems;  // score key -> its system edits in order
+  // The elements that could not be read, as compact JSON, by list (and score key).
+  std::vector<std::string> unread_glyphs, unread_fonts;
+  std::map<std::string, std::vector<std::string>> unread_systems;
 
   std::string to_json() const;
   static KeptOverrides from_json(std::string_view text);

@@ -38,7 +38,9 @@ inline std::optional<std::string> text(const json* v) {
 }
 
 // The system edits of every score key in `top` (an object), into `systems`: an element that
-// cannot be read is dropped alone, and a key whose value is not an array keeps no edits.
-void read_systems(const json& top, std::map<std::string, std::vector<KeptSystem>>& systems);
+// cannot be read is kept as its JSON in `unread`, and a key whose value is not an array keeps no
+// edits.
+void read_systems(const json& top, std::map<std::string, std::vector<KeptSystem>>& systems,
+                  std::map<std::string, std::vector<std::string>>& unread);
 
 }  // namespace client::corrections::kept_json

@@ -42,12 +42,16 @@ std::optional<KeptFont> read_font(const json& v) {
 }
 
 template <class T, class Read>
-std::vector<T> read_list(const json& top, const char* key, Read read) {
+std::vector<T> read_list(const json& top, const char* key, Read read, std::vector<std::string>& unread) {
   std::vector<T> out;
   auto it = top.find(key);
   if (it == top.end() || !it->is_array()) return out;
-  for (const auto& e : *it)
-    if (auto r = read(e)) out.push_back(std::move(*r));
+  for (const auto& e : *it) {
+    if (auto r = read(e))
+      out.push_back(std::move(*r));
+    else
+      unread.push_back(e.dump());
+  }
   return out;
 }
 
@@ -58,9 +62,9 @@ KeptOverrides KeptOverrides::from_json(std::string_view text_in) {
   // The parser is the base library's.
   json top = base::json::parse_value(text_in);
   if (top.is_discarded() || !top.is_object()) return out;
-  out.glyphs = read_list<KeptGlyph>(top, "glyphs", read_glyph);
-  out.fonts = read_list<KeptFont>(top, "fonts", read_font);
-  read_systems(top, out.systems);
+  out.glyphs = read_list<KeptGlyph>(top, "glyphs", read_glyph, out.unread_glyphs);
+  out.fonts = read_list<KeptFont>(top, "fonts", read_font, out.unread_fonts);
+  read_systems(top, out.systems, out.unread_systems);
   return out;
 }
 

@@ -43,13 +43,18 @@ std::optional<KeptSystem> read_system(const json& v) {
 
 }  // namespace
 
-void read_systems(const json& top, std::map<std::string, std::vector<KeptSystem>>& systems) {
+void read_systems(const json& top, std::map<std::string, std::vector<KeptSystem>>& systems,
+                  std::map<std::string, std::vector<std::string>>& unread) {
   if (auto it = top.find("systems"); it != top.end() && it->is_object()) {
     for (const auto& [key, value] : it->items()) {
       auto& list = systems[key];
       if (!value.is_array()) continue;
-      for (const auto& e : value)
-        if (auto r = read_system(e)) list.push_back(std::move(*r));
+      for (const auto& e : value) {
+        if (auto r = read_system(e))
+          list.push_back(std::move(*r));
+        else
+          unread[key].push_back(e.dump());
+      }
     }
   }
 }

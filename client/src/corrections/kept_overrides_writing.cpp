@@ -1,7 +1,10 @@
 // Writing the kept overrides as their JSON text, with the keys in the order they are written:
 // compact, strings escaped as the JSON reader of the settings expects (quote, backslash and
 // control characters; every other character as it is), and a text that is not UTF-8 refused.
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 #include <variant>
 
@@ -52,6 +55,12 @@ class Out {
     w_.u64(v);
     first_ = false;
   }
+  // An element kept as the JSON it was read from.
+  void raw_element(std::string_view json) {
+    w_.array_value(first_);
+    w_.out += json;
+    first_ = false;
+  }
 
  private:
   static void checked(std::string_view s) {
@@ -83,6 +92,7 @@ std::string KeptOverrides::to_json() const {
     }
     out.end_object();
   }
+  for (const auto& e : unread_glyphs) out.raw_element(e);
   out.end_array();
   out.key("fonts");
   out.begin_array();
@@ -95,11 +105,18 @@ std::string KeptOverrides::to_json() const {
     out.string(e.kind == FontKind::Music ? "music" : "text");
     out.end_object();
   }
+  for (const auto& e : unread_fonts) out.raw_element(e);
   out.end_array();
-  if (!systems.empty()) {
+  // Every score key with edits, read or not.
+  std::map<std::string, std::pair<const std::vector<KeptSystem>*, const std::vector<std::string>*>> keys;
+  for (const auto& [key, list] : systems) keys[key].first = &list;
+  for (const auto& [key, list] : unread_systems) keys[key].second = &list;
+  if (!keys.empty()) {
     out.key("systems");
     out.begin_object();
-    for (const auto& [key, list] : systems) {  // std::map: ascending byte order of the keys
+    for (const auto& [key, lists] : keys) {  // std::map: ascending byte order of the keys
+      static const std::vector<KeptSystem> kNone;
+      const std::vector<KeptSystem>& list = lists.first ? *lists.first : kNone;
       out.key(key);
       out.begin_array();
       for (const auto& e : list) {
@@ -127,6 +144,8 @@ std::string KeptOverrides::to_json() const {
         out.end_object();
         out.end_object();
       }
+      if (lists.second)
+        for (const auto& e : *lists.second) out.raw_element(e);
       out.end_array();
     }
     out.end_object();

@@ -174,10 +174,6 @@ ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const cr
                                                   BridgeReport* report) {
   return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
 }
-ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                   BridgeReport* report) {
-  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
-}
 }  // namespace hairpin
 
 }  // namespace client::sidecar

@@ -16,6 +16,8 @@ std::array<float, 4> view_rect(const std::array<float, 4>& r, Rotation turn) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
+
 }  // namespace
 
 void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
@@ -42,6 +44,18 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
     au::paint_unverified_marks(shapes, measure, bars, {page.min.x, page.min.y, page.max.x, page.max.y});
     for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
   }
+  for (const auto& band : fixer.context_bands) {
+    const auto v = view_rect(band, ctx.turn);
+    const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
+    ctx.out.shapes.push_back(theme::RectShape{r, 2, fixer.context_tint, {1, fixer.border}});
+    theme::TextShape t;
+    t.pos = {r.min.x + 2, r.min.y - 2};
+    t.anchor = {0, 1};
+    t.text = "Read only";
+    t.size = 11;
+    t.color = Color32{0x60, 0x60, 0x60, 255};
+    ctx.out.shapes.push_back(std::move(t));
+  }
   for (const auto& band : fixer.session_bands) {
     const auto v = view_rect(band, ctx.turn);
     const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
@@ -49,6 +63,17 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
       ctx.out.shapes.push_back(theme::RectShape{r, 2, {}, {1.5f, fixer.accent}});
     if (band_drawn) band_drawn(r);
   }
+  if (fixer.original) {
+    paint_fixer_dial(ctx, fixer);
+    return;
+  }
+  if (fixer.pick) {
+    const auto v = view_rect(*fixer.pick, ctx.turn);
+    const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
+    ctx.out.shapes.push_back(theme::RectShape{r.expand(1.5f, 1.5f), 2, {}, {1, fixer.accent}});
+  }
+  for (const auto& p : fixer.tried) paint_patch(ctx.out.shapes, ctx.frame, ctx.turn, p, fixer.accent, fixer.music_font);
+  paint_fixer_dial(ctx, fixer);
 }
 
 namespace {
@@ -149,6 +174,16 @@ PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, co
   add(ctx, shapes);
   return painted;
 }
+
+namespace {
+void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer) {
+  if (!fixer.dial) return;
+  au::Shapes shapes;
+  au::paint_dial(shapes, measure_or_estimate({}), *fixer.dial, au_rect(ctx.frame.placement.page_rect),
+                 rgba(fixer.accent), dial_pulse(fixer.now_s));
+  add(ctx, shapes);
+}
+}  // namespace
 
 void paint_listener(paint::LayerContext& ctx, const ListenerPage& l) {
   const Color32 c = l.positive;

@@ -96,6 +96,20 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
     in.hooks[kTapeLayer] = [&l](paint::LayerContext& ctx) {
       paint_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));
     };
+  if (l.fixes) {
+    in.hooks[kBarFixPatchesLayer] = [&l](paint::LayerContext& ctx) {
+      if (auto f = l.fixes(ctx.frame.placement.page_index))
+        for (const auto& p : f->patches)
+          paint_patch(ctx.out.shapes, ctx.frame, ctx.turn, p, Color32{0, 0, 0, 255}, f->music_font);
+    };
+    in.hooks[kBarFixMarksLayer] = [&l](paint::LayerContext& ctx) {
+      if (auto f = l.fixes(ctx.frame.placement.page_index))
+        for (const auto& m : f->marks) {
+          const NormPoint v = ctx.turn.to_view_point(m[0], m[1]);
+          ctx.out.shapes.push_back(theme::CircleShape{ctx.frame.norm({v.x, v.y}), 2, f->mark_color, {}});
+        }
+    };
+  }
   if (l.bar_fixer)
     in.hooks[kBarFixerLayer] = [&l](paint::LayerContext& ctx) {
       if (auto f = l.bar_fixer(ctx.frame.placement.page_index)) paint_bar_fixer(ctx, *f, l.bar_band_drawn);

@@ -17,6 +17,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/notation_tools/verdict_rows.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
 
 namespace client::canvas::overlays {
 
@@ -58,10 +59,41 @@ struct FixerDoubt {
 };
 struct BarFixerPage {
   std::vector<std::array<float, 4>> session_bands;
+  // The bars played with the session's bar, filled with the context tint and outlined.
+  std::vector<std::array<float, 4>> context_bands;
   std::vector<FixerDoubt> doubts;
   bool original = false;  // the session shows its bar as printed
-  Color32 accent{};
+  Color32 accent{}, border{}, context_tint{};
+  // What is picked, and the edit being tried with its other patches (drawn in the accent colour).
+  std::optional<std::array<float, 4>> pick;
+  std::vector<shared::score_patch::ScorePatch> tried;
+  bool music_font = false;
+  // The fixer's playback on this page, pulsing with the toolkit's clock.
+  std::optional<notation_tools::audition::DialRecord> dial;
+  double now_s = 0;
 };
+
+// The stored fixes of one page (layers 2 and 3): drawn over the printed music in black, and a dot
+// above each bar and staff carrying fixes.
+struct FixesPage {
+  std::vector<shared::score_patch::ScorePatch> patches;
+  std::vector<std::array<float, 2>> marks;
+  Color32 mark_color{};
+  bool music_font = false;
+};
+inline constexpr int kBarFixPatchesLayer = 2;
+inline constexpr int kBarFixMarksLayer = 3;
+
+// One fix over the page: its white-out with the staff lines inside it drawn again, its redrawn
+// segments, then its glyph of the music font (none without that font). A length change draws
+// nothing.
+void paint_patch(theme::Shapes& out, const paint::PageFrame& frame, Rotation turn,
+                 const shared::score_patch::ScorePatch& patch, Color32 color, bool music_font);
+// The dots of a page's fixes: one per bar and staff, at the right edge of the first fix's measure
+// (`measure_right` gives it, when the reading has that measure) or of its box, a staff space above
+// the staff.
+std::vector<std::array<float, 2>> fix_marks(const std::vector<shared::score_patch::ScorePatch>& patches,
+                                            const std::function<std::optional<float>(const shared::score_patch::ScorePatch&)>& measure_right);
 
 // Score playback and the audition on one page (layers 42 to 45), as the players report them
 // (page-normalised records of this page): the room's audition dial, the tapped note's preview,
@@ -147,6 +179,7 @@ struct PageLayers {
   // The bar fixer's overlay of a page (none: the layer is empty), and where the session's bar
   // was drawn on screen.
   std::function<std::optional<BarFixerPage>(std::uint16_t page)> bar_fixer;
+  std::function<std::optional<FixesPage>(std::uint16_t page)> fixes;
   std::function<void(const Rect& band)> bar_band_drawn;
   // Score playback and audition (none: layers 42 to 45 empty), where the playhead was drawn.
   std::function<std::optional<PlaybackPage>(std::uint16_t page)> playback;

@@ -1,0 +1,119 @@
+#pragma once
+// The bar fixer in the application: its one session driven by page clicks, drags, the card and
+// keys, each call made with the application as its host; the fixes the session writes, kept in
+// the annotation document under "score_patches_map" (each write one undo step, shared in rooms
+// like any edit); the fixer's own playback of its bar; and opening it on a bar and leaving it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/src/bar_fixer/session.hpp"
+
+namespace client::app {
+
+class PdfViewerApp;
+
+namespace bar_fixer {
+
+using shared::bar_fixer::FixerHost;
+using shared::score_patch::ScorePatch;
+
+// The application as the session's host: reads the cached reading, the PDF, the stored fixes and
+// the user's confirmations; with `writes` it also stores fixes, steps the document's undo and
+// keeps confirmations, and without it (a view for painting and for what the card shows) every
+// change is refused.
+class DeskHost : public FixerHost {
+ public:
+  DeskHost(PdfViewerApp& app, bool writes) : app_(app), writes_(writes) {}
+  std::optional<shared::bar_fixer::ScorePages> score() override;
+  std::shared_ptr<const std::vector<std::uint8_t>> pdf() override;
+  std::vector<ScorePatch> patches() override;
+  void write(const std::vector<std::string>& ids, const std::vector<ScorePatch>& patches) override;
+  bool document_step(bool back) override;
+  std::string new_id() override;
+  shared::bar_fixer::Word word() override;
+  void set_word(bool notes, const std::vector<std::string>& keys, bool insert) override;
+  void picked(bool new_bar) override;
+
+ private:
+  PdfViewerApp& app_;
+  bool writes_;
+};
+// The read-only host.
+class DeskView final : public DeskHost {
+ public:
+  explicit DeskView(PdfViewerApp& app) : DeskHost(app, false) {}
+};
+
+// The stored fixes: written under their id (replacing any value there), removed by id, and read
+// back sorted by id, skipping values that are not binary or do not decode.
+void write_bar_fix(PdfViewerApp& app, const ScorePatch& patch);
+void delete_bar_fix(PdfViewerApp& app, std::string_view id);
+std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app);
+
+// Whether the session may not change the score: the rehearsal timeline is open, or the room
+// lets this user only view it.
+bool read_only(const PdfViewerApp& app);
+
+// ---- Calls into the session (each copies the settings in and sounds the note it asks for) ----
+bool click(PdfViewerApp& app, std::size_t page, float x, float y);
+// The session's pick at a point whatever the repair mode (the page menu's "Play Bar").
+bool pick_at(PdfViewerApp& app, std::size_t page, float x, float y);
+void drag_start(PdfViewerApp& app, std::size_t page, float x, float y);
+void drag_to(PdfViewerApp& app, float y);
+bool hit(PdfViewerApp& app, std::size_t page, float x, float y);
+// A card's choice packed as an integer: the kind in the lowest byte (accidental 0, head 1, move
+// 2, erase 3, fingering 4), then its two payload bytes.
+void choose(PdfViewerApp& app, std::uint32_t packed);
+std::uint32_t pack_choice(const shared::score_patch_engine::FixEdit& edit);
+std::optional<shared::score_patch_engine::FixEdit> unpack_choice(std::uint32_t packed);
+void step(PdfViewerApp& app, std::int8_t delta);
+bool apply(PdfViewerApp& app);
+bool remove(PdfViewerApp& app, std::string_view id);
+void pick_length(PdfViewerApp& app, std::uint32_t value, bool rest);
+void toggle_dotted(PdfViewerApp& app);
+void pick_slur(PdfViewerApp& app);
+void flip_slur(PdfViewerApp& app);
+bool set_pitch(PdfViewerApp& app, std::string_view text);
+bool set_length(PdfViewerApp& app, std::uint32_t num, std::uint32_t den);
+void set_original(PdfViewerApp& app, bool on);
+void confirm(PdfViewerApp& app);
+void unconfirm(PdfViewerApp& app);
+void set_note_confirmed(PdfViewerApp& app, bool on);
+// The next (or previous) bar in doubt, brought into view.
+std::optional<score_reader::patch_engine::BarRef> step_problem(PdfViewerApp& app, bool forward);
+void walk_history(PdfViewerApp& app, bool back);
+
+// ---- The fixer's own playback ----
+bool play_note(PdfViewerApp& app);
+void toggle_audition(PdfViewerApp& app);
+bool start(PdfViewerApp& app, const shared::score_patch_engine::passage::SpanPassage& passage,
+           std::uint8_t instrument);
+bool is_playing(PdfViewerApp& app);
+// How long the playing passage lasts, in seconds (0 without one).
+float playing_secs(PdfViewerApp& app);
+// Stops the player, keeping where it was for the card.
+void stop_player(PdfViewerApp& app);
+
+// ---- Opening on a bar and leaving ----
+// The bar-th measure (from 1) of a staff of a page; false when the reading has no such bar.
+bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth);
+void take_up_fixer_on_target(PdfViewerApp& app);
+// Shows the bar's page and puts the page view's focus on it.
+void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar);
+// The card's close: a tried edit is applied (or dropped while read only); false when applying
+// it failed and the fixer stays open.
+bool leave(PdfViewerApp& app);
+
+// Whose confirmations the fixer keeps: the signed-in account's e-mail, empty when signed out.
+std::string confirming_account(const PdfViewerApp& app);
+
+// The session's settings as the application keeps them.
+std::uint8_t instrument(const PdfViewerApp& app);
+
+}  // namespace bar_fixer
+}  // namespace client::app

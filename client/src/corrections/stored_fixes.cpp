@@ -1,0 +1,41 @@
+#include "client/src/corrections/stored_fixes.hpp"
+
+#include <algorithm>
+
+#include "base/src/codec_templates.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::corrections {
+
+using shared::score_patch::ScorePatch;
+
+void store_fix(platform::crdt::Doc& doc, const ScorePatch& patch) {
+  auto map = doc.get_or_insert_map(kPatchesMap);
+  auto txn = doc.transact_mut();
+  if (!txn) return;
+  map.insert(*txn, patch.patch_id, platform::crdt::Value::bytes(base::encode_record(patch)));
+}
+
+void drop_fix(platform::crdt::Doc& doc, std::string_view id) {
+  auto map = doc.get_map(kPatchesMap);
+  if (!map) return;
+  auto txn = doc.transact_mut();
+  if (txn) map->remove(*txn, id);
+}
+
+std::vector<ScorePatch> stored_fixes(const platform::crdt::Doc& doc) {
+  std::vector<ScorePatch> out;
+  const auto map = doc.get_map(kPatchesMap);
+  if (!map) return out;
+  auto txn = doc.transact();
+  if (!txn) return out;
+  map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& v) {
+    if (!v.is_bytes()) return;
+    base::DecodeFailure why{};
+    if (auto p = base::decode_lenient<ScorePatch>(v.as_bytes(), &why)) out.push_back(std::move(*p));
+  });
+  std::sort(out.begin(), out.end(), [](const ScorePatch& a, const ScorePatch& b) { return a.patch_id < b.patch_id; });
+  return out;
+}
+
+}  // namespace client::corrections

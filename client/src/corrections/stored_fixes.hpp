@@ -1,0 +1,26 @@
+#pragma once
+// The user's fixes of the printed music in the annotation document: the root map
+// "score_patches_map", each fix a byte buffer (its binary record) under its id. Values of another
+// kind, or that do not decode, are skipped on reading and left where they are.
+#include <string_view>
+#include <vector>
+
+#include "shared/src/score_patch/score_patch.hpp"
+
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::corrections {
+
+inline constexpr const char* kPatchesMap = "score_patches_map";
+
+// Stores a fix under its id (replacing what was there), in one transaction; the map is made when
+// missing.
+void store_fix(platform::crdt::Doc& doc, const shared::score_patch::ScorePatch& patch);
+// Removes the fix under an id, in one transaction; nothing happens when it is absent.
+void drop_fix(platform::crdt::Doc& doc, std::string_view id);
+// Every fix that decodes (bytes after a record are ignored), by id in byte order.
+std::vector<shared::score_patch::ScorePatch> stored_fixes(const platform::crdt::Doc& doc);
+
+}  // namespace client::corrections
