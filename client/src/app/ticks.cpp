@@ -198,14 +198,20 @@ void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServi
   const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
+  // The document's PDF bytes are lent to the session while a command runs: the exports read them
+  // there, so that the transposition does not take them for another document.
   actions.export_pdf = [&] {
     documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, in, s, world);
+      da::TranspositionInputs lent = in;
+      lent.pdf = &s.pdf_bytes;
+      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
     });
   };
   actions.export_musicxml = [&](bool compressed) {
     documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, in, s, world, compressed);
+      da::TranspositionInputs lent = in;
+      lent.pdf = &s.pdf_bytes;
+      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, compressed);
     });
   };
   // The fixes open the bar fixer on a bar; they come with the bar fixer's session.

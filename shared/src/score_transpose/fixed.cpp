@@ -95,13 +95,4 @@ FixedScore fixed_score(const std::vector<nt::PageNotation>& pages, const std::ve
   return out;
 }
 
-std::vector<nt::PageNotation> fixed_reading(const std::vector<nt::PageNotation>& pages,
-                                            const std::vector<sp::ScorePatch>& patches) {
-  std::vector<nt::PageNotation> out = fixed_score(pages, patches, {}).pages;
-  for (std::size_t j = 0; j < pages.size() && j < out.size(); ++j)
-    for (std::size_t k = 0; k < pages[j].measures.size() && k < out[j].measures.size(); ++k)
-      if (!nt::reading_of(pages[j].measures[k].music)) out[j].measures[k] = pages[j].measures[k];
-  return out;
-}
-
 }  // namespace shared::score_transpose

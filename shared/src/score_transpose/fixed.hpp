@@ -54,10 +54,4 @@ FixedScore fixed_score(const std::vector<score_reader::notation::PageNotation>& 
                        const std::vector<shared::score_patch::ScorePatch>& patches,
                        const std::vector<score_reader::musicxml::BarKey>& confirmed);
 
-// The same readings for drawing patches into a PDF, but every bar the reader refused stays
-// exactly as it was read.
-std::vector<score_reader::notation::PageNotation> fixed_reading(
-    const std::vector<score_reader::notation::PageNotation>& pages,
-    const std::vector<shared::score_patch::ScorePatch>& patches);
-
 }  // namespace shared::score_transpose
