@@ -289,6 +289,9 @@ TEST(TransposedChords, NamesInTheNewKeyOverTheirPrintedText) {
       {"root and raised suffix, a far run left alone", 0, "C7", 0.2f, 2,
        {run("C", 0.2f, 0.215f, y, M), run("7", 0.215f + 0.5f * M, 0.24f, y - 0.005f, M), run("x", 0.24f + 0.7f * M, 0.27f, y, M)},
        "D7", 0.24f},
+      // A seventh raised off the line, as LilyPond prints it, goes with its root.
+      {"a superscript seventh", 0, "G7", 0.2f, 2,
+       {run("G", 0.2f, 0.215f, y, M), run("7", 0.216f, 0.224f, y - 0.6f * M, 0.6f * M)}, "A7", 0.224f},
       {"signs in the suffix and bass", 0, "Bb7#9/Eb", 0.2f, 2, {run("Bb7#9/Eb", 0.2f, 0.26f, y, M)}, "C7\u266F9/F", 0.26f},
       {"a flat root", 0, "F", 0.2f, -2, {run("F", 0.2f, 0.21f, y, M)}, "E\u266D", 0.21f},
       {"a sharp root", 0, "E", 0.2f, 2, {run("E", 0.2f, 0.21f, y, M)}, "F\u266F", 0.21f},

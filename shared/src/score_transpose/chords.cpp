@@ -56,6 +56,15 @@ void chord_symbols(const score_reader::notation::PageNotation& reading, const Pa
     if (!starting) continue;
     const float size = starting->size;
     float right = starting->right, top = starting->top;
+    // A suffix raised off the line (a superscript seventh) still belongs to the printed text when
+    // it stands beside the root, overlapping its height; left on the page it would show beside
+    // the new name.
+    for (const auto& run : print.text_runs)
+      if (run.right > symbol.x && run.bottom > starting->top && run.top < starting->bottom &&
+          std::find(runs.begin(), runs.end(), &run) == runs.end())
+        runs.push_back(&run);
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto* a, const auto* b) { return std::strong_order(a->left, b->left) < 0; });
     for (const auto* run : runs) {
       if (run->left < starting->left || run == starting) continue;
       if (run->left - right > 0.6f * size) break;
