@@ -20,6 +20,7 @@
 #include "score_reader/src/staff_marks/transposition.hpp"
 #include "shared/src/score_transpose/file.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
+#include "shared/src/score_transpose/page.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -225,6 +226,51 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
   EXPECT_TRUE(fs::exists(scratch() / "shown-1.png"));
   EXPECT_TRUE(fs::exists(scratch() / "shown-2.png"));
   EXPECT_FALSE(drawn->pages[1].tints.empty());
+}
+
+// A bar the user fixed moves with the rest: its first head raised a semitone by a stored patch,
+// the fixed score plays and writes it so, and the transposed page draws it in the new key with the
+// sharp the fixed pitch needs there.
+TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
+  const Files& f = files();
+  const nt::PageNotation& page = f.written_pages[0];
+  std::size_t j = 0;
+  while (j < page.measures.size() && !nt::reading_of(page.measures[j].music)) ++j;
+  ASSERT_LT(j, page.measures.size());
+  const nt::MeasureMusic& music = *nt::reading_of(page.measures[j].music);
+  const nt::Staff& staff = page.staves[page.measures[j].staff];
+  const float s = (staff.bottom - staff.top) / 4;
+  shared::score_patch::ScorePatch raise;
+  raise.patch_id = "raise";
+  raise.page_index = 0;
+  raise.operation = shared::score_patch::ReplaceNotehead{};
+  raise.glyph_type = shared::score_patch::NoteHeadBlack{};
+  raise.pitch_offset_semitones = 1;
+  raise.staff_space = s;
+  raise.staff_top = staff.top;
+  raise.head_center = std::array<float, 2>{music.heads[0].first, music.heads[0].second};
+  const st::FixedScore fixed = st::fixed_score(f.written_pages, {raise}, {});
+  ASSERT_EQ(fixed.fixes[0].fixed_measures, std::vector<std::size_t>{j});
+  const auto& fixed_music = *nt::reading_of(fixed.pages[0].measures[j].music);
+  EXPECT_EQ(fixed_music.notes[0].midi, music.notes[0].midi + 1);
+
+  auto loaded = score_reader::pdf::ScorePdf::load(f.written);
+  ASSERT_TRUE(loaded);
+  const st::TransposedPage drawn =
+      st::transpose_page_with(fixed.pages[0], st::page_print_of(*loaded, 0), false, 2, fixed.fixes[0]);
+  EXPECT_NE(std::find(drawn.moved_bars.begin(), drawn.moved_bars.end(), j), drawn.moved_bars.end());
+  // G raised to G sharp, up a tone: A sharp in A major, a sharp before the head.
+  const auto head = std::find_if(drawn.drawn_notes.begin(), drawn.drawn_notes.end(), [&](const st::DrawnNote& n) {
+    return std::fabs(n.printed_x - music.heads[0].first) < 1e-4f;
+  });
+  ASSERT_NE(head, drawn.drawn_notes.end());
+  const bool sharp = std::any_of(drawn.glyphs.begin(), drawn.glyphs.end(), [&](const st::PlacedGlyph& g) {
+    return g.code == 0xE262 && std::fabs(g.y - head->new_y) < 0.25f * s && g.x < head->printed_x &&
+           head->printed_x - g.x < 3 * s;
+  });
+  EXPECT_TRUE(sharp);
+  const auto moved = st::transposed_reading_pages(fixed.pages, false, 2, {});
+  EXPECT_EQ(nt::reading_of(moved[0].measures[j].music)->notes[0].midi, music.notes[0].midi + 3);
 }
 
 TEST(TransposedExport, ConcertPitchAndErrors) {
