@@ -25,18 +25,18 @@ namespace {
 using namespace client::document_actions;
 
 struct IdleEngine : TransposeEngine {
-  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const std::vector<std::string>&) override {
+  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
     return std::make_shared<FixedScore>();
   }
   std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t, TranspositionInterval) override {
     return std::nullopt;
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
-                                     const PageChoice&) override {
+                                     const PageSelection&) override {
     return Bytes{};
   }
   std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return {}; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, TranspositionInterval, const PageChoice&,
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval, const PageSelection&,
                                                               bool, const std::string&) override {
     return std::string();
   }

@@ -2,7 +2,9 @@
 // application keeps it) against MuPDF drawing the same page at board size (about 1000 pixels
 // high) in the same process, the document opened once for both; both sides pinned to one
 // processor and run in turn. Then the CPU time of painting the cached transposed page as the
-// board does each frame.
+// board does each frame. Last, the export of a ten-page score in another key (every page measured,
+// redrawn, drawn into the PDF and its reading carried) against the score reader loading the same
+// bytes and interpreting the same ten pages, in turn.
 //
 //   tessaline_transpose_bench [runs]
 #include <mupdf/fitz.h>
@@ -17,6 +19,8 @@
 #include "client/src/canvas/paint/transposed_page.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/score_transpose/file.hpp"
+#include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
 
 namespace {
@@ -30,13 +34,27 @@ std::string dense_music() {
   return "\\relative c'' { \\clef treble \\time 4/4 " + bars + "}";
 }
 
-std::vector<uint8_t> engrave() {
+std::vector<uint8_t> engrave(const std::string& music = dense_music(), const std::string& name = "dense") {
   const auto dir = std::filesystem::temp_directory_path() / ("tessaline-transpose-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "dense.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << dense_music()
-                                  << " \\layout { } }\n";
-  if (!bench::run_here({"lilypond", "-s", "-o", (dir / "dense").string(), (dir / "dense.ly").string()}).ok) return {};
-  return bench::read_file((dir / "dense.pdf").string());
+  std::ofstream(dir / (name + ".ly")) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
+                                      << " \\layout { } }\n";
+  if (!bench::run_here({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()}).ok) return {};
+  return bench::read_file((dir / (name + ".pdf")).string());
+}
+
+// Ten pages in G major with chord names over them.
+std::string ten_pages() {
+  std::string bars, chords;
+  for (int page = 0; page < 10; ++page) {
+    for (int i = 0; i < 6; ++i) {
+      bars += "g8 a b c d c b a | <g b>4. fis8 e4 d | ";
+      chords += "g1 d1:7/fis ";
+    }
+    bars += "\\pageBreak ";
+  }
+  return "<< \\new ChordNames \\chordmode { " + chords + "} \\new Staff \\relative c'' { \\key g \\major \\time 4/4 " +
+         bars + "} >>";
 }
 
 struct MuPdfPage {
@@ -143,5 +161,50 @@ int main(int argc, char** argv) {
   }
   std::printf("painting the cached page (%zu notes, %zu shapes): %s ms CPU\n", moved.drawn_notes.size(),
               out.shapes.size(), bench::show(bench::spread(frame), 3).c_str());
-  return 0;
+
+  // The transposed export of ten pages against reading those ten pages.
+  const std::vector<uint8_t> ten = engrave(ten_pages(), "ten");
+  auto ten_score = score_reader::pdf::ScorePdf::load(ten);
+  if (ten.empty() || !ten_score || ten_score->page_count() != 10) {
+    std::fprintf(stderr, "lilypond could not engrave the ten pages\n");
+    return 1;
+  }
+  const auto ten_read =
+      score_reader::page_reading::read_pages(ten_score->page_count(), [&](std::size_t i) { return ten_score->page(i); });
+  const shared::score_transpose::FixedScore fixed = shared::score_transpose::fixed_score(ten_read, {}, {});
+  bench::Paired e;
+  std::size_t bytes_out = 0, glyphs = 0;
+  const int export_runs = std::max(5, runs / 3);
+  for (int run = 0; run < export_runs; ++run) {
+    double ours = 0, ref = 0;
+    bench::in_turn(
+        run,
+        [&] {
+          const auto t = bench::Clock::now();
+          auto file = shared::score_transpose::exported_pages(ten, fixed, false, 2, {});
+          ours = bench::ms_since(t);
+          bytes_out = file ? file->size() : 0;
+        },
+        [&] {
+          // From the bytes, as the export starts: the document loaded and its pages interpreted.
+          const auto t = bench::Clock::now();
+          auto fresh = score_reader::pdf::ScorePdf::load(ten);
+          if (fresh)
+            for (std::size_t i = 0; i < fresh->page_count(); ++i) glyphs += fresh->page(i).glyphs.size();
+          ref = bench::ms_since(t);
+        });
+    e.add(ours, ref);
+  }
+  if (bytes_out == 0) return 1;
+  std::printf("%d runs, %zu bars over ten pages, %zu bytes out\n", export_runs,
+              [&] {
+                std::size_t n = 0;
+                for (const auto& p : ten_read) n += p.measures.size();
+                return n;
+              }(),
+              bytes_out);
+  std::printf("exported_pages, ten pages up a tone: %s ms\n", bench::show(bench::spread(e.ours)).c_str());
+  std::printf("load + ScorePdf::page, ten pages:    %s ms\n", bench::show(bench::spread(e.ref)).c_str());
+  std::printf("ratio ours / reading, run by run:    %s\n", bench::show(e.ratio()).c_str());
+  return glyphs > 0 ? 0 : 1;
 }

@@ -14,7 +14,7 @@ using namespace document_actions_test;
 struct FakeEngine : TransposeEngine {
   int fixed_calls = 0, page_calls = 0;
   std::optional<std::string> key = std::nullopt;
-  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const std::vector<std::string>&) override {
+  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
     ++fixed_calls;
     return std::make_shared<FixedScore>();
   }
@@ -23,55 +23,16 @@ struct FakeEngine : TransposeEngine {
     return TransposedPage{};
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval,
-                                     const PageChoice&) override {
+                                     const PageSelection&) override {
     return Bytes(pdf.begin(), pdf.end());
   }
   std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return key; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, TranspositionInterval, const PageChoice&,
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval, const PageSelection&,
                                                               bool compressed, const std::string& stem) override {
     const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"4.0\"><part-list/></score-partwise>";
     return MusicXmlFile{stem + (compressed ? ".mxl" : ".musicxml"), Bytes(xml.begin(), xml.end()), 10, 12};
   }
 };
-
-TEST(TranspositionPages, ChoicesLabelsAndStems) {
-  struct Case {
-    const char* text;
-    std::variant<std::string, std::vector<std::size_t>> want;  // error, or pages (empty: all)
-  } cases[] = {
-      {"", std::vector<std::size_t>{}},       {" all ", std::vector<std::size_t>{}},
-      {"2, 4-6", std::vector<std::size_t>{1, 3, 4, 5}}, {"4\xE2\x80\x93" "5", std::vector<std::size_t>{3, 4}},
-      {"0", std::string("Pages are numbered from 1.")}, {"3-", std::string("Use page numbers and ranges, like 1, 3-5.")},
-      {"a", std::string("Use page numbers and ranges, like 1, 3-5.")},
-  };
-  for (const auto& c : cases) {
-    auto got = parse_page_choice(c.text, 10);
-    if (auto* err = std::get_if<std::string>(&c.want)) {
-      ASSERT_TRUE(std::holds_alternative<std::string>(got)) << c.text;
-      EXPECT_EQ(std::get<std::string>(got), *err) << c.text;
-    } else {
-      ASSERT_TRUE(std::holds_alternative<PageChoice>(got)) << c.text;
-      const auto& pages = std::get<std::vector<std::size_t>>(c.want);
-      const auto& choice = std::get<PageChoice>(got);
-      if (pages.empty())
-        EXPECT_FALSE(choice.pages) << c.text;
-      else
-        EXPECT_EQ(*choice.pages, std::set<std::size_t>(pages.begin(), pages.end())) << c.text;
-    }
-  }
-  PageChoice some{std::set<std::size_t>{1, 3, 4, 5}};
-  EXPECT_EQ(page_choice_label(some), "Pages 2, 4\u20136");
-  EXPECT_EQ(page_choice_label(PageChoice{std::set<std::size_t>{2}}), "Page 3");
-  EXPECT_EQ(export_stem("  ", "+2", PageChoice{}), "Score (+2)");
-  EXPECT_EQ(export_stem("Sonata", "D major", some), "Sonata (D major, pages 2, 4\u20136)");
-  EXPECT_EQ(export_stem("Sonata", std::nullopt, some), "Sonata (pages 2, 4\u20136)");
-  EXPECT_EQ(semitones_label(-3), "-3");
-  EXPECT_EQ(semitones_label(0), "0");
-  EXPECT_EQ(interval_name(0), "Concert pitch");
-  EXPECT_EQ(interval_name(2), "Up a major second");
-  EXPECT_EQ(interval_name(-6), "Down a tritone");
-  EXPECT_EQ(interval_name(-12), "Down an octave");
-}
 
 struct Fixture {
   FakeEngine engine;

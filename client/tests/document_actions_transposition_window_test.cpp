@@ -113,7 +113,7 @@ TEST(TranspositionWindow, NoticesCountTheirBars) {
 }
 
 struct FakeEngine : TransposeEngine {
-  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const std::vector<std::string>&) override {
+  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
     return std::make_shared<FixedScore>();
   }
   std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval) override {
@@ -122,16 +122,16 @@ struct FakeEngine : TransposeEngine {
     return p;
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
-                                     const PageChoice&) override {
+                                     const PageSelection&) override {
     return Bytes{};
   }
   std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return {}; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, TranspositionInterval, const PageChoice&,
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval, const PageSelection&,
                                                               bool, const std::string&) override {
     return std::string("no");
   }
   std::optional<std::int8_t> printed_key(const Reading&) override { return key; }
-  Doubts doubts(const Reading&, const PageChoice&) override { return doubt; }
+  Doubts doubts(const Reading&, const PageSelection&) override { return doubt; }
   std::optional<std::int8_t> key;
   Doubts doubt;
 };

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/score_transpose/draw.hpp"
@@ -104,7 +105,7 @@ BarInk engraved_bar(const nt::PageNotation& page, const std::vector<score_reader
 }
 
 // The same of our redrawn page, for the bar of the written page.
-BarInk redrawn_bar(const nt::PageNotation& page, const st::TransposedPage& drawn, std::size_t j) {
+BarInk redrawn_bar(const nt::PageNotation& page, const st::TransposedPage& drawn, std::size_t j, std::size_t key_signs) {
   const nt::Measure& m = page.measures[j];
   const nt::Staff& staff = page.staves[m.staff];
   const float s = space_of(staff);
@@ -112,10 +113,14 @@ BarInk redrawn_bar(const nt::PageNotation& page, const st::TransposedPage& drawn
   for (const auto& n : drawn.drawn_notes)
     if (n.printed_x > m.x0 && n.printed_x < m.x1 && n.y > staff.top - 6 * s && n.y < staff.bottom + 6 * s)
       out.positions.push_back(position(staff, n.new_y));
+  // A line's first bar starts with the new key signature: its signs are the bar's leftmost.
+  std::vector<const st::PlacedGlyph*> signs;
   for (const auto& g : drawn.glyphs)
     if (g.code >= 0xE260 && g.code <= 0xE264 && g.x > m.x0 && g.x < m.x1 && g.y > staff.top - 6 * s &&
         g.y < staff.bottom + 6 * s)
-      ++out.accidentals[g.code];
+      signs.push_back(&g);
+  std::stable_sort(signs.begin(), signs.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+  for (std::size_t i = key_signs; i < signs.size(); ++i) ++out.accidentals[signs[i]->code];
   std::sort(out.positions.begin(), out.positions.end());
   return out;
 }
@@ -139,7 +144,11 @@ TEST(TransposedEngraving, HeadsAndAccidentalsLandWhereLilyPondPutsThem) {
     std::size_t compared = 0, accidentals = 0;
     for (std::size_t j : ours.moved_bars) {
       if (!nt::reading_of(theirs.measures[j].music)) continue;
-      const BarInk want = engraved_bar(theirs, marks, j), got = redrawn_bar(page, ours, j);
+      // The first bar of each line shows the new key's two signs before its notes.
+      const bool line_start = std::none_of(page.measures.begin(), page.measures.end(), [&](const nt::Measure& o) {
+        return o.staff == page.measures[j].staff && o.x0 < page.measures[j].x0;
+      });
+      const BarInk want = engraved_bar(theirs, marks, j), got = redrawn_bar(page, ours, j, line_start ? 2 : 0);
       ++compared;
       for (const auto& [code, n] : want.accidentals) accidentals += std::size_t(n);
       EXPECT_EQ(got.positions, want.positions) << into << " bar " << j;

@@ -19,7 +19,9 @@
 #include "client/src/theme/fonts.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "score_reader/src/notation/page.hpp"
 
@@ -98,10 +100,18 @@ void toggle_rehearsal_timeline(PdfViewerApp& app) {
 }
 
 namespace {
+// The corrections are those stored today: the document's score patches and the bar fixer's
+// confirmations kept in the settings.
 da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
   da::TranspositionInputs in;
   in.pdf = &app.document->pdf_bytes;
   in.reading = app.ticks->reading;
+  if (const platform::crdt::Doc* doc = app.annotations->doc.get())
+    if (auto txn = doc->transact())
+      for (const auto& [id, patch] : sidecar::hairpin::read_patches(*doc, *txn)) in.fixes.patches.push_back(patch);
+  in.fixes.word.bars = history::audition_confirmed_bars(*app.history);
+  in.fixes.word.notes = history::audition_confirmed_notes(*app.history);
+  in.corrections = da::correction_identities(in.fixes);
   return in;
 }
 }  // namespace
@@ -153,6 +163,7 @@ void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
     for (const auto& m : page.measures)
       if (score_reader::notation::reading_of(m.music)) reading->any_bar_read = true;
   reading->pdf = std::make_shared<const da::Bytes>(*app.document->pdf_bytes);
+  reading->hash = modals::reading_hash(app);
   t.reading = std::move(reading);
 }
 }  // namespace
@@ -187,14 +198,20 @@ void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServi
   const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
+  // The document's PDF bytes are lent to the session while a command runs: the exports read them
+  // there, so that the transposition does not take them for another document.
   actions.export_pdf = [&] {
     documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, in, s, world);
+      da::TranspositionInputs lent = in;
+      lent.pdf = &s.pdf_bytes;
+      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
     });
   };
   actions.export_musicxml = [&](bool compressed) {
     documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, in, s, world, compressed);
+      da::TranspositionInputs lent = in;
+      lent.pdf = &s.pdf_bytes;
+      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, compressed);
     });
   };
   // The fixes open the bar fixer on a bar; they come with the bar fixer's session.

@@ -11,6 +11,7 @@
 
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
+#include "shared/src/page_view/page_selection.hpp"
 
 namespace client::canvas {
 
@@ -78,27 +79,13 @@ uint64_t monotonic_ms();
 
 // ---- typed page lists ----------------------------------------------------------------------
 
-struct SelectionEmpty {};
-struct SelectionNotANumber {
-  std::string entry;
-};
-struct SelectionZero {};
-struct SelectionPastEnd {
-  uint64_t page = 0;
-  uint64_t page_count = 0;
-};
-struct SelectionBackwards {
-  uint64_t first = 0;
-  uint64_t last = 0;
-};
-struct SelectionError {
-  std::variant<SelectionEmpty, SelectionNotANumber, SelectionZero, SelectionPastEnd, SelectionBackwards> kind;
-  std::string text() const;  // the sentence shown under the input field
-};
-
-// "all", "3", "1-14", "1,3,5-7" (numbered from 1) → page indices from 0, in the order written.
-std::variant<std::vector<std::size_t>, SelectionError> parse_page_selection(std::string_view text,
-                                                                            std::size_t page_count);
-std::variant<std::size_t, SelectionError> parse_one(std::string_view text, std::size_t page_count);
+using shared::page_view::parse_one;
+using shared::page_view::parse_page_selection;
+using shared::page_view::SelectionBackwards;
+using shared::page_view::SelectionEmpty;
+using shared::page_view::SelectionError;
+using shared::page_view::SelectionNotANumber;
+using shared::page_view::SelectionPastEnd;
+using shared::page_view::SelectionZero;
 
 }  // namespace client::canvas

@@ -9,34 +9,13 @@ namespace client::document_actions {
 
 namespace {
 
-constexpr std::string_view kGrammar = "Use page numbers and ranges, like 1, 3-5.";
-constexpr std::string_view kFromOne = "Pages are numbered from 1.";
-
-std::string trim(std::string_view s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::optional<std::uint64_t> number(std::string_view s) {
-  std::string t = trim(s);
-  if (t.empty() || t.size() > 9) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n;
-}
-
 void rebuild(Transposition& t, std::optional<std::uint64_t> key) {
   t = Transposition{};
   t.key = key;
 }
 
-void build_fixed(Transposition& t, TransposeEngine& engine) {
-  t.fixed = engine.fixed_score(*t.reading, t.inputs);
+void build_fixed(Transposition& t, TransposeEngine& engine, const TranspositionFixes& fixes) {
+  t.fixed = engine.fixed_score(*t.reading, fixes);
   ++t.fixed_builds;
   t.page_cache.clear();
 }
@@ -54,78 +33,13 @@ std::string title_of(const DocumentSession& s) {
 
 }  // namespace
 
-std::variant<PageChoice, std::string> parse_page_choice(std::string_view text_in, std::size_t) {
-  std::string text;
-  for (std::size_t i = 0; i < text_in.size(); ++i) {
-    // An en dash (U+2013) reads as a hyphen.
-    if (text_in.substr(i).starts_with("\xE2\x80\x93")) {
-      text.push_back('-');
-      i += 2;
-    } else {
-      text.push_back(text_in[i]);
-    }
-  }
-  const std::string whole = trim(text);
-  std::string lowered = whole;
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (whole.empty() || lowered == "all") return PageChoice{};
-  std::set<std::size_t> pages;
-  std::size_t at = 0;
-  while (at <= whole.size()) {
-    auto comma = whole.find(',', at);
-    if (comma == std::string::npos) comma = whole.size();
-    const std::string_view part = std::string_view(whole).substr(at, comma - at);
-    const auto dash = part.find('-');
-    auto lo = number(dash == std::string_view::npos ? part : part.substr(0, dash));
-    auto hi = dash == std::string_view::npos ? lo : number(part.substr(dash + 1));
-    if (!lo || !hi) return std::string(kGrammar);
-    if (*lo == 0 || *hi == 0) return std::string(kFromOne);
-    if (*lo > *hi) std::swap(lo, hi);
-    if (*hi - *lo > 100000) return std::string(kGrammar);
-    for (auto p = *lo; p <= *hi; ++p) pages.insert(static_cast<std::size_t>(p - 1));
-    at = comma + 1;
-  }
-  return PageChoice{std::move(pages)};
-}
-
-std::string page_choice_label(const PageChoice& c) {
-  if (!c.pages) return "All pages";
-  std::vector<std::string> runs;
-  for (auto it = c.pages->begin(); it != c.pages->end();) {
-    const std::size_t first = *it;
-    std::size_t last = first;
-    ++it;
-    while (it != c.pages->end() && *it == last + 1) last = *it++;
-    runs.push_back(first == last ? fmt::format("{}", first + 1) : fmt::format("{}\u2013{}", first + 1, last + 1));
-  }
-  std::string joined;
-  for (std::size_t i = 0; i < runs.size(); ++i) joined += (i ? ", " : "") + runs[i];
-  const bool one = c.pages->size() == 1;
-  return fmt::format("{} {}", one ? "Page" : "Pages", joined);
-}
-
-std::string interval_name(int semitones) {
-  static const char* const kNames[] = {"a minor second", "a major second", "a minor third", "a major third",
-                                       "a perfect fourth", "a tritone",     "a perfect fifth", "a minor sixth",
-                                       "a major sixth",   "a minor seventh", "a major seventh", "an octave"};
-  if (semitones == 0) return "Concert pitch";
-  const int n = std::min(std::abs(semitones), 12);
-  return fmt::format("{} {}", semitones > 0 ? "Up" : "Down", kNames[n - 1]);
-}
-
-std::string semitones_label(int semitones) {
-  if (semitones == 0) return "0";
-  return fmt::format("{}{}", semitones > 0 ? "+" : "-", std::abs(semitones));
-}
-
-std::string export_stem(std::string_view title_in, const std::optional<std::string>& key_part, const PageChoice& pages) {
-  std::string title = trim(title_in);
-  if (title.empty()) title = "Score";
-  if (!pages.pages) return key_part ? fmt::format("{} ({})", title, *key_part) : title;
-  std::string label = page_choice_label(pages);
-  label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
-  if (!key_part) return fmt::format("{} ({})", title, label);
-  return fmt::format("{} ({}, {})", title, *key_part, label);
+std::vector<std::string> correction_identities(const TranspositionFixes& fixes) {
+  std::vector<std::string> out;
+  for (const auto& p : fixes.patches) out.push_back(p.patch_id);
+  out.push_back(fixes.word.user.value_or(""));
+  out.insert(out.end(), fixes.word.bars.begin(), fixes.word.bars.end());
+  out.insert(out.end(), fixes.word.notes.begin(), fixes.word.notes.end());
+  return out;
 }
 
 void refresh_transposition(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
@@ -141,7 +55,7 @@ void refresh_transposition(Transposition& t, TransposeEngine& engine, const Tran
   if (in.corrections != t.inputs) {
     t.inputs = in.corrections;
     if (t.reading) {
-      build_fixed(t, engine);
+      build_fixed(t, engine, in.fixes);
     } else {
       t.fixed.reset();
       t.page_cache.clear();
@@ -150,13 +64,13 @@ void refresh_transposition(Transposition& t, TransposeEngine& engine, const Tran
   }
   if (reading_changed) {
     if (t.reading) {
-      build_fixed(t, engine);
+      build_fixed(t, engine, in.fixes);
     } else {
       t.fixed.reset();
       t.page_cache.clear();
     }
   } else if (!t.fixed && t.reading) {
-    build_fixed(t, engine);
+    build_fixed(t, engine, in.fixes);
   }
 }
 
@@ -175,12 +89,12 @@ std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, Transpos
 
 void set_transposition_pages(Transposition& t, std::string_view text) {
   t.pages_text = std::string(text);
-  auto parsed = parse_page_choice(text, t.reading ? t.reading->page_count : 0);
-  if (auto* choice = std::get_if<PageChoice>(&parsed)) {
+  auto parsed = PageSelection::parse(text, t.reading ? t.reading->page_count : 0);
+  if (auto* choice = std::get_if<PageSelection>(&parsed)) {
     t.pages = std::move(*choice);
     t.pages_error.reset();
   } else {
-    t.pages_error = std::get<std::string>(parsed);
+    t.pages_error = std::get<PagesError>(parsed).message();
   }
 }
 
@@ -231,12 +145,15 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
     t.status = t.pages_error;
     return;
   }
-  if (!in.reading) {
+  const auto interval = t.interval;
+  refresh_transposition(t, engine, in);
+  t.interval = interval;
+  if (!in.reading || !t.fixed) {
     t.status = "The score is still being read.";
     return;
   }
   const std::string stem = transposition_file_stem(t, engine, title_of(s));
-  auto made = engine.transposed_musicxml(*in.reading, t.interval, t.pages, compressed, stem);
+  auto made = engine.transposed_musicxml(*in.reading, *t.fixed, t.interval, t.pages, compressed, stem);
   if (auto* error = std::get_if<std::string>(&made)) {
     t.status = *error;
     return;

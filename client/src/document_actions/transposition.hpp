@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "client/src/document_actions/session.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
+#include "shared/src/score_transpose/pages.hpp"
+#include "shared/src/score_transpose/texts.hpp"
 #include "shared/src/score_transpose/transposed.hpp"
 
 namespace score_reader::notation {
@@ -20,24 +24,12 @@ struct PageNotation;
 
 namespace client::document_actions {
 
-// All pages, or a sorted set of zero-based page indices.
-struct PageChoice {
-  std::optional<std::set<std::size_t>> pages;  // none: all pages
-  bool contains(std::size_t page) const { return !pages || pages->count(page) > 0; }
-  bool operator==(const PageChoice&) const = default;
-};
-// Blank text or "all": all pages; else one-based numbers and ranges separated by commas (an en
-// dash reads as a hyphen). Errors: "Use page numbers and ranges, like 1, 3-5." and "Pages are
-// numbered from 1.".
-std::variant<PageChoice, std::string> parse_page_choice(std::string_view text, std::size_t page_count);
-// "All pages", or "Page 3" / "Pages 1, 3–5".
-std::string page_choice_label(const PageChoice& c);
-// "Concert pitch", or "Up" / "Down" and the interval ("Up a major second"); 12 or more is "an octave".
-std::string interval_name(int semitones);
-// "0", "+2", "-3".
-std::string semitones_label(int semitones);
-// The file-name stem: the trimmed title (or "Score"), with the key part and the page label.
-std::string export_stem(std::string_view title, const std::optional<std::string>& key_part, const PageChoice& pages);
+// All pages, or a sorted set of zero-based page indices; the texts the window and the exports show.
+using shared::score_transpose::PageSelection;
+using shared::score_transpose::PagesError;
+using shared::transposition_session::export_stem;
+using shared::transposition_session::interval_name;
+using shared::transposition_session::semitones_label;
 
 struct TranspositionInterval {
   bool flats = false;
@@ -55,6 +47,14 @@ struct Reading {
   bool any_bar_read = false;
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
   std::shared_ptr<const Bytes> pdf;
+  std::string hash;  // the SHA-256 of the score read, which the bar fixer's confirmations name
+};
+
+// The user's corrections as they are stored: the score's patches, and the bar fixer's word with
+// the bars and notes confirmed in it.
+struct TranspositionFixes {
+  std::vector<shared::score_patch::ScorePatch> patches;
+  shared::bar_fixer::Word word;
 };
 
 // The reading with the corrections applied, as the engine built it.
@@ -66,11 +66,11 @@ struct FixedScore {
 class TransposeEngine {
  public:
   virtual ~TransposeEngine() = default;
-  virtual std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const std::vector<std::string>& inputs) = 0;
+  virtual std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const TranspositionFixes& fixes) = 0;
   virtual std::optional<TransposedPage> transpose_page(const FixedScore& fixed, std::size_t page,
                                                        TranspositionInterval interval) = 0;
   virtual base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
-                                             TranspositionInterval interval, const PageChoice& pages) = 0;
+                                             TranspositionInterval interval, const PageSelection& pages) = 0;
   // The name of the printed key moved by the interval ("D major"), none without a printed key.
   virtual std::optional<std::string> transposed_key_name(const Reading& reading, TranspositionInterval interval) = 0;
   // The transposed reading as MusicXML or compressed MusicXML: the file name, bytes, bars written
@@ -81,8 +81,9 @@ class TransposeEngine {
     std::size_t written = 0, considered = 0;
   };
   virtual std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading& reading,
+                                                                      const FixedScore& fixed,
                                                                       TranspositionInterval interval,
-                                                                      const PageChoice& pages, bool compressed,
+                                                                      const PageSelection& pages, bool compressed,
                                                                       const std::string& stem) = 0;
   // The key printed at the first bar read that carries one, in fifths (negative: flats); none
   // when no bar read carries a key.
@@ -92,11 +93,11 @@ class TransposeEngine {
     std::vector<std::uint32_t> bars;
     std::size_t total = 0;
   };
-  virtual Doubts doubts(const Reading&, const PageChoice&) { return {}; }
+  virtual Doubts doubts(const Reading&, const PageSelection&) { return {}; }
 };
 
 struct Transposition {
-  PageChoice pages;
+  PageSelection pages;
   std::optional<std::uint64_t> key;
   std::string pages_text;
   std::vector<std::string> inputs;
@@ -110,12 +111,17 @@ struct Transposition {
   std::uint64_t fixed_builds = 0;  // how many times the fixed score was built
 };
 
-// What refresh compares: the PDF bytes, the shared reading, and the corrections' identities.
+// What refresh compares: the PDF bytes, the shared reading, and the corrections' identities (the
+// patch ids, the word, the confirmed bars, then the confirmed notes); `fixes` are the corrections
+// themselves.
 struct TranspositionInputs {
   const std::optional<Bytes>* pdf = nullptr;
   std::shared_ptr<const Reading> reading;
   std::vector<std::string> corrections;
+  TranspositionFixes fixes;
 };
+// The identities of the corrections, in the order refresh compares them.
+std::vector<std::string> correction_identities(const TranspositionFixes& fixes);
 
 void refresh_transposition(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in);
 std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, TransposeEngine& engine,

@@ -1,7 +1,9 @@
 #include "client/src/document_actions/transposition_engine.hpp"
 
+#include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "shared/src/bar_fixer/session.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
 #include "shared/src/score_transpose/file.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
@@ -38,23 +40,40 @@ struct HeldScore final : FixedScore {
   }
 };
 
+namespace mx = score_reader::musicxml;
+
+// The key of the first bar read that carries one; none when that bar's key is no key signature.
 std::optional<sctr::KeySignature> first_key(const Reading& reading) {
   if (!reading.pages) return std::nullopt;
   for (const auto& page : *reading.pages)
     for (const auto& m : page.measures)
       if (const auto* music = score_reader::notation::reading_of(m.music); music && music->written.key)
-        if (auto key = sctr::KeySignature::from_alters(*music->written.key)) return key;
+        return sctr::KeySignature::from_alters(*music->written.key);
   return std::nullopt;
+}
+
+mx::ScoreFingerprint fingerprint_of(const Reading& reading) {
+  mx::ScoreFingerprint f;
+  f.hash = reading.hash;
+  f.page_count = static_cast<std::uint32_t>(reading.page_count);
+  return f;
 }
 
 class ScoreTransposeEngine final : public TransposeEngine {
  public:
-  std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const std::vector<std::string>&) override {
+  std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const TranspositionFixes& fixes) override {
     auto held = std::make_shared<HeldScore>();
-    if (reading.pages) held->score.pages = *reading.pages;
-    // The user's fixes are not drawn yet: every page has none.
-    held->score.fixes.resize(held->score.pages.size());
     held->pdf = reading.pdf;
+    if (!reading.pages) return held;
+    const auto& pages = *reading.pages;
+    // The stored fixes, then the notes the reader left out of refused bars that the user
+    // confirmed were heard; the bars the user confirmed go in as they are.
+    std::vector<shared::score_patch::ScorePatch> patches = fixes.patches;
+    const auto heard = shared::bar_fixer::left_out_notes_heard(pages, fixes.word, reading.hash);
+    patches.insert(patches.end(), heard.begin(), heard.end());
+    const auto confirmed = mx::confirmed_bars(pages, fingerprint_of(reading), fixes.word.user.value_or(""),
+                                              std::vector<std::string>(fixes.word.bars.begin(), fixes.word.bars.end()));
+    held->score = sct::fixed_score(pages, patches, confirmed);
     return held;
   }
 
@@ -69,12 +88,10 @@ class ScoreTransposeEngine final : public TransposeEngine {
   }
 
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
-                                     TranspositionInterval interval, const PageChoice& pages) override {
+                                     TranspositionInterval interval, const PageSelection& pages) override {
     const auto* held = dynamic_cast<const HeldScore*>(&fixed);
     if (!held) return base::err("The score is still being read.");
-    auto drawn = sct::drawn_pdf(pdf, held->score, interval.flats, interval.semitones, pages.pages);
-    if (!drawn) return base::err(drawn.error());
-    return std::move(drawn->bytes);
+    return sct::exported_pages(pdf, held->score, interval.flats, interval.semitones, pages);
   }
 
   std::optional<std::string> transposed_key_name(const Reading& reading, TranspositionInterval interval) override {
@@ -83,9 +100,20 @@ class ScoreTransposeEngine final : public TransposeEngine {
     return key->transposed_by(sctr::TranspositionInterval{interval.semitones, interval.flats}).name();
   }
 
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, TranspositionInterval, const PageChoice&,
-                                                              bool, const std::string&) override {
-    return std::string("The transposed MusicXML cannot be written yet.");
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading& reading, const FixedScore& fixed,
+                                                              TranspositionInterval interval,
+                                                              const PageSelection& pages, bool compressed,
+                                                              const std::string& stem) override {
+    const auto* held = dynamic_cast<const HeldScore*>(&fixed);
+    if (!held) return std::string("The score is still being read.");
+    auto moved = sct::transposed_reading_pages(held->score.pages, interval.flats, interval.semitones, pages);
+    std::optional<std::vector<std::size_t>> chosen;
+    if (pages.pages) chosen.emplace(pages.pages->begin(), pages.pages->end());
+    auto made = mx::transposed_export_pages(std::move(moved), fingerprint_of(reading), chosen,
+                                            compressed ? mx::ExportFormat::Mxl : mx::ExportFormat::MusicXml, stem);
+    if (auto* error = std::get_if<std::string>(&made)) return *error;
+    auto& file = std::get<mx::TransposedExport>(made);
+    return MusicXmlFile{file.file_name, Bytes(file.bytes.begin(), file.bytes.end()), file.qualifying, file.bars};
   }
 
   std::optional<std::int8_t> printed_key(const Reading& reading) override {

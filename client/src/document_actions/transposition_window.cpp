@@ -70,24 +70,6 @@ bool pages_box(std::string& text, const std::optional<std::string>& error, const
 
 }  // namespace
 
-std::string doubtful_bars_notice(std::size_t doubtful, std::size_t total) {
-  if (doubtful == 1)
-    return fmt::format(
-        "1 of {} bars is doubtful: the reader was not sure of it, so it would stay as printed, tinted, in the new key "
-        "and in the exported PDF. Fix it by hand in the Bar Fixer and it moves with the rest.",
-        total);
-  return fmt::format(
-      "{} of {} bars are doubtful: the reader was not sure of them, so they would stay as printed, tinted, in the new "
-      "key and in the exported PDF. Fix them by hand in the Bar Fixer, starting from the first, and they move with "
-      "the rest.",
-      doubtful, total);
-}
-
-std::string left_as_printed_notice(std::size_t count) {
-  if (count == 1) return "1 bar could not be read, so it is shown as printed, tinted in the exported PDF too.";
-  return fmt::format("{} bars could not be read, so they are shown as printed, tinted in the exported PDF too.", count);
-}
-
 TranspositionInterval interval_between(std::int8_t from_fifths, std::int8_t to_fifths) {
   const st::TranspositionInterval i = key_of(from_fifths).interval_to(key_of(to_fifths));
   return TranspositionInterval{i.prefer_flats, i.semitones};
@@ -118,7 +100,7 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   }
   v.pages_text = t.pages_text;
   v.pages_error = t.pages_error;
-  v.pages_label = page_choice_label(t.pages);
+  v.pages_label = t.pages.label();
   v.can_export_pdf = !t.pages_error && (t.interval.semitones != 0 || t.pages.pages.has_value());
   v.status = t.status;
   return v;

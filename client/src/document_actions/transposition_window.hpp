@@ -53,10 +53,8 @@ struct TranspositionChoices {
   bool fix_first_left_as_printed = false;
 };
 
-// "1 of 12 bars is doubtful: …" / "3 of 12 bars are doubtful: …".
-std::string doubtful_bars_notice(std::size_t doubtful, std::size_t total);
-// "1 bar could not be read, …" / "4 bars could not be read, …".
-std::string left_as_printed_notice(std::size_t count);
+using shared::transposition_session::doubtful_bars_notice;
+using shared::transposition_session::left_as_printed_notice;
 
 // The interval from one key to another: the semitones from the first tonic up to the second,
 // brought into -5..+6, flats set exactly when the target has six flats.

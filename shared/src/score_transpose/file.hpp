@@ -1,27 +1,48 @@
 #pragma once
-// The score's PDF with its pages redrawn in another key: every chosen page gets the new key's ink
-// drawn over its print; the other pages stay untouched.
+// The two outputs of a transposition: the score's PDF with its chosen pages redrawn in the new
+// key, carrying the transposed reading of those pages inside it, and the transposed page
+// readings that the MusicXML export writes. The other pages stay untouched.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <set>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/staff_marks/transposition.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
+#include "shared/src/score_transpose/pages.hpp"
 #include "shared/src/score_transpose/transposed.hpp"
 
 namespace shared::score_transpose {
+
+using Readings = std::vector<score_reader::notation::PageNotation>;
 
 struct DrawnPdf {
   std::vector<uint8_t> bytes;
   std::vector<TransposedPage> pages;  // one per page drawn, empty where the page was not chosen
 };
 
-// `pages`: the chosen page indices from 0, none for all of them.
+// The chosen pages as a PDF in the new key with their transposed readings carried inside; at
+// concert pitch a set of pages is given as printed, without a reading.
+base::Result<std::vector<uint8_t>> exported_pages(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
+                                                  int8_t semitones, const PageSelection& selection);
+// Every page redrawn, with the whole transposed reading carried.
+base::Result<std::vector<uint8_t>> transposed_file(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
+                                                   int8_t semitones);
+// The chosen pages redrawn, and their drawings.
 base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats, int8_t semitones,
-                                 const std::optional<std::set<std::size_t>>& pages);
+                                 const PageSelection& selection);
+// The transposed readings as the drawn pages show them: a bar left as printed reads as not read,
+// its transposed music kept as its partial reading; moved heads stand where they were drawn; the
+// fingerings of the printed key are gone.
+Readings drawn_reading_pages(const FixedScore& fixed, const std::vector<TransposedPage>& drawn, bool flats,
+                             int8_t semitones, const PageSelection& selection);
+// Every page reading, the chosen ones moved by the interval in the key in force at each bar; the
+// others unchanged.
+Readings transposed_reading_pages(const Readings& pages, bool flats, int8_t semitones, const PageSelection& selection);
+// A bar's music moved in place: its written steps and key, and its pitches (clamped to 0..127).
+// A drum staff keeps its music.
+void move_music(score_reader::notation::MeasureMusic& music, const score_reader::transposition::Transposer& transposer);
 
 }  // namespace shared::score_transpose

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "score_reader/src/musicxml/assembly.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/patch_engine/flatten.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
 
 namespace shared::score_transpose {
 
@@ -44,5 +46,12 @@ struct FixedScore {
   std::vector<score_reader::notation::PageNotation> pages;
   std::vector<PageFixes> fixes;  // one per page
 };
+
+// The reading with the user's corrections applied: the bars the patches fix get the music the
+// fixes leave them (heads moved, written steps read again from the heads), and every patch that
+// draws on a page is gathered for it. `confirmed` are the bars the user marked correct.
+FixedScore fixed_score(const std::vector<score_reader::notation::PageNotation>& pages,
+                       const std::vector<shared::score_patch::ScorePatch>& patches,
+                       const std::vector<score_reader::musicxml::BarKey>& confirmed);
 
 }  // namespace shared::score_transpose

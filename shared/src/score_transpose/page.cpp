@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
+#include "shared/src/score_transpose/chords.hpp"
 #include "shared/src/score_transpose/curves.hpp"
 #include "shared/src/score_transpose/draw.hpp"
+#include "shared/src/score_transpose/keys.hpp"
+#include "shared/src/score_transpose/marks.hpp"
 
 namespace shared::score_transpose {
 
@@ -167,14 +170,6 @@ bool shows_music(const nt::Measure& m, const nt::Staff& st, const PagePrint& pri
   });
 }
 
-// Fingerings, string numbers, tunings and barres name frets and strings of the printed key;
-// they are not taken off the page yet, so they stay as printed.
-void remove_old_key_marks(PageWork&) {}
-// The printed key signatures and opening meters stay as printed for now.
-void key_signatures(PageWork&, bool, int8_t, const std::vector<MovedBar>&) {}
-// Chord symbols stay as printed for now.
-void chord_symbols(PageWork&, const std::vector<MovedBar>&) {}
-
 bool inside(const Segment& g, const Rect& r) {
   constexpr float e = 1e-4f;
   return std::min(g[0], g[2]) >= r.left - e && std::max(g[0], g[2]) <= r.right + e && std::min(g[1], g[3]) >= r.top - e &&
@@ -283,17 +278,19 @@ TransposedPage transpose_page_with(const nt::PageNotation& reading, const PagePr
 
   // 3-5. The notes, then what the page draws across bars.
   for (const MovedBar& bar : moved) redraw_bar(work, bar);
-  remove_old_key_marks(work);
+  const std::vector<Segment> removed = remove_old_key_marks(reading, print, fixes, page);
   beams(print, work.beamed, work.staff_segments, page);
   ties_and_slurs(reading, print, page);
-  key_signatures(work, flats, semitones, moved);
-  chord_symbols(work, moved);
+  key_signatures(reading, print, flats, semitones, moved, page);
+  chord_symbols(reading, print, moved, page);
 
-  // 6. Lines inside a drawn correction's white-out are the correction's to draw.
+  // 6. Lines inside a drawn correction's white-out are the correction's to draw; the lines of the
+  // barre marks taken off are gone.
   for (std::vector<Segment>& list : work.staff_segments)
     std::erase_if(list, [&](const Segment& g) {
       return std::any_of(fixes.patches.begin(), fixes.patches.end(),
-                         [&](const pe::flatten::PdfPatch& p) { return p.whiteout && inside(g, *p.whiteout); });
+                         [&](const pe::flatten::PdfPatch& p) { return p.whiteout && inside(g, *p.whiteout); }) ||
+             std::find(removed.begin(), removed.end(), g) != removed.end();
     });
 
   // 7. Staff lines and bar lines cut by the white-outs, in front of the other lines.

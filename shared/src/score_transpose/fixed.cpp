@@ -1,0 +1,98 @@
+#include "shared/src/score_transpose/fixed.hpp"
+
+#include <cmath>
+
+#include "score_reader/src/musicxml/quality.hpp"
+#include "score_reader/src/patch_engine/bar_fixes.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
+
+namespace shared::score_transpose {
+
+namespace {
+
+namespace nt = score_reader::notation;
+namespace mx = score_reader::musicxml;
+namespace sp = shared::score_patch;
+
+bool head_glyph(const sp::GlyphType& g) {
+  return std::holds_alternative<sp::NoteHeadBlack>(g) || std::holds_alternative<sp::NoteHeadHalf>(g) ||
+         std::holds_alternative<sp::NoteHeadWhole>(g);
+}
+
+std::optional<uint32_t> code_of(const sp::GlyphType& g) {
+  if (const auto code = sp::smufl(g)) return uint32_t(*code);
+  return std::nullopt;
+}
+
+}  // namespace
+
+FixedScore fixed_score(const std::vector<nt::PageNotation>& pages, const std::vector<sp::ScorePatch>& patches,
+                       const std::vector<mx::BarKey>& confirmed) {
+  mx::ManualEdits edits = shared::score_patch_engine::page_fixes(pages, patches);
+  edits.confirmed = confirmed;
+  FixedScore out;
+  out.pages = pages;
+  out.fixes.resize(pages.size());
+
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const nt::PageNotation& page = pages[i];
+    PageFixes& fixes = out.fixes[i];
+    for (std::size_t j = 0; j < page.measures.size(); ++j) {
+      auto left = mx::as_left(pages, i, j, edits);
+      if (!left) continue;
+      const nt::Measure& m = page.measures[j];
+      if (const nt::MeasureMusic* read = nt::reading_of(m.music); read && *read == *left) continue;
+      // Heads the user moved to another line or space.
+      for (const mx::PitchEdit& e : edits.pitch_edits) {
+        if (e.page != i || !e.moved_to) continue;
+        for (auto& head : left->heads)
+          if (std::fabs(head.first - e.x) < 1e-4f && std::fabs(head.second - e.y) < 1e-4f) {
+            head.second = *e.moved_to;
+            fixes.pitch_moves.push_back({head.first, *e.moved_to, e.x, e.y});
+          }
+      }
+      // The written steps read again from where the heads now stand.
+      if (m.staff < page.staves.size() && left->heads.size() == left->notes.size())
+        if (const auto frame = score_reader::patch_engine::pitch_frame(page, j)) {
+          const nt::Staff& st = page.staves[m.staff];
+          const float h = (st.bottom - st.top) * 0.25f * 0.5f;
+          if (h > 0) {
+            left->written.steps.clear();
+            for (const auto& head : left->heads)
+              left->written.steps.push_back(frame->top - int32_t(std::lround((head.second - st.top) / h)));
+          }
+        }
+      fixes.fixed_measures.push_back(j);
+      out.pages[i].measures[j].music = nt::Ok{std::move(*left)};
+    }
+  }
+
+  for (const sp::ScorePatch& p : patches) {
+    if (p.page_index >= pages.size()) continue;
+    PageFixes& fixes = out.fixes[p.page_index];
+    const auto code = code_of(p.glyph_type);
+    const auto head = p.head_center ? std::optional<std::pair<float, float>>({(*p.head_center)[0], (*p.head_center)[1]})
+                                    : std::nullopt;
+    if (std::holds_alternative<sp::ReplaceNotehead>(p.operation)) {
+      if (code && head) fixes.new_heads.push_back({*head, *code});
+    } else if (std::holds_alternative<sp::WhiteoutErase>(p.operation)) {
+      if (head_glyph(p.glyph_type) && head) fixes.erased_heads.push_back(*head);
+      fixes.patches.push_back(shared::score_patch_engine::pdf_patch(p));
+    } else if (std::holds_alternative<sp::InsertFingering>(p.operation) ||
+               std::holds_alternative<sp::InsertRest>(p.operation) ||
+               std::holds_alternative<sp::InsertSlur>(p.operation)) {
+      fixes.patches.push_back(shared::score_patch_engine::pdf_patch(p));
+    } else if (std::holds_alternative<sp::InsertNote>(p.operation)) {
+      if (!(p.staff_space > 0) || !code || !head) continue;
+      PlacedNote note;
+      note.head = *head;
+      note.glyph = *code;
+      for (const auto& g : p.redraw)
+        if (std::fabs(g[0] - g[2]) < 1e-6f && std::fabs(g[1] - g[3]) > p.staff_space * 0.5f) note.stems.push_back(g);
+      fixes.added_notes.push_back(std::move(note));
+    }
+  }
+  return out;
+}
+
+}  // namespace shared::score_transpose
