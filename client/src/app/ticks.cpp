@@ -18,6 +18,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -106,9 +107,7 @@ da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
   da::TranspositionInputs in;
   in.pdf = &app.document->pdf_bytes;
   in.reading = app.ticks->reading;
-  if (const platform::crdt::Doc* doc = app.annotations->doc.get())
-    if (auto txn = doc->transact())
-      for (const auto& [id, patch] : sidecar::hairpin::read_patches(*doc, *txn)) in.fixes.patches.push_back(patch);
+  if (const platform::crdt::Doc* doc = app.annotations->doc.get()) in.fixes.patches = corrections::stored_fixes(*doc);
   in.fixes.word.bars = history::audition_confirmed_bars(*app.history);
   in.fixes.word.notes = history::audition_confirmed_notes(*app.history);
   in.corrections = da::correction_identities(in.fixes);
