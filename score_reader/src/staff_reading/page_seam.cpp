@@ -14,11 +14,19 @@ namespace score_reader::staff_reading {
 namespace {
 
 // A vertical rule is a bar line of a staff when it runs from its top line to its bottom line (or
-// on to other staves of the system) and no note head hangs at either of its ends.
-bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const std::vector<G>& glyphs) {
+// on to other staves of the system), no note head hangs at either of its ends and no beam meets
+// either end (the stem of a note of the staff below, beamed above this one, crosses it whole).
+bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const std::vector<G>& glyphs,
+                 const std::vector<Beam>& beams) {
   float sp = s.space;
   if (!(r.top <= s.top + 0.2f * sp && r.bottom >= s.bottom - 0.2f * sp)) return false;
   if (r.x < s.left + 0.5f * sp || r.x > s.right + 0.5f * sp) return false;
+  for (const Beam& b : beams) {
+    if (r.x < std::min(b.x0, b.x1) - 0.2f * sp || r.x > std::max(b.x0, b.x1) + 0.2f * sp) continue;
+    const float along = b.x1 == b.x0 ? 0.0f : (r.x - b.x0) / (b.x1 - b.x0);
+    const float y = b.y0 + along * (b.y1 - b.y0), reach = b.thickness / 2 + 0.3f * sp;
+    if (std::fabs(r.top - y) <= reach || std::fabs(r.bottom - y) <= reach) return false;
+  }
   // A C clef drawn as shapes (abcm2ps's) has its thick bar across the staff as a rule of its own.
   for (const G& g : glyphs)
     if (g.symbol.is(SymbolKind::Clef) && r.x > g.x && r.x < g.x + g.width) return false;
@@ -428,7 +436,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     for (const auto& r : scene.rules_) {
       bool near = r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp;
       if (!near) continue;
-      if (bar_line_of(r, s, in.glyphs))
+      if (bar_line_of(r, s, in.glyphs, scene.beams))
         bars.push_back(r.x);
       else
         in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
