@@ -149,7 +149,8 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
                         (dir / "mupdf.pgm").string(), "null:"});
   EXPECT_LT(std::stod(diff.err), 0.002 * 827 * 1169) << diff.err;
 
-  // Read again page by page: the erased C and the moved E are gone from their printed places.
+  // Read again page by page from the drawn page itself: the erased C is gone and the E, moved to
+  // G, is read from the head drawn there.
   const auto again = read_each_page(read_bytes(out));
   const auto* first = notation::reading_of(again.at(0).measures.at(0).music);
   std::vector<uint8_t> left;
@@ -157,7 +158,7 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
     for (const auto& n : first->notes) left.push_back(n.midi);
   else if (again[0].measures[0].partial)
     for (const auto& n : again[0].measures[0].partial->notes) left.push_back(n.midi);
-  EXPECT_EQ(left, (std::vector<uint8_t>{60, 67}));
+  EXPECT_EQ(left, (std::vector<uint8_t>{60, 67, 67}));
 
   // The fixes the MusicXML export takes: the E sounds as G and lasts a half, the last C is gone;
   // the added A is in the second bar, whose D is sharp.
