@@ -6,6 +6,7 @@
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/symbols/drawn.hpp"
 #include "score_reader/src/symbols/templates.hpp"
 
@@ -164,6 +165,43 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   });
   if (unread_key) std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
   text_digits(scene, k, sp, out);
+}
+
+// Heads drawn as filled outlines on a staff whose music is set in a font's characters, as a
+// correction drawn into the page draws them: a curved shape with the box and contours of the
+// built-in black, half or whole head, centred on a line or a space of the staff, where no head of
+// the font stands already.
+void outline_heads(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+  struct Kind {
+    char32_t code;
+    symbols::Head head;
+    int32_t contours;
+  };
+  static constexpr Kind kKinds[] = {
+      {0xE0A4, symbols::Head::Black, 1}, {0xE0A3, symbols::Head::Half, 2}, {0xE0A2, symbols::Head::Whole, 2}};
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  const std::size_t font_glyphs = out.size();
+  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
+    if (!b.curved) continue;
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h, cy = (y0 + y1) / 2;
+    if (scene.staff_near((x0 + x1) / 2, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    const float steps = (cy - s.top) / (0.5f * sp);
+    if (std::fabs(steps - std::round(steps)) > 0.2f) continue;
+    const bool taken = std::any_of(out.begin(), out.begin() + std::ptrdiff_t(font_glyphs), [&](const G& g) {
+      return is_head_glyph(g) && std::fabs(centre_x(g) - (x0 + x1) / 2) < 0.5f * sp && std::fabs(g.y - cy) < 0.4f * sp;
+    });
+    if (taken) continue;
+    for (const Kind& kind : kKinds) {
+      const auto box = patch_engine::glyph::glyph_bounds(kind.code);
+      if (!box || b.subpaths != kind.contours) continue;
+      const float gw = box->max.first - box->min.first, gh = box->max.second - box->min.second;
+      if (std::fabs((x1 - x0) / sp - gw) <= 0.08f * gw && std::fabs((y1 - y0) / sp - gh) <= 0.08f * gh) {
+        out.push_back(G{x0, x1 - x0, cy, sp, 0, symbols::Symbol::head(kind.head)});
+        break;
+      }
+    }
+  }
 }
 
 // The smallest width and height, in staff spaces, of a shape taken for a note head, by producer.
@@ -392,7 +430,9 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
           g.height = sp * font_sizes[i] / usual;
       }
     }
-    if (in.glyphs.empty() && drawn_font)
+    if (!in.glyphs.empty() && scene.prims)
+      outline_heads(scene, k, in.glyphs);
+    else if (in.glyphs.empty() && drawn_font)
       outlined_symbols(scene, k, *drawn_font, in.glyphs);
     else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
       drawn_symbols(scene, k, in.glyphs);
