@@ -167,39 +167,45 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   text_digits(scene, k, sp, out);
 }
 
-// Heads drawn as filled outlines on a staff whose music is set in a font's characters, as a
-// correction drawn into the page draws them: a curved shape with the box and contours of the
-// built-in black, half or whole head, centred on a line or a space of the staff, where no head of
-// the font stands already.
-void outline_heads(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+// Heads and accidentals drawn as filled outlines on a staff whose music is set in a font's
+// characters, as a correction drawn into the page draws them: a curved shape with the box and
+// contours of the built-in black, half or whole head, sharp, flat or natural, its origin on a line
+// or a space of the staff, where no sign of the font stands already.
+void outline_signs(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
   struct Kind {
     char32_t code;
-    symbols::Head head;
+    symbols::Symbol symbol;
     int32_t contours;
   };
-  static constexpr Kind kKinds[] = {
-      {0xE0A4, symbols::Head::Black, 1}, {0xE0A3, symbols::Head::Half, 2}, {0xE0A2, symbols::Head::Whole, 2}};
+  static const Kind kKinds[] = {
+      {0xE0A4, symbols::Symbol::head(symbols::Head::Black), 1},
+      {0xE0A3, symbols::Symbol::head(symbols::Head::Half), 2},
+      {0xE0A2, symbols::Symbol::head(symbols::Head::Whole), 2},
+      {0xE262, symbols::Symbol::accidental(symbols::Accidental::Sharp), 2},
+      {0xE260, symbols::Symbol::accidental(symbols::Accidental::Flat), 2},
+      {0xE261, symbols::Symbol::accidental(symbols::Accidental::Natural), 2}};
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   const std::size_t font_glyphs = out.size();
   for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
     if (!b.curved) continue;
-    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h, cy = (y0 + y1) / 2;
-    if (scene.staff_near((x0 + x1) / 2, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
-    const float steps = (cy - s.top) / (0.5f * sp);
-    if (std::fabs(steps - std::round(steps)) > 0.2f) continue;
-    const bool taken = std::any_of(out.begin(), out.begin() + std::ptrdiff_t(font_glyphs), [&](const G& g) {
-      return is_head_glyph(g) && std::fabs(centre_x(g) - (x0 + x1) / 2) < 0.5f * sp && std::fabs(g.y - cy) < 0.4f * sp;
-    });
-    if (taken) continue;
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
+    if (scene.staff_near((x0 + x1) / 2, (y0 + y1) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
     for (const Kind& kind : kKinds) {
       const auto box = patch_engine::glyph::glyph_bounds(kind.code);
       if (!box || b.subpaths != kind.contours) continue;
       const float gw = box->max.first - box->min.first, gh = box->max.second - box->min.second;
-      if (std::fabs((x1 - x0) / sp - gw) <= 0.08f * gw && std::fabs((y1 - y0) / sp - gh) <= 0.08f * gh) {
-        out.push_back(G{x0, x1 - x0, cy, sp, 0, symbols::Symbol::head(kind.head)});
-        break;
-      }
+      if (std::fabs((x1 - x0) / sp - gw) > 0.08f * gw || std::fabs((y1 - y0) / sp - gh) > 0.08f * gh) continue;
+      // The glyph's origin, where the font's own character would stand.
+      const float origin = y1 + box->min.second * sp;
+      const float steps = (origin - s.top) / (0.5f * sp);
+      if (std::fabs(steps - std::round(steps)) > 0.2f) break;
+      const bool taken = std::any_of(out.begin(), out.begin() + std::ptrdiff_t(font_glyphs), [&](const G& g) {
+        return g.symbol.kind() == kind.symbol.kind() && std::fabs(centre_x(g) - (x0 + x1) / 2) < 0.5f * sp &&
+               std::fabs(g.y - origin) < 0.4f * sp;
+      });
+      if (!taken) out.push_back(G{x0, x1 - x0, origin, sp, 0, kind.symbol});
+      break;
     }
   }
 }
@@ -431,7 +437,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
       }
     }
     if (!in.glyphs.empty() && scene.prims)
-      outline_heads(scene, k, in.glyphs);
+      outline_signs(scene, k, in.glyphs);
     else if (in.glyphs.empty() && drawn_font)
       outlined_symbols(scene, k, *drawn_font, in.glyphs);
     else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
