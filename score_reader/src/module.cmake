@@ -7,11 +7,11 @@ find_package(ZLIB REQUIRED)
 # crypto provider, JPEG and zlib); without the archive the shared library is linked.
 pkg_get_variable(TESSALINE_QPDF_LIBDIR libqpdf libdir)
 find_library(TESSALINE_QPDF_ARCHIVE NAMES libqpdf.a HINTS ${TESSALINE_QPDF_LIBDIR} NO_DEFAULT_PATH)
-pkg_check_modules(TESSALINE_QPDF_GNUTLS IMPORTED_TARGET gnutls)
+pkg_check_modules(TESSALINE_QPDF_GNUTLS gnutls)
 find_library(TESSALINE_QPDF_JPEG NAMES jpeg HINTS ${TESSALINE_QPDF_LIBDIR})
 if(TESSALINE_QPDF_ARCHIVE AND TESSALINE_QPDF_GNUTLS_FOUND AND TESSALINE_QPDF_JPEG)
-  target_include_directories(${TESSALINE_LIB} PUBLIC ${TESSALINE_QPDF_INCLUDE_DIRS})
-  target_link_libraries(${TESSALINE_LIB} PUBLIC ${TESSALINE_QPDF_ARCHIVE} PkgConfig::TESSALINE_QPDF_GNUTLS
+  # Linked only: nothing of ours includes the crypto provider's headers.
+  target_link_libraries(${TESSALINE_LIB} PUBLIC ${TESSALINE_QPDF_ARCHIVE} ${TESSALINE_QPDF_GNUTLS_LINK_LIBRARIES}
                                                 ${TESSALINE_QPDF_JPEG} ZLIB::ZLIB)
 else()
   target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_QPDF ZLIB::ZLIB)
