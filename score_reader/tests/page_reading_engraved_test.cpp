@@ -68,6 +68,18 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   const auto held = staff_bars(octave[0], 2);
   ASSERT_FALSE(held.empty());
   EXPECT_EQ(cue_notes(*held[0]), run({96, 95, 93, 91, 89, 88, 86, 84, 83, 81, 79, 77, 76, 74, 72, 71}));
+  // MuseScore 3 sets the figure of its line in its text font; the chord held under the line's
+  // start sounds an octave up with the cue notes.
+  const auto flute = read_corpus("musescore-cue-octave-flute.pdf");
+  ASSERT_GE(flute.size(), 1u);
+  const auto second = staff_bars(flute[0], 0);
+  ASSERT_GE(second.size(), 2u);
+  EXPECT_EQ(cue_notes(*second[1]), run({96, 95, 93, 91, 89, 88, 86, 84}));
+  const auto* chord = notation::reading_of(second[1]->music);
+  ASSERT_NE(chord, nullptr);
+  std::vector<int> sounding;
+  for (const auto& n : chord->notes) sounding.push_back(n.midi);
+  EXPECT_EQ(sounding, (std::vector<int>{60, 64}));
 
   const auto crossed = page_reading::read_score(load(fixture("lilypond-cue-cross-staff.pdf")));
   ASSERT_GE(crossed.size(), 1u);
