@@ -149,15 +149,20 @@ TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) 
                         (dir / "mupdf.pgm").string(), "null:"});
   EXPECT_LT(std::stod(diff.err), 0.002 * 827 * 1169) << diff.err;
 
-  // Read again page by page: the erased C and the moved E are gone from their printed places.
+  // Read again page by page from the drawn page itself: the erased C is gone, the E, moved to G,
+  // is read from the head drawn there, and the D from the sharp drawn before it.
   const auto again = read_each_page(read_bytes(out));
-  const auto* first = notation::reading_of(again.at(0).measures.at(0).music);
-  std::vector<uint8_t> left;
-  if (first)
-    for (const auto& n : first->notes) left.push_back(n.midi);
-  else if (again[0].measures[0].partial)
-    for (const auto& n : again[0].measures[0].partial->notes) left.push_back(n.midi);
-  EXPECT_EQ(left, (std::vector<uint8_t>{60, 67}));
+  auto page_notes = [&](std::size_t bar) {
+    const notation::Measure& m = again.at(0).measures.at(bar);
+    std::vector<uint8_t> heard;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) heard.push_back(n.midi);
+    else if (m.partial)
+      for (const auto& n : m.partial->notes) heard.push_back(n.midi);
+    return heard;
+  };
+  EXPECT_EQ(page_notes(0), (std::vector<uint8_t>{60, 67, 67}));
+  EXPECT_EQ(page_notes(1), (std::vector<uint8_t>{63, 65, 69, 74}));
 
   // The fixes the MusicXML export takes: the E sounds as G and lasts a half, the last C is gone;
   // the added A is in the second bar, whose D is sharp.

@@ -37,6 +37,61 @@ std::vector<PageNotation> read_corpus(const std::string& name) {
   return page_reading::read_score(load(bytes));
 }
 
+// The notes of a bar's cue line, as (pitch, onset, value).
+std::vector<std::tuple<int, Frac, Frac>> cue_notes(const Measure& m) {
+  std::vector<std::tuple<int, Frac, Frac>> out;
+  if (const auto* r = notation::reading_of(m.music))
+    for (const auto& c : r->cues) out.emplace_back(c.midi, c.onset, c.dur);
+  return out;
+}
+
+// The measures of one staff of a page, in order.
+std::vector<const Measure*> staff_bars(const PageNotation& page, uint64_t staff) {
+  std::vector<const Measure*> out;
+  for (const Measure& m : page.measures)
+    if (m.staff == staff) out.push_back(&m);
+  return out;
+}
+
+TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaffBelowAreNoBarLines) {
+  // LilyPond engraves a run of teeny 32nds over a held chord: under "8va" all sixteen (c'''' down
+  // to b'), and in the second piece four under the sign, six after it and six more beamed on into
+  // the staff below, whose stems cross the upper staff whole.
+  auto run = [](std::vector<int> pitches) {
+    std::vector<std::tuple<int, Frac, Frac>> out;
+    for (std::size_t i = 0; i < pitches.size(); ++i)
+      out.emplace_back(pitches[i], Frac::make(uint32_t(i), 32), Frac::make(1, 32));
+    return out;
+  };
+  const auto octave = read_corpus("lilypond-cue-octave.pdf");
+  ASSERT_GE(octave.size(), 1u);
+  const auto held = staff_bars(octave[0], 2);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(cue_notes(*held[0]), run({96, 95, 93, 91, 89, 88, 86, 84, 83, 81, 79, 77, 76, 74, 72, 71}));
+  // MuseScore 3 sets the figure of its line in its text font; the chord held under the line's
+  // start sounds an octave up with the cue notes.
+  const auto flute = read_corpus("musescore-cue-octave-flute.pdf");
+  ASSERT_GE(flute.size(), 1u);
+  const auto second = staff_bars(flute[0], 0);
+  ASSERT_GE(second.size(), 2u);
+  EXPECT_EQ(cue_notes(*second[1]), run({96, 95, 93, 91, 89, 88, 86, 84}));
+  const auto* chord = notation::reading_of(second[1]->music);
+  ASSERT_NE(chord, nullptr);
+  std::vector<int> sounding;
+  for (const auto& n : chord->notes) sounding.push_back(n.midi);
+  EXPECT_EQ(sounding, (std::vector<int>{60, 64}));
+
+  const auto crossed = page_reading::read_score(load(fixture("lilypond-cue-cross-staff.pdf")));
+  ASSERT_GE(crossed.size(), 1u);
+  const auto upper = staff_bars(crossed[0], 2), lower = staff_bars(crossed[0], 3);
+  ASSERT_EQ(upper.size(), lower.size());
+  ASSERT_FALSE(upper.empty());
+  EXPECT_EQ(cue_notes(*upper[0]), run({96, 95, 93, 91, 77, 76, 74, 72, 71, 69}));
+  // The six beamed on from the staff above are a line whose start this staff does not show: its
+  // bar stays refused rather than read with them at the wrong time.
+  EXPECT_TRUE(notation::is_refusal(lower[0]->music, notation::Unplayable::GraceOrCue));
+}
+
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
   auto piano = read_corpus("lilypond-piano.pdf");
   ASSERT_FALSE(piano.empty());

@@ -133,6 +133,53 @@ TEST(PageChords, NotesOfTheBar) {
   EXPECT_EQ(cs[1].note, (NoteRef{0, 1}));
 }
 
+TEST(PageChords, ChordsOverAHeldNoteStandOnTheBeatInsideIt) {
+  // One bar from 0.1 to 0.9 with a head at 0.15 (the bar line closes the time); a chord's target
+  // is its left + 0.008, read between the onsets printed either side of it.
+  const Frac none = Frac::make(0, 0);
+  struct Row {
+    const char* name;
+    std::vector<Note> notes;
+    Frac length;
+    bool six_eighths;
+    float chord_x;
+    std::optional<NoteRef> note;
+    Frac offset;  // none: the chord stands on the note's onset
+  };
+  const Row rows[] = {
+      {"a whole note, a chord at the half", {{0.15f, 0.32f, Frac::make(0, 1), 72, Frac::make(1, 1)}},
+       Frac::make(1, 1), false, 0.5f, NoteRef{0, 0}, Frac::make(1, 2)},
+      {"a half note, a chord on its second beat",
+       {{0.15f, 0.32f, Frac::make(0, 1), 74, Frac::make(1, 2)}, {0.55f, 0.32f, Frac::make(1, 2), 77, Frac::make(1, 2)}},
+       Frac::make(1, 1), false, 0.34f, NoteRef{0, 0}, Frac::make(1, 4)},
+      {"the second half note, a chord on its second beat",
+       {{0.15f, 0.32f, Frac::make(0, 1), 74, Frac::make(1, 2)}, {0.55f, 0.32f, Frac::make(1, 2), 77, Frac::make(1, 2)}},
+       Frac::make(1, 1), false, 0.72f, NoteRef{0, 1}, Frac::make(1, 4)},
+      {"six eighths count in dotted quarters", {{0.15f, 0.32f, Frac::make(0, 1), 67, Frac::make(3, 4)}},
+       Frac::make(3, 4), true, 0.5f, NoteRef{0, 0}, Frac::make(3, 8)},
+      {"no beat inside a quarter: its eighth",
+       {{0.15f, 0.32f, Frac::make(0, 1), 72, Frac::make(1, 4)}, {0.55f, 0.32f, Frac::make(1, 4), 74, Frac::make(1, 4)}},
+       Frac::make(1, 2), false, 0.34f, NoteRef{0, 0}, Frac::make(1, 8)},
+      {"over the head it is the note's own", {{0.15f, 0.32f, Frac::make(0, 1), 72, Frac::make(1, 1)}},
+       Frac::make(1, 1), false, 0.142f, NoteRef{0, 0}, none},
+      {"over a rest after the note: no note", {{0.15f, 0.32f, Frac::make(0, 1), 72, Frac::make(1, 2)}},
+       Frac::make(1, 1), false, 0.7f, std::nullopt, none},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Measure m = bar(0, 0.1f, 0.9f, r.notes, r.length);
+    if (r.six_eighths)
+      std::get<score_reader::notation::Ok>(m.music).music.written.meter =
+          score_reader::notation::WrittenMeter{Frac::make(3, 4), Frac::make(1, 8), false};
+    auto p = prims();
+    p.texts = {text("Am", r.chord_x, r.chord_x + 0.016f, 0.28f)};
+    auto cs = harmony::page_chords(p, {}, chord_page({m}));
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_EQ(cs[0].note, r.note);
+    EXPECT_EQ(cs[0].offset, r.offset == none ? std::nullopt : std::optional<Frac>(r.offset));
+  }
+}
+
 TEST(PageChords, AStaffWithAChordOnNearlyEveryNoteLosesThem) {
   std::vector<Note> notes;
   for (int i = 0; i < 4; ++i) notes.push_back({0.2f + 0.1f * float(i) + 0.008f, 0.32f, Frac::make(uint32_t(i), 4)});
@@ -177,13 +224,36 @@ TEST(ChordJson, OtherKindsAreKeptAndStepsChecked) {
   EXPECT_NE(write_json(*c).find("\"pedal\""), std::string::npos);
 
   auto page = chord_page();
-  score_reader::notation::ChordSymbol cs{0, 0.2f, 0.28f, *harmony::parse_chord("C7/E"), std::nullopt};
+  score_reader::notation::ChordSymbol cs{0, 0.2f, 0.28f, *harmony::parse_chord("C7/E"), std::nullopt, std::nullopt};
   page.chords = {cs};
   EXPECT_TRUE(score_reader::notation::page_from_json(score_reader::notation::to_json(page)).has_value());
   page.chords[0].chord.root.step = "C</step><step>D";
   auto bad = score_reader::notation::page_from_json(score_reader::notation::to_json(page));
   ASSERT_FALSE(bad.has_value());
   EXPECT_NE(bad.error().find("chord symbol"), std::string::npos);
+}
+
+TEST(ChordJson, AChordInsideAHeldNoteKeepsItsTimeWithinTheNote) {
+  using score_reader::notation::NoteRef;
+  // A half note: a chord a quarter into it is kept; at its onset, at its end or with no note it
+  // is a damaged reading. A chord on a note writes no offset at all.
+  auto page = chord_page({bar(0, 0.1f, 0.9f, {{0.15f, 0.32f, Frac::make(0, 1), 74, Frac::make(1, 2)}})});
+  score_reader::notation::ChordSymbol cs{0, 0.3f, 0.28f, *harmony::parse_chord("G7"), NoteRef{0, 0}, std::nullopt};
+  page.chords = {cs};
+  EXPECT_EQ(score_reader::notation::to_json(page).find("offset"), std::string::npos);
+  page.chords[0].offset = Frac::make(1, 4);
+  auto kept = score_reader::notation::page_from_json(score_reader::notation::to_json(page));
+  ASSERT_TRUE(kept.has_value()) << kept.error();
+  EXPECT_EQ(kept->chords.at(0).offset, Frac::make(1, 4));
+  for (const auto& [offset, note] : {std::pair{Frac::make(0, 1), std::optional<NoteRef>(NoteRef{0, 0})},
+                                     std::pair{Frac::make(1, 2), std::optional<NoteRef>(NoteRef{0, 0})},
+                                     std::pair{Frac::make(1, 4), std::optional<NoteRef>()}}) {
+    page.chords[0].offset = offset;
+    page.chords[0].note = note;
+    auto bad = score_reader::notation::page_from_json(score_reader::notation::to_json(page));
+    ASSERT_FALSE(bad.has_value()) << offset.text();
+    EXPECT_NE(bad.error().find("chord symbol"), std::string::npos);
+  }
 }
 
 TEST(FingeringJson, ObjectAndArrayFormsShareTheWrittenKeyOrder) {

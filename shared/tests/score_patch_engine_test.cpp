@@ -369,15 +369,14 @@ TEST(PatchedScores, TheReaderReadsThePatchedPagesAsCorrected) {
   auto check = test_support::run_tool({"qpdf", "--check", file.string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 
-  // Read again page by page: the E is gone from its printed place. The head drawn at the G is a
-  // filled outline, which the reader does not take for a head on a page whose music is in font
-  // glyphs, so the bar reads the three printed notes left.
+  // Read again page by page: the E is gone from its printed place, and the head drawn at the G,
+  // a filled outline among the font's glyphs, reads there.
   const auto again = read_each_page(*out);
   const auto* read = first_bar(again);
   ASSERT_TRUE(read);
   std::vector<uint8_t> midis;
   for (const auto& n : read->notes) midis.push_back(n.midi);
-  EXPECT_EQ(midis, (std::vector<uint8_t>{60, 67, 72}));
+  EXPECT_EQ(midis, (std::vector<uint8_t>{60, 67, 67, 72}));
 
   // The reading carried inside is the fixed reading.
   auto score = score_reader::pdf::ScorePdf::load(*out);

@@ -91,7 +91,7 @@ Anchored anchored(const Pages& pages) {
       for (const notation::Dynamic& d : page.dynamics)
         if (auto k = key(d.note)) out.dynamics.push_back({d.text, *k});
       for (const notation::ChordSymbol& c : page.chords)
-        if (auto k = key(c.note)) out.chords.push_back({chord_of(c.chord), *k});
+        if (auto k = key(c.note)) out.chords.push_back({chord_of(c.chord), *k, c.offset.value_or(Frac{})});
     }
     if (e == SlurEngraver::MuseScore || e == SlurEngraver::Dorico) {
       for (const notation::Hairpin& h : page.hairpins) {

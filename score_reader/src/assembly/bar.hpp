@@ -52,6 +52,8 @@ struct BarMarks {
   std::map<std::size_t, std::vector<std::string>> articulations;
   std::map<std::size_t, std::string> dynamics;
   std::map<std::size_t, musicxml::Chord> chords;
+  // Chords over a note as it is held, by their time after its onset, earliest first.
+  std::map<std::size_t, std::vector<std::pair<Frac, musicxml::Chord>>> held_chords;
   std::map<std::size_t, std::vector<musicxml::WedgeMark>> wedges;
 };
 

@@ -27,6 +27,7 @@ void voice_writing::mark(musicxml::Sounding& s, const notation::MeasureMusic& mu
   if (auto it = marks.articulations.find(i); it != marks.articulations.end()) s.articulations = it->second;
   if (auto it = marks.dynamics.find(i); it != marks.dynamics.end()) s.dynamic = it->second;
   if (auto it = marks.chords.find(i); it != marks.chords.end()) s.chord = it->second;
+  if (auto it = marks.held_chords.find(i); it != marks.held_chords.end()) s.held_chords = it->second;
   if (auto it = marks.wedges.find(i); it != marks.wedges.end()) s.wedges = it->second;
 }
 

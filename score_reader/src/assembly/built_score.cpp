@@ -15,7 +15,11 @@ std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std:
     for (const musicxml::PartBar& b : p.bars) {
       lengths.push_back(b.length);
       for (const musicxml::Voice& v : b.voices)
-        for (const musicxml::Event& e : v) lengths.push_back(e.duration);
+        for (const musicxml::Event& e : v) {
+          lengths.push_back(e.duration);
+          for (const musicxml::Sounding& s : e.notes)
+            for (const auto& [offset, chord] : s.held_chords) lengths.push_back(offset);
+        }
     }
   auto div = divisions(lengths);
   if (!div) {

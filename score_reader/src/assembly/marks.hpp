@@ -47,6 +47,7 @@ struct AnchoredDynamic {
 struct AnchoredChord {
   musicxml::Chord chord;
   NoteKey key;
+  Frac offset;  // after the note's onset, for a chord printed over the note as it is held
 };
 struct AnchoredWedge {
   NoteKey start, stop;

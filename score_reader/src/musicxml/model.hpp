@@ -96,6 +96,8 @@ struct Sounding {
   std::vector<std::string> articulations;
   std::optional<std::string> dynamic;
   std::optional<Chord> chord;
+  // Chords printed over the note as it is held, by their time after its onset, earliest first.
+  std::vector<std::pair<Frac, Chord>> held_chords;
   std::vector<WedgeMark> wedges;
   std::vector<LyricMark> lyrics;
 };

@@ -18,7 +18,7 @@ bool any_chord(const Model& m) {
       for (const Voice& v : b.voices)
         for (const Event& e : v)
           for (const Sounding& s : e.notes)
-            if (s.chord) return true;
+            if (s.chord || !s.held_chords.empty()) return true;
   return false;
 }
 

@@ -101,9 +101,10 @@ std::string_view ornament_name(const OrnamentMark& o) {
   return "trill-mark";
 }
 
-// One harmony element: root, kind with its printed text, optional bass, the degrees; amber while
-// unchecked.
-void write_harmony(std::string& out, const Chord& c, bool several, std::size_t staff, bool unchecked) {
+// One harmony element: root, kind with its printed text, optional bass, the degrees, the offset in
+// divisions of a chord standing after the note it is written before; amber while unchecked.
+void write_harmony(std::string& out, const Chord& c, bool several, std::size_t staff, bool unchecked,
+                   uint64_t offset = 0) {
   char root = c.root_step;
   if (root < 'A' || root > 'G') return;
   std::string_view kind = in_table(kChordKinds, c.kind) ? std::string_view(c.kind) : std::string_view("other");
@@ -130,6 +131,7 @@ void write_harmony(std::string& out, const Chord& c, bool several, std::size_t s
                                        : "subtract");
     put(out, "        </degree>");
   }
+  if (offset > 0) putf(out, "        <offset>{}</offset>", offset);
   out += staff_line(several, staff, "        ");
   put(out, "      </harmony>");
 }
@@ -293,6 +295,14 @@ void xml::write_voice(std::string& out, const Voice& voice, const VoiceContext& 
         if (wedges.empty() || !(*wedges.back() == w)) wedges.push_back(&w);
     }
     if (chords.size() == 1) write_harmony(out, *chords[0], vc.several, vc.staff, bar.unchecked_chords);
+    // Chords over the note as it is held stand at their time after its onset.
+    std::vector<const std::pair<Frac, Chord>*> held;
+    for (std::size_t ni : shown)
+      for (const auto& h : e.notes[ni].held_chords)
+        if (std::none_of(held.begin(), held.end(), [&](const auto* o) { return o->first == h.first; }))
+          held.push_back(&h);
+    for (const auto* h : held)
+      write_harmony(out, h->second, vc.several, vc.staff, bar.unchecked_chords, in_divisions(h->first, vc.divisions));
     if (dyns.size() == 1 && in_table(kDynamics, *dyns[0])) {
       put(out, "      <direction placement=\"below\">");
       put(out, "        <direction-type>");

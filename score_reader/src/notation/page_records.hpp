@@ -142,7 +142,10 @@ struct ChordSymbol {
   float y = 0;
   Chord chord;
   std::optional<NoteRef> note;
-  TESSALINE_RECORD(ChordSymbol, staff, x, y, chord, note)
+  // A chord printed over a held note, where no note starts: its time after the note's onset.
+  std::optional<Frac> offset;
+  TESSALINE_RECORD(ChordSymbol, staff, x, y, chord, note, offset)
+  TESSALINE_FIELD_OPTIONS(base::omitted_when_absent("offset"))
   friend bool operator==(const ChordSymbol&, const ChordSymbol&) = default;
 };
 

@@ -87,6 +87,12 @@ base::Result<void> PageNotation::validate() const {
   for (const ChordSymbol& c : chords) {
     TESSALINE_TRY_VOID(staff_ok(c.staff, "a chord symbol"));
     if (c.note) TESSALINE_TRY_VOID(note_ok(*c.note, "a chord symbol"));
+    // A chord inside a held note stands after its onset and before its end.
+    if (c.offset) {
+      const MeasureMusic* m = c.note ? reading_of(measures[c.note->measure].music) : nullptr;
+      if (!m || c.offset->is_nan() || !(Frac{} < *c.offset) || !(*c.offset < m->notes[c.note->note].dur))
+        return base::err("The stored reading is damaged: a chord symbol stands outside the note it is held over.");
+    }
     // The steps reach written files as they are: only the letters A to G pass.
     auto letter = [](const Pitch& p) { return p.step.size() == 1 && p.step[0] >= 'A' && p.step[0] <= 'G'; };
     if (!letter(c.chord.root) || (c.chord.bass && !letter(*c.chord.bass)))

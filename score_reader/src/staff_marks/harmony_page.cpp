@@ -37,6 +37,66 @@ bool alnum(char32_t c) {
   return marks_text::is_alpha(c);
 }
 
+// Where a chord printed over a held note stands in the bar, when no note starts under it. The
+// bar's time at the chord's x is read between the onsets printed either side of it (the bar line
+// closing the last); the note started last before that time and still sounding holds the chord,
+// which stands on the beat nearest that time inside the note: a quarter, a dotted one in bars
+// counted in threes, or an eighth and then a sixteenth when no coarser beat falls inside it. Gives
+// the note's index and the chord's time after its onset.
+std::optional<std::pair<std::size_t, Frac>> held_under(const notation::MeasureMusic& music, float bar_end,
+                                                       float target) {
+  struct Anchor {
+    Frac onset;
+    float x;
+  };
+  std::vector<Anchor> anchors;
+  for (std::size_t n = 0; n < music.notes.size() && n < music.heads.size(); ++n) {
+    const Frac on = music.notes[n].onset;
+    auto same = std::find_if(anchors.begin(), anchors.end(), [&](const Anchor& a) { return a.onset == on; });
+    if (same == anchors.end()) anchors.push_back({on, music.heads[n].first});
+  }
+  std::sort(anchors.begin(), anchors.end(), [](const Anchor& a, const Anchor& b) { return a.onset < b.onset; });
+  if (anchors.empty() || music.length <= anchors.back().onset) return std::nullopt;
+  anchors.push_back({music.length, bar_end});
+  std::optional<double> time;
+  for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {
+    const Anchor &a = anchors[k], &b = anchors[k + 1];
+    if (!(a.x <= target && target < b.x)) continue;
+    const double along = double(target - a.x) / double(b.x - a.x);
+    time = a.onset.to_double() + along * (b.onset.to_double() - a.onset.to_double());
+    break;
+  }
+  if (!time) return std::nullopt;
+  std::optional<std::size_t> held;
+  for (std::size_t n = 0; n < music.notes.size() && n < music.heads.size(); ++n) {
+    const auto& e = music.notes[n];
+    if (e.onset.to_double() > *time || (e.onset + e.dur).to_double() <= *time) continue;
+    if (!held || music.notes[*held].onset < e.onset) held = n;
+  }
+  if (!held) return std::nullopt;
+  const Frac onset = music.notes[*held].onset, end = onset + music.notes[*held].dur;
+  // A meter of six, nine or twelve eighths (or sixteenths) counts in dotted beats.
+  Frac beat = Frac::make(1, 4);
+  if (const auto& meter = music.written.meter; meter && meter->in_threes && meter->in_threes->num == 1) {
+    const uint32_t unit = meter->in_threes->den;
+    const Frac count = meter->len * Frac::make(unit, 1);
+    if (unit >= 8 && count.den == 1 && count.num >= 6 && count.num % 3 == 0) beat = Frac::make(3, unit);
+  }
+  for (const Frac grid : {beat, Frac::make(1, 8), Frac::make(1, 16)}) {
+    std::optional<Frac> best;
+    double gap = 0;
+    for (uint32_t k = 1; k <= 64; ++k) {
+      const Frac at = grid * Frac::make(k, 1);
+      if (at >= end) break;
+      if (at <= onset) continue;
+      const double d = std::fabs(at.to_double() - *time);
+      if (!best || d < gap) best = at, gap = d;
+    }
+    if (best) return std::pair{*held, *best - onset};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks,
@@ -198,7 +258,7 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
       return st.bottom <= y && y - st.bottom < below && st.x0 - 0.01f <= left && left <= st.x1 + 0.01f;
     });
     if (nearer_above) continue;
-    ChordSymbol cs{*staff, left, y, *parsed[gi], std::nullopt};
+    ChordSymbol cs{*staff, left, y, *parsed[gi], std::nullopt, std::nullopt};
     float space = aspect * (chosen.bottom - chosen.top) / 4;
     for (std::size_t mi = 0; mi < page.measures.size(); ++mi) {
       const auto& m = page.measures[mi];
@@ -220,6 +280,9 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
               break;
             }
           cs.note = notation::NoteRef{mi, first};
+        } else if (auto held = held_under(*music, m.x1, target)) {
+          cs.note = notation::NoteRef{mi, held->first};
+          cs.offset = held->second;
         }
       }
       break;
@@ -228,14 +291,17 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
   }
 
   for (std::size_t k = 0; k < page.staves.size(); ++k) {
+    // Note names printed over the notes stand only where notes start: a chord over a held note
+    // shows the staff's texts are chord symbols, however many of its notes carry one.
     std::size_t attached = 0;
-    bool any = false;
+    bool any = false, held = false;
     for (const auto& c : out)
       if (c.staff == k) {
         any = true;
-        if (c.note) ++attached;
+        if (c.note && !c.offset) ++attached;
+        held |= c.offset.has_value();
       }
-    if (!any || attached < 4) continue;
+    if (!any || held || attached < 4) continue;
     std::size_t onsets = 0;
     for (const auto& m : page.measures) {
       if (m.staff != k) continue;

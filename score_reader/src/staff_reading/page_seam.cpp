@@ -6,6 +6,7 @@
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/symbols/drawn.hpp"
 #include "score_reader/src/symbols/templates.hpp"
 
@@ -14,11 +15,19 @@ namespace score_reader::staff_reading {
 namespace {
 
 // A vertical rule is a bar line of a staff when it runs from its top line to its bottom line (or
-// on to other staves of the system) and no note head hangs at either of its ends.
-bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const std::vector<G>& glyphs) {
+// on to other staves of the system), no note head hangs at either of its ends and no beam meets
+// either end (the stem of a note of the staff below, beamed above this one, crosses it whole).
+bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const std::vector<G>& glyphs,
+                 const std::vector<Beam>& beams) {
   float sp = s.space;
   if (!(r.top <= s.top + 0.2f * sp && r.bottom >= s.bottom - 0.2f * sp)) return false;
   if (r.x < s.left + 0.5f * sp || r.x > s.right + 0.5f * sp) return false;
+  for (const Beam& b : beams) {
+    if (r.x < std::min(b.x0, b.x1) - 0.2f * sp || r.x > std::max(b.x0, b.x1) + 0.2f * sp) continue;
+    const float along = b.x1 == b.x0 ? 0.0f : (r.x - b.x0) / (b.x1 - b.x0);
+    const float y = b.y0 + along * (b.y1 - b.y0), reach = b.thickness / 2 + 0.3f * sp;
+    if (std::fabs(r.top - y) <= reach || std::fabs(r.bottom - y) <= reach) return false;
+  }
   // A C clef drawn as shapes (abcm2ps's) has its thick bar across the staff as a rule of its own.
   for (const G& g : glyphs)
     if (g.symbol.is(SymbolKind::Clef) && r.x > g.x && r.x < g.x + g.width) return false;
@@ -156,6 +165,49 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   });
   if (unread_key) std::erase_if(out, [](const G& g) { return g.symbol.is(SymbolKind::Clef); });
   text_digits(scene, k, sp, out);
+}
+
+// Heads and accidentals drawn as filled outlines on a staff whose music is set in a font's
+// characters, as a correction drawn into the page draws them: a curved shape with the box and
+// contours of the built-in black, half or whole head, sharp, flat or natural, its origin on a line
+// or a space of the staff, where no sign of the font stands already.
+void outline_signs(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+  struct Kind {
+    char32_t code;
+    symbols::Symbol symbol;
+    int32_t contours;
+  };
+  static const Kind kKinds[] = {
+      {0xE0A4, symbols::Symbol::head(symbols::Head::Black), 1},
+      {0xE0A3, symbols::Symbol::head(symbols::Head::Half), 2},
+      {0xE0A2, symbols::Symbol::head(symbols::Head::Whole), 2},
+      {0xE262, symbols::Symbol::accidental(symbols::Accidental::Sharp), 2},
+      {0xE260, symbols::Symbol::accidental(symbols::Accidental::Flat), 2},
+      {0xE261, symbols::Symbol::accidental(symbols::Accidental::Natural), 2}};
+  const page::StaffPt& s = scene.staves[k];
+  const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
+  const std::size_t font_glyphs = out.size();
+  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
+    if (!b.curved) continue;
+    const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
+    if (scene.staff_near((x0 + x1) / 2, (y0 + y1) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
+    for (const Kind& kind : kKinds) {
+      const auto box = patch_engine::glyph::glyph_bounds(kind.code);
+      if (!box || b.subpaths != kind.contours) continue;
+      const float gw = box->max.first - box->min.first, gh = box->max.second - box->min.second;
+      if (std::fabs((x1 - x0) / sp - gw) > 0.08f * gw || std::fabs((y1 - y0) / sp - gh) > 0.08f * gh) continue;
+      // The glyph's origin, where the font's own character would stand.
+      const float origin = y1 + box->min.second * sp;
+      const float steps = (origin - s.top) / (0.5f * sp);
+      if (std::fabs(steps - std::round(steps)) > 0.2f) break;
+      const bool taken = std::any_of(out.begin(), out.begin() + std::ptrdiff_t(font_glyphs), [&](const G& g) {
+        return g.symbol.kind() == kind.symbol.kind() && std::fabs(centre_x(g) - (x0 + x1) / 2) < 0.5f * sp &&
+               std::fabs(g.y - origin) < 0.4f * sp;
+      });
+      if (!taken) out.push_back(G{x0, x1 - x0, origin, sp, 0, kind.symbol});
+      break;
+    }
+  }
 }
 
 // The smallest width and height, in staff spaces, of a shape taken for a note head, by producer.
@@ -384,7 +436,9 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
           g.height = sp * font_sizes[i] / usual;
       }
     }
-    if (in.glyphs.empty() && drawn_font)
+    if (!in.glyphs.empty() && scene.prims)
+      outline_signs(scene, k, in.glyphs);
+    else if (in.glyphs.empty() && drawn_font)
       outlined_symbols(scene, k, *drawn_font, in.glyphs);
     else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
       drawn_symbols(scene, k, in.glyphs);
@@ -428,7 +482,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
     for (const auto& r : scene.rules_) {
       bool near = r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp;
       if (!near) continue;
-      if (bar_line_of(r, s, in.glyphs))
+      if (bar_line_of(r, s, in.glyphs, scene.beams))
         bars.push_back(r.x);
       else
         in.strokes.push_back(Stroke{r.x, r.top, r.bottom});

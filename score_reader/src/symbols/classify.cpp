@@ -224,6 +224,9 @@ Symbol classify_named(std::string_view font, uint32_t code, uint32_t u, const st
       return legacy::mscore(u).value_or(Symbol());
     }
     case FontFamily::MscoreText:
+      // MuseScore's text font sets the figure of an ottava line at its music-font code point.
+      if (u >= 0xE510 && u <= 0xE519) return smufl_code_point(font, u);
+      return Symbol::unit(K::Ignored);
     case FontFamily::OpusChords:
     case FontFamily::MusixTexSpecial:
     case FontFamily::FiguredBass: return Symbol::unit(K::Ignored);

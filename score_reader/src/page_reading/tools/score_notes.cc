@@ -8,7 +8,8 @@
 // whole length.
 // With --marks it prints instead what is sung and played over the notes:
 //   part bar lyric onset verse syllabic extend text     for a syllable on the note at onset
-//   part bar chord onset root kind bass degrees         for a chord symbol on the note at onset
+//   part bar chord onset root kind bass degrees         for a chord symbol at onset (on the note
+//                                                       there, or over a note held through it)
 // where syllabic is single, begin, middle or end, extend is 1 when an extender line follows, root
 // and bass are a step with "#" or "b" per alteration (bass "-" when there is none), kind is the
 // MusicXML kind name and degrees its added, altered and removed degrees as TYPE:VALUE:ALTER
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
                       unsigned(y.verse), notation::syllabic_name(y.syllabic), y.extend ? 1 : 0, y.text.c_str());
       for (const auto& c : pages[p].chords)
         if (const Out* o = where(c.note))
-          std::printf("%zu %zu chord %s %s %s %s %s\n", o->part, o->bar, note_at(pages, p, c.note)->onset.text().c_str(),
+          std::printf("%zu %zu chord %s %s %s %s %s\n", o->part, o->bar,
+                      (note_at(pages, p, c.note)->onset + c.offset.value_or(Frac{})).text().c_str(),
                       pitch_name(c.chord.root).c_str(), std::string(c.chord.kind.view()).c_str(),
                       c.chord.bass ? pitch_name(*c.chord.bass).c_str() : "-", degrees_text(c.chord).c_str());
     }

@@ -1,0 +1,20 @@
+\version "2.24.0"
+\header { tagline = ##f }
+\paper { indent = 0 #(set-paper-size "a6") }
+% upbeat: 0
+\score {
+  \new PianoStaff <<
+    \new Staff {
+      \clef treble \time 4/4
+      c''2 e''4 g'' |
+      << { \voiceOne \teeny \ottava #1 c''''32[ b''' a''' g''' f''' e''' d''' c''' b'' a'' g'' f'' e'' d'' c'' b'] \ottava #0 \normalsize s2 }
+         \new Voice { \voiceTwo <c' e' g'>1\fermata } >> \oneVoice |
+      <c' e' g'>2 d''4 e'' | c''1 \bar "|."
+    }
+    \new Staff {
+      \clef bass \time 4/4
+      c1 | <c g>1~\fermata | q2 g4 g | c1
+    }
+  >>
+  \layout {}
+}
