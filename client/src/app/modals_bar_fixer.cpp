@@ -35,9 +35,8 @@ namespace {
 // confirmations.
 corrections::FixerHost fixer_host(PdfViewerApp& app) {
   corrections::FixerHost host;
-  const ScoreReadingCache& r = app.modals->reading;
-  if (r.pages && r.of == documents::generation(app)) {
-    host.pages = r.pages.get();
+  if (const auto pages = score_reading(app)) {
+    host.pages = pages.get();  // the cache keeps it
     host.fingerprint = reading_hash(app);
   }
   host.confirmed_bars = &history::audition_confirmed_bars(*app.history);
@@ -431,7 +430,7 @@ void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
     else
       f.request_repaint_after(std::chrono::milliseconds(50));
   }
-  if (m.bar_fixer->menu || (tool_in_hand(app) == tools::ToolType::BarFixer && !m.reading.pages))
+  if (m.bar_fixer->menu || (tool_in_hand(app) == tools::ToolType::BarFixer && !score_reading(app)))
     f.request_repaint_after(std::chrono::milliseconds(100));
 }
 

@@ -24,9 +24,9 @@ namespace client::app::modals {
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
   namespace sr = score_reader::notation;
   if (app.chrome->current_tool != tools::ToolType::BarFixer) return std::nullopt;
-  const ScoreReadingCache& reading = app.modals->reading;
-  if (!reading.pages || reading.of != documents::generation(app)) return std::nullopt;
-  const corrections::Pages& pages = *reading.pages;
+  const auto reading = score_reading(app);
+  if (!reading) return std::nullopt;
+  const corrections::Pages& pages = *reading;
   const corrections::Session& session = app.modals->bar_fixer->session;
   if (!session.current || page >= pages.size()) return std::nullopt;
   const sr::PageNotation& notation = pages[page];
@@ -44,7 +44,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   for (const auto& [p, i] : session.measures_of_current(host))
     if (p == page)
       if (auto b = band_of(notation.measures[i])) out.session_bands.push_back(*b);
-  const std::string hash = reading.fingerprint ? reading.fingerprint->hash : std::string();
+  const std::string hash = reading_hash(app);
   const std::set<std::string>& confirmed = history::audition_confirmed_bars(*app.history);
   for (const corrections::BarRef& bar : corrections::numbered_bars(pages)) {
     if (bar.page != page) continue;
