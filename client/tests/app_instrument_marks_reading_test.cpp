@@ -131,13 +131,13 @@ TEST_F(AppDocumentsTest, TheReadingIsMadeOnOpenAndRemadeWhenTheKeptOverridesChan
   const auto first = modals::score_reading(*app);
   app->history->config.score_overrides[corrections::score_key(*app->document->pdf_bytes)] = "{\"glyphs\":[]}";
   h.run_frame(*app);
-  EXPECT_EQ(modals::score_reading(*app), nullptr) << "the reading of other overrides is dropped";
+  EXPECT_FALSE(modals::score_reading(*app)) << "the reading of other overrides is dropped";
   EXPECT_TRUE(modals::score_reading_running(*app));
   ASSERT_TRUE(test_support::eventually([&] {
     h.run_frame(*app);
     return modals::score_reading(*app) != nullptr;
   }));
-  EXPECT_NE(modals::score_reading(*app), first) << "a new reading";
+  EXPECT_NE(modals::score_reading(*app).get(), first.get()) << "a new reading";
 }
 
 }  // namespace

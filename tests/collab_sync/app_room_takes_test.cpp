@@ -136,11 +136,12 @@ TEST(AppRoomTakes, ATakeThatCannotBeKeptSaysWhy) {
   EXPECT_FALSE(echo::can_record_take_on(*guest.app, pin));
   ASSERT_TRUE(echo::start_take_recording(*host.app, pin) == false) << "nobody records on their own pin";
   // One of the three is the guest's now: recording again replaces it, in one update.
+  const std::string oldest = takes(guest, pin)[0].id;
   {
     auto& doc = *guest.app->annotations->doc;
     auto txn = doc.transact_mut();
     txn->get_or_insert_map("audio_takes_map")
-        .insert(*txn, takes(guest, pin)[0].id,
+        .insert(*txn, oldest,
                 platform::crdt::Value::bytes(shared::audio_echo::EchoTake{pin, "bob", 1.0f, {1}}.encode()));
   }
   ASSERT_TRUE(echo::can_record_take_on(*guest.app, pin));

@@ -108,7 +108,6 @@ std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(cons
 }
 
 bool reading_running(const PdfViewerApp& app) { return hb(app) && hb(app)->reading_channel; }
-bool ready(const PdfViewerApp& app) { return hb(app) && hb(app)->pages && hb(app)->ready; }
 
 bool has_vector_fingerings(const PdfViewerApp& app) {
   const auto p = pages(app);

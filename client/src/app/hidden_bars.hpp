@@ -34,7 +34,6 @@ void ensure_reading(PdfViewerApp& app);
 std::shared_ptr<const Pages> pages(const PdfViewerApp& app);
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app);
 bool reading_running(const PdfViewerApp& app);
-bool ready(const PdfViewerApp& app);
 bool has_vector_fingerings(const PdfViewerApp& app);
 
 // The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.
