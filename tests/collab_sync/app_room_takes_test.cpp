@@ -150,7 +150,8 @@ TEST(AppRoomTakes, ATakeThatCannotBeKeptSaysWhy) {
   const auto after = takes(guest, pin);
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const auto& t) { return t.author == "bob"; }), 1);
-  EXPECT_EQ(after.back().author, "bob") << "the new take is the newest";
+  EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const auto& t) { return t.id == oldest; }))
+      << "the replaced take is gone";
   ASSERT_TRUE(echo::start_take_recording(*guest.app, pin));
   // The pin is erased while the take records: the take is not stored, and the guest is told.
   {
