@@ -67,13 +67,10 @@ void track_row(const InspectorView& v, const EchoTrack& track, const std::string
   const theme::Tokens tk = theme::tokens();
   const bool loaded = v.playing && *v.playing == track;
   const bool sounding = loaded && v.player && v.player->playing;
-  ImGui::PushID(track.id.c_str());
-  ImGui::PushID(static_cast<int>(track.kind));
+  // The take rows sit under their take's id; the pin's own row is the window's.
   theme::Response play = theme::primary_sized(sounding ? "\u23F8" : "\u25B6", {0, 0}, 12, 27, 12);
   play.fancy_tooltip("Play");
   if (play.clicked) out.push_back(track_button_action(v.playing, track));
-  ImGui::PopID();
-  ImGui::PopID();
   ImGui::SameLine();
   theme::label({title, 13, tk.text, theme::Family::Proportional, false, loaded});
   if (!detail.empty()) {
