@@ -52,9 +52,7 @@ TEST(AudioEchoRecords, TrailingBytesAreAcceptedAndCutOrBadOnesAreNot) {
   EXPECT_TRUE(EchoTake::decode(longer));
   for (std::size_t cut = 0; cut < kTake.size(); ++cut) {
     EXPECT_FALSE(EchoTake::decode(std::span<const std::uint8_t>(kTake.data(), cut))) << cut;
-    EXPECT_FALSE(decode_whole_parent_id(std::span<const std::uint8_t>(kTake.data(), cut))) << cut;
   }
-  EXPECT_EQ(decode_whole_parent_id(longer), "p1");
   // Only the pin id is needed to find a take's pin.
   EXPECT_EQ(decode_parent_id(std::span<const std::uint8_t>(kTake.data(), 10)), "p1");
   EXPECT_FALSE(decode_parent_id(std::span<const std::uint8_t>(kTake.data(), 9)));

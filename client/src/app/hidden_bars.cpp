@@ -13,6 +13,9 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/corrections/kept_overrides.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -30,7 +33,7 @@ std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app, HiddenBarsStat
   const auto& bytes = app.document->pdf_bytes;
   if (!bytes) return std::nullopt;
   const std::uint64_t generation = documents::generation(app);
-  if (!h.score_key || h.score_key->first != generation) h.score_key = {generation, corrections::score_key(*bytes)};
+  if (!h.score_key || h.score_key->first != generation) h.score_key = std::make_pair(generation, corrections::score_key(*bytes));
   HiddenBarsState::Key key{generation, {}};
   const auto& kept = history::score_overrides(*app.history);
   if (auto it = kept.find(h.score_key->second); it != kept.end()) key.overrides_json = it->second;

@@ -21,8 +21,6 @@ namespace cs = ::shared::comment_sign;
 
 SpeedTrap::SpeedTrap() = default;
 SpeedTrap::~SpeedTrap() = default;
-SpeedTrap::SpeedTrap(SpeedTrap&&) noexcept = default;
-SpeedTrap& SpeedTrap::operator=(SpeedTrap&&) noexcept = default;
 
 namespace {
 

@@ -37,8 +37,6 @@ struct SpeedTrap {
 
   SpeedTrap();
   ~SpeedTrap();
-  SpeedTrap(SpeedTrap&&) noexcept;
-  SpeedTrap& operator=(SpeedTrap&&) noexcept;
 };
 
 // The view position of a page: the page itself on single pages, its spread in a two-page view

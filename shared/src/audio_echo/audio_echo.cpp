@@ -132,13 +132,6 @@ std::optional<TakeNote> TakeNote::decode(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::string> decode_parent_id(std::span<const std::uint8_t> bytes) { return Reader(bytes).text(); }
 
-std::optional<std::string> decode_whole_parent_id(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  auto parent = r.text();
-  if (!parent || !r.text() || !r.f32() || !r.run()) return std::nullopt;
-  return parent;
-}
-
 bool is_new_for(std::string_view pin_author, std::string_view user, TakeRole role, const std::optional<TakeNote>& note) {
   const bool waits = role == TakeRole::Host || (!trimmed(user).empty() && user == pin_author);
   if (!waits) return false;

@@ -39,9 +39,6 @@ struct TakeNote {
 
 // The pin a take answers, read from the take's leading field without touching its recording.
 std::optional<std::string> decode_parent_id(std::span<const std::uint8_t> bytes);
-// The same, only when the whole take is readable (as a take must be to wait for review), still
-// without copying the recording.
-std::optional<std::string> decode_whole_parent_id(std::span<const std::uint8_t> bytes);
 
 // Whether a take waits for this viewer: only the host, or a viewer whose name is not blank and is
 // the pin's author byte for byte, is waited for; for them a take is new until a note marks it
