@@ -8,11 +8,14 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_echo.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/recorder.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -163,4 +166,30 @@ TEST(AppRoomTakes, ATakeThatCannotBeKeptSaysWhy) {
   EXPECT_FALSE(echo::commit_active_take(*guest.app));
   EXPECT_TRUE(takes(guest, pin).empty());
   EXPECT_TRUE(toasted(guest, "\u26a0\ufe0f The take was not saved: its audio pin is gone."));
+}
+
+// Signed in, a participant is the account's name for takes: renaming oneself in the settings to
+// the pin's author gains neither the author's rights nor a take written under another name.
+TEST(AppRoomTakes, RenamingOneselfInTheSettingsGainsNoRightsOverTakes) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "TAKES3"));
+  host.act_as_host();
+  client::api::Identity bob;
+  bob.token = "tok";
+  bob.email = "bob@example.com";
+  bob.username = "bob";
+  guest.app->account->auth->state = client::auth::state::SignedIn{bob};
+  const std::string pin = place_pin(host);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return echo::audio_pin(*guest.app, pin).has_value(); }));
+  guest.app->history->config.username = "ann";  // the pin's author's name, in the settings only
+  EXPECT_EQ(echo::user(*guest.app), "bob");
+  ASSERT_TRUE(echo::can_record_take_on(*guest.app, pin)) << "still not the pin's author";
+  ASSERT_TRUE(echo::start_take_recording(*guest.app, pin));
+  ASSERT_TRUE(echo::commit_active_take(*guest.app));
+  const auto mine = takes(guest, pin);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].author, "bob") << "the take is the account's";
+  EXPECT_FALSE(mine[0].can_note) << "no note on another's pin";
+  EXPECT_FALSE(echo::set_take_note(*guest.app, mine[0].id, std::string("self-praise"), 1));
 }
