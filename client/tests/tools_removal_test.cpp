@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/tools/echo_takes.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
@@ -131,6 +132,29 @@ TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
   // The takes go even when the pin itself is already gone.
   EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin2"}));
   EXPECT_FALSE(has(doc, "audio_takes_map", "t3"));
+}
+
+// One take removed by its id: its bytes and its note's come back; an id not there leaves the notes
+// alone; a value that is not a take's bytes still goes, and its note with it.
+TEST(RemoveMarkup, ATakeGoesWithItsNote) {
+  crdt::Doc doc;
+  const auto take = ::shared::audio_echo::EchoTake{"pin", "Bo", 1.0f, {7}}.encode();
+  put_raw(doc, "audio_takes_map", "t1", crdt::Value::bytes(take));
+  put_raw(doc, "audio_take_notes_map", "t1", crdt::Value::bytes(std::vector<uint8_t>{1, 0}));
+  put_raw(doc, "audio_takes_map", "odd", crdt::Value(std::string("not a take")));
+  put_raw(doc, "audio_take_notes_map", "odd", crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
+  put_raw(doc, "audio_take_notes_map", "lone", crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
+  auto txn = doc.transact_mut();
+  const auto removed = echo_takes::remove_take(doc, *txn, "t1");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->take_bytes, take);
+  EXPECT_EQ(removed->note_bytes, (std::vector<uint8_t>{1, 0}));
+  EXPECT_FALSE(echo_takes::remove_take(doc, *txn, "lone")) << "no take of that id";
+  EXPECT_FALSE(echo_takes::remove_take(doc, *txn, "odd"));
+  const auto notes = doc.get_map("audio_take_notes_map");
+  EXPECT_TRUE(notes->contains_key(*txn, "lone"));
+  EXPECT_FALSE(notes->contains_key(*txn, "odd")) << "the unreadable take's note went with it";
+  EXPECT_FALSE(doc.get_map("audio_takes_map")->contains_key(*txn, "odd"));
 }
 
 TEST(SelectedItem, MapsAndWholeVariants) {
