@@ -13,7 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "imgui_internal.h"
+
+#include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_echo.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
@@ -250,6 +256,40 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItInItsInspectorUntilTheInspect
   EXPECT_EQ(takes().player, nullptr) << "closing the inspector ends the sound";
   EXPECT_FALSE(playing_pin(*app).has_value());
   EXPECT_EQ(stored_count(*app, Stored::Audios), 2u) << "playing changes nothing stored";
+}
+
+// The inspector of the user's own pin with bob's take on it: the take is listed, new to the pin's
+// author, with a Delete chip and a note field.
+TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
+  app->history->config.username = "ann";
+  start_recording(0.4f, 0.3f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string pin = *takes().last_saved_pin;
+  const std::string take = base::uuid_v7();
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("audio_takes_map")
+        .insert(*txn, take, platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{pin, "bob", 1.0f, {}}.encode()));
+  }
+  pick(ToolType::Audio);
+  click_page(0.4f, 0.3f);
+  ASSERT_TRUE(takes().inspector) << "the tap opens the pin's inspector";
+  EXPECT_EQ(takes().inspector->pin_id, pin);
+  const char* window = "Audio pin###audio_inspector";
+  const auto in_row = [&](std::string_view label) {
+    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(take.c_str(), 0, ImHashStr(window)));
+    return std::any_of(h.last_items().begin(), h.last_items().end(), [&](const auto& item) { return item.id == id; });
+  };
+  EXPECT_TRUE(in_row("Delete"));
+  EXPECT_TRUE(in_row("Save note")) << "the pin's author notes the take";
+  const auto views = audio_echo::echo_takes(*app, pin);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_TRUE(views[0].is_new);
+  EXPECT_EQ(views[0].title, "bob's Take 1");
 }
 
 TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
