@@ -13,7 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "imgui_internal.h"
+
+#include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_echo.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
@@ -197,14 +203,14 @@ TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) 
   }
 }
 
-TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
+TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItInItsInspectorUntilTheInspectorClosesIt) {
   start_recording(0.4f, 0.3f);
   record_for(2.0);
   ASSERT_TRUE(click_button("audio_recording", kSave));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(takes().last_saved_pin);
   const std::string id = *takes().last_saved_pin;
-  start_recording(0.7f, 0.7f);
+  start_recording(0.7f, 0.15f);
   record_for(1.0);
   ASSERT_TRUE(click_button("audio_recording", kSave));
   h.run_frames_until_idle(*app, 6);
@@ -219,8 +225,11 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   const std::size_t rate = takes().player->sample_rate();
   EXPECT_EQ(takes().player->total(), 2u * rate) << "two seconds at the output's rate";
   h.run_frame(*app);
-  const std::string window = "\U0001F50A Playing audio by " + app->local_participant_name();
-  EXPECT_NE(button(window.c_str(), "\u23F8"), nullptr) << "the playback window shows Pause while it plays";
+  // The tapped pin's inspector opens and holds the playback controls.
+  const std::string window = "Audio pin###audio_inspector";
+  EXPECT_NE(button(window.c_str(), "\u23F8"), nullptr) << "the pin's own recording shows Pause while it plays";
+  EXPECT_EQ(button(("\U0001F50A Playing audio by " + app->local_participant_name()).c_str(), "\u23F8"), nullptr)
+      << "no playback window beside the inspector";
 
   record_for(1.0);
   EXPECT_NEAR(static_cast<double>(takes().player->position()), static_cast<double>(rate), rate / 20.0);
@@ -236,20 +245,54 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItUntilTheWindowClosesIt) {
   ASSERT_TRUE(click_button(window.c_str(), "\u25B6"));
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(takes().player->finished()) << "Play after the end plays again";
-  click_page(0.7f, 0.7f);
+  click_page(0.7f, 0.15f);
   ASSERT_NE(takes().player, nullptr);
   EXPECT_EQ(playing_pin(*app), second);
   EXPECT_EQ(takes().player->total(), rate) << "the second pin's one second";
   EXPECT_LT(takes().player->position(), rate / 4);
 
-  ASSERT_TRUE(click_button(window.c_str(), "\u2716"));
+  ASSERT_TRUE(click_button(window.c_str(), "Close"));
   h.run_frames_until_idle(*app, 6);
-  EXPECT_EQ(takes().player, nullptr);
+  EXPECT_EQ(takes().player, nullptr) << "closing the inspector ends the sound";
   EXPECT_FALSE(playing_pin(*app).has_value());
   EXPECT_EQ(stored_count(*app, Stored::Audios), 2u) << "playing changes nothing stored";
 }
 
-TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysItInThePlaybackWindow) {
+// The inspector of the user's own pin with bob's take on it: the take is listed, new to the pin's
+// author, with a Delete chip and a note field.
+TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
+  app->history->config.username = "ann";
+  start_recording(0.4f, 0.3f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string pin = *takes().last_saved_pin;
+  const std::string take = base::uuid_v7();
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("audio_takes_map")
+        .insert(*txn, take, platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{pin, "bob", 1.0f, {}}.encode()));
+  }
+  pick(ToolType::Audio);
+  click_page(0.4f, 0.3f);
+  ASSERT_TRUE(takes().inspector) << "the tap opens the pin's inspector";
+  EXPECT_EQ(takes().inspector->pin_id, pin);
+  const char* window = "Audio pin###audio_inspector";
+  const auto in_row = [&](std::string_view label) {
+    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(take.c_str(), 0, ImHashStr(window)));
+    return std::any_of(h.last_items().begin(), h.last_items().end(), [&](const auto& item) { return item.id == id; });
+  };
+  EXPECT_TRUE(in_row("Delete"));
+  EXPECT_TRUE(in_row("Save note")) << "the pin's author notes the take";
+  const auto views = audio_echo::echo_takes(*app, pin);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_TRUE(views[0].is_new);
+  EXPECT_EQ(views[0].title, "bob's Take 1");
+}
+
+TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
   start_recording(0.4f, 0.3f);
   record_for(1.0);
   ASSERT_TRUE(click_button("audio_recording", kSave));
@@ -272,8 +315,8 @@ TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysItInThePlay
   h.run_frames_until_idle(*app, 6);
   ASSERT_NE(takes().player, nullptr) << "the row's button plays the note";
   EXPECT_EQ(takes().player->total(), std::size_t{takes().player->sample_rate()}) << "the note's one second";
-  const std::string window = "\U0001F50A Playing audio by " + app->local_participant_name();
-  EXPECT_NE(button(window.c_str(), "\u23F8"), nullptr) << "in the playback window, playing";
+  EXPECT_FALSE(takes().player->paused());
+  EXPECT_NE(button("Audio pin###audio_inspector", "Close"), nullptr) << "with the tapped pin's inspector open";
   const auto& t = frame_testing::board_toasts(*app);
   EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.find("not available") != s.npos; }),
             0);

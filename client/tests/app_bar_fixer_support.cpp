@@ -13,6 +13,8 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 
+#include "client/src/app/hidden_bars_state.hpp"
+
 namespace client::app::documents_test {
 
 namespace nt = score_reader::notation;
@@ -20,7 +22,7 @@ namespace nt = score_reader::notation;
 bool search_open(const PdfViewerApp& app) { return app.modals->windows.search.open; }
 bool about_shown(const PdfViewerApp& app) { return app.modals->windows.show_about_window; }
 bool score_export_taken_up(const PdfViewerApp& app) {
-  return app.modals->reading.open_when_read || app.modals->musicxml->has_value();
+  return app.modals->export_when_read || app.modals->musicxml->has_value();
 }
 bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel; }
 bool crop_open(const PdfViewerApp& app) { return app.modals->crop.has_value(); }
@@ -55,44 +57,51 @@ void put_reading(PdfViewerApp& app) {
   put_pages(app, {page});
 }
 
+// The reading cache of the document in view, with the worker reading it let go (its result is
+// dropped).
+HiddenBarsState& cache_in_place(PdfViewerApp& app) {
+  hidden_bars::ensure_reading(app);
+  HiddenBarsState& r = *app.modals->hidden_bars;
+  r.reading_channel.reset();
+  return r;
+}
+
 void put_pages(PdfViewerApp& app, std::vector<nt::PageNotation> pages) {
-  ScoreReadingCache& r = app.modals->reading;
+  HiddenBarsState& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
   r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
       document_actions::mx::ScoreFingerprint{"f00d", false});
-  r.of = app.documents->generation;
 }
 
 std::vector<nt::PageNotation> read_pages(const PdfViewerApp& app) {
-  const auto& pages = app.modals->reading.pages;
+  const auto& pages = app.modals->hidden_bars->pages;
   return pages ? *pages : std::vector<nt::PageNotation>{};
 }
 
 void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer) {
-  ScoreReadingCache& r = app.modals->reading;
+  HiddenBarsState& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(pages);
   auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
   print->hash = hash;
   print->page_count = pages;
   print->producer = producer;
   r.fingerprint = print;
-  r.of = app.documents->generation;
 }
 
 void put_empty_fingerprint(PdfViewerApp& app) {
-  app.modals->reading.fingerprint = std::make_shared<document_actions::mx::ScoreFingerprint>();
+  cache_in_place(app).fingerprint = std::make_shared<document_actions::mx::ScoreFingerprint>();
 }
 
 // The reading again, with notes: bar 2 (refused) was read in part, bar 3 holds two quarters.
 void put_reading_with_notes(PdfViewerApp& app) {
   put_reading(app);
-  auto pages = *app.modals->reading.pages;
+  auto pages = *app.modals->hidden_bars->pages;
   nt::MeasureMusic part, third;
   part.notes = {{60, {0, 1}, {1, 4}, 0}};
   third.notes = {{67, {0, 1}, {1, 4}, 0}, {69, {1, 4}, {1, 4}, 0}};
   pages[0].measures[1].partial = part;
   pages[0].measures[2].music = nt::Ok{third};
-  app.modals->reading.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
+  cache_in_place(app).pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
 }
 
 bool musicxml_dialog_open(const PdfViewerApp& app) { return app.modals->musicxml->has_value(); }

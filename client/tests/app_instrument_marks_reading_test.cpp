@@ -1,13 +1,21 @@
 // The tools that lean on the score's reading, in the running application: chord symbols, one put
 // on (or just above) a staff of the reading sits above it; masking tape, the play badge on a tape
-// over the reading's bars plays the notes it hides, and stops them.
+// over the reading's bars plays the notes it hides, and stops them; the reading itself, made when
+// a score opens.
 #include <algorithm>
 #include <array>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "client/src/app/app.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/corrections/kept_overrides.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_config.hpp"
+#include "tests/support/eventually.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
@@ -100,6 +108,36 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   EXPECT_TRUE(frames_until(
       h, *app, [&] { return !tape_has_player(*app); }, bar_secs + 3.0));
   EXPECT_FALSE(instrument_audition::playing_tape(*app).has_value());
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+// The score's reading is made by itself once a score opens, and made again when an override kept
+// for the score changes: the old reading is not served meanwhile.
+TEST_F(AppDocumentsTest, TheReadingIsMadeOnOpenAndRemadeWhenTheKeptOverridesChange) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) != nullptr;
+  })) << "nobody asked: the reading comes by itself";
+  EXPECT_FALSE(modals::score_reading_running(*app));
+  const auto first = modals::score_reading(*app);
+  app->history->config.score_overrides[corrections::score_key(*app->document->pdf_bytes)] = "{\"glyphs\":[]}";
+  h.run_frame(*app);
+  EXPECT_FALSE(modals::score_reading(*app)) << "the reading of other overrides is dropped";
+  EXPECT_TRUE(modals::score_reading_running(*app));
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) != nullptr;
+  }));
+  EXPECT_NE(modals::score_reading(*app).get(), first.get()) << "a new reading";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -41,9 +42,14 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   row.action = chrome::MenuAction::ExportScore;
   row.enabled = true;
   app->menus->picked = row;
+  // The reading is made as the score opens and takes a while: an export asked before it is there
+  // tells the user so, and the dialog opens by itself once it is.
+  const bool read_already = modals::score_reading(*app) != nullptr;
   h.run_frame(*app);
-  // The reading takes a while: the user is told, and the dialog opens by itself once it is there.
-  EXPECT_EQ(board_toasts(*app).back(), "The score is still being read.");
+  if (!read_already) {
+    ASSERT_FALSE(board_toasts(*app).empty());
+    EXPECT_EQ(board_toasts(*app).back(), "The score is still being read.");
+  }
   ASSERT_TRUE(run_until(h, *app, [&] { return musicxml_dialog_open(*app); }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::MusicXmlExport),

@@ -12,7 +12,10 @@
 #include "client/src/api/account.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/speed_trap.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
@@ -424,11 +427,58 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   turn_to(1);
   ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
   EXPECT_EQ(w.toasts().back().substr(0, 22), "Don't rush! Hold here ");
+  const speed_trap::SpeedTrap& trap = w.app->rooms->trap;
+  EXPECT_EQ(trap.alarms, 1u);
+  ASSERT_EQ(trap.violations.size(), 1u);
+  EXPECT_EQ(trap.violations[0].comment_id, "c-bo");
+  EXPECT_EQ(trap.violations[0].message(), w.toasts().back());
+  // The comment's halo shows, and is gone 1.2 s on.
+  const auto& halos = w.app->overlays->rushes;
+  ASSERT_EQ(halos.size(), 1u);
+  EXPECT_EQ(halos[0].comment_id, "c-bo");
+  w.h.advance(std::chrono::milliseconds(1250));
+  w.frames(2);
+  EXPECT_TRUE(halos.empty());
   turn_to(0);  // back: never told
   w.h.advance(std::chrono::milliseconds(3500));
   turn_to(1);  // the sign's time has passed
   turn_to(2);  // leaving ann's own sign at once
   EXPECT_EQ(rush_toasts(), 1);
+  // A jump the application makes to a comment leaves bo's page without a word.
+  turn_to(0);
+  overlays::jump_to_comment(*w.app, 1, 0.5f, 0.5f);
+  for (int i = 0; i < 60 && w.current_page() != 1; ++i) w.frames(1);
+  ASSERT_EQ(w.current_page(), 1u);
+  w.frames(2);
+  EXPECT_EQ(rush_toasts(), 1);
+  EXPECT_EQ(trap.alarms, 1u);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The view position a page belongs to: itself on single pages, its spread on two, the first page
+// alone when the cover stands apart.
+TEST(SpeedTrapPositions, PagesMapToTheirSpreads) {
+  struct Row {
+    const char* name;
+    std::size_t page;
+    bool two_page, cover;
+    std::uint32_t position;
+  };
+  const Row rows[] = {
+      {"single pages", 3, false, true, 3},
+      {"the cover alone", 0, true, true, 0},
+      {"pages 1 and 2 after the cover", 1, true, true, 1},
+      {"pages 1 and 2 after the cover, second", 2, true, true, 1},
+      {"pages 3 and 4 after the cover", 4, true, true, 2},
+      {"pairs from the start", 1, true, false, 0},
+      {"pairs from the start, second spread", 2, true, false, 1},
+  };
+  for (const Row& r : rows) EXPECT_EQ(speed_trap::view_position(r.page, r.two_page, r.cover), r.position) << r.name;
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ void comment_window(const ov::PageFrame& frame) {
   ov::CommentWindowFacts f;
   f.comment = &c;
   f.sign_kind = 1;
+  f.sign_caption = "Eyes Up";
   f.offers_moderation = true;
   f.screen_height = float(kHeight);
   (void)ov::show_comment_window(frame.norm({0.25f, 0.35f}), f, [](bool) { return false; });

@@ -40,8 +40,8 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
     o.frames(2);
   };
   row();
-  EXPECT_FALSE(o.rect("count_in")) << "no reading yet";
-  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::NotYet);
+  EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
+  EXPECT_NE(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);
   give_reading(*o.app, 4);
   o.frames(2);
   EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);

@@ -151,6 +151,9 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
 
   fake.host.input = audio::FakeDeviceSpec{};
   fake.host.input->config = audio::StreamConfig{48000, 1, audio::SampleFormat::F32};
+  // The toast goes first: it may sit over the switch.
+  o.h.advance(std::chrono::seconds(6));
+  o.frames(3);
   flip_listening();
   EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
   scroll(20, -5);

@@ -15,6 +15,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -92,10 +93,9 @@ void give_reading(app::PdfViewerApp& app, std::size_t bars) {
   using Pages = std::vector<nt::PageNotation>;
   // A reading the worker is still making for the blank score is dropped, so that it does not
   // replace this one when it is done.
-  if (app.modals->reading.job->valid()) app.modals->reading.job->wait();
-  *app.modals->reading.job = {};
-  app.modals->reading.pages = std::make_shared<const Pages>(Pages{page});
-  app.modals->reading.of = app.documents->generation;
+  client::app::hidden_bars::ensure_reading(app);
+  app.modals->hidden_bars->reading_channel.reset();
+  app.modals->hidden_bars->pages = std::make_shared<const Pages>(Pages{page});
 }
 
 void show_board_toast(app::PdfViewerApp& app, std::string text) { app::show_toast(*app.board, std::move(text)); }

@@ -46,7 +46,7 @@ TEST(AccessGlue, OneQuestionPerDragThenTheRoomIsMuted) {
   put_stroke(s, "a1", "Ana", 0.5f);
   AccessSettings settings{"Ana", {}, {}};
   document_actions_test::RecordingRoom room;
-  client::tools::EraseTarget target{*s.doc, *s.sidecar, &room, &s.last_sent, nullptr, nullptr, nullptr, {}, {}};
+  client::tools::EraseTarget target{*s.doc, *s.sidecar, &room, &s.last_sent, nullptr, nullptr, {}, {}};
   client::tools::OwnerErase queue;
   auto erase = [&](float x) {
     return client::tools::erase_at(access_context(s, settings, {}, 0), queue, target, 0,

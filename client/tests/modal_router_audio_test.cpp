@@ -28,8 +28,6 @@ TEST(ModalRouterAudio, TheLimitSavesAtThirtySecondsOnlyWithAStream) {
 TEST(ModalRouterAudio, WarningColourFromTwentyFiveSeconds) {
   EXPECT_FALSE(recording_warning(24.99));
   EXPECT_TRUE(recording_warning(25.0));
-  EXPECT_EQ(countdown_label(7.9), "0:07 / 0:30");
-  EXPECT_EQ(countdown_label(30.0), "0:30 / 0:30");
 }
 
 TEST(ModalRouterAudio, NoSignalShowsOnlyAfterTwoSeconds) {
@@ -136,11 +134,14 @@ TEST(ModalRouterAudioInspector, BylineWithAndWithoutTime) {
   EXPECT_EQ(audio_byline("Ann", std::nullopt), "By Ann");
 }
 
-TEST(ModalRouterAudioInspector, WhoMayRecord) {
-  EXPECT_FALSE(can_record_take("Ann", ""));
-  EXPECT_FALSE(can_record_take("Ann", "   "));
-  EXPECT_FALSE(can_record_take("Ann", "Ann"));
-  EXPECT_TRUE(can_record_take("Ann", "Bo"));
+TEST(ModalRouterAudioInspector, TheLoadedTrackPausesAndAnyOtherPlays) {
+  const EchoTrack demo{EchoTrack::Kind::PinDemo, "p"}, take{EchoTrack::Kind::TakeTrack, "p"};
+  EXPECT_TRUE(std::holds_alternative<TogglePause>(track_button_action(demo, demo)));
+  // Same id, other kind: a different track.
+  const auto other = track_button_action(demo, take);
+  ASSERT_TRUE(std::holds_alternative<PlayTrack>(other));
+  EXPECT_EQ(std::get<PlayTrack>(other).track, take);
+  EXPECT_TRUE(std::holds_alternative<PlayTrack>(track_button_action(std::nullopt, demo)));
 }
 
 TEST(ModalRouterAudioInspector, TakeOffers) {

@@ -60,18 +60,35 @@ TEST(CommentSign, EarlyForwardTurnsBreakOthersDwellSigns) {
                                  {"c3", "teacher", {kEyesUp, std::nullopt}},
                                  {"c4", "teacher", {kCaution, 500}}};
   DwellWatch w;
-  EXPECT_TRUE(w.turn(3, 1000, false, "me", page3).empty());  // the first page seen
-  auto v = w.turn(4, 1800, false, "me", page3);
+  EXPECT_TRUE(w.turn(3, 1000, kOwnTurn, "me", page3).empty());  // the first page seen
+  auto v = w.turn(4, 1800, kOwnTurn, "me", page3);
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0], (SpeedTrapViolation{"c1", 1000, 800, 200, kDontRush}));
   EXPECT_EQ(v[0].message(), "Don't rush! Hold here 0.2s longer");
-  EXPECT_TRUE(w.turn(3, 1900, false, "me", page3).empty());  // backwards
-  EXPECT_TRUE(w.turn(4, 2000, true, "me", page3).empty());   // following a presenter
+  EXPECT_TRUE(w.turn(3, 1900, kOwnTurn, "me", page3).empty());          // backwards
+  EXPECT_TRUE(w.turn(4, 2000, kFollowingPresenter, "me", page3).empty());  // following a presenter
+  EXPECT_TRUE(w.turn(3, 2000, kOwnTurn, "me", page3).empty());
+  EXPECT_TRUE(w.turn(4, 2100, kJump, "me", page3).empty());  // a jump the application made
   // A blank local name is nobody: the sign of "me" counts then, too.
   w = DwellWatch{};
-  (void)w.turn(3, 0, false, "  ", page3);
-  EXPECT_EQ(w.turn(5, 100, false, "  ", page3).size(), 3u);
+  (void)w.turn(3, 0, kOwnTurn, "  ", page3);
+  EXPECT_EQ(w.turn(5, 100, kOwnTurn, "  ", page3).size(), 3u);
   EXPECT_EQ((SpeedTrapViolation{"x", 3000, 1500, 1500, kCaution}).message(), "Don't rush! Hold here 1.5s longer");
+}
+
+TEST(CommentSign, CaptionsNameTheKindAndTheAlarm) {
+  struct Row {
+    const char* name;
+    CommentSignSpec sign;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {"eyes up", {kEyesUp, std::nullopt}, "Eyes Up"},
+      {"caution with an alarm", {kCaution, 1500}, "Caution / Accidental \u00b7 anti-rush alarm 1.5 s"},
+      {"don't rush with an alarm", {kDontRush, 2500}, "Don't Rush \u00b7 anti-rush alarm 2.5 s"},
+      {"breath", {kBreath, std::nullopt}, "Breath / Pause"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(sign_caption(r.sign), r.caption) << r.name;
 }
 
 TEST(CommentSign, RushAlertShape) {

@@ -39,7 +39,6 @@ struct Fixture {
                      &last_sent,
                      nullptr,
                      nullptr,
-                     nullptr,
                      [this](const SelectedItem& s) { forgotten.push_back(s.id); },
                      [this] { ++comment_refreshes; }};
   OwnerErase queue;

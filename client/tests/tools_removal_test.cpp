@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "client/src/tools/echo_takes.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "shared/src/audio_echo/audio_echo.hpp"
 #include "client/tests/tools_test_support.hpp"
 
 namespace client::tools {
@@ -16,10 +18,9 @@ std::optional<std::string> author_of(const crdt::Doc& doc, const SelectedItem& i
   return markup_author(doc, *txn, item);
 }
 
-bool remove(crdt::Doc& doc, sidecar::SidecarState& state, const SelectedItem& item,
-            const PinTakes& takes = no_pin_takes()) {
+bool remove(crdt::Doc& doc, sidecar::SidecarState& state, const SelectedItem& item) {
   auto txn = doc.transact_mut();
-  return remove_markup(doc, *txn, state, item, takes);
+  return remove_markup(doc, *txn, state, item);
 }
 
 TEST(MarkupAuthor, EveryHandleNamesTheSameRecord) {
@@ -103,29 +104,22 @@ TEST(RemoveMarkup, CompanionsGoWithTheirMark) {
   EXPECT_FALSE(remove(doc, state, {SelKind::Stroke, "nowhere"}));
 }
 
-class TakesByPin final : public PinTakes {
- public:
-  std::vector<std::string> takes_of_pin(const crdt::Doc&, const crdt::ReadTxn&, std::string_view pin) const override {
-    if (pin == "pin1") return {"t1", "t2"};
-    if (pin == "pin2") return {"t3"};
-    return {};
-  }
-};
-
 TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
   crdt::Doc doc;
   sidecar::SidecarState state;
   model::AudioData a;
   a.id = "pin1";
   put(doc, "audios_map", a);
-  for (auto t : {"t1", "t2", "t3"}) {
-    put_raw(doc, "audio_takes_map", t, crdt::Value::bytes(std::vector<uint8_t>{1}));
-    put_raw(doc, "audio_take_notes_map", t, crdt::Value::bytes(std::vector<uint8_t>{2}));
-    state.audio_takes[t] = {1};
-    state.audio_take_notes[t] = {2};
+  // Takes find their pin by the pin id they lead with.
+  const std::pair<const char*, const char*> takes[] = {{"t1", "pin1"}, {"t2", "pin1"}, {"t3", "pin2"}};
+  for (auto [t, pin] : takes) {
+    const auto bytes = ::shared::audio_echo::EchoTake{pin, "Bo", 1.0f, {1}}.encode();
+    put_raw(doc, "audio_takes_map", t, crdt::Value::bytes(bytes));
+    put_raw(doc, "audio_take_notes_map", t, crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
+    state.audio_takes[t] = bytes;
+    state.audio_take_notes[t] = {0, 0};
   }
-  const TakesByPin takes;
-  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin1"}, takes));
+  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin1"}));
   EXPECT_FALSE(has(doc, "audios_map", "pin1"));
   for (auto t : {"t1", "t2"}) {
     EXPECT_FALSE(has(doc, "audio_takes_map", t));
@@ -136,8 +130,31 @@ TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
   EXPECT_EQ(state.audio_takes.size(), 1u);
   EXPECT_EQ(state.audio_take_notes.count("t3"), 1u);
   // The takes go even when the pin itself is already gone.
-  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin2"}, takes));
+  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin2"}));
   EXPECT_FALSE(has(doc, "audio_takes_map", "t3"));
+}
+
+// One take removed by its id: its bytes and its note's come back; an id not there leaves the notes
+// alone; a value that is not a take's bytes still goes, and its note with it.
+TEST(RemoveMarkup, ATakeGoesWithItsNote) {
+  crdt::Doc doc;
+  const auto take = ::shared::audio_echo::EchoTake{"pin", "Bo", 1.0f, {7}}.encode();
+  put_raw(doc, "audio_takes_map", "t1", crdt::Value::bytes(take));
+  put_raw(doc, "audio_take_notes_map", "t1", crdt::Value::bytes(std::vector<uint8_t>{1, 0}));
+  put_raw(doc, "audio_takes_map", "odd", crdt::Value(std::string("not a take")));
+  put_raw(doc, "audio_take_notes_map", "odd", crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
+  put_raw(doc, "audio_take_notes_map", "lone", crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
+  auto txn = doc.transact_mut();
+  const auto removed = echo_takes::remove_take(doc, *txn, "t1");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->take_bytes, take);
+  EXPECT_EQ(removed->note_bytes, (std::vector<uint8_t>{1, 0}));
+  EXPECT_FALSE(echo_takes::remove_take(doc, *txn, "lone")) << "no take of that id";
+  EXPECT_FALSE(echo_takes::remove_take(doc, *txn, "odd"));
+  const auto notes = doc.get_map("audio_take_notes_map");
+  EXPECT_TRUE(notes->contains_key(*txn, "lone"));
+  EXPECT_FALSE(notes->contains_key(*txn, "odd")) << "the unreadable take's note went with it";
+  EXPECT_FALSE(doc.get_map("audio_takes_map")->contains_key(*txn, "odd"));
 }
 
 TEST(SelectedItem, MapsAndWholeVariants) {

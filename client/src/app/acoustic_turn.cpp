@@ -7,6 +7,7 @@
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/speed_trap.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
@@ -305,6 +306,8 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   for (const std::uint64_t next : t.hub.take_turns()) {
     const StandView v = stand_view(app);
     const std::size_t at_page = acoustic_page(v);
+    // A turn the music made counts as the player's own for the speed trap.
+    if (next != at_page && next < v.page_count) speed_trap::note_follower_turn(app);
     if (next == at_page + 1) {
       b.canvas.current_page = canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover);
       b.canvas.scroll_request = b.canvas.current_page;

@@ -14,6 +14,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_echo.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -40,7 +41,9 @@ class AppAudio final : public tools::AudioDevices {
   base::Result<void> start_recording() override { return audio_takes::start_recording(app_); }
   bool recording() const override { return app_.audio_takes->recorder != nullptr; }
   base::Result<void> play(const std::vector<uint8_t>& wav, const std::string& author) override {
-    return play_clip(app_, wav, author);
+    auto played = play_clip(app_, wav, author);
+    if (played) app_.audio_takes->pin_tapped = true;
+    return played;
   }
 
  private:
@@ -54,6 +57,7 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
   if (!started) return base::err(started.error());
   // The new clip replaces the one playing; dropping that one ends its sound.
   app.audio_takes->player = std::move(*started);
+  app.audio_takes->playing_track.reset();
   return base::ok();
 }
 
@@ -91,11 +95,7 @@ void run_recording_window(PdfViewerApp& app, platform::shell::Frame& f, bool& do
 
   mr::RecordingTarget target{s.take_pin, pins_of(app).audio_pin.has_value()};
   mr::RecordingPorts ports;
-  // Takes come with the audio pin inspector; until it records one, a take is not kept.
-  ports.commit_take = [&s] {
-    s.recorder.reset();
-    return false;
-  };
+  ports.commit_take = [&app] { return audio_echo::commit_active_take(app); };
   ports.commit_audio = [&app] { return commit_active_audio(app); };
   ports.drop_recorder = [&s] { s.recorder.reset(); };
   ports.finish_magic_pen = [&app] { return finish_magic_pen(app); };
@@ -126,6 +126,7 @@ void run_playback_window(PdfViewerApp& app, platform::shell::Frame& f) {
   if (in.stop) p.stop();
   if (in.close) {
     s.player.reset();
+    s.playing_track.reset();
     pins_of(app).playing_pin.reset();
   }
 }
@@ -212,9 +213,22 @@ void audio_windows(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     s.ink_repaint_after.reset();
   }
   bool changed = false;
+  if (s.pin_tapped) {
+    // A tapped pin plays in its inspector.
+    s.pin_tapped = false;
+    if (pins.playing_pin) {
+      audio_echo::open_inspector(app, *pins.playing_pin);
+      s.playing_track = modal_router::EchoTrack{modal_router::EchoTrack::Kind::PinDemo, *pins.playing_pin};
+    }
+  }
   if (s.recorder) run_recording_window(app, f, changed);
   if (changed && b.frame) b.frame->document_changed = true;
-  if (s.player) run_playback_window(app, f);
+  audio_echo::render_audio_inspector(app, f);
+  if (s.player) {
+    // The inspector shows the playback controls while it is open.
+    if (s.inspector) s.player->advance_synthetic();
+    else run_playback_window(app, f);
+  }
   if (!s.player) pins.playing_pin.reset();
 }
 

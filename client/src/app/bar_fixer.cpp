@@ -16,6 +16,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_parts.hpp"
@@ -58,7 +59,7 @@ std::optional<sb::ScorePages> DeskHost::score() {
   if (!pages) return std::nullopt;
   sb::ScorePages s;
   s.pages = pages;
-  if (app_.modals->reading.fingerprint) s.fingerprint = app_.modals->reading.fingerprint;
+  if (auto fingerprint = hidden_bars::fingerprint(app_)) s.fingerprint = std::move(fingerprint);
   return s;
 }
 

@@ -10,7 +10,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/app_audio.hpp"
@@ -32,16 +32,7 @@ std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
 // The tape's notes voiced for an instrument, from the reading in view.
 std::vector<shared::score_audio::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
                                                        std::uint8_t instrument) {
-  if (!app.annotations->doc) return {};
-  const auto pages = modals::score_reading(app);
-  if (!pages) {
-    modals::read_score_in_view(app);
-    return {};
-  }
-  notation_tools::TapeContext c = tape_context(app);
-  const auto tape = notation_tools::masking_tape(c, id);
-  if (!tape) return {};
-  return notation_tools::hidden_notes_under(pages.get(), *tape, instrument);
+  return hidden_bars::hidden_notes_under(app, id, instrument).value_or(std::vector<shared::score_audio::ScoreNote>{});
 }
 
 }  // namespace

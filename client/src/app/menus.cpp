@@ -1,4 +1,5 @@
 #include "client/src/app/menus.hpp"
+#include "client/src/app/hidden_bars.hpp"
 
 #include <algorithm>
 #include <array>
@@ -225,6 +226,8 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
     if (f.cutoff_ms) bar.filters.timeline_cutoff_ms = static_cast<int64_t>(*f.cutoff_ms);
   }
   if (app.history) bar.fingering = chrome::FingeringFilter::from_stored(app.history->config.guitar_fingering_filter);
+  // The printed-fingerings entry shows only when the reading found fingerings drawn as vectors.
+  bar.has_vector_fingerings = hidden_bars::has_vector_fingerings(app);
   chrome::ScoreMapMenuInput& sm = bar.score_map;
   if (app.ticks) {
     const document_actions::ScoreMapState& m = app.ticks->score_map;

@@ -1,4 +1,5 @@
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/modals_parts.hpp"
 
 #include <algorithm>
@@ -256,7 +257,7 @@ AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals
 
 ModalsState::ModalsState()
     : musicxml(modals::make_musicxml()),
-      reading{.job = modals::make_reading_job()},
+      hidden_bars(hidden_bars::make_state()),
       bar_fixer(modals::make_bar_fixer()),
       recap(modals::make_recap()) {}
 // The state's deleter is made in modals_recap.cpp: none of the state's parts is complete here, so

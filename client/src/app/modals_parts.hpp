@@ -36,7 +36,6 @@ namespace modals {
 OwnedState<BarFixerState> make_bar_fixer();
 OwnedState<RecapWindows> make_recap();
 OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml();
-OwnedState<std::future<document_actions::ScoreReading>> make_reading_job();
 
 // Which of each file's dialogs are open, written into the router's view.
 void bar_fixer_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d);

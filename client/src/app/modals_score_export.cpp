@@ -1,5 +1,5 @@
-// The score export over the reading of the score in view: the reading made on a worker, the
-// export dialog and its answers. Apart from the other dialogs: it is the part of them that needs
+// The score export over the reading of the score in view (kept by hidden_bars.hpp), the export
+// dialog and its answers. Apart from the other dialogs: it is the part of them that needs
 // the score reader and the export session.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents_session.hpp"
@@ -101,39 +102,13 @@ chrome::ExportView to_dialog(const mx::DialogView& v) {
   return out;
 }
 
-// Reads the score from its bytes with the overrides the settings keep for it; a file the reader
-// cannot load gives a reading without pages.
-da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes,
-                                  const std::map<std::string, std::string>& kept_by_score) {
-  auto kept = kept_by_score.find(corrections::score_key(bytes));
-  auto read = corrections::read_score(bytes, kept == kept_by_score.end() ? corrections::KeptOverrides{}
-                                                                         : corrections::KeptOverrides::from_json(kept->second));
-  da::ScoreReading r;
-  r.pages = std::move(read.pages);
-  r.fingerprint = std::move(read.fingerprint);
-  return r;
-}
-
-// Starts reading the score in view unless it is read or being read.
-void start_reading(PdfViewerApp& app) {
-  const auto& bytes = app.document->pdf_bytes;
-  if (!bytes) return;
-  ScoreReadingCache& r = app.modals->reading;
-  const std::uint64_t of = documents::generation(app);
-  if ((r.pages && r.of == of) || (r.job->valid() && r.job_of == of)) return;
-  *r.job = std::async(std::launch::async, [copy = *bytes, kept = history::score_overrides(*app.history)] {
-    return read_score_bytes(copy, kept);
-  });
-  r.job_of = of;
-}
-
 void open_musicxml_dialog(PdfViewerApp& app) {
   ModalsState& m = *app.modals;
   std::optional<da::ScoreReading> reading;
-  if (m.reading.pages && m.reading.of == documents::generation(app)) {
+  if (const auto pages = hidden_bars::pages(app)) {
     reading.emplace();
-    reading->pages = m.reading.pages;
-    reading->fingerprint = m.reading.fingerprint;
+    reading->pages = pages;
+    reading->fingerprint = hidden_bars::fingerprint(app);
     // The bars the user confirmed in the bar fixer go into the export as they are.
     const auto& keys = history::audition_confirmed_bars(*app.history);
     const std::string owner = bar_fixer::confirming_account(app);
@@ -163,23 +138,12 @@ void open_musicxml_dialog(PdfViewerApp& app) {
 
 }  // namespace
 
-// The reading's worker: started for the document in view, taken when done.
+// The export asked for before the reading was there opens once the reading is.
 void poll_reading(PdfViewerApp& app, platform::shell::Frame& f) {
-  ScoreReadingCache& r = app.modals->reading;
-  if (!r.job->valid()) return;
-  if (r.job->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    f.request_repaint_after(std::chrono::milliseconds(100));
-    return;
-  }
-  da::ScoreReading done = r.job->get();
-  if (r.job_of != documents::generation(app)) return;
-  r.pages = std::move(done.pages);
-  r.fingerprint = std::move(done.fingerprint);
-  r.of = r.job_of;
-  if (r.open_when_read) {
-    r.open_when_read = false;
-    open_musicxml_dialog(app);
-  }
+  ModalsState& m = *app.modals;
+  if (!m.export_when_read || !hidden_bars::pages(app)) return;
+  m.export_when_read = false;
+  open_musicxml_dialog(app);
   f.request_repaint();
 }
 
@@ -216,42 +180,33 @@ void draw_musicxml(PdfViewerApp& app) {
 }
 
 void export_musicxml(PdfViewerApp& app) {
-  const auto& bytes = app.document->pdf_bytes;
-  if (!bytes) return;
-  ScoreReadingCache& r = app.modals->reading;
-  const std::uint64_t of = documents::generation(app);
-  if (r.pages && r.of == of) {
+  if (!app.document->pdf_bytes) return;
+  if (hidden_bars::pages(app)) {
     open_musicxml_dialog(app);
     return;
   }
-  start_reading(app);
-  r.open_when_read = true;
+  hidden_bars::ensure_reading(app);
+  app.modals->export_when_read = true;
   show_toast(*app.board, "The score is still being read.");
 }
 
-void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
+void read_score_in_view(PdfViewerApp& app) { hidden_bars::ensure_reading(app); }
 
-bool score_reading_running(const PdfViewerApp& app) {
-  const ScoreReadingCache& r = app.modals->reading;
-  return r.job->valid() && r.job_of == documents::generation(app);
-}
+bool score_reading_running(const PdfViewerApp& app) { return hidden_bars::reading_running(app); }
 
 std::shared_ptr<const document_actions::mx::Pages> score_reading(const PdfViewerApp& app) {
-  const ScoreReadingCache& r = app.modals->reading;
-  if (!r.pages || r.of != documents::generation(app)) return nullptr;
-  return r.pages;
+  return hidden_bars::pages(app);
 }
 
 std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app) {
-  const ScoreReadingCache& r = app.modals->reading;
-  if (!r.pages || !r.fingerprint || r.of != documents::generation(app)) return std::nullopt;
-  const score_reader::musicxml::ScoreFingerprint& fp = *r.fingerprint;
-  return shared::bar_verdict::ReportScore{fp.hash, fp.page_count, fp.producer, fp.font_names};
+  const auto fp = hidden_bars::fingerprint(app);
+  if (!fp) return std::nullopt;
+  return shared::bar_verdict::ReportScore{fp->hash, fp->page_count, fp->producer, fp->font_names};
 }
 
 std::string reading_hash(const PdfViewerApp& app) {
-  const ScoreReadingCache& r = app.modals->reading;
-  return r.fingerprint ? r.fingerprint->hash : std::string();
+  const auto fp = hidden_bars::fingerprint(app);
+  return fp ? fp->hash : std::string();
 }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
@@ -267,9 +222,6 @@ void score_export_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d)
 OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml() {
   return OwnedState<std::optional<document_actions::MusicXmlDialog>>(new std::optional<document_actions::MusicXmlDialog>());
 }
-OwnedState<std::future<document_actions::ScoreReading>> make_reading_job() {
-  return OwnedState<std::future<document_actions::ScoreReading>>(new std::future<document_actions::ScoreReading>());
-}
 
 }  // namespace client::app::modals
 
@@ -279,5 +231,4 @@ void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
-template struct StateFree<std::future<document_actions::ScoreReading>>;
 }  // namespace client::app

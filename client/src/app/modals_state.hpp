@@ -47,24 +47,13 @@ namespace client::app {
 // The bar fixer (bar_fixer_state.hpp): its session reads the score's notation, which only the
 // fixer's own files need.
 struct BarFixerState;
+struct HiddenBarsState;
 
 // The lesson recap's windows (modals.cpp): the room the recap speaks of, as the rooms' flow handed
 // it over, and where its two windows drew their buttons last (for pointer scripts). Only the
 // dialogs' file draws them.
 struct RecapWindows;
 
-// The open score's reading as the score export takes it, made on a worker: reading a score takes
-// seconds.
-struct ScoreReadingCache {
-  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
-  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint;
-  std::uint64_t of = 0;  // the document generation it was read from
-  // Always there (made with the dialogs' state); invalid while nothing is being read.
-  OwnedState<std::future<document_actions::ScoreReading>> job;
-  std::uint64_t job_of = 0;
-  // The export asked for before the reading was there: the dialog opens once it is.
-  bool open_when_read = false;
-};
 
 struct ModalsState {
   // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types
@@ -83,7 +72,10 @@ struct ModalsState {
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
   chrome::ExportDialogState musicxml_view;
   chrome::MusicXmlLayout musicxml_buttons;
-  ScoreReadingCache reading;
+  // The score's reading every player and the export read (client/src/app/hidden_bars.hpp), and
+  // the export asked for before it was there (the dialog opens once it is).
+  OwnedState<HiddenBarsState> hidden_bars;
+  bool export_when_read = false;
   OwnedState<BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
   // document to the next).

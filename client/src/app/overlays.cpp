@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/speed_trap.hpp"
 #include "client/src/history/history.hpp"
 
 namespace client::app::overlays {
@@ -48,6 +49,7 @@ void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
   if (page >= app.board->pages.page_count()) return;
+  speed_trap::note_jump(app);
   app.board->canvas.scroll_request = page;
   state(app).comment_flash = PendingCommentFlash{page, x, y};
 }

@@ -30,6 +30,7 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, Vec2 at) {
   facts.delete_armed = o.delete_armed;
   if (auto k = o.comments.sign_kinds.find(c.id); k != o.comments.sign_kinds.end() && k->second != 0)
     facts.sign_kind = k->second;
+  if (auto t = o.comments.sign_captions.find(c.id); t != o.comments.sign_captions.end()) facts.sign_caption = t->second;
   facts.author_blocked = blocked(app, c.author);
   facts.screen_height = ImGui::GetIO().DisplaySize.y;
   namespace md = ::client::rooms::moderation;

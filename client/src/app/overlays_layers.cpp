@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/src/app/audio_echo.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals.hpp"
@@ -45,6 +46,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.own_private.clear();
   o.comments.private_ids.clear();
   o.comments.sign_kinds.clear();
+  o.comments.sign_captions.clear();
   if (app.annotations->doc) {
     for (const auto& shown : rooms::shown_comments(app)) {
       if (shown.is_private) {
@@ -52,7 +54,10 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         // In a room a private comment is held by this client alone, never by the document.
         if (in_room) o.own_private.push_back(shown.comment);
       }
-      if (shown.sign) o.comments.sign_kinds[shown.comment.id] = shown.sign->kind;
+      if (shown.sign) {
+        o.comments.sign_kinds[shown.comment.id] = shown.sign->kind;
+        o.comments.sign_captions[shown.comment.id] = ::shared::comment_sign::sign_caption(*shown.sign);
+      }
     }
   }
   pen_frame(app, f);
@@ -87,9 +92,8 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (app.annotations->doc) {
     // Takes wait for the room's host, or for the pin's author (outside a room: the user).
     ov::TakeViewer viewer;
-    viewer.user = app.local_participant_name();
-    if (const mode::Room* room = room_of(app))
-      viewer.role = room->hosted ? shared::audio_echo::TakeRole::Host : shared::audio_echo::TakeRole::Guest;
+    viewer.user = audio_echo::user(app);
+    viewer.role = audio_echo::role(app);
     if (auto txn = app.annotations->doc->transact()) o.pins.refresh(*app.annotations->doc, *txn, viewer);
   }
   o.cursors.clear();

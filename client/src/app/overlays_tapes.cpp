@@ -26,8 +26,7 @@ void tape_layer(PdfViewerApp& app, const canvas::paint::MarkupSeams* seams, std:
     if (app.board->tools) in.playing_id = instrument_audition::playing_tape(app);
     in.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
       const auto reading = modals::score_reading(app);
-      if (!reading) modals::read_score_in_view(app);
-      return !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
+      return reading && !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
     };
     return in;
   };

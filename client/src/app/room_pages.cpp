@@ -1,5 +1,5 @@
 // What a room's document brings to the application: its score loaded when it arrives, the user's
-// private comments on it restored, and the comments' dwell signs as the pages turn.
+// private comments on it restored.
 #include "client/src/app/rooms.hpp"
 
 #include <chrono>
@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/audio/alert_player.hpp"
 #include "client/src/pdf/loader.hpp"
 
 #include "client/src/app/app.hpp"
@@ -59,43 +58,6 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
       },
       canvas::page_render_scale(app.document->zoom_factor, app.board->pages.pixels_per_point), pdf::LoadKind::Document,
       std::nullopt);
-}
-
-void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  RoomsState& r = *app.rooms;
-  namespace cs = ::shared::comment_sign;
-  if (app.board->pages.page_count() == 0) {
-    r.dwell = {};
-    r.dwell_document.reset();
-    return;
-  }
-  // A new document starts the watch again on its page.
-  if (r.dwell_document != app.documents->generation) {
-    r.dwell = {};
-    r.dwell_document = app.documents->generation;
-  }
-  const auto page = static_cast<std::uint32_t>(app.board->canvas.current_page);
-  if (r.dwell.at && r.dwell.at->first == page) return;
-  const auto now_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(f.now().time_since_epoch()).count());
-  std::vector<cs::TrapComment> leaving;
-  if (r.dwell.at)
-    for (const auto& shown : shown_comments(app))
-      if (shown.sign && shown.comment.page_index == r.dwell.at->first)
-        leaving.push_back({shown.comment.id, shown.comment.author, *shown.sign});
-  const bool suppress = r.presenter.follow.following || r.dwell_own_jump;
-  r.dwell_own_jump = false;
-  const auto broken = r.dwell.turn(page, now_ms, suppress, comment_viewer(app).identity(), leaving);
-  if (broken.empty()) return;
-  for (const auto& v : broken) overlays::note_rush(app, v.comment_id, f.time());
-  const cs::SpeedTrapViolation* worst = &broken.front();
-  for (const auto& v : broken)
-    if (v.remaining_ms >= worst->remaining_ms) worst = &v;
-  show_toast(*app.board, worst->message());
-  auto alert = ::client::audio::AlertPlayer::play_with(
-      audio_takes::backend_of(app), [](std::uint32_t rate) { return cs::generate_rush_alert_pcm(rate, 0.8f); });
-  if (alert) r.rush_alert = std::move(*alert);
-  f.request_repaint();
 }
 
 }  // namespace client::app::rooms

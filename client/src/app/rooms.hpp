@@ -17,6 +17,7 @@
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/comments_panel.hpp"
 #include "client/src/rooms/layouts.hpp"
+#include "client/src/app/speed_trap.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -86,12 +87,8 @@ struct RoomsState {
   // Where the roster card and the roster window drew their controls last frame.
   ::client::rooms::roster_ui::CardLayout roster_card_layout;
   ::client::rooms::roster_ui::RosterLayout roster_layout;
-  // The dwell signs' watch over page turns: the document it was armed for, a turn the
-  // application made itself (not checked), and the rush alert playing.
-  ::shared::comment_sign::DwellWatch dwell;
-  std::optional<std::uint64_t> dwell_document;
-  bool dwell_own_jump = false;
-  std::unique_ptr<::client::audio::AlertPlayer> rush_alert;
+  // The speed trap's watch over the turns (client/src/app/speed_trap.hpp).
+  speed_trap::SpeedTrap trap;
   // Reports and blocks (client/src/rooms/moderation_actions.hpp), made at start.
   std::unique_ptr<::client::rooms::moderation::Moderation> moderation;
 
@@ -159,10 +156,6 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open);
 // before the library), and the "Students & Roster" window while it is open; their actions are
 // carried out (a lesson resumed from the roster joins its room).
 void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Frame step: a forward page turn made before another user's dwell sign on the page left had
-// waited its time shows "Don't rush!" with the time still to wait and plays the rush alert; turns
-// while following a presenter and the application's own jumps to a comment are not checked.
-void dwell_signs(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // The account as moderation sees it, and the frame step of reports and blocks: their answers, the
 // block list brought together with the server's once per sign-in, the block question and the
 // report window.

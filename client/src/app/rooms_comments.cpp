@@ -141,7 +141,6 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
     case K::GoTo: {
       const cm::PageJump jump = panel.go_to(*c);
       open = false;
-      app.rooms->dwell_own_jump = true;
       overlays::jump_to_comment(app, jump.page, jump.pos[0], jump.pos[1]);
       break;
     }

@@ -23,6 +23,8 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/speed_trap.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -93,13 +95,14 @@ constexpr NamedStep kFrameSteps[] = {
     {"commands", commands::carry_out},
     {"zoom", board::zoom},
     {"page loader", board::drain_pages},
+    {"score reading", hidden_bars::tick_hidden_bars},
     {"page overlays", overlays::prepare},
     {"score playback", score_playback::frame_step},
     {"canvas", board::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"viewport report", overlays::report_viewport},
-    {"dwell signs", rooms::dwell_signs},
+    {"speed trap", speed_trap::speed_trap},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"roster", rooms::roster_step},

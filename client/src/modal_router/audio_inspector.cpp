@@ -11,12 +11,6 @@ std::string audio_byline(std::string_view author, const std::optional<std::strin
   return out;
 }
 
-bool can_record_take(std::string_view pin_author, std::string_view user_name) {
-  const bool blank =
-      std::all_of(user_name.begin(), user_name.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-  return !blank && user_name != pin_author;
-}
-
 TakeOffer take_offer(bool can_take_here, bool can_record, const std::vector<std::string>& take_authors,
                      std::string_view user_name) {
   if (can_take_here) {
@@ -35,6 +29,135 @@ std::string_view take_offer_label(TakeOffer offer) {
     case TakeOffer::None: break;
   }
   return {};
+}
+
+}  // namespace client::modal_router
+
+#include "imgui.h"
+
+#include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "shared/src/audio_echo/audio_echo.hpp"
+
+namespace client::modal_router {
+
+InspectorAction track_button_action(const std::optional<EchoTrack>& playing, const EchoTrack& row) {
+  if (playing && *playing == row) return TogglePause{};
+  return PlayTrack{row};
+}
+
+namespace {
+
+theme::ChipStyle danger_skin() {
+  using theme::rgb;
+  switch (theme::active_theme()) {
+    case theme::AppTheme::DarkRosewood: return {rgb(0x14, 0x11, 0x10), rgb(0xd6, 0x6a, 0x54), rgb(0x2e, 0x27, 0x21), 14};
+    case theme::AppTheme::IvoryWhite: return {rgb(0xff, 0xff, 0xff), rgb(0xc0, 0x32, 0x22), rgb(0xd2, 0xd2, 0xd7), 14};
+    case theme::AppTheme::Nocturn: return {rgb(0xf8, 0xfb, 0xff), rgb(0xcc, 0x34, 0x34), rgb(0xcc, 0xda, 0xea), 14};
+    case theme::AppTheme::SonataGold:
+    case theme::AppTheme::Spruce: break;
+  }
+  return {rgb(0xfa, 0xf5, 0xed), rgb(0xb8, 0x2e, 0x1e), rgb(0xd8, 0xc8, 0xb0), 14};
+}
+
+// One track: its play or pause button, its title (bold while it is the one loaded) and detail.
+void track_row(const InspectorView& v, const EchoTrack& track, const std::string& title, const std::string& detail,
+               std::vector<InspectorAction>& out) {
+  const theme::Tokens tk = theme::tokens();
+  const bool loaded = v.playing && *v.playing == track;
+  const bool sounding = loaded && v.player && v.player->playing;
+  // The take rows sit under their take's id; the pin's own row is the window's.
+  theme::Response play = theme::primary_sized(sounding ? "\u23F8" : "\u25B6", {0, 0}, 12, 27, 12);
+  play.fancy_tooltip("Play");
+  if (play.clicked) out.push_back(track_button_action(v.playing, track));
+  ImGui::SameLine();
+  theme::label({title, 13, tk.text, theme::Family::Proportional, false, loaded});
+  if (!detail.empty()) {
+    ImGui::SameLine();
+    theme::label({detail, 11.5f, tk.text_muted});
+  }
+}
+
+// Cuts a typed note to the 140 characters a note may hold.
+void clamp_chars(std::string& s) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == shared::audio_echo::kFeedbackChars) {
+      s.resize(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std::map<std::string, std::string>& edits) {
+  std::vector<InspectorAction> out;
+  const theme::Tokens tk = theme::tokens();
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y - 50), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+  ImGui::SetNextWindowSize(ImVec2(360, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
+  ImGui::Begin("Audio pin###audio_inspector", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  theme::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
+  theme::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
+  theme::rule();
+  track_row(v, {EchoTrack::Kind::PinDemo, v.pin_id}, "Teacher Demo", "", out);
+  std::vector<std::string> authors;
+  for (const InspectorTakeRow& t : v.takes) {
+    authors.push_back(t.author);
+    ImGui::PushID(t.id.c_str());
+    track_row(v, {EchoTrack::Kind::TakeTrack, t.id}, t.title, t.detail, out);
+    if (t.is_new) {
+      ImGui::SameLine();
+      theme::label({"New", 11, theme::rgb(0xd2, 0xa0, 0x5c), theme::Family::Proportional, false, true});
+    }
+    if (t.can_delete) {
+      ImGui::SameLine();
+      theme::ButtonSpec chip = theme::chip("Delete", danger_skin());
+      chip.min_size.y = 34;
+      if (theme::add(chip).clicked) out.push_back(DeleteTake{t.id});
+    }
+    if (t.can_note) {
+      auto [entry, made] = edits.try_emplace(t.id, t.note.value_or(""));
+      (void)made;
+      theme::sized_field("##take_note", entry->second, "Teacher note, e.g. Better!", 13, theme::Family::Proportional,
+                         theme::style_fields, 240, 30, 6);
+      clamp_chars(entry->second);
+      ImGui::SameLine();
+      if (theme::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});
+    } else if (t.note) {
+      theme::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, tk.text, theme::Family::Proportional, true});
+    }
+    ImGui::PopID();
+  }
+  if (v.player) {
+    theme::rule();
+    float progress = v.player->progress;
+    ImGui::SetNextItemWidth(220);
+    if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
+    ImGui::SameLine();
+    theme::label({v.player->elapsed + " / " + v.player->total, 11.5f, tk.text});
+  }
+  theme::rule();
+  const TakeOffer offer = take_offer(v.can_take_here, v.can_record, authors, v.user);
+  if (offer == TakeOffer::RecordMyTake || offer == TakeOffer::RecordAnotherTake) {
+    if (theme::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
+    ImGui::SameLine();
+  } else if (offer == TakeOffer::ThreeTakesMessage) {
+    theme::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
+    ImGui::SameLine();
+  }
+  const float close_w = 70;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
+  if (theme::add(theme::skinned("Close", secondary_skin())).clicked) out.push_back(CloseInspector{});
+  ImGui::End();
+  ImGui::PopStyleVar();
+  return out;
 }
 
 }  // namespace client::modal_router

@@ -9,6 +9,7 @@
 
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "shared/src/audio_echo/audio_echo.hpp"
 
 namespace client::modal_router {
 
@@ -26,10 +27,6 @@ std::string minutes_seconds(double seconds) {
 }
 
 }  // namespace
-
-std::string countdown_label(double elapsed) {
-  return minutes_seconds(std::min(elapsed, kRecordingLimit)) + " / " + minutes_seconds(kRecordingLimit);
-}
 
 bool show_no_signal(const RecordingView& v) { return v.has_stream && v.elapsed > kNoSignalAfter && !v.has_signal; }
 
@@ -69,6 +66,8 @@ namespace {
 ImU32 col(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
+}  // namespace
+
 theme::ChipStyle secondary_skin() {
   using theme::rgb;
   switch (theme::active_theme()) {
@@ -82,7 +81,6 @@ theme::ChipStyle secondary_skin() {
   return {rgb(0xe5, 0xda, 0xc8), rgb(0x27, 0x1f, 0x17), rgb(0xd8, 0xc8, 0xb0), 15};
 }
 
-}  // namespace
 
 RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   if (recording_reached_limit(v)) return RecordingEnd::Save;
@@ -108,7 +106,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     if (theme::add(theme::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
   } else {
     if (v.device_name) theme::label({"Recording from: " + *v.device_name, 12, tk.text_muted});
-    theme::label({"\u23F1 " + countdown_label(v.elapsed), 14, warn ? tk.danger : tk.text_strong,
+    theme::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14, warn ? tk.danger : tk.text_strong,
                   theme::Family::Proportional, false, true});
     gap(8);
     const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+namespace client::theme {
+struct ChipStyle;
+}
+
 namespace client::modal_router {
+
+// The quiet skin of the audio windows' secondary buttons ("Close", "Cancel and stop").
+theme::ChipStyle secondary_skin();
 
 inline constexpr double kRecordingLimit = 30.0;
 inline constexpr double kRecordingWarning = 25.0;
@@ -30,8 +37,6 @@ enum class RecordingEnd { None, Save, Discard };
 bool recording_reached_limit(const RecordingView& v);
 // The countdown and the waveform turn to the error colour from 25 seconds on.
 bool recording_warning(double elapsed);
-// "0:07 / 0:30": the elapsed whole seconds against the limit.
-std::string countdown_label(double elapsed);
 bool show_no_signal(const RecordingView& v);
 
 // The recording being made and where it goes.

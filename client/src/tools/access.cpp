@@ -108,8 +108,6 @@ void send_after_erase(EraseTarget& t) {
   if (t.room && t.last_sent) broadcast_crdt_update(t.room, t.doc, *t.last_sent);
 }
 
-const PinTakes& takes_of(const EraseTarget& t) { return t.takes ? *t.takes : no_pin_takes(); }
-
 }  // namespace
 
 bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at) {
@@ -156,7 +154,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   bool comment = false;
   {
     auto write = std::move(*txn);
-    comment = remove_markup(t.doc, write, t.state, *hit, takes_of(t));
+    comment = remove_markup(t.doc, write, t.state, *hit);
   }  // committed here
   send_after_erase(t);
   if (t.forget_erased) t.forget_erased(*hit);
@@ -184,7 +182,7 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
     auto txn = std::move(*opened);
     for (const auto& [item, author] : pending) {
       if (!markup_author(t.doc, txn, item)) continue;  // gone already
-      comment = remove_markup(t.doc, txn, t.state, item, takes_of(t)) || comment;
+      comment = remove_markup(t.doc, txn, t.state, item) || comment;
       ++removed;
     }
   }  // committed here

@@ -80,7 +80,6 @@ struct EraseTarget {
   crdt::StateVector* last_sent = nullptr;  // with `room`
   const HitFinders* finders = nullptr;
   MarkCache* cache = nullptr;
-  const PinTakes* takes = nullptr;
   // Drops every reference to an erased mark (the selection, the text being edited, the options
   // row's target, the magic pen's mark).
   std::function<void(const SelectedItem&)> forget_erased;

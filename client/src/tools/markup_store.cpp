@@ -3,18 +3,12 @@
 #include <initializer_list>
 
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/echo_takes.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
 namespace client::tools {
 
 namespace {
-
-class NoTakes final : public PinTakes {
- public:
-  std::vector<std::string> takes_of_pin(const crdt::Doc&, const crdt::ReadTxn&, std::string_view) const override {
-    return {};
-  }
-};
 
 void remove_from(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view map_name, std::string_view id) {
   if (auto map = doc.get_map(map_name)) map->remove(txn, id);
@@ -27,11 +21,6 @@ void erase_key(Table& table, std::string_view id) {
 }
 
 }  // namespace
-
-const PinTakes& no_pin_takes() {
-  static const NoTakes none;
-  return none;
-}
 
 std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadTxn& txn, const SelectedItem& item) {
   const std::string_view name = map_of(item.kind);
@@ -49,8 +38,7 @@ std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadT
   return author;
 }
 
-bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item,
-                   const PinTakes& takes) {
+bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) {
   const std::string_view id = item.id;
   const SelKind whole = whole_of(item.kind);
   // The kind's own map and table.
@@ -75,12 +63,7 @@ bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarSt
     case SelKind::MaskingTape: remove_from(doc, txn, "mask_states_map", id); break;
     case SelKind::Audio:
       // Whether or not the pin itself was there.
-      for (const auto& take : takes.takes_of_pin(doc, txn, id)) {
-        remove_from(doc, txn, "audio_takes_map", take);
-        remove_from(doc, txn, "audio_take_notes_map", take);
-        erase_key(state.audio_takes, take);
-        erase_key(state.audio_take_notes, take);
-      }
+      echo_takes::remove_takes_of_pin(doc, txn, state, id);
       break;
     default: break;
   }

@@ -1,8 +1,13 @@
 #include "shared/src/audio_echo/audio_echo.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "base/src/utf8.hpp"
+#include "base/src/uuid.hpp"
 
 namespace shared::audio_echo {
 
@@ -127,17 +132,134 @@ std::optional<TakeNote> TakeNote::decode(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::string> decode_parent_id(std::span<const std::uint8_t> bytes) { return Reader(bytes).text(); }
 
-std::optional<std::string> decode_whole_parent_id(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  auto parent = r.text();
-  if (!parent || !r.text() || !r.f32() || !r.run()) return std::nullopt;
-  return parent;
-}
-
 bool is_new_for(std::string_view pin_author, std::string_view user, TakeRole role, const std::optional<TakeNote>& note) {
   const bool waits = role == TakeRole::Host || (!trimmed(user).empty() && user == pin_author);
   if (!waits) return false;
   return !note || !note->reviewed;
 }
 
+namespace {
+bool blank(std::string_view s) { return trimmed(s).empty(); }
+}  // namespace
+
+bool can_record_take(std::string_view pin_author, std::string_view user) { return !blank(user) && user != pin_author; }
+
+bool can_note_take(std::string_view pin_author, std::string_view user, TakeRole role) {
+  return role == TakeRole::Host || (!blank(user) && user == pin_author);
+}
+
+bool can_delete_take(std::string_view take_author, std::string_view user, TakeRole role) {
+  if (role != TakeRole::Guest) return true;
+  return !blank(user) && user == take_author;
+}
+
+std::uint64_t created_at_ms(std::string_view take_id) {
+  // The id's last 36 characters are the UUID; a longer id joins it with a hyphen. Only the
+  // lower-case hyphenated form counts.
+  if (take_id.size() < 36) return 0;
+  if (take_id.size() > 36 && take_id[take_id.size() - 37] != '-') return 0;
+  const std::string_view u = take_id.substr(take_id.size() - 36);
+  if (std::any_of(u.begin(), u.end(), [](char c) { return c >= 'A' && c <= 'F'; })) return 0;
+  return base::uuid_v7_time_ms(u);
+}
+
+bool take_before(std::string_view a, std::string_view b) {
+  const std::uint64_t ta = created_at_ms(a), tb = created_at_ms(b);
+  if (ta != tb) return ta < tb;
+  return a < b;
+}
+
+std::string take_title(std::uint64_t index, std::string_view author) {
+  const std::string_view who = trimmed(author);
+  if (who.empty()) return fmt::format("Take {}", index + 1);
+  return fmt::format("{}'s Take {}", who, index + 1);
+}
+
+std::optional<std::string> recorded_label(std::uint64_t created_ms, std::int32_t utc_offset_minutes) {
+  if (created_ms == 0) return std::nullopt;
+  const std::int64_t m = static_cast<std::int64_t>(created_ms / 60000) + utc_offset_minutes;
+  const std::int64_t d = m >= 0 ? m / 1440 : -((-m + 1439) / 1440);
+  const std::int64_t minute_of_day = m - 1440 * d;
+  static constexpr const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  const auto day = static_cast<std::size_t>(((d % 7) + 7) % 7);
+  const std::int64_t h24 = minute_of_day / 60, minute = minute_of_day % 60;
+  const std::int64_t h12 = h24 == 0 ? 12 : (h24 > 12 ? h24 - 12 : h24);
+  return fmt::format("{} {}:{:02} {}", kDays[day], h12, minute, h24 < 12 ? "AM" : "PM");
+}
+
+std::string take_label(std::uint64_t created_ms, std::int32_t utc_offset_minutes, float duration_secs) {
+  double secs = duration_secs;
+  if (std::isnan(secs) || secs < 0) secs = 0;
+  secs = std::min(std::round(secs), 18446744073709549568.0);  // halves away from zero
+  const auto s = static_cast<std::uint64_t>(secs);
+  const std::string length = fmt::format("({}:{:02})", s / 60, s % 60);
+  if (const auto when = recorded_label(created_ms, utc_offset_minutes)) return *when + " " + length;
+  return length;
+}
+
+std::optional<std::string> clamp_feedback(std::string_view text) {
+  const std::string_view t = trimmed(text);
+  if (t.empty()) return std::nullopt;
+  // Count characters by their lead bytes: the text is valid UTF-8.
+  std::size_t chars = 0, end = 0;
+  for (; end < t.size(); ++end) {
+    if ((static_cast<unsigned char>(t[end]) & 0xC0) == 0x80) continue;
+    if (chars == kFeedbackChars) break;
+    ++chars;
+  }
+  return std::string(t.substr(0, end));
+}
+
+TakePlan plan_add_take(const std::vector<std::pair<std::string, std::string>>& takes, std::string_view user) {
+  if (takes.size() < kTakesPerPin) return {};
+  if (!blank(user)) {
+    const std::string* oldest = nullptr;
+    for (const auto& [id, author] : takes)
+      if (author == user && (!oldest || take_before(id, *oldest))) oldest = &id;
+    if (oldest) return {TakePlan::Kind::ReplaceOldest, *oldest};
+  }
+  return {TakePlan::Kind::Full, {}};
+}
+
+std::vector<EchoTakeView> views_for_pin(std::vector<std::pair<std::string, EchoTake>> takes,
+                                        const std::map<std::string, TakeNote>& notes, std::string_view pin_author,
+                                        std::string_view user, TakeRole role, std::int32_t utc_offset_minutes) {
+  std::stable_sort(takes.begin(), takes.end(), [](const auto& a, const auto& b) { return take_before(a.first, b.first); });
+  std::vector<EchoTakeView> out;
+  out.reserve(takes.size());
+  for (std::size_t k = 0; k < takes.size(); ++k) {
+    auto& [id, take] = takes[k];
+    std::optional<TakeNote> note;
+    if (auto n = notes.find(id); n != notes.end()) note = n->second;
+    EchoTakeView v;
+    v.id = id;
+    v.parent_id = take.parent_id;
+    v.author = take.author;
+    v.recorded_at_ms = created_at_ms(id);
+    v.title = take_title(k, take.author);
+    v.label = take_label(v.recorded_at_ms, utc_offset_minutes, take.duration_secs);
+    v.duration_secs = take.duration_secs;
+    v.is_new = is_new_for(pin_author, user, role, note);
+    v.can_delete = can_delete_take(take.author, user, role);
+    v.can_note = can_note_take(pin_author, user, role);
+    if (note) {
+      v.reviewed = note->reviewed;
+      v.feedback = note->feedback;
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
 }  // namespace shared::audio_echo
+
+namespace shared::audio_limits {
+
+std::string countdown_label(float elapsed_secs) {
+  float e = std::isnan(elapsed_secs) ? 0.0f : std::clamp(elapsed_secs, 0.0f, kTakeLimitSecs);
+  const auto s = static_cast<unsigned>(e);
+  const auto limit = static_cast<unsigned>(kTakeLimitSecs);
+  return fmt::format("{:02}:{:02} / {:02}:{:02}", s / 60, s % 60, limit / 60, limit % 60);
+}
+
+}  // namespace shared::audio_limits

@@ -60,7 +60,13 @@ std::string SpeedTrapViolation::message() const {
   return fmt::format("Don't rush! Hold here {:.1f}s longer", remaining_ms / 1000.0);
 }
 
-std::vector<SpeedTrapViolation> DwellWatch::turn(std::uint32_t page, std::uint64_t now_ms, bool suppress,
+std::string sign_caption(const CommentSignSpec& sign) {
+  std::string out(caption(sign.kind));
+  if (sign.dwell_ms) out += fmt::format(" \u00b7 anti-rush alarm {:.1f} s", *sign.dwell_ms / 1000.0);
+  return out;
+}
+
+std::vector<SpeedTrapViolation> DwellWatch::turn(std::uint32_t page, std::uint64_t now_ms, std::uint8_t cause,
                                                  std::string_view local_user, const std::vector<TrapComment>& leaving) {
   if (!at) {
     at = {page, now_ms};
@@ -71,7 +77,7 @@ std::vector<SpeedTrapViolation> DwellWatch::turn(std::uint32_t page, std::uint64
   const std::uint64_t elapsed64 = now_ms > at->second ? now_ms - at->second : 0;
   const auto elapsed = static_cast<std::uint32_t>(std::min<std::uint64_t>(elapsed64, 4294967295ull));
   at = {page, now_ms};
-  if (suppress || page < left) return {};
+  if (cause != kOwnTurn || page < left) return {};
   std::string_view me = local_user;
   while (!me.empty() && std::isspace(static_cast<unsigned char>(me.front()))) me.remove_prefix(1);
   while (!me.empty() && std::isspace(static_cast<unsigned char>(me.back()))) me.remove_suffix(1);

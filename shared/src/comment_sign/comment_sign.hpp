@@ -61,13 +61,21 @@ struct SpeedTrapViolation {
   bool operator==(const SpeedTrapViolation&) const = default;
 };
 
-// The page the player is on and when they arrived there.
+// Why the view position changed: the player's own turn, a jump the application made, or
+// following the presenter. Only the first can break a dwell.
+enum TurnCause : std::uint8_t { kOwnTurn = 0, kJump = 1, kFollowingPresenter = 2 };
+
+// The view position the player is on and when they arrived there.
 struct DwellWatch {
   std::optional<std::pair<std::uint32_t, std::uint64_t>> at;
-  // A page change: the dwell signs of the page left (`leaving`) that a forward turn broke.
-  std::vector<SpeedTrapViolation> turn(std::uint32_t page, std::uint64_t now_ms, bool suppress,
+  // A change of position: the dwell signs of the position left (`leaving`) that a forward own
+  // turn broke.
+  std::vector<SpeedTrapViolation> turn(std::uint32_t position, std::uint64_t now_ms, std::uint8_t cause,
                                        std::string_view local_user, const std::vector<TrapComment>& leaving);
 };
+
+// "Don't Rush · anti-rush alarm 2.5 s", or the kind's label alone without a dwell.
+std::string sign_caption(const CommentSignSpec& sign);
 
 // The rush alert: a 1480 Hz bell note, 60 ms of silence, a 988 Hz note; mono.
 std::vector<float> generate_rush_alert_pcm(std::uint32_t sample_rate, float volume);

@@ -74,7 +74,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
     if (f.sign_kind && *f.sign_kind != 0) {
       const CommentBadgeColors colors = comment_badge_colors(f.sign_kind, false);
       ImGui::PushStyleColor(ImGuiCol_Text, rgb(colors.ink.r, colors.ink.g, colors.ink.b));
-      ImGui::TextUnformatted(std::string(shared::comment_sign::caption(*f.sign_kind)).c_str());
+      ImGui::TextUnformatted(f.sign_caption.c_str());
       ImGui::PopStyleColor();
     }
     if (f.own) {

@@ -21,6 +21,7 @@ struct CommentWindowFacts {
   bool own = false;
   bool delete_armed = false;
   std::optional<std::uint8_t> sign_kind;
+  std::string sign_caption;  // the sign's label with its alarm
   bool offers_moderation = false;
   bool author_blocked = false;
   float screen_height = 800;

@@ -40,6 +40,7 @@ struct CommentLayerState {
   std::optional<std::string> open_id;
   std::set<std::string> private_ids;
   std::map<std::string, std::uint8_t> sign_kinds;  // decoded signs by comment id
+  std::map<std::string, std::string> sign_captions;
   std::vector<Rush> rushes;
   double now_s = 0;  // the toolkit's clock
   // This user's private comments of the room, kept off the shared document (canonical frame).

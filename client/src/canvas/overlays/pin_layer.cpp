@@ -4,6 +4,7 @@
 
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
+#include "client/src/tools/echo_takes.hpp"
 
 namespace client::canvas::overlays {
 
@@ -69,28 +70,10 @@ bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::Rea
     });
     std::sort(pins_.begin(), pins_.end(), [](const PinPlace& a, const PinPlace& b) { return a.key < b.key; });
   }
-  // The takes: counted by the pin id each one leads with; whether one is new needs its note and
-  // the pin's author, so takes of pins not on the board are counted but never new.
-  const auto takes = doc.get_map("audio_takes_map");
-  if (!takes) return true;
-  const auto notes = doc.get_map("audio_take_notes_map");
-  namespace echo = shared::audio_echo;
-  takes->for_each(txn, [&](std::string_view key, const platform::crdt::Value& value) {
-    if (!value.is_bytes()) return;
-    const auto parent = echo::decode_parent_id(value.as_bytes());
-    if (!parent) return;
-    ++take_counts_[*parent];
-    if (!echo::decode_whole_parent_id(value.as_bytes())) return;  // counted, but not a take to review
-    const auto author = authors_.find(*parent);
-    if (author == authors_.end()) return;
-    std::optional<echo::TakeNote> note;
-    if (notes)
-      if (const platform::crdt::Value* n = notes->get(txn, key); n && n->is_bytes())
-        note = echo::TakeNote::decode(n->as_bytes());
-    if (echo::is_new_for(author->second, viewer_.user, viewer_.role, note)) new_takes_.push_back(*parent);
-  });
-  std::sort(new_takes_.begin(), new_takes_.end());
-  new_takes_.erase(std::unique(new_takes_.begin(), new_takes_.end()), new_takes_.end());
+  // The takes: counted by the pin id each one leads with; takes of pins not on the board are
+  // counted but never new.
+  take_counts_ = tools::echo_takes::counts_by_pin(doc, txn);
+  new_takes_ = tools::echo_takes::pins_with_new_takes(doc, txn, viewer_.user, viewer_.role, authors_);
   return true;
 }
 

@@ -1,0 +1,139 @@
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <utility>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/document_generation.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/corrections/kept_overrides.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::app {
+
+namespace hidden_bars {
+
+namespace {
+
+HiddenBarsState* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
+
+std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app, HiddenBarsState& h) {
+  const auto& bytes = app.document->pdf_bytes;
+  if (!bytes) return std::nullopt;
+  const std::uint64_t generation = documents::generation(app);
+  if (!h.score_key || h.score_key->first != generation) h.score_key = std::make_pair(generation, corrections::score_key(*bytes));
+  HiddenBarsState::Key key{generation, {}};
+  const auto& kept = history::score_overrides(*app.history);
+  if (auto it = kept.find(h.score_key->second); it != kept.end()) key.overrides_json = it->second;
+  return key;
+}
+
+void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
+  auto [tx, rx] = base::channel<HiddenBarsDelivery>();
+  h.reading_channel = std::move(rx);
+  auto kept = corrections::KeptOverrides::from_json(h.reading_key->overrides_json);
+  h.workers.spawn([tx = std::move(tx), bytes = *app.document->pdf_bytes, kept = std::move(kept)]() mutable {
+    pthread_setname_np(pthread_self(), "hidden-bars-read");
+    try {
+      HiddenBarsDelivery d{corrections::read_score(bytes, kept), false};
+      d.ready = d.reading.musicxml_ready();
+      (void)tx.send(std::move(d));  // nobody waits any more when the key changed meanwhile
+    } catch (...) {
+      // Ends without a result: the reader sees the sender gone.
+    }
+  });
+}
+
+}  // namespace
+
+OwnedState<HiddenBarsState> make_state() { return OwnedState<HiddenBarsState>(new HiddenBarsState()); }
+
+void ensure_reading(PdfViewerApp& app) {
+  if (!hb(app) || !app.document || !app.history) return;
+  HiddenBarsState& h = *hb(app);
+  const auto wanted = wanted_key(app, h);
+  if (wanted == h.reading_key) return;
+  h.reading_key = wanted;
+  // The tape playing was read from the old reading: it stops.
+  if (app.board && app.board->tools)
+    if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
+  h.pages.reset();
+  h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
+  h.ready = false;
+  h.reading_channel.reset();
+  if (wanted) start_worker(app, h);
+}
+
+void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!hb(app)) return;
+  ensure_reading(app);
+  HiddenBarsState& h = *hb(app);
+  if (!h.reading_channel) return;
+  auto got = h.reading_channel->try_recv();
+  switch (got.status()) {
+    case base::RecvStatus::Value: {
+      HiddenBarsDelivery d = std::move(got).value();
+      h.pages = d.reading.pages;
+      h.fingerprint = d.reading.fingerprint;
+      h.ready = d.ready;
+      h.reading_channel.reset();
+      f.request_repaint();
+      break;
+    }
+    case base::RecvStatus::Disconnected:
+      // Readers see a reading without pages; the user is told why nothing reads.
+      h.pages = std::make_shared<const Pages>();
+      h.reading_channel.reset();
+      if (app.board) show_toast(*app.board, "\u26A0\uFE0F The score could not be read.");
+      break;
+    case base::RecvStatus::Empty:
+    case base::RecvStatus::Timeout: f.request_repaint_after(std::chrono::milliseconds(100)); break;
+  }
+}
+
+std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? hb(app)->pages : nullptr; }
+
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app) {
+  if (!hb(app) || !hb(app)->pages) return nullptr;
+  return hb(app)->fingerprint;
+}
+
+bool reading_running(const PdfViewerApp& app) { return hb(app) && hb(app)->reading_channel; }
+
+bool has_vector_fingerings(const PdfViewerApp& app) {
+  const auto p = pages(app);
+  return p && corrections::ScorePages{p, hb(app)->fingerprint}.has_vector_fingerings();
+}
+
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(PdfViewerApp& app,
+                                                                             std::string_view tape_id,
+                                                                             std::uint8_t instrument) {
+  const auto p = pages(app);
+  if (!p || !app.annotations || !app.annotations->doc) return std::nullopt;
+  notation_tools::TapeContext c = tape_context(app);
+  const auto tape = notation_tools::masking_tape(c, tape_id);
+  if (!tape) return std::nullopt;
+  return notation_tools::hidden_notes_under(p.get(), *tape, instrument);
+}
+
+}  // namespace hidden_bars
+
+template <class T>
+void StateFree<T>::operator()(T* state) const {
+  delete state;
+}
+template struct StateFree<HiddenBarsState>;
+
+}  // namespace client::app

@@ -1,0 +1,45 @@
+#pragma once
+// The score's reading kept for every feature that needs it (the export, the bar fixer, the
+// audition, score playback, the tapes): a worker thread named "hidden-bars-read" reads the open
+// PDF with the overrides kept for it, again whenever the document or those overrides change; a
+// stale worker's result is dropped. The notes hidden under a masking tape are looked up in it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/frame/frame_step.hpp"
+#include "score_reader/src/musicxml/session.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
+
+namespace client::app {
+
+struct HiddenBarsState;
+
+namespace hidden_bars {
+
+using Pages = std::vector<score_reader::notation::PageNotation>;
+
+OwnedState<HiddenBarsState> make_state();
+
+// Frame step: keeps the reading in step with the open document and drives the tape's player.
+void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Starts the reading of the document in view now, when it is not read or being read.
+void ensure_reading(PdfViewerApp& app);
+
+// The reading of the document in view; none until it is delivered.
+std::shared_ptr<const Pages> pages(const PdfViewerApp& app);
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app);
+bool reading_running(const PdfViewerApp& app);
+bool has_vector_fingerings(const PdfViewerApp& app);
+
+// The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(PdfViewerApp& app,
+                                                                             std::string_view tape_id,
+                                                                             std::uint8_t instrument);
+
+}  // namespace hidden_bars
+}  // namespace client::app

@@ -1,0 +1,43 @@
+#pragma once
+// What the score's reading cache keeps between frames (hidden_bars.hpp): the reading of the
+// document in view, what it was read with, and the worker's pending result.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/src/channel.hpp"
+#include "base/src/workers.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/corrections/score_pages.hpp"
+
+namespace client::app {
+
+// What the worker hands back: the reading and whether it can be exported as MusicXML.
+struct HiddenBarsDelivery {
+  corrections::ScorePages reading;
+  bool ready = false;
+};
+
+struct HiddenBarsState {
+  // Which reading is kept: the document generation and the overrides' JSON it was read with;
+  // absent when no PDF is open.
+  struct Key {
+    std::uint64_t generation = 0;
+    std::string overrides_json;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> reading_key;
+  // The score key (SHA-256 of the PDF) of the generation it was taken for.
+  std::optional<std::pair<std::uint64_t, std::string>> score_key;
+  std::optional<base::Receiver<HiddenBarsDelivery>> reading_channel;
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint =
+      std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
+  std::shared_ptr<const hidden_bars::Pages> pages;
+  bool ready = false;
+  // Last: the workers are waited for before anything they might still hand back goes.
+  base::Workers workers;
+};
+
+}  // namespace client::app
