@@ -103,7 +103,7 @@ std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app) { return app.bo
 
 void OpenScore::defer_call(app::commands::Command command) { app->commands->push(command); }
 Rect OpenScore::page_rect(std::size_t page) const { return app->board->drawn.page_rects[page]; }
-bool OpenScore::hands_free_enabled() const { return app->bars->toolbox.strip.hands_free_enabled; }
+bool OpenScore::hands_free_enabled() const { return app->history->config.hands_free.enabled; }
 bool OpenScore::hands_free_paused() const { return app->bars->toolbox.hands_free.paused(); }
 std::optional<std::string> OpenScore::hands_free_notice() const {
   const auto& notice = app->bars->toolbox.hands_free.notice();
