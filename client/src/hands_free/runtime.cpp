@@ -176,15 +176,6 @@ base::Result<std::shared_ptr<const Api>> ensure_loaded() {
   return kLoaded;
 }
 
-Session& Session::operator=(Session&& o) noexcept {
-  if (this != &o) {
-    if (session_) api_->call<void (*)(void*)>(slot::ReleaseSession)(session_);
-    api_ = std::move(o.api_);
-    session_ = std::exchange(o.session_, nullptr);
-  }
-  return *this;
-}
-
 Session::~Session() {
   if (session_ && api_) api_->call<void (*)(void*)>(slot::ReleaseSession)(session_);
 }

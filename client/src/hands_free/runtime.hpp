@@ -48,7 +48,7 @@ class Session {
  public:
   Session(std::shared_ptr<const Api> api, void* session) : api_(std::move(api)), session_(session) {}
   Session(Session&& o) noexcept : api_(std::move(o.api_)), session_(std::exchange(o.session_, nullptr)) {}
-  Session& operator=(Session&& o) noexcept;
+  Session& operator=(Session&&) = delete;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
