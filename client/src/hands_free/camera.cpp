@@ -79,16 +79,21 @@ bool decode_jpeg(const std::vector<std::uint8_t>& bytes, face::Image& out) {
 
 std::optional<face::Image> decode_frame(const CameraFrame& f) {
   face::Image img;
+  if (!decode_frame_into(f, img)) return std::nullopt;
+  return img;
+}
+
+bool decode_frame_into(const CameraFrame& f, face::Image& img) {
   img.width = f.width;
   img.height = f.height;
   const std::size_t pixels = static_cast<std::size_t>(f.width) * f.height;
   const std::vector<std::uint8_t>& b = f.bytes;
   switch (f.format) {
     case pc::PixelFormat::Mjpeg:
-      if (!decode_jpeg(b, img)) return std::nullopt;
+      if (!decode_jpeg(b, img)) return false;
       break;
     case pc::PixelFormat::Yuyv: {
-      if (b.size() % 4 != 0) return std::nullopt;
+      if (b.size() % 4 != 0) return false;
       img.rgb.resize(b.size() / 2 * 3);
       for (std::size_t i = 0, o = 0; i + 3 < b.size(); i += 4, o += 6) {
         yuv_to_rgb(b[i], b[i + 1], b[i + 3], &img.rgb[o]);
@@ -97,7 +102,7 @@ std::optional<face::Image> decode_frame(const CameraFrame& f) {
       break;
     }
     case pc::PixelFormat::Nv12: {
-      if (f.width % 2 != 0 || f.height % 2 != 0 || b.size() != pixels * 3 / 2) return std::nullopt;
+      if (f.width % 2 != 0 || f.height % 2 != 0 || b.size() != pixels * 3 / 2) return false;
       img.rgb.resize(pixels * 3);
       const std::uint8_t* chroma = b.data() + pixels;
       for (std::size_t y = 0; y < f.height; ++y)
@@ -117,8 +122,8 @@ std::optional<face::Image> decode_frame(const CameraFrame& f) {
       for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3) std::swap(img.rgb[i], img.rgb[i + 2]);
       break;
   }
-  if (img.rgb.size() != pixels * 3) return std::nullopt;
-  return img;
+  if (img.rgb.size() != pixels * 3) return false;
+  return true;
 }
 
 std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& stop, CameraDeps& deps) {
@@ -150,6 +155,7 @@ std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& sto
     return "The camera would not start: " + e->text;
   }
   std::optional<hub::Instant> last;
+  face::Image image;
   while (true) {
     if (stop.load()) {
       (void)cam->stop();
@@ -165,9 +171,8 @@ std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& sto
     const hub::Instant at = deps.now();
     if (last && at - *last < std::chrono::milliseconds(66)) continue;
     last = at;
-    const std::optional<face::Image> image = decode_frame(**frame);
-    if (!image) continue;
-    const auto [features, pitch] = analyse(*image);
+    if (!decode_frame_into(**frame, image)) continue;
+    const auto [features, pitch] = analyse(image);
     hub.feed_with_pitch(features, at, pitch);
   }
 }

@@ -60,37 +60,67 @@ base::Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& p
 float Affine::scale() const { return std::sqrt(a * a + c * c); }
 
 std::vector<float> sample(const Image& image, const Affine& m, std::uint32_t n, float lo, float hi) {
-  std::vector<float> out(static_cast<std::size_t>(n) * n * 3, lo);
+  std::vector<float> out;
+  sample_into(out, image, m, n, lo, hi);
+  return out;
+}
+
+void sample_into(std::vector<float>& out, const Image& image, const Affine& m, std::uint32_t n, float lo, float hi) {
+  out.assign(static_cast<std::size_t>(n) * n * 3, lo);
   const std::size_t w = image.width, h = image.height;
-  if (image.rgb.size() < w * h * 3 || w == 0 || h == 0) return out;
+  if (image.rgb.size() < w * h * 3 || w == 0 || h == 0) return;
   const float k = (hi - lo) / 255.0f;
   const std::uint8_t* px = image.rgb.data();
+  const long wl = static_cast<long>(w), hl = static_cast<long>(h);
+  const std::size_t stride = w * 3;
+  float* o = out.data();
   for (std::uint32_t i = 0; i < n; ++i) {
     const float v = static_cast<float>(i) + 0.5f;
-    for (std::uint32_t j = 0; j < n; ++j) {
+    // The row's points lie on a line: when both ends have all four neighbours inside the picture,
+    // every point between has too, and the row is read without checks.
+    const float xs = m.a * 0.5f + m.b * v + m.tx - 0.5f, ys = m.c * 0.5f + m.d * v + m.ty - 0.5f;
+    const float xe = xs + m.a * static_cast<float>(n - 1), ye = ys + m.c * static_cast<float>(n - 1);
+    if (std::min(xs, xe) >= 0 && std::min(ys, ye) >= 0 && std::max(xs, xe) < static_cast<float>(wl - 1) &&
+        std::max(ys, ye) < static_cast<float>(hl - 1)) {
+      for (std::uint32_t j = 0; j < n; ++j, o += 3) {
+        const float x = xs + m.a * static_cast<float>(j), y = ys + m.c * static_cast<float>(j);
+        const long x0 = std::clamp(static_cast<long>(x), 0L, wl - 2), y0 = std::clamp(static_cast<long>(y), 0L, hl - 2);
+        const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+        const std::uint8_t* p = px + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0) * 3;
+        const std::uint8_t* q = p + stride;
+        // The same weights as below, as two steps along x and one along y.
+        for (int ch = 0; ch < 3; ++ch) {
+          const float top = p[ch] + fx * static_cast<float>(p[3 + ch] - p[ch]);
+          const float bottom = q[ch] + fx * static_cast<float>(q[3 + ch] - q[ch]);
+          o[ch] = lo + k * (top + fy * (bottom - top));
+        }
+      }
+      continue;
+    }
+    for (std::uint32_t j = 0; j < n; ++j, o += 3) {
       const float u = static_cast<float>(j) + 0.5f;
       const float x = m.a * u + m.b * v + m.tx - 0.5f;
       const float y = m.c * u + m.d * v + m.ty - 0.5f;
-      const float fx0 = std::floor(x), fy0 = std::floor(y);
-      const float fx = x - fx0, fy = y - fy0;
-      const long x0 = static_cast<long>(fx0), y0 = static_cast<long>(fy0);
-      float sum[3] = {0, 0, 0};
+      // Floors without a library call (the baseline instruction set has no rounding instruction).
+      const long tx0 = static_cast<long>(x), ty0 = static_cast<long>(y);
+      const long x0 = tx0 - (x < static_cast<float>(tx0) ? 1 : 0), y0 = ty0 - (y < static_cast<float>(ty0) ? 1 : 0);
+      if (x0 + 1 < 0 || y0 + 1 < 0 || x0 >= wl || y0 >= hl) continue;  // wholly outside: lo
+      const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
       const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+      float sum[3] = {0, 0, 0};
       for (int q = 0; q < 4; ++q) {
         const long xx = x0 + (q & 1), yy = y0 + (q >> 1);
-        if (xx < 0 || yy < 0 || xx >= static_cast<long>(w) || yy >= static_cast<long>(h)) continue;
-        const std::uint8_t* p = px + (static_cast<std::size_t>(yy) * w + static_cast<std::size_t>(xx)) * 3;
+        if (xx < 0 || yy < 0 || xx >= wl || yy >= hl) continue;
+        const std::uint8_t* p = px + static_cast<std::size_t>(yy) * stride + static_cast<std::size_t>(xx) * 3;
         sum[0] += weights[q] * p[0];
         sum[1] += weights[q] * p[1];
         sum[2] += weights[q] * p[2];
       }
-      float* o = out.data() + (static_cast<std::size_t>(i) * n + j) * 3;
       o[0] = lo + k * sum[0];
       o[1] = lo + k * sum[1];
       o[2] = lo + k * sum[2];
     }
   }
-  return out;
 }
 
 Affine detector_affine(std::uint32_t width, std::uint32_t height) {
@@ -239,7 +269,8 @@ base::Result<FaceReading> FaceModels::read(const Image& image) const {
   FaceReading r;
   r.features = no_face();
   const Affine square = detector_affine(image.width, image.height);
-  auto det = detector_.run({1, 128, 128, 3}, sample(image, square, 128, -1.0f, 1.0f));
+  sample_into(scratch_, image, square, 128, -1.0f, 1.0f);
+  auto det = detector_.run({1, 128, 128, 3}, scratch_);
   if (!det) return base::err(det.error());
   auto regressors = runtime::output(*det, "regressors");
   if (!regressors) return base::err(regressors.error());
@@ -248,7 +279,8 @@ base::Result<FaceReading> FaceModels::read(const Image& image) const {
   r.box = best_face(*regressors, *classes, square);
   if (!r.box) return r;
   const Affine roi = face_roi(*r.box);
-  auto marks = landmarks_.run({1, 256, 256, 3}, sample(image, roi, 256, 0.0f, 1.0f));
+  sample_into(scratch_, image, roi, 256, 0.0f, 1.0f);
+  auto marks = landmarks_.run({1, 256, 256, 3}, scratch_);
   if (!marks) return base::err(marks.error());
   auto points = runtime::output(*marks, "Identity");
   if (!points) return base::err(points.error());

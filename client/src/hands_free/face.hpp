@@ -47,6 +47,8 @@ struct FaceReading {
 // An n x n x 3 input square sampled bilinearly through the affine, bytes 0..255 as lo..hi;
 // outside the picture fades to lo.
 std::vector<float> sample(const Image& image, const Affine& m, std::uint32_t n, float lo, float hi);
+// The same into a buffer kept from frame to frame.
+void sample_into(std::vector<float>& out, const Image& image, const Affine& m, std::uint32_t n, float lo, float hi);
 // The detector square fitting the whole picture, centred.
 Affine detector_affine(std::uint32_t width, std::uint32_t height);
 const std::vector<std::array<float, 2>>& anchors();
@@ -86,6 +88,7 @@ class FaceModels {
   FaceModels(runtime::Session d, runtime::Session l, runtime::Session e)
       : detector_(std::move(d)), landmarks_(std::move(l)), expression_(std::move(e)) {}
   runtime::Session detector_, landmarks_, expression_;
+  mutable std::vector<float> scratch_;  // the input square of the model being run
   bool warned_ = false;
 };
 
