@@ -26,6 +26,12 @@ using testing::CameraScript;
 
 // ---- conversions against ffmpeg ---------------------------------------------------------------
 
+std::optional<face::Image> decode_frame(const pc::CameraFrame& f) {
+  face::Image img;
+  if (!decode_frame_into(f, img)) return std::nullopt;
+  return img;
+}
+
 struct Ffmpeg {
   fs::path dir = fs::temp_directory_path() / ("tessaline-ffmpeg-" + std::to_string(::getpid()));
   Ffmpeg() { fs::create_directories(dir); }
@@ -232,7 +238,7 @@ TEST(CameraThread, EachStepFailsWithItsSentence) {
   EXPECT_EQ(fallback.run(), std::nullopt);
   EXPECT_EQ(fallback.script->opened,
             (std::vector<pc::FormatRequest>{pc::FormatRequest::Mjpeg640x480At30, pc::FormatRequest::HighestFrameRate}));
-  EXPECT_TRUE(fallback.script->stopped);
+  EXPECT_TRUE(fallback.script->stopped.load());
 }
 
 TEST(CameraThread, AnalysesAtMostOneFrameEvery66Milliseconds) {
@@ -285,8 +291,8 @@ TEST(CameraThread, StartsAThreadThatStopsOnItsFlagWithoutAFailure) {
   // The thread waits for frames that never come, 100 ms at most each time, and sees the flag.
   while (exhausted.load() == 0) std::this_thread::sleep_for(1ms);
   handle.request_stop();
-  for (int i = 0; i < 2000 && !script->stopped; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(script->stopped);
+  for (int i = 0; i < 2000 && !script->stopped.load(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(script->stopped.load());
   EXPECT_EQ(hub.take_failure(), std::nullopt);
 }
 

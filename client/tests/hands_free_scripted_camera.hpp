@@ -1,6 +1,7 @@
 #pragma once
 // A camera that plays a script, for the camera thread's tests: each step moves the script's
 // clock by its delay, then delivers its frame or its error. Opening and starting fail as told.
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -34,7 +35,7 @@ struct CameraScript {
   // Once the script has run out: the thread is then waiting for frames that never come.
   std::function<void()> exhausted;
   std::vector<pc::FormatRequest> opened;
-  bool stopped = false;
+  std::atomic<bool> stopped{false};
 };
 
 class ScriptedCamera final : public pc::CameraBackend {

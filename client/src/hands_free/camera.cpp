@@ -77,12 +77,6 @@ bool decode_jpeg(const std::vector<std::uint8_t>& bytes, face::Image& out) {
 
 }  // namespace
 
-std::optional<face::Image> decode_frame(const CameraFrame& f) {
-  face::Image img;
-  if (!decode_frame_into(f, img)) return std::nullopt;
-  return img;
-}
-
 bool decode_frame_into(const CameraFrame& f, face::Image& img) {
   img.width = f.width;
   img.height = f.height;

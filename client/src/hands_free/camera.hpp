@@ -21,9 +21,8 @@ namespace client::hands_free::camera {
 
 using platform::camera::CameraFrame;
 
-// One captured frame as 8-bit RGB; none when it cannot be converted.
-std::optional<face::Image> decode_frame(const CameraFrame& frame);
-// The same into a picture kept from frame to frame; false when the frame cannot be converted.
+// One captured frame as 8-bit RGB, into a picture kept from frame to frame; false when the frame
+// cannot be converted.
 bool decode_frame_into(const CameraFrame& frame, face::Image& out);
 
 // What analyses one picture: the face features and the head pitch.

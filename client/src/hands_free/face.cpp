@@ -59,12 +59,6 @@ base::Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& p
 
 float Affine::scale() const { return std::sqrt(a * a + c * c); }
 
-std::vector<float> sample(const Image& image, const Affine& m, std::uint32_t n, float lo, float hi) {
-  std::vector<float> out;
-  sample_into(out, image, m, n, lo, hi);
-  return out;
-}
-
 void sample_into(std::vector<float>& out, const Image& image, const Affine& m, std::uint32_t n, float lo, float hi) {
   out.assign(static_cast<std::size_t>(n) * n * 3, lo);
   const std::size_t w = image.width, h = image.height;

@@ -44,10 +44,8 @@ struct FaceReading {
   FaceFeatures features;
 };
 
-// An n x n x 3 input square sampled bilinearly through the affine, bytes 0..255 as lo..hi;
-// outside the picture fades to lo.
-std::vector<float> sample(const Image& image, const Affine& m, std::uint32_t n, float lo, float hi);
-// The same into a buffer kept from frame to frame.
+// An n x n x 3 input square sampled bilinearly through the affine, bytes 0..255 as lo..hi,
+// into a buffer kept from frame to frame; outside the picture fades to lo.
 void sample_into(std::vector<float>& out, const Image& image, const Affine& m, std::uint32_t n, float lo, float hi);
 // The detector square fitting the whole picture, centred.
 Affine detector_affine(std::uint32_t width, std::uint32_t height);
