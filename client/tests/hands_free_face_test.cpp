@@ -43,33 +43,44 @@ TEST(FacePipeline, SamplingInsideAndAcrossTheEdgeFollowsTheBilinearWeights) {
   // A picture of varied bytes, and a turned square that lies partly outside it.
   Image img{37, 29, {}};
   for (std::size_t i = 0; i < 37u * 29 * 3; ++i) img.rgb.push_back(static_cast<std::uint8_t>((i * 97 + i / 7) & 255));
+  // Turned, partly outside the picture; and turned the other way, wholly inside it (every row
+  // read without checks).
   const float t = 0.3f;
-  const Affine m{0.2f * std::cos(t), 0.2f * std::sin(t), 3, -0.2f * std::sin(t), 0.2f * std::cos(t), 9};
+  const std::vector<std::pair<Affine, bool>> squares = {
+      {{0.2f * std::cos(t), 0.2f * std::sin(t), 3, -0.2f * std::sin(t), 0.2f * std::cos(t), 9}, false},
+      {{0.1f * std::cos(t), -0.1f * std::sin(t), 8, 0.1f * std::sin(t), 0.1f * std::cos(t), 4}, true},
+  };
   const std::uint32_t n = 160;
-  const std::vector<float> got = sample(img, m, n, -1, 1);
-  std::size_t inside = 0;
-  for (std::uint32_t i = 0; i < n; ++i)
-    for (std::uint32_t j = 0; j < n; ++j) {
-      const double u = j + 0.5, v = i + 0.5;
-      const double x = m.a * u + m.b * v + m.tx - 0.5, y = m.c * u + m.d * v + m.ty - 0.5;
-      const double x0 = std::floor(x), y0 = std::floor(y), fx = x - x0, fy = y - y0;
-      double want[3] = {0, 0, 0};
-      const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-      bool all = true;
-      for (int q = 0; q < 4; ++q) {
-        const long xx = static_cast<long>(x0) + (q & 1), yy = static_cast<long>(y0) + (q >> 1);
-        if (xx < 0 || yy < 0 || xx >= 37 || yy >= 29) {
-          all = false;
-          continue;
+  for (const auto& [m, whole] : squares) {
+    const std::vector<float> got = sample(img, m, n, -1, 1);
+    std::size_t inside = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+      for (std::uint32_t j = 0; j < n; ++j) {
+        const double u = j + 0.5, v = i + 0.5;
+        const double x = m.a * u + m.b * v + m.tx - 0.5, y = m.c * u + m.d * v + m.ty - 0.5;
+        const double x0 = std::floor(x), y0 = std::floor(y), fx = x - x0, fy = y - y0;
+        double want[3] = {0, 0, 0};
+        const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+        bool all = true;
+        for (int q = 0; q < 4; ++q) {
+          const long xx = static_cast<long>(x0) + (q & 1), yy = static_cast<long>(y0) + (q >> 1);
+          if (xx < 0 || yy < 0 || xx >= 37 || yy >= 29) {
+            all = false;
+            continue;
+          }
+          for (int c = 0; c < 3; ++c) want[c] += w[q] * img.rgb[(static_cast<std::size_t>(yy) * 37 + xx) * 3 + c];
         }
-        for (int c = 0; c < 3; ++c) want[c] += w[q] * img.rgb[(static_cast<std::size_t>(yy) * 37 + xx) * 3 + c];
+        inside += all;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_NEAR(got[(i * n + j) * 3 + c], -1 + 2.0 / 255 * want[c], 1e-3) << i << "," << j << "," << c;
       }
-      inside += all;
-      for (int c = 0; c < 3; ++c)
-        ASSERT_NEAR(got[(i * n + j) * 3 + c], -1 + 2.0 / 255 * want[c], 1e-3) << i << "," << j << "," << c;
+    if (whole) {
+      EXPECT_EQ(inside, n * n);
+    } else {
+      EXPECT_GT(inside, n * n / 4);
+      EXPECT_LT(inside, n * n);
     }
-  EXPECT_GT(inside, n * n / 4);
-  EXPECT_LT(inside, n * n);
+  }
 }
 
 TEST(FacePipeline, TheBestFaceNeedsProbabilityOneHalf) {

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace client::hands_free::face {
 
@@ -16,6 +21,16 @@ namespace {
 constexpr float kDegrees = 57.29578f;
 
 float logistic(float v) { return 1.0f / (1.0f + std::exp(-v)); }
+
+#if defined(__SSE2__)
+// The three bytes of a pixel (and the next byte, unused) as four floats.
+inline __m128 rgb_at(const std::uint8_t* at) {
+  std::int32_t word;
+  std::memcpy(&word, at, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+}
+#endif
 
 constexpr std::array<std::uint16_t, 146> kExpressionLandmarks = {
     0,   1,   4,   5,   6,   7,   8,   10,  13,  14,  17,  21,  33,  37,  39,  40,  46,  52,  53,  54,  55,
@@ -74,20 +89,34 @@ void sample_into(std::vector<float>& out, const Image& image, const Affine& m, s
     // every point between has too, and the row is read without checks.
     const float xs = m.a * 0.5f + m.b * v + m.tx - 0.5f, ys = m.c * 0.5f + m.d * v + m.ty - 0.5f;
     const float xe = xs + m.a * static_cast<float>(n - 1), ye = ys + m.c * static_cast<float>(n - 1);
+    // (One row more is kept below, so that four bytes can be read at any neighbour.)
     if (std::min(xs, xe) >= 0 && std::min(ys, ye) >= 0 && std::max(xs, xe) < static_cast<float>(wl - 1) &&
-        std::max(ys, ye) < static_cast<float>(hl - 1)) {
+        std::max(ys, ye) < static_cast<float>(hl - 2)) {
       for (std::uint32_t j = 0; j < n; ++j, o += 3) {
         const float x = xs + m.a * static_cast<float>(j), y = ys + m.c * static_cast<float>(j);
-        const long x0 = std::clamp(static_cast<long>(x), 0L, wl - 2), y0 = std::clamp(static_cast<long>(y), 0L, hl - 2);
+        const long x0 = std::clamp(static_cast<long>(x), 0L, wl - 2), y0 = std::clamp(static_cast<long>(y), 0L, hl - 3);
         const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
         const std::uint8_t* p = px + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0) * 3;
         const std::uint8_t* q = p + stride;
         // The same weights as below, as two steps along x and one along y.
+#if defined(__SSE2__)
+        const __m128 vfx = _mm_set1_ps(fx), vfy = _mm_set1_ps(fy);
+        const __m128 p0 = rgb_at(p), p1 = rgb_at(p + 3), q0 = rgb_at(q), q1 = rgb_at(q + 3);
+        const __m128 top = _mm_add_ps(p0, _mm_mul_ps(vfx, _mm_sub_ps(p1, p0)));
+        const __m128 bottom = _mm_add_ps(q0, _mm_mul_ps(vfx, _mm_sub_ps(q1, q0)));
+        const __m128 value = _mm_add_ps(top, _mm_mul_ps(vfy, _mm_sub_ps(bottom, top)));
+        alignas(16) float lane[4];
+        _mm_store_ps(lane, _mm_add_ps(_mm_set1_ps(lo), _mm_mul_ps(_mm_set1_ps(k), value)));
+        o[0] = lane[0];
+        o[1] = lane[1];
+        o[2] = lane[2];
+#else
         for (int ch = 0; ch < 3; ++ch) {
           const float top = p[ch] + fx * static_cast<float>(p[3 + ch] - p[ch]);
           const float bottom = q[ch] + fx * static_cast<float>(q[3 + ch] - q[ch]);
           o[ch] = lo + k * (top + fy * (bottom - top));
         }
+#endif
       }
       continue;
     }
