@@ -14,6 +14,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
@@ -34,6 +35,9 @@ BlankScore::~BlankScore() { std::filesystem::remove_all(dir); }
 OpenScore::OpenScore(const std::string& name) : score(name) {
   holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   app = static_cast<app::PdfViewerApp*>(holder.get());
+  // No camera device is opened from a test: hands-free page turning runs on a camera that never
+  // delivers a frame.
+  app::hands_free::of(*app).set_camera_factory([](hands_free::GestureHub) { return hands_free::CameraHandle{}; });
   EXPECT_TRUE(app->open_file_path(score.pdf));
 }
 
