@@ -117,9 +117,8 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
     }
   };
   const auto flip_listening = [&] {
-    // (With hands-free on and its camera running, the gesture meters make the page longer.)
-    for (int i = 0; i < 120 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll(1, -5);
-    for (int i = 0; i < 120 && w.acoustic_switch.min.y < w.window.min.y + 24; ++i) scroll(1, 5);
+    for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll(1, -5);
+    for (int i = 0; i < 40 && w.acoustic_switch.min.y < w.window.min.y + 24; ++i) scroll(1, 5);
     o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
     o.frames(3);
   };
