@@ -204,11 +204,7 @@ TEST(CanvasOverlaysViewport, FollowerFramingWaitsForTheBoardToMove) {
   EXPECT_FALSE(f.pending_span);
 }
 
-TEST(CanvasOverlaysViewport, ViewfinderFadeAndPaint) {
-  EXPECT_EQ(viewfinder_alpha({false, 0, true, 1, 1}), 0);
-  EXPECT_FLOAT_EQ(viewfinder_alpha({true, 0.01, true, 0.7f, 1}), 0.7f);
-  EXPECT_FLOAT_EQ(viewfinder_alpha({true, 2.5, false, 0.7f, 0.8f}), 0.25f * 0.8f);
-  EXPECT_EQ(viewfinder_alpha({true, 5, false, 1, 1}), 0);
+TEST(CanvasOverlaysViewport, ViewfinderPaint) {
   theme::Shapes out;
   paint_viewfinder(out, {{10, 20}, {110, 120}}, 0.5f, "ben");
   ASSERT_EQ(out.size(), 2u);

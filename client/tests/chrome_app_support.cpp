@@ -14,6 +14,8 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/hands_free.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
@@ -34,6 +36,9 @@ BlankScore::~BlankScore() { std::filesystem::remove_all(dir); }
 OpenScore::OpenScore(const std::string& name) : score(name) {
   holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   app = static_cast<app::PdfViewerApp*>(holder.get());
+  // No camera device is opened from a test: hands-free page turning runs on a camera that never
+  // delivers a frame.
+  app::hands_free::of(*app).set_camera_factory([](hands_free::GestureHub) { return hands_free::CameraHandle{}; });
   EXPECT_TRUE(app->open_file_path(score.pdf));
 }
 
@@ -103,7 +108,7 @@ std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app) { return app.bo
 
 void OpenScore::defer_call(app::commands::Command command) { app->commands->push(command); }
 Rect OpenScore::page_rect(std::size_t page) const { return app->board->drawn.page_rects[page]; }
-bool OpenScore::hands_free_enabled() const { return app->bars->toolbox.strip.hands_free_enabled; }
+bool OpenScore::hands_free_enabled() const { return app->history->config.hands_free.enabled; }
 bool OpenScore::hands_free_paused() const { return app->bars->toolbox.hands_free.paused(); }
 std::optional<std::string> OpenScore::hands_free_notice() const {
   const auto& notice = app->bars->toolbox.hands_free.notice();

@@ -53,7 +53,9 @@ def pictures(binary, score, theme, out_dir):
                 xdotool("click", "1")
                 # Away from every control, so nothing is drawn hovered.
                 xdotool("mousemove", left + 90, top + 480)
-                time.sleep(0.8)
+                # The Metronome page's head meter starts the camera; without the face models (none
+                # are shipped) its failure notice shows for 3 s, over the page.
+                time.sleep(3.8 if tab == "Metronome" else 0.8)
                 path = os.path.join(out_dir, f"{theme}-{tab}.png")
                 subprocess.run(["import", "-window", "root", "-crop", f"660x500+{left}+{top}", "+repage", path],
                                check=True)

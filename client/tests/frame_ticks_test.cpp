@@ -35,7 +35,9 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
   void record_hooks() {
     TickHooks& k = app->ticks->hooks;
     auto note = [this](const char* name) { calls.emplace_back(name); };
-    k.hands_free_frame = [note](PdfViewerApp&, bool shown) { note(shown ? "hands-free" : "hands-free hidden"); };
+    k.hands_free_frame = [note](PdfViewerApp&, platform::shell::Frame&, bool shown) {
+      note(shown ? "hands-free" : "hands-free hidden");
+    };
     k.toggle_hands_free_pause = [note](PdfViewerApp&, double) { note("pause"); };
     k.reset_preferences = [note](PdfViewerApp&) { note("preferences reset"); };
     k.tick_hidden_bars = [note](PdfViewerApp&) { note("hidden bars"); };

@@ -3,6 +3,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/audio/audio_state.hpp"
@@ -18,8 +19,7 @@ namespace {
 
 const app::mode::Room* room_of(const app::PdfViewerApp& app) { return std::get_if<app::mode::Room>(&app.mode); }
 
-// What the metronome reaches of the application. The camera's head steps and the preferences'
-// metronome page come with their own features; until then there are none and it is closed.
+// What the metronome reaches of the application; the head tempo's nods come from the camera's hub.
 class AppMetronomeHost : public MetronomeHost {
  public:
   explicit AppMetronomeHost(app::PdfViewerApp& app) : app_(app) {}
@@ -46,10 +46,17 @@ class AppMetronomeHost : public MetronomeHost {
     if (app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
   }
   void toast(const std::string& text) override { app::show_toast(*app_.board, text); }
-  std::vector<shared::metronome::HeadGesture> take_head_steps() override { return {}; }
-  void set_head_params(const shared::metronome::HeadParams&) override {}
-  void set_head_tempo(bool) override {}
-  bool prefs_metronome_page_open() override { return false; }
+  std::vector<shared::metronome::HeadGesture> take_head_steps() override {
+    if (!app_.bars) return {};
+    return app::hands_free::of(app_).hub().take_head_steps();
+  }
+  void set_head_params(const shared::metronome::HeadParams& p) override {
+    if (app_.bars) app::hands_free::of(app_).hub().set_head_params(::client::hands_free::hub::nod_params(p));
+  }
+  void set_head_tempo(bool on) override {
+    if (app_.bars) app::hands_free::of(app_).hub().set_head_tempo(on);
+  }
+  bool prefs_metronome_page_open() override { return app::hands_free::metronome_page_open(app_); }
   void request_frame_within_ms(std::uint32_t ms) override {
     if (app_.repaint) app_.repaint.request_repaint_after(std::chrono::milliseconds(ms));
   }

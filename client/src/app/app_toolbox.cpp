@@ -49,6 +49,7 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
     const api::Identity* id = app::account::identity(app);
     s.signed_in = app::account::signed_in(app) && id && !id->username.empty();
     s.acoustic_enabled = app.chrome->turning_enabled;
+    s.hands_free_enabled = c.hands_free.enabled;
     s.acoustic_min_confidence = c.acoustic_turn.config.min_confidence;
     s.play_doubtful_bars = c.play_doubtful_bars;
     s.audition_bpm = c.audition_bpm;

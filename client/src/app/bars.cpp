@@ -111,10 +111,10 @@ class AppBarServices : public options_bar::BarServices {
   explicit AppBarServices(PdfViewerApp& app, double now = 0) : app_(app), now_(now) {}
 
   // The hands-free pill reads the camera page turner the strip holds.
-  bool hands_free_on() const override { return app_.bars->toolbox.strip.hands_free_enabled; }
+  bool hands_free_on() const override { return app_.history->config.hands_free.enabled; }
   bool hands_free_paused() const override { return app_.bars->toolbox.hands_free.paused(); }
   void toggle_hands_free_pause() override {
-    app_.bars->toolbox.hands_free.toggle_pause(app_.bars->toolbox.strip.hands_free_enabled, now_);
+    app_.bars->toolbox.hands_free.toggle_pause(app_.history->config.hands_free.enabled, now_);
   }
 
   bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }

@@ -13,6 +13,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -121,11 +122,21 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       };
     }
   }
+  // The newest gesture of the camera eases the board to its target.
+  const double now_s = f.time();
+  if (app.bars) in.steer = [&app, now_s](std::span<const float> tops, float visible_top, float offset, float viewport_height,
+                           float content_height) {
+    return hands_free::steer(app, now_s, tops, visible_top, offset, viewport_height, content_height);
+  };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, in);
   if (b.drawn.key_scrolled) f.request_repaint();
+  if (app.bars && hands_free::of(app).scroll().active) f.request_repaint();
+  // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
+  if (app.bars && !b.drawn.page_rects.empty())
+    hands_free::of(app).viewfinder().update(now_s, -b.drawn.page_rects.front().min.x, -b.drawn.page_rects.front().min.y);
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   if (search && b.drawn.search_jumped) {

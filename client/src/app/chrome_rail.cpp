@@ -407,7 +407,7 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
   const Rect screen{{0, 0}, {d.x, d.y}};
   const Rect free = board_area(f);
   const double now = f.time();
-  const bool hands_free_on = turners.strip.hands_free_enabled;
+  const bool hands_free_on = app.history->config.hands_free.enabled;
   if (const auto& notice = turners.hands_free.notice()) {
     const double age = now - notice->at;
     if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {d.x, d.y}, th);

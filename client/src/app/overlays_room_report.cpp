@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -104,9 +105,6 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
   o.viewfinder.reset();
   const theme::Vec2 board_pos = b.drawn.page_rects.front().min;
-  const bool moved =
-      o.board_pos && (std::abs(board_pos.x - o.board_pos->x) > 0.5f || std::abs(board_pos.y - o.board_pos->y) > 0.5f);
-  if (moved || !o.board_pos) o.board_moved_at = o.now_ms;
   o.board_pos = board_pos;
   // One participant other than this user, whose view the box is named after.
   const std::string me = app.local_participant_name();
@@ -121,13 +119,9 @@ void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
     std::optional<vs::ViewfinderBox> box;
     if (viewer) box = vs::compute_viewfinder_box(o.followers, own_span(app), *b.canvas.viewport);
     if (box) {
-      vs::ViewfinderFade fade;
-      fade.active = true;
-      fade.moving = moved;
-      fade.since_move = static_cast<double>(o.now_ms - o.board_moved_at) / 1000.0;
-      fade.level = 1;
-      fade.peak = 1;
-      const float alpha = vs::viewfinder_alpha(fade);
+      // The board's speed sets the box's brightness, which fades once the board rests.
+      const float alpha =
+          app.bars ? hands_free::of(app).viewfinder().update(f.time(), -board_pos.x, -board_pos.y) : 1.0f;
       if (alpha > 0.001f) {
         o.viewfinder = box->box;
         theme::Shapes shapes;

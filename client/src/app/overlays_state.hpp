@@ -63,9 +63,8 @@ struct OverlaysState : OverlaysFrameState {
   // Other participants' new marks: the beacons of this frame, and the clock of the arrivals.
   std::vector<sync::markup_flash::ActiveBeacon> beacons;
   std::uint64_t arrival_now = 0;
-  // The presenter's viewfinder: where the board stood and when it last moved.
+  // The presenter's viewfinder: where the board stood.
   std::optional<theme::Vec2> board_pos;
-  std::uint64_t board_moved_at = 0;
   std::optional<theme::Rect> viewfinder;  // the box drawn this frame
   std::optional<PendingCommentFlash> comment_flash;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.

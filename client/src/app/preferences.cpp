@@ -267,8 +267,7 @@ void seed(PdfViewerApp& app) {
   TickHooks& hooks = app.ticks->hooks;
   // Ctrl+Shift+A: the camera's pause, or, with hands-free page turning off, how to turn it on.
   hooks.toggle_hands_free_pause = [](PdfViewerApp& a, double now_s) {
-    toolbox::ToolboxState& t = a.bars->toolbox;
-    t.hands_free.toggle_pause(t.strip.hands_free_enabled, now_s);
+    a.bars->toolbox.hands_free.toggle_pause(a.history->config.hands_free.enabled, now_s);
   };
   hooks.reset_preferences = [](PdfViewerApp& a) {
     if (!a.chrome) return;

@@ -21,6 +21,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -65,15 +66,18 @@ class ChipFlow {
   int count_ = 0;
 };
 
-// What the camera reads of the face, when it runs. No camera engine is built here, so the
-// gesture and head meters show their "camera is off" lines.
+// What the camera reads of the face, while it runs.
 struct GestureReading {
   float eyes_closed = 0, lips_left = 0, lips_right = 0, hold = 0;
   bool looking_away = false;
 };
-std::optional<GestureReading> gesture_reading(const PdfViewerApp&) { return std::nullopt; }
-std::optional<float> head_tilt(const PdfViewerApp&) { return std::nullopt; }
-bool camera_running(const PdfViewerApp&) { return false; }
+std::optional<GestureReading> gesture_reading(const PdfViewerApp& app) {
+  const auto r = hands_free::readings(app);
+  if (!r) return std::nullopt;
+  return GestureReading{r->blink, r->lip_left, r->lip_right, r->blink_progress, r->away};
+}
+std::optional<float> head_tilt(const PdfViewerApp& app) { return hands_free::head_tilt(app); }
+bool camera_running(const PdfViewerApp& app) { return hands_free::of(app).camera_running(); }
 
 // ------------------------------------------------------------------------------------------------
 // Auto Page Turn
@@ -132,7 +136,7 @@ void hands_free_half(PdfViewerApp& app) {
   const Palette p = palette();
   history::HistoryConfig& c = app.history->config;
   // Not stored: every start of the application begins with it off.
-  bool& enabled = app.bars->toolbox.strip.hands_free_enabled;
+  bool& enabled = c.hands_free.enabled;
   app.chrome->preferences.hands_free_switch = toggle_switch(enabled, "Enable Hands-Free Page Turning").rect;
   if (!enabled)
     line("Off \u2014 the camera is not in use.", 13, p.muted);

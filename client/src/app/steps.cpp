@@ -17,6 +17,7 @@
 #include "client/src/app/pages_frame.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/library_window.hpp"
@@ -185,6 +186,7 @@ void PdfViewerApp::seed_from_settings() {
   preferences::seed(*this);
   instrument_audition::seed(*this);
   acoustic::seed(*this);
+  hands_free::seed(*this);
 }
 
 std::vector<std::string> frame_step_names() {

@@ -13,8 +13,9 @@ namespace client::app {
 class PdfViewerApp;
 
 struct TickHooks {
-  // Per-frame work of the hands-free camera, with the board shown.
-  std::function<void(PdfViewerApp&, bool board_shown)> hands_free_frame;
+  // Per-frame work of the hands-free camera; `board_shown` false when the frame ends before the
+  // board is drawn.
+  std::function<void(PdfViewerApp&, platform::shell::Frame&, bool board_shown)> hands_free_frame;
   // The pause key: flips the camera's pause (or, with hands-free off in its settings, says how to
   // turn it on).
   std::function<void(PdfViewerApp&, double now_s)> toggle_hands_free_pause;

@@ -231,12 +231,13 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   TicksState& t = *app.ticks;
   const TickHooks& hooks = t.hooks;
   if (!b.frame) {
+    if (hooks.hands_free_frame) hooks.hands_free_frame(app, f, false);
     if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(app, f, false);
     return;
   }
   const double now_s = seconds_of(f.now());
 
-  if (hooks.hands_free_frame) hooks.hands_free_frame(app, true);
+  if (hooks.hands_free_frame) hooks.hands_free_frame(app, f, true);
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   if (t.score_map_engine) {

@@ -289,6 +289,17 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.clearance = clearance;
       state.pending_scroll = 0;
       by += key_scroll(in, ImGui::GetScrollY() + by, layout.content_size.y, visible.height(), drawn);
+      if (in.steer) {
+        std::vector<float> tops;
+        tops.reserve(layout.page_rects.size());
+        // As they stand once the keys have scrolled: the tops in content space stay where they are.
+        for (const Rect& r : layout.page_rects) tops.push_back(r.min.y - by);
+        if (const std::optional<float> to =
+                in.steer(tops, visible.min.y, ImGui::GetScrollY() + by, visible.height(), layout.content_size.y)) {
+          by = *to - ImGui::GetScrollY();
+          drawn.steered = true;
+        }
+      }
       if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
       state.scroll_request = outcome.scroll_request;
       state.settle = outcome.memory;

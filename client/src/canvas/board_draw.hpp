@@ -91,6 +91,12 @@ struct BoardDrawInput {
   std::size_t search_current = 0;
   bool search_jump = false;
   double time_s = 0;
+  // Hands-free scrolling, after the keys: given the screen tops of the page rectangles, the
+  // visible area's top, the scroll offset, the visible height and the content height, the offset
+  // to scroll to this frame (none: leave it).
+  std::function<std::optional<float>(std::span<const float> page_tops, float visible_top, float offset,
+                                     float viewport_height, float content_height)>
+      steer;
 };
 
 // What one frame drew, for the rest of the frame and for tests.
@@ -113,6 +119,8 @@ struct BoardDrawn {
   // The board's background when it is opaque: the board leaves it to the window's clear colour
   // rather than filling the whole window with it, a full-screen blend saved each frame.
   std::optional<theme::Color32> backdrop;
+  // Hands-free scrolling moved the board this frame.
+  bool steered = false;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

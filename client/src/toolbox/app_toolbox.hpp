@@ -15,7 +15,8 @@ class PdfViewerApp;
 namespace client::toolbox {
 
 // What the strip keeps between frames: its share of the application's fields (the playback
-// menu, the recap flags, the preferences flag), the camera's paused flag and the listener.
+// menu, the recap flags, the preferences flag), the camera's side of hands-free page turning and
+// the listener.
 struct ToolboxState {
   StripState strip;
   HandsFree hands_free;

@@ -56,7 +56,7 @@ struct StripState {
   bool preferences_open = false;
   uint32_t preferences_view = 0;
   // Page turning.
-  bool hands_free_enabled = false;
+  bool hands_free_enabled = false;  // a copy of the hands-free setting
   std::string preferences_keys;  // the keys of the preferences as the gear's tool tip shows them
   bool acoustic_enabled = false;
   float acoustic_min_confidence = 0.82f;

@@ -205,15 +205,6 @@ float viewfinder_scroll_pad(bool presenting, bool others, const std::optional<Vi
   return pad > 0 ? pad : 0;
 }
 
-float viewfinder_alpha(const ViewfinderFade& f) {
-  if (!f.active) return 0;
-  const double t = std::max(f.since_move, 0.0);
-  if (t < 0.05 && f.moving) return std::clamp(f.level, 0.0f, 1.0f);
-  if (t >= 5) return 0;
-  const float k = std::clamp(1.0f - float(t) / 5.0f, 0.0f, 1.0f);
-  return std::clamp(k * k * f.peak, 0.0f, 1.0f);
-}
-
 void paint_viewfinder(Shapes& out, const Rect& box, float a, std::optional<std::string_view> viewer) {
   if (!(a > 0.001f)) return;
   const auto ch = [&](int c) { return static_cast<std::uint8_t>(std::lround(c * std::min(a, 1.0f))); };

@@ -140,16 +140,6 @@ std::optional<ViewfinderBox> compute_viewfinder_box(const FollowerFraming& f, co
 // The room added above and below the pages so that the box reaches a page's top and bottom.
 float viewfinder_scroll_pad(bool presenting, bool others_present, const std::optional<ViewfinderBox>& box);
 
-// The box's fade: 0 when the animation is not active; full strength while the board moves, then
-// fading quadratically over 5 s from its peak.
-struct ViewfinderFade {
-  bool active = false;
-  double since_move = 0;  // seconds
-  bool moving = false;
-  float level = 0;
-  float peak = 0;
-};
-float viewfinder_alpha(const ViewfinderFade& f);
 // A 2-point red frame with "{name}'s view" (or "Viewer") at its top-left; nothing below 0.001.
 void paint_viewfinder(Shapes& out, const Rect& box, float alpha, std::optional<std::string_view> viewer);
 

@@ -1,0 +1,100 @@
+#include "client/src/app/hands_free.hpp"
+
+#include <chrono>
+#include <string>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/bars_state.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/hands_free/camera.hpp"
+#include "client/src/history/history.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::app::hands_free {
+
+namespace hf = ::client::hands_free;
+
+hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
+const hf::HandsFree& of(const PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
+
+bool metronome_page_open(const PdfViewerApp& app) {
+  return app.ticks && app.ticks->preferences_open && app.chrome &&
+         app.chrome->preferences.page == static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
+}
+
+void seed(PdfViewerApp& app) {
+  hf::HandsFree& h = of(app);
+  const shared::gesture::GestureConfig config = app.history->config.hands_free.config;
+  h.hub().with_state([&](hf::hub::HubState& s) { s.engine.set_config(config); });
+  h.set_camera_factory(hf::camera::webcam);
+  ticks::hooks(app).hands_free_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
+    frame(a, f, shown);
+  };
+}
+
+void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
+  if (!app.bars || !app.history || !app.board) return;
+  hf::HandsFree& h = of(app);
+  ::client::hands_free::HandsFreePrefs& prefs = app.history->config.hands_free;
+  // The head tracker runs while the metronome's head tempo or its preferences page wants it.
+  bool head_wanted = false;
+  h.hub().with_state([&](hf::hub::HubState& s) {
+    if (!(s.engine.config() == prefs.config)) s.engine.set_config(prefs.config);
+    s.engine_enabled = prefs.enabled;
+    head_wanted = s.head.state != hf::hub::HeadState::Off;
+  });
+  // After a failure, a camera wanted only for the head waits until that want went off and on.
+  if (!head_wanted) h.held_back = false;
+  if (board_shown) {
+    const bool pages = app.board->pages.page_count() > 0;
+    h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)), app.repaint);
+  } else {
+    h.stop_camera();
+    if (app.ticks) app.ticks->preferences_open = false;
+  }
+  if (const std::optional<std::string> failure = h.hub().take_failure()) {
+    prefs.enabled = false;
+    app.history->save();
+    h.stop_camera();
+    h.held_back = true;
+    show_toast(*app.board, "Hands-free page turning is off. " + *failure);
+  }
+  if (const auto& notice = h.notice()) {
+    if (f.time() - notice->at > 0.5)
+      h.clear_notice();
+    else
+      f.request_repaint();
+  }
+  if (app.ticks && app.ticks->preferences_open && h.camera_running())
+    f.request_repaint_after(std::chrono::milliseconds(100));
+}
+
+std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
+                           float offset, float viewport_height, float content_height) {
+  hf::HandsFree& h = of(app);
+  const hf::viewport::BoardGeometry g =
+      hf::viewport::BoardGeometry::from_page_tops(page_tops, visible_top, offset, viewport_height, content_height);
+  const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
+  return h.scroll().step(g, commands, now_s);
+}
+
+std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app) {
+  const hf::HandsFree& h = of(app);
+  if (!h.camera_running()) return std::nullopt;
+  return h.hub().with_state([](const hf::hub::HubState& s) { return s.engine.readings(); });
+}
+
+std::optional<float> head_tilt(const PdfViewerApp& app) {
+  const hf::HandsFree& h = of(app);
+  if (!h.camera_running()) return std::nullopt;
+  return h.hub().with_state([](const hf::hub::HubState& s) -> std::optional<float> {
+    if (s.head.state != hf::hub::HeadState::Tracking) return std::nullopt;
+    return s.head.last_delta;
+  });
+}
+
+}  // namespace client::app::hands_free

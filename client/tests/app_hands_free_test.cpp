@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/hands_free.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/tests/app_blank_score_fixture.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+namespace hf = ::client::hands_free;
+
+sh::Harness& shared_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class AppHandsFreeTest : public frame_testing::BlankScoreApp {
+ protected:
+  AppHandsFreeTest() : BlankScoreApp(shared_harness(), 3) {}
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  }
+  std::vector<std::string> notices() const {
+    std::vector<std::string> out;
+    for (const std::string& t : app->board->toasts)
+      if (t.rfind("Hands-free", 0) == 0) out.push_back(t);
+    return out;
+  }
+  void metronome_page(bool open) {
+    app->ticks->preferences_open = open;
+    app->chrome->preferences.page = static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
+  }
+  int started = 0;
+  void failing_camera() {
+    hands_free::of(*app).set_camera_factory([this](hf::GestureHub hub) {
+      ++started;
+      hub.fail("No camera could be opened: /dev/video0: No such file or directory");
+      return hf::CameraHandle{};
+    });
+  }
+};
+
+TEST_F(AppHandsFreeTest, AFailedCameraSwitchesHandsFreeOffAndIsRetriedOnlyWhenWantedAfresh) {
+  failing_camera();
+  const std::string notice =
+      "Hands-free page turning is off. No camera could be opened: /dev/video0: No such file or directory";
+  app->history->config.hands_free.enabled = true;
+  frames(4);
+  EXPECT_EQ(started, 1);
+  EXPECT_FALSE(app->history->config.hands_free.enabled);
+  EXPECT_EQ(notices(), std::vector<std::string>{notice});
+  // The Metronome page's head meter wants the camera: it fails once, and is not started again
+  // while that page stays open.
+  metronome_page(true);
+  frames(6);
+  EXPECT_EQ(started, 2);
+  EXPECT_EQ(notices().size(), 2u);
+  // Closed and opened again: a fresh want, a fresh start.
+  metronome_page(false);
+  frames(2);
+  EXPECT_EQ(started, 2);
+  metronome_page(true);
+  frames(2);
+  EXPECT_EQ(started, 3);
+}
+
+TEST_F(AppHandsFreeTest, EachGestureEasesTheBoardToTheNextPageTopAndSwitchingOffStopsTheCamera) {
+  std::vector<hf::CameraHandle> cameras;
+  hands_free::of(*app).set_camera_factory([&](hf::GestureHub) {
+    cameras.emplace_back();
+    return cameras.back();
+  });
+  app->history->config.hands_free.enabled = true;
+  frames(2);
+  ASSERT_EQ(cameras.size(), 1u);
+  // Each gesture eases the board to the next page top: the first page's own (below the room kept
+  // for the bars), then the second's.
+  auto gesture = [&] {
+    hands_free::of(*app).hub().with_state([](hf::hub::HubState& s) {
+      s.commands.push_back({shared::gesture::NavAction::PageDown, 0.3f});
+    });
+  };
+  auto top_of = [&](std::size_t page) { return app->board->drawn.page_rects[page].min.y - app->board->canvas.viewport->min.y; };
+  EXPECT_GT(top_of(0), 50);
+  gesture();
+  frames(1);
+  EXPECT_TRUE(hands_free::of(*app).scroll().active) << "the scroll eases over 0.28 s";
+  h.advance(std::chrono::milliseconds(300));
+  frames(3);
+  EXPECT_NEAR(top_of(0), 0, 0.5f);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+  gesture();
+  frames(1);
+  h.advance(std::chrono::milliseconds(300));
+  frames(3);
+  EXPECT_NEAR(top_of(1), 0, 0.5f);
+  EXPECT_EQ(app->board->canvas.current_page, 1u);
+  // Switched off: the camera thread is asked to stop.
+  app->history->config.hands_free.enabled = false;
+  frames(1);
+  EXPECT_TRUE(cameras[0].stop->load());
+}
+
+}  // namespace
+}  // namespace client::app
