@@ -64,8 +64,10 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   const auto art = start_page::room_art("KHDZRN5FXA");
   ASSERT_TRUE(art);
   EXPECT_FLOAT_EQ(art->rect.height(), 148);
-  EXPECT_EQ(art->initials, theme::monogram_initials("Bach partita"));
+  EXPECT_FALSE(art->score_picture) << "no score of it here: the parchment";
+  EXPECT_TRUE(art->code) << "titled by its info, so the code is drawn too";
   EXPECT_EQ(art->collaborators, "kim & lou");
+  EXPECT_EQ(art->avatars.size(), 2u);
   ASSERT_TRUE(start_page::room_art("TRIO22"));
   EXPECT_EQ(start_page::room_art("TRIO22")->collaborators, "Ruiz") << "the owner, then the members";
   h.click(centre(rect_of(hub.layout.room_open, "TRIO22")), body);
@@ -118,6 +120,11 @@ TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
   // A tag typed and added with the button is kept as its slug; a chip's click removes its name.
   hub.ui.inspector->tag_input = "Bossa Nova!";
   h.frame(body);
+  // The body scrolls: the tags lie below its fold.
+  h.move(centre(rect_of(hub.layout.tokens, "composer:Kosma")));
+  ImGui::GetIO().MouseWheel = -2;
+  h.frame(body);
+  h.frame(body);
   h.click(centre(rect_of(hub.layout.token_add, "tag")), body);
   EXPECT_EQ(hub.ui.inspector->edited.tags, (std::vector<std::string>{"bossa-nova"}));
   h.frame(body);
@@ -165,12 +172,24 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
     if (!card.hosted) {
       EXPECT_TRUE(hub.says("Owned by Ruiz"));
       EXPECT_TRUE(hub.says("Created 3 Mar 2025"));
-      EXPECT_TRUE(hub.says("Composers: Bach"));
-      EXPECT_TRUE(hub.says("Tags: #baroque, #trio"));
+      EXPECT_TRUE(hub.says("Bach"));
+      EXPECT_TRUE(hub.says("#baroque, #trio")) << "a viewer reads the tags as one line";
+      EXPECT_TRUE(hub.says("\u2014")) << "no notes: a dash";
+      EXPECT_TRUE(hub.says("Only the owner can change this room's info."));
+      EXPECT_TRUE(hub.says("TRIO22")) << "no title and no name: the code heads the window";
+      EXPECT_TRUE(hub.says("Ruiz")) << "the owner among the participants";
       EXPECT_TRUE(hub.layout.tokens.empty()) << "only the owner edits";
+      EXPECT_TRUE(hub.layout.room_difficulty.empty());
+      EXPECT_EQ(hub.layout.room_inspector_save.width(), 0) << "no Save for a viewer";
     } else {
       EXPECT_TRUE(hub.says("Owned by you"));
       EXPECT_TRUE(hub.says("Created: unknown"));
+      EXPECT_TRUE(hub.says("Nobody else yet.")) << "no owner name and no members";
+      // The third difficulty chip, clicked twice, sets the difficulty and clears it again.
+      h.click(centre(hub.layout.room_difficulty.at(2)), body);
+      EXPECT_EQ(hub.ui.room_inspector->edited.difficulty, 3);
+      h.click(centre(hub.layout.room_difficulty.at(2)), body);
+      EXPECT_EQ(hub.ui.room_inspector->edited.difficulty, 0);
       EXPECT_GT(rect_of(hub.layout.tokens, "composer:Bach").width(), 0);
       h.click(centre(rect_of(hub.layout.tokens, "composer:Bach")), body);
       EXPECT_TRUE(hub.ui.room_inspector->edited.composers.empty());

@@ -137,7 +137,7 @@ TEST(StartPage, TheResumeBadgeAndTheRoomPreview) {
   const theme::Tokens t = theme::tokens_for(theme::AppTheme::SonataGold);
   const theme::Rect r{{0, 0}, {220, 148}};
   auto dots = [&](bool live) {
-    const theme::Shapes shapes = room_preview_shapes(r, c, live, t);
+    const theme::Shapes shapes = room_preview_shapes(r, c, live, {t, theme::AppTheme::SonataGold});
     return std::count_if(shapes.begin(), shapes.end(), [&](const theme::Shape& s) {
       const auto* disc = std::get_if<theme::CircleShape>(&s);
       return disc && disc->fill == t.success;
