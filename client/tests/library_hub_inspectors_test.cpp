@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -146,6 +147,82 @@ TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
   h.tap(ImGuiKey_Enter, body);
   EXPECT_EQ(hub.ui.inspector->edited.composers, (std::vector<std::string>{"Satie", "Ravel"}));
   EXPECT_TRUE(hub.ui.inspector->composer_input.empty());
+}
+
+// The score inspector hands on each edit once, in the frame it is made, as the whole edited copy:
+// marked as confirmed by the user unless only the confidence changed; what changed in the library
+// meanwhile is no edit of the user's.
+TEST(LibraryHubFaces, TheScoreInspectorHandsOnEachEditOnce) {
+  using Conf = lib::MetadataConfidence;
+  struct Case {
+    const char* name;
+    Conf confidence;
+    // What the user does (or what happens to the stored record) once the inspector shows.
+    std::function<void(theme::testing::Harness&, Hub&, const std::function<void()>&)> act;
+    bool replaced;
+    Conf stored_confidence;
+    bool still_open;
+  };
+  const Case cases[] = {
+      {"Confirm changes the confidence alone", Conf::Inferred,
+       [](auto& h, Hub& hub, const auto& body) { h.click(centre(hub.layout.inspector_confirm), body); }, true,
+       Conf::UserVerified, true},
+      {"a letter typed in the title confirms too", Conf::High,
+       [](auto& h, Hub& hub, const auto& body) {
+         h.click(centre(hub.layout.inspector_title), body);
+         ImGui::GetIO().AddInputCharactersUTF8("x");
+         h.frame(body);
+       },
+       true, Conf::UserVerified, true},
+      {"an edit of the same frame as Done is handed on", Conf::Uncertain,
+       [](auto& h, Hub& hub, const auto& body) {
+         hub.ui.inspector->edited.rating = 5;
+         h.click(centre(hub.layout.inspector_close), body);
+       },
+       true, Conf::UserVerified, false},
+      {"an opening meanwhile is no edit", Conf::Inferred,
+       [](auto& h, Hub& hub, const auto& body) {
+         hub.manifest.scores[0].last_opened = 99;
+         hub.manifest.scores[0].confidence = Conf::High;
+         h.frame(body);
+       },
+       false, Conf::High, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theme::testing::Harness h;
+    Hub hub;
+    hub.manifest.scores[0].confidence = c.confidence;
+    hub.ui.inspector = library::InspectorState::new_(hub.manifest.scores[0]);
+    const std::string title = hub.manifest.scores[0].title;
+    // As the application does: a handed-on edit is stored, and is the copy the next is measured by.
+    std::size_t seen = 0;
+    auto draw = hub.body();
+    auto body = [&] {
+      draw();
+      for (; seen < hub.got.size(); ++seen)
+        if (const auto* r = std::get_if<act::ReplaceScore>(&hub.got[seen])) {
+          hub.manifest.scores[0] = r->record;
+          if (hub.ui.inspector) hub.ui.inspector->base = r->record;
+        }
+    };
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(hub.layout.inspector_confirm.width() > 0, c.confidence == Conf::High || c.confidence == Conf::Inferred)
+        << "the banner only for what was read from the file";
+    ASSERT_TRUE(hub.got.empty()) << "opening edits nothing";
+    c.act(h, hub, body);
+    h.frame(body);
+    h.frame(body);
+    std::size_t replaced = 0;
+    for (const auto& a : hub.got) replaced += std::holds_alternative<act::ReplaceScore>(a);
+    EXPECT_EQ(replaced, c.replaced ? 1u : 0u) << "once, not every frame";
+    EXPECT_EQ(hub.manifest.scores[0].confidence, c.stored_confidence);
+    EXPECT_EQ(hub.ui.inspector.has_value(), c.still_open);
+    if (c.confidence == Conf::Inferred && c.replaced) {
+      EXPECT_EQ(hub.manifest.scores[0].title, title) << "nothing else changed";
+    }
+  }
 }
 
 TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
