@@ -39,13 +39,6 @@ theme::Rect last_item() {
   return {{a.x, a.y}, {b.x, b.y}};
 }
 
-void text_field(const char* id, const char* hint, std::string& value, float width) {
-  char buf[512] = {};
-  value.copy(buf, sizeof buf - 1);
-  ImGui::SetNextItemWidth(width);
-  if (ImGui::InputTextWithHint(id, hint, buf, sizeof buf)) value = buf;
-}
-
 void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme::Rect& where, bool centred) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},

@@ -16,8 +16,6 @@ namespace client::app::library_window {
 
 // The rectangle of the last item the toolkit drew.
 theme::Rect last_item();
-// A one-line entry field of this width with a hint while it is empty.
-void text_field(const char* id, const char* hint, std::string& value, float width);
 // The text without its leading and trailing blanks.
 std::string trimmed(std::string_view s);
 // Begins a window of this size (smaller where the screen is), first placed in the middle of the

@@ -75,10 +75,12 @@ TextureId paint_page(theme::Rect rect, const std::optional<Thumbnail>& picture, 
 void paint_page_top(theme::Rect r, const Thumbnail& picture, float radius, theme::Color32 tint) {
   if (picture.width == 0 || picture.height == 0 || !(r.width() > 0)) return;
   const float tall = r.width() * static_cast<float>(picture.height) / static_cast<float>(picture.width);
-  const float shown = std::min(tall, r.height());
-  ImGui::GetWindowDrawList()->AddImageRounded(toolkit_texture(picture.texture), {r.min.x, r.min.y},
-                                              {r.max.x, r.min.y + shown}, {0, 0}, {1, shown / tall},
-                                              toolkit_colour(tint), radius);
+  // Taller than the area: its top part at the area's width; shorter: the whole page from the top.
+  const CoverUv uv = tall >= r.height() ? cover_uv(r, picture.width, picture.height) : CoverUv{{0, 0}, {1, 1}};
+  const float bottom = r.min.y + std::min(tall, r.height());
+  ImGui::GetWindowDrawList()->AddImageRounded(toolkit_texture(picture.texture), {r.min.x, r.min.y}, {r.max.x, bottom},
+                                              {uv.min.x, uv.min.y}, {uv.max.x, uv.max.y}, toolkit_colour(tint),
+                                              radius);
 }
 
 }  // namespace client::library
