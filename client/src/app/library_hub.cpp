@@ -52,8 +52,12 @@ void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme:
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(frame.fill));
   ImGui::PushStyleColor(ImGuiCol_Border, colour(frame.outline.color));
+  // The title bar is of the frame's fill, its title in the strong text colour.
+  for (ImGuiCol bar : {ImGuiCol_TitleBg, ImGuiCol_TitleBgActive, ImGuiCol_TitleBgCollapsed})
+    ImGui::PushStyleColor(bar, colour(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour(theme::tokens().text_strong));
   ImGui::Begin(title, open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(6);
   ImGui::PopStyleVar(3);
   const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
   where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
