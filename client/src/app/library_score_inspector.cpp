@@ -148,7 +148,8 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
                                                       theme::serif_font(12.5f), theme::style_library_fields, 64, 28, 8);
   if (duration.changed) e.duration_seconds = archives::parse_duration(in.duration_text);
   l.inspector_duration = duration.rect;
-  const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, std::nullopt);
+  // The whole library's facets, worked out again only when the library changed.
+  const lib::LibraryFacets& facets = ui.view_cache.facets(m, std::nullopt);
   auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
                   const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags) {
     section(eyebrow);

@@ -49,6 +49,7 @@ void preview_row(const std::string (&cells)[4], bool strong, std::vector<std::st
   const theme::Color32 ink = strong ? tk.text_strong : tk.text;
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float end = start.x + std::max(ImGui::GetContentRegionAvail().x, 0.0f);
+  for (std::size_t k = 0; k < 4; ++k) texts.push_back(cells[k]);
   const float widths[3] = {270, 80, 150};
   float x = start.x;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, ImGui::GetStyle().ItemSpacing.y});
@@ -65,7 +66,6 @@ void preview_row(const std::string (&cells)[4], bool strong, std::vector<std::st
     theme::draw_text_anchored(ImGui::GetWindowDrawList(), {cell.min.x, cell.center().y}, {0, 0.5f}, cut, size, ink);
     if (cut != shown && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", cells[k].c_str());
     ImGui::PopID();
-    texts.push_back(cells[k]);
     x += width;
   }
   ImGui::PopStyleVar();
@@ -86,8 +86,20 @@ void forscore_table(library::ForscoreImportState& d, ForscoreDialogLayout& l) {
   ImGui::BeginChild("forscore_preview_rows", {0, std::min(176.0f, 24.0f * static_cast<float>(c.items.size()) + 8)},
                     false);
   if (d.expanded.size() < c.items.size()) d.expanded.resize(c.items.size(), false);
+  // A row scrolled out of sight only takes its place: a collection may list thousands.
+  auto out_of_sight = [] {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (ImGui::IsRectVisible(at, {at.x + 1, at.y + 18})) return false;
+    ImGui::Dummy({1, 18});
+    return true;
+  };
   for (std::size_t i = 0; i < c.items.size(); ++i) {
     const auto& it = c.items[i];
+    if (out_of_sight()) {
+      if (d.expanded[i])
+        for (std::size_t k = 0; k < it.bookmarks.size(); ++k) ImGui::Dummy({1, 18});
+      continue;
+    }
     ImGui::PushID(static_cast<int>(i));
     if (!it.bookmarks.empty()) {
       if (ImGui::InvisibleButton("##open", {12, 18})) d.expanded[i] = !d.expanded[i];
@@ -107,6 +119,7 @@ void forscore_table(library::ForscoreImportState& d, ForscoreDialogLayout& l) {
     preview_row(cells, true, l.texts);
     if (d.expanded[i])
       for (std::size_t k = 0; k < it.bookmarks.size(); ++k) {
+        if (out_of_sight()) continue;
         const auto& b = it.bookmarks[k];
         auto [title, composer] = archives::split_title_composer(b.title);
         ImGui::PushID(static_cast<int>(k) + 1);
