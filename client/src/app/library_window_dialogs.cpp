@@ -36,6 +36,7 @@ void count_badge(const std::string& text) {
   const theme::Tokens tk = theme::tokens();
   theme::ButtonSpec badge = theme::skinned(text, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
   badge.padding = {8, 3};
+  badge.min_size = {0, 0};
   badge.rounding = 10;
   badge.outline_width = 1;
   theme::add(badge);
@@ -83,9 +84,12 @@ void forscore_table(library::ForscoreImportState& d, ForscoreDialogLayout& l) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + box);
     preview_row(header, true, l.texts);
   }
-  ImGui::BeginChild("forscore_preview_rows", {0, std::min(176.0f, 24.0f * static_cast<float>(c.items.size()) + 8)},
-                    false);
   if (d.expanded.size() < c.items.size()) d.expanded.resize(c.items.size(), false);
+  std::size_t rows = c.items.size();
+  for (std::size_t i = 0; i < c.items.size(); ++i)
+    if (d.expanded[i]) rows += c.items[i].bookmarks.size();
+  const float row_height = 18 + ImGui::GetStyle().ItemSpacing.y;
+  ImGui::BeginChild("forscore_preview_rows", {0, std::min(176.0f, row_height * static_cast<float>(rows) + 4)}, false);
   // A row scrolled out of sight only takes its place: a collection may list thousands.
   auto out_of_sight = [] {
     const ImVec2 at = ImGui::GetCursorScreenPos();
