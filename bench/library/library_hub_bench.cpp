@@ -9,7 +9,9 @@
 
 #include "bench/library/library_hub_bench.hpp"
 #include "bench/support/measure.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
+#include "client/src/library/forscore_dialog.hpp"
 #include "imgui.h"
 #include "platform/src/shell/harness.hpp"
 #include "shared/src/library/query.hpp"
@@ -18,6 +20,64 @@ namespace library_bench {
 
 namespace lib = shared::library;
 namespace sh = platform::shell;
+
+namespace {
+
+// The forScore dialog's preview of a collection of 500 scores, each with three bookmarks and
+// every one of them listed, over the library: a frame while nothing changed, against an empty
+// harness frame, alternated run by run.
+void forscore_preview_frames(const lib::UserLibraryManifest& m, sh::Harness& h, int runs) {
+  client::archives::ForscoreCollectionManifest c;
+  c.title = "Spring Recital";
+  c.file_name = "Spring Recital.4ss";
+  c.file_size = 48'000'000;
+  c.container = client::archives::ForscoreContainerType::Setlist4ss;
+  for (std::uint64_t i = 0; i < 500; ++i) {
+    client::archives::ForscoreImportItem it;
+    it.metadata.title = fmt::format("Etude No. {}", i + 1);
+    it.metadata.composer = i % 3 ? std::optional<std::string>("Fernando Sor") : std::nullopt;
+    it.metadata.page_count = 6;
+    it.index = i;
+    for (std::uint64_t b = 0; b < 3; ++b)
+      it.bookmarks.push_back({fmt::format("Part {} - Giuliani", b + 1), std::nullopt, std::nullopt, 2 * b + 1,
+                              2 * b + 2, 1});
+    c.items.push_back(std::move(it));
+    c.setlist.push_back({i, std::nullopt});
+  }
+  c.total_pages = 3000;
+  c.total_bookmarks = 1500;
+  client::app::LibraryWindowState w;
+  w.forscore = client::library::ForscoreImportState::begin("/tmp/Spring Recital.4ss", "/tmp/imports");
+  w.forscore->on_inspected(std::move(c));
+  w.forscore->expanded.assign(500, true);
+  auto draw = [&] {
+    h.run_ui([&](sh::Frame&) {
+      (void)client::app::library_window::draw_forscore(w, m);
+      return 0;
+    });
+  };
+  for (int i = 0; i < 5; ++i) draw();
+  bench::Paired p;
+  for (int r = 0; r < runs; ++r)
+    bench::in_turn(
+        r,
+        [&] {
+          const double t = bench::cpu_ms();
+          draw();
+          p.ours.push_back(bench::cpu_ms() - t);
+        },
+        [&] {
+          const double t = bench::cpu_ms();
+          h.run_ui([](sh::Frame&) { return 0; });
+          p.ref.push_back(bench::cpu_ms() - t);
+        });
+  std::printf("forScore preview frame, 500 scores with 1500 bookmarks listed, over %zu scores: %s ms CPU; empty "
+              "harness frame: %s ms CPU (%d runs)\n",
+              m.scores.size(), bench::show(bench::spread(p.ours), 3).c_str(),
+              bench::show(bench::spread(p.ref), 3).c_str(), runs);
+}
+
+}  // namespace
 
 void hub_frames(lib::UserLibraryManifest m, int runs) {
   // A 500-folder tree (20 folders of 25), each score filed in one, and 200 setlists of 10.
@@ -57,6 +117,8 @@ void hub_frames(lib::UserLibraryManifest m, int runs) {
        }},
       {"a search", [](auto& ui, auto&) { ui.filter.search_text = "sonata"; }},
       {"Setlists", [](auto& ui, auto& m) { ui.set_category(m, client::library::LibraryCategory::Setlists); }},
+      {"the score inspector open",
+       [](auto& ui, auto& m) { ui.inspector = client::library::InspectorState::new_(m.scores[0]); }},
   };
   for (const Face& f : faces) {
     ui = {};
@@ -75,6 +137,7 @@ void hub_frames(lib::UserLibraryManifest m, int runs) {
                 m.scores.size(), f.name, bench::show(bench::spread(p.ours), 3).c_str(),
                 bench::show(bench::spread(p.ref), 3).c_str(), runs);
   }
+  forscore_preview_frames(m, h, runs);
   // A keystroke: the frame after the search text grew by one letter, against the query of it.
   ui = {};
   const std::string typed = "sonata d minor";

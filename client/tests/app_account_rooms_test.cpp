@@ -8,6 +8,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
@@ -127,6 +128,57 @@ TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten)
   ASSERT_TRUE(w.service.wait_for("DELETE", "/api/rooms/MINE000001", 1));
   EXPECT_EQ(w.service.requests_to("DELETE", "/api/rooms/MINE000001")[0].header("Authorization"), "Bearer sess-2");
   EXPECT_TRUE(w.service.requests_to("DELETE", "/api/rooms/THEIRS0001").empty());
+}
+
+// The owner's Save of a room's info: stored, the room takes the server's answer and Save stays off;
+// refused, the inspector's saved copy goes back to what the room still has (Save lights again) and
+// the refusal is told as a notice, not as a failed search of the rooms.
+TEST(AppAccount, ARoomsInfoSavedOrRefusedByTheServer) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* answer;
+    bool stored;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"stored", 200, R"({"title":"Duo in G","difficulty":0,"composers":[],"arrangers":[],"genres":[],"tags":[],"notes":""})",
+       true, nullptr},
+      {"refused", 403, R"({"error":"forbidden"})", false, "Only the room's owner can change its info."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountWindow w;
+    w.script_signed_in_service();
+    w.service.answer_json("GET", "/api/rooms/library", 200,
+                          R"({"rooms":[{"room_code":"ROOM01","hosted":true,"info":{"title":"Duo"}}]})");
+    w.service.answer_json("PUT", "/api/rooms/ROOM01/info", c.status, c.answer);
+    w.sign_in();
+    auth::AuthController& auth = *w.app->account->auth;
+    ASSERT_TRUE(w.frames_until([&] { return auth.room_library.cards.size() == 1; }));
+    auto& ui = w.app->library->ui;
+    ui.room_inspector = library::RoomInspectorState::new_(auth.room_library.cards[0]);
+    ui.room_inspector->edited.title = "Duo in G";
+    w.frames();
+    const std::size_t toasts = w.app->board->toasts.size();
+    w.click(w.app->library->layout.room_inspector_save);
+    ASSERT_TRUE(w.service.wait_for("PUT", "/api/rooms/ROOM01/info", 1));
+    EXPECT_NE(w.service.requests_to("PUT", "/api/rooms/ROOM01/info")[0].body.find("\"Duo in G\""), std::string::npos);
+    ASSERT_TRUE(ui.room_inspector);
+    EXPECT_EQ(ui.room_inspector->base.title, "Duo in G") << "saved at once, before the server answers";
+    if (c.stored) {
+      ASSERT_TRUE(w.frames_until([&] { return auth.room_library.cards[0].info.title == "Duo in G"; }));
+      w.frames();
+      EXPECT_EQ(ui.room_inspector->base.title, "Duo in G");
+      EXPECT_EQ(w.app->board->toasts.size(), toasts);
+    } else {
+      ASSERT_TRUE(w.frames_until([&] { return w.app->board->toasts.size() > toasts; }));
+      EXPECT_EQ(w.app->board->toasts.back(), c.notice);
+      EXPECT_EQ(ui.room_inspector->base.title, "Duo") << "not saved: Save lights again";
+      EXPECT_EQ(auth.room_library.cards[0].info.title, "Duo");
+      EXPECT_FALSE(auth.room_library.error) << "the rooms were reached";
+    }
+  }
 }
 
 }  // namespace

@@ -249,8 +249,17 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   click(button_of(w().layout.details, id));
   ASSERT_TRUE(w().ui.inspector.has_value());
   ASSERT_GT(w().layout.inspector.width(), 0);
-  // Meanwhile the score is opened elsewhere: the inspector's copy does not know.
+  // Confirming changes the confidence alone, and only in the edited copy until it is stored.
+  click(w().layout.inspector_confirm);
+  EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::UserVerified);
+  EXPECT_EQ(manifest().score(id)->title, title);
+  EXPECT_EQ(w().layout.inspector_confirm.width(), 0) << "confirmed: the offer goes";
+  // Meanwhile the score is opened elsewhere: the inspector's copy does not know, and raises no
+  // edit for it.
   library_window::manager(*app)->manifest_mut().score_mut(id)->last_opened = 1234;
+  library_window::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
+  frames();
+  EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::Inferred) << "a rescan's answer stays";
   click(w().layout.inspector_title);
   h.key(sh::Key::End, true);
   frames(1);
@@ -261,9 +270,6 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   EXPECT_EQ(manifest().score(id)->title, title + " II") << "each change is stored as it is made";
   EXPECT_EQ(manifest().score(id)->last_opened, 1234u) << "what changed in the background stays";
 
-  click(w().layout.inspector_confirm);
-  EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::UserVerified);
-  EXPECT_EQ(w().layout.inspector_confirm.width(), 0) << "confirmed: the offer goes";
   // The third star, then the second difficulty chip; the third star again clears the rating.
   click(w().layout.inspector_stars.at(2));
   EXPECT_EQ(manifest().score(id)->rating, 3);

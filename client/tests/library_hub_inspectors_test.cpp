@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -64,8 +65,10 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   const auto art = start_page::room_art("KHDZRN5FXA");
   ASSERT_TRUE(art);
   EXPECT_FLOAT_EQ(art->rect.height(), 148);
-  EXPECT_EQ(art->initials, theme::monogram_initials("Bach partita"));
+  EXPECT_FALSE(art->score_picture) << "no score of it here: the parchment";
+  EXPECT_TRUE(art->code) << "titled by its info, so the code is drawn too";
   EXPECT_EQ(art->collaborators, "kim & lou");
+  EXPECT_EQ(art->avatars.size(), 2u);
   ASSERT_TRUE(start_page::room_art("TRIO22"));
   EXPECT_EQ(start_page::room_art("TRIO22")->collaborators, "Ruiz") << "the owner, then the members";
   h.click(centre(rect_of(hub.layout.room_open, "TRIO22")), body);
@@ -118,6 +121,11 @@ TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
   // A tag typed and added with the button is kept as its slug; a chip's click removes its name.
   hub.ui.inspector->tag_input = "Bossa Nova!";
   h.frame(body);
+  // The body scrolls: the tags lie below its fold.
+  h.move(centre(rect_of(hub.layout.tokens, "composer:Kosma")));
+  ImGui::GetIO().MouseWheel = -2;
+  h.frame(body);
+  h.frame(body);
   h.click(centre(rect_of(hub.layout.token_add, "tag")), body);
   EXPECT_EQ(hub.ui.inspector->edited.tags, (std::vector<std::string>{"bossa-nova"}));
   h.frame(body);
@@ -139,6 +147,82 @@ TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
   h.tap(ImGuiKey_Enter, body);
   EXPECT_EQ(hub.ui.inspector->edited.composers, (std::vector<std::string>{"Satie", "Ravel"}));
   EXPECT_TRUE(hub.ui.inspector->composer_input.empty());
+}
+
+// The score inspector hands on each edit once, in the frame it is made, as the whole edited copy:
+// marked as confirmed by the user unless only the confidence changed; what changed in the library
+// meanwhile is no edit of the user's.
+TEST(LibraryHubFaces, TheScoreInspectorHandsOnEachEditOnce) {
+  using Conf = lib::MetadataConfidence;
+  struct Case {
+    const char* name;
+    Conf confidence;
+    // What the user does (or what happens to the stored record) once the inspector shows.
+    std::function<void(theme::testing::Harness&, Hub&, const std::function<void()>&)> act;
+    bool replaced;
+    Conf stored_confidence;
+    bool still_open;
+  };
+  const Case cases[] = {
+      {"Confirm changes the confidence alone", Conf::Inferred,
+       [](auto& h, Hub& hub, const auto& body) { h.click(centre(hub.layout.inspector_confirm), body); }, true,
+       Conf::UserVerified, true},
+      {"a letter typed in the title confirms too", Conf::High,
+       [](auto& h, Hub& hub, const auto& body) {
+         h.click(centre(hub.layout.inspector_title), body);
+         ImGui::GetIO().AddInputCharactersUTF8("x");
+         h.frame(body);
+       },
+       true, Conf::UserVerified, true},
+      {"an edit of the same frame as Done is handed on", Conf::Uncertain,
+       [](auto& h, Hub& hub, const auto& body) {
+         hub.ui.inspector->edited.rating = 5;
+         h.click(centre(hub.layout.inspector_close), body);
+       },
+       true, Conf::UserVerified, false},
+      {"an opening meanwhile is no edit", Conf::Inferred,
+       [](auto& h, Hub& hub, const auto& body) {
+         hub.manifest.scores[0].last_opened = 99;
+         hub.manifest.scores[0].confidence = Conf::High;
+         h.frame(body);
+       },
+       false, Conf::High, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theme::testing::Harness h;
+    Hub hub;
+    hub.manifest.scores[0].confidence = c.confidence;
+    hub.ui.inspector = library::InspectorState::new_(hub.manifest.scores[0]);
+    const std::string title = hub.manifest.scores[0].title;
+    // As the application does: a handed-on edit is stored, and is the copy the next is measured by.
+    std::size_t seen = 0;
+    auto draw = hub.body();
+    auto body = [&] {
+      draw();
+      for (; seen < hub.got.size(); ++seen)
+        if (const auto* r = std::get_if<act::ReplaceScore>(&hub.got[seen])) {
+          hub.manifest.scores[0] = r->record;
+          if (hub.ui.inspector) hub.ui.inspector->base = r->record;
+        }
+    };
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(hub.layout.inspector_confirm.width() > 0, c.confidence == Conf::High || c.confidence == Conf::Inferred)
+        << "the banner only for what was read from the file";
+    ASSERT_TRUE(hub.got.empty()) << "opening edits nothing";
+    c.act(h, hub, body);
+    h.frame(body);
+    h.frame(body);
+    std::size_t replaced = 0;
+    for (const auto& a : hub.got) replaced += std::holds_alternative<act::ReplaceScore>(a);
+    EXPECT_EQ(replaced, c.replaced ? 1u : 0u) << "once, not every frame";
+    EXPECT_EQ(hub.manifest.scores[0].confidence, c.stored_confidence);
+    EXPECT_EQ(hub.ui.inspector.has_value(), c.still_open);
+    if (c.confidence == Conf::Inferred && c.replaced) {
+      EXPECT_EQ(hub.manifest.scores[0].title, title) << "nothing else changed";
+    }
+  }
 }
 
 TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
@@ -165,12 +249,24 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
     if (!card.hosted) {
       EXPECT_TRUE(hub.says("Owned by Ruiz"));
       EXPECT_TRUE(hub.says("Created 3 Mar 2025"));
-      EXPECT_TRUE(hub.says("Composers: Bach"));
-      EXPECT_TRUE(hub.says("Tags: #baroque, #trio"));
+      EXPECT_TRUE(hub.says("Bach"));
+      EXPECT_TRUE(hub.says("#baroque, #trio")) << "a viewer reads the tags as one line";
+      EXPECT_TRUE(hub.says("\u2014")) << "no notes: a dash";
+      EXPECT_TRUE(hub.says("Only the owner can change this room's info."));
+      EXPECT_TRUE(hub.says("TRIO22")) << "no title and no name: the code heads the window";
+      EXPECT_TRUE(hub.says("Ruiz")) << "the owner among the participants";
       EXPECT_TRUE(hub.layout.tokens.empty()) << "only the owner edits";
+      EXPECT_TRUE(hub.layout.room_difficulty.empty());
+      EXPECT_EQ(hub.layout.room_inspector_save.width(), 0) << "no Save for a viewer";
     } else {
       EXPECT_TRUE(hub.says("Owned by you"));
       EXPECT_TRUE(hub.says("Created: unknown"));
+      EXPECT_TRUE(hub.says("Nobody else yet.")) << "no owner name and no members";
+      // The third difficulty chip, clicked twice, sets the difficulty and clears it again.
+      h.click(centre(hub.layout.room_difficulty.at(2)), body);
+      EXPECT_EQ(hub.ui.room_inspector->edited.difficulty, 3);
+      h.click(centre(hub.layout.room_difficulty.at(2)), body);
+      EXPECT_EQ(hub.ui.room_inspector->edited.difficulty, 0);
       EXPECT_GT(rect_of(hub.layout.tokens, "composer:Bach").width(), 0);
       h.click(centre(rect_of(hub.layout.tokens, "composer:Bach")), body);
       EXPECT_TRUE(hub.ui.room_inspector->edited.composers.empty());

@@ -53,6 +53,16 @@ TEST(LibraryBarItems, EveryDropdownListsItsRowsInOrder) {
   ASSERT_FALSE(keys[0].is_header());
   EXPECT_EQ(*keys[0].value, std::nullopt) << "any key is the choice of none";
   EXPECT_EQ(keys[2].value, std::optional<std::optional<std::string>>(std::string("C major")));
+  // A key none of the 24 (read from a file) is offered right after the first row; a listed one adds nothing.
+  for (const char* odd : {"Gb major", "G# major"}) {
+    const auto with = library_window::key_choices("No key", std::string(odd));
+    ASSERT_EQ(with.size(), keys.size() + 1) << odd;
+    EXPECT_EQ(with[0].label, "No key");
+    EXPECT_EQ(with[1].label, odd);
+    EXPECT_EQ(with[1].value, std::optional<std::optional<std::string>>(std::string(odd)));
+  }
+  EXPECT_EQ(library_window::key_choices("No key", std::string("D minor")).size(), keys.size());
+  EXPECT_EQ(library_window::key_choices("No key", std::nullopt).size(), keys.size());
 
   // The twelve sorts read from one rule; four of them are not offered.
   const std::vector<std::pair<lib::LibrarySortField, std::pair<const char*, const char*>>> sorts{

@@ -1,7 +1,10 @@
 // The library window's content drawn in a real window under a virtual X screen: the score cards
 // (the header with its buttons, the search field and category chips, three scores, one of them
 // missing), the same scores as the table, the Folders category with its tree, crumbs and a
-// folder's contents, and the Setlists category with a setlist's entries; each in the five themes,
+// folder's contents, the Setlists category with a setlist's entries, the score inspector over the
+// first score, and the Rooms face with the user's room, a room titled by its code and an archived
+// one (parchments, foot strips and faces), and the forScore dialog's preview over the cards; each
+// in the five themes,
 // read back from the framebuffer and compared with the pictures kept beside this file (made by
 // this program with LIBRARY_SCREENS_WRITE=1).
 //
@@ -9,12 +12,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "client/tests/theme_pictures.hpp"
 
+#include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
+#include "client/src/library/forscore_dialog.hpp"
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
 
@@ -85,13 +91,76 @@ const std::vector<View>& views() {
          ui.set_category(m, LibraryCategory::Setlists);
          ui.selected_setlist = "s1";
        }},
+      {"Inspector",
+       [](auto& ui, auto& m) {
+         ui.inspector = client::library::InspectorState::new_(m.scores[0]);
+         ui.inspector->edited.tags = {"jazz", "standards"};
+         ui.inspector->edited.bookmarks.push_back({"bm_1", "Bridge", 1});
+       }},
+      {"Rooms", [](auto& ui, auto&) { ui.view = client::library::HubView::Rooms; }},
+      // Drawn by the forScore dialog over the cards (see ScreensApp::update).
+      {"Forscore", [](auto& ui, auto&) { ui.layout = ScoreLayout::Cards; }},
   };
   return all;
+}
+
+// The rooms the Rooms face shows: a room of the user's with two members, another's room
+// without a title (its code heads it) and an archived one with four collaborators.
+client::api::RoomLibrary rooms() {
+  client::api::RoomLibrary r;
+  client::api::RoomCard own;
+  own.room_code = "KHDZRN5FXA";
+  own.hosted = true;
+  own.info.title = "Bach partita";
+  own.members = {"kim", "lou"};
+  client::api::RoomCard bare;
+  bare.room_code = "TRIO22";
+  bare.owner_name = "Ruiz";
+  client::api::RoomCard old;
+  old.room_code = "QUARTET9";
+  old.archived = true;
+  old.owner_name = "Ana";
+  old.info.title = "String quartet, first movement";
+  old.members = {"bo", "cy", "di"};
+  r.cards = {own, bare, old};
+  return r;
+}
+
+// The forScore dialog's preview of a collection of two scores, the first with its bookmarks listed.
+client::library::ForscoreImportState forscore() {
+  client::archives::ForscoreCollectionManifest c;
+  c.title = "Spring Recital";
+  c.file_name = "Spring Recital.4ss";
+  c.file_size = 1048576;
+  c.container = client::archives::ForscoreContainerType::Setlist4ss;
+  for (std::uint64_t i = 0; i < 2; ++i) {
+    client::archives::ForscoreImportItem it;
+    it.metadata.title = i ? "Gymnopedie No. 1" : "Sonatina in C";
+    if (i) it.metadata.composer = "Erik Satie";
+    it.metadata.page_count = i ? 2 : 6;
+    it.index = i;
+    if (!i) {
+      it.bookmarks.push_back({"Allegro - Clementi", std::nullopt, std::nullopt, 1, 2, 1});
+      it.bookmarks.push_back({"Andante", std::string("Clementi"), std::nullopt, 3, 4, 1});
+    }
+    c.items.push_back(std::move(it));
+    c.setlist.push_back({i, std::nullopt});
+  }
+  c.total_pages = 8;
+  c.total_bookmarks = 2;
+  auto d = client::library::ForscoreImportState::begin("/music/Spring Recital.4ss", "/music/imports");
+  d.on_inspected(std::move(c));
+  d.expanded = {true, false};
+  return d;
 }
 
 struct ScreensApp : platform::shell::App {
   std::vector<Picture>* pictures;
   lib::UserLibraryManifest manifest = library();
+  client::api::RoomLibrary room_library = rooms();
+  // No live room: its dot pulses with the clock, which a kept picture cannot follow.
+  std::set<std::string> live;
+  client::app::LibraryWindowState dialog;
   client::library::LibraryUiState ui;
   client::app::LibraryWindowLayout layout;
   std::size_t at = 0;  // view * themes + theme
@@ -114,8 +183,13 @@ struct ScreensApp : platform::shell::App {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
     ImGui::Begin("library_screens", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    (void)client::app::library_window::render_library(manifest, ui, 0, layout);
+    client::app::library_window::RoomsOnline online{&room_library, true, &live, nullptr, {}};
+    (void)client::app::library_window::render_library(manifest, ui, 0, layout, online);
     ImGui::End();
+    if (view_of(at).name == "Forscore") {
+      if (!dialog.forscore) dialog.forscore = forscore();
+      (void)client::app::library_window::draw_forscore(dialog, manifest);
+    }
     if (++frame_in_screen >= kFrames) {
       pictures->emplace_back();
       platform::shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},

@@ -191,7 +191,7 @@ TEST(LibraryUiState, TheSplitProbeQueuesAScoreOnceAndNeverAMissingOne) {
   EXPECT_FALSE(ui.offers_split(gone)) << "a missing file never offers a split";
 }
 
-TEST(LibraryUiState, RoomCardsSayWhoseRoomItIsAndMatchEveryWordOfTheSearch) {
+TEST(LibraryUiState, RoomCardsSayWhoseRoomItIs) {
   api::RoomCard own;
   own.room_code = "KHDZRN5FXA";
   own.hosted = true;
@@ -206,15 +206,6 @@ TEST(LibraryUiState, RoomCardsSayWhoseRoomItIsAndMatchEveryWordOfTheSearch) {
   EXPECT_EQ(room_whose(own), "Your room \u00b7 Archived");
   EXPECT_EQ(room_whose(theirs), "Owned by Ms Ruiz");
   EXPECT_EQ(room_whose(blank), "Shared with you");
-  struct Case {
-    const char* query;
-    bool own, theirs;
-  };
-  for (const Case& c : {Case{"", true, true}, Case{"   ", true, true}, Case{"haydn trio", false, true},
-                        Case{"khdz", true, false}, Case{"haydn mozart", false, false}, Case{"RUIZ", false, true}}) {
-    EXPECT_EQ(room_matches(own, c.query), c.own) << c.query;
-    EXPECT_EQ(room_matches(theirs, c.query), c.theirs) << c.query;
-  }
 }
 
 TEST(LibraryUiState, RecentlyOpenedIsNewestFirstAndFallsBackToThePresentStarterScores) {

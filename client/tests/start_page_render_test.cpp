@@ -137,13 +137,70 @@ TEST(StartPage, TheResumeBadgeAndTheRoomPreview) {
   const theme::Tokens t = theme::tokens_for(theme::AppTheme::SonataGold);
   const theme::Rect r{{0, 0}, {220, 148}};
   auto dots = [&](bool live) {
-    const theme::Shapes shapes = room_preview_shapes(r, c, live, t);
+    const theme::Shapes shapes = room_preview_shapes(r, c, live, {t, theme::AppTheme::SonataGold});
     return std::count_if(shapes.begin(), shapes.end(), [&](const theme::Shape& s) {
       const auto* disc = std::get_if<theme::CircleShape>(&s);
       return disc && disc->fill == t.success;
     });
   };
   EXPECT_EQ(dots(true), dots(false) + 1);
+}
+
+// A person's face colour is picked by the 32-bit FNV-1a hash of the name modulo 5, checked against
+// the hash's published vectors: "" hashes to 0x811c9dc5 (1: success), "a" to 0xe40c292c (0: accent).
+TEST(StartPage, FaceColoursFollowTheNamesHash) {
+  EXPECT_EQ(face_colour_index(""), 0x811c9dc5u % 5);
+  EXPECT_EQ(face_colour_index("a"), 0xe40c292cu % 5);
+  const theme::Tokens t = theme::tokens_for(theme::AppTheme::SonataGold);
+  EXPECT_EQ(face_colour("", t), t.success);
+  EXPECT_EQ(face_colour("a", t), t.accent);
+}
+
+// The room search over a card: the folded query within one of its fields, a blank query matching all.
+TEST(StartPage, RoomCardsMatchTheFoldedSearchInOneField) {
+  api::RoomCard own;
+  own.room_code = "KHDZRN5FXA";
+  own.hosted = true;
+  api::RoomCard theirs;
+  theirs.room_code = "TRIO22";
+  theirs.owner_name = "  Ms Ruiz ";
+  theirs.info.title = "Trío in G";
+  theirs.info.composers = {"Haydn"};
+  theirs.info.key_signature = "G major";
+  struct Case {
+    const char* query;
+    bool own, theirs;
+  };
+  for (const Case& c : {Case{"", true, true}, Case{"   ", true, true}, Case{"trio in", false, true},
+                        Case{"khdz", true, false}, Case{"haydn trio", false, false}, Case{"RUIZ", false, true},
+                        Case{"g major", false, true}}) {
+    EXPECT_EQ(room_card_matches(own, c.query), c.own) << c.query;
+    EXPECT_EQ(room_card_matches(theirs, c.query), c.theirs) << c.query;
+  }
+}
+
+// The preview's title on the parchment loses two characters at a time while too wide, never below
+// five; the foot strip shows at most three faces and no band or gap without any.
+TEST(StartPage, TheParchmentTitleAndTheFootStrip) {
+  const auto by_char = [](std::string_view s) { return static_cast<float>(s.size()) * 10; };
+  EXPECT_EQ(parchment_title("Trio", 5, by_char), "Trio") << "a short title is never shortened";
+  EXPECT_EQ(parchment_title("Partita No. 2", 200, by_char), "Partita No. 2");
+  EXPECT_EQ(parchment_title("Partita No. 2", 100, by_char), "Partita\u2026") << "two characters off at a time";
+  struct Case {
+    std::size_t people;
+    bool live;
+    std::size_t avatars;
+    float band, gap, dot;
+  };
+  for (const Case& c : {Case{0, false, 0, 0, 0, 0}, Case{1, true, 1, 16, 6, 14}, Case{3, false, 3, 40, 6, 0},
+                        Case{4, false, 3, 40, 6, 0}}) {
+    const FootStrip f = foot_strip(c.people, c.live, 220);
+    EXPECT_EQ(f.avatars, c.avatars) << c.people;
+    EXPECT_FLOAT_EQ(f.band, c.band) << c.people;
+    EXPECT_FLOAT_EQ(f.gap, c.gap) << c.people;
+    EXPECT_FLOAT_EQ(f.dot, c.dot) << c.people;
+    EXPECT_FLOAT_EQ(f.line_room, 220 - 16 - 12 - c.band - c.gap - c.dot) << c.people;
+  }
 }
 
 // A tile's room is the history entry's, completed by the service's record of the same room (the

@@ -39,11 +39,28 @@ theme::Rect last_item() {
   return {{a.x, a.y}, {b.x, b.y}};
 }
 
-void text_field(const char* id, const char* hint, std::string& value, float width) {
-  char buf[512] = {};
-  value.copy(buf, sizeof buf - 1);
-  ImGui::SetNextItemWidth(width);
-  if (ImGui::InputTextWithHint(id, hint, buf, sizeof buf)) value = buf;
+void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme::Rect& where, bool centred) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
+                          centred ? ImGuiCond_Always : ImGuiCond_Appearing, {0.5f, 0.5f});
+  ImGui::SetNextWindowSize({std::min(size.x, vp->WorkSize.x - 16), std::min(size.y, vp->WorkSize.y - 16)},
+                           ImGuiCond_Always);
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  auto colour = [](theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); };
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 20));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, colour(frame.outline.color));
+  // The title bar is of the frame's fill, its title in the strong text colour.
+  for (ImGuiCol bar : {ImGuiCol_TitleBg, ImGuiCol_TitleBgActive, ImGuiCol_TitleBgCollapsed})
+    ImGui::PushStyleColor(bar, colour(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour(theme::tokens().text_strong));
+  ImGui::Begin(title, open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor(6);
+  ImGui::PopStyleVar(3);
+  const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
+  where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
 }
 
 std::string trimmed(std::string_view s) {

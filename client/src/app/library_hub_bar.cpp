@@ -77,13 +77,19 @@ std::vector<theme::DropdownItem<std::optional<std::string>>> key_items(std::stri
   return out;
 }
 
-bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any) {
+std::vector<theme::DropdownItem<std::optional<std::string>>> key_choices(std::string_view any,
+                                                                       const std::optional<std::string>& key) {
   auto items = key_items(any);
   // A key read from an imported file that is none of the 24 stays shown, and choosable.
   const auto& names = library::key_names();
   if (key && std::find(names.begin(), names.end(), *key) == names.end())
-    items.push_back(theme::DropdownItem<std::optional<std::string>>::Choice(*key, *key));
-  return theme::dropdown(theme::dropdown_id(salt), std::optional<std::string_view>("Key"), key, items, 0);
+    items.insert(items.begin() + 1, theme::DropdownItem<std::optional<std::string>>::Choice(*key, *key));
+  return items;
+}
+
+bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any, float width) {
+  const auto items = key_choices(any, key);
+  return theme::dropdown(theme::dropdown_id(salt), std::optional<std::string_view>("Key"), key, items, width);
 }
 
 std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> rating_items() {

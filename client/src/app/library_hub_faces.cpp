@@ -125,14 +125,17 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
 
 // The Rooms face: the search field, then the rooms found online as cards.
 void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live) {
-  text_field("##room_search", "Search your rooms online\u2026", ui.room_query, 280);
-  l.room_search = last_item();
-  if (ImGui::IsItemEdited()) da::set_action(action, act::SearchRooms{ui.room_query});
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
+  const theme::Response search = theme::library_field_with_icon_bidi(
+      "##room_search", ui.room_query, theme::library_hint("Search your rooms online\u2026"), theme::icon_lens, 280);
+  l.room_search = search.rect;
+  if (search.changed) da::set_action(action, act::SearchRooms{ui.room_query});
   ImGui::SameLine(0, 12);
   ImGui::Dummy({8, 8});
   theme::paint_here({theme::CircleShape{last_item().center(), 3, theme::tokens().success, {}}});
   ImGui::SameLine();
-  ImGui::TextDisabled("Online");
+  theme::label({"Online", 11, theme::tokens().text_muted});
+  ImGui::PopStyleVar();
   ImGui::Dummy({0, 12});
   if (!found || !signed_in) {
     text("Sign in to see your rooms. They live on your account, so every device you sign in on shows the same ones.");
@@ -141,7 +144,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
   if (found->error) text(fmt::format("Could not reach your rooms: {}", *found->error));
   std::vector<const api::RoomCard*> shown;
   for (const auto& c : found->cards)
-    if (library::room_matches(c, ui.room_query)) shown.push_back(&c);
+    if (start_page::room_card_matches(c, ui.room_query)) shown.push_back(&c);
   if (shown.empty()) {
     if (found->loading)
       text("Searching your rooms\u2026");
@@ -166,7 +169,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
         ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 148});
         const theme::Rect art = last_item();
         const std::optional<library::Thumbnail> page = room_picture(c);
-        start_page::paint_room_preview(art, c, live.count(c.room_code) > 0, page ? &*page : nullptr);
+        start_page::paint_preview(art, c, live.count(c.room_code) > 0, page ? &*page : nullptr);
         l.room_pages.emplace_back(c.room_code, page ? page->texture : 0);
         l.texts.push_back(start_page::room_heading(c));
         ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});

@@ -155,8 +155,13 @@ struct Hub {
 // library_hub_bar.cpp: the lists the dropdowns offer.
 // "Any key" (or the label given), then the major and the minor keys under their headings.
 std::vector<theme::DropdownItem<std::optional<std::string>>> key_items(std::string_view any);
-// The key dropdown of the filter row and of both inspectors over `key`; true when it changed.
-bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any);
+// The rows of a key dropdown over `key`: key_items, and a key that is none of the 24 right after
+// the first row, so that it stays choosable.
+std::vector<theme::DropdownItem<std::optional<std::string>>> key_choices(std::string_view any,
+                                                                       const std::optional<std::string>& key);
+// The key dropdown of the filter row and of both inspectors over `key` (0 wide: the theme's
+// width); a key none of the 24 is offered right after the first row. True when it changed.
+bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any, float width = 0);
 // "Any rating", "1+ stars" to "4+ stars", "5 stars"; "Any", "1 of 5" to "5 of 5".
 std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> rating_items();
 std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> difficulty_items();

@@ -13,7 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/library/ui_state.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
+#include "client/src/sync/room_search.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -24,125 +30,198 @@ namespace {
 namespace da = document_actions;
 namespace act = document_actions::action;
 
-}  // namespace
+// A read-only value: the text shaped, serif 13 in the secondary text colour; "—" faint when blank.
+void value_line(std::string_view text, LibraryWindowLayout& l) {
+  const theme::Tokens t = theme::tokens();
+  const std::string shown = trimmed(text);
+  if (shown.empty()) {
+    theme::label({"\u2014", 13, t.text_faint});
+    l.texts.emplace_back("\u2014");
+    return;
+  }
+  theme::label({bidi::bidi_reshape(shown), 13, t.text, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+  l.texts.push_back(shown);
+}
 
 // The room inspector: the room's info, editable by its owner and saved to the server; the
-// members lead to the activity with them.
-std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& ui, LibraryWindowLayout& l) {
-  library::RoomInspectorState& in = *ui.room_inspector;
+// participants lead to the activity with them.
+std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorState& in, LibraryWindowLayout& l,
+                                                        bool& keep) {
   const bool owner = in.hosted;
+  const theme::Tokens t = theme::tokens();
   std::optional<da::LibraryAction> action;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Appearing, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize({560, std::clamp(vp->WorkSize.y - 80, 320.0f, 860.0f)}, ImGuiCond_Always);
+  const float height = std::clamp(vp->WorkSize.y - 80, 320.0f, 860.0f);
   bool open = true;
-  ImGui::Begin("Room Info", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.room_inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  begin_framed_window("Room Info", {560, height}, &open, l.room_inspector);
   api::RoomInfo& e = in.edited;
-  auto say = [&](std::string line) {
-    ImGui::TextWrapped("%s", line.c_str());
+  auto say = [&](std::string line, float size, theme::Color32 colour) {
+    theme::label({line, size, colour}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(std::move(line));
   };
-  say(trimmed(e.title).empty() ? in.code : trimmed(e.title));
+  auto space = [](float points) { ImGui::Dummy({0, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)}); };
+  auto section = [&](const char* name) {
+    space(12);
+    theme::section_eyebrow(name);
+    space(8);
+  };
+  ImGui::BeginChild("room_inspector_body", {0, std::min(height - 70, ImGui::GetContentRegionAvail().y - 46)}, false);
+  const float panel = ImGui::GetContentRegionAvail().x;
+  {
+    const std::string heading = library::room_inspector_heading(in);
+    theme::label({bidi::bidi_reshape(heading), 17, t.text_strong, theme::serif_font(17)}, panel);
+    l.texts.push_back(heading);
+  }
   const std::string owner_name = trimmed(in.owner_name);
   if (!owner_name.empty())
-    say(owner ? fmt::format("Owned by you ({})", owner_name) : fmt::format("Owned by {}", owner_name));
+    say(owner ? fmt::format("Owned by you ({})", owner_name) : fmt::format("Owned by {}", owner_name), 12, t.text);
   else
-    say(owner ? "Owned by you" : "Owner unknown");
+    say(owner ? "Owned by you" : "Owner unknown", 12, t.text);
   if (const auto created = library::created_label(in.created_ms))
-    say(fmt::format("Created {}", *created));
+    say(fmt::format("Created {}", *created), 12, t.text_muted);
   else
-    say("Created: unknown");
+    say("Created: unknown", 12, t.text_muted);
   if (owner) {
-    ImGui::TextDisabled("Room code");
-    say(in.code);
+    section("Room code");
+    theme::label({in.code, 18, t.text_strong, theme::Family::Proportional, false, true});
+    l.texts.push_back(in.code);
   } else {
-    say("Only the owner can change this room's info.");
+    space(8);
+    say("Only the owner can change this room's info.", 12, t.text_muted);
   }
-  auto field = [&](const char* label, std::string& value) {
-    if (!owner) {
-      say(fmt::format("{}: {}", label, value));
-      return;
+  section("Title");
+  if (owner) {
+    l.room_inspector_title = theme::sized_field("room_inspector_title", e.title, "A title for this room", 12.5f,
+                                                theme::serif_font(12.5f), theme::style_library_fields, panel, 28, 8)
+                                 .rect;
+  } else {
+    value_line(e.title, l);
+  }
+  section("Difficulty & key");
+  theme::label({"Difficulty", 12, t.text_muted});
+  ImGui::SameLine();
+  if (owner) {
+    for (std::uint8_t d = 1; d <= 5; ++d) {
+      if (d > 1) ImGui::SameLine();
+      ImGui::PushID(200 + d);
+      const theme::Response chip = theme::toggle_chip(fmt::format("{}", d), e.difficulty == d);
+      ImGui::PopID();
+      if (chip.clicked) e.difficulty = e.difficulty == d ? 0 : d;
+      l.room_difficulty.push_back(chip.rect);
     }
-    char buf[512] = {};
-    value.copy(buf, sizeof buf - 1);
-    ImGui::SetNextItemWidth(320);
-    if (ImGui::InputText(label, buf, sizeof buf)) value = buf;
-  };
+    ImGui::SameLine(0, 16);
+    key_dropdown("room_inspector_key", e.key_signature, "No key", 150);
+  } else {
+    value_line(e.difficulty ? fmt::format("{} of 5", e.difficulty) : std::string(), l);
+    ImGui::SameLine(0, 16);
+    theme::label({"Key", 12, t.text_muted});
+    ImGui::SameLine();
+    value_line(e.key_signature.value_or(""), l);
+  }
   // The owner edits each list as chips; everybody else reads it as one line.
   auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
                   bool tags) {
+    section(eyebrow);
     if (owner) {
-      ImGui::TextDisabled("%s", eyebrow);
       token_list(noun, items, input, nullptr, tags, l);
       return;
     }
     std::string joined;
     for (const std::string& item : items) joined += (joined.empty() ? "" : ", ") + (tags ? "#" + item : item);
-    say(fmt::format("{}: {}", eyebrow, joined));
+    value_line(joined, l);
   };
-  field("Title", e.title);
-  l.room_inspector_title = last_item();
-  if (owner) {
-    ImGui::TextDisabled("Difficulty");
-    for (std::uint8_t d = 1; d <= 5; ++d) {
-      ImGui::SameLine();
-      const bool on = e.difficulty == d;
-      if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-      if (ImGui::Button(fmt::format("{}##room_difficulty", d).c_str())) e.difficulty = on ? 0 : d;
-      if (on) ImGui::PopStyleColor();
-    }
-    key_dropdown("room_inspector_key", e.key_signature, "No key");
-  } else {
-    say(e.difficulty ? fmt::format("Difficulty: {} of 5", e.difficulty) : std::string("Difficulty:"));
-    say(fmt::format("Key: {}", e.key_signature.value_or("")));
-  }
   list("Composers", "composer", e.composers, in.composer_input, false);
   list("Arrangers", "arranger", e.arrangers, in.arranger_input, false);
   list("Genres", "genre", e.genres, in.genre_input, false);
   list("Tags", "tag", e.tags, in.tag_input, true);
-  field("Notes", e.notes);
+  section("Participants");
   std::optional<std::string> person;
-  if (!in.members.empty()) {
-    ImGui::TextDisabled("Participants");
-    const theme::Tokens t = theme::tokens();
-    for (std::size_t i = 0; i < in.members.size(); ++i) {
-      const std::string& name = in.members[i];
+  const std::vector<std::string> people = library::room_participants(in);
+  if (people.empty()) {
+    say("Nobody else yet.", 12, t.text_muted);
+  } else {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {12, 8});
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      const std::string& name = people[i];
+      if (i > 0 && ImGui::GetItemRectMax().x + 12 + 56 <= right) ImGui::SameLine(0, 12);
       ImGui::PushID(static_cast<int>(i));
-      if (i > 0) ImGui::SameLine();
-      if (ImGui::InvisibleButton("##member", {44, 44})) person = name;
-      const theme::Rect r = last_item();
-      theme::paint_here(theme::paint_monogram(r.center(), 18, theme::monogram_initials(name),
-                                              start_page::avatar_colour(name, t), false, t));
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.c_str());
-      l.room_members.emplace_back(name, r);
+      ImGui::BeginGroup();
+      const bool clicked = ImGui::InvisibleButton("##face", {56, 30});
+      const theme::Rect cell = last_item();
+      const bool inert = owner && name == owner_name;
+      const bool hot = !inert && ImGui::IsItemHovered();
+      theme::Shapes face = theme::paint_monogram(cell.center(), 13, theme::monogram_initials(name),
+                                                 start_page::face_colour(name, t), false, t);
+      if (hot) face.push_back(theme::CircleShape{cell.center(), 15, {}, {1.5f, t.accent}});
+      theme::paint_here(face);
+      const std::string shown = start_page::elide_to_width(bidi::bidi_reshape(name), 56, [](std::string_view x) {
+        return theme::measure_text(x, 10).x;
+      });
+      ImGui::Dummy({56, 14});
+      const theme::Rect below = last_item();
+      theme::draw_text_anchored(ImGui::GetWindowDrawList(), {below.center().x, below.center().y}, {0.5f, 0.5f}, shown,
+                                10, t.text_muted);
+      ImGui::EndGroup();
+      if (hot) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        // The name is drawn as text, never read as a format.
+        ImGui::SetTooltip("%s", fmt::format("See your activity with {}", name).c_str());
+      }
+      if (clicked && !inert) person = name;
+      l.room_members.emplace_back(name, cell);
+      l.texts.push_back(name);
       ImGui::PopID();
     }
+    ImGui::PopStyleVar();
+    if (const auto with = sync::room_search::members_line(in.members)) {
+      const std::string line = fmt::format("with {}", *with);
+      theme::label({bidi::bidi_reshape(line), 11, t.accent}, panel);
+      l.texts.push_back(line);
+    }
   }
+  section("Notes");
+  if (owner)
+    theme::library_field_multiline("room_inspector_notes", e.notes, 3, panel,
+                                   "What this room is for, what to practise before next time\u2026");
+  else
+    value_line(e.notes, l);
+  ImGui::EndChild();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
   ImGui::Separator();
+  ImGui::PopStyleVar();
   if (owner) {
-    ImGui::BeginDisabled(e == in.base);
-    if (ImGui::Button("Save##room_info")) {
+    const bool unsaved = !(e == in.base);
+    ImGui::BeginDisabled(!unsaved);
+    const theme::Response save = theme::primary_sized("Save", {0, 0}, 12, 27, 12);
+    ImGui::EndDisabled();
+    if (save.clicked && unsaved) {
       in.base = e;
       da::set_action(action, act::SaveRoomInfo{in.code, e});
     }
-    l.room_inspector_save = last_item();
-    ImGui::EndDisabled();
+    l.room_inspector_save = save.rect;
     ImGui::SameLine();
   }
-  const bool done = ImGui::Button("Done##room_info");
+  const bool done = theme::secondary_compact("Done").clicked;
   l.room_inspector_done = last_item();
   ImGui::End();
   if (person) {
-    ui.room_inspector.reset();
+    keep = false;
     std::optional<da::LibraryAction> show;
     da::set_action(show, act::ShowActivityWith{*person});
     return moved_answer(show);
   }
-  if (done || !open) ui.room_inspector.reset();
+  keep = !done && open;
   return moved_answer(action);
+}
+
+}  // namespace
+
+std::optional<da::LibraryAction> render_room_inspector(library::LibraryUiState& ui, LibraryWindowLayout& l) {
+  bool keep = true;
+  auto action = render_room_inspector(*ui.room_inspector, l, keep);
+  if (!keep) ui.room_inspector.reset();
+  return action;
 }
 
 }  // namespace client::app::library_window

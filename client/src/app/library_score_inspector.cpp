@@ -28,6 +28,54 @@ namespace lib = shared::library;
 namespace da = document_actions;
 namespace act = document_actions::action;
 
+// Five stars to click, 20-point squares 2 apart: the lit one clicked again clears the rating.
+// True when a star was clicked.
+bool star_input(std::uint8_t& rating, LibraryWindowLayout& l) {
+  const theme::Tokens t = theme::tokens();
+  bool clicked_any = false;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2, ImGui::GetStyle().ItemSpacing.y});
+  for (std::uint8_t n = 1; n <= 5; ++n) {
+    ImGui::PushID(n);
+    if (n > 1) ImGui::SameLine();
+    const bool clicked = ImGui::InvisibleButton("##star", {20, 20});
+    const theme::Rect cell = last_item();
+    const bool lit = rating >= n, hot = ImGui::IsItemHovered();
+    theme::paint_here(
+        library::paint_star(lit, lit || hot ? t.accent : t.text_faint, cell.center().x, cell.center().y, 9));
+    if (hot) ImGui::SetTooltip("%s", fmt::format("{} star{}", n, n > 1 ? "s" : "").c_str());
+    if (clicked) rating = rating == n ? 0 : n, clicked_any = true;
+    l.inspector_stars.push_back(cell);
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  return clicked_any;
+}
+
+// The colours of a bookmark's "Remove" chip: quieter than the danger chips, in each theme.
+theme::ChipStyle bookmark_chip_style(theme::AppTheme t) {
+  using theme::rgb;
+  switch (t) {
+    case theme::AppTheme::DarkRosewood: return {rgb(0x14, 0x11, 0x10), rgb(0xf2, 0xdd, 0xb8), rgb(0x5a, 0x4a, 0x38), 13};
+    case theme::AppTheme::IvoryWhite: return {rgb(0xff, 0xff, 0xff), rgb(0x12, 0x12, 0x14), rgb(0xd2, 0xd2, 0xd7), 13};
+    case theme::AppTheme::SonataGold: return {rgb(0xfa, 0xf5, 0xed), rgb(0x1c, 0x15, 0x0d), rgb(0xd8, 0xc8, 0xb0), 13};
+    case theme::AppTheme::Spruce: return {rgb(0xea, 0xdb, 0xc0), rgb(0x1c, 0x15, 0x0d), rgb(0xc8, 0xb6, 0x9a), 13};
+    case theme::AppTheme::Nocturn: break;
+  }
+  return {rgb(0xf8, 0xfb, 0xff), rgb(0x0e, 0x1a, 0x2a), rgb(0xcc, 0xda, 0xea), 13};
+}
+
+// Whether the edited copy holds an edit not yet handed on, and what to hand on: the copy, marked
+// as confirmed by the user unless only its confidence changed. Measured against the copy last
+// handed on, so that what changed in the manifest meanwhile (a rescan, an opening) is no edit.
+std::optional<lib::ScoreRecord> pending_edit(const lib::ScoreRecord& edited, const lib::ScoreRecord& base) {
+  if (edited == base) return std::nullopt;
+  lib::ScoreRecord out = edited;
+  lib::ScoreRecord same_confidence = edited;
+  same_confidence.confidence = base.confidence;
+  if (!(same_confidence == base)) out.confidence = lib::MetadataConfidence::UserVerified;
+  return out;
+}
+
 }  // namespace
 
 // The inspector: every change is stored at once as the edited record.
@@ -40,107 +88,90 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     return std::nullopt;
   }
   std::optional<da::LibraryAction> action;
-  bool changed = false;
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Appearing, {0.5f, 0.5f});
-  // A fixed size, smaller than the screen where the screen is small: the body scrolls, the footer's
-  // buttons stay under it.
-  ImGui::SetNextWindowSize({std::min(620.0f, vp->WorkSize.x - 16), std::min(560.0f, vp->WorkSize.y - 16)},
-                           ImGuiCond_Always);
   bool open = true;
-  ImGui::Begin("Score Info", &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  l.inspector = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-  ImGui::BeginChild("inspector_body", {0, in.confirm_delete ? -96.0f : -52.0f}, false);
-  lib::ScoreRecord& e = in.edited;
-  auto field = [&](const char* label, std::string& value) {
-    char buf[512] = {};
-    value.copy(buf, sizeof buf - 1);
-    ImGui::SetNextItemWidth(260);
-    if (ImGui::InputText(label, buf, sizeof buf)) {
-      value = buf;
-      return true;
-    }
-    return false;
-  };
+  begin_framed_window("Score Info", {620, 560}, &open, l.inspector);
   const theme::Tokens t = theme::tokens();
+  lib::ScoreRecord& e = in.edited;
+  // Each section: 12 points below what came before, its eyebrow, 8 points above its content.
+  bool first_section = true;
+  auto section = [&](const char* name) {
+    if (!first_section) ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
+    first_section = false;
+    theme::section_eyebrow(name);
+    ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+  };
+  auto muted = [&](std::string_view text) { theme::label({std::string(text), 12, t.text_muted}); };
+  ImGui::BeginChild("inspector_body", {0, std::min(490.0f, ImGui::GetContentRegionAvail().y -
+                                                             (in.confirm_delete ? 96.0f : 52.0f))}, false);
+  const float panel = ImGui::GetContentRegionAvail().x;
   // The metadata were read from the file and the catalogue: the user may confirm them.
   if (e.confidence == lib::MetadataConfidence::High || e.confidence == lib::MetadataConfidence::Inferred) {
+    first_section = false;
     ImGui::Dummy({16, 16});
     const theme::Rect cell = last_item();
     theme::paint_here(library::paint_star(true, t.accent, cell.center().x, cell.center().y, 6));
     ImGui::SameLine();
-    theme::label({"Auto-detected from file & catalog", 12, t.text_muted});
+    muted("Auto-detected from file & catalog");
     ImGui::SameLine();
-    if (theme::secondary_compact("Confirm").clicked) {
-      e.confidence = lib::MetadataConfidence::UserVerified;
-      da::set_action(action, act::ConfirmMetadata{in.score_id});
-    }
+    if (theme::secondary_compact("Confirm").clicked) e.confidence = lib::MetadataConfidence::UserVerified;
     l.inspector_confirm = last_item();
   } else {
     l.inspector_confirm = {};
   }
-  changed |= field("Title", e.title);
-  l.inspector_title = last_item();
+  section("Title");
+  l.inspector_title = theme::sized_field("inspector_title", e.title, "", 12.5f, theme::serif_font(12.5f),
+                                         theme::style_library_fields, panel, 28, 8)
+                          .rect;
   {
     const std::string file = bidi::bidi_reshape(stored->file_name());
     theme::label({file, 11, t.text_muted});
     l.texts.push_back(file);
   }
-  const lib::LibraryFacets facets = lib::LibraryQueryEngine::facet_counts(m.scores, std::nullopt);
-  auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
-                  const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags) {
-    ImGui::TextDisabled("%s", eyebrow);
-    return token_list(noun, items, input, facet, tags, l);
-  };
-  changed |= list("Composers", "composer", e.composers, in.composer_input, &facets.composers, false);
-  changed |= list("Arrangers", "arranger", e.arrangers, in.arranger_input, nullptr, false);
-  changed |= list("Genres", "genre", e.genres, in.genre_input, &facets.genres, false);
-  changed |= list("Tags", "tag", e.tags, in.tag_input, &facets.tags, true);
+  section("Rating, difficulty & key");
   // The rating as five stars to click (the lit one again clears it), the difficulty as five chips.
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2, ImGui::GetStyle().ItemSpacing.y});
-  for (std::uint8_t n = 1; n <= 5; ++n) {
-    ImGui::PushID(n);
-    if (n > 1) ImGui::SameLine();
-    const bool clicked = ImGui::InvisibleButton("##star", {20, 20});
-    const theme::Rect cell = last_item();
-    const bool lit = e.rating >= n, hot = ImGui::IsItemHovered();
-    theme::paint_here(
-        library::paint_star(lit, lit || hot ? t.accent : t.text_faint, cell.center().x, cell.center().y, 9));
-    if (hot) ImGui::SetTooltip("%s", fmt::format("{} star{}", n, n > 1 ? "s" : "").c_str());
-    if (clicked) e.rating = e.rating == n ? 0 : n, changed = true;
-    l.inspector_stars.push_back(cell);
-    ImGui::PopID();
-  }
-  ImGui::PopStyleVar();
+  star_input(e.rating, l);
   ImGui::SameLine(0, 16);
-  theme::label({"Difficulty", 12, t.text_muted});
+  muted("Difficulty");
   for (std::uint8_t n = 1; n <= 5; ++n) {
     ImGui::SameLine();
     ImGui::PushID(100 + n);
     const theme::Response chip = theme::toggle_chip(fmt::format("{}", n), e.difficulty == n);
     ImGui::PopID();
-    if (chip.clicked) e.difficulty = e.difficulty == n ? 0 : n, changed = true;
+    if (chip.clicked) e.difficulty = e.difficulty == n ? 0 : n;
     l.inspector_difficulty.push_back(chip.rect);
   }
-  if (key_dropdown("inspector_key", e.key_signature, "No key")) changed = true;
-  if (field("Duration", in.duration_text)) {
-    e.duration_seconds = archives::parse_duration(in.duration_text);
-    changed = true;
-  }
-  l.inspector_duration = last_item();
+  key_dropdown("inspector_key", e.key_signature, "No key", 150);
+  ImGui::SameLine(0, 12);
+  muted("Duration");
+  ImGui::SameLine();
+  const theme::Response duration = theme::sized_field("inspector_duration", in.duration_text, "4:05", 12.5f,
+                                                      theme::serif_font(12.5f), theme::style_library_fields, 64, 28, 8);
+  if (duration.changed) e.duration_seconds = archives::parse_duration(in.duration_text);
+  l.inspector_duration = duration.rect;
+  // The whole library's facets, worked out again only when the library changed.
+  const lib::LibraryFacets& facets = ui.view_cache.facets(m, std::nullopt);
+  auto list = [&](const char* eyebrow, std::string_view noun, std::vector<std::string>& items, std::string& input,
+                  const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags) {
+    section(eyebrow);
+    token_list(noun, items, input, facet, tags, l);
+  };
+  list("Composers", "composer", e.composers, in.composer_input, &facets.composers, false);
+  list("Arrangers", "arranger", e.arrangers, in.arranger_input, nullptr, false);
+  list("Genres", "genre", e.genres, in.genre_input, &facets.genres, false);
+  list("Tags", "tag", e.tags, in.tag_input, &facets.tags, true);
   // Where the score lies: its linked folder, its place in it, the file, and the library folder.
-  ImGui::TextDisabled("Storage & location");
+  section("Storage & location");
   auto line = [&](const char* name, const std::string& value) {
-    theme::label({name, 12, t.text_muted});
+    muted(name);
     ImGui::SameLine();
-    const std::string shown = bidi::bidi_reshape(value);
-    theme::label({shown, 12, t.text});
+    theme::label({bidi::bidi_reshape(value), 12, t.text});
     l.texts.push_back(fmt::format("{} {}", name, value));
   };
   for (const auto& root : m.watched_roots)
-    if (e.root_id && root.id == *e.root_id) line("Linked folder", root.display_name);
+    if (e.root_id && root.id == *e.root_id) {
+      line("Linked folder", root.display_name);
+      break;
+    }
   if (e.relative_path) line("Path in folder", *e.relative_path);
   line("On disk", e.file_path);
   if (stored->missing) {
@@ -151,61 +182,62 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked)
     da::set_action(action, act::RevealInFileManager{e.file_path});
   ImGui::SameLine();
-  if (theme::dropdown(theme::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
-                      e.virtual_folder_path, folder_items(m), 180))
-    changed = true;
+  theme::dropdown(theme::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
+                  e.virtual_folder_path, folder_items(m), 180);
   // Bookmarks: removed or added in the edited copy.
-  ImGui::TextDisabled("Bookmarks");
+  section("Bookmarks");
   std::optional<std::size_t> drop;
   for (std::size_t i = 0; i < e.bookmarks.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const std::string line = fmt::format("{} (p. {})", e.bookmarks[i].title, e.bookmarks[i].start_page + 1);
-    ImGui::TextUnformatted(line.c_str());
-    l.texts.push_back(line);
+    const std::string mark = fmt::format("{} (p. {})", e.bookmarks[i].title, e.bookmarks[i].start_page + 1);
+    theme::label({bidi::bidi_reshape(mark), 12, t.text});
+    l.texts.push_back(mark);
     ImGui::SameLine();
-    if (ImGui::SmallButton("Remove")) drop = i;
+    if (theme::add(theme::chip("Remove", bookmark_chip_style(theme::active_theme()))).clicked) drop = i;
     ImGui::PopID();
   }
-  if (drop) {
-    e.bookmarks.erase(e.bookmarks.begin() + static_cast<std::ptrdiff_t>(*drop));
-    changed = true;
-  }
-  text_field("##bookmark_title", "Bookmark title", in.bookmark_title_input, 160);
-  l.inspector_bookmark_title = last_item();
+  if (drop) e.bookmarks.erase(e.bookmarks.begin() + static_cast<std::ptrdiff_t>(*drop));
+  l.inspector_bookmark_title =
+      theme::sized_field("inspector_bookmark_title", in.bookmark_title_input, "Mvt II: Andante", 12.5f,
+                         theme::serif_font(12.5f), theme::style_library_fields, 200, 28, 8)
+          .rect;
   ImGui::SameLine();
-  text_field("##bookmark_page", "Page", in.bookmark_page_input, 56);
-  l.inspector_bookmark_page = last_item();
+  l.inspector_bookmark_page = theme::sized_field("inspector_bookmark_page", in.bookmark_page_input, "Page", 12.5f,
+                                                 theme::serif_font(12.5f), theme::style_library_fields, 50, 28, 8)
+                                  .rect;
   ImGui::SameLine();
-  if (ImGui::Button("+ Add Bookmark") &&
+  if (theme::secondary_compact("+ Add Bookmark").clicked &&
       library::add_bookmark(e, in.bookmark_title_input, in.bookmark_page_input, lib::unix_now())) {
     in.bookmark_title_input.clear();
     in.bookmark_page_input.clear();
-    changed = true;
   }
   l.inspector_add_bookmark = last_item();
   // Setlist membership is kept by the setlists: ticking adds the score, unticking removes it.
   if (!m.setlists.empty()) {
-    ImGui::TextDisabled("Setlists");
-    for (const auto& list : m.setlists) {
-      bool member = std::any_of(list.items.begin(), list.items.end(),
+    section("Setlists");
+    for (const auto& set : m.setlists) {
+      bool member = std::any_of(set.items.begin(), set.items.end(),
                                 [&](const lib::SetlistItem& it) { return it.score_id == in.score_id; });
-      ImGui::PushID(list.id.c_str());
-      // The setlist's name is drawn beside the box, never as its label: a name may hold anything.
-      if (ImGui::Checkbox("##member", &member)) {
+      // Identified by the setlist's id; its name, which may hold anything, is only drawn.
+      ImGui::PushID(set.id.c_str());
+      const theme::Response box = theme::fancy_checkbox(member, {bidi::bidi_reshape(set.name), 13, t.text});
+      if (box.changed) {
         if (member)
-          da::set_action(action, act::AddToSetlist{list.id, in.score_id});
+          da::set_action(action, act::AddToSetlist{set.id, in.score_id});
         else
-          da::set_action(action, act::RemoveFromSetlist{list.id, in.score_id});
+          da::set_action(action, act::RemoveFromSetlist{set.id, in.score_id});
       }
-      l.inspector_setlists.emplace_back(list.id, last_item());
-      ImGui::SameLine();
-      theme::label({bidi::bidi_reshape(list.name), 13, t.text});
+      l.inspector_setlists.emplace_back(set.id, box.rect);
       ImGui::PopID();
     }
   }
-  changed |= field("Notes", e.notes);
+  section("Notes");
+  theme::library_field_multiline("inspector_notes", e.notes, 3, panel,
+                                 "Fingerings, cuts, the edition you teach from\u2026");
   ImGui::EndChild();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
   ImGui::Separator();
+  ImGui::PopStyleVar();
   bool close = false;
   if (!in.confirm_delete) {
     const theme::Response del =
@@ -237,6 +269,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
       close = true;
     }
   } else {
+    // The title is drawn as text, never read as a format.
     const std::string question = fmt::format(
         "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.", e.title);
     theme::label({question, 13, t.text_strong, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
@@ -245,15 +278,21 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     if (yes.clicked) {
       da::set_action(action, act::RemoveScore{in.score_id});
       in.confirm_delete = false;
-      close = true;
     }
     l.inspector_remove_confirm = yes.rect;
     ImGui::SameLine();
     if (theme::secondary_compact("Cancel").clicked) in.confirm_delete = false;
   }
   ImGui::End();
-  if (changed && !action) da::set_action(action, act::ReplaceScore{e});
-  if (close || !open) ui.inspector.reset();
+  // An edit is handed on in the frame it was made, unless a control asked for something else:
+  // then it waits for the next frame (or, when the inspector closes now, goes first below).
+  if (!action)
+    if (auto edit = pending_edit(e, in.base)) {
+      e.confidence = edit->confidence;
+      da::set_action(action, act::ReplaceScore{std::move(*edit)});
+    }
+  const bool removed = action && std::holds_alternative<act::RemoveScore>(*action);
+  if (close || !open || removed) ui.inspector.reset();
   return moved_answer(action);
 }
 

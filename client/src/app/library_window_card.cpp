@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,23 @@ namespace da = document_actions;
 namespace act = document_actions::action;
 namespace lib = shared::library;
 
+namespace {
+
+// A room's info the server would not store: the room inspector's saved copy goes back to the info
+// the room still has (so Save lights again) and the reason shows as a notice.
+void take_room_info_refusal(PdfViewerApp& app, auth::AuthController& c) {
+  if (!c.room_info_refused) return;
+  auto [code, sentence] = std::move(*c.room_info_refused);
+  c.room_info_refused.reset();
+  LibraryWindowState& w = *app.library;
+  if (w.ui.room_inspector && w.ui.room_inspector->code == code)
+    for (const api::RoomCard& card : c.room_library.cards)
+      if (card.room_code == code) w.ui.room_inspector->base = card.info;
+  toast(app, std::move(sentence));
+}
+
+}  // namespace
+
 void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   LibraryWindowState& w = *app.library;
   if (!w.manager) return;
@@ -43,6 +61,7 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   if (auth::AuthController* c = account::find_controller(app)) {
     online.library = &c->room_library;
     online.signed_in = account::signed_in(app);
+    take_room_info_refusal(app, *c);
   }
   for (const auto& [code, names] : app.start->presence)
     if (!names.empty()) live.insert(code);
@@ -76,6 +95,9 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   });
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();
+  // A live room's dot on the Rooms face pulses.
+  if (w.ui.view == library::HubView::Rooms && !live.empty() && online.signed_in)
+    f.request_repaint_after(std::chrono::milliseconds(80));
   start_page::assign_answer(w.hub_room_action, std::move(room_action));
   assign_answer(w.hub_action, std::move(action));
 }

@@ -112,7 +112,9 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
-  if (w.forscore) w.manager->discard_forscore(w.forscore->source.string());
+  // A running import reads the unpacked files and removes them itself.
+  if (w.forscore && !std::holds_alternative<fp::Importing>(w.forscore->phase))
+    w.manager->discard_forscore(w.forscore->source.string());
   library::close_forscore(w.forscore);
   w.tspak.reset();
   library::reset(w.ui);

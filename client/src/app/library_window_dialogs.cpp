@@ -3,6 +3,7 @@
 // what was chosen; the library's step carries it out.
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +15,10 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 #include "base/src/utf8.hpp"
+#include "client/src/app/library_hub_parts.hpp"
 #include "client/src/archives/forscore_text.hpp"
+#include "client/src/bidi/bidi.hpp"
+#include "client/src/start_page/logic.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -32,44 +36,192 @@ void count_badge(const std::string& text) {
   const theme::Tokens tk = theme::tokens();
   theme::ButtonSpec badge = theme::skinned(text, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
   badge.padding = {8, 3};
+  badge.min_size = {0, 0};
   badge.rounding = 10;
   badge.outline_width = 1;
   theme::add(badge);
 }
 
-// One row of the forScore preview table: four cells of fixed widths (the last takes the rest),
-// each cut to its width with the whole text as a tooltip; strong rows in the strong colour.
+// One row of the forScore preview table, 18 points high: cells 270, 80 and 150 wide at 12
+// points, the last taking the rest at 11; strong rows in the strong colour. A cell too narrow for
+// its text is cut, its whole text in a tooltip.
 void preview_row(const std::string (&cells)[4], bool strong, std::vector<std::string>& texts) {
   const theme::Tokens tk = theme::tokens();
+  const theme::Color32 ink = strong ? tk.text_strong : tk.text;
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float end = start.x + std::max(ImGui::GetContentRegionAvail().x, 0.0f);
+  for (std::size_t k = 0; k < 4; ++k) texts.push_back(cells[k]);
+  const float widths[3] = {270, 80, 150};
+  float x = start.x;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, ImGui::GetStyle().ItemSpacing.y});
   for (std::size_t k = 0; k < 4; ++k) {
-    if (k > 0) ImGui::TableNextColumn();
-    auto cut = theme::paint_truncated({cells[k], k < 3 ? 12.0f : 11.0f, strong ? tk.text_strong : tk.text});
-    if (cut.truncated) cut.response.fancy_tooltip(cut.full);
-    texts.push_back(cells[k]);
+    const float width = k < 3 ? widths[k] : std::max(end - x, 1.0f);
+    const float size = k < 3 ? 12.0f : 11.0f;
+    if (k > 0) ImGui::SameLine(0, 0);
+    ImGui::PushID(static_cast<int>(k));
+    ImGui::InvisibleButton("##cell", {width, 18});
+    const theme::Rect cell = last_item();
+    const std::string shown = bidi::bidi_reshape(cells[k]);
+    const std::string cut = start_page::elide_to_width(
+        shown, width - 6, [size](std::string_view t) { return theme::measure_text(t, size).x; });
+    theme::draw_text_anchored(ImGui::GetWindowDrawList(), {cell.min.x, cell.center().y}, {0, 0.5f}, cut, size, ink);
+    if (cut != shown && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", cells[k].c_str());
+    ImGui::PopID();
+    x += width;
   }
+  ImGui::PopStyleVar();
 }
 
-// A choice of a list whose text came from outside (a folder or library an archive brought):
-// identified by its place, its text drawn as it is, never read as an id or a format.
-bool plain_selectable(std::size_t index, const std::string& text) {
-  ImGui::PushID(static_cast<int>(index));
-  const ImVec2 at = ImGui::GetCursorPos();
-  const bool chosen = ImGui::Selectable("##choice");
-  ImGui::SetCursorPos(at);
-  ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-  ImGui::PopID();
-  return chosen;
+// The preview's table: the header, then in a scrolling area each score's row (with the triangle
+// that lists its bookmarks when it has any) and, while open, its bookmarks' rows.
+void forscore_table(library::ForscoreImportState& d, ForscoreDialogLayout& l) {
+  const archives::ForscoreCollectionManifest& c = *d.manifest;
+  const theme::Tokens tk = theme::tokens();
+  const float box = 12 + ImGui::GetStyle().ItemSpacing.x;
+  ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0});
+  {
+    const std::string header[] = {"Title / Movement", "Page(s)", "Composer / Artist", "Type"};
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + box);
+    preview_row(header, true, l.texts);
+  }
+  if (d.expanded.size() < c.items.size()) d.expanded.resize(c.items.size(), false);
+  std::size_t rows = c.items.size();
+  for (std::size_t i = 0; i < c.items.size(); ++i)
+    if (d.expanded[i]) rows += c.items[i].bookmarks.size();
+  const float row_height = 18 + ImGui::GetStyle().ItemSpacing.y;
+  ImGui::BeginChild("forscore_preview_rows", {0, std::min(176.0f, row_height * static_cast<float>(rows) + 4)}, false);
+  // A row scrolled out of sight only takes its place: a collection may list thousands.
+  auto out_of_sight = [] {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (ImGui::IsRectVisible(at, {at.x + 1, at.y + 18})) return false;
+    ImGui::Dummy({1, 18});
+    return true;
+  };
+  for (std::size_t i = 0; i < c.items.size(); ++i) {
+    const auto& it = c.items[i];
+    if (out_of_sight()) {
+      if (d.expanded[i])
+        for (std::size_t k = 0; k < it.bookmarks.size(); ++k) ImGui::Dummy({1, 18});
+      continue;
+    }
+    ImGui::PushID(static_cast<int>(i));
+    if (!it.bookmarks.empty()) {
+      if (ImGui::InvisibleButton("##open", {12, 18})) d.expanded[i] = !d.expanded[i];
+      const theme::Rect r = last_item();
+      theme::Shapes tri;
+      paint_disclosure(tri, d.expanded[i], tk.text_muted, r.center());
+      theme::paint_here(tri);
+      l.expanders.push_back(r);
+      ImGui::SameLine();
+    } else {
+      ImGui::Dummy({12, 18});
+      ImGui::SameLine();
+    }
+    const std::uint64_t pages = it.metadata.page_count.value_or(it.pdf_pages);
+    const std::string cells[] = {it.metadata.title, pages ? library::pages_label(1, pages, false) : "",
+                                 library::composer_cell(it), "Master PDF Score"};
+    preview_row(cells, true, l.texts);
+    if (d.expanded[i])
+      for (std::size_t k = 0; k < it.bookmarks.size(); ++k) {
+        if (out_of_sight()) continue;
+        const auto& b = it.bookmarks[k];
+        auto [title, composer] = archives::split_title_composer(b.title);
+        ImGui::PushID(static_cast<int>(k) + 1);
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 24);
+        const std::string cells[] = {"\u2013 " + title, library::pages_label(b.first_page, b.last_page, true),
+                                     b.composer ? *b.composer : composer.value_or(""), "Bookmark"};
+        preview_row(cells, false, l.texts);
+        ImGui::PopID();
+      }
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
 }
 
-// Begins a dialog window of this size in the middle of the screen and notes where it lies.
-void begin_centred(const char* title, ImVec2 size, bool* open, ImGuiWindowFlags flags, theme::Rect& where) {
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
-                          ImGuiCond_Always, {0.5f, 0.5f});
-  ImGui::SetNextWindowSize(size);
-  ImGui::Begin(title, open, flags);
-  const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
-  where = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
+// The "+ New Folder…" row of the folder dropdown: a value no folder path takes.
+using FolderChoice = std::pair<bool, std::optional<std::string>>;
+
+// The preview: the collection's name, what was found, the table, the notes and the choices.
+void forscore_preview(library::ForscoreImportState& d, const shared::library::UserLibraryManifest& m,
+                      ForscoreDialogLayout& l, std::optional<library::ForscoreDialogAction>& action) {
+  const archives::ForscoreCollectionManifest& c = *d.manifest;
+  const theme::Tokens tk = theme::tokens();
+  auto space = [](float points) { ImGui::Dummy({1, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)}); };
+  auto muted = [&](std::string line) {
+    theme::label({bidi::bidi_reshape(line), 11, tk.text_muted}, ImGui::GetContentRegionAvail().x);
+    l.texts.push_back(std::move(line));
+  };
+  space(8);
+  l.name = theme::sized_field("forscore_collection_name", d.name, "Collection name", 15, theme::Family::Proportional,
+                              theme::style_fields, ImGui::GetContentRegionAvail().x, 44, 12)
+               .rect;
+  muted(library::detected_line(c));
+  space(8);
+  bool first_badge = true;
+  for (const auto& b : library::badges(c)) {
+    if (!first_badge) ImGui::SameLine(0, 6);
+    first_badge = false;
+    count_badge(b);
+    l.texts.push_back(b);
+  }
+  space(8);
+  theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+  l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+  theme::well_row_grained("forscore_preview_table", true, [&] { forscore_table(d, l); });
+  for (const auto& warning : c.warnings) muted(warning);
+  space(8);
+  theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
+  l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
+  // Where the scores go: the library, the folder (or a new one) and the extra tags.
+  if (m.libraries.size() >= 2) {
+    std::vector<theme::DropdownItem<std::optional<std::string>>> items;
+    for (const auto& def : m.libraries)
+      items.push_back(theme::DropdownItem<std::optional<std::string>>::Choice(
+          bidi::bidi_reshape(def.name), def.is_default ? std::nullopt : std::optional<std::string>(def.id)));
+    theme::dropdown(theme::dropdown_id("forscore_library"), std::optional<std::string_view>("Library"), d.library_id,
+                    items, 0);
+    ImGui::SameLine();
+  }
+  {
+    using Item = theme::DropdownItem<FolderChoice>;
+    std::vector<Item> items{Item::Choice("No folder", FolderChoice{false, std::nullopt})};
+    for (const auto& path : m.virtual_folders) items.push_back(Item::Choice(bidi::bidi_reshape(path), {false, path}));
+    items.push_back(Item::Choice("+ New Folder\u2026", FolderChoice{true, std::nullopt}));
+    FolderChoice current{d.new_folder, d.new_folder ? std::nullopt : d.folder};
+    if (theme::dropdown(theme::dropdown_id("forscore_folder"), std::optional<std::string_view>("Folder"), current,
+                        items, 0)) {
+      d.new_folder = current.first;
+      if (!current.first) d.folder = current.second;
+    }
+    l.folder = last_item();
+  }
+  if (d.new_folder) {
+    ImGui::SameLine();
+    theme::sized_field("forscore_new_folder", d.new_folder_name, "Jazz Repertoire", 12, theme::Family::Proportional,
+                       theme::style_fields, 140, 44, 12);
+  }
+  ImGui::SameLine();
+  theme::label({"Tags", 12, tk.text_muted});
+  ImGui::SameLine();
+  l.tags = theme::sized_field("forscore_tags", d.tags_text, "#jazz #realbook", 12, theme::Family::Proportional,
+                              theme::style_fields, std::min(200.0f, ImGui::GetContentRegionAvail().x), 44, 12)
+               .rect;
+  // The setlist the import makes.
+  const theme::Response chip = theme::toggle_chip("Create Setlist", d.create_setlist);
+  if (chip.clicked) d.create_setlist = !d.create_setlist;
+  l.create_setlist = chip.rect;
+  muted(library::setlist_line(d));
+  // The folder the PDFs are written to.
+  theme::label({"Store PDFs in", 12, tk.text_muted});
+  ImGui::SameLine();
+  const theme::Response change = theme::secondary_compact("Change\u2026");
+  l.change = change.rect;
+  if (change.clicked) action = fa::ChooseDestination{};
+  ImGui::SameLine();
+  const std::string where = d.destination().string();
+  auto cut = theme::paint_truncated({where, 11, tk.text});
+  if (cut.truncated) cut.response.fancy_tooltip(cut.full);
+  l.texts.push_back(where);
 }
 
 // A dialog's closing row laid out from the right end of a body this wide: the primary button
@@ -103,55 +255,49 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
   library::ForscoreImportState& d = *w.forscore;
   ForscoreDialogLayout& l = w.forscore_layout;
   l = {};
+  const theme::Tokens tk = theme::tokens();
   std::optional<library::ForscoreDialogAction> action;
-  auto text = [&](std::string line) {
-    ImGui::TextWrapped("%s", line.c_str());
+  // Texts from the package (titles, names, errors) are drawn as text, never read as formats.
+  auto text = [&](std::string line, float size = 13, theme::Color32 colour = {}) {
+    theme::label({bidi::bidi_reshape(line), size, colour.a ? colour : tk.text}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(std::move(line));
   };
-  auto button = [&](const std::string& label, theme::Rect& where, bool enabled = true) {
-    ImGui::BeginDisabled(!enabled);
-    const bool pressed = ImGui::Button(label.c_str());
-    ImGui::EndDisabled();
-    where = last_item();
-    return pressed && enabled;
+  auto space = [](float points) { ImGui::Dummy({1, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)}); };
+  auto button = [&](std::string_view label, theme::Rect& where) {
+    const theme::Response r = theme::secondary_compact(label);
+    where = r.rect;
+    return r.clicked;
   };
+  // What lies behind the dialog takes no clicks while it is open.
+  theme::shield("forscore_dialog_shield");
   bool open = true;
-  // The theme's dialog frame: its fill and outline, 24 by 20 points inside, corners of 12.
-  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 20));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(frame.fill.r, frame.fill.g, frame.fill.b, frame.fill.a));
-  ImGui::PushStyleColor(ImGuiCol_Border,
-                        IM_COL32(frame.outline.color.r, frame.outline.color.g, frame.outline.color.b,
-                                 frame.outline.color.a));
-  begin_centred("Import forScore Collection", {660, 580}, &open,
-                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings, l.window);
-  ImGui::PopStyleColor(2);
-  ImGui::PopStyleVar(3);
+  begin_framed_window("Import forScore Collection", {660, 580}, &open, l.window, true);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   theme::label({"FORSCORE 1-CLICK IMPORTER", 11, theme::rgb(210, 160, 92)});
   l.texts.emplace_back("FORSCORE 1-CLICK IMPORTER");
   const std::string file = d.source.filename().string();
   if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
     const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
-    theme::spinner(8, theme::tokens().text_muted);
+    theme::spinner(8, tk.text_muted);
     ImGui::SameLine(0, 10);
     text(reading ? "Reading the package\u2026" : "Importing into your library\u2026");
-    text(file);
+    text(file, 11, tk.text_muted);
     if (reading && button("Cancel", l.cancel)) action = fa::Cancel{};
   } else if (const auto* failed = std::get_if<fp::Failed>(&d.phase)) {
     text(failed->text);
     if (button("Close", l.close)) action = fa::Close{};
   } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
-    // The summary in its banner, drawn as text.
     const std::string summary = library::done_message(done->result);
     theme::well_row_grained("forscore_done_banner", false, [&] {
-      theme::label({summary, 14, theme::tokens().text_strong}, 580);
+      ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0});
+      theme::label({bidi::bidi_reshape(summary), 14, tk.text_strong}, ImGui::GetContentRegionAvail().x);
     });
     l.texts.push_back(summary);
-    ImGui::Dummy(ImVec2(1, 12));
+    space(12);
     if (done->result.setlist_id) {
-      if (button("\u25b6 Play Setlist", l.play_setlist)) action = fa::PlaySetlist{*done->result.setlist_id};
+      const theme::Response play = theme::primary_sized("\u25b6 Play Setlist", {0, 0}, 12, 27, 12);
+      l.play_setlist = play.rect;
+      if (play.clicked) action = fa::PlaySetlist{*done->result.setlist_id};
       ImGui::SameLine();
       if (button("\u266b View in Setlists", l.show_setlist)) action = fa::ShowSetlist{*done->result.setlist_id};
       ImGui::SameLine();
@@ -159,104 +305,23 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     if (button("View in Library", l.show_library)) action = fa::ShowLibrary{};
     ImGui::SameLine();
     if (button("Close", l.close)) action = fa::Close{};
-  } else if (d.manifest) {
-    const archives::ForscoreCollectionManifest& c = *d.manifest;
-    ImGui::BeginChild("forscore_preview", {0, 440}, false);
-    text_field("##collection_name", "Collection name", d.name, -1);
-    text(library::detected_line(c));
-    bool first_badge = true;
-    for (const auto& b : library::badges(c)) {
-      if (!first_badge) ImGui::SameLine(0, 6);
-      first_badge = false;
-      count_badge(b);
-      l.texts.push_back(b);
-    }
-    theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
-    l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
-    // The preview table sits in the theme's grained well.
-    theme::well_row_grained("forscore_preview_table", true, [&] {
-    if (ImGui::BeginTable("forscore_preview_table", 4, ImGuiTableFlags_ScrollY, {0, 176})) {
-      ImGui::TableSetupColumn("Title / Movement", ImGuiTableColumnFlags_WidthFixed, 270);
-      ImGui::TableSetupColumn("Page(s)", ImGuiTableColumnFlags_WidthFixed, 80);
-      ImGui::TableSetupColumn("Composer / Artist", ImGuiTableColumnFlags_WidthFixed, 150);
-      ImGui::TableSetupColumn("Type");
-      ImGui::TableHeadersRow();
-      d.expanded.resize(c.items.size(), false);
-      for (std::size_t i = 0; i < c.items.size(); ++i) {
-        const auto& it = c.items[i];
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        if (!it.bookmarks.empty()) {
-          if (ImGui::ArrowButton("##open", d.expanded[i] ? ImGuiDir_Down : ImGuiDir_Right))
-            d.expanded[i] = !d.expanded[i];
-          ImGui::SameLine();
-        }
-        const std::uint64_t pages = it.metadata.page_count.value_or(it.pdf_pages);
-        const std::string cells[] = {it.metadata.title, pages ? library::pages_label(1, pages, false) : "",
-                                     library::composer_cell(it), "Master PDF Score"};
-        preview_row(cells, true, l.texts);
-        if (d.expanded[i])
-          for (const auto& b : it.bookmarks) {
-            auto [title, composer] = archives::split_title_composer(b.title);
-            ImGui::TableNextRow();
-            ImGui::TableNextColumn();
-            ImGui::Indent(24);
-            const std::string cells[] = {"\u2013 " + title, library::pages_label(b.first_page, b.last_page, true),
-                                         b.composer ? *b.composer : composer.value_or(""), "Bookmark"};
-            preview_row(cells, false, l.texts);
-            ImGui::Unindent(24);
-          }
-        ImGui::PopID();
-      }
-      ImGui::EndTable();
-    }
-    });
-    for (const auto& warning : c.warnings) text(warning);
-    theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
-    l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
-    if (m.libraries.size() >= 2) {
-      std::string shown = "All Scores";
-      for (const auto& def : m.libraries)
-        if ((def.is_default && !d.library_id) || (d.library_id && def.id == *d.library_id)) shown = def.name;
-      ImGui::SetNextItemWidth(160);
-      if (ImGui::BeginCombo("Library##forscore_library", shown.c_str())) {
-        for (std::size_t i = 0; i < m.libraries.size(); ++i) {
-          const auto& def = m.libraries[i];
-          if (plain_selectable(i, def.name))
-            d.library_id = def.is_default ? std::nullopt : std::optional<std::string>(def.id);
-        }
-        ImGui::EndCombo();
-      }
-      ImGui::SameLine();
-    }
-    ImGui::SetNextItemWidth(160);
-    const std::string folder_shown = d.new_folder ? "+ New Folder\u2026" : d.folder.value_or("No folder");
-    if (ImGui::BeginCombo("Folder##forscore_folder", folder_shown.c_str())) {
-      if (ImGui::Selectable("No folder")) d.folder.reset(), d.new_folder = false;
-      for (std::size_t i = 0; i < m.virtual_folders.size(); ++i)
-        if (plain_selectable(i, m.virtual_folders[i])) d.folder = m.virtual_folders[i], d.new_folder = false;
-      if (ImGui::Selectable("+ New Folder\u2026")) d.new_folder = true;
-      ImGui::EndCombo();
-    }
-    if (d.new_folder) {
-      ImGui::SameLine();
-      text_field("##forscore_new_folder", "Jazz Repertoire", d.new_folder_name, 140);
-    }
-    text_field("Tags##forscore_tags", "#jazz #realbook", d.tags_text, 200);
-    const theme::Response chip = theme::toggle_chip("Create Setlist", d.create_setlist);
-    if (chip.clicked) d.create_setlist = !d.create_setlist;
-    l.create_setlist = chip.rect;
-    text(library::setlist_line(d));
-    text("Store PDFs in");
-    ImGui::SameLine();
-    if (button("Change\u2026", l.change)) action = fa::ChooseDestination{};
-    text(d.destination().string());
+  } else {
+    ImGui::BeginChild("forscore_preview", {0, d.manifest ? std::min(530.0f, ImGui::GetContentRegionAvail().y - 50)
+                                                        : 0.0f}, false);
+    if (d.manifest) forscore_preview(d, m, l, action);
     ImGui::EndChild();
-    ImGui::Separator();
-    if (button(library::import_button_label(c), l.import, d.can_import())) action = fa::Import{};
-    ImGui::SameLine();
-    if (button("Cancel", l.cancel)) action = fa::Cancel{};
+    if (d.manifest) {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
+      ImGui::Separator();
+      ImGui::PopStyleVar();
+      ImGui::BeginDisabled(!d.can_import());
+      const theme::Response go = theme::primary_sized(library::import_button_label(*d.manifest), {0, 0}, 12, 27, 12);
+      ImGui::EndDisabled();
+      l.import = go.rect;
+      if (go.clicked && d.can_import()) action = fa::Import{};
+      ImGui::SameLine();
+      if (button("Cancel", l.cancel)) action = fa::Cancel{};
+    }
   }
   ImGui::End();
   if (!open && !action) action = library::close_button_action(d.phase);

@@ -30,6 +30,7 @@ struct LibraryWindowLayout {
   std::vector<std::pair<std::string, theme::Rect>> inspector_setlists;  // setlist id, its checkbox
   std::vector<std::pair<std::string, theme::Rect>> cards;          // score id, its card
   std::vector<theme::Rect> inspector_stars, inspector_difficulty;  // the inspector's stars and chips, 1 to 5
+  std::vector<theme::Rect> room_difficulty;                        // the room inspector's chips, 1 to 5
   std::vector<std::pair<std::string, theme::Rect>> recent_tiles;   // score id, its tile on the Recent face
   // Score id, the texture its page was drawn with (0: the sheet drawn while there is no picture).
   std::vector<std::pair<std::string, std::uint64_t>> card_pages, tile_pages;
@@ -67,7 +68,9 @@ struct LibraryWindowLayout {
 };
 
 struct ForscoreDialogLayout {
-  theme::Rect window, import, cancel, close, change, show_library, play_setlist, show_setlist, create_setlist;
+  theme::Rect window, import, cancel, close, change, show_library, play_setlist, show_setlist, create_setlist, name,
+      folder, tags;
+  std::vector<theme::Rect> expanders;  // the scores' triangles that list their bookmarks, in order
   std::vector<std::string> texts;
 };
 

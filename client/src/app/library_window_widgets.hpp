@@ -9,16 +9,19 @@ struct ImGuiWindow;
 namespace client::theme {
 struct Color32;
 struct Rect;
+struct Vec2;
 }  // namespace client::theme
 
 namespace client::app::library_window {
 
 // The rectangle of the last item the toolkit drew.
 theme::Rect last_item();
-// A one-line entry field of this width with a hint while it is empty.
-void text_field(const char* id, const char* hint, std::string& value, float width);
 // The text without its leading and trailing blanks.
 std::string trimmed(std::string_view s);
+// Begins a window of this size (smaller where the screen is), first placed in the middle of the
+// screen, in the theme's dialog frame (its fill and outline, 24 by 20 points inside, corners of
+// 12), with a close box bound to `open`; notes where it lies. Pair with ImGui::End.
+void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme::Rect& where, bool centred = false);
 // The colour at this opacity.
 theme::Color32 with_alpha(theme::Color32 c, std::uint8_t alpha);
 

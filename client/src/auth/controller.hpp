@@ -230,6 +230,9 @@ class AuthController {
   std::uint64_t workshops_answers = 0;
   api::RoomLibrary room_library;
   std::uint64_t room_library_seq = 0;
+  // A room's info the server did not store (the room's code, and why), until the screens take it:
+  // the room keeps the info it had, and the reason is told as a notice, not as a failed search.
+  std::optional<std::pair<std::string, std::string>> room_info_refused;
   std::optional<std::string> notice;
   bool notice_is_error = false;
   bool busy = false;

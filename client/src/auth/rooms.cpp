@@ -112,7 +112,7 @@ void AuthController::adopt_room_library(std::uint64_t seq, Result<std::vector<ap
 
 void AuthController::adopt_room_info(const std::string& code, Result<api::RoomInfo> outcome) {
   if (!outcome) {
-    room_library.error = outcome.error();
+    room_info_refused = std::pair{code, outcome.error()};
     return;
   }
   for (auto& card : room_library.cards)

@@ -72,12 +72,15 @@ TextureId paint_page(theme::Rect rect, const std::optional<Thumbnail>& picture, 
   return picture->texture;
 }
 
-void paint_page_cover(theme::Rect r, const Thumbnail& picture, float radius, const theme::Tokens& t) {
-  const CoverUv uv = cover_uv(r, picture.width, picture.height);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddImageRounded(toolkit_texture(picture.texture), {r.min.x, r.min.y}, {r.max.x, r.max.y}, {uv.min.x, uv.min.y},
-                      {uv.max.x, uv.max.y}, IM_COL32_WHITE, radius);
-  theme::paint_here({theme::RectShape{r, radius, theme::kTransparent, {1, t.border}}});
+void paint_page_top(theme::Rect r, const Thumbnail& picture, float radius, theme::Color32 tint) {
+  if (picture.width == 0 || picture.height == 0 || !(r.width() > 0)) return;
+  const float tall = r.width() * static_cast<float>(picture.height) / static_cast<float>(picture.width);
+  // Taller than the area: its top part at the area's width; shorter: the whole page from the top.
+  const CoverUv uv = tall >= r.height() ? cover_uv(r, picture.width, picture.height) : CoverUv{{0, 0}, {1, 1}};
+  const float bottom = r.min.y + std::min(tall, r.height());
+  ImGui::GetWindowDrawList()->AddImageRounded(toolkit_texture(picture.texture), {r.min.x, r.min.y}, {r.max.x, bottom},
+                                              {uv.min.x, uv.min.y}, {uv.max.x, uv.max.y}, toolkit_colour(tint),
+                                              radius);
 }
 
 }  // namespace client::library

@@ -35,7 +35,8 @@ theme::Color32 recent_page_tint(const theme::Tokens& palette);
 // multiplied by `tint`, or the sheet while there is none. Returns the texture drawn (0: the sheet).
 TextureId paint_page(theme::Rect rect, const std::optional<Thumbnail>& picture, theme::Color32 tint,
                      const theme::Tokens& palette);
-// Paints the picture over the whole of `rect` (a room's preview), corners rounded by `radius`.
-void paint_page_cover(theme::Rect rect, const Thumbnail& picture, float radius, const theme::Tokens& palette);
+// Paints the picture at the width of `rect` from its top (a room's preview), multiplied by `tint`:
+// its top part when it is taller, top-aligned when it is shorter; corners rounded by `radius`.
+void paint_page_top(theme::Rect rect, const Thumbnail& picture, float radius, theme::Color32 tint);
 
 }  // namespace client::library

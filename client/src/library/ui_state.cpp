@@ -242,9 +242,27 @@ RoomInspectorState RoomInspectorState::new_(const api::RoomCard& card) {
   s.whose = room_whose(card);
   s.members = card.members;
   s.hosted = card.hosted;
+  s.archived = card.archived;
+  s.room_name = card.room_name;
   s.owner_name = card.owner_name.value_or("");
   s.created_ms = card.created_ms;
+  s.last_joined_ms = card.last_joined_ms;
   return s;
+}
+
+std::string room_inspector_heading(const RoomInspectorState& s) {
+  if (std::string title(trimmed(s.base.title)); !title.empty()) return title;
+  if (s.room_name)
+    if (std::string name(trimmed(*s.room_name)); !name.empty()) return name;
+  return std::string(trimmed(s.code));
+}
+
+std::vector<std::string> room_participants(const RoomInspectorState& s) {
+  std::vector<std::string> out;
+  if (std::string owner(trimmed(s.owner_name)); !owner.empty()) out.push_back(std::move(owner));
+  for (const std::string& m : s.members)
+    if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+  return out;
 }
 
 bool LibraryUiState::offers_split(const lib::ScoreRecord& record) {
@@ -266,23 +284,6 @@ std::string room_whose(const api::RoomCard& card) {
     whose = "Shared with you";
   if (card.archived) whose += " \u00b7 Archived";
   return whose;
-}
-
-bool room_matches(const api::RoomCard& card, std::string_view query) {
-  std::string haystack = card.room_code + "\n" + card.room_name.value_or("") + "\n" + card.owner_name.value_or("") +
-                         "\n" + card.info.title;
-  for (const auto& c : card.info.composers) haystack += "\n" + c;
-  for (const auto& t : card.info.tags) haystack += "\n" + t;
-  haystack = ascii_lower(haystack);
-  const std::string q = ascii_lower(query);
-  for (std::size_t at = 0; at < q.size();) {
-    const std::size_t start = q.find_first_not_of(" \t\r\n", at);
-    if (start == std::string::npos) break;
-    const std::size_t end = std::min(q.find_first_of(" \t\r\n", start), q.size());
-    if (haystack.find(q.substr(start, end - start)) == std::string::npos) return false;
-    at = end;
-  }
-  return true;
 }
 
 std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest,

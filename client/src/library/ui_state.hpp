@@ -55,11 +55,18 @@ struct RoomInspectorState {
   std::string whose;
   std::vector<std::string> members;
   bool hosted = false;  // the user's own room: its info can be edited
+  bool archived = false;
+  std::optional<std::string> room_name;
   std::string owner_name;
-  std::int64_t created_ms = 0;
+  std::int64_t created_ms = 0, last_joined_ms = 0;
   std::string composer_input, arranger_input, genre_input, tag_input;
   static RoomInspectorState new_(const api::RoomCard& card);
 };
+
+// The inspector's heading: the saved title, else the room's name, else its code (trimmed).
+std::string room_inspector_heading(const RoomInspectorState& s);
+// The room's people: the owner's name (trimmed, when not blank), then each member not listed yet.
+std::vector<std::string> room_participants(const RoomInspectorState& s);
 
 // A token list's entry committed: tags as their slug, other names trimmed; nothing is added when
 // that is empty or already listed (byte for byte). The entry is cleared either way. True when the
@@ -126,9 +133,6 @@ struct LibraryUiState {
 // What a room card says of whose room it is: "Your room", "Owned by {}" or "Shared with you",
 // with " · Archived" for an archived room.
 std::string room_whose(const api::RoomCard& card);
-// The room search: every word of the query (ASCII case aside) in the code, name, owner, title,
-// composers or tags; a blank query matches every room.
-bool room_matches(const api::RoomCard& card, std::string_view query);
 // The scores the Recent face shows: the scores opened, most recent first (at most `limit`); when
 // none was ever opened, the sample scores that are present, those for the user's instruments first.
 std::vector<const lib::ScoreRecord*> recently_opened(const lib::UserLibraryManifest& manifest,

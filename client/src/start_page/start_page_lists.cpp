@@ -129,7 +129,7 @@ void rooms_list(Frame& f, const RoomsListView& v) {
         // The room's preview across the card, then its status and the two buttons beneath.
         ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), kTileArt});
         tile.art = last_rect();
-        paint_room_preview(tile.art, card, waiting, page ? &*page : nullptr);
+        paint_preview(tile.art, card, waiting, page ? &*page : nullptr);
         ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
         const theme::Tokens t = theme::tokens();
         const theme::Color32 ink = waiting ? t.success : it.hosted ? t.accent : t.text_muted;

@@ -576,8 +576,9 @@ Response sized_field(const char* id, std::string& text, std::string_view h, floa
   return from_editor(text_edit::text_editor(id, text, o));
 }
 
-Response library_field_multiline(const char* id, std::string& text, int rows, float width) {
+Response library_field_multiline(const char* id, std::string& text, int rows, float width, std::string_view hint) {
   auto o = field_options(style_library_fields(), 12.5f, serif_font(12.5f), width, 0, 8);
+  o.hint = std::string(hint);
   o.margin = {8, 6};
   o.multiline = true;
   o.enter_submits = false;

@@ -135,7 +135,8 @@ using StyleFn = FieldStyle (*)();
 float vertical_text_margin(float field_height, float row_height);
 Response sized_field(const char* id, std::string& text, std::string_view hint, float font_size, Family family,
                      StyleFn style, float width, float height, float margin, bool multiline = false);
-Response library_field_multiline(const char* id, std::string& text, int rows, float width);
+Response library_field_multiline(const char* id, std::string& text, int rows, float width,
+                                 std::string_view hint = {});
 Response sized_bidi_field(const char* id, std::string& text, const StyledText& hint, float font_size, Family family,
                           StyleFn style, float width, float height, float margin);
 Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, IconPainter icon, float width);
