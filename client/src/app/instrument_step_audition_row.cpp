@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/audition_room.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -32,20 +33,25 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
       v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
     }
   }
-  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments->audition_audience, 2));
+  v.audience = static_cast<toolbox::AuditionAudience>(a.audience);
 }
 
 void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   if (!app.board->tools) return;
   BoardTools& t = *app.board->tools;
   instrument_audition::Ops ops(app);
-  if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
+  if (r.audience)
+    audition_room::set_audition_audience(app, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
   if (r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
   if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
   // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop) t.instruments->audition_passage->player.reset();
+  if (r.stop && t.instruments->audition_passage->player) {
+    t.instruments->audition_passage->player.reset();
+    t.instruments->audition_passage->position_secs = 0;
+    audition_room::announce_audition(app);
+  }
   if (r.clear) {
     ops.clear_audition();
     t.page.audition.selection.reset();
