@@ -16,6 +16,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tick_hooks.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -285,9 +286,15 @@ bool frame(PdfViewerApp& app) {
     a.player->advance_synthetic();
     if (a.player->is_finished()) {
       stop_player(app);
-    }
-    else
+    } else {
       repaint = true;
+      // The page of the notes sounding stays in view.
+      if (a.passage && !a.player->is_paused() && sa::active_playback_bounds(*a.passage, a.player->elapsed_secs()) &&
+          app.board->canvas.current_page != a.passage->page) {
+        app.board->canvas.current_page = a.passage->page;
+        app.board->canvas.scroll_request = a.passage->page;
+      }
+    }
   }
   if (a.note_player) {
     a.note_player->advance_synthetic();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/audition_room.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -32,6 +33,8 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
       const auto from = verified + std::string(" verified \u00B7 ").size();
       v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
     }
+    for (const auto& bar : a.passage->unreadable)
+      if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
   }
   v.audience = static_cast<toolbox::AuditionAudience>(a.audience);
 }
@@ -44,7 +47,13 @@ void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
     audition_room::set_audition_audience(app, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
-  if (r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
+  // The other names (the setting turns over after this) are the passage's own, renamed without
+  // reading it again.
+  if (r.note_names && t.instruments->audition_passage->passage && app.history) {
+    auto& p = *t.instruments->audition_passage->passage;
+    p = p.with_note_format(app.history->config.audition_note_format != shared::note_name::NoteNameFormat::Solfege);
+  }
+  if (r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
   if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
   // Stop lets go of the player: the passage plays from its start next time.
   if (r.stop && t.instruments->audition_passage->player) {

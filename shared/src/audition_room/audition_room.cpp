@@ -10,15 +10,6 @@ TESSALINE_JSON_CODEC(shared::audition::DialKeyframe)
 
 namespace shared::audition_room {
 
-std::string_view audience_label(AuditionAudience audience) {
-  switch (audience) {
-    case AuditionAudience::JustMe: return "Just me";
-    case AuditionAudience::Room: return "Room";
-    case AuditionAudience::Both: return "Both";
-  }
-  return "Just me";
-}
-
 std::string RoomAuditionState::to_json() const {
   RoomAuditionState sent = *this;
   if (!std::isfinite(sent.speed)) sent.speed = 1.0f;

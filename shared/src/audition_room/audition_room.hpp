@@ -22,7 +22,6 @@ using score_audio::ScoreNote;
 // Who hears the host's audition: only the host, the room (the host's own device silent), or both.
 enum class AuditionAudience : std::uint8_t { JustMe, Room, Both };
 TESSALINE_ENUM(AuditionAudience, JustMe, Room, Both)
-std::string_view audience_label(AuditionAudience audience);
 
 struct RoomAuditionState {
   std::string sender;
