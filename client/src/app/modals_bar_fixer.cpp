@@ -15,7 +15,6 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/app/score_playback.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -351,7 +350,7 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
   bf.menu.reset();
   const corrections::FixerHost host = fixer_host(app);
   if (*item == corrections::BarMenuItem::PlayBar) {
-    if (auto bar = bar_at(host, at.page, at.x, at.y)) (void)score_playback::play_bar(app, bar->bar_number);
+    if (auto bar = bar_at(host, at.page, at.x, at.y)) (void)start_audition(app, bar->bar_number);
     return;
   }
   if (tool_in_hand(app) != tools::ToolType::BarFixer) {

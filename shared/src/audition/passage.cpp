@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <variant>
 
 #include "shared/src/audition/tempo.hpp"
@@ -23,6 +24,10 @@ namespace {
 
 Frac whole(Frac f) { return Frac{f.num, std::max<std::uint32_t>(f.den, 1)}; }
 Frac reduced(Frac f) { return Frac::make(f.num, std::max<std::uint32_t>(f.den, 1)); }
+// Equal values, without reducing either (the products fit in 64 bits).
+bool same_value(Frac a, Frac b) {
+  return std::uint64_t{a.num} * std::max<std::uint32_t>(b.den, 1) == std::uint64_t{b.num} * std::max<std::uint32_t>(a.den, 1);
+}
 double secs_of(Frac f, double bpm) { return 240.0 * f.num / (std::max<std::uint32_t>(f.den, 1) * bpm); }
 
 // The reading codes of the hidden music: 0 refuses a doubtful bar, 1 plays what could be read of
@@ -115,6 +120,16 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
     p.playable = true;
     p.length = whole(v->music.length);
     p.bar_count = static_cast<std::uint32_t>(v->music.bars_read);
+    // The band of each staff's system, once.
+    std::vector<std::pair<float, float>> bands;
+    if (sheet)
+      for (const nt::Staff& st : sheet->staves) {
+        std::pair<float, float> band{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+        for (const nt::Staff& s : sheet->staves)
+          if (s.system == st.system) band = {std::min(band.first, s.top), std::max(band.second, s.bottom)};
+        bands.push_back(band);
+      }
+    p.waypoints.reserve(played.size());
     for (const hd::HiddenNote& n : played) {
       AuditionWaypoint w;
       w.x = n.x;
@@ -124,16 +139,7 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
       w.dur = whole(n.dur);
       w.midi = n.midi;
       w.voice = n.voice;
-      if (sheet && n.staff < sheet->staves.size()) {
-        const std::uint64_t system = sheet->staves[n.staff].system;
-        w.band_top = std::numeric_limits<float>::max();
-        w.band_bottom = std::numeric_limits<float>::lowest();
-        for (const nt::Staff& s : sheet->staves)
-          if (s.system == system) {
-            w.band_top = std::min(w.band_top, s.top);
-            w.band_bottom = std::max(w.band_bottom, s.bottom);
-          }
-      }
+      if (n.staff < bands.size()) std::tie(w.band_top, w.band_bottom) = bands[n.staff];
       p.waypoints.push_back(std::move(w));
     }
     for (const hd::UnverifiedBar& u : v->music.unverified)
@@ -215,14 +221,15 @@ void AuditionPassage::retime() {
   }
   total_secs = static_cast<float>(total);
   keyframes.clear();
+  keyframes.reserve(waypoints.size());
+  std::vector<const AuditionWaypoint*> group;
   for (std::size_t i = 0; i < waypoints.size();) {
     std::size_t j = i + 1;
-    const Frac onset = reduced(waypoints[i].onset);
-    while (j < waypoints.size() && reduced(waypoints[j].onset) == onset) ++j;
+    while (j < waypoints.size() && same_value(waypoints[j].onset, waypoints[i].onset)) ++j;
     DialKeyframe k;
     k.t_secs = waypoints[i].t_secs;
     k.end_secs = j < waypoints.size() ? waypoints[j].t_secs : total_secs;
-    std::vector<const AuditionWaypoint*> group;
+    group.clear();
     double sx = 0, sy = 0;
     k.y_top = std::numeric_limits<float>::max();
     k.y_bottom = std::numeric_limits<float>::lowest();
@@ -241,8 +248,11 @@ void AuditionPassage::retime() {
     }
     k.x = static_cast<float>(sx / double(j - i));
     k.y = static_cast<float>(sy / double(j - i));
-    std::stable_sort(group.begin(), group.end(),
-                     [](const AuditionWaypoint* a, const AuditionWaypoint* b) { return a->midi > b->midi; });
+    // Highest first, equal pitches in their order: an insertion sort, the groups being chords of a
+    // few notes (a library sort would ask for a buffer for each).
+    for (std::size_t g = 1; g < group.size(); ++g)
+      for (std::size_t h = g; h > 0 && group[h - 1]->midi < group[h]->midi; --h) std::swap(group[h - 1], group[h]);
+    k.names.reserve(group.size());
     for (const AuditionWaypoint* w : group)
       if (k.names.empty() || k.names.back() != w->name) k.names.push_back(w->name);
     keyframes.push_back(std::move(k));
@@ -323,10 +333,9 @@ const AuditionWaypoint* find_waypoint_at(const AuditionPassage& passage, std::ui
 }
 
 std::uint8_t sounding_midi(const AuditionPassage& passage, const AuditionWaypoint& w) {
-  const Frac onset = reduced(w.onset);
   std::optional<std::uint8_t> below;
   for (const ScoreNote& n : passage.notes) {
-    if (n.ornament || Frac::make(n.onset_num, std::max<std::uint32_t>(n.onset_den, 1)) != onset) continue;
+    if (n.ornament || !same_value(Frac{n.onset_num, n.onset_den}, w.onset)) continue;
     if (n.midi == w.midi) return n.midi;
     if (n.midi + 12 == w.midi) below = n.midi;
   }
