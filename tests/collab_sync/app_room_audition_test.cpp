@@ -126,6 +126,18 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.2f, 0.3f}, 0.01f));
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).tap_serial == 2; }));
   EXPECT_FALSE(audition(guest).note_player) << "a muted guest hears no tap";
+  // Nor the chords the host plays to the room.
+  host.play_chord("c1");
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    for (const auto& m : server.received())
+      if (const auto* c = std::get_if<rm::ChordAudition>(&m); c && c->sender == "ann") return true;
+    return false;
+  }));
+  for (int i = 0; i < 30; ++i) {
+    host.frame();
+    guest.frame();
+  }
+  EXPECT_FALSE(guest.chord_sounds()) << "a muted guest hears no chord of the host";
 
   // The host ends the audition: the guest's goes, and the next one starts unmuted.
   client::app::instrument_audition::Ops(*host.app).clear_audition();

@@ -8,6 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
@@ -256,7 +257,17 @@ bool frame(PdfViewerApp& app) {
     a->audience = AuditionAudience::JustMe;
     return false;
   }
-  if (!a->remote || !a->remote->player) return false;
+  if (!a->remote) return false;
+  // The view keeps the host's dial in sight: it turns to the dial's page once each time the dial
+  // moves to another page, and leaves the user free to look elsewhere in between.
+  if (const auto dial = audition_remote_dial(app); dial && a->remote->followed != dial->page && app.board) {
+    a->remote->followed = dial->page;
+    if (app.board->canvas.current_page != dial->page) {
+      app.board->canvas.current_page = dial->page;
+      app.board->canvas.scroll_request = dial->page;
+    }
+  }
+  if (!a->remote->player) return false;
   a->remote->player->advance_synthetic();
   return !a->remote->player->is_paused() && !a->remote->player->is_finished();
 }

@@ -47,6 +47,7 @@ struct RemoteAudition {
   float position_secs = 0;
   std::uint16_t bpm = 0;
   shared::audition_room::PlaybackInstrument instrument = shared::audition_room::PlaybackInstrument::Piano;
+  std::optional<std::uint64_t> followed;  // the page the view last turned to for the host's dial
   RemoteAudition();
   RemoteAudition(RemoteAudition&&) noexcept;
   RemoteAudition& operator=(RemoteAudition&&) noexcept;
