@@ -377,7 +377,8 @@ void install_layer(PdfViewerApp& app) {
   auto& layers = app.overlays->layers;
   layers.playback = [&app](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
     ScorePlayState& s = state(app);
-    // The room host's audition: its dial, and the note it tapped during its hold.
+    // The room host's audition: its dial; and the note last tapped (here or by the host), named
+    // during its hold.
     std::optional<notation_tools::audition::DialRecord> remote;
     std::optional<notation_tools::audition::NotePreview> tapped;
     if (app.board && app.board->tools) {
@@ -385,7 +386,7 @@ void install_layer(PdfViewerApp& app) {
         remote = notation_tools::audition::DialRecord{d->names,        d->geometry[0], d->geometry[1], d->geometry[2],
                                                       d->geometry[3],  d->band[0],     d->band[1]};
       const PassageAudition& a = instrument_audition::audition_state(app);
-      if (a.tap && a.remote && a.tap->page == page) {
+      if (a.tap && a.tap->page == page) {
         const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
         const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
         if (age < a.tap->hold) tapped = notation_tools::audition::NotePreview{a.tap->name, now - age, a.tap->hold,
