@@ -55,7 +55,8 @@ std::size_t joins(const RoomServer& server) {
 
 // Both in the room of this code without a sound device; the guest knows the room's host by the
 // room's record in its settings, as a guest invited to the room does.
-bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code) {
+bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code,
+               bool guest_knows_host = true) {
   for (Participant* p : {&host, &guest}) {
     p->play_audio_headless();
     p->join(server, code);
@@ -65,6 +66,7 @@ bool join_both(const RoomServer& server, Participant& host, Participant& guest, 
   host.act_as_host();
   // The host auditions with the passage-audition tool in hand (putting it down ends the audition).
   host.app->chrome->current_tool = client::tools::ToolType::PassageAudition;
+  if (!guest_knows_host) return true;
   client::history::HistoryItem room;
   room.id = code;
   room.item_type = client::history::ItemType::RemoteRoom;
@@ -207,4 +209,15 @@ TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {
   send("ROOM93", "ann", s);
   EXPECT_TRUE(audition(guest).remote) << "the same state from the host is played";
   EXPECT_FALSE(audition(host).remote) << "never by the host";
+}
+
+TEST(AppRoomAudition, AGuestWithoutTheRoomsRecordStillHearsTheHost) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM94", false));
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
+  audition(host).passage = four_notes();
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
+  EXPECT_EQ(audition(guest).remote->sender, "ann");
 }

@@ -220,14 +220,14 @@ bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message)
   const auto* t = std::get_if<rm::AuditionNoteTap>(&message);
   if (!s && !t) return std::holds_alternative<rm::AuditionMute>(message);
   repaint(app);
-  // Only the current room's host is heard: the room code must be ours and the sender the host
-  // the room's record names, never a name a message gives itself; the host hears no one.
+  // Only the current room's host is heard, as with the room's metronome: the room code must be
+  // ours and, when the room's record names its host, the sender that host; the name inside the
+  // state is never taken. The host hears no one, nor anyone their own messages.
   const mode::Room* room = room_of(app);
   const std::string& code = s ? s->room_code : t->room_code;
   const std::string& sender = s ? s->sender : t->sender;
   if (!room || room->hosted || code != room->code || sender == app.local_participant_name()) return true;
-  const auto host = rooms::room_host(app);
-  if (!host || sender != *host) return true;
+  if (const auto host = rooms::room_host(app); host && sender != *host) return true;
   if (s) {
     auto read = ar::RoomAuditionState::from_json(s->state_json);
     if (!read || !ar::within_bounds(*read)) return true;
