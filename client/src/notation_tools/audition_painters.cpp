@@ -25,10 +25,7 @@ Shape text(Vec2 at, Vec2 size, std::string t, float font, Rgba c) {
 }
 Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
 
-std::string spaced(std::string s) {
-  std::replace(s.begin(), s.end(), '_', ' ');
-  return s;
-}
+using shared::audition::spaced;
 
 // The label pill with its pointer below it, centred on x with its vertical centre at cy.
 void pill_with_pointer(Shapes& out, const Measure& m, const std::string& label, float size, Vec2 pad, Vec2 inset,

@@ -12,10 +12,7 @@ constexpr float kButton = 18, kGap = 4, kRow = 62;
 constexpr Rgba kFill = {0xFD, 0xE6, 0xE4, 255}, kHover = {233, 212, 210, 235}, kRed = {0xD6, 0x40, 0x40, 255},
                kInk = {0x8C, 0x1C, 0x1C, 255}, kWhite = {255, 255, 255, 255};
 
-std::string spaced(std::string s) {
-  std::replace(s.begin(), s.end(), '_', ' ');
-  return s;
-}
+using shared::audition::spaced;
 
 Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
 
