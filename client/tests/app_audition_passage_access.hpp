@@ -4,8 +4,8 @@
 // reads the instrument tools' state.
 #include <optional>
 
-namespace client::notation_tools::passage {
-struct Passage;
+namespace shared::audition {
+struct AuditionPassage;
 }
 namespace client::notation_tools::audition {
 struct RowsNote;
@@ -17,7 +17,7 @@ class PdfViewerApp;
 
 namespace documents_test {
 
-std::optional<notation_tools::passage::Passage>& played_passage(PdfViewerApp& app);
+std::optional<shared::audition::AuditionPassage>& played_passage(PdfViewerApp& app);
 std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app);
 // A played passage of page 0 with two doubtful bars numbered alike on two staves (2 on staves 0
 // and 1, played from what was read of them), and bar 3 of staff 1 refused outright.

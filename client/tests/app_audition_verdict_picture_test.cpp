@@ -26,8 +26,8 @@ TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
   au::UnreadableBar bar;
   bar.x0 = 0.2f;
   bar.x1 = 0.5f;
-  bar.top = 0.1f;
-  bar.bottom = 0.15f;
+  bar.staff_top = 0.1f;
+  bar.staff_bottom = 0.15f;
   const auto png = audition_verdict::render_bar_crop(pdf, 0, bar);
   ASSERT_TRUE(png);
   int w = 0, h = 0, n = 0;
@@ -41,7 +41,7 @@ TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
   // A speck of a bar, whose full-size picture would ask for a page image hundreds of thousands
   // of pixels wide, gives a small picture of a page drawn at the board's largest size.
   bar.x1 = 0.2005f;
-  bar.bottom = 0.1005f;
+  bar.staff_bottom = 0.1005f;
   const auto thin = audition_verdict::render_bar_crop(pdf, 0, bar);
   ASSERT_TRUE(thin);
   ASSERT_TRUE(stbi_info_from_memory(thin->data(), int(thin->size()), &w, &h, &n));

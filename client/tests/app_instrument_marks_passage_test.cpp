@@ -123,18 +123,18 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   const auto middle = [](const tools::AuditionInput::ShownChip& c) {
     return sh::Vec2{(c.rect[0] + c.rect[2]) / 2, (c.rect[1] + c.rect[3]) / 2};
   };
-  // Doubtful bars not played: the passage is refused, and its bar offers the fix alone (nothing
-  // was played there to give a verdict on).
+  // Doubtful bars not played: they stay silent while the rest keeps time, so the passage plays,
+  // and its bar offers the fix.
   set_play_doubtful_bars(*app, false);
   set_current_tool(*app, tools::ToolType::PassageAudition);
   h.run_frames_until_idle(*app, 3);
   drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
   ASSERT_TRUE(audition_passage(*app).has_value());
-  ASSERT_FALSE(audition_passage(*app)->playable);
+  ASSERT_TRUE(audition_passage(*app)->playable);
   ASSERT_EQ(audition_passage(*app)->unreadable, 1u);
   h.run_frame(*app);
-  ASSERT_EQ(chips.size(), 1u) << "the Fix it button alone";
-  EXPECT_EQ(chips[0].kind, Kind::Fix);
+  ASSERT_NE(shown(Kind::Fix), chips.end()) << "the Fix it button";
+  EXPECT_EQ(shown(Kind::Fix)->bar, 2u);
 
   // Played from what was read of it, the bar has its two thumbs too.
   set_play_doubtful_bars(*app, true);

@@ -38,23 +38,22 @@ namespace {
 au::UnreadableBar doubtful(std::uint32_t staff, std::uint32_t bar, bool fill = true) {
   au::UnreadableBar b;
   b.reason = "does_not_fill";
-  if (fill) b.fallback = "partial_notes";
-  b.page = 0;
+  if (fill) b.fill = "partial_notes";
   b.staff = staff;
   b.bar = bar;
   b.x0 = 0.5f;
   b.x1 = 0.9f;
-  b.top = 0.1f;
-  b.bottom = 0.15f;
+  b.staff_top = 0.1f;
+  b.staff_bottom = 0.15f;
   b.culprit_x = 0.7f;
-  b.notes = {{65, "F4", "0/1", "1/2", 0, 0.6f, 0.12f}};
-  b.detected = "F4";
+  b.detected = {{65, "F4", "0/1", "1/2", 0, 0.6f, 0.12f}};
+  b.detected_label = "F4";
   return b;
 }
 
 }  // namespace
 
-std::optional<notation_tools::passage::Passage>& played_passage(PdfViewerApp& app) {
+std::optional<shared::audition::AuditionPassage>& played_passage(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->passage;
 }
 
@@ -63,7 +62,7 @@ std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& ap
 }
 
 void put_played_passage(PdfViewerApp& app) {
-  notation_tools::passage::Passage p;
+  shared::audition::AuditionPassage p;
   p.page = 0;
   p.rect = {0.1f, 0.05f, 0.95f, 0.3f};
   p.playable = true;

@@ -208,7 +208,7 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
   notation_tools::audition::UnreadableBar bar;
   bar.reason = "does_not_fill";
   bar.bar = 12;
-  bar.x0 = 0.25f, bar.x1 = 0.5f, bar.top = 0.2f, bar.bottom = 0.3f;
+  bar.x0 = 0.25f, bar.x1 = 0.5f, bar.staff_top = 0.2f, bar.staff_bottom = 0.3f;
   pp.selection->unreadable = {bar};
   const auto tip_at = [&](Vec2 pointer, bool fixed) {
     pp.pointer = pointer;

@@ -69,13 +69,15 @@ TEST(AuditionPainters, PreviewFadesOverItsLastMoment) {
 
 TEST(AuditionPainters, SuspectRingsMerge) {
   // A bar a tenth of the page tall: c = 0.1 × 0.25 × 1000 = 25 points.
+  // The culprit sits on the staff's middle line, the left-out heads where they are printed.
   au::UnreadableBar b;
-  b.top = 0.2f;
-  b.bottom = 0.3f;
+  b.staff_top = 0.2f;
+  b.staff_bottom = 0.3f;
   const float c = 25.0f;
-  b.suspects = {{0.2f, 0.25f}, {0.2f + 0.4f * c / 500.0f, 0.25f}};
+  b.culprit_x = 0.2f;
+  b.left_out = {{0.2f + 0.4f * c / 500.0f, 0.25f}};
   EXPECT_EQ(au::suspect_marks(b, kPage).size(), 1u);
-  b.suspects[1][0] = 0.2f + 0.6f * c / 500.0f;
+  b.left_out[0].first = 0.2f + 0.6f * c / 500.0f;
   const auto two = au::suspect_marks(b, kPage);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_FLOAT_EQ(two[0][2], 0.6f * c);
@@ -86,16 +88,16 @@ TEST(AuditionPainters, UnverifiedTagsAndTips) {
   au::UnreadableBar fixed;
   fixed.bar = 12;
   fixed.fixed = true;
-  fixed.suspects = {{0.5f, 0.5f}};
-  fixed.x0 = 0.1f, fixed.x1 = 0.3f, fixed.top = 0.2f, fixed.bottom = 0.3f;
+  fixed.left_out = {{0.5f, 0.5f}};
+  fixed.x0 = 0.1f, fixed.x1 = 0.3f, fixed.staff_top = 0.2f, fixed.staff_bottom = 0.3f;
   au::UnreadableBar open = fixed;
   open.fixed = false;
   open.bar = 13;
   open.reason = "does_not_fill";
   au::UnreadableBar partly = open;
   partly.bar = 14;
-  partly.partly_read = true;
-  partly.fallback = "partial_notes";
+  partly.partial = true;
+  partly.fill = "partial_notes";
   au::Shapes out;
   const auto marks = au::paint_unverified_marks(out, kMeasure, {fixed, open, partly}, kPage);
   ASSERT_EQ(marks.size(), 3u);
@@ -153,14 +155,13 @@ namespace {
 au::UnreadableBar row_bar(std::uint32_t bar, float x0, bool fallback = true, bool fixed = false) {
   au::UnreadableBar b;
   b.bar = bar;
-  b.page = 1;
   b.x0 = x0;
   b.x1 = x0 + 0.05f;
-  b.top = 0.5f;
-  b.bottom = 0.6f;
+  b.staff_top = 0.5f;
+  b.staff_bottom = 0.6f;
   b.reason = "does_not_fill";
-  b.detected = "C4 D4";
-  if (fallback) b.fallback = "partial_notes";
+  b.detected_label = "C4 D4";
+  if (fallback) b.fill = "partial_notes";
   b.fixed = fixed;
   return b;
 }
@@ -195,7 +196,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
     return bar == 1 ? std::optional(au::Verdict::Up) : std::nullopt;
   };
   const au::RowsNote note{1, 1, "Thanks — noted"};
-  const auto p = au::paint_verdict_rows(kMeasure, bars, {}, kSel, kWhole, lookup, note, true,
+  const auto p = au::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, note, true,
                                         std::pair<std::uint32_t, std::uint32_t>{1, 1}, au::Vec2{211, 487});
   // The fixed bar has a fix button and no thumbs.
   ASSERT_EQ(p.thumbs.size(), 2u);
@@ -226,7 +227,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   EXPECT_TRUE(has_text("Detected: C4 D4"));
   EXPECT_TRUE(has_text("Thanks — noted"));
   // Over the fixed bar's fix button: its help, and the pointing hand.
-  const auto fix = au::paint_verdict_rows(kMeasure, bars, {}, kSel, kWhole, lookup, std::nullopt, false,
+  const auto fix = au::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, std::nullopt, false,
                                           std::nullopt, au::Vec2{p.fixes[1].rect.x0 + 1, p.fixes[1].rect.y0 + 1});
   ASSERT_TRUE(fix.tooltip);
   EXPECT_EQ(fix.tooltip->title, "Fix it");

@@ -31,19 +31,19 @@ au::Shapes scene() {
   au::paint_score_doubtful(out, {{0, {0.55f, 0.4f, 0.7f, 0.55f}}}, 0, page);
   au::UnreadableBar bad;
   bad.reason = "does_not_fill";
-  bad.fallback = "partial_notes";
-  bad.suspects = {{0.8f, 0.47f}, {0.85f, 0.5f}};
+  bad.fill = "partial_notes";
+  bad.left_out = {{0.8f, 0.47f}, {0.85f, 0.5f}};
   bad.bar = 9;
-  bad.x0 = 0.75f, bad.x1 = 0.95f, bad.top = 0.4f, bad.bottom = 0.55f;
+  bad.x0 = 0.75f, bad.x1 = 0.95f, bad.staff_top = 0.4f, bad.staff_bottom = 0.55f;
   au::UnreadableBar fixed = bad;
   fixed.bar = 3;
   fixed.fixed = true;
   fixed.x0 = 0.05f, fixed.x1 = 0.15f;
   au::UnreadableBar padded = bad;
   padded.bar = 12;
-  padded.partly_read = true;
-  padded.x0 = 0.4f, padded.x1 = 0.5f, padded.top = 0.75f, padded.bottom = 0.9f;
-  padded.suspects = {{0.45f, 0.8f}};
+  padded.partial = true;
+  padded.x0 = 0.4f, padded.x1 = 0.5f, padded.staff_top = 0.75f, padded.staff_bottom = 0.9f;
+  padded.left_out = {{0.45f, 0.8f}};
   au::paint_unverified_marks(out, measure, {bad, fixed, padded}, page);
   const au::Rect selection{page.x0 + 0.7f * 880, page.y0 + 0.4f * 540 - 6, page.x0 + 0.97f * 880,
                            page.y0 + 0.55f * 540 + 6};
@@ -51,7 +51,7 @@ au::Shapes scene() {
     return std::optional(au::Verdict::Up);
   };
   const auto rows =
-      au::paint_verdict_rows(measure, {bad}, {}, selection, page, up, au::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
+      au::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, au::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
                              std::nullopt, std::nullopt);
   for (const auto& s : rows.shapes)
     if (s.text != "bar_fixer_icon") out.push_back(s);

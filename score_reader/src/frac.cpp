@@ -1,5 +1,7 @@
 #include "score_reader/src/frac.hpp"
 
+#include <numeric>
+
 #include <fmt/format.h>
 
 namespace score_reader {
@@ -96,9 +98,11 @@ Frac nearest128(u128 n, u128 d) {
 }  // namespace
 
 Frac Frac::make(uint32_t num, uint32_t den) {
-  Frac out;
-  reduce_exact(num, den, out);
-  return out;
+  // The 32-bit terms reduce by their own divisor (the same as the wide reduction, a great deal
+  // cheaper: every note's onset and length pass through here).
+  uint32_t g = std::gcd(num, den);
+  if (g < 2) g = 1;
+  return Frac{num / g, den / g};
 }
 
 Frac Frac::nearest(uint64_t num, uint64_t den) { return nearest128(num, den); }

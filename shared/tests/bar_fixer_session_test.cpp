@@ -187,7 +187,7 @@ TEST(FixerSession, KeptTriesComeBackAndOneApplyWritesThemAllKeptFirst) {
   EXPECT_EQ(heard, (std::vector<uint8_t>{60, 65, 69, 72, 62, 65, 69, 74}));
   const auto frames = played->dial_frames(120, shared::note_name::NoteNameFormat::Scientific);
   ASSERT_EQ(frames.size(), 8u);
-  EXPECT_EQ(frames[1].names, "F4");
+  EXPECT_EQ(frames[1].names, std::vector<std::string>{"F4"});
   EXPECT_FLOAT_EQ(frames[1].t_secs, 0.5f);
   EXPECT_FLOAT_EQ(frames[7].end_secs, 4.0f);
 

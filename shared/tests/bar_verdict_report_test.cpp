@@ -185,5 +185,79 @@ TEST(BarVerdictReport, KeysPicturesAndShortTexts) {
   EXPECT_FALSE(parses_as_uuid("0190a3c4-5b6d-7e8f-9a0b"));
 }
 
+// A reporter id kept in another text form of a UUID is written hyphenated in lower case, so
+// that the reports it signs pass their first rule instead of all being refused.
+TEST(BarVerdictReport, AReporterIdInAnotherUuidFormIsWrittenAsAReportCarriesIt) {
+  struct Row {
+    const char* what;
+    const char* kept;
+    std::optional<std::string> written;
+  };
+  const Row rows[] = {
+      {"already so", kUuid, kUuid},
+      {"upper case", "0190A3C4-5B6D-7E8F-9A0B-1C2D3E4F5A6B", kUuid},
+      {"plain hex", "0190a3c45b6d7e8f9a0b1c2d3e4f5a6b", kUuid},
+      {"braced", "{0190a3c4-5b6d-7e8f-9a0b-1c2d3e4f5a6b}", kUuid},
+      {"a URN name", "urn:uuid:0190A3C4-5B6D-7E8F-9A0B-1C2D3E4F5A6B", kUuid},
+      {"not a UUID", "0190a3c4-5b6d-7e8f-9a0b", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(hyphenated_uuid(row.kept), row.written) << row.what;
+    if (!row.written) continue;
+    // The report signed with the written id passes the rule on reporter ids.
+    BarVerdictReport r;
+    r.reporter_id = *row.written;
+    const auto v = validate(r);
+    EXPECT_TRUE(v || v.error() != "reporter_id must be a UUID") << row.what;
+  }
+}
+
+// The verdict just stored is never the one let go: past the limit the smallest other key goes.
+TEST(BarVerdictReport, TheVerdictJustStoredStaysWhenTheMemoryIsFull) {
+  struct Row {
+    const char* what;
+    std::string key;
+    std::vector<std::string> left;
+  };
+  const Row rows[] = {
+      {"a key below every other", "a", {"a", "m", "z"}},
+      {"a key in the middle", "n", {"m", "n", "z"}},
+      {"a key already stored", "k", {"k", "m", "z"}},
+  };
+  for (const Row& row : rows) {
+    std::map<std::string, Verdict> kept{{"k", Verdict::up}, {"m", Verdict::up}, {"z", Verdict::down}};
+    remember_verdict(kept, row.key, Verdict::down, 3);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : kept) keys.push_back(k);
+    EXPECT_EQ(keys, row.left) << row.what;
+    EXPECT_EQ(kept.at(row.key), Verdict::down) << row.what;
+  }
+  std::map<std::string, Verdict> one;
+  remember_verdict(one, "x", Verdict::up, 0);
+  EXPECT_TRUE(one.count("x")) << "even with no room at all the new verdict is kept";
+}
+
+// The session's token goes only where the account server lives.
+TEST(BarVerdictReport, ACredentialGoesOnlyToTheSameOrigin) {
+  struct Row {
+    const char* what;
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Row rows[] = {
+      {"the same server", "https://api.example.com/v1", "https://api.example.com", true},
+      {"the scheme's own port written out", "https://API.example.com:443/x", "https://api.example.com/y", true},
+      {"another host", "https://evil.example.net/v1", "https://api.example.com", false},
+      {"a host that only starts alike", "https://api.example.com.evil.net", "https://api.example.com", false},
+      {"a name before the host", "https://api.example.com@evil.net/", "https://api.example.com", false},
+      {"another port", "http://127.0.0.1:8081", "http://127.0.0.1:8080", false},
+      {"another scheme", "http://api.example.com", "https://api.example.com", false},
+      {"not a URL", "api.example.com", "https://api.example.com", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(same_origin(row.a, row.b), row.same) << row.what;
+}
+
 }  // namespace
 }  // namespace shared::bar_verdict

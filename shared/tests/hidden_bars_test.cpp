@@ -154,23 +154,33 @@ TEST(RefusedBar, NamesARefusalWithItsStaffOrdinalAndReason) {
   p.measures.push_back(measure(0, 0.5f, nt::Err{nt::Unplayable::Empty}));
   p.measures.push_back(measure(7, 0.5f, nt::Err{nt::Unplayable::Tuplet}));
   p.measures[2].partial = nt::MeasureMusic{};
+  p.measures[2].partial->length = score_reader::Frac{1, 2};
+  p.measures[2].partial->notes = {{65, score_reader::Frac{0, 1}, score_reader::Frac{1, 2}, 0}};
   p.measures[2].culprit_x = 0.35f;
+  p.measures[2].expected = score_reader::Frac{1, 1};
+  p.measures[2].left_out = {{0.32f, 0.12f}};
+  // A tuplet with a partial reading still rests: only some reasons play what was read.
+  p.measures[1].partial = nt::MeasureMusic{};
+  p.measures[1].expected = score_reader::Frac{1, 1};
 
   auto b = hb::refused_bar(pages, 0, 2);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->reason, "does_not_fill");
   EXPECT_EQ(b->staff, 0u);
   EXPECT_EQ(b->bar, 2u);
-  EXPECT_TRUE(b->partly_read);
-  EXPECT_FLOAT_EQ(b->top, 0.1f);
-  EXPECT_FLOAT_EQ(b->bottom, 0.15f);
-  ASSERT_EQ(b->suspects.size(), 1u);
-  EXPECT_FLOAT_EQ(b->suspects[0][0], 0.35f);
+  // Read short of its length (half of a whole bar), so padded.
+  EXPECT_EQ(b->fill, "partial_notes");
+  EXPECT_TRUE(b->partial);
+  EXPECT_FLOAT_EQ(b->staff_top, 0.1f);
+  EXPECT_FLOAT_EQ(b->staff_bottom, 0.15f);
+  EXPECT_EQ(b->culprit_x, 0.35f);
+  EXPECT_EQ(b->left_out, (std::vector<score_reader::notation::Point>{{0.32f, 0.12f}}));
   auto t = hb::refused_bar(pages, 0, 1);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->bar, 1u);
   EXPECT_EQ(t->staff, 1u);
-  EXPECT_FALSE(t->partly_read);
+  EXPECT_EQ(t->fill, "measured_rest");
+  EXPECT_FALSE(t->partial);
   struct Row {
     const char* what;
     std::size_t page, measure;

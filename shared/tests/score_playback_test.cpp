@@ -2,10 +2,15 @@
 // one voice alone, the second at which a place sounds, and the questions about the reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "score_reader/src/notation/page.hpp"
 #include "shared/src/audition/tempo.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
 
 namespace timeline = shared::score_playback;
@@ -185,6 +190,53 @@ TEST(ScorePlaybackTimeline, PointAtAndTheSecondOfAPlaceOnARepeatedLine) {
     EXPECT_EQ(p.secs_at(0, c.x, c.y, c.now), c.secs);
   }
   EXPECT_FALSE(p.secs_at(1, 0.5f, 0.5f, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A transposing part sounds away from its written notes: MuseScore's orchestra page (flute,
+// clarinet in B flat, horn in F, violin, cello) read by the score reader. At the first moment the
+// parts write F5, G4, C5, A4 and F3 (its MusicXML source says so); the clarinet sounds its G4 two
+// semitones down and the horn its C5 seven down, both as F4, while the cursor names what is
+// printed.
+TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheWrittenNote) {
+  std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
+                   std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  ASSERT_FALSE(read.pages->empty());
+  const auto made = timeline::score_playback_voiced(*read.pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120,
+                                                    1.0f, true, std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<timeline::ScorePlayback>(made));
+  const auto& p = std::get<timeline::ScorePlayback>(made);
+  std::vector<std::uint8_t> first;
+  for (const auto& n : p.notes)
+    if (n.onset_num == 0) first.push_back(n.midi);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::uint8_t>{53, 65, 65, 69, 77}));
+  ASSERT_FALSE(p.points.empty());
+  EXPECT_EQ(p.points[0].names, (std::vector<std::string>{"F5", "C5", "A4", "G4", "F3"}));
+
+  // The clarinet alone (a melody mark on its first head): it sounds F4 and its moment keeps G4.
+  const nt::PageNotation& page = (*read.pages)[0];
+  const auto clarinet = std::find_if(page.measures.begin(), page.measures.end(), [](const nt::Measure& m) {
+    const nt::MeasureMusic* music = nt::reading_of(m.music);
+    return m.staff == 1 && music && !music->heads.empty();
+  });
+  ASSERT_NE(clarinet, page.measures.end());
+  const auto head = nt::reading_of(clarinet->music)->heads[0];
+  solo_geom::VoiceSolo solo;
+  solo_geom::VoiceMark mark;
+  mark.points = {{head.first, head.second}};
+  solo.marks = {mark};
+  const auto alone = std::get<timeline::ScorePlayback>(timeline::score_playback_voiced(
+      *read.pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120, 1.0f, true, solo));
+  ASSERT_FALSE(alone.notes.empty());
+  EXPECT_EQ(alone.notes[0].midi, 65);
+  ASSERT_FALSE(alone.points.empty());
+  EXPECT_EQ(alone.points[0].names, std::vector<std::string>{"G4"});
 }
 
 }  // namespace

@@ -126,8 +126,10 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
   if (!page || !score || !app.history || score->sha256.empty()) return false;
   const std::string key = bv::verdict_key_for(score->sha256, *page, staff, bar);
   history::HistoryConfig& config = app.history->config;
-  if (!bv::parses_as_uuid(config.reader_feedback_reporter_id)) {
-    config.reader_feedback_reporter_id = base::uuid_v7();
+  // A reporter id kept in another of a UUID's text forms is written as a report carries it.
+  const auto id = bv::hyphenated_uuid(config.reader_feedback_reporter_id);
+  if (!id || *id != config.reader_feedback_reporter_id) {
+    config.reader_feedback_reporter_id = id ? *id : base::uuid_v7();
     app.history->save();
   }
   const bv::VerdictContext context{config.reader_feedback_reporter_id, "desktop", std::string(api::kVersionHeader)};
@@ -143,8 +145,10 @@ bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::V
   AuditionVerdicts& v = state(app);
   const std::string base = v.server ? *v.server : api::auth_base_url();
   auto [tx, rx] = base::slot_channel<base::Result<void>>();
-  spawn_report(app, std::move(*report), std::move(picture_bar), std::move(pdf), base, account::session_token(app),
-               v.transport, std::move(tx));
+  // The session's token is the account server's: a reader service elsewhere gets the report alone.
+  auto token = bv::same_origin(base, api::auth_base_url()) ? account::session_token(app) : std::nullopt;
+  spawn_report(app, std::move(*report), std::move(picture_bar), std::move(pdf), base, std::move(token), v.transport,
+               std::move(tx));
   v.pending.push_back({std::move(rx), key, staff, bar, choice.down ? bv::Verdict::down : bv::Verdict::up});
   return true;
 }
@@ -193,8 +197,7 @@ bool tick(PdfViewerApp& app) {
     if (o.result) {
       if (app.history) {
         auto& remembered = app.history->config.audition_verdicts;
-        remembered[o.key] = o.verdict;
-        while (remembered.size() > kRememberedLimit) remembered.erase(remembered.begin());
+        bv::remember_verdict(remembered, o.key, o.verdict, kRememberedLimit);
         app.history->save();
       }
       if (card_open)
@@ -220,7 +223,7 @@ void seed(PdfViewerApp& app) {
   };
   hooks.bar_label = [self](std::uint32_t staff, std::uint32_t bar) {
     const auto b = passage_bar(*self, staff, bar);
-    return b ? b->detected : std::string();
+    return b ? b->detected_label : std::string();
   };
   hooks.body = [self](const std::string& heard, const mr::VerdictCard& card, bool picture) {
     return card_body(*self, heard, card, picture);

@@ -21,7 +21,7 @@ namespace {
 PassageAudition* audition(const PdfViewerApp& app) {
   return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
 }
-const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
+const shared::audition::AuditionPassage* passage(const PdfViewerApp& app) {
   const PassageAudition* a = audition(app);
   return a && a->passage ? &*a->passage : nullptr;
 }
@@ -29,13 +29,13 @@ const notation_tools::passage::Passage* passage(const PdfViewerApp& app) {
 }  // namespace
 
 std::optional<std::uint16_t> passage_page(const PdfViewerApp& app) {
-  const notation_tools::passage::Passage* p = passage(app);
+  const shared::audition::AuditionPassage* p = passage(app);
   if (!p) return std::nullopt;
-  return p->page;
+  return static_cast<std::uint16_t>(p->page);
 }
 
 std::optional<au::UnreadableBar> passage_bar(const PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar) {
-  const notation_tools::passage::Passage* p = passage(app);
+  const shared::audition::AuditionPassage* p = passage(app);
   if (!p) return std::nullopt;
   const auto it = std::find_if(p->unreadable.begin(), p->unreadable.end(),
                                [&](const au::UnreadableBar& b) { return b.staff == staff && b.bar == bar; });
@@ -46,7 +46,7 @@ std::optional<au::UnreadableBar> passage_bar(const PdfViewerApp& app, std::uint3
 void set_note(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, std::string text) {
   PassageAudition* a = audition(app);
   if (!a || !a->passage) return;
-  a->verdict_note = au::RowsNote{a->passage->page, bar, std::move(text), staff};
+  a->verdict_note = au::RowsNote{static_cast<std::uint32_t>(a->passage->page), bar, std::move(text), staff};
 }
 
 void forget_note(PdfViewerApp& app) {
@@ -54,18 +54,18 @@ void forget_note(PdfViewerApp& app) {
 }
 
 std::optional<bv::ReportPassage> report_passage(const PdfViewerApp& app) {
-  const notation_tools::passage::Passage* p = passage(app);
+  const shared::audition::AuditionPassage* p = passage(app);
   if (!p) return std::nullopt;
   bv::ReportPassage r;
-  r.page = p->page;
+  r.page = static_cast<std::uint32_t>(p->page);
   r.rect = p->rect;
   r.playable = p->playable;
   r.has_unreadable = p->playable && !p->unreadable.empty();
   r.instrument = p->instrument;
-  r.solfege = p->solfege;
+  r.solfege = p->note_format != 0;
   for (const au::UnreadableBar& b : p->unreadable)
-    r.unreadable.push_back({b.staff, b.bar, b.x0, b.x1, b.top, b.bottom, b.culprit_x, b.reason, b.fallback, b.notes,
-                            b.detected});
+    r.unreadable.push_back({b.staff, b.bar, b.x0, b.x1, b.staff_top, b.staff_bottom, b.culprit_x, b.reason, b.fill,
+                            b.detected, b.detected_label});
   return r;
 }
 

@@ -117,9 +117,9 @@ std::optional<std::vector<std::uint8_t>> render_bar_crop(std::span<const std::ui
   if (!doc || page >= (*doc)->page_count()) return std::nullopt;
   const auto size = (*doc)->page_size(page);
   if (!size || !(size->width > 0) || !(size->height > 0)) return std::nullopt;
-  const float mx = 0.04f * (bar.x1 - bar.x0), my = 0.6f * (bar.bottom - bar.top);
-  const float left = std::max(bar.x0 - mx, 0.0f), top = std::max(bar.top - my, 0.0f);
-  const float right = std::min(bar.x1 + mx, 1.0f), bottom = std::min(bar.bottom + my, 1.0f);
+  const float mx = 0.04f * (bar.x1 - bar.x0), my = 0.6f * (bar.staff_bottom - bar.staff_top);
+  const float left = std::max(bar.x0 - mx, 0.0f), top = std::max(bar.staff_top - my, 0.0f);
+  const float right = std::min(bar.x1 + mx, 1.0f), bottom = std::min(bar.staff_bottom + my, 1.0f);
   if (!(right > left) || !(bottom > top)) return std::nullopt;
   const auto [w, h] = bv::crop_size({left, top, right, bottom}, size->width / size->height);
   (void)h;

@@ -1,3 +1,4 @@
+#include "client/src/app/audition_room.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
@@ -385,6 +386,9 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   audio::MetronomeDriver& metronome = audio::metronome(app);
   view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);
   view.metronome_muted = metronome.room().self_muted();
+  // So can the room owner's audition (its dial and names carry on).
+  view.input.owner_audition_running = audition_room::offers_mute(app);
+  view.audition_muted = audition_room::peer_muted(app);
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
   // A setlist playing puts its controls after the page keys.
   const std::optional<document_actions::SetlistControls> setlist = library_window::setlist_controls(app);
@@ -396,6 +400,10 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
   if (a.toggle_metronome_mute) {
     metronome.toggle_room_metronome_mute();
+    f.request_repaint();
+  }
+  if (a.toggle_audition_mute) {
+    audition_room::set_audition_peer_muted(app, !audition_room::peer_muted(app));
     f.request_repaint();
   }
   if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/audition_room.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -14,26 +16,23 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tick_hooks.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "shared/src/audition/tempo.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
 
 namespace client::app::instrument_audition {
 
-namespace ps = notation_tools::passage;
-namespace au = notation_tools::audition;
+namespace sa = shared::audition;
 
 namespace {
 
 PassageAudition& state(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
-
-// The audition's tempo: the audition tempo (30 to 240) at its speed, 30 to 360 beats a minute.
-std::uint16_t tempo(const history::HistoryConfig& c) {
-  return shared::audition::effective_bpm(shared::audition::clamp_base_bpm(c.audition_bpm),
-                                         shared::audition::clamp_speed(c.audition_speed));
-}
 
 std::uint8_t instrument(const history::HistoryConfig& c) {
   const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
@@ -41,7 +40,8 @@ std::uint8_t instrument(const history::HistoryConfig& c) {
   return toolbox::instrument_number(toolbox::instrument_in_use(c.audition_instrument, rails));
 }
 
-// Builds the passage of a selection from the reading in view; false while the score is read.
+// Builds the passage of a selection from the reading in view, with the user's fixes, the bars
+// confirmed by ear and the voice picked; false while the score is read.
 bool build(PdfViewerApp& app, std::uint16_t page, const std::array<float, 4>& rect) {
   PassageAudition& a = state(app);
   const auto pages = modals::score_reading(app);
@@ -53,9 +53,19 @@ bool build(PdfViewerApp& app, std::uint16_t page, const std::array<float, 4>& re
   }
   const history::HistoryConfig& c = app.history->config;
   a.waiting.reset();
-  a.passage =
-      ps::build_passage(*pages, page, rect, tempo(c), instrument(c),
-                        c.audition_note_format == shared::note_name::NoteNameFormat::Solfege, c.play_doubtful_bars);
+  shared::bar_fixer::Word word;
+  word.bars = c.audition_confirmed_bars;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> confirmed;
+  for (const auto& [staff, bar] : shared::bar_fixer::confirmed_bars_on(*pages, word, modals::reading_hash(app), page))
+    confirmed.emplace_back(static_cast<std::uint32_t>(staff), static_cast<std::uint32_t>(bar));
+  const auto solo = score_playback::voice_solo(app);
+  const std::uint8_t tolerance = c.play_doubtful_bars ? 1 : 2;
+  a.passage = sa::build_audition_passage_voiced(
+      shared::hidden_bars::ScorePages::from_pages(pages), page, rect, sa::clamp_base_bpm(c.audition_bpm),
+      instrument(c), c.audition_note_format == shared::note_name::NoteNameFormat::Solfege ? 1 : 0, tolerance,
+      score_playback::fixes_and_heard(app), sa::clamp_speed(history::audition_speed(*app.history)), confirmed, solo);
+  a.position_secs = 0;
+  score_playback::log_voice_solo("audition", solo, a.passage->notes.size());
   return true;
 }
 
@@ -78,6 +88,17 @@ void start(PdfViewerApp& app, float from) {
     return;
   }
   a.player = std::move(*started);
+  // Shared with the room alone, the host's player keeps time without sound.
+  if (audition_room::silent_here(app)) a.player->set_muted(true);
+}
+
+// Stops the player; the room hears of it when one was there.
+void stop_player(PdfViewerApp& app) {
+  PassageAudition& a = state(app);
+  const bool had = a.player != nullptr;
+  a.player.reset();
+  a.position_secs = 0;
+  if (had) audition_room::announce_audition(app);
 }
 
 }  // namespace
@@ -97,7 +118,7 @@ static void drop_verdict_words(PdfViewerApp& app) {
 
 void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
   if (!app_.board->tools || !app_.history) return;
-  state(app_).player.reset();
+  stop_player(app_);
   drop_verdict_words(app_);
   build(app_, page, {anchor[0], anchor[1], end[0], end[1]});
 }
@@ -105,7 +126,10 @@ void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t pag
 void Ops::clear_audition() {
   if (!app_.board->tools) return;
   PassageAudition& a = state(app_);
-  a.player.reset();
+  stop_player(app_);
+  a.note_player.reset();
+  // A tap of the room's host stays while the host's audition is shown.
+  if (!a.remote) a.tap.reset();
   a.passage.reset();
   a.waiting.reset();
   app_.board->tools->page.audition.chips.clear();
@@ -123,28 +147,49 @@ void Ops::toggle_playback() {
   if (!app_.board->tools) return;
   PassageAudition& a = state(app_);
   if (a.player && !a.player->is_finished()) {
-    if (a.player->is_paused())
+    if (a.player->is_paused()) {
       a.player->resume();
-    else
+    } else {
       a.player->pause();
+      a.position_secs = a.player->elapsed_secs();
+    }
+    audition_room::announce_audition(app_);
     return;
   }
-  start(app_, 0.0f);
+  // From where the dial was left: a tapped note, or the start.
+  start(app_, a.passage ? std::clamp(a.position_secs, 0.0f, a.passage->total_secs) : 0.0f);
+  if (a.player) audition_room::announce_audition(app_);
 }
 
 bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
   if (!app_.board->tools) return false;
   PassageAudition& a = state(app_);
   if (!a.passage || a.passage->page != page) return false;
-  const auto at = ps::waypoint_at(*a.passage, point[0], point[1], tolerance);
-  if (!at) return false;
-  // The tapped note sounds alone and the passage waits on it, paused at its start.
-  const ps::Waypoint& w = a.passage->waypoints[*at];
-  const float from = w.t_secs;
-  sound_audition_note(app_, w.midi, a.passage->instrument, w.dur_secs);
+  const sa::AuditionWaypoint* w = sa::find_waypoint_at(*a.passage, page, point[0], point[1], tolerance);
+  if (!w) return false;
+  // The tapped note sounds alone (as the instrument sounds it) and the passage waits on it,
+  // paused at its start.
+  const float from = w->t_secs;
+  const std::uint8_t pitch = sa::sounding_midi(*a.passage, *w);
+  if (!audition_room::silent_here(app_)) sound_audition_note(app_, pitch, a.passage->instrument, w->dur_secs);
+  a.tap = PassageAudition::Tap{w->name, app_.services.clock(), 1.25f, page, w->x, w->y};
+  a.tap_midi = w->midi;
+  ++a.tap_serial;
+  a.position_secs = from;
   if (a.player && !a.player->is_finished()) {
     a.player->pause();
     a.player->seek_secs(from);
+  }
+  // The room sees and hears the tapped note too.
+  if (a.audience != shared::audition_room::AuditionAudience::JustMe && audition_room::hosting(app_) && app_.room) {
+    if (const auto* room = std::get_if<mode::Room>(&app_.mode)) {
+      const shared::audition_room::RoomAuditionNoteTap tap{
+          app_.local_participant_name(), page, pitch, w->name, w->x, w->y,
+          shared::score_audio::instrument_of(a.passage->instrument), from};
+      (void)sync::send_to_room(*app_.room, shared::room_messages::MessagePayload{shared::room_messages::AuditionNoteTap{
+                                               room->code, tap.sender, tap.to_json()}});
+    }
+    if (a.player) audition_room::announce_audition(app_);
   }
   return true;
 }
@@ -166,28 +211,34 @@ void retime_audition(PdfViewerApp& app) {
   if (!app.board->tools || !app.history) return;
   PassageAudition& a = state(app);
   if (!a.passage) return;
-  const std::uint16_t bpm = tempo(app.history->config);
-  if (a.passage->bpm == bpm) return;
+  const std::uint16_t base = sa::clamp_base_bpm(app.history->config.audition_bpm);
+  const float speed = sa::clamp_speed(history::audition_speed(*app.history));
+  if (a.passage->base_bpm == base && a.passage->speed == speed) return;
   const std::uint16_t old = a.passage->bpm;
-  a.passage->bpm = bpm;
-  ps::retime(*a.passage);
-  if (!a.player || a.player->is_finished()) return;
+  a.passage = a.passage->with_base_bpm(base).with_speed_multiplier(speed);
+  const float scale = float(old) / float(std::max<std::uint16_t>(a.passage->bpm, 2));
+  if (!a.player || a.player->is_finished()) {
+    a.position_secs *= scale;
+    return;
+  }
   // The same note stays under the dial: the second moves with the tempo.
   const bool was_paused = a.player->is_paused();
-  const float at = a.player->elapsed_secs() * old / std::max<std::uint16_t>(bpm, 1);
+  const float at = a.player->elapsed_secs() * scale;
   a.player.reset();
   start(app, at);
+  a.position_secs = at;
   if (was_paused && a.player) a.player->pause();
+  audition_room::announce_audition(app);
 }
 
 bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
   if (!app_.board->tools) return false;
   PassageAudition& a = state(app_);
   const auto pages = modals::score_reading(app_);
-  if (!a.passage || !pages || page >= pages->size()) return false;
+  if (!a.passage || a.passage->page != page || !pages || page >= pages->size()) return false;
   const auto doubt =
       std::find_if(a.passage->unreadable.begin(), a.passage->unreadable.end(),
-                   [&](const au::UnreadableBar& b) { return b.page == page && b.staff == staff && b.bar == bar; });
+                   [&](const sa::UnreadableBar& b) { return b.staff == staff && b.bar == bar; });
   if (doubt == a.passage->unreadable.end()) return false;
   // The bar is the bar-th measure of its staff on the page.
   const auto& reading = (*pages)[page];
@@ -233,10 +284,17 @@ bool frame(PdfViewerApp& app) {
   }
   if (a.player) {
     a.player->advance_synthetic();
-    if (a.player->is_finished())
-      a.player.reset();
-    else
+    if (a.player->is_finished()) {
+      stop_player(app);
+    } else {
       repaint = true;
+      // The page of the notes sounding stays in view.
+      if (a.passage && !a.player->is_paused() && sa::active_playback_bounds(*a.passage, a.player->elapsed_secs()) &&
+          app.board->canvas.current_page != a.passage->page) {
+        app.board->canvas.current_page = a.passage->page;
+        app.board->canvas.scroll_request = a.passage->page;
+      }
+    }
   }
   if (a.note_player) {
     a.note_player->advance_synthetic();
@@ -295,6 +353,17 @@ void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);
   TickHooks& hooks = ticks::hooks(app);
   hooks.passage_audition_frame = [](PdfViewerApp& a) { return frame(a); };
+  // The room's audition plays whatever tool is in hand.
+  hooks.room_audition_players = [](PdfViewerApp& a) {
+    if (!a.board->tools) return false;
+    PassageAudition& s = state(a);
+    if (!s.takes_room_messages && a.room) {
+      a.room->feature_messages.push_back(
+          [&a](const shared::room_messages::MessagePayload& m) { return audition_room::take_audition_message(a, m); });
+      s.takes_room_messages = true;
+    }
+    return audition_room::frame(a);
+  };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
   hooks.tick_hidden_bars = [](PdfViewerApp& a) {
     if (a.board->tools && tape_frame(*a.board->tools->instruments->audition_passage)) overlays::ask_pen_repaint(a);

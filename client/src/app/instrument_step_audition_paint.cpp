@@ -3,6 +3,8 @@
 // instrument_step_audition.hpp).
 #include "client/src/app/instrument_step_audition.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include <imgui.h>
@@ -20,7 +22,6 @@
 
 namespace client::app::instrument_audition {
 
-namespace ps = notation_tools::passage;
 namespace au = notation_tools::audition;
 
 namespace {
@@ -47,7 +48,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
     sel.rect = in.selection->second;
     sel.adjusting = adjusting;
     if (a.passage && a.passage->page == page) {
-      const ps::Passage& p = *a.passage;
+      const shared::audition::AuditionPassage& p = *a.passage;
       sel.label = p.label;
       // A playable passage in the accent colour with its play badge; a refused one dashed.
       sel.display_mode = p.playable ? 1 : 0;
@@ -64,7 +65,14 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       };
       sel.note = a.verdict_note;
       sel.picture = app.history && history::audition_verdict_picture(*app.history);
-      if (a.player && !a.player->is_finished()) pp.local_dial = ps::dial_at(p, a.player->elapsed_secs());
+      // The dial while the passage plays, and where a tap or a pause left it.
+      const float t = a.player && !a.player->is_finished() ? a.player->elapsed_secs() : a.position_secs;
+      if ((a.player && !a.player->is_finished()) || t > 0)
+        if (const auto d = shared::audition::dial_at(p.keyframes, t)) {
+          const std::vector<std::string>& names = p.keyframes[d->index].names;
+          pp.local_dial = au::DialRecord{fmt::format("{}", fmt::join(names, " ")), d->geometry[0], d->geometry[1],
+                                         d->geometry[2], d->geometry[3], d->band[0],           d->band[1]};
+        }
     }
     pp.selection = std::move(sel);
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/app/audition_room.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -31,21 +33,34 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
       const auto from = verified + std::string(" verified \u00B7 ").size();
       v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
     }
+    for (const auto& bar : a.passage->unreadable)
+      if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
   }
-  v.audience = static_cast<toolbox::AuditionAudience>(std::min<std::uint8_t>(t.instruments->audition_audience, 2));
+  v.audience = static_cast<toolbox::AuditionAudience>(a.audience);
 }
 
 void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   if (!app.board->tools) return;
   BoardTools& t = *app.board->tools;
   instrument_audition::Ops ops(app);
-  if (r.audience) t.instruments->audition_audience = static_cast<std::uint8_t>(*r.audience);
+  if (r.audience)
+    audition_room::set_audition_audience(app, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
-  if (r.note_names || r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
+  // The other names (the setting turns over after this) are the passage's own, renamed without
+  // reading it again.
+  if (r.note_names && t.instruments->audition_passage->passage && app.history) {
+    auto& p = *t.instruments->audition_passage->passage;
+    p = p.with_note_format(app.history->config.audition_note_format != shared::note_name::NoteNameFormat::Solfege);
+  }
+  if (r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
   if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
   // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop) t.instruments->audition_passage->player.reset();
+  if (r.stop && t.instruments->audition_passage->player) {
+    t.instruments->audition_passage->player.reset();
+    t.instruments->audition_passage->position_secs = 0;
+    audition_room::announce_audition(app);
+  }
   if (r.clear) {
     ops.clear_audition();
     t.page.audition.selection.reset();

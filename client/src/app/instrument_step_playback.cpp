@@ -1,5 +1,6 @@
 // What the instrument tools sound: a laid metric ruler's click track, and a chord symbol played
 // on this device, to the room, or both (declared in instrument_step.hpp).
+#include "client/src/app/audition_room.hpp"
 #include "client/src/app/instrument_step.hpp"
 
 #include <optional>
@@ -105,6 +106,8 @@ bool take_chord_audition(PdfViewerApp& app, const shared::room_messages::ChordAu
   // Without a host this client knows of, the sender is taken for it: the room's own rule is
   // then that of the message's (not this user's own, not the host's device).
   if (!heard.host) heard.host = message.sender;
+  // Muting the host's audition here silences the host's chords too.
+  heard.auditions_muted = audition_room::peer_muted(app);
   notation_tools::ChordSound sound = chord_sound(app);
   std::optional<std::string> sounding;
   if (!notation_tools::ingest_chord_audition(sound, heard, message, &sounding)) return false;

@@ -12,6 +12,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"

@@ -8,16 +8,20 @@
 #include <string>
 #include <utility>
 
+#include "client/src/app/audition_room.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/notation_tools/passage.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/audition/passage.hpp"
 #include "client/src/notation_tools/verdict_rows.hpp"
 
 namespace client::app {
 
 struct PassageAudition {
-  std::optional<notation_tools::passage::Passage> passage;
+  std::optional<shared::audition::AuditionPassage> passage;
   // A selection made before the score was read: built once the reading is there.
   std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
+  // The player's second kept while no sound is produced (paused or stopped).
+  float position_secs = 0;
   std::unique_ptr<audio::ScorePlayer> player;
   // A tapped note sounding alone.
   std::unique_ptr<audio::ScorePlayer> note_player;
@@ -27,6 +31,23 @@ struct PassageAudition {
   // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
   // new selection, the end of the audition or another document.
   std::optional<notation_tools::audition::RowsNote> verdict_note;
+  // Who hears this user's audition in a room; the host's audition as played here, and what this
+  // participant keeps of the host's states with its own mute.
+  shared::audition_room::AuditionAudience audience = shared::audition_room::AuditionAudience::JustMe;
+  std::optional<audition_room::RemoteAudition> remote;
+  shared::audition_room::RoomAuditionTracker tracker;
+  // The last tapped note, shown and followed for its hold.
+  struct Tap {
+    std::string name;
+    platform::shell::Instant since;
+    float hold = 1.25f;
+    std::uint64_t page = 0;
+    float x = 0, y = 0;
+  };
+  std::optional<Tap> tap;
+  std::uint8_t tap_midi = 0;
+  std::uint64_t tap_serial = 0;
+  bool takes_room_messages = false;
 };
 
 }  // namespace client::app

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "client/src/app/audition_room.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -28,6 +29,7 @@
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/audition/tempo.hpp"
+#include "shared/src/bar_fixer/session.hpp"
 
 namespace client::app {
 
@@ -127,6 +129,20 @@ void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& 
             << " marks (" << points << " points, pages " << pages << "), " << notes << " notes sound\n";
 }
 
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const PdfViewerApp& app) {
+  std::vector<shared::score_patch::ScorePatch> patches;
+  if (app.annotations && app.annotations->doc)
+    for (auto& [id, p] : sidecar::from_doc(*app.annotations->doc).score_patches) patches.push_back(std::move(p));
+  const auto pages = modals::score_reading(app);
+  if (!pages || !app.history) return patches;
+  shared::bar_fixer::Word word;
+  word.bars = app.history->config.audition_confirmed_bars;
+  word.notes = app.history->config.audition_confirmed_notes;
+  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, word, modals::reading_hash(app));
+  patches.insert(patches.end(), std::make_move_iterator(heard.begin()), std::make_move_iterator(heard.end()));
+  return patches;
+}
+
 bool running(const PdfViewerApp& app) { return app.score_play && state(app).run.has_value(); }
 bool paused(const PdfViewerApp& app) {
   return running(app) && state(app).run->player && state(app).run->player->is_paused();
@@ -144,11 +160,7 @@ std::optional<ScorePlayback> read_score_playback(PdfViewerApp& app, std::uint64_
   if (!pages || !app.history) return std::nullopt;
   const history::HistoryConfig& c = app.history->config;
   const auto solo = voice_solo(app);
-  // The user's fixes of printed notes, as they are stored in the document.
-  std::vector<shared::score_patch::ScorePatch> patches;
-  if (app.annotations && app.annotations->doc)
-    for (auto& [id, p] : sidecar::from_doc(*app.annotations->doc).score_patches) patches.push_back(std::move(p));
-  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, patches, instrument(app),
+  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, fixes_and_heard(app), instrument(app),
                                         shared::audition::clamp_base_bpm(c.audition_bpm),
                                         shared::audition::clamp_speed(history::audition_speed(*app.history)),
                                         c.play_doubtful_bars, solo);
@@ -303,6 +315,15 @@ bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::option
 }
 
 
+bool play_bar(PdfViewerApp& app, std::uint64_t bar) {
+  ScorePlayState& s = state(app);
+  s.run.reset();
+  end_drag(s);
+  s.follow.reset();
+  if (!pdf_loaded(app)) return false;
+  return start_score_playback(app, bar, bar, 0);
+}
+
 void stop_all_playback(PdfViewerApp& app) {
   if (!app.score_play) return;
   ScorePlayState& s = state(app);
@@ -356,11 +377,29 @@ void install_layer(PdfViewerApp& app) {
   auto& layers = app.overlays->layers;
   layers.playback = [&app](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
     ScorePlayState& s = state(app);
-    if (!s.run) return std::nullopt;
+    // The room host's audition: its dial; and the note last tapped (here or by the host), named
+    // during its hold.
+    std::optional<notation_tools::audition::DialRecord> remote;
+    std::optional<notation_tools::audition::NotePreview> tapped;
+    if (app.board && app.board->tools) {
+      if (const auto d = audition_room::audition_remote_dial(app); d && d->page == page)
+        remote = notation_tools::audition::DialRecord{d->names,        d->geometry[0], d->geometry[1], d->geometry[2],
+                                                      d->geometry[3],  d->band[0],     d->band[1]};
+      const PassageAudition& a = instrument_audition::audition_state(app);
+      if (a.tap && a.tap->page == page) {
+        const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
+        const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+        if (age < a.tap->hold) tapped = notation_tools::audition::NotePreview{a.tap->name, now - age, a.tap->hold,
+                                                                              a.tap->x, a.tap->y};
+      }
+    }
+    if (!s.run && !remote && !tapped) return std::nullopt;
     canvas::overlays::PlaybackPage pb;
+    pb.remote_dial = std::move(remote);
+    pb.note_preview = std::move(tapped);
     pb.accent = theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
     pb.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
-    if (s.run->playback.play_doubtful) {
+    if (s.run && s.run->playback.play_doubtful) {
       std::vector<notation_tools::audition::DoubtfulBar> bars;
       for (const auto& d : s.run->playback.doubtful)
         if (d.page == page) bars.push_back({static_cast<std::uint32_t>(d.page), {d.x0, d.top, d.x1, d.bottom}});

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/app/app.hpp"
@@ -82,6 +83,14 @@ std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects
 // The voice solo of the current pick (none for "All"), and its fingerprint.
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app);
 std::string voice_solo_stamp(const PdfViewerApp& app);
+// Writes the solo in force to the diagnostics (when ZORV_VOICE_SOLO_DEBUG asks for them).
+void log_voice_solo(std::string_view label, const std::optional<shared::voice_playback::VoiceSolo>& solo,
+                    std::size_t notes);
+// What every player of the reading plays with: the user's bar fixes as the document stores them,
+// then the notes the reading left out that the user confirmed were heard.
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const PdfViewerApp& app);
+// Plays one bar of the score alone, from its start; false when nothing of it can be heard.
+bool play_bar(PdfViewerApp& app, std::uint64_t bar);
 
 // One frame: the cached playability, the rebuild when the solo changed, the end of the run, the
 // view following the music, the cursor's layer and its drag.

@@ -25,10 +25,7 @@ Shape text(Vec2 at, Vec2 size, std::string t, float font, Rgba c) {
 }
 Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
 
-std::string spaced(std::string s) {
-  std::replace(s.begin(), s.end(), '_', ' ');
-  return s;
-}
+using shared::audition::spaced;
 
 // The label pill with its pointer below it, centred on x with its vertical centre at cy.
 void pill_with_pointer(Shapes& out, const Measure& m, const std::string& label, float size, Vec2 pad, Vec2 inset,
@@ -111,9 +108,14 @@ void paint_score_doubtful(Shapes& out, const std::vector<DoubtfulBar>& bars, std
 }
 
 std::vector<std::array<float, 3>> suspect_marks(const UnreadableBar& bar, Rect r) {
-  const float c = (bar.bottom - bar.top) * 0.25f * r.height();
+  const float c = (bar.staff_bottom - bar.staff_top) * 0.25f * r.height();
+  // Where the reader stopped understanding the bar (on its staff's middle line), then the heads
+  // it left out.
+  std::vector<std::array<float, 2>> suspects;
+  if (bar.culprit_x) suspects.push_back({*bar.culprit_x, (bar.staff_top + bar.staff_bottom) / 2});
+  for (const auto& [x, y] : bar.left_out) suspects.push_back({x, y});
   std::vector<std::array<float, 3>> out;
-  for (const auto& p : bar.suspects) {
+  for (const auto& p : suspects) {
     const float x = r.x0 + p[0] * r.width(), y = r.y0 + p[1] * r.height();
     const bool near = std::any_of(out.begin(), out.end(),
                                   [&](const auto& k) { return std::hypot(k[0] - x, k[1] - y) < 0.5f * c; });
@@ -122,18 +124,14 @@ std::vector<std::array<float, 3>> suspect_marks(const UnreadableBar& bar, Rect r
   return out;
 }
 
-std::string unverified_tag(const UnreadableBar& bar) {
-  if (bar.partly_read) return fmt::format("Bar {} \u00b7 partly read, padded", bar.bar);
-  return fmt::format("Bar {} \u00b7 {}", bar.bar, spaced(bar.reason));
-}
 
 std::vector<PaintedMark> paint_unverified_marks(Shapes& out, const Measure& m, const std::vector<UnreadableBar>& bars,
                                                 Rect r) {
   std::vector<PaintedMark> marks;
   for (const auto& b : bars) {
-    const auto& f = b.partly_read ? kAmber : kRed;
-    const Rect box{r.x0 + b.x0 * r.width(), r.y0 + b.top * r.height() - 6, r.x0 + b.x1 * r.width(),
-                   r.y0 + b.bottom * r.height() + 6};
+    const auto& f = b.partial ? kAmber : kRed;
+    const Rect box{r.x0 + b.x0 * r.width(), r.y0 + b.staff_top * r.height() - 6, r.x0 + b.x1 * r.width(),
+                   r.y0 + b.staff_bottom * r.height() + 6};
     std::string tag;
     if (b.fixed) {
       out.push_back(outline(box, 3, 0.75f, f.outline));
@@ -167,11 +165,11 @@ std::optional<Tooltip> unverified_tooltip(const std::vector<PaintedMark>& marks,
 }
 
 std::pair<std::string, std::string> unverified_tip(const UnreadableBar& bar) {
-  const bool partial = bar.fallback == "partial_notes";
+  const bool partial = bar.fill == "partial_notes";
   return {fmt::format("Bar {} \u00b7 unverified", bar.bar),
           fmt::format("We couldn't fully read this bar ({}), {}.{}", spaced(bar.reason),
                       partial ? "so it plays what we could read of it" : "so it rests for the bar's length",
-                      bar.fallback ? " Did it sound right? Tell us with the thumbs above the bar." : "")};
+                      bar.fill ? " Did it sound right? Tell us with the thumbs above the bar." : "")};
 }
 
 void paint_play_badge(Shapes& out, Rect rect, bool playing, Rgba c) {

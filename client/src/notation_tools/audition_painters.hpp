@@ -80,7 +80,7 @@ void dashed_rect(Shapes& out, Rect r, float width, Rgba c);
 void paint_score_doubtful(Shapes& out, const std::vector<DoubtfulBar>& bars, std::uint32_t page, Rect r);
 // Circles (centre x, centre y, radius), a point too close to a kept one skipped.
 std::vector<std::array<float, 3>> suspect_marks(const UnreadableBar& bar, Rect page);
-std::string unverified_tag(const UnreadableBar& bar);
+using shared::audition::unverified_tag;
 std::vector<PaintedMark> paint_unverified_marks(Shapes& out, const Measure& m, const std::vector<UnreadableBar>& bars,
                                                 Rect page);
 // The tooltip (id, title, body) of the mark under the pointer, if any.

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "base/src/uuid.hpp"
-#include "client/src/notation_tools/passage.hpp"
+#include "client/src/notation_tools/passage_pages.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"

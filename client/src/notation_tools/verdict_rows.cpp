@@ -12,10 +12,7 @@ constexpr float kButton = 18, kGap = 4, kRow = 62;
 constexpr Rgba kFill = {0xFD, 0xE6, 0xE4, 255}, kHover = {233, 212, 210, 235}, kRed = {0xD6, 0x40, 0x40, 255},
                kInk = {0x8C, 0x1C, 0x1C, 255}, kWhite = {255, 255, 255, 255};
 
-std::string spaced(std::string s) {
-  std::replace(s.begin(), s.end(), '_', ' ');
-  return s;
-}
+using shared::audition::spaced;
 
 Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
 
@@ -32,14 +29,14 @@ std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowR
   std::vector<UnreadableBar> out;
   if (!rules.allowed) return out;
   for (const auto& b : bars)
-    if (b.fallback) out.push_back(b);
+    if (b.fill) out.push_back(b);
   return out;
 }
 
 std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect s, Rect r) {
   auto list = row_bars(bars, rules);
   std::stable_sort(list.begin(), list.end(),
-                   [](const auto& a, const auto& b) { return std::tie(a.page, a.bar) < std::tie(b.page, b.bar); });
+                   [](const auto& a, const auto& b) { return a.bar < b.bar; });
   const float limit = s.x1 - 22 - 4;
   const float latest = std::max(limit - kRow, s.x0);
   std::vector<RowItem> out;
@@ -60,13 +57,13 @@ std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules
 
 std::string fix_it_help(const UnreadableBar& b) {
   const std::string tail = "Open the Bar Fixer on this bar to correct or add notes. Passage Audition then plays what you wrote.";
-  if (b.fallback) return tail;
+  if (b.fill) return tail;
   return fmt::format("We couldn't fully read bar {} ({}), so this passage won't play. ", b.bar, spaced(b.reason)) + tail;
 }
 
 std::string inspector_heading(const UnreadableBar& b) { return fmt::format("Bar {}: {}", b.bar, spaced(b.reason)); }
 
-RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>& bars, RowRules rules, Rect s, Rect r,
+RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const std::vector<UnreadableBar>& bars, RowRules rules, Rect s, Rect r,
                              const VerdictLookup& verdict, const std::optional<RowsNote>& note, bool picture,
                              std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected,
                              std::optional<Vec2> pointer) {
@@ -76,8 +73,8 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
     const auto& b = item.bar;
     float e = item.left;
     const float f = item.top, i = f + kButton, mid = (f + i) / 2;
-    if (!b.fixed && b.fallback) {
-      const auto remembered = verdict ? verdict(b.page, b.staff, b.bar) : std::nullopt;
+    if (!b.fixed && b.fill) {
+      const auto remembered = verdict ? verdict(page_index, b.staff, b.bar) : std::nullopt;
       for (Verdict v : {Verdict::Up, Verdict::Down}) {
         const Rect sq{e, f, e + kButton, i};
         const bool hovered = over(sq), chosen = remembered == v;
@@ -87,9 +84,9 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
         out.shapes.push_back({ShapeKind::Text,
                               {(sq.x0 + sq.x1 - t[0]) / 2, mid - t[1] / 2, (sq.x0 + sq.x1 + t[0]) / 2, mid + t[1] / 2},
                               0, 0, chosen ? kWhite : kInk, {}, glyph, 11});
-        out.thumbs.push_back({v, b.page, b.bar, sq, b.staff});
+        out.thumbs.push_back({v, page_index, b.bar, sq, b.staff});
         if (hovered) {
-          const auto id = fmt::format("audition_thumb_{}:{}:{}", v == Verdict::Up ? "up" : "down", b.page, b.bar);
+          const auto id = fmt::format("audition_thumb_{}:{}:{}", v == Verdict::Up ? "up" : "down", page_index, b.bar);
           if (v == Verdict::Up)
             out.tooltip = Tooltip{id, "Sounds right",
                                   picture ? "Tell us we played this bar right. Sends the notes we heard and a picture "
@@ -106,15 +103,15 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
     button(out.shapes, fix, hovered, false);
     out.shapes.push_back({ShapeKind::Text, {fix.x0 + 3, fix.y0 + 3, fix.x1 - 3, fix.y1 - 3}, 0, 0, kInk, {},
                           "bar_fixer_icon", 0});
-    out.fixes.push_back({b.page, b.bar, fix, b.staff});
+    out.fixes.push_back({page_index, b.bar, fix, b.staff});
     if (hovered) {
       out.tooltip = Tooltip{"audition_fix_tip", "Fix it", fix_it_help(b)};
       out.pointing_hand = true;
     }
-    if (inspected && inspected->first == b.page && inspected->second == b.bar) {
-      const std::string heading = inspector_heading(b), body = "Detected: " + b.detected;
+    if (inspected && inspected->first == page_index && inspected->second == b.bar) {
+      const std::string heading = inspector_heading(b), body = "Detected: " + b.detected_label;
       const auto th = measure(m, heading, 11), tb = measure(m, body, 11.5f);
-      const float left = r.x0 + b.x0 * r.width(), top = r.y0 + b.bottom * r.height() + 6 + 4;
+      const float left = r.x0 + b.x0 * r.width(), top = r.y0 + b.staff_bottom * r.height() + 6 + 4;
       const Rect card{left, top, left + std::max(th[0], tb[0]) + 16, top + th[1] + tb[1] + 14};
       out.shapes.push_back({ShapeKind::Fill, card, 6, 0, kFill, {}, {}, 0});
       out.shapes.push_back({ShapeKind::Outline, card, 6, 0.75f, kRed, {}, {}, 0});
@@ -124,7 +121,7 @@ RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>&
                             {left + 8, top + th[1] + 9, left + 8 + tb[0], top + th[1] + 9 + tb[1]}, 0, 0, kInk, {},
                             body, 11.5f});
     }
-    if (note && note->page == b.page && note->staff == b.staff && note->bar == b.bar) {
+    if (note && note->page == page_index && note->staff == b.staff && note->bar == b.bar) {
       const auto t = measure(m, note->text, 11);
       const Rect pill{fix.x1 + 6, f, fix.x1 + 6 + t[0] + 12, i};
       out.shapes.push_back({ShapeKind::Fill, pill, 9, 0, kFill, {}, {}, 0});

@@ -54,8 +54,9 @@ using VerdictLookup = std::function<std::optional<Verdict>(std::uint32_t page, s
 
 std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowRules rules);
 std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection, Rect page);
-RowsPaint paint_verdict_rows(const Measure& m, const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection,
-                             Rect page, const VerdictLookup& verdict, const std::optional<RowsNote>& note,
+// The rows of the doubtful bars of one page (`page_index`), whose rectangle on screen is `page`.
+RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const std::vector<UnreadableBar>& bars,
+                             RowRules rules, Rect selection, Rect page, const VerdictLookup& verdict, const std::optional<RowsNote>& note,
                              bool picture, std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected,
                              std::optional<Vec2> pointer);
 std::string fix_it_help(const UnreadableBar& bar);

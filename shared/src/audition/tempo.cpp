@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "score_reader/src/notation/page.hpp"
@@ -29,7 +30,16 @@ std::string speed_label(float speed) {
 }
 
 std::string note_name(std::uint8_t midi, std::uint8_t note_format) {
-  return note_name::format_midi_pitch(midi, note_format != 0, true);
+  // Every name of both formats, made once: a passage names each of its notes again whenever its
+  // format changes.
+  static const auto names = [] {
+    std::array<std::array<std::string, 128>, 2> t;
+    for (std::uint8_t f = 0; f < 2; ++f)
+      for (std::uint8_t m = 0; m < 128; ++m) t[f][m] = note_name::format_midi_pitch(m, f != 0, true);
+    return t;
+  }();
+  if (midi >= 128) return note_name::format_midi_pitch(midi, note_format != 0, true);
+  return names[note_format != 0][midi];
 }
 
 std::pair<float, float> system_band_at(const score_reader::notation::PageNotation& page, float y) {

@@ -1,5 +1,8 @@
 #include "shared/src/bar_verdict/report.hpp"
 
+#include <cctype>
+#include <tuple>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -130,6 +133,64 @@ bool parses_as_uuid(std::string_view t) {
     if (t[i] != '-') return false;
   return hex(t.substr(0, 8), false) && hex(t.substr(9, 4), false) && hex(t.substr(14, 4), false) &&
          hex(t.substr(19, 4), false) && hex(t.substr(24), false);
+}
+
+std::optional<std::string> hyphenated_uuid(std::string_view t) {
+  if (!parses_as_uuid(t)) return std::nullopt;
+  std::string digits;
+  for (char c : t.substr(t.size() > 9 && t.substr(0, 9) == "urn:uuid:" ? 9 : 0))
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (digits.size() != 32) return std::nullopt;
+  return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" + digits.substr(12, 4) + "-" + digits.substr(16, 4) +
+         "-" + digits.substr(20);
+}
+
+void remember_verdict(std::map<std::string, Verdict>& remembered, const std::string& key, Verdict verdict,
+                      std::size_t limit) {
+  remembered[key] = verdict;
+  while (remembered.size() > limit) {
+    auto smallest = remembered.begin();
+    if (smallest->first == key) ++smallest;
+    if (smallest == remembered.end()) break;
+    remembered.erase(smallest);
+  }
+}
+
+namespace {
+
+// (scheme, host, port) of a URL, the scheme and host in lower case; the port 443 or 80 for https
+// and http when none is written.
+std::optional<std::tuple<std::string, std::string, std::string>> origin_of(std::string_view url) {
+  const auto colon = url.find("://");
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string scheme(url.substr(0, colon));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string_view rest = url.substr(colon + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string host, port;
+  if (!rest.empty() && rest.front() == '[') {
+    const auto close = rest.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = std::string(rest.substr(0, close + 1));
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && rest.front() == ':') port = std::string(rest.substr(1));
+  } else {
+    const auto p = rest.find(':');
+    host = std::string(rest.substr(0, p));
+    if (p != std::string_view::npos) port = std::string(rest.substr(p + 1));
+  }
+  if (host.empty()) return std::nullopt;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (port.empty()) port = scheme == "https" ? "443" : scheme == "http" ? "80" : "";
+  return std::tuple{scheme, host, port};
+}
+
+}  // namespace
+
+bool same_origin(std::string_view a, std::string_view b) {
+  const auto x = origin_of(a), y = origin_of(b);
+  return x && y && *x == *y;
 }
 
 base::Result<void> validate(const BarVerdictReport& r) {

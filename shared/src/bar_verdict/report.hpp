@@ -5,6 +5,7 @@
 // it may be sent. Pure computation.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,5 +142,15 @@ std::pair<std::uint32_t, std::uint32_t> crop_size(std::array<float, 4> rect, flo
 // Whether the text is a UUID in one of its standard text forms (hyphenated, plain hex, braced or
 // as a "urn:uuid:" name).
 bool parses_as_uuid(std::string_view text);
+// A UUID in any of those forms written hyphenated in lower case, the one form a report carries;
+// none when the text is not a UUID.
+std::optional<std::string> hyphenated_uuid(std::string_view text);
+// Stores a verdict under its key, keeping at most `limit`: past it the smallest other key goes,
+// never the one just stored.
+void remember_verdict(std::map<std::string, Verdict>& remembered, const std::string& key, Verdict verdict,
+                      std::size_t limit);
+// Whether two URLs share scheme, host and port (the port a scheme implies counts as given), so
+// that a credential meant for one may go to the other.
+bool same_origin(std::string_view a, std::string_view b);
 
 }  // namespace shared::bar_verdict

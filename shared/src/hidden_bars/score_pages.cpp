@@ -160,29 +160,4 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> ScorePages::notes_und
   return std::nullopt;
 }
 
-std::optional<shared::audition::UnreadableBar> refused_bar(const Pages& pages, std::size_t page, std::size_t measure) {
-  namespace nt = score_reader::notation;
-  if (page >= pages.size() || measure >= pages[page].measures.size()) return std::nullopt;
-  const nt::PageNotation& reading = pages[page];
-  const nt::Measure& m = reading.measures[measure];
-  const auto* err = std::get_if<nt::Err>(&m.music);
-  if (!err || err->reason == nt::Unplayable::Empty || m.staff >= reading.staves.size()) return std::nullopt;
-  const nt::Staff& s = reading.staves[m.staff];
-  shared::audition::UnreadableBar b;
-  b.reason = shared::audition::reason_word(err->reason);
-  b.page = static_cast<std::uint32_t>(page);
-  b.staff = static_cast<std::uint32_t>(m.staff);
-  for (std::size_t i = 0; i <= measure; ++i)
-    if (reading.measures[i].staff == m.staff) ++b.bar;
-  b.x0 = m.x0;
-  b.x1 = m.x1;
-  b.top = s.top;
-  b.bottom = s.bottom;
-  b.culprit_x = m.culprit_x;
-  if (m.culprit_x) b.suspects.push_back({*m.culprit_x, (s.top + s.bottom) / 2});
-  for (const auto& p : m.left_out) b.suspects.push_back({p.first, p.second});
-  b.partly_read = m.partial.has_value();
-  return b;
-}
-
 }  // namespace shared::hidden_bars

@@ -81,9 +81,7 @@ struct ScorePages {
 // first 128 characters, sorted, distinct, at most 64.
 std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& names);
 
-// The bar the reader refused at a measure of a page: none when the page or measure is missing,
-// the measure was read, it was refused only for being empty, or its staff is unknown. Its `bar`
-// is its ordinal (from 1) among the page's measures of the same staff.
-std::optional<shared::audition::UnreadableBar> refused_bar(const Pages& pages, std::size_t page, std::size_t measure);
+// The bar the reader refused at a measure of a page (the audition's own).
+using shared::audition::refused_bar;
 
 }  // namespace shared::hidden_bars

@@ -110,9 +110,12 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
       out.push_back(base);
     }
   }
+  // By exact onset, compared crosswise (the products of 32-bit terms fit in 64 bits), so that no
+  // fraction is reduced again on every comparison.
   std::stable_sort(out.begin(), out.end(), [](const ScoreNote& a, const ScoreNote& b) {
-    const auto c = Frac::compare(frac_of(a.onset_num, a.onset_den), frac_of(b.onset_num, b.onset_den));
-    if (c != 0) return c < 0;
+    const std::uint64_t x = std::uint64_t{a.onset_num} * std::max<std::uint32_t>(b.onset_den, 1);
+    const std::uint64_t y = std::uint64_t{b.onset_num} * std::max<std::uint32_t>(a.onset_den, 1);
+    if (x != y) return x < y;
     return a.midi < b.midi;
   });
   return out;

@@ -210,12 +210,9 @@ std::vector<shared::audition::DialKeyframe> SpanPassage::dial_frames(std::uint16
     auto midis = p.midis;
     std::sort(midis.begin(), midis.end());
     midis.erase(std::unique(midis.begin(), midis.end()), midis.end());
-    std::string names;
-    for (std::uint8_t m : midis) {
-      if (!names.empty()) names += " ";
-      names += shared::note_name::format_midi_pitch(m, format == shared::note_name::NoteNameFormat::Solfege, true);
-    }
-    k.names = std::move(names);
+    for (std::uint8_t m : midis)
+      k.names.push_back(
+          shared::note_name::format_midi_pitch(m, format == shared::note_name::NoteNameFormat::Solfege, true));
     k.x = p.x;
     k.y = p.y;
     k.y_top = p.y_top;

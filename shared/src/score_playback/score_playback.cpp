@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "score_reader/src/hidden/hidden.hpp"
+#include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
@@ -23,7 +24,7 @@ namespace spe = shared::score_patch_engine;
 // user's pitch edits, added notes and heard slurs in force.
 spe::SpanResult played(const Pages& pages, const score_reader::patch_engine::BarIndex& index,
                        const std::vector<score_patch::ScorePatch>& patches, std::uint64_t first, std::uint64_t last,
-                       std::uint8_t tolerance) {
+                       std::uint8_t tolerance, const spe::StaffShifts& shifts) {
   spe::SpanRequest r;
   auto fixes = spe::page_fixes(pages, patches);
   r.edits = std::move(fixes.pitch_edits);
@@ -32,7 +33,7 @@ spe::SpanResult played(const Pages& pages, const score_reader::patch_engine::Bar
   r.first = first;
   r.last = last;
   r.tolerance = tolerance;
-  return spe::played_music_sounding(pages, index, r, {});
+  return spe::played_music_sounding(pages, index, r, shifts);
 }
 
 }  // namespace
@@ -81,21 +82,29 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   const auto index = score_reader::patch_engine::BarIndex::of(pages);
   const std::uint64_t last = last_bar ? std::min<std::uint64_t>(index.count, *last_bar) : index.count;
   if (first_bar == 0 || first_bar > last) return Unplayable::Empty;
-  auto music = played(pages, index, patches, first_bar, last, play_doubtful ? 1 : 3);
-  if (play_doubtful && std::holds_alternative<Unplayable>(music)) music = played(pages, index, patches, first_bar, last, 2);
+  // A transposing part's staves sound away from their written notes.
+  spe::StaffShifts shifts;
+  for (const auto& [place, shift] : score_reader::musicxml::sounding_shifts(pages)) shifts[place] = shift;
+  auto music = played(pages, index, patches, first_bar, last, play_doubtful ? 1 : 3, shifts);
+  if (play_doubtful && std::holds_alternative<Unplayable>(music))
+    music = played(pages, index, patches, first_bar, last, 2, shifts);
   if (const auto* why = std::get_if<Unplayable>(&music)) return *why;
   spe::SpanMusic& m = std::get<spe::SpanMusic>(music);
   if (solo) {
     if (auto kept = voice_playback::keep_soloed(m.notes, *solo)) {
       m.notes = std::move(*kept);
-      // Every moment keeps the written pitches a kept note sounds there; a moment left without
-      // any goes. No staff is shifted here, so the written pitch is the sounding one.
+      // Every moment keeps the written pitches a kept note sounds there (its sounding pitch taken
+      // back by its staff's shift); a moment left without any goes.
+      const auto written = [&](const hd::HiddenNote& n) {
+        const auto it = shifts.find({static_cast<std::size_t>(n.page), static_cast<std::size_t>(n.staff)});
+        return std::clamp(int(n.midi) - (it == shifts.end() ? 0 : it->second), 0, 127);
+      };
       std::vector<spe::TrailPoint> trail;
       for (spe::TrailPoint t : m.trail) {
         std::vector<std::uint8_t> keep;
         for (std::uint8_t p : t.midis)
           if (std::any_of(m.notes.begin(), m.notes.end(), [&](const hd::HiddenNote& n) {
-                return std::abs(n.onset.to_double() - t.at) < 1e-9 && n.midi == p;
+                return std::abs(n.onset.to_double() - t.at) < 1e-9 && written(n) == p;
               }))
             keep.push_back(p);
         if (keep.empty()) continue;

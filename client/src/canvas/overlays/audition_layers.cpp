@@ -30,10 +30,9 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
       const auto v = view_rect(d.band, ctx.turn);
       au::UnreadableBar b;
       b.reason = d.reason;
-      b.page = ctx.frame.placement.page_index;
       b.bar = static_cast<std::uint32_t>(d.bar);
-      b.x0 = v[0], b.top = v[1], b.x1 = v[2], b.bottom = v[3];
-      b.partly_read = d.partly_read;
+      b.x0 = v[0], b.staff_top = v[1], b.x1 = v[2], b.staff_bottom = v[3];
+      b.partial = d.partly_read;
       bars.push_back(std::move(b));
     }
     // Tags are measured as the proportional font's average advance.
@@ -160,7 +159,7 @@ PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, co
         rows = sel.verdict_shown && std::any_of(sel.unreadable.begin(), sel.unreadable.end(), sel.verdict_shown);
       if (rows) {
         au::RowsPaint r = au::paint_verdict_rows(
-            m, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
+            m, ctx.frame.placement.page_index, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
             pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt);
         shapes.insert(shapes.end(), r.shapes.begin(), r.shapes.end());
         painted.thumbs = std::move(r.thumbs);

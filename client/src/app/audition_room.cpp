@@ -1,0 +1,285 @@
+#include "client/src/app/audition_room.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "shared/src/audition/passage.hpp"
+
+namespace client::app::audition_room {
+
+namespace rm = shared::room_messages;
+namespace ar = shared::audition_room;
+
+RemoteAudition::RemoteAudition() = default;
+RemoteAudition::RemoteAudition(RemoteAudition&&) noexcept = default;
+RemoteAudition& RemoteAudition::operator=(RemoteAudition&&) noexcept = default;
+RemoteAudition::~RemoteAudition() = default;
+
+namespace {
+
+const mode::Room* room_of(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+
+PassageAudition* state(PdfViewerApp& app) {
+  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
+}
+const PassageAudition* state(const PdfViewerApp& app) {
+  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
+}
+
+float secs_of(audio::ScorePlayer& p) {
+  p.advance_synthetic();
+  return p.elapsed_secs();
+}
+
+bool shared_audience(const PassageAudition& a) { return a.audience != AuditionAudience::JustMe; }
+
+void repaint(PdfViewerApp& app) {
+  if (app.repaint) app.repaint.request_repaint();
+}
+
+}  // namespace
+
+float RemoteAudition::elapsed_secs() {
+  if (player && !player->is_paused()) return secs_of(*player);
+  return position_secs;
+}
+
+bool hosting(const PdfViewerApp& app) {
+  const auto* r = room_of(app);
+  return r && r->hosted;
+}
+
+bool silent_here(const PdfViewerApp& app) {
+  const PassageAudition* a = state(app);
+  return a && a->audience == AuditionAudience::Room && hosting(app);
+}
+
+void send_audition_state(PdfViewerApp& app, Running running) {
+  const mode::Room* room = room_of(app);
+  PassageAudition* a = state(app);
+  if (!room || !a || !app.room) return;
+  ar::RoomAuditionState s;
+  s.is_paused = a->player && a->player->is_paused();
+  s.running = (running == Running::AsIs ? a->player != nullptr : running == Running::Running) && a->passage;
+  if (a->passage) {
+    const shared::audition::AuditionPassage& p = *a->passage;
+    s.bpm = p.bpm;
+    s.speed = p.speed;
+    s.instrument = shared::score_audio::instrument_of(p.instrument);
+    s.page_index = p.page;
+    if (s.running) {
+      s.notes = p.notes;
+      s.keyframes = p.keyframes;
+    }
+  }
+  s.elapsed_secs = !a->player || a->player->is_paused() ? a->position_secs : secs_of(*a->player);
+  s.sender = app.local_participant_name();
+  (void)sync::send_to_room(*app.room, rm::MessagePayload{rm::AuditionState{room->code, s.sender, s.to_json()}});
+}
+
+void announce_audition(PdfViewerApp& app) {
+  const PassageAudition* a = state(app);
+  if (a && shared_audience(*a) && hosting(app)) send_audition_state(app, Running::AsIs);
+}
+
+void set_audition_audience(PdfViewerApp& app, AuditionAudience audience) {
+  PassageAudition* a = state(app);
+  if (!a || a->audience == audience) return;
+  // The room stops first, also between Room and Both.
+  if (shared_audience(*a) && hosting(app)) send_audition_state(app, Running::Stopped);
+  a->audience = audience;
+  const bool silent = hosting(app) && audience == AuditionAudience::Room;
+  if (a->player) a->player->set_muted(silent);
+  if (silent) a->note_player.reset();
+  if (audience != AuditionAudience::JustMe && hosting(app)) send_audition_state(app, Running::AsIs);
+}
+
+void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
+  PassageAudition* a = state(app);
+  if (!a) return;
+  a->tracker.peer_muted = muted;
+  if (a->remote && a->remote->player) a->remote->player->set_muted(muted);
+  if (muted) a->note_player.reset();
+  if (const mode::Room* room = room_of(app); room && app.room)
+    (void)sync::send_to_room(*app.room,
+                             rm::MessagePayload{rm::AuditionMute{room->code, app.local_participant_name(), muted}});
+}
+
+void receive_remote_audition_state(PdfViewerApp& app, ar::RoomAuditionState s) {
+  PassageAudition* a = state(app);
+  if (!a) return;
+  a->tracker.receive_state(s);
+  if (!s.running) {
+    a->remote.reset();
+    return;
+  }
+  const bool same = a->remote && a->remote->player && a->remote->notes == s.notes && a->remote->bpm == s.bpm &&
+                    a->remote->instrument == s.instrument;
+  if (!same) {
+    RemoteAudition r;
+    const float hold = s.keyframes.empty() ? 0.0f : s.keyframes.back().end_secs;
+    auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, s.notes, s.bpm,
+                                                toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
+    if (started) r.player = std::move(*started);
+    r.sender = s.sender;
+    r.keyframes = s.keyframes;
+    r.notes = s.notes;
+    r.page_index = s.page_index;
+    r.bpm = s.bpm;
+    r.instrument = s.instrument;
+    a->remote = std::move(r);
+  }
+  RemoteAudition& r = *a->remote;
+  r.position_secs = s.elapsed_secs;
+  r.tap_label.reset();
+  if (!r.player) return;
+  r.player->set_muted(a->tracker.peer_muted);
+  if (s.is_paused) {
+    r.player->advance_synthetic();
+    r.player->pause();
+    r.player->seek_secs(s.elapsed_secs);
+    return;
+  }
+  if (r.player->is_paused())
+    r.player->seek_secs(s.elapsed_secs);
+  else if (std::fabs(secs_of(*r.player) - s.elapsed_secs) > 0.25f)
+    r.player->seek_secs(s.elapsed_secs);
+  r.player->resume();
+}
+
+void receive_remote_note_tap(PdfViewerApp& app, const ar::RoomAuditionNoteTap& tap) {
+  PassageAudition* a = state(app);
+  if (!a) return;
+  if (!a->tracker.peer_muted)
+    instrument_audition::sound_audition_note(app, tap.midi, toolbox::instrument_number(tap.instrument), 0.8f);
+  a->tap = PassageAudition::Tap{tap.pitch_name, app.services.clock(), 1.25f, tap.page_index, tap.waypoint_x,
+                                tap.waypoint_y};
+  a->tap_midi = tap.midi;
+  ++a->tap_serial;
+  if (a->remote && !a->remote->keyframes.empty() && a->remote->page_index == tap.page_index) {
+    RemoteAudition& r = *a->remote;
+    r.position_secs = tap.onset_secs;
+    if (r.player) {
+      r.player->advance_synthetic();
+      r.player->pause();
+      r.player->seek_secs(tap.onset_secs);
+    }
+    return;
+  }
+  RemoteAudition r;
+  r.sender = tap.sender;
+  r.tap_label = tap.pitch_name;
+  r.tap_dial = DialView{{}, tap.page_index, 0,
+                        {tap.waypoint_x, tap.waypoint_y, tap.waypoint_y, tap.waypoint_y},
+                        {tap.waypoint_y, tap.waypoint_y}};
+  r.page_index = tap.page_index;
+  r.position_secs = tap.onset_secs;
+  r.bpm = 0;
+  r.instrument = tap.instrument;
+  a->remote = std::move(r);
+}
+
+std::optional<DialView> audition_remote_dial(PdfViewerApp& app) {
+  PassageAudition* a = state(app);
+  if (!a || !a->remote) return std::nullopt;
+  RemoteAudition& r = *a->remote;
+  if (r.keyframes.empty()) {
+    if (!r.tap_label) return std::nullopt;
+    DialView d = r.tap_dial;
+    d.names = *r.tap_label;
+    return d;
+  }
+  const float elapsed = r.elapsed_secs(), end = r.keyframes.back().end_secs;
+  const float t = std::isnan(elapsed) ? end : std::isnan(end) ? elapsed : std::min(elapsed, end);
+  const auto at = shared::audition::dial_at(r.keyframes, t);
+  if (!at) return std::nullopt;
+  DialView d;
+  if (at->index < r.keyframes.size()) d.names = fmt::format("{}", fmt::join(r.keyframes[at->index].names, " "));
+  d.page = r.page_index;
+  d.index = at->index;
+  d.geometry = at->geometry;
+  d.band = at->band;
+  return d;
+}
+
+bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message) {
+  const auto* s = std::get_if<rm::AuditionState>(&message);
+  const auto* t = std::get_if<rm::AuditionNoteTap>(&message);
+  if (!s && !t) return std::holds_alternative<rm::AuditionMute>(message);
+  repaint(app);
+  // Only the current room's host is heard, as with the room's metronome: the room code must be
+  // ours and, when the room's record names its host, the sender that host; the name inside the
+  // state is never taken. The host hears no one, nor anyone their own messages.
+  const mode::Room* room = room_of(app);
+  const std::string& code = s ? s->room_code : t->room_code;
+  const std::string& sender = s ? s->sender : t->sender;
+  if (!room || room->hosted || code != room->code || sender == app.local_participant_name()) return true;
+  if (const auto host = rooms::room_host(app); host && sender != *host) return true;
+  if (s) {
+    auto read = ar::RoomAuditionState::from_json(s->state_json);
+    if (!read || !ar::within_bounds(*read)) return true;
+    read->sender = sender;
+    receive_remote_audition_state(app, std::move(*read));
+  } else if (auto tap = ar::RoomAuditionNoteTap::from_json(t->tap_json)) {
+    tap->sender = sender;
+    receive_remote_note_tap(app, *tap);
+  }
+  return true;
+}
+
+bool frame(PdfViewerApp& app) {
+  PassageAudition* a = state(app);
+  if (!a) return false;
+  if (!room_of(app)) {
+    // Leaving the room ends what it shared.
+    if (a->remote) {
+      a->remote.reset();
+      a->tap.reset();
+    }
+    a->tracker.clear();
+    if (shared_audience(*a)) {
+      a->player.reset();
+      a->position_secs = 0;
+    }
+    a->audience = AuditionAudience::JustMe;
+    return false;
+  }
+  if (!a->remote) return false;
+  // The view keeps the host's dial in sight: it turns to the dial's page once each time the dial
+  // moves to another page, and leaves the user free to look elsewhere in between.
+  if (const auto dial = audition_remote_dial(app); dial && a->remote->followed != dial->page && app.board) {
+    a->remote->followed = dial->page;
+    if (app.board->canvas.current_page != dial->page) {
+      app.board->canvas.current_page = dial->page;
+      app.board->canvas.scroll_request = dial->page;
+    }
+  }
+  if (!a->remote->player) return false;
+  a->remote->player->advance_synthetic();
+  return !a->remote->player->is_paused() && !a->remote->player->is_finished();
+}
+
+bool offers_mute(const PdfViewerApp& app) {
+  const PassageAudition* a = state(app);
+  return a && a->remote && a->tracker.latest && a->tracker.latest->running;
+}
+
+bool peer_muted(const PdfViewerApp& app) {
+  const PassageAudition* a = state(app);
+  return a && a->tracker.peer_muted;
+}
+
+}  // namespace client::app::audition_room

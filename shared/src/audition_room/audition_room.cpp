@@ -1,0 +1,58 @@
+#include "shared/src/audition_room/audition_room.hpp"
+
+#include <cmath>
+
+#include "base/src/json_codec.hpp"
+
+TESSALINE_JSON_CODEC(shared::audition_room::RoomAuditionState)
+TESSALINE_JSON_CODEC(shared::audition_room::RoomAuditionNoteTap)
+TESSALINE_JSON_CODEC(shared::audition::DialKeyframe)
+
+namespace shared::audition_room {
+
+std::string RoomAuditionState::to_json() const {
+  RoomAuditionState sent = *this;
+  if (!std::isfinite(sent.speed)) sent.speed = 1.0f;
+  if (!std::isfinite(sent.elapsed_secs)) sent.elapsed_secs = 0.0f;
+  return base::json::write(sent);
+}
+
+std::optional<RoomAuditionState> RoomAuditionState::from_json(std::string_view text) {
+  auto read = base::json::read<RoomAuditionState>(text);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
+std::string RoomAuditionNoteTap::to_json() const { return base::json::write(*this); }
+
+std::optional<RoomAuditionNoteTap> RoomAuditionNoteTap::from_json(std::string_view text) {
+  auto read = base::json::read<RoomAuditionNoteTap>(text);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
+bool within_bounds(const RoomAuditionState& s) {
+  if (!s.running) return true;
+  if (s.notes.size() > kMostNotes || s.bpm < 30 || s.bpm > 360) return false;
+  const double per_whole = 240.0 / s.bpm;
+  for (const ScoreNote& n : s.notes) {
+    const double end = (double(n.onset_num) / std::max<std::uint32_t>(n.onset_den, 1) +
+                        double(n.dur_num) / std::max<std::uint32_t>(n.dur_den, 1)) *
+                       per_whole;
+    if (!(end <= kLongestSecs)) return false;
+  }
+  const float hold = s.keyframes.empty() ? 0.0f : s.keyframes.back().end_secs;
+  return hold <= kLongestSecs && !std::isnan(hold);
+}
+
+void RoomAuditionTracker::receive_state(RoomAuditionState state) {
+  peer_muted = peer_muted && state.running && latest && latest->running;
+  latest = std::move(state);
+}
+
+void RoomAuditionTracker::clear() {
+  latest.reset();
+  peer_muted = false;
+}
+
+}  // namespace shared::audition_room

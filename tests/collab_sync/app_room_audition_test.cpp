@@ -1,0 +1,223 @@
+// The passage audition shared with a room, between two application objects on the room server:
+// the host shares a passage with the room and the guest plays it under the host's dial, follows a
+// pause and a tapped note, mutes it on its own device and still sees the dial; moving from the
+// room to both ends the room's audition before sharing it again; and a state that does not come
+// from the current room's host, or asks too much of a player, is never played.
+#include <gtest/gtest.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/audition_room.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "tests/collab_sync/app_room_support.hpp"
+#include "tests/support/room_server.hpp"
+
+namespace rm = shared::room_messages;
+namespace ar = shared::audition_room;
+namespace au = client::app::audition_room;
+using tests::support::RoomServer;
+using namespace tests::app_room;
+
+namespace {
+
+client::app::PassageAudition& audition(Participant& p) { return client::app::instrument_audition::audition_state(*p.app); }
+
+// A bar of four quarter notes rising on page 0, playable at 120 a minute: two seconds.
+shared::audition::AuditionPassage four_notes() {
+  shared::audition::AuditionPassage p;
+  p.playable = true;
+  p.bar_count = 1;
+  p.length = {1, 1};
+  p.bpm = 120;
+  p.base_bpm = 120;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    shared::audition::AuditionWaypoint w;
+    w.x = 0.2f + 0.1f * float(i);
+    w.y = 0.3f;
+    w.onset = {i, 4};
+    w.dur = {1, 4};
+    w.midi = static_cast<std::uint8_t>(60 + 2 * i);
+    p.waypoints.push_back(w);
+    p.notes.push_back({w.midi, i, 4, 1, 4});
+  }
+  p.rename();
+  p.retime();
+  return p;
+}
+
+std::size_t joins(const RoomServer& server) {
+  std::size_t n = 0;
+  for (const auto& m : server.received()) n += std::holds_alternative<rm::JoinRoom>(m);
+  return n;
+}
+
+// Both in the room of this code without a sound device; the guest knows the room's host by the
+// room's record in its settings, as a guest invited to the room does.
+bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code,
+               bool guest_knows_host = true) {
+  for (Participant* p : {&host, &guest}) {
+    p->play_audio_headless();
+    p->join(server, code);
+  }
+  if (!frames_until({&host, &guest}, [&] { return host.connects() == 1 && guest.connects() == 1 && joins(server) >= 2; }))
+    return false;
+  host.act_as_host();
+  // The host auditions with the passage-audition tool in hand (putting it down ends the audition).
+  host.app->chrome->current_tool = client::tools::ToolType::PassageAudition;
+  if (!guest_knows_host) return true;
+  client::history::HistoryItem room;
+  room.id = code;
+  room.item_type = client::history::ItemType::RemoteRoom;
+  room.owner = "ann";
+  guest.app->history->config.items.push_back(room);
+  return true;
+}
+
+// The states the host sent, as the server relayed them.
+std::vector<ar::RoomAuditionState> states_from(const RoomServer& server, const std::string& user) {
+  std::vector<ar::RoomAuditionState> out;
+  for (const auto& m : server.received())
+    if (const auto* s = std::get_if<rm::AuditionState>(&m); s && s->sender == user)
+      if (auto read = ar::RoomAuditionState::from_json(s->state_json)) out.push_back(std::move(*read));
+  return out;
+}
+
+}  // namespace
+
+TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM91"));
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
+  audition(host).passage = four_notes();
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(audition(host).player) << "the host's player keeps time";
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }))
+      << "the guest plays the host's passage";
+  EXPECT_EQ(audition(guest).remote->notes, four_notes().notes);
+  EXPECT_TRUE(au::offers_mute(*guest.app));
+  const auto dial = au::audition_remote_dial(*guest.app);
+  ASSERT_TRUE(dial) << "and shows the host's dial";
+  EXPECT_EQ(dial->page, 0u);
+  EXPECT_EQ(dial->names.empty(), false);
+
+  // The host pauses on a tapped note: the guest's player pauses there and the note is shown.
+  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.4f, 0.3f}, 0.01f));
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).tap_serial == 1; }));
+  EXPECT_EQ(audition(guest).tap->name, "E4");
+  EXPECT_TRUE(audition(guest).note_player) << "a tap sounds on the guest's device";
+  ASSERT_TRUE(frames_until({&host, &guest},
+                           [&] { return audition(guest).remote->player && audition(guest).remote->player->is_paused(); }));
+  EXPECT_FLOAT_EQ(audition(guest).remote->position_secs, 1.0f);
+
+  // Muting is the guest's alone: the room is told, the dial and names carry on.
+  au::set_audition_peer_muted(*guest.app, true);
+  EXPECT_TRUE(au::peer_muted(*guest.app));
+  EXPECT_FALSE(audition(guest).note_player);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    for (const auto& m : server.received())
+      if (const auto* mute = std::get_if<rm::AuditionMute>(&m); mute && mute->user == "bob" && mute->muted) return true;
+    return false;
+  }));
+  EXPECT_TRUE(au::audition_remote_dial(*guest.app));
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote->player->is_paused(); }));
+  EXPECT_TRUE(au::peer_muted(*guest.app)) << "the mute lasts while the host's audition runs";
+  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.2f, 0.3f}, 0.01f));
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).tap_serial == 2; }));
+  EXPECT_FALSE(audition(guest).note_player) << "a muted guest hears no tap";
+  // Nor the chords the host plays to the room.
+  host.play_chord("c1");
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    for (const auto& m : server.received())
+      if (const auto* c = std::get_if<rm::ChordAudition>(&m); c && c->sender == "ann") return true;
+    return false;
+  }));
+  for (int i = 0; i < 30; ++i) {
+    host.frame();
+    guest.frame();
+  }
+  EXPECT_FALSE(guest.chord_sounds()) << "a muted guest hears no chord of the host";
+
+  // The host ends the audition: the guest's goes, and the next one starts unmuted.
+  client::app::instrument_audition::Ops(*host.app).clear_audition();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote; }));
+  audition(host).passage = four_notes();
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
+  EXPECT_FALSE(au::peer_muted(*guest.app));
+  EXPECT_FALSE(audition(host).remote) << "the host applies no state, not even its own";
+}
+
+TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM92"));
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
+  audition(host).passage = four_notes();
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !states_from(server, "ann").empty() && states_from(server, "ann").back().running; }));
+  const std::size_t before = states_from(server, "ann").size();
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return states_from(server, "ann").size() >= before + 2; }));
+  const auto states = states_from(server, "ann");
+  EXPECT_FALSE(states[before].running) << "first the room stops";
+  EXPECT_TRUE(states[before + 1].running) << "then it hears the passage again";
+  EXPECT_EQ(states[before + 1].notes, four_notes().notes);
+  EXPECT_EQ(states[before + 1].bpm, 120);
+}
+
+TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM93"));
+  ar::RoomAuditionState s;
+  s.sender = "ann";
+  s.running = true;
+  s.bpm = 120;
+  s.notes = four_notes().notes;
+  s.keyframes = four_notes().keyframes;
+  const auto send = [&](const std::string& code, const std::string& sender, const ar::RoomAuditionState& state) {
+    server.inject("ROOM93", rm::AuditionState{code, sender, state.to_json()});
+    for (int i = 0; i < 60; ++i) {
+      host.frame();
+      guest.frame();
+    }
+  };
+  struct Row {
+    const char* what;
+    std::string code, sender;
+    ar::RoomAuditionState state;
+  };
+  ar::RoomAuditionState crowded = s;
+  crowded.notes.assign(4097, s.notes[0]);
+  ar::RoomAuditionState racing = s;
+  racing.bpm = 1000;
+  const Row ignored[] = {
+      {"a guest's own state claiming the host's name inside", "ROOM93", "eve", s},
+      {"the host's name under another room's code", "ROOM00", "ann", s},
+      {"more notes than a state may carry", "ROOM93", "ann", crowded},
+      {"a tempo beyond any the audition plays", "ROOM93", "ann", racing},
+  };
+  for (const Row& row : ignored) {
+    send(row.code, row.sender, row.state);
+    EXPECT_FALSE(audition(guest).remote) << row.what;
+    EXPECT_FALSE(audition(guest).tracker.latest) << row.what;
+  }
+  send("ROOM93", "ann", s);
+  EXPECT_TRUE(audition(guest).remote) << "the same state from the host is played";
+  EXPECT_FALSE(audition(host).remote) << "never by the host";
+}
+
+TEST(AppRoomAudition, AGuestWithoutTheRoomsRecordStillHearsTheHost) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_both(server, host, guest, "ROOM94", false));
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
+  audition(host).passage = four_notes();
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
+  EXPECT_EQ(audition(guest).remote->sender, "ann");
+}
