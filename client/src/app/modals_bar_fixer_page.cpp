@@ -10,6 +10,9 @@
 
 #include <imgui.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/history/history.hpp"
@@ -169,7 +172,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
       const auto& k = frames[i];
       if (t < k.t_secs || t >= k.end_secs) continue;
       if (bf.playing->trail[i].page == page)
-        out.dial = notation_tools::audition::DialRecord{k.names, k.x, k.y, k.y_top, k.y_bottom, k.band_top, k.band_bottom};
+        out.dial = notation_tools::audition::DialRecord{fmt::format("{}", fmt::join(k.names, " ")), k.x, k.y, k.y_top, k.y_bottom, k.band_top, k.band_bottom};
       break;
     }
   }
