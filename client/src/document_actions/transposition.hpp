@@ -112,7 +112,7 @@ struct Transposition {
 
 // What refresh compares: the PDF bytes, the shared reading, and the corrections' identities.
 struct TranspositionInputs {
-  const std::optional<Bytes>* pdf = nullptr;
+  const base::SharedBytes* pdf = nullptr;
   std::shared_ptr<const Reading> reading;
   std::vector<std::string> corrections;
 };

@@ -25,7 +25,7 @@ struct HeldScore final : FixedScore {
   std::shared_ptr<const sct::PagePrint> print_of(std::size_t page) const {
     if (auto it = prints.find(page); it != prints.end()) return it->second;
     if (!loaded && !load_failed && pdf) {
-      auto made = score_reader::pdf::ScorePdf::load(std::span<const std::uint8_t>(*pdf));
+      auto made = score_reader::pdf::ScorePdf::load(pdf);
       if (made)
         loaded.emplace(std::move(*made));
       else
@@ -51,9 +51,9 @@ class ScoreTransposeEngine final : public TransposeEngine {
  public:
   std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const std::vector<std::string>&) override {
     auto held = std::make_shared<HeldScore>();
-    if (reading.pages) held->score.pages = *reading.pages;
+    held->score.pages = reading.pages;
     // The user's fixes are not drawn yet: every page has none.
-    held->score.fixes.resize(held->score.pages.size());
+    held->score.fixes.resize(reading.pages ? reading.pages->size() : 0);
     held->pdf = reading.pdf;
     return held;
   }
@@ -61,10 +61,10 @@ class ScoreTransposeEngine final : public TransposeEngine {
   std::optional<TransposedPage> transpose_page(const FixedScore& fixed, std::size_t page,
                                                TranspositionInterval interval) override {
     const auto* held = dynamic_cast<const HeldScore*>(&fixed);
-    if (!held || page >= held->score.pages.size()) return std::nullopt;
+    if (!held || !held->score.pages || page >= held->score.pages->size()) return std::nullopt;
     const auto print = held->print_of(page);
     if (!print) return std::nullopt;
-    return sct::transpose_page_with(held->score.pages[page], *print, interval.flats, interval.semitones,
+    return sct::transpose_page_with((*held->score.pages)[page], *print, interval.flats, interval.semitones,
                                    held->score.fixes[page]);
   }
 

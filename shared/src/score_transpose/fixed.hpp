@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct PageFixes {
 };
 
 struct FixedScore {
-  std::vector<score_reader::notation::PageNotation> pages;
+  // The readings are shared with the score's reading they came from, never copied from it.
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
   std::vector<PageFixes> fixes;  // one per page
 };
 
