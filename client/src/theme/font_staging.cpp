@@ -52,6 +52,7 @@ struct StagedFonts {
 struct Staging {
   std::shared_ptr<StagedFonts> fonts;
   std::thread builder;
+  std::function<void()> build;  // the worker's work, while it waits for the first screen
   Staging() = default;
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
@@ -73,6 +74,7 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
   hook.Callback = [](ImGuiContext* closing, ImGuiContextHook*) {
     Staging& st = staging();
     if (!st.fonts || st.fonts->ctx != closing) return;
+    st.build = nullptr;
     st.join();
     IM_DELETE(st.fonts->atlas);
     st.fonts.reset();
@@ -82,7 +84,7 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
 
 }  // namespace
 
-void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built, bool after_first_screen) {
   if (!ctx || staged()) return;
   first_atlases().push_back(ctx->IO.Fonts);
   auto s = std::make_shared<StagedFonts>();
@@ -92,7 +94,7 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
   st.join();  // an earlier window's build, already adopted
   st.fonts = s;
   drop_staged_at_shutdown(ctx);
-  st.builder = std::thread([s, built = std::move(built)] {
+  st.build = [s, built = std::move(built)] {
     // The first screens need none of it: on a machine with a processor to spare it is built
     // there at once; where the window's own threads keep every processor busy (one core), it
     // takes only what they leave, instead of half of it while the first page is rendered.
@@ -100,7 +102,15 @@ void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
     s->set = build_into(s->atlas, Breadth::Whole);
     s->ready.store(true, std::memory_order_release);
     if (built) built();
-  });
+  };
+  if (!after_first_screen) first_screen_shown(ctx);
+}
+
+void first_screen_shown(ImGuiContext* ctx) {
+  Staging& st = staging();
+  if (!st.build || !st.fonts || st.fonts->ctx != ctx) return;
+  st.builder = std::thread(std::move(st.build));
+  st.build = nullptr;
 }
 
 namespace {
