@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
   constexpr int kFrames = 200;
   std::mt19937 rng(1);
-  std::optional<Bytes> pdf = Bytes(20u << 20);
-  for (auto& b : *pdf) b = static_cast<std::uint8_t>(rng());
+  Bytes filled(20u << 20);
+  for (auto& b : filled) b = static_cast<std::uint8_t>(rng());
+  const base::SharedBytes pdf = std::move(filled);
 
   platform::crdt::Doc doc;
   {

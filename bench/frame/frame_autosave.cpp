@@ -16,7 +16,7 @@ void autosave_figure(int runs, const fs::path& dir) {
   platform::crdt::Doc doc(11);
   add_strokes(5000, 40, doc);
   client::document_actions::autosave::AutosaveState state;
-  std::optional<std::vector<std::uint8_t>> bytes = std::vector<std::uint8_t>(1 << 20, 'x');
+  base::SharedBytes bytes = std::vector<std::uint8_t>(1 << 20, 'x');
   client::document_actions::autosave::AutosaveInput in;
   in.local_document = true;
   in.path = dir / "bench.pdf";

@@ -4,6 +4,8 @@
 
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -13,6 +15,7 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -243,6 +246,36 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   for (int x : {80, 135, 190}) EXPECT_GT(changed_near(x, 160), 0) << "the stroke crosses x = " << x;
   EXPECT_EQ(changed_near(135, 300), 0) << "the page is unchanged away from it";
   EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";
+}
+
+
+// The score's reading lends the transposition the document's own bytes: the PDF is held once
+// while it is open, and a document opened anew is read from its new bytes.
+TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  auto read = [&] {
+    return test_support::eventually([&] {
+      h.advance(std::chrono::milliseconds(500));
+      h.run_frame(*app);
+      return app->ticks->reading && app->ticks->reading->pdf;
+    });
+  };
+  ASSERT_TRUE(read()) << "the score is read in the background";
+  const auto& bytes = app->document->pdf_bytes;
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(app->ticks->reading->pdf.get(), bytes.shared().get()) << "the document's buffer, not a copy";
+  EXPECT_EQ(app->ticks->reading->pages.get(), modals::score_reading(*app).get()) << "the reading's pages, not a copy";
+  const auto first = bytes.shared();
+
+  queue_import(*app, score());
+  h.tap_key(sh::Key::O, ctrl());
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(read());
+  EXPECT_NE(app->document->pdf_bytes.shared().get(), first.get()) << "the file read again";
+  EXPECT_EQ(app->ticks->reading->pdf.get(), app->document->pdf_bytes.shared().get());
+  EXPECT_EQ(*first, *app->document->pdf_bytes) << "the earlier taker keeps its bytes unchanged";
 }
 
 }  // namespace

@@ -251,7 +251,9 @@ TEST(ScoreMap, AnotherPdfCancelsAndForgets) {
   run_until([&] { return m.eligibility.has_value(); }, m, engine, s, w);
   m.parts = {1};
   m.editor = ScoreMapEditor{};
-  s.pdf_bytes->push_back('\n');
+  Bytes changed = *s.pdf_bytes;
+  changed.push_back('\n');
+  s.pdf_bytes = std::move(changed);
   score_map_frame(m, engine, s, w);
   EXPECT_FALSE(m.editor);
   EXPECT_TRUE(m.parts.empty());

@@ -37,7 +37,7 @@ struct FakeEngine : TransposeEngine {
 struct Fixture {
   FakeEngine engine;
   Transposition t;
-  std::optional<Bytes> pdf = etude();
+  base::SharedBytes pdf = etude();
   std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
   TranspositionInputs in() { return TranspositionInputs{&pdf, reading, {"patch-1"}}; }
 };
@@ -67,7 +67,9 @@ TEST(TranspositionRefresh, RebuildsOnlyWhatChanged) {
   EXPECT_EQ(f.engine.page_calls, 3);
   EXPECT_FALSE(transposed_page(f.t, f.engine, more, 7));
   // Another PDF forgets the interval and every choice.
-  f.pdf->push_back('\n');
+  Bytes changed = *f.pdf;
+  changed.push_back('\n');
+  f.pdf = std::move(changed);
   refresh_transposition(f.t, f.engine, more);
   EXPECT_EQ(f.t.interval.semitones, 0);
   EXPECT_FALSE(transposed_page(f.t, f.engine, more, 0));

@@ -140,7 +140,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   FakeEngine engine;
   engine.key = -1;  // F major
   Transposition t;
-  const std::optional<Bytes> pdf = Bytes{'%', 'P', 'D', 'F', '-'};
+  const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
   in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});

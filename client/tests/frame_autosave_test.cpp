@@ -112,7 +112,7 @@ class AutosaveTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::optional<std::vector<std::uint8_t>> bytes = std::vector<std::uint8_t>{'%', 'P', 'D', 'F', '-', '1'};
+  base::SharedBytes bytes = std::vector<std::uint8_t>{'%', 'P', 'D', 'F', '-', '1'};
   platform::crdt::Doc doc{3};
   AutosaveState state;
   std::vector<std::string> lines, toasts;
@@ -130,7 +130,7 @@ TEST_F(AutosaveTest, OutsideALocalDocumentNothingHappens) {
   for (const Case c : {Case{"dashboard or room", false, true, true}, Case{"no bytes", true, false, true},
                        Case{"empty path", true, true, false}}) {
     AutosaveInput in = input(c.local);
-    std::optional<std::vector<std::uint8_t>> none;
+    base::SharedBytes none;
     if (!c.with_bytes) in.pdf_bytes = &none;
     if (!c.with_path) in.path = fs::path();
     state.saved_marks_digest = 42;
@@ -154,7 +154,7 @@ TEST_F(AutosaveTest, WritesOnceWhenMarkedAndSkipsUntilTheNextChange) {
   auto loaded = sidecar::load_sidecar(zorv());
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(loaded->strokes.count("s1"), 1u);
-  EXPECT_EQ(loaded->embedded_pdf, bytes);
+  EXPECT_EQ(loaded->embedded_pdf, *bytes);
   EXPECT_EQ(loaded->pdf_path, pdf_path().string());
   const auto written = fs::last_write_time(zorv());
 
@@ -168,7 +168,7 @@ TEST_F(AutosaveTest, WritesOnceWhenMarkedAndSkipsUntilTheNextChange) {
   loaded = sidecar::load_sidecar(zorv());
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_TRUE(loaded->strokes.empty());
-  EXPECT_EQ(loaded->embedded_pdf, bytes);
+  EXPECT_EQ(loaded->embedded_pdf, *bytes);
 }
 
 TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {

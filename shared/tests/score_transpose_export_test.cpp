@@ -251,13 +251,13 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
   raise.head_center = std::array<float, 2>{music.heads[0].first, music.heads[0].second};
   const st::FixedScore fixed = st::fixed_score(f.written_pages, {raise}, {});
   ASSERT_EQ(fixed.fixes[0].fixed_measures, std::vector<std::size_t>{j});
-  const auto& fixed_music = *nt::reading_of(fixed.pages[0].measures[j].music);
+  const auto& fixed_music = *nt::reading_of((*fixed.pages)[0].measures[j].music);
   EXPECT_EQ(fixed_music.notes[0].midi, music.notes[0].midi + 1);
 
   auto loaded = score_reader::pdf::ScorePdf::load(f.written);
   ASSERT_TRUE(loaded);
   const st::TransposedPage drawn =
-      st::transpose_page_with(fixed.pages[0], st::page_print_of(*loaded, 0), false, 2, fixed.fixes[0]);
+      st::transpose_page_with((*fixed.pages)[0], st::page_print_of(*loaded, 0), false, 2, fixed.fixes[0]);
   EXPECT_NE(std::find(drawn.moved_bars.begin(), drawn.moved_bars.end(), j), drawn.moved_bars.end());
   // G raised to G sharp, up a tone: A sharp in A major, a sharp before the head.
   const auto head = std::find_if(drawn.drawn_notes.begin(), drawn.drawn_notes.end(), [&](const st::DrawnNote& n) {
@@ -269,7 +269,7 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
            head->printed_x - g.x < 3 * s;
   });
   EXPECT_TRUE(sharp);
-  const auto moved = st::transposed_reading_pages(fixed.pages, false, 2, {});
+  const auto moved = st::transposed_reading_pages(*fixed.pages, false, 2, {});
   EXPECT_EQ(nt::reading_of(moved[0].measures[j].music)->notes[0].midi, music.notes[0].midi + 3);
 }
 
@@ -338,7 +338,7 @@ TEST(TransposedExport, MusicXmlValidatesAndPlaysLilyPondsPitches) {
   const auto written = read_all(bytes_of(w.string() + ".pdf"));
   ASSERT_EQ(written.size(), 1u);
   const st::FixedScore fixed = st::fixed_score(written, {}, {});
-  auto moved = st::transposed_reading_pages(fixed.pages, false, 2, {});
+  auto moved = st::transposed_reading_pages(*fixed.pages, false, 2, {});
   score_reader::musicxml::ScoreFingerprint print;
   print.hash = "0";
   print.page_count = 1;

@@ -455,7 +455,7 @@ TEST(FixedScore, PatchesSortedIntoThePagesTheyDrawOn) {
   const std::vector<nt::PageNotation> pages = {keyed_page({{0.2f, 0}}, {{0, 0.1f, 0.5f, 0, 0.3f}})};
   {
     const st::FixedScore fixed = st::fixed_score(pages, {}, {});
-    EXPECT_EQ(fixed.pages, pages);
+    EXPECT_EQ(*fixed.pages, pages);
     ASSERT_EQ(fixed.fixes.size(), 1u);
     EXPECT_EQ(fixed.fixes[0], st::PageFixes{});
   }
@@ -529,7 +529,7 @@ TEST(TransposedReadings, MusicMovesInTheKeyInForce) {
 TEST(TransposedReadings, ABarLeftAsPrintedReadsAsUnread) {
   std::vector<nt::PageNotation> pages = {keyed_page({{0.2f, 0}}, {{0, 0.1f, 0.5f, 0, 0.3f}, {0, 0.5f, 0.9f, 0, 0.7f}})};
   pages[0].fingerings.fingerings = {fingering(nt::FingeringCategory::LeftHand, {0.3f, 0.1f, 0.31f, 0.11f}, "1")};
-  st::FixedScore fixed{pages, {st::PageFixes{}}};
+  st::FixedScore fixed{std::make_shared<const std::vector<nt::PageNotation>>(pages), {st::PageFixes{}}};
   st::TransposedPage drawn;
   drawn.moved_bars = {0};
   const float y = std::get<nt::Ok>(pages[0].measures[0].music).music.heads[0].second;

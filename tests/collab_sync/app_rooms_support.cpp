@@ -103,7 +103,10 @@ std::optional<std::string> Participant::comment_text(const std::string& id) {
   return c->text;
 }
 
-const std::optional<std::vector<std::uint8_t>>& Participant::score_bytes() const { return app->document->pdf_bytes; }
+std::optional<std::vector<std::uint8_t>> Participant::score_bytes() const {
+  const auto& bytes = app->document->pdf_bytes;
+  return bytes ? std::optional(*bytes) : std::nullopt;
+}
 
 bool Participant::joined_without_score() const { return app->rooms->joined_without_score; }
 

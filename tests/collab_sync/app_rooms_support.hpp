@@ -89,7 +89,7 @@ struct Participant {
   // The text of the comment of that id the room's document (or the score's marks) holds, if any.
   std::optional<std::string> comment_text(const std::string& id);
   // The open score's bytes, once there are any.
-  const std::optional<std::vector<std::uint8_t>>& score_bytes() const;
+  std::optional<std::vector<std::uint8_t>> score_bytes() const;
   // A room joined before its host's first state: in it with no score yet, and how many times the
   // score was asked for since.
   bool joined_without_score() const;

@@ -369,7 +369,14 @@ void paint_woodwork(PdfViewerApp&, platform::shell::Frame& f, AppServices&) { th
 
 // Last of the frame, once nothing more is drawn with the glyphs of this frame's atlas: the whole
 // glyph set built since the start is taken for the next frame, which the window is asked for.
-void take_full_fonts(PdfViewerApp&, platform::shell::Frame& f, AppServices&) {
+void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  // The whole set is built once the first screen is up: no score on its way, or a page in view
+  // drawn from its image (or, should a page never come, after a few seconds of frames).
+  const BoardState& b = *app.board;
+  bool shown = !app.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180);
+  for (std::size_t page : b.drawn.visible_pages)
+    if (page < b.pages.textures.size() && !b.pages.textures[page].placeholder) shown = true;
+  if (shown) theme::first_screen_shown(f.imgui());
   if (theme::adopt_full_fonts(f.imgui())) f.request_repaint();
 }
 

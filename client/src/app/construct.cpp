@@ -40,7 +40,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.
   if (ctx.gpu) documents::use_native_dialogs(*app);
   if (ctx.imgui && app->services.staged_fonts)
-    theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); });
+    theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   app->restore_rails_for_window();
   app->migrate_tip_ledger();

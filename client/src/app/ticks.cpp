@@ -161,7 +161,7 @@ void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
   for (const auto& page : *pages)
     for (const auto& m : page.measures)
       if (score_reader::notation::reading_of(m.music)) reading->any_bar_read = true;
-  reading->pdf = std::make_shared<const da::Bytes>(*app.document->pdf_bytes);
+  reading->pdf = app.document->pdf_bytes.shared();
   reading->hash = modals::reading_hash(app);
   t.reading = std::move(reading);
 }

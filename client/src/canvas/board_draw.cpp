@@ -23,6 +23,14 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop) {
   const PageQuad q = page_quad(pixel_aligned(r, ImGui::GetIO().DisplayFramebufferScale.y, tex.width, tex.height), crop);
   const auto& v = q.vertices;
+  if (tex.placeholder) {
+    // A page still on its way is white: drawn from the glyph atlas's white texel rather than from
+    // its one-texel texture, so that a software OpenGL builds no pixel program for that texture.
+    const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
+    dl->PrimReserve(6, 4);
+    dl->PrimQuadUV(im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos), white, white, white, white, IM_COL32_WHITE);
+    return;
+  }
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -17,7 +18,7 @@ namespace client::canvas {
 
 // The open document.
 struct DocumentState {
-  std::optional<std::vector<std::uint8_t>> pdf_bytes;
+  base::SharedBytes pdf_bytes;  // lent out whole to readers, never copied for them
   std::optional<std::filesystem::path> path;
   float zoom_factor = 1.0f;
 };

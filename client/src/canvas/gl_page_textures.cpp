@@ -23,11 +23,13 @@ void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // RGB rows are three bytes a pixel, packed: any width.
+  // RGB rows are three bytes a pixel, packed: any width. Every page is stored as RGBA (drivers
+  // keep RGB in four bytes a pixel anyway), so that it is sampled like the glyph atlas: a
+  // software OpenGL builds one pixel program for both instead of one more for the pages.
   const bool rgb = image.channels == 3;
   glPixelStorei(GL_UNPACK_ALIGNMENT, rgb ? 1 : 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, rgb ? GL_RGB8 : GL_RGBA8, static_cast<GLsizei>(image.width),
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
                static_cast<GLsizei>(image.height), 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));

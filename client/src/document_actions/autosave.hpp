@@ -12,6 +12,8 @@
 
 #include <string_view>
 
+#include "base/src/shared_bytes.hpp"
+
 namespace platform::crdt {
 class Doc;
 }
@@ -52,7 +54,7 @@ enum class AutosaveResult : std::uint8_t { NotLocal, Unchanged, SkippedUnmarked,
 struct AutosaveInput {
   bool local_document = false;
   std::optional<std::filesystem::path> path;
-  const std::optional<std::vector<std::uint8_t>>* pdf_bytes = nullptr;
+  const base::SharedBytes* pdf_bytes = nullptr;
   const platform::crdt::Doc* doc = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace platform::crdt {
@@ -53,7 +54,7 @@ struct DocumentSession {
   bool is_host = false;   // in a room: this participant hosts it
   bool read_only = false;
   std::optional<fs::path> current_pdf_path;
-  std::optional<Bytes> pdf_bytes;
+  base::SharedBytes pdf_bytes;
   float zoom = 1.0f;
   std::optional<std::array<std::uint8_t, 3>> blank_color;
   std::unique_ptr<crdt::Doc> doc;

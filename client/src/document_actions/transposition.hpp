@@ -115,7 +115,7 @@ struct Transposition {
 // patch ids, the word, the confirmed bars, then the confirmed notes); `fixes` are the corrections
 // themselves.
 struct TranspositionInputs {
-  const std::optional<Bytes>* pdf = nullptr;
+  const base::SharedBytes* pdf = nullptr;
   std::shared_ptr<const Reading> reading;
   std::vector<std::string> corrections;
   TranspositionFixes fixes;

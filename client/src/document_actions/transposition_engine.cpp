@@ -27,7 +27,7 @@ struct HeldScore final : FixedScore {
   std::shared_ptr<const sct::PagePrint> print_of(std::size_t page) const {
     if (auto it = prints.find(page); it != prints.end()) return it->second;
     if (!loaded && !load_failed && pdf) {
-      auto made = score_reader::pdf::ScorePdf::load(std::span<const std::uint8_t>(*pdf));
+      auto made = score_reader::pdf::ScorePdf::load(pdf);
       if (made)
         loaded.emplace(std::move(*made));
       else
@@ -73,17 +73,17 @@ class ScoreTransposeEngine final : public TransposeEngine {
     patches.insert(patches.end(), heard.begin(), heard.end());
     const auto confirmed = mx::confirmed_bars(pages, fingerprint_of(reading), fixes.word.user.value_or(""),
                                               std::vector<std::string>(fixes.word.bars.begin(), fixes.word.bars.end()));
-    held->score = sct::fixed_score(pages, patches, confirmed);
+    held->score = sct::fixed_score(reading.pages, patches, confirmed);
     return held;
   }
 
   std::optional<TransposedPage> transpose_page(const FixedScore& fixed, std::size_t page,
                                                TranspositionInterval interval) override {
     const auto* held = dynamic_cast<const HeldScore*>(&fixed);
-    if (!held || page >= held->score.pages.size()) return std::nullopt;
+    if (!held || !held->score.pages || page >= held->score.pages->size()) return std::nullopt;
     const auto print = held->print_of(page);
     if (!print) return std::nullopt;
-    return sct::transpose_page_with(held->score.pages[page], *print, interval.flats, interval.semitones,
+    return sct::transpose_page_with((*held->score.pages)[page], *print, interval.flats, interval.semitones,
                                    held->score.fixes[page]);
   }
 
@@ -106,7 +106,7 @@ class ScoreTransposeEngine final : public TransposeEngine {
                                                               const std::string& stem) override {
     const auto* held = dynamic_cast<const HeldScore*>(&fixed);
     if (!held) return std::string("The score is still being read.");
-    auto moved = sct::transposed_reading_pages(held->score.pages, interval.flats, interval.semitones, pages);
+    auto moved = sct::transposed_reading_pages(*held->score.pages, interval.flats, interval.semitones, pages);
     std::optional<std::vector<std::size_t>> chosen;
     if (pages.pages) chosen.emplace(pages.pages->begin(), pages.pages->end());
     auto made = mx::transposed_export_pages(std::move(moved), fingerprint_of(reading), chosen,

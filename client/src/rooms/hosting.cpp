@@ -9,7 +9,7 @@ namespace client::rooms::hosting {
 
 namespace crdt = platform::crdt;
 
-base::Result<std::vector<std::uint8_t>> room_pdf_bytes(const std::optional<std::vector<std::uint8_t>>& in_memory,
+base::Result<std::vector<std::uint8_t>> room_pdf_bytes(const base::SharedBytes& in_memory,
                                                        const std::filesystem::path& path) {
   if (in_memory && !in_memory->empty()) return *in_memory;
   if (path.empty()) return base::err("There is no score to share.");

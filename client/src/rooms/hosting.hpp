@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
@@ -19,7 +20,7 @@ inline constexpr const char* kClientVersion = "0.1.87";
 
 // The PDF to upload: the bytes in memory, else the file at `path`; a score that cannot be read
 // is a sentence, never an empty upload.
-base::Result<std::vector<std::uint8_t>> room_pdf_bytes(const std::optional<std::vector<std::uint8_t>>& in_memory,
+base::Result<std::vector<std::uint8_t>> room_pdf_bytes(const base::SharedBytes& in_memory,
                                                        const std::filesystem::path& path);
 
 // The document's whole state as the room first receives it, with every private comment (its

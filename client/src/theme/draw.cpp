@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include "imgui.h"
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace client::theme {
 
@@ -42,9 +39,7 @@ uint32_t raw(Color32 c) {
   return IM_COL32(c.r, c.g, c.b, c.a);
 }
 
-void premultiplied_blend(const ImDrawList*, const ImDrawCmd*) {
-  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
+void premultiplied_blend(const ImDrawList*, const ImDrawCmd*) { ImGui_ImplOpenGL3_ColorsPremultiplied(true); }
 
 bool shape_adds_light(const Shape& s) {
   return std::visit(

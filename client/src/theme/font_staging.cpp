@@ -59,6 +59,7 @@ struct StagedFonts {
 struct Staging {
   std::shared_ptr<StagedFonts> fonts;
   std::thread builder;
+  std::function<void()> build;  // the worker's work, while it waits for the first screen
   Staging() = default;
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
@@ -71,6 +72,12 @@ struct Staging {
   void abandon() {
     if (!fonts) {
       join();
+      return;
+    }
+    if (build) {  // never started
+      build = nullptr;
+      IM_DELETE(fonts->atlas);
+      fonts.reset();
       return;
     }
     bool done = false;
@@ -109,12 +116,13 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
 
 }  // namespace
 
-void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built) {
-  start_staged_build(ctx, std::move(built), [](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole); });
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built, bool after_first_screen) {
+  start_staged_build(
+      ctx, std::move(built), [](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole); }, after_first_screen);
 }
 
 void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> built,
-                                      std::function<FontSet(ImFontAtlas*)> build) {
+                                      std::function<FontSet(ImFontAtlas*)> build, bool after_first_screen) {
   if (!ctx || staged()) return;
   first_atlases().push_back(ctx->IO.Fonts);
   auto s = std::make_shared<StagedFonts>();
@@ -124,7 +132,7 @@ void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> b
   st.join();  // an earlier window's build, already adopted
   st.fonts = s;
   drop_staged_at_shutdown(ctx);
-  st.builder = std::thread([s, built = std::move(built), build = std::move(build)] {
+  st.build = [s, built = std::move(built), build = std::move(build)] {
     // The first screens need none of it: on a machine with a processor to spare it is built
     // there at once; where the window's own threads keep every processor busy (one core), it
     // takes only what they leave, instead of half of it while the first page is rendered.
@@ -140,7 +148,15 @@ void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> b
       s->ready.store(true, std::memory_order_release);
     }
     if (built) built();
-  });
+  };
+  if (!after_first_screen) first_screen_shown(ctx);
+}
+
+void first_screen_shown(ImGuiContext* ctx) {
+  Staging& st = staging();
+  if (!st.build || !st.fonts || st.fonts->ctx != ctx) return;
+  st.builder = std::thread(std::move(st.build));
+  st.build = nullptr;
 }
 
 namespace {

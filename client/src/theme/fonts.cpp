@@ -490,6 +490,8 @@ namespace {
 // The music family's size is its em (four staff spaces), as engravers count it; it is
 // rasterised at this em.
 constexpr float kMusicEm = 24.0f;
+// The glyph atlas's width in texels (the height follows from what it holds).
+constexpr int kAtlasWidth = 2047;
 
 // Makes a built font's size its em: the toolkit scales a font by size over `FontSize`, which it
 // sets to the raster line height. The glyphs were rasterised at an em of `em` pixels; the line
@@ -519,6 +521,11 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
   set.smufl_faces = lists.smufl;
 
   atlas->Clear();
+  // Sides that are not powers of two, as page images' are: a software OpenGL samples both with
+  // one pixel program (it builds one for each kind of texture a shader meets, and a build costs
+  // about what a bare window takes to show its first frame).
+  atlas->TexDesiredWidth = kAtlasWidth;
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   // Hinting is chosen per family (the toolkit adds the atlas's flags to every font's).
   atlas->FontBuilderFlags = 0;

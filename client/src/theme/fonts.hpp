@@ -82,7 +82,11 @@ const FontSet& font_definitions(ImFontAtlas* atlas);
 // before the style is first applied: the context's atlas gets Latin text only, and a worker
 // thread builds the whole set into an atlas of its own, then calls `built` (on the worker: it
 // should only ask the window for a frame).
-void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built);
+// With `after_first_screen`, the worker waits for `first_screen_shown`: on one processor it would
+// take its share of the processor from the first screen.
+void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built, bool after_first_screen = false);
+// The window shows its first screen: the whole set's build starts now if it was told to wait.
+void first_screen_shown(ImGuiContext* ctx);
 // At the end of a frame: once the whole set is built, the context takes its atlas and draws with
 // it from the next frame on (the old one is freed at the end of a later frame). Returns whether
 // it switched.

@@ -24,6 +24,12 @@ struct ImDrawList;
 struct ImGuiContext;
 struct ImDrawData;
 
+// Inside a draw callback of the GUI's OpenGL renderer: the colours drawn after it, until the
+// render state is reset, are premultiplied by their alpha already (they may add light). The
+// renderer blends every colour premultiplied, so this changes no blend state. Defined in the
+// renderer (see imgui_patches/opengl3_premultiplied_colors.patch).
+void ImGui_ImplOpenGL3_ColorsPremultiplied(bool premultiplied);
+
 namespace platform::shell {
 
 // Long-lived GPU objects of the application, one of each type.

@@ -137,11 +137,25 @@ base::Result<ScorePdf> ScorePdf::load(std::span<const uint8_t> bytes, ExtractErr
 base::Result<ScorePdf> ScorePdf::load(std::vector<uint8_t>&& bytes, ExtractError* why) {
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
+  const std::vector<uint8_t>& held = impl->bytes;
+  return opened(std::move(impl), held, why);
+}
+
+base::Result<ScorePdf> ScorePdf::load(std::shared_ptr<const std::vector<uint8_t>> bytes, ExtractError* why) {
+  if (!bytes) return load(std::vector<uint8_t>{}, why);
+  auto impl = std::make_unique<Impl>();
+  impl->shared_bytes = std::move(bytes);
+  const std::vector<uint8_t>& held = *impl->shared_bytes;
+  return opened(std::move(impl), held, why);
+}
+
+base::Result<ScorePdf> ScorePdf::opened(std::unique_ptr<Impl> impl, const std::vector<uint8_t>& bytes,
+                                        ExtractError* why) {
   impl->qpdf = std::make_unique<QPDF>();
   QPDF& q = *impl->qpdf;
   try {
     q.setSuppressWarnings(true);
-    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(impl->bytes.data()), impl->bytes.size(), "");
+    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size(), "");
   } catch (const QPDFExc& e) {
     std::string msg = e.what();
     if (e.getErrorCode() == qpdf_e_password || mentions_password(msg))

@@ -31,6 +31,9 @@ class ScorePdf {
   // The same, keeping the bytes given rather than a copy of them (a file just read is not
   // copied a second time).
   static base::Result<ScorePdf> load(std::vector<uint8_t>&& bytes, ExtractError* why = nullptr);
+  // The same, reading the shared bytes in place and holding them while the document lives; they
+  // must not change meanwhile.
+  static base::Result<ScorePdf> load(std::shared_ptr<const std::vector<uint8_t>> bytes, ExtractError* why = nullptr);
 
   ScorePdf(ScorePdf&&) noexcept;
   ScorePdf& operator=(ScorePdf&&) noexcept;
@@ -60,6 +63,8 @@ class ScorePdf {
 
  private:
   explicit ScorePdf(std::unique_ptr<Impl> impl);
+  // Parses `bytes`, which `impl` keeps alive.
+  static base::Result<ScorePdf> opened(std::unique_ptr<Impl> impl, const std::vector<uint8_t>& bytes, ExtractError* why);
   std::unique_ptr<Impl> impl_;
 };
 

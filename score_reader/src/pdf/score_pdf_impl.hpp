@@ -15,7 +15,10 @@
 namespace score_reader::pdf {
 
 struct ScorePdf::Impl {
-  std::vector<uint8_t> bytes;  // qpdf reads from this buffer; kept alive with the document
+  // qpdf reads from one of these buffers, kept alive with the document: its own, or one shared
+  // with whoever else holds the file's bytes.
+  std::vector<uint8_t> bytes;
+  std::shared_ptr<const std::vector<uint8_t>> shared_bytes;
   std::unique_ptr<QPDF> qpdf;
   // The page objects in order. Listing them reads every page object from the file, so a document
   // whose page tree says how many pages it holds is not listed: its count is the tree's, and a page

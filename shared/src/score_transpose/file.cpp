@@ -89,7 +89,7 @@ Readings transposed_reading_pages(const Readings& pages, bool flats, int8_t semi
 
 Readings drawn_reading_pages(const FixedScore& fixed, const std::vector<TransposedPage>& drawn, bool flats,
                              int8_t semitones, const PageSelection& selection) {
-  Readings out = transposed_reading_pages(fixed.pages, flats, semitones, selection);
+  Readings out = transposed_reading_pages(*fixed.pages, flats, semitones, selection);
   for (std::size_t i = 0; i < out.size() && i < drawn.size(); ++i) {
     if (!selection.contains(i)) continue;
     nt::PageNotation& page = out[i];
@@ -127,12 +127,12 @@ base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore&
   if (!loaded) return base::err(fmt::format("Could not read the PDF: {}", loaded.error()));
   DrawnPdf out;
   std::vector<score_reader::patch_engine::flatten::PageInk> inks;
-  const std::size_t count = std::min(fixed.pages.size(), loaded->page_count());
+  const std::size_t count = std::min(fixed.pages ? fixed.pages->size() : 0, loaded->page_count());
   const PageFixes none;
   for (std::size_t i = 0; i < count; ++i) {
     TransposedPage page;
     if (selection.contains(i))
-      page = transpose_page_with(fixed.pages[i], page_print_of(*loaded, i), flats, semitones,
+      page = transpose_page_with((*fixed.pages)[i], page_print_of(*loaded, i), flats, semitones,
                                  i < fixed.fixes.size() ? fixed.fixes[i] : none);
     inks.push_back(page.to_ink(i));
     out.pages.push_back(std::move(page));

@@ -28,10 +28,18 @@ std::optional<uint32_t> code_of(const sp::GlyphType& g) {
 
 FixedScore fixed_score(const std::vector<nt::PageNotation>& pages, const std::vector<sp::ScorePatch>& patches,
                        const std::vector<mx::BarKey>& confirmed) {
+  return fixed_score(std::make_shared<const std::vector<nt::PageNotation>>(pages), patches, confirmed);
+}
+
+FixedScore fixed_score(std::shared_ptr<const std::vector<nt::PageNotation>> shared_pages,
+                       const std::vector<sp::ScorePatch>& patches, const std::vector<mx::BarKey>& confirmed) {
+  static const std::vector<nt::PageNotation> kNone;
+  const std::vector<nt::PageNotation>& pages = shared_pages ? *shared_pages : kNone;
   mx::ManualEdits edits = shared::score_patch_engine::page_fixes(pages, patches);
   edits.confirmed = confirmed;
   FixedScore out;
-  out.pages = pages;
+  // The reading's pages are shared until a bar is fixed; then the fixed score has its own copy.
+  std::shared_ptr<std::vector<nt::PageNotation>> own;
   out.fixes.resize(pages.size());
 
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -63,7 +71,8 @@ FixedScore fixed_score(const std::vector<nt::PageNotation>& pages, const std::ve
           }
         }
       fixes.fixed_measures.push_back(j);
-      out.pages[i].measures[j].music = nt::Ok{std::move(*left)};
+      if (!own) own = std::make_shared<std::vector<nt::PageNotation>>(pages);
+      (*own)[i].measures[j].music = nt::Ok{std::move(*left)};
     }
   }
 
@@ -92,6 +101,8 @@ FixedScore fixed_score(const std::vector<nt::PageNotation>& pages, const std::ve
       fixes.added_notes.push_back(std::move(note));
     }
   }
+  if (own) out.pages = std::move(own);
+  else out.pages = std::move(shared_pages);
   return out;
 }
 

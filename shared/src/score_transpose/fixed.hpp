@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,13 +44,18 @@ struct PageFixes {
 };
 
 struct FixedScore {
-  std::vector<score_reader::notation::PageNotation> pages;
+  // The readings are shared with the score's reading they came from, never copied from it.
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
   std::vector<PageFixes> fixes;  // one per page
 };
 
 // The reading with the user's corrections applied: the bars the patches fix get the music the
 // fixes leave them (heads moved, written steps read again from the heads), and every patch that
 // draws on a page is gathered for it. `confirmed` are the bars the user marked correct.
+FixedScore fixed_score(std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages,
+                       const std::vector<shared::score_patch::ScorePatch>& patches,
+                       const std::vector<score_reader::musicxml::BarKey>& confirmed);
+// The same over pages that are not shared yet (a copy of them is shared).
 FixedScore fixed_score(const std::vector<score_reader::notation::PageNotation>& pages,
                        const std::vector<shared::score_patch::ScorePatch>& patches,
                        const std::vector<score_reader::musicxml::BarKey>& confirmed);
