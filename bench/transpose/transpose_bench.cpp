@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
   }
   const auto ten_read =
       score_reader::page_reading::read_pages(ten_score->page_count(), [&](std::size_t i) { return ten_score->page(i); });
-  const shared::score_transpose::FixedScore fixed = shared::score_transpose::fixed_score(ten_read, {}, {});
+  const shared::score_transpose::FixedScore fixed = shared::score_transpose::fixed_score(
+      std::make_shared<const std::vector<score_reader::notation::PageNotation>>(ten_read), {}, {});
   bench::Paired e;
   std::size_t bytes_out = 0, glyphs = 0;
   const int export_runs = std::max(5, runs / 3);

@@ -30,6 +30,14 @@ namespace nt = score_reader::notation;
 namespace tr = score_reader::transposition;
 namespace fs = std::filesystem;
 
+// The fixed score of pages the test holds (shared as the reading's pages are).
+st::FixedScore fixed_of(const std::vector<nt::PageNotation>& pages,
+                        const std::vector<shared::score_patch::ScorePatch>& patches,
+                        const std::vector<score_reader::musicxml::BarKey>& confirmed) {
+  return st::fixed_score(std::make_shared<const std::vector<nt::PageNotation>>(pages), patches, confirmed);
+}
+
+
 // Four pages: G major with a key change to E major within the first page's second line (the
 // move to six sharps squeezes the new key), 3/4 with a courtesy key for F major at the end of a
 // line, chord names with sevenths and a slash chord, a triplet, and a bar longer than its meter
@@ -141,7 +149,7 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
   const Files& f = files();
   ASSERT_EQ(f.written_pages.size(), 4u);
   ASSERT_EQ(f.moved_pages.size(), 4u);
-  const st::FixedScore fixed = st::fixed_score(f.written_pages, {}, {});
+  const st::FixedScore fixed = fixed_of(f.written_pages, {}, {});
   const st::PageSelection chosen{std::set<std::size_t>{1, 3}};
   auto exported = st::exported_pages(f.written, fixed, false, 2, chosen);
   ASSERT_TRUE(exported) << exported.error();
@@ -249,7 +257,7 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
   raise.staff_space = s;
   raise.staff_top = staff.top;
   raise.head_center = std::array<float, 2>{music.heads[0].first, music.heads[0].second};
-  const st::FixedScore fixed = st::fixed_score(f.written_pages, {raise}, {});
+  const st::FixedScore fixed = fixed_of(f.written_pages, {raise}, {});
   ASSERT_EQ(fixed.fixes[0].fixed_measures, std::vector<std::size_t>{j});
   const auto& fixed_music = *nt::reading_of((*fixed.pages)[0].measures[j].music);
   EXPECT_EQ(fixed_music.notes[0].midi, music.notes[0].midi + 1);
@@ -276,7 +284,7 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
 TEST(TransposedExport, ConcertPitchAndErrors) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   const Files& f = files();
-  const st::FixedScore fixed = st::fixed_score(f.written_pages, {}, {});
+  const st::FixedScore fixed = fixed_of(f.written_pages, {}, {});
   auto whole = st::exported_pages(f.written, fixed, false, 0, {});
   ASSERT_FALSE(whole);
   EXPECT_EQ(whole.error(), "At concert pitch the score is the print itself.");
@@ -298,7 +306,7 @@ TEST(TransposedExport, ConcertPitchAndErrors) {
 TEST(TransposedExport, ATransposedFileTransposedAgainKeepsItsFirstInk) {
   for (const char* tool : {"qpdf", "pdftoppm"}) ASSERT_TRUE(test_support::require_tool(tool));
   const Files& f = files();
-  const st::FixedScore fixed = st::fixed_score(f.written_pages, {}, {});
+  const st::FixedScore fixed = fixed_of(f.written_pages, {}, {});
   auto once = st::exported_pages(f.written, fixed, false, 2, st::PageSelection{std::set<std::size_t>{0}});
   ASSERT_TRUE(once) << once.error();
   const auto again_pages = read_all(*once);
@@ -306,7 +314,7 @@ TEST(TransposedExport, ATransposedFileTransposedAgainKeepsItsFirstInk) {
   // Nothing moves the second time (concert pitch is not an export), so a page drawn with nothing
   // but the old ink must render exactly as the first file; draw a second interval instead and
   // compare the bars the second pass left alone.
-  const st::FixedScore second = st::fixed_score(again_pages, {}, {});
+  const st::FixedScore second = fixed_of(again_pages, {}, {});
   auto twice = st::exported_pages(*once, second, false, -2, {});
   ASSERT_TRUE(twice) << twice.error();
   const fs::path a = written_out("once.pdf", *once), b = written_out("twice.pdf", *twice);
@@ -337,7 +345,7 @@ TEST(TransposedExport, MusicXmlValidatesAndPlaysLilyPondsPitches) {
   const fs::path w = engrave_line(""), m = engrave_line("d");
   const auto written = read_all(bytes_of(w.string() + ".pdf"));
   ASSERT_EQ(written.size(), 1u);
-  const st::FixedScore fixed = st::fixed_score(written, {}, {});
+  const st::FixedScore fixed = fixed_of(written, {}, {});
   auto moved = st::transposed_reading_pages(*fixed.pages, false, 2, {});
   score_reader::musicxml::ScoreFingerprint print;
   print.hash = "0";

@@ -23,6 +23,14 @@ namespace st = shared::score_transpose;
 namespace nt = score_reader::notation;
 namespace tr = score_reader::transposition;
 namespace sym = score_reader::symbols;
+
+// The fixed score of pages the test holds (shared as the reading's pages are).
+st::FixedScore fixed_of(const std::vector<nt::PageNotation>& pages,
+                        const std::vector<shared::score_patch::ScorePatch>& patches,
+                        const std::vector<score_reader::musicxml::BarKey>& confirmed) {
+  return st::fixed_score(std::make_shared<const std::vector<nt::PageNotation>>(pages), patches, confirmed);
+}
+
 using score_reader::Frac;
 
 constexpr float kS = 0.01f;  // the staff space of the hand-made pages
@@ -454,7 +462,7 @@ TEST(FixedScore, PatchesSortedIntoThePagesTheyDrawOn) {
   namespace sp = shared::score_patch;
   const std::vector<nt::PageNotation> pages = {keyed_page({{0.2f, 0}}, {{0, 0.1f, 0.5f, 0, 0.3f}})};
   {
-    const st::FixedScore fixed = st::fixed_score(pages, {}, {});
+    const st::FixedScore fixed = fixed_of(pages, {}, {});
     EXPECT_EQ(*fixed.pages, pages);
     ASSERT_EQ(fixed.fixes.size(), 1u);
     EXPECT_EQ(fixed.fixes[0], st::PageFixes{});
@@ -469,7 +477,7 @@ TEST(FixedScore, PatchesSortedIntoThePagesTheyDrawOn) {
       patch("finger", 0, sp::InsertFingering{}, sp::FingeringDigit{3}),
       patch("length", 0, sp::SetLength{}, sp::NoteHeadBlack{}),
   };
-  const st::FixedScore fixed = st::fixed_score(pages, patches, {});
+  const st::FixedScore fixed = fixed_of(pages, patches, {});
   ASSERT_EQ(fixed.fixes.size(), 1u);
   const st::PageFixes& f = fixed.fixes[0];
   EXPECT_EQ(f.erased_heads, (std::vector<std::pair<float, float>>{{0.8f, 0.1f}}));

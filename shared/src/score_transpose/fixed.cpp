@@ -26,11 +26,6 @@ std::optional<uint32_t> code_of(const sp::GlyphType& g) {
 
 }  // namespace
 
-FixedScore fixed_score(const std::vector<nt::PageNotation>& pages, const std::vector<sp::ScorePatch>& patches,
-                       const std::vector<mx::BarKey>& confirmed) {
-  return fixed_score(std::make_shared<const std::vector<nt::PageNotation>>(pages), patches, confirmed);
-}
-
 FixedScore fixed_score(std::shared_ptr<const std::vector<nt::PageNotation>> shared_pages,
                        const std::vector<sp::ScorePatch>& patches, const std::vector<mx::BarKey>& confirmed) {
   static const std::vector<nt::PageNotation> kNone;

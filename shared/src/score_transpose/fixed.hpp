@@ -55,9 +55,5 @@ struct FixedScore {
 FixedScore fixed_score(std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages,
                        const std::vector<shared::score_patch::ScorePatch>& patches,
                        const std::vector<score_reader::musicxml::BarKey>& confirmed);
-// The same over pages that are not shared yet (a copy of them is shared).
-FixedScore fixed_score(const std::vector<score_reader::notation::PageNotation>& pages,
-                       const std::vector<shared::score_patch::ScorePatch>& patches,
-                       const std::vector<score_reader::musicxml::BarKey>& confirmed);
 
 }  // namespace shared::score_transpose
