@@ -187,6 +187,7 @@ void outline_signs(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   const std::size_t font_glyphs = out.size();
+  std::vector<G> signs;  // the accidentals, kept once every head is known
   for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
     if (!b.curved) continue;
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
@@ -204,9 +205,19 @@ void outline_signs(const page::PageScene& scene, std::size_t k, std::vector<G>& 
         return g.symbol.kind() == kind.symbol.kind() && std::fabs(centre_x(g) - (x0 + x1) / 2) < 0.5f * sp &&
                std::fabs(g.y - origin) < 0.4f * sp;
       });
-      if (!taken) out.push_back(G{x0, x1 - x0, origin, sp, 0, kind.symbol});
+      if (!taken) (kind.symbol.kind() == symbols::Symbol::head(symbols::Head::Black).kind() ? out : signs)
+          .push_back(G{x0, x1 - x0, origin, sp, 0, kind.symbol});
       break;
     }
+  }
+  // An accidental stands just before the head it alters; drawn signs with no head at their pitch
+  // to their right (a key signature the page draws in outlines) are left to the signs' own reading.
+  for (const G& a : signs) {
+    const bool before_head = std::any_of(out.begin(), out.end(), [&](const G& g) {
+      const float gap = g.x - (a.x + a.width);
+      return is_head_glyph(g) && gap > -0.25f * sp && gap < 2.5f * sp && std::fabs(g.y - a.y) < 0.6f * sp;
+    });
+    if (before_head) out.push_back(a);
   }
 }
 
