@@ -22,6 +22,7 @@
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/toolkit_support.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -161,8 +162,19 @@ namespace {
 // room, keeps the score as a local one and opens the student-pass claim.
 TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
   auto close_key = [](Window& w) {
-    w.frames(3);
-    const auto key = chrome::rect_of(w.app->chrome->registry, "close_document");
+    // The page comes from the loader's thread and the toolbox moves when it arrives: click the
+    // key where it settles.
+    ASSERT_TRUE(test_support::eventually([&] {
+      w.frames(1);
+      return w.pages_drawn();
+    }));
+    std::optional<theme::Rect> key;
+    for (int i = 0; i < 60; ++i) {
+      const auto before = chrome::rect_of(w.app->chrome->registry, "close_document");
+      w.frames(1);
+      key = chrome::rect_of(w.app->chrome->registry, "close_document");
+      if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
+    }
     ASSERT_TRUE(key.has_value()) << "the toolbox shows its Close key";
     w.click(*key);
   };
