@@ -1,4 +1,5 @@
 #include "client/src/app/modals_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/modals_parts.hpp"
 
 #include <algorithm>

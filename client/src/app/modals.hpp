@@ -105,6 +105,9 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure);
 // Starts reading the score in view unless it is read or being read; the reading of the score in
 // view once it is there (none before).
 void read_score_in_view(PdfViewerApp& app);
+// Drops the reading of the score in view and reads it again (the kept overrides changed); call it
+// while no reading is under way.
+void read_score_again(PdfViewerApp& app);
 std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_reading(const PdfViewerApp& app);
 // Whether the score in view is being read.
 bool score_reading_running(const PdfViewerApp& app);

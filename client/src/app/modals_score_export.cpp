@@ -101,13 +101,10 @@ chrome::ExportView to_dialog(const mx::DialogView& v) {
   return out;
 }
 
-// Reads the score from its bytes with the overrides the settings keep for it; a file the reader
-// cannot load gives a reading without pages.
-da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes,
-                                  const std::map<std::string, std::string>& kept_by_score) {
-  auto kept = kept_by_score.find(corrections::score_key(bytes));
-  auto read = corrections::read_score(bytes, kept == kept_by_score.end() ? corrections::KeptOverrides{}
-                                                                         : corrections::KeptOverrides::from_json(kept->second));
+// Reads the score from its bytes with the kept overrides of the signed-in account (one set that
+// holds every score's); a file the reader cannot load gives a reading without pages.
+da::ScoreReading read_score_bytes(const std::vector<std::uint8_t>& bytes, const std::string& kept_json) {
+  auto read = corrections::read_score(bytes, corrections::KeptOverrides::from_json(kept_json));
   da::ScoreReading r;
   r.pages = std::move(read.pages);
   r.fingerprint = std::move(read.fingerprint);
@@ -121,7 +118,7 @@ void start_reading(PdfViewerApp& app) {
   ScoreReadingCache& r = app.modals->reading;
   const std::uint64_t of = documents::generation(app);
   if ((r.pages && r.of == of) || (r.job->valid() && r.job_of == of)) return;
-  *r.job = std::async(std::launch::async, [copy = *bytes, kept = history::score_overrides(*app.history)] {
+  *r.job = std::async(std::launch::async, [copy = *bytes, kept = bar_fixer::kept_overrides_json(app)] {
     return read_score_bytes(copy, kept);
   });
   r.job_of = of;
@@ -230,6 +227,13 @@ void export_musicxml(PdfViewerApp& app) {
 }
 
 void read_score_in_view(PdfViewerApp& app) { start_reading(app); }
+
+void read_score_again(PdfViewerApp& app) {
+  ScoreReadingCache& r = app.modals->reading;
+  r.pages.reset();
+  r.fingerprint.reset();
+  start_reading(app);
+}
 
 bool score_reading_running(const PdfViewerApp& app) {
   const ScoreReadingCache& r = app.modals->reading;

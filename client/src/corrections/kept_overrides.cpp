@@ -14,9 +14,12 @@ std::string score_key(const std::vector<std::uint8_t>& pdf_bytes) {
 
 pdf::GlyphOverrides glyph_overrides_for(const KeptOverrides& kept, std::string_view key) {
   pdf::GlyphOverrides out;
-  for (const auto& g : kept.glyphs)
-    if (!g.score || *g.score == key)
-      out.glyphs.push_back(pdf::GlyphOverride{std::string(pdf::without_leading_tag(g.font)), g.print, g.target});
+  // The namings that hold everywhere come first, then this score's own: the reader takes the last
+  // match, so a naming for this score wins whatever the order they were made in.
+  for (int own = 0; own < 2; ++own)
+    for (const auto& g : kept.glyphs)
+      if ((own == 0 && !g.score) || (own == 1 && g.score && *g.score == key))
+        out.glyphs.push_back(pdf::GlyphOverride{std::string(pdf::without_leading_tag(g.font)), g.print, g.target});
   for (const auto& f : kept.fonts)
     out.fonts.push_back(pdf::FontOverride{std::string(pdf::without_leading_tag(f.font)), f.kind == FontKind::Text});
   return out;
