@@ -59,6 +59,9 @@ constexpr ValueChip kValues[] = {
     {"64th", 64, "\uE1DD", 14, "64th rest", "\uE4E9", 16}};
 
 // A chip showing one glyph of the music font; its label is its tooltip.
+// A caption wrapped to the card's column.
+void wrapped(std::string text) { theme::label({std::move(text), 12, theme::tokens().text_muted}, 296); }
+
 // The mode chips: Notes, the Advanced chip, and while the repair row shows, Signs, Fonts and Lines.
 void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
   {
@@ -68,7 +71,7 @@ void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
   }
   const bool shown = v.advanced || v.mode != 0;
   ImGui::SameLine();
-  const auto adv = theme::secondary_compact(shown ? "Advanced \u23F7" : "Advanced \u25B8");
+  const auto adv = theme::secondary_compact(shown ? "Advanced \u25BE" : "Advanced \u25B8");
   drawn.advanced = adv.rect;
   if (adv.clicked) out.advanced = !shown;
   if (shown) {
@@ -93,7 +96,7 @@ void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
 // The Signs card: the sign picked on the page and the 27 names it can be given.
 void what_is_this_card(const CardView& v, CardActions& out, CardLayout& drawn) {
   if (!v.sign_font) {
-    theme::caption("Click a sign shown in red: the reader could not name it.");
+    wrapped("Click a sign shown in red: the reader could not name it.");
     return;
   }
   theme::eyebrow("What is this sign?");
@@ -134,7 +137,7 @@ void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring,
   ImGui::BeginGroup();
   ImGui::Dummy({0, 3});
   theme::label({f.name, 12.5f, tk.text_strong}, 280);
-  if (detail) theme::caption(detail);
+  if (detail) wrapped(detail);
   if (f.note) theme::label({std::string("\u26A0\uFE0F ") + *f.note, 12, tk.danger}, 280);
   std::array<theme::Rect, 3> buttons;
   const auto music = theme::toggle_chip("Music", f.mark == FontKind::Music);
@@ -174,7 +177,7 @@ void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring,
 // The Fonts card: the fonts that draw music here or that the user marked, then the others.
 void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk) {
   theme::eyebrow("Fonts in this score");
-  theme::caption("Auto lets the app decide, and says what it decided. Choose Music or Text only where it got a font "
+  wrapped("Auto lets the app decide, and says what it decided. Choose Music or Text only where it got a font "
                  "wrong. Your choice holds in every score using the font.");
   ImGui::Dummy({0, 4});
   ImGui::BeginChild("score_fonts", {0, 220}, false);
@@ -192,7 +195,7 @@ void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const th
   if (others) {
     ImGui::Dummy({0, 4});
     theme::eyebrow("Other fonts");
-    theme::caption("Titles, words and fonts not used on this page. Nothing to do here unless notes in one of them are "
+    wrapped("Titles, words and fonts not used on this page. Nothing to do here unless notes in one of them are "
                    "missed: then mark it Music.");
     ImGui::Dummy({0, 2});
     for (const ScoreFont& f : v.fonts)
@@ -203,7 +206,7 @@ void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const th
 
 // The Lines card: what the handles do, and the undo of the page's last change.
 void systems_card(CardActions& out, CardLayout& drawn) {
-  theme::caption("Where the app split one line of music in two, or ran two together, click the handle between them: "
+  wrapped("Where the app split one line of music in two, or ran two together, click the handle between them: "
                  "Join makes them one line, Split makes two.");
   ImGui::Dummy({0, 4});
   const auto undo = theme::secondary_compact("Undo last join or split");
