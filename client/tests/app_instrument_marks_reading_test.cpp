@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
@@ -129,7 +130,8 @@ TEST_F(AppDocumentsTest, TheReadingIsMadeOnOpenAndRemadeWhenTheKeptOverridesChan
   })) << "nobody asked: the reading comes by itself";
   EXPECT_FALSE(modals::score_reading_running(*app));
   const auto first = modals::score_reading(*app);
-  app->history->config.score_overrides[corrections::score_key(*app->document->pdf_bytes)] = "{\"glyphs\":[]}";
+  // The settings keep one set of overrides per account, holding every score's.
+  app->history->config.score_overrides[bar_fixer::confirming_account(*app)] = "{\"glyphs\":[]}";
   h.run_frame(*app);
   EXPECT_FALSE(modals::score_reading(*app)) << "the reading of other overrides is dropped";
   EXPECT_TRUE(modals::score_reading_running(*app));

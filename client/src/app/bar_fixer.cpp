@@ -207,7 +207,7 @@ auto session_call(PdfViewerApp& app, F&& op) {
 
 bool click(PdfViewerApp& app, std::size_t page, float x, float y) {
   // The repair tools' modes take no note work from the page.
-  if (state(app).mode != 0) return false;
+  if (state(app).mode != 0) return repair_click(app, page, x, y);
   return pick_at(app, page, x, y);
 }
 

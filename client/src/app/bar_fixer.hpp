@@ -5,12 +5,14 @@
 // like any edit); the fixer's own playback of its bar; and opening it on a bar and leaving it.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/src/corrections/repair_views.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 
 namespace client::app {
@@ -108,6 +110,33 @@ void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::Ba
 // The card's close: a tried edit is applied (or dropped while read only); false when applying
 // it failed and the fixer stays open.
 bool leave(PdfViewerApp& app);
+
+// ---- The repair tools ----
+// The kept overrides of the signed-in account ("" and none while it has none).
+std::string kept_overrides_json(const PdfViewerApp& app);
+corrections::KeptOverrides kept_overrides(const PdfViewerApp& app);
+// The open score's key, worked out once per document.
+std::string score_key(PdfViewerApp& app);
+// Each stores the changed overrides and has the score read again with them.
+void name_glyph(PdfViewerApp& app, std::string_view font, std::uint64_t print, score_reader::pdf::Target target,
+                bool this_score_only);
+void edit_systems(PdfViewerApp& app, std::size_t page, score_reader::primitives::SystemEdit edit);
+// False (and nothing changed) when the page has no system edit.
+bool undo_system_edit(PdfViewerApp& app, std::size_t page);
+// Marks a font (none: back to Auto) and gives the message to show.
+std::string mark_font(PdfViewerApp& app, const std::string& font, std::optional<corrections::FontKind> kind,
+                      std::size_t page);
+// What the tools show of a page, the last result of each kept.
+const std::vector<corrections::UnknownGlyph>& unknown_glyphs_on(PdfViewerApp& app, std::size_t page);
+const std::map<std::string, std::vector<corrections::Box>>& font_boxes_on(PdfViewerApp& app, std::size_t page);
+const std::vector<corrections::ScoreFont>& score_fonts_on(PdfViewerApp& app, std::size_t page);
+std::vector<corrections::SystemHandle> system_handles_on(const PdfViewerApp& app, std::size_t page);
+// The repair mode (0 notes, 1 signs, 2 fonts, 3 lines), dropping the sign and font picked.
+void set_mode(PdfViewerApp& app, std::uint8_t mode);
+// Names the sign picked in the Signs mode.
+void name_asked(PdfViewerApp& app, score_reader::pdf::Target target);
+// A page click in a repair mode; false when it picked or changed nothing.
+bool repair_click(PdfViewerApp& app, std::size_t page, float x, float y);
 
 // Whose confirmations the fixer keeps: the signed-in account's e-mail, empty when signed out.
 std::string confirming_account(const PdfViewerApp& app);

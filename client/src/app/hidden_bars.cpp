@@ -16,6 +16,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/corrections/kept_overrides.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -29,14 +30,13 @@ namespace {
 
 HiddenBarsState* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
 
-std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app, HiddenBarsState& h) {
+std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
   const auto& bytes = app.document->pdf_bytes;
   if (!bytes) return std::nullopt;
   const std::uint64_t generation = documents::generation(app);
-  if (!h.score_key || h.score_key->first != generation) h.score_key = std::make_pair(generation, corrections::score_key(*bytes));
   HiddenBarsState::Key key{generation, {}};
-  const auto& kept = history::score_overrides(*app.history);
-  if (auto it = kept.find(h.score_key->second); it != kept.end()) key.overrides_json = it->second;
+  // The settings keep the overrides by account, one set holding every score's.
+  key.overrides_json = bar_fixer::kept_overrides_json(app);
   return key;
 }
 
@@ -63,7 +63,7 @@ OwnedState<HiddenBarsState> make_state() { return OwnedState<HiddenBarsState>(ne
 void ensure_reading(PdfViewerApp& app) {
   if (!hb(app) || !app.document || !app.history) return;
   HiddenBarsState& h = *hb(app);
-  const auto wanted = wanted_key(app, h);
+  const auto wanted = wanted_key(app);
   if (wanted == h.reading_key) return;
   h.reading_key = wanted;
   // The tape playing was read from the old reading: it stops.

@@ -29,8 +29,6 @@ struct HiddenBarsState {
     bool operator==(const Key&) const = default;
   };
   std::optional<Key> reading_key;
-  // The score key (SHA-256 of the PDF) of the generation it was taken for.
-  std::optional<std::pair<std::uint64_t, std::string>> score_key;
   std::optional<base::Receiver<HiddenBarsDelivery>> reading_channel;
   std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint =
       std::make_shared<const score_reader::musicxml::ScoreFingerprint>();

@@ -1,5 +1,6 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/modals_parts.hpp"
 
 #include <algorithm>

@@ -54,6 +54,12 @@ corrections::CardView card_view(PdfViewerApp& app) {
   v.original = s.original;
   v.mode = bf.mode;
   v.message = s.message;
+  v.advanced = bf.advanced;
+  v.only_this_score = bf.only_this_score;
+  v.bring_font_into_view = bf.bring_font_into_view;
+  v.picked_font = bf.picked_font;
+  if (bf.sign) v.sign_font = bf.sign->second.font;
+  if (bf.mode == 2) v.fonts = bar_fixer::score_fonts_on(app, app.board->canvas.current_page);
   v.playing = bar_fixer::is_playing(app);
   if (v.playing && bf.playing) {
     v.length_secs = bar_fixer::playing_secs(app);
@@ -230,9 +236,20 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
   if (asked.confirm_note) bar_fixer::set_note_confirmed(app, true);
   if (asked.unconfirm_note) bar_fixer::set_note_confirmed(app, false);
   if (asked.unconfirm) bar_fixer::unconfirm(app);
-  if (asked.mode) bf.mode = *asked.mode;
-  // No change of the score's systems is kept per page, so there is never one to undo.
-  if (asked.undo_lines) show_toast(*app.board, "No system change on this page to undo.");
+  if (asked.mode) bar_fixer::set_mode(app, *asked.mode);
+  if (asked.advanced) {
+    bf.advanced = *asked.advanced;
+    if (!bf.advanced && bf.mode != 0) bar_fixer::set_mode(app, 0);
+  }
+  if (asked.only_this_score) bf.only_this_score = *asked.only_this_score;
+  if (asked.named) bar_fixer::name_asked(app, *asked.named);
+  bf.hovered_font = asked.hovered_font;
+  if (asked.brought_into_view) bf.bring_font_into_view = false;
+  if (asked.font_mark)
+    show_toast(*app.board, bar_fixer::mark_font(app, asked.font_mark->first, asked.font_mark->second,
+                                                 app.board->canvas.current_page));
+  if (asked.undo_lines && !bar_fixer::undo_system_edit(app, app.board->canvas.current_page))
+    show_toast(*app.board, "No system change on this page to undo.");
   if (asked.close) (void)bar_fixer::leave(app);
 }
 
@@ -263,9 +280,9 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
     return;
   }
   switch_to_fixer(app);
-  bf.mode = *item == corrections::BarMenuItem::FixThisBar   ? 0
-            : *item == corrections::BarMenuItem::WhatIsThis ? 1
-                                                            : 3;
+  bar_fixer::set_mode(app, *item == corrections::BarMenuItem::FixThisBar   ? 0
+                           : *item == corrections::BarMenuItem::WhatIsThis ? 1
+                                                                           : 3);
   bf.session.message.reset();
   if (*item == corrections::BarMenuItem::Lines) return;
   (void)bar_fixer::click(app, at.page, at.x, at.y);
@@ -311,6 +328,9 @@ void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
     else if (!bf.player->is_paused())
       f.request_repaint_after(std::chrono::milliseconds(50));
   }
+  // The score's reading follows the kept overrides (changed by the repair tools or the account's
+  // copy); a change met while a reading runs waits for its end.
+  if (score_reading_running(app)) f.request_repaint_after(std::chrono::milliseconds(100));
   if (m.bar_fixer->menu || (tool_in_hand(app) == tools::ToolType::BarFixer && !score_reading(app)))
     f.request_repaint_after(std::chrono::milliseconds(100));
 }

@@ -99,12 +99,37 @@ std::optional<ov::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page)
   return out;
 }
 
+// The repair tools' marks on a page: the signs the reader could not name in the Signs mode, the
+// picked or hovered font's boxes in the Fonts mode, the handles between staves in the Lines mode.
+std::optional<ov::BarFixerPage> repair_page(PdfViewerApp& app, BarFixerState& bf, std::uint16_t page) {
+  const theme::Tokens tokens = theme::tokens_for(history::chosen_theme(*app.history));
+  ov::BarFixerPage out;
+  out.accent = tokens.accent;
+  out.border = tokens.border;
+  out.red = tokens.danger;
+  out.green = tokens.success;
+  if (bf.mode == 1) {
+    for (const auto& g : bar_fixer::unknown_glyphs_on(app, page)) out.unknown_signs.push_back(g.box);
+    if (bf.sign && bf.sign->first == page) out.sign = bf.sign->second.box;
+  } else if (bf.mode == 2) {
+    const auto& boxes = bar_fixer::font_boxes_on(app, page);
+    const std::optional<std::string>& font = bf.hovered_font ? bf.hovered_font : bf.picked_font;
+    if (font)
+      if (auto it = boxes.find(*font); it != boxes.end()) out.font_boxes = it->second;
+  } else {
+    for (const auto& h : bar_fixer::system_handles_on(app, page))
+      out.handles.push_back(ov::BarFixerPage::Handle{h.y, h.left, h.right, h.join});
+  }
+  return out;
+}
+
 // The bar fixer's working view of a page while its session has a bar: the bar's band and the
 // bands of the bars played with it, the page's bars in doubt, what is picked and what is tried.
 std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
   if (app.chrome->current_tool != tools::ToolType::BarFixer) return std::nullopt;
   const auto pages = score_reading(app);
   BarFixerState& bf = *app.modals->bar_fixer;
+  if (bf.mode != 0) return repair_page(app, bf, page);
   const sb::Session& session = bf.session;
   if (!pages || !session.target || page >= pages->size() || session.read.pages != pages) return std::nullopt;
   const sr::PageNotation& notation = (*pages)[page];

@@ -59,6 +59,161 @@ constexpr ValueChip kValues[] = {
     {"64th", 64, "\uE1DD", 14, "64th rest", "\uE4E9", 16}};
 
 // A chip showing one glyph of the music font; its label is its tooltip.
+// A caption wrapped to the card's column.
+void wrapped(std::string text) { theme::label({std::move(text), 12, theme::tokens().text_muted}, 296); }
+
+// The mode chips: Notes, the Advanced chip, and while the repair row shows, Signs, Fonts and Lines.
+void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
+  {
+    const auto notes = theme::toggle_chip("Notes", v.mode == 0);
+    drawn.modes.push_back(notes.rect);
+    if (notes.clicked && v.mode != 0) out.mode = 0;
+  }
+  const bool shown = v.advanced || v.mode != 0;
+  ImGui::SameLine();
+  const auto adv = theme::secondary_compact(shown ? "Advanced \u25BE" : "Advanced \u25B8");
+  drawn.advanced = adv.rect;
+  if (adv.clicked) out.advanced = !shown;
+  if (shown) {
+    ImGui::Dummy({0, 4});
+    theme::eyebrow("Advanced");
+    ImGui::Dummy({0, 3});
+    for (std::uint8_t i = 1; i < 4; ++i) {
+      if (i > 1) ImGui::SameLine();
+      ImGui::PushID(i);
+      const auto r = theme::toggle_chip(kModeNames[i], v.mode == i);
+      ImGui::PopID();
+      drawn.modes.push_back(r.rect);
+      if (r.clicked && v.mode != i) out.mode = i;
+    }
+  }
+  ImGui::Dummy({0, 4});
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
+  ImGui::Separator();
+  ImGui::PopStyleVar();
+}
+
+// The Signs card: the sign picked on the page and the 27 names it can be given.
+void what_is_this_card(const CardView& v, CardActions& out, CardLayout& drawn) {
+  if (!v.sign_font) {
+    wrapped("Click a sign shown in red: the reader could not name it.");
+    return;
+  }
+  theme::eyebrow("What is this sign?");
+  theme::caption(*v.sign_font);
+  bool everywhere = !v.only_this_score;
+  if (theme::fancy_checkbox(everywhere, {"Everywhere in this font", 12.5f, theme::tokens().text}).clicked)
+    out.only_this_score = !everywhere;
+  if (v.only_this_score) theme::caption("Unticked, only in this score.");
+  ImGui::Dummy({0, 4});
+  ImGui::BeginChild("sign_names", {0, 230}, false);
+  const float right = ImGui::GetContentRegionAvail().x;
+  float x = 0;
+  for (std::size_t i = 0; i < score_reader::pdf::kTargetCount; ++i) {
+    const auto t = static_cast<score_reader::pdf::Target>(i);
+    const std::string_view label = target_label(t);
+    const float w = ImGui::CalcTextSize(label.data(), label.data() + label.size()).x + 16;
+    if (i > 0 && x + w <= right)
+      ImGui::SameLine();
+    else
+      x = 0;
+    x += w + ImGui::GetStyle().ItemSpacing.x;
+    ImGui::PushID(static_cast<int>(i));
+    const auto r = theme::secondary_compact(label);
+    ImGui::PopID();
+    drawn.names.push_back(r.rect);
+    if (r.clicked) out.named = t;
+  }
+  ImGui::EndChild();
+}
+
+// One font's row: its name, detail, warning and its Music, Text and Auto buttons.
+void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring, CardActions& out, CardLayout& drawn,
+              const theme::Tokens& tk) {
+  ImGui::PushID(f.name.c_str());
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  ImGui::BeginGroup();
+  ImGui::Dummy({0, 3});
+  theme::label({f.name, 12.5f, tk.text_strong}, 280);
+  if (detail) wrapped(detail);
+  if (f.note) theme::label({std::string("\u26A0\uFE0F ") + *f.note, 12, tk.danger}, 280);
+  std::array<theme::Rect, 3> buttons;
+  const auto music = theme::toggle_chip("Music", f.mark == FontKind::Music);
+  buttons[0] = music.rect;
+  if (music.clicked && f.mark != FontKind::Music) out.font_mark.emplace(f.name, FontKind::Music);
+  ImGui::SameLine();
+  const auto text = theme::toggle_chip("Text", f.mark == FontKind::Text);
+  buttons[1] = text.rect;
+  if (text.clicked && f.mark != FontKind::Text) out.font_mark.emplace(f.name, FontKind::Text);
+  ImGui::SameLine();
+  const auto automatic = theme::toggle_chip(auto_label(f.automatic), !f.mark.has_value());
+  buttons[2] = automatic.rect;
+  if (automatic.clicked && f.mark) out.font_mark.emplace(f.name, std::nullopt);
+  ImGui::Dummy({0, 3});
+  ImGui::EndGroup();
+  drawn.font_buttons.push_back(buttons);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  dl->ChannelsSetCurrent(0);
+  if (selected) {
+    const theme::Color32 a = tk.accent;
+    dl->AddRectFilled({lo.x - 3, lo.y}, {hi.x + 3, hi.y}, IM_COL32(a.r, a.g, a.b, 36), 4);
+  }
+  dl->ChannelsMerge();
+  if (ImGui::IsMouseHoveringRect(lo, hi)) {
+    const theme::Color32 g = tk.success;
+    dl->AddRect({lo.x - 5, lo.y - 2}, {hi.x + 5, hi.y + 2}, IM_COL32(g.r / 2, g.g / 2, g.b / 2, 128), 4, 0, 1);
+    out.hovered_font = f.name;
+  }
+  if (selected && bring) {
+    ImGui::SetScrollHereY(0.5f);
+    out.brought_into_view = true;
+  }
+  ImGui::Dummy({0, 4});
+  ImGui::PopID();
+}
+
+// The Fonts card: the fonts that draw music here or that the user marked, then the others.
+void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk) {
+  theme::eyebrow("Fonts in this score");
+  wrapped("Auto lets the app decide, and says what it decided. Choose Music or Text only where it got a font "
+                 "wrong. Your choice holds in every score using the font.");
+  ImGui::Dummy({0, 4});
+  ImGui::BeginChild("score_fonts", {0, 220}, false);
+  bool others = false;
+  for (const ScoreFont& f : v.fonts) {
+    if (!f.music && !f.mark) {
+      others = true;
+      continue;
+    }
+    const char* detail = f.music ? "The notes on this page are read from this font."
+                         : f.mark == FontKind::Text ? "You marked it Text: nothing in it is read as music."
+                                                    : "You marked it Music, but nothing on this page is drawn in it.";
+    font_row(f, detail, v.picked_font == f.name, v.bring_font_into_view, out, drawn, tk);
+  }
+  if (others) {
+    ImGui::Dummy({0, 4});
+    theme::eyebrow("Other fonts");
+    wrapped("Titles, words and fonts not used on this page. Nothing to do here unless notes in one of them are "
+                   "missed: then mark it Music.");
+    ImGui::Dummy({0, 2});
+    for (const ScoreFont& f : v.fonts)
+      if (!f.music && !f.mark) font_row(f, nullptr, v.picked_font == f.name, v.bring_font_into_view, out, drawn, tk);
+  }
+  ImGui::EndChild();
+}
+
+// The Lines card: what the handles do, and the undo of the page's last change.
+void systems_card(CardActions& out, CardLayout& drawn) {
+  wrapped("Where the app split one line of music in two, or ran two together, click the handle between them: "
+                 "Join makes them one line, Split makes two.");
+  ImGui::Dummy({0, 4});
+  const auto undo = theme::secondary_compact("Undo last join or split");
+  drawn.undo_system = undo.rect;
+  if (undo.clicked) out.undo_lines = true;
+}
+
 theme::Response glyph_chip(const char* label, const char* glyph, float size, bool on) {
   const theme::Tokens t = theme::tokens();
   const theme::ChipStyle style = on ? theme::ChipStyle{t.accent, t.on_accent, t.accent_bright, size}
@@ -490,14 +645,7 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
   } else if (v.scan_status == 2) {
     theme::label({"No staves were found in this PDF, so there are no bars to fix.", 12, tk.text_muted}, 296);
   } else {
-    for (std::uint8_t i = 0; i < 4; ++i) {
-      if (i > 0) ImGui::SameLine();
-      ImGui::PushID(i);
-      const auto r = theme::toggle_chip(kModeNames[i], v.mode == i);
-      ImGui::PopID();
-      drawn.modes.push_back(r.rect);
-      if (r.clicked && v.mode != i) out.mode = i;
-    }
+    mode_chips(v, out, drawn);
     if (v.mode == 0) {
       if (v.bar_number) {
         target_card(v, out, drawn, tk);
@@ -518,15 +666,12 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
       next.compact_tooltip("Jump to the next bar the reader is unsure of, on any page. N does it too.");
       drawn.next = next.rect;
       if (next.clicked) out.next_problem = true;
+    } else if (v.mode == 1) {
+      what_is_this_card(v, out, drawn);
+    } else if (v.mode == 2) {
+      fonts_card(v, out, drawn, tk);
     } else {
-      if (v.mode == 3) {
-        const auto undo = theme::secondary_compact("Undo system change");
-        drawn.undo_system = undo.rect;
-        if (undo.clicked) out.undo_lines = true;
-      }
-      const auto done = theme::secondary_compact("Done");
-      drawn.finish = done.rect;
-      if (done.clicked) out.close = true;
+      systems_card(out, drawn);
     }
   }
   ImGuiWindow* w = ImGui::GetCurrentWindow();

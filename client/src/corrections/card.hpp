@@ -2,6 +2,7 @@
 // The bar fixer's card beside the bar it looks at, and its menu on the page: drawn every frame
 // while they are open, each answers with what the user asked for this frame; the caller carries
 // the requests out over the session.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/corrections/repair_views.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
@@ -57,6 +59,13 @@ struct CardView {
   bool solfege = false;
   std::uint8_t mode = 0;  // 0 fix the bar, 1 what is this, 2 fonts, 3 lines
   std::optional<std::string> message;
+  // The repair tools: the Advanced row open, a naming for this score only, the font of the sign
+  // being named, the fonts of the page (made only in the Fonts mode), the font picked on the page
+  // and whether its row is to be brought into view.
+  bool advanced = false, only_this_score = false, bring_font_into_view = false;
+  std::optional<std::string> sign_font;
+  std::vector<ScoreFont> fonts;
+  std::optional<std::string> picked_font;
 };
 
 struct CardActions {
@@ -79,6 +88,13 @@ struct CardActions {
   // Written at once by the card: the context bars and the pitch text.
   std::optional<bool> context_before, context_after;
   std::optional<std::string> pitch_text;
+  // The repair tools' requests: the Advanced row, the naming's scope, the sign's name, a font's
+  // mark (none: back to Auto), the font row under the pointer, the picked row brought into view.
+  std::optional<bool> advanced, only_this_score;
+  std::optional<score_reader::pdf::Target> named;
+  std::optional<std::pair<std::string, std::optional<FontKind>>> font_mark;
+  std::optional<std::string> hovered_font;
+  bool brought_into_view = false;
 };
 
 // Where the card drew its buttons this frame (for pointer scripts).
@@ -89,6 +105,9 @@ struct CardLayout {
   std::vector<theme::Rect> signs;    // sharp, flat, natural, double sharp, double flat
   std::vector<theme::Rect> steps;    // up, down, up an octave, down an octave
   std::vector<theme::Rect> removes;  // one per fix shown, in order
+  theme::Rect advanced;
+  std::vector<theme::Rect> names;  // the Signs card's 27 buttons, in order
+  std::vector<std::array<theme::Rect, 3>> font_buttons;  // per font row shown: Music, Text, Auto
 };
 
 // The card's time caption: "1:05 / 2:06" for 65.4 of 125.5 seconds; "0:00" without a length.

@@ -1,5 +1,7 @@
 #include "client/src/corrections/kept_overrides.hpp"
 
+#include "client/src/corrections/repair_views.hpp"
+
 #include <span>
 
 #include "shared/src/library/identity.hpp"
@@ -14,9 +16,10 @@ std::string score_key(const std::vector<std::uint8_t>& pdf_bytes) {
 
 pdf::GlyphOverrides glyph_overrides_for(const KeptOverrides& kept, std::string_view key) {
   pdf::GlyphOverrides out;
-  for (const auto& g : kept.glyphs)
-    if (!g.score || *g.score == key)
-      out.glyphs.push_back(pdf::GlyphOverride{std::string(pdf::without_leading_tag(g.font)), g.print, g.target});
+  // The namings that hold everywhere come first, then this score's own: the reader takes the last
+  // match, so a naming for this score wins whatever the order they were made in.
+  for (const auto& g : symbols_for(kept, key))
+    out.glyphs.push_back(pdf::GlyphOverride{std::string(pdf::without_leading_tag(g.font)), g.print, g.target});
   for (const auto& f : kept.fonts)
     out.fonts.push_back(pdf::FontOverride{std::string(pdf::without_leading_tag(f.font)), f.kind == FontKind::Text});
   return out;

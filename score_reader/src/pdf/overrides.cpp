@@ -1,6 +1,8 @@
 #include "score_reader/src/pdf/overrides.hpp"
 
+#include <algorithm>
 #include <array>
+#include <variant>
 
 namespace score_reader::pdf {
 
@@ -41,6 +43,26 @@ std::optional<Target> GlyphOverrides::glyph(std::string_view font, uint64_t prin
   for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it)
     if (it->font == n && it->print == print) return it->target;
   return std::nullopt;
+}
+
+void apply_system_edits(std::vector<uint32_t>& systems, const std::vector<primitives::SystemEdit>& edits) {
+  for (const auto& edit : edits) {
+    if (const auto* split = std::get_if<primitives::SplitSystem>(&edit)) {
+      const uint64_t s = split->system;
+      std::vector<std::size_t> members;
+      for (std::size_t k = 0; k < systems.size(); ++k)
+        if (systems[k] == s) members.push_back(k);
+      if (split->after + 1 >= members.size()) continue;
+      for (auto& v : systems)
+        if (v > s) ++v;
+      for (std::size_t i = split->after + 1; i < members.size(); ++i) systems[members[i]] = uint32_t(s + 1);
+    } else {
+      const uint64_t s = std::get<primitives::MergeSystem>(edit).system;
+      if (std::none_of(systems.begin(), systems.end(), [&](uint32_t v) { return v == s + 1; })) continue;
+      for (auto& v : systems)
+        if (v > s) --v;
+    }
+  }
 }
 
 }  // namespace score_reader::pdf

@@ -69,6 +69,13 @@ struct GlyphOverrides {
   std::optional<Target> glyph(std::string_view font, uint64_t print) const;
 };
 
+// Rewrites the system of each staff (in the page's staff order, top down) by the page's edits in
+// stored order, each on the outcome of those before it: a split of system s after its staff a
+// gives the later staves of s to a new system s+1 and moves every later system one down; a merge
+// of s joins s+1 to it and moves every later system one up. An edit that finds no such staves
+// changes nothing.
+void apply_system_edits(std::vector<uint32_t>& systems, const std::vector<primitives::SystemEdit>& edits);
+
 struct SystemOverride {
   primitives::SystemEdit edit;
   uint64_t page = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/pdf/overrides.hpp"
 #include "score_reader/src/scene/text.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/templates.hpp"
@@ -236,7 +237,10 @@ std::vector<layout::Plumb> PageScene::plumb_rules() const {
 }
 
 std::vector<uint32_t> PageScene::systems() const {
-  return layout::systems_of(staves, layout::join_plumb_lines(plumb_rules(), false, false));
+  auto out = layout::systems_of(staves, layout::join_plumb_lines(plumb_rules(), false, false));
+  // The user's splits and joins of this page's systems.
+  pdf::apply_system_edits(out, prims->system_edits);
+  return out;
 }
 
 bool PageScene::ledger_at(float x, float y, float sp) const {

@@ -24,6 +24,32 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
                      const std::function<void(const Rect&)>& band_drawn) {
   namespace au = notation_tools::audition;
   const Rect page = ctx.frame.placement.page_rect;
+  const auto screen = [&](const std::array<float, 4>& b) {
+    const auto v = view_rect(b, ctx.turn);
+    return Rect{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
+  };
+  for (const auto& b : fixer.unknown_signs) {
+    const Color32 c = fixer.red;
+    ctx.out.shapes.push_back(theme::RectShape{screen(b).expand(1.5f, 1.5f), 2,
+                                              Color32{static_cast<std::uint8_t>(c.r * 60 / 255),
+                                                      static_cast<std::uint8_t>(c.g * 60 / 255),
+                                                      static_cast<std::uint8_t>(c.b * 60 / 255), 60},
+                                              {1.5f, c}});
+  }
+  if (fixer.sign) ctx.out.shapes.push_back(theme::RectShape{screen(*fixer.sign).expand(4, 4), 3, {}, {2, fixer.accent}});
+  for (const auto& b : fixer.font_boxes) ctx.out.shapes.push_back(theme::RectShape{screen(b), 1, {}, {1, fixer.green}});
+  for (const auto& h : fixer.handles) {
+    const Rect r = screen({h.left, h.y, h.right, h.y});
+    ctx.out.shapes.push_back(theme::RectShape{Rect{{r.min.x, r.min.y - 1}, {r.max.x, r.min.y + 1}}, 1,
+                                              h.join ? fixer.accent : fixer.green, {}});
+    theme::TextShape t;
+    t.pos = {r.max.x + 4, r.min.y};
+    t.anchor = {0, 0.5f};
+    t.text = h.join ? "Join" : "Split";
+    t.size = 11;
+    t.color = h.join ? fixer.accent : fixer.green;
+    ctx.out.shapes.push_back(std::move(t));
+  }
   if (!fixer.doubts.empty()) {
     std::vector<au::UnreadableBar> bars;
     for (const FixerDoubt& d : fixer.doubts) {

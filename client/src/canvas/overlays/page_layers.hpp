@@ -72,6 +72,18 @@ struct BarFixerPage {
   // The fixer's playback on this page, pulsing with the toolkit's clock.
   std::optional<notation_tools::audition::DialRecord> dial;
   double now_s = 0;
+  // The repair tools: the signs the reader could not name (red, the one being named outlined),
+  // the boxes of the font picked or hovered (green), and the handles between staves labelled
+  // "Join" or "Split".
+  std::vector<std::array<float, 4>> unknown_signs;
+  std::optional<std::array<float, 4>> sign;
+  std::vector<std::array<float, 4>> font_boxes;
+  struct Handle {
+    float y = 0, left = 0, right = 0;
+    bool join = false;
+  };
+  std::vector<Handle> handles;
+  Color32 red{}, green{};
 };
 
 // The stored fixes of one page (layers 2 and 3): drawn over the printed music in black, and a dot
