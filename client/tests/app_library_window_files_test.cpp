@@ -14,8 +14,6 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/archives/forscore_export.hpp"
-#include "client/src/pdf/blank_pdf.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
@@ -29,22 +27,15 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   choose(chrome::MenuAction::ExportLibrary);
   EXPECT_TRUE(toasted("Your library is empty: there is nothing to export yet."));
 
-  add_score("One");
-  {
-    pdf::BlankPdfSpec spec;
-    spec.page_count = 1;
-    auto bytes = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
-    history::testing::spit(docs.path() / "Two.pdf", std::string(bytes.begin(), bytes.end()));
-    library_window::manager(*app)->add_file_async((docs.path() / "Two.pdf").string(), std::nullopt);
-    ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  }
+  recital_of_two();
+  const auto ours = manifest();
   frames();
   click(w().layout.transfer);
   click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   EXPECT_EQ(w().archive_layout.texts.at(0), "Export Library");
   EXPECT_EQ(w().archive_layout.texts.at(1),
-            "Your whole library in one file: 2 scores and 0 setlists, with their folders, bookmarks and details. "
+            "Your whole library in one file: 2 scores and 1 setlist, with their folders, bookmarks and details. "
             "Import it in Tessaline on any device.");
   // Escape closes it whatever the checkbox holds; opened again, a name without the extension gets it.
   click(w().archive_layout.include_annotations);
@@ -58,7 +49,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   app->documents->session.queued_save_path = docs.path() / "Library";
   click(w().archive_layout.confirm);
   EXPECT_TRUE(toasted("Exporting your library\u2026"));
-  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores. Saved " + target.string()); }));
+  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
   const auto py = test_support::run_tool(
       {"python3", "-c",
        "import sys, zipfile, json\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
@@ -84,7 +75,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_EQ(shown.at(0), "Import Library");
   EXPECT_EQ(shown.at(1), "Library.tspak");
   EXPECT_EQ(shown.at(2), "2 Scores");
-  EXPECT_EQ(shown.at(3), "0 Setlists");
+  EXPECT_EQ(shown.at(3), "1 Setlist");
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       "None of these scores is in your library yet, so both choices give the same result."),
             shown.end());
@@ -100,9 +91,23 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   }
   ASSERT_TRUE(frames_until([&] { return phase_is(tp::Done{}); }));
   frames();
-  EXPECT_EQ(manifest().scores.size(), 2u);
-  EXPECT_NE(std::find(w().archive_layout.texts.begin(), w().archive_layout.texts.end(), "Added 2 scores."),
+  EXPECT_NE(std::find(w().archive_layout.texts.begin(), w().archive_layout.texts.end(),
+                      "Added 2 scores and 1 setlist."),
             w().archive_layout.texts.end());
+  // The second library holds the same files (by their content) and the setlist in its order.
+  ASSERT_EQ(manifest().scores.size(), 2u);
+  ASSERT_EQ(manifest().setlists.size(), 1u);
+  const auto& theirs = manifest().setlists[0];
+  EXPECT_EQ(theirs.name, "Recital");
+  ASSERT_EQ(theirs.items.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto* mine = ours.score(ours.setlists[0].items[i].score_id);
+    const auto* got = manifest().score(theirs.items[i].score_id);
+    ASSERT_TRUE(mine && got) << i;
+    EXPECT_EQ(got->sha256_hash, mine->sha256_hash) << i;
+    EXPECT_EQ(got->title, mine->title) << i;
+    EXPECT_TRUE(fs::exists(got->file_path)) << got->file_path;
+  }
   click(w().archive_layout.confirm);  // View in Library
   EXPECT_FALSE(w().tspak.has_value());
   EXPECT_EQ(w().ui.view, library::HubView::Library);
@@ -173,27 +178,21 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   EXPECT_EQ(w().ui.category, library::LibraryCategory::AllScores);
 }
 
-// Our own setlist package, made from two of the library's scores, goes through the dialog's
-// every phase into another user's library and ends on its setlist.
+// Our own setlist package, exported from the Setlists view through the save dialog, goes
+// through the dialog's every phase into another user's library and ends on its setlist.
 TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
-  add_score("One");
-  {
-    pdf::BlankPdfSpec spec;
-    spec.page_count = 2;
-    auto blank = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
-    history::testing::spit(docs.path() / "Two.pdf", std::string(blank.begin(), blank.end()));
-    library_window::manager(*app)->add_file_async((docs.path() / "Two.pdf").string(), std::nullopt);
-    ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-  }
-  shared::library::SetlistRecord set;
-  set.id = "set_gig";
-  set.name = "Sunday Gig";
-  for (const auto& s : manifest().scores)
-    set.items.push_back({s.id, std::nullopt, std::nullopt, std::nullopt, set.items.size()});
-  auto bytes = client::archives::export_setlist_4ss(set, manifest().scores);
-  ASSERT_TRUE(bytes) << bytes.error();
+  const std::string list = recital_of_two();
+  library_window::manager(*app)->edit_setlist(list, [](shared::library::SetlistRecord& r) { r.name = "Sunday Gig"; });
+  const auto ours = manifest();
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  w().ui.selected_setlist = list;
+  frames();
   const fs::path package = docs.path() / "Sunday Gig.4ss";
-  history::testing::spit(package, std::string(bytes->begin(), bytes->end()));
+  app->documents->session.queued_save_path = package;
+  click(w().layout.export_setlist);
+  ASSERT_TRUE(frames_until([&] { return toasted("Saved " + package.string()); }));
+  ASSERT_TRUE(fs::exists(package));
 
   library_window::switch_user(*app, std::string("bo@example.com"));
   ASSERT_TRUE(manifest().scores.empty());
@@ -221,9 +220,17 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
   EXPECT_EQ(w().ui.selected_setlist, result.setlist_id);
   ASSERT_EQ(manifest().setlists.size(), 1u);
-  EXPECT_EQ(manifest().setlists[0].name, "Sunday Gig");
-  EXPECT_EQ(manifest().setlists[0].items.size(), 2u);
-  EXPECT_EQ(manifest().scores.size(), 2u);
+  const auto& theirs = manifest().setlists[0];
+  EXPECT_EQ(theirs.name, "Sunday Gig");
+  EXPECT_EQ(theirs.id, *result.setlist_id);
+  ASSERT_EQ(manifest().scores.size(), 2u);
+  ASSERT_EQ(theirs.items.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {  // the same files, in the setlist's order
+    const auto* mine = ours.score(ours.setlists[0].items[i].score_id);
+    const auto* got = manifest().score(theirs.items[i].score_id);
+    ASSERT_TRUE(mine && got) << i;
+    EXPECT_EQ(got->sha256_hash, mine->sha256_hash) << i;
+  }
 }
 
 }  // namespace

@@ -170,13 +170,14 @@ TEST_F(ForscoreCollection, StagingAndIngestMergeIntoTheLibrary) {
   write(folder / "index.csv",
         "Title,Composer,Genre,Tags,Key,Rating,Page,Reference\n"
         "Song,Ortega; Nov\u00e1k,,#Real Book,D minor,4,1,one.pdf\nPart,,,,,,3,one.pdf\n"
-        "Twin,,Jazz,,,,1,two.pdf\nKnown,Bach,Baroque,,,2,1,known.pdf\nKnown B,,,,,,5,known.pdf\n");
+        "Twin,,Jazz,,,,1,two.pdf\nKnown,Bach,Baroque,#baroque era,,2,1,known.pdf\nKnown B,,,,,,5,known.pdf\n");
   auto c = inspect(folder);
   ASSERT_EQ(c.items.size(), 3u);
 
   auto library = lib::UserLibraryManifest::new_("user");
   auto known = lib::ScoreRecord::new_("score_known", "/lib/known.pdf", lib::sha256_hex(pdf(1, "known")));
   known.title = "Kept Title";
+  known.tags = {"Baroque Era", "Gig 2024"};  // the package's and the options' tags, spelled otherwise
   known.bookmarks.push_back({"b_old", "Known B", 4, 1, 0});
   library.scores.push_back(known);
 
@@ -219,6 +220,7 @@ TEST_F(ForscoreCollection, StagingAndIngestMergeIntoTheLibrary) {
   EXPECT_EQ(kept.title, "Kept Title");
   EXPECT_EQ(kept.composers, (std::vector<std::string>{"Bach"}));
   EXPECT_EQ(kept.rating, 2);
+  EXPECT_EQ(kept.tags, (std::vector<std::string>{"Baroque Era", "Gig 2024"})) << "no second spelling of a tag";
   EXPECT_EQ(kept.bookmarks.size(), 1u);
   ASSERT_TRUE(r.setlist_id);
   const auto& set = library.setlists.back();

@@ -45,6 +45,13 @@ void append_missing(std::vector<std::string>& to, const std::string& v) {
   if (std::find(to.begin(), to.end(), v) == to.end()) to.push_back(v);
 }
 
+// A tag the score has under another spelling ("Sample" for "sample", "Real Book" for
+// "real-book") is the same tag: the package's slug is added only when no tag slugs to it.
+void append_missing_tag(std::vector<std::string>& to, const std::string& slug) {
+  if (std::none_of(to.begin(), to.end(), [&](const std::string& t) { return lib::slug(t) == slug; }))
+    to.push_back(slug);
+}
+
 std::string system_message(int e) { return std::error_code(e ? e : EIO, std::generic_category()).message(); }
 
 }  // namespace
@@ -163,7 +170,7 @@ ForscoreImportResult ingest_prepared(lib::UserLibraryManifest& L, const Forscore
       auto& e = *existing;
       if (e.composers.empty()) e.composers = F.composers;
       if (e.genres.empty()) e.genres = F.genres;
-      for (const auto& t : F.tags) append_missing(e.tags, t);
+      for (const auto& t : F.tags) append_missing_tag(e.tags, t);
       if (e.rating == 0) e.rating = F.rating;
       if (e.difficulty == 0) e.difficulty = F.difficulty;
       if (!e.key_signature) e.key_signature = F.key_signature;
@@ -180,7 +187,7 @@ ForscoreImportResult ingest_prepared(lib::UserLibraryManifest& L, const Forscore
       result.new_score_ids.push_back(id);
     }
     auto& rec = *std::find_if(L.scores.begin(), L.scores.end(), [&](const lib::ScoreRecord& r) { return r.id == id; });
-    for (const auto& t : extra) append_missing(rec.tags, t);
+    for (const auto& t : extra) append_missing_tag(rec.tags, t);
     if (library) append_missing(rec.library_ids, *library);
     auto has_id = [&](const std::string& candidate) {
       return std::any_of(rec.bookmarks.begin(), rec.bookmarks.end(),
