@@ -47,22 +47,11 @@ shared::audition::AuditionPassage four_notes() {
   return p;
 }
 
-std::size_t joins(const RoomServer& server) {
-  std::size_t n = 0;
-  for (const auto& m : server.received()) n += std::holds_alternative<rm::JoinRoom>(m);
-  return n;
-}
-
 // Both in the room of this code without a sound device; the guest knows the room's host by the
 // room's record in its settings, as a guest invited to the room does.
-bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code,
-               bool guest_knows_host = true) {
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, code);
-  }
-  if (!frames_until({&host, &guest}, [&] { return host.connects() == 1 && guest.connects() == 1 && joins(server) >= 2; }))
-    return false;
+bool join_as_host_and_guest(const RoomServer& server, Participant& host, Participant& guest, const std::string& code,
+                            bool guest_knows_host = true) {
+  if (!join_both(server, host, guest, code)) return false;
   host.act_as_host();
   // The host auditions with the passage-audition tool in hand (putting it down ends the audition).
   host.app->chrome->current_tool = client::tools::ToolType::PassageAudition;
@@ -89,7 +78,7 @@ std::vector<ar::RoomAuditionState> states_from(const RoomServer& server, const s
 TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  ASSERT_TRUE(join_both(server, host, guest, "ROOM91"));
+  ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM91"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   audition(host).passage = four_notes();
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
@@ -154,7 +143,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
 TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  ASSERT_TRUE(join_both(server, host, guest, "ROOM92"));
+  ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM92"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   audition(host).passage = four_notes();
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
@@ -172,7 +161,7 @@ TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
 TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  ASSERT_TRUE(join_both(server, host, guest, "ROOM93"));
+  ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM93"));
   ar::RoomAuditionState s;
   s.sender = "ann";
   s.running = true;
@@ -214,7 +203,7 @@ TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {
 TEST(AppRoomAudition, AGuestWithoutTheRoomsRecordStillHearsTheHost) {
   RoomServer server;
   Participant host("ann"), guest("bob");
-  ASSERT_TRUE(join_both(server, host, guest, "ROOM94", false));
+  ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM94", false));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
   audition(host).passage = four_notes();
   client::app::instrument_audition::Ops(*host.app).toggle_playback();

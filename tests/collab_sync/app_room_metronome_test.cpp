@@ -17,24 +17,6 @@ using namespace tests::app_room;
 
 namespace {
 
-// The server has taken in this many joins (so what it sends the room reaches them).
-bool joined(const RoomServer& server, std::size_t n) {
-  std::size_t joins = 0;
-  for (const auto& m : server.received()) joins += std::holds_alternative<rm::JoinRoom>(m);
-  return joins >= n;
-}
-
-// Both join the room of this code, without a sound device, and are connected once the server has
-// taken both joins (so that what it sends the room reaches them).
-bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code) {
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, code);
-  }
-  return frames_until({&host, &guest},
-                      [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); });
-}
-
 }  // namespace
 
 TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {

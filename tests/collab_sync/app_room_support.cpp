@@ -204,4 +204,19 @@ std::optional<SettingsOnDisk> settings_on_disk(const std::filesystem::path& file
   return out;
 }
 
+bool joined(const support::RoomServer& server, std::size_t n) {
+  std::size_t joins = 0;
+  for (const auto& m : server.received()) joins += std::holds_alternative<shared::room_messages::JoinRoom>(m);
+  return joins >= n;
+}
+
+bool join_both(const support::RoomServer& server, Participant& host, Participant& guest, const std::string& code) {
+  for (Participant* p : {&host, &guest}) {
+    p->play_audio_headless();
+    p->join(server, code);
+  }
+  return frames_until({&host, &guest},
+                      [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); });
+}
+
 }  // namespace tests::app_room

@@ -104,6 +104,12 @@ bool frames_until(std::vector<Participant*> ps, Fn done) {
   return false;
 }
 
+// The server has taken in this many joins (so what it sends the room reaches them).
+bool joined(const support::RoomServer& server, std::size_t n);
+// Both join the room of this code without a sound device, and are connected once the server has
+// taken both joins.
+bool join_both(const support::RoomServer& server, Participant& host, Participant& guest, const std::string& code);
+
 // Whether the server's copy of the room's document holds a stroke of this key, or a room name.
 bool server_holds(const support::RoomServer& server, const std::string& room, const std::string& key);
 bool server_holds_name(const support::RoomServer& server, const std::string& room);

@@ -29,21 +29,6 @@ using namespace tests::app_room;
 
 namespace {
 
-bool joined(const RoomServer& server, std::size_t n) {
-  std::size_t joins = 0;
-  for (const auto& m : server.received()) joins += std::holds_alternative<rm::JoinRoom>(m);
-  return joins >= n;
-}
-
-bool join_both(const RoomServer& server, Participant& host, Participant& guest, const std::string& code) {
-  for (Participant* p : {&host, &guest}) {
-    p->play_audio_headless();
-    p->join(server, code);
-  }
-  return frames_until({&host, &guest},
-                      [&] { return host.connects() == 1 && guest.connects() == 1 && joined(server, 2); });
-}
-
 // A second of the synthetic microphone, as the recorder writes it.
 std::vector<std::uint8_t> recorded_wav() {
   auto r = client::audio::AudioRecorder::start_with(client::audio::AudioBackend::Synthetic);

@@ -20,13 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The server has taken in this many joins (so what it sends the room reaches them).
-bool joined(const RoomServer& server, std::size_t n) {
-  std::size_t joins = 0;
-  for (const auto& m : server.received()) joins += std::holds_alternative<rm::JoinRoom>(m);
-  return joins >= n;
-}
-
 // Counts the times a file in a folder was replaced, as the kernel reports them: each write of
 // the settings renames a finished temporary file onto "history.json". Both halves of each rename
 // are watched: the kernel merges identical events that follow each other unread, and the
