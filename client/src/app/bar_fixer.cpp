@@ -64,8 +64,8 @@ std::optional<sb::ScorePages> DeskHost::score() {
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> DeskHost::pdf() {
-  if (!app_.document || !app_.document->pdf_bytes) return nullptr;
-  return std::make_shared<const std::vector<std::uint8_t>>(*app_.document->pdf_bytes);
+  if (!app_.document) return nullptr;
+  return app_.document->pdf_bytes.shared();  // the document's own bytes, never copied
 }
 
 std::vector<ScorePatch> DeskHost::patches() { return bar_fix_patches(app_); }

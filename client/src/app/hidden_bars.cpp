@@ -44,10 +44,11 @@ void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
   auto kept = corrections::KeptOverrides::from_json(h.reading_key->overrides_json);
-  h.workers.spawn([tx = std::move(tx), bytes = *app.document->pdf_bytes, kept = std::move(kept)]() mutable {
+  // The worker reads the document's own bytes, which never change while it holds them.
+  h.workers.spawn([tx = std::move(tx), bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
     try {
-      HiddenBarsDelivery d{corrections::read_score(bytes, kept), false};
+      HiddenBarsDelivery d{corrections::read_score(*bytes, kept), false};
       d.ready = d.reading.musicxml_ready();
       (void)tx.send(std::move(d));  // nobody waits any more when the key changed meanwhile
     } catch (...) {

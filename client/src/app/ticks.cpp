@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
@@ -18,7 +19,6 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -107,7 +107,7 @@ da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
   da::TranspositionInputs in;
   in.pdf = &app.document->pdf_bytes;
   in.reading = app.ticks->reading;
-  if (const platform::crdt::Doc* doc = app.annotations->doc.get()) in.fixes.patches = corrections::stored_fixes(*doc);
+  in.fixes.patches = bar_fixer::bar_fix_patches(app);
   in.fixes.word.bars = history::audition_confirmed_bars(*app.history);
   in.fixes.word.notes = history::audition_confirmed_notes(*app.history);
   in.corrections = da::correction_identities(in.fixes);
