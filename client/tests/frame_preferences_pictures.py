@@ -53,12 +53,25 @@ def pictures(binary, score, theme, out_dir):
                 xdotool("click", "1")
                 # Away from every control, so nothing is drawn hovered.
                 xdotool("mousemove", left + 90, top + 480)
-                # The Metronome page's head meter starts the camera; without the face models (none
-                # are shipped) its failure notice shows for 3 s, over the page.
-                time.sleep(3.8 if tab == "Metronome" else 0.8)
                 path = os.path.join(out_dir, f"{theme}-{tab}.png")
-                subprocess.run(["import", "-window", "root", "-crop", f"660x500+{left}+{top}", "+repage", path],
-                               check=True)
+                shoot = lambda: subprocess.run(  # noqa: E731
+                    ["import", "-window", "root", "-crop", f"660x500+{left}+{top}", "+repage", path], check=True)
+                if tab == "Metronome":
+                    # The page's head meter starts the camera; without the face models (none are
+                    # shipped) its failure notice shows for 3 s over the page, from whenever the
+                    # camera thread gives up, which a loaded machine delays. The page is taken once
+                    # the notice has gone: the first picture that matches, within 20 s.
+                    time.sleep(3.8)
+                    shoot()
+                    ref = os.path.join(REFS, os.path.basename(path))
+                    deadline = time.monotonic() + 20
+                    while os.path.exists(ref) and out_dir != REFS and differing_share(path, ref) > 0.005 \
+                            and time.monotonic() < deadline:
+                        time.sleep(0.5)
+                        shoot()
+                else:
+                    time.sleep(0.8)
+                    shoot()
                 shots.append(path)
             return shots
         finally:

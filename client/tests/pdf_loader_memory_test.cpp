@@ -35,6 +35,14 @@ TEST(PdfLoaderMemory, NoMoreImagesWaitThanTheBound) {
   std::size_t images = 0;
   bool done = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Nothing is taken until the worker has its bound waiting, however slowly a loaded machine
+  // renders; a little longer shows it stops there.
+  for (bool ahead = false; !ahead && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard<std::mutex> lock(m);
+    ahead = sent >= kBound;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   while (!done && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::lock_guard<std::mutex> lock(m);
