@@ -261,6 +261,14 @@ void run_whole_script(bool with_account) {
   program.join();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[CROSS_TEST_PASS] desktop\n"), std::string::npos) << run.out;
+  // The run's local state and its copy of the score go with it.
+  const std::string marker = "[CROSS_TEST] local state in ";
+  const std::size_t at = run.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const fs::path state(run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size()));
+  EXPECT_FALSE(fs::exists(state)) << state;
+  const std::string pid = state.filename().string().substr(std::string("brimwold_cross_").size());
+  EXPECT_FALSE(fs::exists(state.parent_path() / ("brimwold_cross_pdf_" + pid)));
   if (with_account) {
     EXPECT_NE(run.out.find("SigningIn: signed in as host@example.com"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Teardown: room deleted"), std::string::npos) << run.out;

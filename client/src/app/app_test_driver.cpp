@@ -295,7 +295,7 @@ void step_open_score(St& s, app::PdfViewerApp& app) {
       return;
     }
     std::error_code ec;
-    const fs::path dir = fs::temp_directory_path(ec) / fmt::format("brimwold_cross_pdf_{}", ::getpid());
+    const fs::path dir = run_folder("pdf_");
     if (auto made = private_folder(dir); !made)
       return s.fail("could not copy " + s.config.score_pdf.string() + ": " + made.error());
     const fs::path copy = dir / "cross_test_score.pdf";
@@ -703,6 +703,7 @@ void tick(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) 
   app.driver = std::move(driver);
   if (outcome.over) {
     if (app.history) history::write_held(*app.history, true);
+    remove_run_folders();
     std::fflush(nullptr);
     std::_Exit(outcome.exit_code);
   }
@@ -740,6 +741,7 @@ int run_headless(const CrossTestConfig& config) {
     app.driver = std::move(driver);
     if (outcome.over) {
       owned.reset();
+      remove_run_folders();
       return outcome.exit_code;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(16));

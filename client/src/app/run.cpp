@@ -50,10 +50,13 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
     std::exit(2);
   }
   if (const auto* c = std::get_if<test_driver::CrossTestConfig>(&launch)) {
-    if (auto isolated = test_driver::isolate_local_state(); !isolated) {
+    const auto isolated = test_driver::isolate_local_state();
+    if (!isolated) {
       std::fprintf(stderr, "[CROSS_TEST_FAILURE] config: %s\n", isolated.error().c_str());
       std::exit(2);
     }
+    std::printf("[CROSS_TEST] local state in %s\n", isolated->c_str());
+    std::fflush(stdout);
     if (c->headless) std::exit(test_driver::run_headless(*c));
     test_config = *c;
   }

@@ -123,9 +123,18 @@ base::Result<void> private_folder(const fs::path& dir) {
   return base::ok();
 }
 
-base::Result<fs::path> isolate_local_state() {
+fs::path run_folder(std::string_view kind) {
   std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec) / fmt::format("brimwold_cross_{}", ::getpid());
+  return fs::temp_directory_path(ec) / fmt::format("brimwold_cross_{}{}", kind, ::getpid());
+}
+
+void remove_run_folders() {
+  std::error_code ec;
+  for (const std::string_view kind : {"", "pdf_"}) fs::remove_all(run_folder(kind), ec);
+}
+
+base::Result<fs::path> isolate_local_state() {
+  const fs::path dir = run_folder("");
   auto made = private_folder(dir);
   if (!made) return base::err(made.error());
   ::setenv("ZORV_HISTORY_DIR", dir.c_str(), 1);

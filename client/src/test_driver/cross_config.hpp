@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -57,6 +58,13 @@ base::Result<void> private_folder(const std::filesystem::path& dir);
 // "brimwold_cross_<pid>" in the temporary folder, made private, and ZORV_HISTORY_DIR and
 // ZORV_CREDENTIAL_DIR pointed at it for the rest of the process.
 base::Result<std::filesystem::path> isolate_local_state();
+
+// The private folder "brimwold_cross_<kind><pid>" of this run in the temporary folder ("" for
+// the local state, "pdf_" for the score's copy).
+std::filesystem::path run_folder(std::string_view kind);
+
+// A finished run leaves nothing behind: its local state and its copy of the score go.
+void remove_run_folders();
 
 // A text as a quoted literal: quotes and backslashes escaped (control characters as \n, \t, \r
 // or \u{..}, \0 as such).
