@@ -52,10 +52,11 @@ class DeskView final : public DeskHost {
 };
 
 // The stored fixes: written under their id (replacing any value there), removed by id, and read
-// back sorted by id, skipping values that are not binary or do not decode.
+// back sorted by id, skipping values that are not binary or do not decode; decoded once per
+// change of the document's fixes, whoever reads them.
 void write_bar_fix(PdfViewerApp& app, const ScorePatch& patch);
 void delete_bar_fix(PdfViewerApp& app, std::string_view id);
-std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app);
+std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerApp& app);
 
 // Whether the session may not change the score: the rehearsal timeline is open, or the room
 // lets this user only view it.
@@ -63,11 +64,10 @@ bool read_only(const PdfViewerApp& app);
 
 // ---- Calls into the session (each copies the settings in and sounds the note it asks for) ----
 bool click(PdfViewerApp& app, std::size_t page, float x, float y);
-// The session's pick at a point whatever the repair mode (the page menu's "Play Bar").
-bool pick_at(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_start(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_to(PdfViewerApp& app, float y);
-bool hit(PdfViewerApp& app, std::size_t page, float x, float y);
+// The number of the bar the session would take up at a point of a page, if any.
+std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y);
 // A card's choice packed as an integer: the kind in the lowest byte (accidental 0, head 1, move
 // 2, erase 3, fingering 4), then its two payload bytes.
 void choose(PdfViewerApp& app, std::uint32_t packed);

@@ -14,6 +14,7 @@
 #include "shared/src/score_patch_engine/passage.hpp"
 #include "client/src/corrections/card.hpp"
 #include "client/src/corrections/repair_views.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/results.hpp"
 
@@ -56,8 +57,10 @@ struct BarFixerState {
   std::function<corrections::CardActions(const corrections::CardView&, corrections::CardLayout*)> card_body;
   // Raised by every write or removal of a stored fix.
   bool patches_changed = false;
-  // The fixes in force as the page painters read them, decoded once a frame (and again after
-  // every write of the fixer).
+  // The document's fixes, decoded once per change of them.
+  corrections::StoredFixes stored;
+  // The fixes in force as the page painters read them, gathered once a frame from the decoded
+  // fixes and the session's drafts (and again after every write of the fixer).
   std::optional<std::vector<shared::score_patch::ScorePatch>> painted;
 
   // The repair tools: the Advanced row open, a naming for the open score only, the sign being
