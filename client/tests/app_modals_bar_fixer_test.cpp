@@ -11,6 +11,8 @@
 
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/score_playback.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -177,7 +179,7 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   h.run_frames_until_idle(*app, 2);
 }
 
-TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePointAndPausesWhereItWas) {
+TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAndTheCardsPlayPausesWhereItWas) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
@@ -188,30 +190,54 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePointAndPausesWher
   app->headless_audio = true;
   app->history->config.audition_bpm = 40;
   app->history->config.audition_speed = 1.0f;
+  const auto play_from_menu = [&](float x) {
+    modals::open_bar_fixer_menu(*app, {200, 200}, 0, x, 0.3f);
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    ASSERT_EQ(bar_fixer(*app).menu_drawn.items.size(), 4u);
+    h.click(middle(bar_fixer(*app).menu_drawn.items[1]));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_FALSE(bar_fixer(*app).menu.has_value());
+  };
 
-  // The first bar was read without notes: nothing to hear, and the user is told so.
-  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.1f, 0.3f);
+  // The first bar was read without notes: nothing runs, and the user is told so.
+  play_from_menu(0.1f);
+  EXPECT_FALSE(app->score_play->run.has_value());
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "\u26A0\uFE0F Nothing here can play");
+
+  // The third bar plays alone through the score's playback, at the audition's tempo, without the
+  // fixer becoming the tool or starting its own player.
+  play_from_menu(0.8f);
+  ASSERT_TRUE(app->score_play->run.has_value());
+  const auto& run = *app->score_play->run;
+  EXPECT_EQ(run.playback.first_bar, 3u);
+  EXPECT_EQ(run.playback.last_bar, 3u);
+  EXPECT_EQ(run.playback.notes.size(), 2u);
+  EXPECT_EQ(run.playback.bpm, 40);
+  EXPECT_FALSE(score_playback::paused(*app));
+  EXPECT_EQ(current_tool(*app), tools::ToolType::None);
+  EXPECT_FALSE(bar_fixer(*app).player);
+  EXPECT_FALSE(bar_fixer(*app).session.target.has_value());
+
+  // A point off every bar plays nothing and leaves the running bar alone.
+  play_from_menu(0.8f);
+  const auto* before = app->score_play->run->player.get();
+  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.95f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_EQ(bar_fixer(*app).menu_drawn.items.size(), 4u);
   h.click(middle(bar_fixer(*app).menu_drawn.items[1]));
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
-  ASSERT_FALSE(board_toasts(*app).empty());
-  EXPECT_EQ(board_toasts(*app).back(), shared::bar_fixer::kNothingToHear);
+  ASSERT_TRUE(app->score_play->run.has_value());
+  EXPECT_EQ(app->score_play->run->player.get(), before);
 
-  // The third bar plays, without the fixer becoming the tool.
-  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
-  for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  h.click(middle(bar_fixer(*app).menu_drawn.items[1]));
-  h.run_frame(*app);
-  h.run_frame(*app);
+  // The card's play button sounds the fixer's bar with its own player, which silences the score's
+  // run; paused, the place is kept and the same passage resumes from it.
+  ASSERT_TRUE(bar_fixer::click(*app, 0, 0.8f, 0.3f));
+  bar_fixer::toggle_audition(*app);
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
   const BarFixerState& bf = bar_fixer(*app);
   ASSERT_TRUE(bf.playing.has_value());
   EXPECT_EQ(bf.playing->notes.size(), 2u);
   EXPECT_EQ(bf.tempo, 40);
-  EXPECT_EQ(current_tool(*app), tools::ToolType::None);
-  // Paused, the place is kept and the same passage resumes from it.
   // The synthetic output's clock runs with the wall clock: frames until it has moved on.
   for (int i = 0; i < 200 && bf.player->elapsed_secs() <= 0; ++i) {
     h.run_frame(*app);
@@ -228,7 +254,11 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarUnderThePointAndPausesWher
   bar_fixer::toggle_audition(*app);
   EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
   EXPECT_EQ(bf.player.get(), player) << "the paused player resumes";
-  bar_fixer::stop_player(*app);
+  // The menu's Play Bar in turn silences the fixer's player.
+  play_from_menu(0.8f);
+  EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
+  EXPECT_TRUE(app->score_play->run.has_value());
+  score_playback::stop_all_playback(*app);
   h.run_frames_until_idle(*app, 2);
 }
 
@@ -239,7 +269,7 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  EXPECT_TRUE(bar_fixer::bar_fix_patches(*app).empty()) << "no map yet";
+  EXPECT_TRUE(bar_fixer::bar_fix_patches(*app)->empty()) << "no map yet";
   const auto patch = [](const std::string& id, std::uint64_t bar) {
     shared::score_patch::ScorePatch p;
     p.patch_id = id;
@@ -250,7 +280,7 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   };
   const auto ids = [&] {
     std::vector<std::string> out;
-    for (const auto& p : bar_fixer::bar_fix_patches(*app)) out.push_back(p.patch_id);
+    for (const auto& p : *bar_fixer::bar_fix_patches(*app)) out.push_back(p.patch_id);
     return out;
   };
   bar_fixer::DeskHost host(*app, true);
@@ -265,8 +295,8 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   }
   EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b", "patch-c"}));
   host.write({"patch-c"}, {patch("patch-c", 4)});
-  ASSERT_EQ(bar_fixer::bar_fix_patches(*app).size(), 3u);
-  EXPECT_EQ(bar_fixer::bar_fix_patches(*app).back().bar_number, 4u);
+  ASSERT_EQ(bar_fixer::bar_fix_patches(*app)->size(), 3u);
+  EXPECT_EQ(bar_fixer::bar_fix_patches(*app)->back().bar_number, 4u);
   // A view writes nothing.
   bar_fixer::DeskView view(*app);
   view.write({"patch-a"}, {patch("patch-d", 5)});
@@ -274,13 +304,32 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   EXPECT_FALSE(view.document_step(true));
   // Undo: the replacement goes, then the third fix, then both fixes of the first write at once.
   ASSERT_TRUE(host.document_step(true));
-  EXPECT_EQ(bar_fixer::bar_fix_patches(*app).back().bar_number, 3u);
+  EXPECT_EQ(bar_fixer::bar_fix_patches(*app)->back().bar_number, 3u);
   ASSERT_TRUE(host.document_step(true));
   EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b"}));
   ASSERT_TRUE(host.document_step(true));
   EXPECT_TRUE(ids().empty());
   ASSERT_TRUE(host.document_step(false));
   EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b"}));
+
+  // Decoded once per change of the fixes: frames, painters and the card read the same decoded
+  // list; an edit of another map leaves it alone; a peer's update is read at the next look.
+  const auto list = bar_fixer::bar_fix_patches(*app);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(bar_fixer::bar_fix_patches(*app), list);
+  {
+    auto& doc = *app->annotations->doc;
+    auto other = doc.get_or_insert_map("some_other_map");
+    auto txn = doc.transact_mut();
+    other.insert(*txn, "k", platform::crdt::Value("v"));
+  }
+  EXPECT_EQ(bar_fixer::bar_fix_patches(*app), list);
+  platform::crdt::Doc peer;
+  ASSERT_TRUE(peer.apply_update_v1(app->annotations->doc->encode_state_as_update_v1()));
+  corrections::store_fix(peer, patch("patch-p", 7));
+  ASSERT_TRUE(app->annotations->doc->apply_update_v1(peer.encode_state_as_update_v1(app->annotations->doc->state_vector())));
+  EXPECT_NE(bar_fixer::bar_fix_patches(*app), list);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b", "patch-p"}));
   h.run_frames_until_idle(*app, 2);
 }
 

@@ -68,7 +68,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> DeskHost::pdf() {
   return app_.document->pdf_bytes.shared();  // the document's own bytes, never copied
 }
 
-std::vector<ScorePatch> DeskHost::patches() { return bar_fix_patches(app_); }
+std::vector<ScorePatch> DeskHost::patches() { return *bar_fix_patches(app_); }
 
 void DeskHost::write(const std::vector<std::string>& ids, const std::vector<ScorePatch>& patches) {
   if (!writes_ || !app_.annotations->doc) return;
@@ -140,9 +140,8 @@ void delete_bar_fix(PdfViewerApp& app, std::string_view id) {
   document_changed(app);
 }
 
-std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app) {
-  const platform::crdt::Doc* doc = app.annotations->doc.get();
-  return doc ? corrections::stored_fixes(*doc) : std::vector<ScorePatch>{};
+std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerApp& app) {
+  return app.modals->bar_fixer->stored.of(app.annotations->doc.get());
 }
 
 // ---- Settings and session calls ----
@@ -208,10 +207,6 @@ auto session_call(PdfViewerApp& app, F&& op) {
 bool click(PdfViewerApp& app, std::size_t page, float x, float y) {
   // The repair tools' modes take no note work from the page.
   if (state(app).mode != 0) return repair_click(app, page, x, y);
-  return pick_at(app, page, x, y);
-}
-
-bool pick_at(PdfViewerApp& app, std::size_t page, float x, float y) {
   const bool used =
       session_call(app, [&](sb::Session& s, FixerHost& h) { return s.click(h, page, x, y); });
   if (used) state(app).placement.requested = true;
@@ -226,8 +221,12 @@ void drag_to(PdfViewerApp& app, float y) {
   session_call(app, [&](sb::Session& s, FixerHost& h) { s.drag_to(h, y); });
 }
 
-bool hit(PdfViewerApp& app, std::size_t page, float x, float y) {
-  return session_call(app, [&](sb::Session& s, FixerHost& h) { return s.hit(h, page, x, y).has_value(); });
+std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y) {
+  return session_call(app, [&](sb::Session& s, FixerHost& h) -> std::optional<std::uint64_t> {
+    const auto pick = s.hit(h, page, x, y);
+    if (!pick) return std::nullopt;
+    return pick->bar_number;
+  });
 }
 
 std::uint32_t pack_choice(const eng::FixEdit& edit) {
@@ -559,7 +558,7 @@ bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
     if (tool == tools::ToolType::None || tool == tools::ToolType::BarFixer) modals::read_score_in_view(app_);
     return false;
   }
-  return bar_fixer::hit(app_, page, point[0], point[1]);
+  return bar_fixer::hit(app_, page, point[0], point[1]).has_value();
 }
 
 }  // namespace client::app::instrument_audition

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/corrections/repair_views.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 
 namespace client::app {
@@ -52,10 +52,11 @@ class DeskView final : public DeskHost {
 };
 
 // The stored fixes: written under their id (replacing any value there), removed by id, and read
-// back sorted by id, skipping values that are not binary or do not decode.
+// back sorted by id, skipping values that are not binary or do not decode; decoded once per
+// change of the document's fixes, whoever reads them.
 void write_bar_fix(PdfViewerApp& app, const ScorePatch& patch);
 void delete_bar_fix(PdfViewerApp& app, std::string_view id);
-std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app);
+std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerApp& app);
 
 // Whether the session may not change the score: the rehearsal timeline is open, or the room
 // lets this user only view it.
@@ -63,11 +64,10 @@ bool read_only(const PdfViewerApp& app);
 
 // ---- Calls into the session (each copies the settings in and sounds the note it asks for) ----
 bool click(PdfViewerApp& app, std::size_t page, float x, float y);
-// The session's pick at a point whatever the repair mode (the page menu's "Play Bar").
-bool pick_at(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_start(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_to(PdfViewerApp& app, float y);
-bool hit(PdfViewerApp& app, std::size_t page, float x, float y);
+// The number of the bar the session would take up at a point of a page, if any.
+std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y);
 // A card's choice packed as an integer: the kind in the lowest byte (accidental 0, head 1, move
 // 2, erase 3, fingering 4), then its two payload bytes.
 void choose(PdfViewerApp& app, std::uint32_t packed);
@@ -114,7 +114,7 @@ bool leave(PdfViewerApp& app);
 // ---- The repair tools ----
 // The kept overrides of the signed-in account ("" and none while it has none).
 std::string kept_overrides_json(const PdfViewerApp& app);
-corrections::KeptOverrides kept_overrides(const PdfViewerApp& app);
+shared::glyph_overrides::KeptOverrides kept_overrides(const PdfViewerApp& app);
 // The open score's key, worked out once per document.
 std::string score_key(PdfViewerApp& app);
 // Each stores the changed overrides and has the score read again with them.
@@ -124,13 +124,13 @@ void edit_systems(PdfViewerApp& app, std::size_t page, score_reader::primitives:
 // False (and nothing changed) when the page has no system edit.
 bool undo_system_edit(PdfViewerApp& app, std::size_t page);
 // Marks a font (none: back to Auto) and gives the message to show.
-std::string mark_font(PdfViewerApp& app, const std::string& font, std::optional<corrections::FontKind> kind,
+std::string mark_font(PdfViewerApp& app, const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind,
                       std::size_t page);
 // What the tools show of a page, the last result of each kept.
-const std::vector<corrections::UnknownGlyph>& unknown_glyphs_on(PdfViewerApp& app, std::size_t page);
-const std::map<std::string, std::vector<corrections::Box>>& font_boxes_on(PdfViewerApp& app, std::size_t page);
-const std::vector<corrections::ScoreFont>& score_fonts_on(PdfViewerApp& app, std::size_t page);
-std::vector<corrections::SystemHandle> system_handles_on(const PdfViewerApp& app, std::size_t page);
+const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs_on(PdfViewerApp& app, std::size_t page);
+const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes_on(PdfViewerApp& app, std::size_t page);
+const std::vector<shared::glyph_overrides::ScoreFont>& score_fonts_on(PdfViewerApp& app, std::size_t page);
+std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(const PdfViewerApp& app, std::size_t page);
 // The repair mode (0 notes, 1 signs, 2 fonts, 3 lines), dropping the sign and font picked.
 void set_mode(PdfViewerApp& app, std::uint8_t mode);
 // Names the sign picked in the Signs mode.

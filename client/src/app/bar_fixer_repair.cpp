@@ -22,13 +22,13 @@
 
 namespace client::app::bar_fixer {
 
-namespace co = client::corrections;
+namespace go = shared::glyph_overrides;
 
 namespace {
 
 BarFixerState& state(PdfViewerApp& app) { return *app.modals->bar_fixer; }
 
-bool empty(const co::KeptOverrides& k) {
+bool empty(const go::KeptOverrides& k) {
   return k.glyphs.empty() && k.fonts.empty() && k.systems.empty() && k.unread_glyphs.empty() &&
          k.unread_fonts.empty() && k.unread_systems.empty();
 }
@@ -53,7 +53,7 @@ const std::vector<std::uint8_t>* bytes(const PdfViewerApp& app) {
   return app.document && app.document->pdf_bytes ? &*app.document->pdf_bytes : nullptr;
 }
 
-void keep(PdfViewerApp& app, const co::KeptOverrides& kept) {
+void keep(PdfViewerApp& app, const go::KeptOverrides& kept) {
   history::HistoryConfig& c = app.history->config;
   document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -74,86 +74,86 @@ std::string kept_overrides_json(const PdfViewerApp& app) {
   return it == all.end() ? std::string() : it->second;
 }
 
-co::KeptOverrides kept_overrides(const PdfViewerApp& app) { return co::KeptOverrides::from_json(kept_overrides_json(app)); }
+go::KeptOverrides kept_overrides(const PdfViewerApp& app) { return go::KeptOverrides::from_json(kept_overrides_json(app)); }
 
 std::string score_key(PdfViewerApp& app) {
   BarFixerState::Views& v = views(app);
   if (v.key.empty())
-    if (const auto* b = bytes(app)) v.key = co::score_key(*b);
+    if (const auto* b = bytes(app)) v.key = go::score_key(*b);
   return v.key;
 }
 
 void name_glyph(PdfViewerApp& app, std::string_view font, std::uint64_t print, score_reader::pdf::Target target,
                 bool this_score_only) {
-  co::KeptOverrides kept = kept_overrides(app);
-  co::name_glyph(kept, font, print, target, this_score_only ? std::optional<std::string>(score_key(app)) : std::nullopt);
+  go::KeptOverrides kept = kept_overrides(app);
+  go::name_glyph(kept, font, print, target, this_score_only ? std::optional<std::string>(score_key(app)) : std::nullopt);
   keep(app, kept);
 }
 
 void edit_systems(PdfViewerApp& app, std::size_t page, score_reader::primitives::SystemEdit edit) {
   const std::string key = score_key(app);
   if (key.empty()) return;
-  co::KeptOverrides kept = kept_overrides(app);
-  co::edit_systems(kept, key, page, edit);
+  go::KeptOverrides kept = kept_overrides(app);
+  go::edit_systems(kept, key, page, edit);
   keep(app, kept);
 }
 
 bool undo_system_edit(PdfViewerApp& app, std::size_t page) {
   const std::string key = score_key(app);
-  co::KeptOverrides kept = kept_overrides(app);
-  if (key.empty() || !co::undo_system(kept, key, page)) return false;
+  go::KeptOverrides kept = kept_overrides(app);
+  if (key.empty() || !go::undo_system(kept, key, page)) return false;
   keep(app, kept);
   return true;
 }
 
-std::string mark_font(PdfViewerApp& app, const std::string& font, std::optional<co::FontKind> kind, std::size_t page) {
-  co::KeptOverrides kept = kept_overrides(app);
+std::string mark_font(PdfViewerApp& app, const std::string& font, std::optional<go::FontKind> kind, std::size_t page) {
+  go::KeptOverrides kept = kept_overrides(app);
   if (kind)
-    co::mark_font(kept, font, *kind);
+    go::mark_font(kept, font, *kind);
   else
-    co::unmark_font(kept, font);
+    go::unmark_font(kept, font);
   keep(app, kept);
   const auto& rows = score_fonts_on(app, page);
-  const co::ScoreFont* row = nullptr;
+  const go::ScoreFont* row = nullptr;
   for (const auto& r : rows)
     if (r.name == std::string(score_reader::pdf::without_leading_tag(font))) row = &r;
   if (row && row->note) return *row->note;
-  if (kind) return fmt::format("{} is {}: the score is read again.", font, *kind == co::FontKind::Music ? "music" : "text");
+  if (kind) return fmt::format("{} is {}: the score is read again.", font, *kind == go::FontKind::Music ? "music" : "text");
   return fmt::format("{} is back to {}. The score is read again.", font,
-                     row ? co::auto_label(row->automatic) : std::string("Auto"));
+                     row ? go::auto_label(row->automatic) : std::string("Auto"));
 }
 
-const std::vector<co::UnknownGlyph>& unknown_glyphs_on(PdfViewerApp& app, std::size_t page) {
+const std::vector<go::UnknownGlyph>& unknown_glyphs_on(PdfViewerApp& app, std::size_t page) {
   BarFixerState::Views& v = views(app);
   if (!v.unknown || v.unknown->first != page) {
     const auto* b = bytes(app);
-    v.unknown.emplace(page, b ? co::unknown_glyphs(*b, page, kept_overrides(app)) : std::vector<co::UnknownGlyph>{});
+    v.unknown.emplace(page, b ? go::unknown_glyphs(*b, page, kept_overrides(app)) : std::vector<go::UnknownGlyph>{});
   }
   return v.unknown->second;
 }
 
-const std::map<std::string, std::vector<co::Box>>& font_boxes_on(PdfViewerApp& app, std::size_t page) {
+const std::map<std::string, std::vector<go::Box>>& font_boxes_on(PdfViewerApp& app, std::size_t page) {
   BarFixerState::Views& v = views(app);
   if (!v.boxes || v.boxes->first != page) {
     const auto* b = bytes(app);
-    v.boxes.emplace(page, b ? co::font_boxes(*b, page, kept_overrides(app))
-                            : std::map<std::string, std::vector<co::Box>>{});
+    v.boxes.emplace(page, b ? go::font_boxes(*b, page, kept_overrides(app))
+                            : std::map<std::string, std::vector<go::Box>>{});
   }
   return v.boxes->second;
 }
 
-const std::vector<co::ScoreFont>& score_fonts_on(PdfViewerApp& app, std::size_t page) {
+const std::vector<go::ScoreFont>& score_fonts_on(PdfViewerApp& app, std::size_t page) {
   BarFixerState::Views& v = views(app);
   if (!v.fonts || v.fonts->first != page) {
     const auto* b = bytes(app);
-    v.fonts.emplace(page, b ? co::score_fonts(*b, page, kept_overrides(app)) : std::vector<co::ScoreFont>{});
+    v.fonts.emplace(page, b ? go::score_fonts(*b, page, kept_overrides(app)) : std::vector<go::ScoreFont>{});
   }
   return v.fonts->second;
 }
 
-std::vector<co::SystemHandle> system_handles_on(const PdfViewerApp& app, std::size_t page) {
+std::vector<go::SystemHandle> system_handles_on(const PdfViewerApp& app, std::size_t page) {
   const auto pages = modals::score_reading(app);
-  return pages ? co::system_handles(*pages, page) : std::vector<co::SystemHandle>{};
+  return pages ? go::system_handles(*pages, page) : std::vector<go::SystemHandle>{};
 }
 
 void set_mode(PdfViewerApp& app, std::uint8_t mode) {
@@ -166,17 +166,17 @@ void set_mode(PdfViewerApp& app, std::uint8_t mode) {
 void name_asked(PdfViewerApp& app, score_reader::pdf::Target target) {
   BarFixerState& bf = state(app);
   if (!bf.sign) return;
-  const co::UnknownGlyph sign = std::move(bf.sign->second);
+  const go::UnknownGlyph sign = std::move(bf.sign->second);
   bf.sign.reset();
   name_glyph(app, sign.font, sign.print, target, bf.only_this_score);
-  show_toast(*app.board, fmt::format("{} named {}: the score is read again.", sign.font, co::target_label(target)));
+  show_toast(*app.board, fmt::format("{} named {}: the score is read again.", sign.font, go::target_label(target)));
 }
 
 bool repair_click(PdfViewerApp& app, std::size_t page, float x, float y) {
   BarFixerState& bf = state(app);
   switch (bf.mode) {
     case 1: {
-      auto g = co::glyph_at(unknown_glyphs_on(app, page), x, y);
+      auto g = go::glyph_at(unknown_glyphs_on(app, page), x, y);
       if (g)
         bf.sign.emplace(page, std::move(*g));
       else
@@ -184,12 +184,12 @@ bool repair_click(PdfViewerApp& app, std::size_t page, float x, float y) {
       return bf.sign.has_value();
     }
     case 2: {
-      bf.picked_font = co::font_in(font_boxes_on(app, page), x, y);
+      bf.picked_font = go::font_in(font_boxes_on(app, page), x, y);
       bf.bring_font_into_view = bf.picked_font.has_value();
       return bf.picked_font.has_value();
     }
     case 3: {
-      const auto h = co::handle_at(system_handles_on(app, page), x, y);
+      const auto h = go::handle_at(system_handles_on(app, page), x, y);
       if (!h) return false;
       edit_systems(app, page, h->edit());
       return true;

@@ -13,7 +13,8 @@
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch_engine/passage.hpp"
 #include "client/src/corrections/card.hpp"
-#include "client/src/corrections/repair_views.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/results.hpp"
 
@@ -56,15 +57,17 @@ struct BarFixerState {
   std::function<corrections::CardActions(const corrections::CardView&, corrections::CardLayout*)> card_body;
   // Raised by every write or removal of a stored fix.
   bool patches_changed = false;
-  // The fixes in force as the page painters read them, decoded once a frame (and again after
-  // every write of the fixer).
+  // The document's fixes, decoded once per change of them.
+  corrections::StoredFixes stored;
+  // The fixes in force as the page painters read them, gathered once a frame from the decoded
+  // fixes and the session's drafts (and again after every write of the fixer).
   std::optional<std::vector<shared::score_patch::ScorePatch>> painted;
 
   // The repair tools: the Advanced row open, a naming for the open score only, the sign being
   // named (with its page), the font picked on the page or hovered in the card, and the card asked
   // to bring the picked font's row into view.
   bool advanced = false, only_this_score = false, bring_font_into_view = false;
-  std::optional<std::pair<std::size_t, corrections::UnknownGlyph>> sign;
+  std::optional<std::pair<std::size_t, shared::glyph_overrides::UnknownGlyph>> sign;
   std::optional<std::string> picked_font, hovered_font;
   // The last result of each view over a page, made again when the document or the kept overrides
   // change; the kept overrides' text the score's reading follows.
@@ -72,9 +75,9 @@ struct BarFixerState {
     std::uint64_t of = 0;  // document generation
     std::string kept;      // the kept overrides' JSON they were made with
     std::string key;       // the score's key (its PDF's SHA-256)
-    std::optional<std::pair<std::size_t, std::vector<corrections::UnknownGlyph>>> unknown;
-    std::optional<std::pair<std::size_t, std::map<std::string, std::vector<corrections::Box>>>> boxes;
-    std::optional<std::pair<std::size_t, std::vector<corrections::ScoreFont>>> fonts;
+    std::optional<std::pair<std::size_t, std::vector<shared::glyph_overrides::UnknownGlyph>>> unknown;
+    std::optional<std::pair<std::size_t, std::map<std::string, std::vector<shared::glyph_overrides::Box>>>> boxes;
+    std::optional<std::pair<std::size_t, std::vector<shared::glyph_overrides::ScoreFont>>> fonts;
   } views;
 };
 

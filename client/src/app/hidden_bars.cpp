@@ -17,7 +17,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/corrections/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "platform/src/shell/app.hpp"
@@ -43,7 +43,7 @@ std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
 void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
-  auto kept = corrections::KeptOverrides::from_json(h.reading_key->overrides_json);
+  auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
   // The worker reads the document's own bytes, which never change while it holds them.
   h.workers.spawn([tx = std::move(tx), bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");

@@ -16,6 +16,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/score_playback.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/history/history.hpp"
@@ -76,7 +77,7 @@ corrections::CardView card_view(PdfViewerApp& app) {
   const sb::BarRef& t = *s.target;
   v.bar_number = t.number;
   v.page = t.page + 1;
-  for (const sp::ScorePatch& p : bar_fixer::bar_fix_patches(app))
+  for (const sp::ScorePatch& p : *bar_fixer::bar_fix_patches(app))
     if (p.bar_number == t.number && !p.is_companion()) v.fixes.push_back(p);
   if (const auto* m = measure_of(*pages, t)) {
     if (v.confirm_state != 3)
@@ -273,10 +274,8 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
   }
   bf.menu.reset();
   if (*item == corrections::BarMenuItem::PlayBar) {
-    // The bar under the point, heard on its own.
-    if (!bar_fixer::pick_at(app, at.page, at.x, at.y) || !bf.session.target) return;
-    bar_fixer::stop_player(app);
-    bar_fixer::toggle_audition(app);
+    // The bar under the point, heard on its own through the score's playback.
+    if (const auto bar = bar_fixer::hit(app, at.page, at.x, at.y)) (void)score_playback::play_bar(app, *bar);
     return;
   }
   switch_to_fixer(app);
@@ -318,7 +317,8 @@ void bar_fixer_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
 void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   ModalsState& m = *app.modals;
   if (tool_in_hand(app) != tools::ToolType::BarFixer) m.bar_fixer->taken_up = false;
-  // Remote edits and undo steps change the fixes too: the painters decode them again each frame.
+  // Remote edits and undo steps change the fixes too: the painters gather them again each frame
+  // (decoded again only when they changed).
   m.bar_fixer->painted.reset();
   // The bar's playback: a finished one lets go of its player, keeping where it ended.
   if (BarFixerState& bf = *m.bar_fixer; bf.player) {

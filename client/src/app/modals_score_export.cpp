@@ -115,7 +115,7 @@ void open_musicxml_dialog(PdfViewerApp& app) {
     reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, owner,
                                                   std::vector<std::string>(keys.begin(), keys.end()));
     // The stored corrections of printed notes go in as the pitch edits and added notes they mean.
-    std::vector<shared::score_patch::ScorePatch> patches = bar_fixer::bar_fix_patches(app);
+    std::vector<shared::score_patch::ScorePatch> patches = *bar_fixer::bar_fix_patches(app);
     // So do the notes the reader left out of refused bars that the user confirmed were heard.
     shared::bar_fixer::Word word;
     if (!owner.empty()) word.user = owner;

@@ -14,6 +14,11 @@
 
 namespace client::corrections {
 
+using shared::glyph_overrides::auto_label;
+using shared::glyph_overrides::FontKind;
+using shared::glyph_overrides::ScoreFont;
+using shared::glyph_overrides::target_label;
+
 namespace {
 
 theme::Rect last_rect() {

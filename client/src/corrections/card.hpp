@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/corrections/repair_views.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
@@ -64,7 +64,7 @@ struct CardView {
   // and whether its row is to be brought into view.
   bool advanced = false, only_this_score = false, bring_font_into_view = false;
   std::optional<std::string> sign_font;
-  std::vector<ScoreFont> fonts;
+  std::vector<shared::glyph_overrides::ScoreFont> fonts;
   std::optional<std::string> picked_font;
 };
 
@@ -92,7 +92,7 @@ struct CardActions {
   // mark (none: back to Auto), the font row under the pointer, the picked row brought into view.
   std::optional<bool> advanced, only_this_score;
   std::optional<score_reader::pdf::Target> named;
-  std::optional<std::pair<std::string, std::optional<FontKind>>> font_mark;
+  std::optional<std::pair<std::string, std::optional<shared::glyph_overrides::FontKind>>> font_mark;
   std::optional<std::string> hovered_font;
   bool brought_into_view = false;
 };

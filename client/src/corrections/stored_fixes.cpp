@@ -1,6 +1,7 @@
 #include "client/src/corrections/stored_fixes.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/src/codec_templates.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -36,6 +37,41 @@ std::vector<ScorePatch> stored_fixes(const platform::crdt::Doc& doc) {
   });
   std::sort(out.begin(), out.end(), [](const ScorePatch& a, const ScorePatch& b) { return a.patch_id < b.patch_id; });
   return out;
+}
+
+struct StoredFixes::Watch {
+  // The document watched, known by its store so that another document made at the same address
+  // is not taken for it.
+  std::weak_ptr<platform::crdt::detail::Store> store;
+  // Raised by the document's observer. The observer holds its own share: a document that outlives
+  // this cache (or is replaced while alive) calls into a flag no one reads, never into freed memory.
+  std::shared_ptr<std::atomic<bool>> stale;
+  std::shared_ptr<const std::vector<ScorePatch>> fixes;
+};
+
+StoredFixes::StoredFixes() : watch_(std::make_unique<Watch>()) {}
+StoredFixes::~StoredFixes() = default;
+
+std::shared_ptr<const std::vector<ScorePatch>> StoredFixes::of(platform::crdt::Doc* doc) {
+  Watch& w = *watch_;
+  if (doc == nullptr) {
+    static const auto none = std::make_shared<const std::vector<ScorePatch>>();
+    return none;
+  }
+  const std::shared_ptr<platform::crdt::detail::Store>& store = doc->store();
+  const bool same = !w.store.expired() && !w.store.owner_before(store) && !store.owner_before(w.store);
+  if (!same) {
+    w.store = store;
+    w.stale = std::make_shared<std::atomic<bool>>(true);
+    doc->observe_after_transaction(
+        [flag = w.stale](const platform::crdt::ChangeSummary& summary, const std::optional<std::string>&) {
+          if (summary.changed(kPatchesMap)) flag->store(true);
+        });
+  }
+  if (w.stale->exchange(false) || !w.fixes) {
+    w.fixes = std::make_shared<const std::vector<ScorePatch>>(stored_fixes(*doc));
+  }
+  return w.fixes;
 }
 
 }  // namespace client::corrections

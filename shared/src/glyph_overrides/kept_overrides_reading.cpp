@@ -1,13 +1,13 @@
 // Reading the kept overrides from their JSON text; the system edits are read in
 // kept_overrides_systems.cpp.
-#include "client/src/corrections/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
-#include "client/src/corrections/kept_overrides_json.hpp"
+#include "shared/src/glyph_overrides/kept_overrides_json.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 namespace pdf = score_reader::pdf;
 using nlohmann::json;
@@ -68,4 +68,4 @@ KeptOverrides KeptOverrides::from_json(std::string_view text_in) {
   return out;
 }
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

@@ -1,12 +1,12 @@
-#include "client/src/corrections/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
 
-#include "client/src/corrections/repair_views.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
 
 #include <span>
 
 #include "shared/src/library/identity.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 namespace pdf = score_reader::pdf;
 
@@ -33,4 +33,4 @@ std::vector<pdf::SystemOverride> system_overrides_for(const KeptOverrides& kept,
   return out;
 }
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

@@ -10,10 +10,10 @@
 
 #include "base/src/json_writer.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/corrections/kept_overrides.hpp"
-#include "client/src/corrections/kept_overrides_text.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/kept_overrides_text.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 namespace pdf = score_reader::pdf;
 namespace prim = score_reader::primitives;
@@ -154,4 +154,4 @@ std::string KeptOverrides::to_json() const {
   return std::move(out).text();
 }
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

@@ -14,7 +14,7 @@
 
 #include "score_reader/src/pdf/overrides.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 enum class FontKind : std::uint8_t { Music, Text };
 
@@ -59,4 +59,4 @@ std::string score_key(const std::vector<std::uint8_t>& pdf_bytes);
 score_reader::pdf::GlyphOverrides glyph_overrides_for(const KeptOverrides& kept, std::string_view key);
 std::vector<score_reader::pdf::SystemOverride> system_overrides_for(const KeptOverrides& kept, std::string_view key);
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "client/src/corrections/kept_overrides.hpp"
-#include "client/src/corrections/score_pages.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/reading.hpp"
 #include "score_reader/src/notation/measure.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace client::corrections;
+using namespace shared::glyph_overrides;
+using namespace shared::hidden_bars;
 using score_reader::pdf::Target;
 namespace prim = score_reader::primitives;
 

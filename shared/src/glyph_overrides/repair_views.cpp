@@ -1,4 +1,4 @@
-#include "client/src/corrections/repair_views.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/symbols/classify.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 namespace pdf = score_reader::pdf;
 namespace prim = score_reader::primitives;
@@ -279,9 +279,9 @@ std::optional<SystemHandle> handle_at(const std::vector<SystemHandle>& handles, 
   return best;
 }
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 std::string_view target_label(score_reader::pdf::Target target) {
   static constexpr std::string_view kLabels[] = {"Black note head",
@@ -315,4 +315,4 @@ std::string_view target_label(score_reader::pdf::Target target) {
   return kLabels[static_cast<std::size_t>(target)];
 }
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/src/corrections/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
 
-namespace client::corrections::kept_json {
+namespace shared::glyph_overrides::kept_json {
 
 using nlohmann::json;
 
@@ -43,4 +43,4 @@ inline std::optional<std::string> text(const json* v) {
 void read_systems(const json& top, std::map<std::string, std::vector<KeptSystem>>& systems,
                   std::map<std::string, std::vector<std::string>>& unread);
 
-}  // namespace client::corrections::kept_json
+}  // namespace shared::glyph_overrides::kept_json

@@ -1,9 +1,9 @@
 // Reading the system edits of the kept overrides from their JSON text.
 #include <utility>
 
-#include "client/src/corrections/kept_overrides_json.hpp"
+#include "shared/src/glyph_overrides/kept_overrides_json.hpp"
 
-namespace client::corrections::kept_json {
+namespace shared::glyph_overrides::kept_json {
 
 namespace prim = score_reader::primitives;
 
@@ -59,4 +59,4 @@ void read_systems(const json& top, std::map<std::string, std::vector<KeptSystem>
   }
 }
 
-}  // namespace client::corrections::kept_json
+}  // namespace shared::glyph_overrides::kept_json

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "client/src/corrections/repair_views.hpp"
-#include "client/src/corrections/score_pages.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
+#include "shared/src/glyph_overrides/reading.hpp"
 #include "score_reader/src/notation/measure.hpp"
 #include "score_reader/src/pdf/overrides.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace client::corrections;
+using namespace shared::glyph_overrides;
 using score_reader::pdf::Target;
 namespace prim = score_reader::primitives;
 
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> file_bytes(const fs::path& p) {
 std::vector<std::uint8_t> engraved(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("repair-views-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const fs::path source = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures" / (name + ".ly");
+  const fs::path source = fs::path(TESSALINE_SOURCE_DIR) / "shared/tests/fixtures" / (name + ".ly");
   const std::string cmd = "lilypond -s -o '" + (dir / name).string() + "' '" + source.string() + "' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return {};
   auto out = file_bytes(dir / (name + ".pdf"));
@@ -54,7 +54,7 @@ std::vector<std::string> handle_names(const std::vector<SystemHandle>& hs) {
   return out;
 }
 
-std::size_t notes_on(const ScorePages& read) {
+std::size_t notes_on(const shared::hidden_bars::ScorePages& read) {
   std::size_t n = 0;
   for (const auto& page : *read.pages)
     for (const auto& m : page.measures) n += score_reader::notation::reading_of(m.music) ? 1 : 0;

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/corrections/kept_overrides.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "score_reader/src/notation/page.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 // ---- Changes of the kept overrides ----
 // Names a glyph (replacing a naming of the same font, print and scope); without a score key the
@@ -74,9 +74,9 @@ std::optional<UnknownGlyph> glyph_at(const std::vector<UnknownGlyph>& glyphs, fl
 std::optional<std::string> font_in(const std::map<std::string, std::vector<Box>>& boxes, float x, float y);
 std::optional<SystemHandle> handle_at(const std::vector<SystemHandle>& handles, float x, float y);
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 // What the repair tools call a glyph's target ("Black note head", "Sharp", "Not music: ignore it").
 std::string_view target_label(score_reader::pdf::Target target);
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

@@ -1,4 +1,4 @@
-#include "client/src/corrections/kept_overrides_text.hpp"
+#include "shared/src/glyph_overrides/kept_overrides_text.hpp"
 
 #include <string>
 
@@ -6,8 +6,8 @@
 
 #include "base/src/json_value.hpp"
 
-namespace client::corrections {
+namespace shared::glyph_overrides {
 
 void refuse_text(std::string_view text) { (void)base::json::dump_value(nlohmann::json(std::string(text))); }
 
-}  // namespace client::corrections
+}  // namespace shared::glyph_overrides

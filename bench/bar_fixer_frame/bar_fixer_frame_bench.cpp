@@ -1,0 +1,185 @@
+// Process CPU time of one whole board frame of the program in the headless harness, on the first
+// page of the ten-page LilyPond fixture carrying 200 stored fixes (sharps and fingerings made by
+// the fixer's own session on the page's read heads), with the bar fixer on a bar with its context
+// bars before and after, those three bars in doubt, and its card open. Two references run the same
+// frame of the same program in the same state: once with the card's body left empty (their
+// difference is the card's frame) and once with the fixer put down (no working layer and no card;
+// the stored fixes are still painted). The three sides take turns run by run, the one going first
+// changing each run; each side's frame is timed after one untimed frame in that state. Printed:
+// medians with [lowest-highest]; beside them the cost of one decoding of the 200 fixes, which the
+// painters, the card and the transposition window now share once per change of the fixes.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "bench/support/blank_score_app.hpp"
+#include "bench/support/measure.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_parts.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "platform/src/shell/harness.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/patch_engine/bar_index.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sh = platform::shell;
+namespace app = client::app;
+namespace nt = score_reader::notation;
+namespace eng = shared::score_patch_engine;
+
+constexpr std::size_t kFixes = 200;
+
+// Frames until `done`, at most `limit` of them, letting the workers run between.
+template <class Done>
+bool frames_until(sh::Harness& h, app::PdfViewerApp& a, int limit, Done&& done) {
+  for (int i = 0; i < limit && !done(); ++i) {
+    h.run_frame(a);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+std::size_t stored(const app::PdfViewerApp& a) { return app::bar_fixer::bar_fix_patches(a)->size(); }
+
+// Sharps, then fingerings, on the page's read heads through the session, until 200 fixes.
+void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
+  const eng::FixEdit edits[] = {eng::fix::Accidental{shared::score_patch::Sharp{}}, eng::fix::Fingering{1},
+                                eng::fix::Fingering{2}, eng::fix::Fingering{3}};
+  for (const eng::FixEdit& edit : edits)
+    for (const nt::Measure& m : page.measures) {
+      const auto* music = nt::reading_of(m.music);
+      if (music == nullptr) continue;
+      for (const auto& [x, y] : music->heads) {
+        if (stored(a) >= kFixes) return;
+        if (!app::bar_fixer::click(a, 0, x, y)) continue;
+        app::bar_fixer::choose(a, app::bar_fixer::pack_choice(edit));
+        (void)app::bar_fixer::apply(a);
+      }
+    }
+}
+
+}  // namespace
+
+int main() {
+  const int cpu = bench::pin_to_one_processor();
+  const fs::path dir = fs::temp_directory_path() / fmt::format("tessaline-bar-fixer-frame-{}", ::getpid());
+  fs::create_directories(dir);
+  const auto pdf = bench::read_file(std::string(TESSALINE_SOURCE_DIR) +
+                                    "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
+  if (pdf.empty()) {
+    std::fprintf(stderr, "the LilyPond fixture is missing\n");
+    return 1;
+  }
+  int status = 0;
+  {
+    sh::Harness h;
+    auto holder = bench_support::open_score(h, dir, pdf);
+    auto& a = static_cast<app::PdfViewerApp&>(*holder);
+    a.headless_audio = true;  // the clicks sound their notes on the synthetic output
+    frames_until(h, a, 4000, [&] { return !a.board->pages.channel && !a.board->pages.textures.empty(); });
+    app::modals::read_score_in_view(a);
+    if (!frames_until(h, a, 12000, [&] { return app::modals::score_reading(a) != nullptr; })) {
+      std::fprintf(stderr, "the score was not read\n");
+      return 1;
+    }
+    app::modals::put_tool_in_hand(a, client::tools::ToolType::BarFixer);
+    auto pages = *app::modals::score_reading(a);
+    make_fixes(a, pages.at(0));
+
+    // The third bar of the first staff and its neighbours, in doubt on every staff.
+    const auto index = score_reader::patch_engine::BarIndex::of(pages);
+    std::size_t target = 0, nth = 0;
+    for (std::size_t i = 0, seen = 0; i < pages[0].measures.size(); ++i)
+      if (pages[0].measures[i].staff == 0 && ++seen == 3) {
+        nth = seen;
+        for (const auto& r : index.refs)
+          if (r.page == 0 && r.measure == i) target = r.number;
+      }
+    for (const auto& r : index.refs)
+      if (r.page == 0 && r.number + 1 >= target && r.number <= target + 1)
+        pages[0].measures[r.measure].music = nt::Err{nt::Unplayable::DoesNotFill};
+    app::hidden_bars::ensure_reading(a);
+    app::HiddenBarsState& cache = *a.modals->hidden_bars;
+    cache.reading_channel.reset();
+    cache.pages = std::make_shared<const app::hidden_bars::Pages>(std::move(pages));
+    app::BarFixerState& bf = *a.modals->bar_fixer;
+    if (target == 0 || !app::bar_fixer::open_fixer_on(a, 0, 0, nth)) {
+      std::fprintf(stderr, "no third bar to take up\n");
+      return 1;
+    }
+    bf.session.context_before = bf.session.context_after = true;
+    for (int i = 0; i < 10; ++i) h.run_frame(a);
+    const auto overlay = app::modals::bar_fixer_page(a, 0);
+    const std::size_t doubts = overlay ? overlay->doubts.size() : 0, context = overlay ? overlay->context_bands.size() : 0;
+
+    const auto empty_card = [](const client::corrections::CardView&, client::corrections::CardLayout*) {
+      return client::corrections::CardActions{};
+    };
+    enum Side { Full, EmptyCard, Down };
+    const auto put = [&](Side s) {
+      bf.card_body = nullptr;
+      if (s == EmptyCard) bf.card_body = empty_card;
+      app::modals::put_tool_in_hand(a, s == Down ? client::tools::ToolType::None : client::tools::ToolType::BarFixer);
+      h.run_frame(a);
+    };
+    const auto timed = [&] {
+      const double t = bench::cpu_ms();
+      h.run_frame(a);
+      return bench::cpu_ms() - t;
+    };
+    constexpr int kRuns = 201;
+    std::vector<double> full, empty, down, card, layer;
+    for (int r = 0; r < kRuns; ++r) {
+      double t[3] = {};
+      for (int k = 0; k < 3; ++k) {
+        const Side s = static_cast<Side>((r + k) % 3);
+        put(s);
+        t[s] = timed();
+      }
+      full.push_back(t[Full]);
+      empty.push_back(t[EmptyCard]);
+      down.push_back(t[Down]);
+      card.push_back(t[Full] - t[EmptyCard]);
+      layer.push_back(t[EmptyCard] - t[Down]);
+    }
+    put(Full);
+    std::vector<double> decode;
+    std::size_t decoded = 0;
+    for (int r = 0; r < kRuns; ++r) {
+      const double t = bench::cpu_ms();
+      decoded = client::corrections::stored_fixes(*a.annotations->doc).size();
+      decode.push_back(bench::cpu_ms() - t);
+    }
+    std::printf("processor %d; %zu stored fixes on the page, a target with %zu context bars and %zu bars in doubt; "
+                "%d runs, process CPU ms\n",
+                cpu, stored(a), context, doubts, kRuns);
+    std::printf("board frame, fixer on its bar with its card:   %s (goal: under 2 ms)\n",
+                bench::show(bench::spread(full), 3).c_str());
+    std::printf("same frame, the card's body empty:            %s\n", bench::show(bench::spread(empty), 3).c_str());
+    std::printf("same frame, the fixer put down (fixes shown): %s\n", bench::show(bench::spread(down), 3).c_str());
+    std::printf("the card's frame (first less second), per run: %s (goal: under 1 ms)\n",
+                bench::show(bench::spread(card), 3).c_str());
+    std::printf("the fixer's working layer (second less third): %s\n", bench::show(bench::spread(layer), 3).c_str());
+    std::printf("one decoding of the %zu fixes, now once per change: %s\n", decoded,
+                bench::show(bench::spread(decode), 3).c_str());
+    if (stored(a) < kFixes || doubts == 0) status = 1;
+    holder.reset();
+  }
+  fs::remove_all(dir);
+  return status;
+}

@@ -1,0 +1,12 @@
+#include "shared/src/glyph_overrides/reading.hpp"
+
+#include <string>
+
+namespace shared::glyph_overrides {
+
+hidden_bars::ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept) {
+  const std::string key = score_key(pdf_bytes);
+  return hidden_bars::ScorePages::read_with(pdf_bytes, glyph_overrides_for(kept, key), system_overrides_for(kept, key));
+}
+
+}  // namespace shared::glyph_overrides

@@ -1,0 +1,13 @@
+#pragma once
+// A score read with the user's kept overrides that concern it (its key is its PDF's SHA-256).
+#include <cstdint>
+#include <vector>
+
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
+#include "shared/src/hidden_bars/score_pages.hpp"
+
+namespace shared::glyph_overrides {
+
+hidden_bars::ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept);
+
+}  // namespace shared::glyph_overrides
