@@ -81,15 +81,23 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   for (const auto& n : chord->notes) sounding.push_back(n.midi);
   EXPECT_EQ(sounding, (std::vector<int>{60, 64}));
 
-  const auto crossed = page_reading::read_score(load(fixture("lilypond-cue-cross-staff.pdf")));
+  const auto crossed = read_corpus("lilypond-cue-cross-staff.pdf");
   ASSERT_GE(crossed.size(), 1u);
   const auto upper = staff_bars(crossed[0], 2), lower = staff_bars(crossed[0], 3);
   ASSERT_EQ(upper.size(), lower.size());
   ASSERT_FALSE(upper.empty());
   EXPECT_EQ(cue_notes(*upper[0]), run({96, 95, 93, 91, 77, 76, 74, 72, 71, 69}));
-  // The six beamed on from the staff above are a line whose start this staff does not show: its
-  // bar stays refused rather than read with them at the wrong time.
-  EXPECT_TRUE(notation::is_refusal(lower[0]->music, notation::Unplayable::GraceOrCue));
+  // The six beamed on from the staff above belong to the staff their heads sit in, at the time
+  // the run gives them (their beam is the upper staff's, far over this one): the eleventh to the
+  // sixteenth 32nd, kept out of the bar, whose held chord fills it.
+  const auto tail = run({96, 95, 93, 91, 77, 76, 74, 72, 71, 69, 67, 65, 64, 62, 60, 59});
+  EXPECT_EQ(cue_notes(*lower[0]), decltype(tail)(tail.begin() + 10, tail.end()));
+  const auto* held_chord = notation::reading_of(lower[0]->music);
+  ASSERT_NE(held_chord, nullptr);
+  EXPECT_EQ(held_chord->length, Frac::make(1, 1));
+  std::vector<int> chord_notes;
+  for (const auto& n : held_chord->notes) chord_notes.push_back(n.midi);
+  EXPECT_EQ(chord_notes, (std::vector<int>{48, 55}));
 }
 
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {

@@ -156,10 +156,14 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
                                  : (all(cl, C::G) || all(cl, C::F)) && (all(ch, C::G) || all(ch, C::F));
     if (!clefs_ok) continue;
     float ybm = height_at(b, mid);
-    if (!(ybm > staves[lo].bottom - m && ybm < staves[hi].top + m)) continue;
-    bool sides = std::all_of(kept.begin(), kept.end(),
-                             [&](const Member& mm) { return mm.staff == lo ? mm.note.y < ybm : mm.note.y > ybm; });
-    if (!sides) continue;
+    const bool between = ybm > staves[lo].bottom - m && ybm < staves[hi].top + m;
+    bool sides = between && std::all_of(kept.begin(), kept.end(), [&](const Member& mm) {
+      return mm.staff == lo ? mm.note.y < ybm : mm.note.y > ybm;
+    });
+    auto under = [&](const Member& mm) { return mm.note.y > height_at(b, mm.note.x); };
+    const bool one_side = !sides && (std::all_of(kept.begin(), kept.end(), under) ||
+                                     std::none_of(kept.begin(), kept.end(), under));
+    if (!sides && !one_side) continue;
     bool again = std::any_of(out.begin(), out.end(), [&](const CrossGroup& o) {
       if (o.members.size() != kept.size()) return false;
       for (std::size_t i = 0; i < kept.size(); ++i)
@@ -169,7 +173,7 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     });
     if (again) continue;
     if (lo >= systems.size() || hi >= systems.size() || systems[lo] != systems[hi]) continue;
-    out.push_back(CrossGroup{std::move(kept)});
+    out.push_back(CrossGroup{std::move(kept), one_side});
   }
   return out;
 }

@@ -39,12 +39,52 @@ void read_with(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read
 
 }  // namespace
 
+std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>& groups, std::size_t staff,
+                                                   const std::vector<Measure>& page, float scale, float space) {
+  std::vector<staff_reading::TimedCue> out;
+  auto centre = [](const Member& m) { return m.note.x + m.note.width / 2; };
+  for (const CrossGroup& g : groups) {
+    if (g.members.empty() || g.members.front().staff + 1 != staff) continue;
+    const std::size_t from = g.members.front().staff;
+    const float c0 = centre(g.members.front()) / scale;
+    const Measure* bar = nullptr;
+    for (const Measure& m : page)
+      if (m.staff == from && c0 >= m.x0 && c0 < m.x1) bar = &m;
+    const auto* r = bar ? notation::reading_of(bar->music) : nullptr;
+    if (!r || r->cues.empty()) continue;
+    auto cue_at = [&](float c) -> const notation::Cue* {
+      for (const notation::Cue& q : r->cues)
+        if (std::fabs(q.head.first * scale - c) < 0.25f * space) return &q;
+      return nullptr;
+    };
+    std::vector<staff_reading::TimedCue> run;
+    Frac t;
+    bool whole = true;
+    for (std::size_t i = 0; i < g.members.size() && whole; ++i) {
+      const Member& m = g.members[i];
+      if (m.staff == from) {
+        // The upper staff's part must have read as this run, in step with the beams.
+        const notation::Cue* q = cue_at(centre(m));
+        whole = q && q->dur == m.value && (i == 0 || q->onset == t);
+        if (whole) t = q->onset;
+      } else if (m.staff == staff) {
+        run.push_back(staff_reading::TimedCue{centre(m), t, m.value});
+      } else {
+        whole = false;
+      }
+      t = t + m.value;
+    }
+    if (whole) out.insert(out.end(), run.begin(), run.end());
+  }
+  return out;
+}
+
 void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read,
                          const std::vector<CrossGroup>& groups, const std::vector<Measure>& page,
                          const std::vector<layout::StaffPt>& staves, std::pair<float, float> scale) {
   const std::size_t k = in.staff;
   auto takes = [&](const CrossGroup& g) {
-    if (g.own_place(k).empty()) return false;
+    if (g.one_side || g.own_place(k).empty()) return false;
     Frac sum;
     for (const Member& m : g.members) sum = sum + m.value;
     if (!std::has_single_bit(sum.num) || !std::has_single_bit(sum.den)) return false;

@@ -160,6 +160,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     in.sw.first_page = !state && !continues;
     in.sw.triplets_seen = tuplets3;
     in.sw.sextuplets_seen = tuplets6;
+    in.timed_cues = entering_cues(groups, k, out.measures, scale.first, scene.staves[k].space);
 
     std::optional<Frac> upbeat = carry.short_bar;
     const std::optional<Frac> upbeat_in = upbeat;
