@@ -84,21 +84,23 @@ TEST(PageReadingCrossStaff, ACueRunBeamedOnTakesItsTimeFromTheUpperStaffsPart) {
   const auto read_as_run = upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(9, 32), F(1, 32))});
   struct Case {
     const char* what;
-    std::size_t first_staff;
+    std::size_t first_staff, staff;
     std::vector<notation::Measure> page;
-    std::vector<std::pair<float, Frac>> timed;  // head centre and onset, each a 32nd
+    std::vector<std::pair<float, std::optional<Frac>>> timed;  // head centre and onset, each a 32nd
   };
   const std::vector<Case> cases = {
-      {"the run read above", 0, read_as_run, {{143, F(10, 32)}, {163, F(11, 32)}}},
-      {"the upper part not read as cue notes", 0, upper_bar({}), {}},
-      {"the upper part read with other values", 0,
+      {"the run read above", 0, 1, read_as_run, {{143, F(10, 32)}, {163, F(11, 32)}}},
+      {"the upper part not read as cue notes", 0, 1, upper_bar({}), {}},
+      {"the upper part read with other values", 0, 1,
        upper_bar({cue(103, F(1, 4), F(1, 16)), cue(123, F(5, 16), F(1, 16))}), {}},
-      {"the upper part read out of step", 0, upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(1, 2), F(1, 32))}),
-       {}},
-      {"a run that starts in the lower staff", 1, read_as_run, {}},
+      {"the upper part read out of step", 0, 1,
+       upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(1, 2), F(1, 32))}), {}},
+      {"a run that starts in the lower staff, for the lower staff", 1, 1, read_as_run, {}},
+      // The upper staff is read first: the time of a run rising into it is not known yet.
+      {"a run that starts in the lower staff, for the upper staff", 1, 0, {}, {{143, std::nullopt}, {163, std::nullopt}}},
   };
   for (const Case& c : cases) {
-    auto got = entering_cues({run(c.first_staff)}, 1, c.page, 200, 5);
+    auto got = entering_cues({run(c.first_staff)}, c.staff, c.page, 200, 5);
     ASSERT_EQ(got.size(), c.timed.size()) << c.what;
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_FLOAT_EQ(got[i].x, c.timed[i].first) << c.what;

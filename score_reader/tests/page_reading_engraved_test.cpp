@@ -98,6 +98,13 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   std::vector<int> chord_notes;
   for (const auto& n : held_chord->notes) chord_notes.push_back(n.midi);
   EXPECT_EQ(chord_notes, (std::vector<int>{48, 55}));
+  // A run rising from the lower staff is beamed into the upper one, which is read first: its
+  // notes there keep their bar refused rather than read from the bar's start.
+  const auto rising = read_corpus("pages/cue-rising.pdf");
+  ASSERT_GE(rising.size(), 1u);
+  const auto above = staff_bars(rising[0], 2);
+  ASSERT_FALSE(above.empty());
+  EXPECT_TRUE(notation::is_refusal(above[0]->music, notation::Unplayable::GraceOrCue));
 }
 
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {

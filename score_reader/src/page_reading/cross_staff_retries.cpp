@@ -44,7 +44,13 @@ std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>
   std::vector<staff_reading::TimedCue> out;
   auto centre = [](const Member& m) { return m.note.x + m.note.width / 2; };
   for (const CrossGroup& g : groups) {
-    if (g.members.empty() || g.members.front().staff + 1 != staff) continue;
+    if (g.members.empty()) continue;
+    if (g.members.front().staff == staff + 1) {
+      // A run rising from the staff below, read after this one: its notes here have no known time.
+      for (const Member* m : g.own_place(staff)) out.push_back(staff_reading::TimedCue{centre(*m), std::nullopt, m->value});
+      continue;
+    }
+    if (g.members.front().staff + 1 != staff) continue;
     const std::size_t from = g.members.front().staff;
     const float c0 = centre(g.members.front()) / scale;
     const Measure* bar = nullptr;

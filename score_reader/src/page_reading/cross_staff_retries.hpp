@@ -15,8 +15,9 @@ namespace score_reader::page_reading {
 // The notes of cue runs beamed on into staff `staff` from the staff above, timed by the run: the
 // run's notes read as cue notes in the upper staff's bar (`page`, read already) give the onset
 // of the first note it beams on, and the beams' count each note's value. Nothing for a run whose
-// upper notes did not read as one line of cue notes with those values. `scale` is the page's
-// width; `space` the staff's space.
+// upper notes did not read as one line of cue notes with those values. A run rising into this
+// staff from the staff below gives its notes here without a time: the lower staff is read after
+// this one. `scale` is the page's width; `space` the staff's space.
 std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>& groups, std::size_t staff,
                                                    const std::vector<notation::Measure>& page, float scale,
                                                    float space);

@@ -75,8 +75,9 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
   for (const Item* c : order) {
     const TimedCue* given = timing(*c);
     if (given) {
-      if (!out.empty() && given->onset < t) return std::nullopt;
-      t = given->onset;
+      // A line whose start this staff's reading cannot know is not read at a guessed time.
+      if (!given->onset || (!out.empty() && *given->onset < t)) return std::nullopt;
+      t = *given->onset;
     }
     const Frac dur = given ? given->dur : c->dur;
     // Two small chords in one column are two lines, which this reading does not tell apart.

@@ -44,10 +44,12 @@ struct Stroke {
 
 // A cue note of this staff whose time the page gives: a note of a cue run beamed in from the
 // other staff of a grand staff, where the beam this staff's stems reach is not its own. The head's
-// centre's x (page units), its onset in the bar and its value.
+// centre's x (page units), its onset in the bar (none when the run starts in a staff not read yet,
+// so that its time is not known) and its value.
 struct TimedCue {
   float x = 0;
-  Frac onset, dur;
+  std::optional<Frac> onset;
+  Frac dur;
 };
 
 // One chord or rest of the staff as read.
