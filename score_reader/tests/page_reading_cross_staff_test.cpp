@@ -68,7 +68,7 @@ TEST(PageReadingCrossStaff, ACueRunBeamedOnTakesItsTimeFromTheUpperStaffsPart) {
   auto run = [&](std::size_t first_staff) {
     CrossGroup g{{Member{first_staff, F(1, 32), head(100, 40)}, Member{first_staff, F(1, 32), head(120, 44)},
                   Member{1 - first_staff, F(1, 32), head(140, 90)}, Member{1 - first_staff, F(1, 32), head(160, 94)}}};
-    g.one_side = true;
+    g.cue = true;
     return g;
   };
   auto upper_bar = [](std::vector<notation::Cue> cues) {

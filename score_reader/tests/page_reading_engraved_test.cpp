@@ -107,6 +107,26 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   EXPECT_TRUE(notation::is_refusal(above[0]->music, notation::Unplayable::GraceOrCue));
 }
 
+TEST(PageReadingDriver, ABrokenChordBeamedUpIntoTheUpperStaffFillsTheFirstBarOfBoth) {
+  // "c8[ g' \change Staff = up g' c]" in 2/4, every stem down under one beam: each staff holds
+  // half of the bar, which is no upbeat, since the group fills it.
+  const auto piece = read_corpus("lilypond-cross-staff.pdf");
+  ASSERT_GE(piece.size(), 1u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto first_bar = [&](uint64_t staff) {
+    Notes out;
+    const auto bars = staff_bars(piece[0], staff);
+    const auto* r = bars.empty() ? nullptr : notation::reading_of(bars[0]->music);
+    if (!r) return out;
+    EXPECT_EQ(r->length, Frac::make(1, 2)) << "staff " << staff;
+    for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    return out;
+  };
+  const Frac e = Frac::make(1, 8);
+  EXPECT_EQ(first_bar(0), (Notes{{67, Frac::make(1, 4), e}, {72, Frac::make(3, 8), e}}));
+  EXPECT_EQ(first_bar(1), (Notes{{48, Frac{}, e}, {55, e, e}}));
+}
+
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
   auto piano = read_corpus("lilypond-piano.pdf");
   ASSERT_FALSE(piano.empty());

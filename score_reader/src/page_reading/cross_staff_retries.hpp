@@ -10,8 +10,6 @@
 
 namespace score_reader::page_reading {
 
-// Cross-staff groups: first the other staff's notes stand in as rests; then, on the lower staff,
-// the time around the group comes from the upper staff's bar, read already.
 // The notes of cue runs beamed on into staff `staff` from the staff above, timed by the run: the
 // run's notes read as cue notes in the upper staff's bar (`page`, read already) give the onset
 // of the first note it beams on, and the beams' count each note's value. Nothing for a run whose
@@ -22,8 +20,14 @@ std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>
                                                    const std::vector<notation::Measure>& page, float scale,
                                                    float space);
 
-void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac> upbeat,
-                         staff_reading::StaffRead& read, const std::vector<CrossGroup>& groups,
+// Cross-staff groups: first the other staff's notes stand in as rests; then, on the lower staff,
+// the time around the group comes from the upper staff's bar, read already. The bars taken are
+// those refused as not filling, and a first bar read short as the staff's upbeat (`upbeat`, the
+// record the staff's reading left; `upbeat_in` the one it was read with), whose record is
+// cleared when the group fills it.
+void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac> upbeat_in,
+                         std::optional<Frac>& upbeat, staff_reading::StaffRead& read,
+                         const std::vector<CrossGroup>& groups,
                          const std::vector<notation::Measure>& page, const std::vector<layout::StaffPt>& staves,
                          std::pair<float, float> scale);
 
