@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "score_reader/src/page_reading/cross_staff.hpp"
+#include "score_reader/src/page_reading/cross_staff_retries.hpp"
 
 namespace {
 
@@ -57,6 +58,56 @@ TEST(PageReadingCrossStaff, AroundFillsTheBarBeforeAndAfterTheGroup) {
   EXPECT_FALSE(around(g, 1, F(5, 8), F(1, 1), 50, 250)) << "the group does not fit in the bar";
   EXPECT_FALSE(around(g, 1, F(1, 12), F(1, 1), 50, 250)) << "a time no rests can write";
   EXPECT_FALSE(around(g, 2, F(0, 1), F(1, 1), 50, 250));
+}
+
+TEST(PageReadingCrossStaff, ACueRunBeamedOnTakesItsTimeFromTheUpperStaffsPart) {
+  // A run of four 32nds beamed from above over both staves: two heads on staff 0, two on staff 1
+  // (head centres at x 103, 123, 143, 163 on a page 200 wide). Staff 0's bar holds the first two
+  // as cue notes; staff 1's two go on from the end of them.
+  auto head = [](float x, float y) { return notation::G{x, 6, y, 5, 0, symbols::Symbol::head(symbols::Head::Black)}; };
+  auto run = [&](std::size_t first_staff) {
+    CrossGroup g{{Member{first_staff, F(1, 32), head(100, 40)}, Member{first_staff, F(1, 32), head(120, 44)},
+                  Member{1 - first_staff, F(1, 32), head(140, 90)}, Member{1 - first_staff, F(1, 32), head(160, 94)}}};
+    g.cue = true;
+    return g;
+  };
+  auto upper_bar = [](std::vector<notation::Cue> cues) {
+    notation::Measure m;
+    m.staff = 0, m.x0 = 0.25f, m.x1 = 0.95f, m.expected = F(1, 1);
+    notation::MeasureMusic music;
+    music.length = F(1, 1);
+    music.cues = std::move(cues);
+    m.music = notation::Ok{std::move(music)};
+    return std::vector<notation::Measure>{m};
+  };
+  auto cue = [](float x, Frac onset, Frac dur) { return notation::Cue{80, onset, dur, {x / 200, 0.2f}}; };
+  const auto read_as_run = upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(9, 32), F(1, 32))});
+  struct Case {
+    const char* what;
+    std::size_t first_staff, staff;
+    std::vector<notation::Measure> page;
+    std::vector<std::pair<float, std::optional<Frac>>> timed;  // head centre and onset, each a 32nd
+  };
+  const std::vector<Case> cases = {
+      {"the run read above", 0, 1, read_as_run, {{143, F(10, 32)}, {163, F(11, 32)}}},
+      {"the upper part not read as cue notes", 0, 1, upper_bar({}), {}},
+      {"the upper part read with other values", 0, 1,
+       upper_bar({cue(103, F(1, 4), F(1, 16)), cue(123, F(5, 16), F(1, 16))}), {}},
+      {"the upper part read out of step", 0, 1,
+       upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(1, 2), F(1, 32))}), {}},
+      {"a run that starts in the lower staff, for the lower staff", 1, 1, read_as_run, {}},
+      // The upper staff is read first: the time of a run rising into it is not known yet.
+      {"a run that starts in the lower staff, for the upper staff", 1, 0, {}, {{143, std::nullopt}, {163, std::nullopt}}},
+  };
+  for (const Case& c : cases) {
+    auto got = entering_cues({run(c.first_staff)}, c.staff, c.page, 200, 5);
+    ASSERT_EQ(got.size(), c.timed.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_FLOAT_EQ(got[i].x, c.timed[i].first) << c.what;
+      EXPECT_EQ(got[i].onset, c.timed[i].second) << c.what;
+      EXPECT_EQ(got[i].dur, F(1, 32)) << c.what;
+    }
+  }
 }
 
 TEST(PageReadingCrossStaff, NoBeamsNoGroups) { EXPECT_TRUE(cross_groups({}, {}, {}, {}, {}, false).empty()); }

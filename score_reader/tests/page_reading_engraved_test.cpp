@@ -81,15 +81,50 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   for (const auto& n : chord->notes) sounding.push_back(n.midi);
   EXPECT_EQ(sounding, (std::vector<int>{60, 64}));
 
-  const auto crossed = page_reading::read_score(load(fixture("lilypond-cue-cross-staff.pdf")));
+  const auto crossed = read_corpus("lilypond-cue-cross-staff.pdf");
   ASSERT_GE(crossed.size(), 1u);
   const auto upper = staff_bars(crossed[0], 2), lower = staff_bars(crossed[0], 3);
   ASSERT_EQ(upper.size(), lower.size());
   ASSERT_FALSE(upper.empty());
   EXPECT_EQ(cue_notes(*upper[0]), run({96, 95, 93, 91, 77, 76, 74, 72, 71, 69}));
-  // The six beamed on from the staff above are a line whose start this staff does not show: its
-  // bar stays refused rather than read with them at the wrong time.
-  EXPECT_TRUE(notation::is_refusal(lower[0]->music, notation::Unplayable::GraceOrCue));
+  // The six beamed on from the staff above belong to the staff their heads sit in, at the time
+  // the run gives them (their beam is the upper staff's, far over this one): the eleventh to the
+  // sixteenth 32nd, kept out of the bar, whose held chord fills it.
+  const auto tail = run({96, 95, 93, 91, 77, 76, 74, 72, 71, 69, 67, 65, 64, 62, 60, 59});
+  EXPECT_EQ(cue_notes(*lower[0]), decltype(tail)(tail.begin() + 10, tail.end()));
+  const auto* held_chord = notation::reading_of(lower[0]->music);
+  ASSERT_NE(held_chord, nullptr);
+  EXPECT_EQ(held_chord->length, Frac::make(1, 1));
+  std::vector<int> chord_notes;
+  for (const auto& n : held_chord->notes) chord_notes.push_back(n.midi);
+  EXPECT_EQ(chord_notes, (std::vector<int>{48, 55}));
+  // A run rising from the lower staff is beamed into the upper one, which is read first: its
+  // notes there keep their bar refused rather than read from the bar's start.
+  const auto rising = read_corpus("pages/cue-rising.pdf");
+  ASSERT_GE(rising.size(), 1u);
+  const auto above = staff_bars(rising[0], 2);
+  ASSERT_FALSE(above.empty());
+  EXPECT_TRUE(notation::is_refusal(above[0]->music, notation::Unplayable::GraceOrCue));
+}
+
+TEST(PageReadingDriver, ABrokenChordBeamedUpIntoTheUpperStaffFillsTheFirstBarOfBoth) {
+  // "c8[ g' \change Staff = up g' c]" in 2/4, every stem down under one beam: each staff holds
+  // half of the bar, which is no upbeat, since the group fills it.
+  const auto piece = read_corpus("lilypond-cross-staff.pdf");
+  ASSERT_GE(piece.size(), 1u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto first_bar = [&](uint64_t staff) {
+    Notes out;
+    const auto bars = staff_bars(piece[0], staff);
+    const auto* r = bars.empty() ? nullptr : notation::reading_of(bars[0]->music);
+    if (!r) return out;
+    EXPECT_EQ(r->length, Frac::make(1, 2)) << "staff " << staff;
+    for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    return out;
+  };
+  const Frac e = Frac::make(1, 8);
+  EXPECT_EQ(first_bar(0), (Notes{{67, Frac::make(1, 4), e}, {72, Frac::make(3, 8), e}}));
+  EXPECT_EQ(first_bar(1), (Notes{{48, Frac{}, e}, {55, e, e}}));
 }
 
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {

@@ -28,6 +28,14 @@ constexpr std::pair<Value, Frac> kValues[] = {
     {Value::Eighth, Frac{1, 8}}, {Value::Sixteenth, Frac{1, 16}}, {Value::ThirtySecond, Frac{1, 32}},
 };
 
+// The height of a staff's largest note head, of any shape: the size of its own notes.
+float full_height(const std::vector<G>& staff) {
+  float h = 0;
+  for (const G& g : staff)
+    if (g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note)) h = std::max(h, g.height);
+  return h;
+}
+
 G rest_at(float x, float w, float y, float size, Value v) { return G{x, w, y, size, 0, symbols::Symbol::rest(v)}; }
 
 }  // namespace
@@ -156,10 +164,19 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
                                  : (all(cl, C::G) || all(cl, C::F)) && (all(ch, C::G) || all(ch, C::F));
     if (!clefs_ok) continue;
     float ybm = height_at(b, mid);
-    if (!(ybm > staves[lo].bottom - m && ybm < staves[hi].top + m)) continue;
-    bool sides = std::all_of(kept.begin(), kept.end(),
-                             [&](const Member& mm) { return mm.staff == lo ? mm.note.y < ybm : mm.note.y > ybm; });
-    if (!sides) continue;
+    const bool between = ybm > staves[lo].bottom - m && ybm < staves[hi].top + m;
+    bool sides = between && std::all_of(kept.begin(), kept.end(), [&](const Member& mm) {
+      return mm.staff == lo ? mm.note.y < ybm : mm.note.y > ybm;
+    });
+    // Or every head on one side of the beam, which runs over or under both staves (or through
+    // one): how a run of cue notes is beamed on, and a broken chord with all its stems one way.
+    auto under = [&](const Member& mm) { return mm.note.y > height_at(b, mm.note.x); };
+    const bool one_side = !sides && (std::all_of(kept.begin(), kept.end(), under) ||
+                                     std::none_of(kept.begin(), kept.end(), under));
+    if (!sides && !one_side) continue;
+    const float full = std::max(full_height(symbols[lo]), full_height(symbols[hi]));
+    const bool cue =
+        std::all_of(kept.begin(), kept.end(), [&](const Member& mm) { return mm.note.height < 0.8f * full; });
     bool again = std::any_of(out.begin(), out.end(), [&](const CrossGroup& o) {
       if (o.members.size() != kept.size()) return false;
       for (std::size_t i = 0; i < kept.size(); ++i)
@@ -169,7 +186,7 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     });
     if (again) continue;
     if (lo >= systems.size() || hi >= systems.size() || systems[lo] != systems[hi]) continue;
-    out.push_back(CrossGroup{std::move(kept)});
+    out.push_back(CrossGroup{std::move(kept), cue});
   }
   return out;
 }

@@ -21,6 +21,10 @@ struct Member {
 
 struct CrossGroup {
   std::vector<Member> members;  // by x
+  // Every head smaller than the staff's own notes: a run of cue notes beamed on from one staff
+  // into the other, which takes no part in the bars' time. The placeholder rests of the retries
+  // are not for these.
+  bool cue = false;
   std::vector<const Member*> own_place(std::size_t staff) const;
 };
 

@@ -10,10 +10,24 @@
 
 namespace score_reader::page_reading {
 
+// The notes of cue runs beamed on into staff `staff` from the staff above, timed by the run: the
+// run's notes read as cue notes in the upper staff's bar (`page`, read already) give the onset
+// of the first note it beams on, and the beams' count each note's value. Nothing for a run whose
+// upper notes did not read as one line of cue notes with those values. A run rising into this
+// staff from the staff below gives its notes here without a time: the lower staff is read after
+// this one. `scale` is the page's width; `space` the staff's space.
+std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>& groups, std::size_t staff,
+                                                   const std::vector<notation::Measure>& page, float scale,
+                                                   float space);
+
 // Cross-staff groups: first the other staff's notes stand in as rests; then, on the lower staff,
-// the time around the group comes from the upper staff's bar, read already.
-void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac> upbeat,
-                         staff_reading::StaffRead& read, const std::vector<CrossGroup>& groups,
+// the time around the group comes from the upper staff's bar, read already. The bars taken are
+// those refused as not filling, and a first bar read short as the staff's upbeat (`upbeat`, the
+// record the staff's reading left; `upbeat_in` the one it was read with), whose record is
+// cleared when the group fills it.
+void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac> upbeat_in,
+                         std::optional<Frac>& upbeat, staff_reading::StaffRead& read,
+                         const std::vector<CrossGroup>& groups,
                          const std::vector<notation::Measure>& page, const std::vector<layout::StaffPt>& staves,
                          std::pair<float, float> scale);
 

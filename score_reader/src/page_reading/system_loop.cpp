@@ -160,13 +160,14 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     in.sw.first_page = !state && !continues;
     in.sw.triplets_seen = tuplets3;
     in.sw.sextuplets_seen = tuplets6;
+    in.timed_cues = entering_cues(groups, k, out.measures, scale.first, scene.staves[k].space);
 
     std::optional<Frac> upbeat = carry.short_bar;
     const std::optional<Frac> upbeat_in = upbeat;
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
     reread_without_carried_meter(in, system_names, into, upbeat_in, tally, read, upbeat);
     bare_tuplets(in, upbeat_in, read);
-    cross_staff_retries(in, upbeat_in, read, groups, out.measures, scene.staves, scale);
+    cross_staff_retries(in, upbeat_in, upbeat, read, groups, out.measures, scene.staves, scale);
     if (read.upbeat)
       carry.short_bar = read.upbeat;
     else if (upbeat)

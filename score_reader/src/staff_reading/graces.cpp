@@ -39,12 +39,32 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
   return out;
 }
 
+namespace {
+
+// A run beamed in from the other staff is timed by the run: this staff's stems reach a beam that
+// is not its own, so its chords' values and the line's start are the page's.
+const TimedCue* timing_of(const Item& c, std::span<const TimedCue> timed, const HeadPos& pos, float line_spacing,
+                          float page_scale) {
+  for (std::size_t h : c.heads()) {
+    const float x = pos ? pos(h).first * page_scale : c.x;
+    for (const TimedCue& tc : timed)
+      if (std::fabs(x - tc.x) < 0.25f * line_spacing) return &tc;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls, const notation::MeasureMusic& bar,
                                                    const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-                                                   float page_scale) {
+                                                   float page_scale, std::span<const TimedCue> timed) {
   const std::vector<const Item*> order = sorted_by_x(smalls);
   if (order.empty()) return std::nullopt;
   float tol = 0.5f * line_spacing / page_scale;
+  auto timing = [&](const Item& c) { return timing_of(c, timed, pos, line_spacing, page_scale); };
+  const std::size_t timed_here =
+      std::size_t(std::count_if(order.begin(), order.end(), [&](const Item* c) { return timing(*c) != nullptr; }));
+  if (timed_here != 0 && timed_here != order.size()) return std::nullopt;
   // The line enters with the bar's last note that starts at or before its first head.
   float first = order[0]->x / page_scale;
   Frac t;
@@ -53,15 +73,22 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
   std::vector<notation::Cue> out;
   float last_x = -std::numeric_limits<float>::max();
   for (const Item* c : order) {
+    const TimedCue* given = timing(*c);
+    if (given) {
+      // A line whose start this staff's reading cannot know is not read at a guessed time.
+      if (!given->onset || (!out.empty() && *given->onset < t)) return std::nullopt;
+      t = *given->onset;
+    }
+    const Frac dur = given ? given->dur : c->dur;
     // Two small chords in one column are two lines, which this reading does not tell apart.
-    if (c->heads().empty() || c->dur == Frac{} || c->x / page_scale < last_x + tol / 2) return std::nullopt;
+    if (c->heads().empty() || dur == Frac{} || c->x / page_scale < last_x + tol / 2) return std::nullopt;
     last_x = c->x / page_scale;
     for (std::size_t h : c->heads()) {
       auto p = pitch.find(h);
       if (p == pitch.end()) return std::nullopt;
-      out.push_back(notation::Cue{p->second, t, c->dur, pos ? pos(h) : notation::Point{0, 0}});
+      out.push_back(notation::Cue{p->second, t, dur, pos ? pos(h) : notation::Point{0, 0}});
     }
-    auto next = Frac::checked_add(t, c->dur);
+    auto next = Frac::checked_add(t, dur);
     if (!next || *next > bar.length) return std::nullopt;
     t = *next;
   }
@@ -69,7 +96,7 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
 }
 
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-            float page_scale) {
+            float page_scale, std::span<const TimedCue> timed) {
   if (graces.empty()) return false;
   const notation::MeasureMusic* reading = notation::reading_of(bar.music);
   auto refuse = [&] {
@@ -89,7 +116,7 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   // Small notes that cannot be hung on the bar's notes as grace notes are cue notes when they
   // read as one line in time with the bar.
   auto as_cues = [&] {
-    if (auto cues = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale)) {
+    if (auto cues = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale, timed)) {
       notation::MeasureMusic cued = *reading;
       cued.cues = std::move(*cues);
       bar.music = notation::Ok{std::move(cued)};
@@ -99,7 +126,7 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
     return refuse();
   };
   for (const Item& g : graces)
-    if (!(g.dur < Frac::make(1, 2))) return as_cues();
+    if (!(g.dur < Frac::make(1, 2)) || timing_of(g, timed, pos, line_spacing, page_scale)) return as_cues();
   const std::vector<const Item*> order = sorted_by_x(graces);
   float tol = 0.5f * line_spacing / page_scale;
   std::map<std::pair<std::size_t, bool>, int> count;

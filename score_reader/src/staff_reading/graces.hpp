@@ -17,11 +17,13 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
                        std::vector<std::size_t>& alternative_items);
 
 // Small chords read as one line of cue notes over a bar read without them: each starts where the
-// one before it ends, the first with the last of the bar's notes at or left of it; nothing when
-// two share a column, a head has no pitch or the line runs past the bar.
+// one before it ends, the first with the last of the bar's notes at or left of it; a chord whose
+// head the page timed (`timed`, a run beamed in from the other staff) takes that onset and value.
+// Nothing when two share a column, a head has no pitch, the line runs past the bar, or the line
+// is timed only in part or by a run whose time is not known.
 std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls, const notation::MeasureMusic& bar,
                                                    const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-                                                   float page_scale);
+                                                   float page_scale, std::span<const TimedCue> timed = {});
 
 struct GraceBar {
   notation::Music& music;
@@ -35,7 +37,7 @@ struct GraceBar {
 // becomes `GraceOrCue`; returns
 // whether the reason it replaced was `DoesNotFill`.
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-            float page_scale);
+            float page_scale, std::span<const TimedCue> timed = {});
 
 struct Played {
   std::vector<NoteEvent> notes;

@@ -42,6 +42,16 @@ struct Stroke {
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
+// A cue note of this staff whose time the page gives: a note of a cue run beamed in from the
+// other staff of a grand staff, where the beam this staff's stems reach is not its own. The head's
+// centre's x (page units), its onset in the bar (none when the run starts in a staff not read yet,
+// so that its time is not known) and its value.
+struct TimedCue {
+  float x = 0;
+  std::optional<Frac> onset;
+  Frac dur;
+};
+
 // One chord or rest of the staff as read.
 struct Item {
   notation::ItemKind kind = notation::RestItem{};

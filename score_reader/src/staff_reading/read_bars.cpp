@@ -295,7 +295,8 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     m.music = std::move(music);
 
     bool was_short =
-        settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale);
+        settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale,
+               in.timed_cues);
     if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) {
       r->written.key = key_at(acc.keys, left);
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};

@@ -66,6 +66,7 @@ struct StaffInput {
   std::vector<float> bar_lines;
   std::optional<Meter> meter_in;
   Carried carried;
+  std::vector<TimedCue> timed_cues;
   float page_scale = 1;
   float second_scale = 1;
   Switches sw;
