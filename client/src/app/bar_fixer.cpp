@@ -145,6 +145,20 @@ std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app) {
   return doc ? corrections::stored_fixes(*doc) : std::vector<ScorePatch>{};
 }
 
+std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app) {
+  std::vector<std::string> stamp{"reading " + std::to_string(hidden_bars::reading_serial(app))};
+  if (const platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr) {
+    auto fixes = corrections::stored_fix_stamps(*doc);
+    stamp.insert(stamp.end(), std::make_move_iterator(fixes.begin()), std::make_move_iterator(fixes.end()));
+  }
+  if (app.history) {
+    for (const std::string& k : app.history->config.audition_confirmed_bars) stamp.push_back("bar " + k);
+    for (const std::string& k : app.history->config.audition_confirmed_notes) stamp.push_back("note " + k);
+  }
+  stamp.push_back(score_playback::voice_solo_stamp(app));
+  return stamp;
+}
+
 // ---- Settings and session calls ----
 
 bool read_only(const PdfViewerApp& app) { return ticks::timeline_locked(app) || !modals::may_edit_score(app); }

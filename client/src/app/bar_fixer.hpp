@@ -56,6 +56,10 @@ class DeskView final : public DeskHost {
 void write_bar_fix(PdfViewerApp& app, const ScorePatch& patch);
 void delete_bar_fix(PdfViewerApp& app, std::string_view id);
 std::vector<ScorePatch> bar_fix_patches(const PdfViewerApp& app);
+// What the audition's reading was made of, as texts that change whenever what it plays may have:
+// the kept reading's serial, every stored fix (its id and bytes), every bar and note the user
+// confirmed by ear, and the voice picked. A passage built under another stamp is stale.
+std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app);
 
 // Whether the session may not change the score: the rehearsal timeline is open, or the room
 // lets this user only view it.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "base/src/codec_templates.hpp"
+#include "base/src/hash.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::corrections {
@@ -35,6 +38,19 @@ std::vector<ScorePatch> stored_fixes(const platform::crdt::Doc& doc) {
     if (auto p = base::decode_lenient<ScorePatch>(v.as_bytes(), &why)) out.push_back(std::move(*p));
   });
   std::sort(out.begin(), out.end(), [](const ScorePatch& a, const ScorePatch& b) { return a.patch_id < b.patch_id; });
+  return out;
+}
+
+std::vector<std::string> stored_fix_stamps(const platform::crdt::Doc& doc) {
+  std::vector<std::string> out;
+  const auto map = doc.get_map(kPatchesMap);
+  if (!map) return out;
+  auto txn = doc.transact();
+  if (!txn) return out;
+  map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
+    if (v.is_bytes()) out.push_back(fmt::format("{}#{:016x}", id, base::fnv1a64(v.as_bytes())));
+  });
+  std::sort(out.begin(), out.end());
   return out;
 }
 

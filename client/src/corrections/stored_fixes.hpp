@@ -2,6 +2,7 @@
 // The user's fixes of the printed music in the annotation document: the root map
 // "score_patches_map", each fix a byte buffer (its binary record) under its id. Values of another
 // kind, or that do not decode, are skipped on reading and left where they are.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,5 +23,8 @@ void store_fix(platform::crdt::Doc& doc, const shared::score_patch::ScorePatch& 
 void drop_fix(platform::crdt::Doc& doc, std::string_view id);
 // Every fix that decodes (bytes after a record are ignored), by id in byte order.
 std::vector<shared::score_patch::ScorePatch> stored_fixes(const platform::crdt::Doc& doc);
+// One text a stored fix, by id in byte order: its id and a digest of its bytes, so that a fix
+// written again under the same id reads differently. Nothing is decoded.
+std::vector<std::string> stored_fix_stamps(const platform::crdt::Doc& doc);
 
 }  // namespace client::corrections
