@@ -431,7 +431,10 @@ TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
   ASSERT_TRUE(audio_echo::play_echo_track(*app, {modal_router::EchoTrack::Kind::TakeTrack, carols}));
   ASSERT_NE(takes().player, nullptr);
   EXPECT_EQ(takes().player->total(), takes().player->sample_rate()) << "one second at the output's rate";
-  EXPECT_FALSE(audio_echo::echo_takes(*app, pin).back().is_new) << "heard by the pin's author: reviewed";
+  views = audio_echo::echo_takes(*app, pin);
+  const auto heard = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.id == carols; });
+  ASSERT_NE(heard, views.end());
+  EXPECT_FALSE(heard->is_new) << "heard by the pin's author: reviewed";
 }
 
 // Clicks inside a take's row of the pin's inspector, in the window as drawn: its Play plays the
