@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "imgui_internal.h"
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
+#include "shared/src/audio_engine/wav.hpp"
 #include "client/src/app/audio_echo.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -32,7 +36,9 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/tests/history_test_support.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app {
 namespace {
@@ -290,6 +296,227 @@ TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
   ASSERT_EQ(views.size(), 1u);
   EXPECT_TRUE(views[0].is_new);
   EXPECT_EQ(views[0].title, "bob's Take 1");
+}
+
+std::string hex_of(const std::vector<std::uint8_t>& bytes) {
+  std::string s;
+  for (std::uint8_t b : bytes) s += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+  return s;
+}
+std::vector<std::uint8_t> bytes_of_hex(std::string_view hex) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return out;
+}
+
+// A yjs document under node as another participant: it reads both maps of the takes as this
+// program wrote them (bob's three takes on ann's pin, ann's note on the first), then takes the
+// fourth take, which replaces bob's oldest, as one update that removes the old take and its note
+// and brings the new one; and a take that yjs writes, its bytes laid out by hand, plays here.
+TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
+  const fs::path yjs = fs::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(fs::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  app->history->config.username = "ann";
+  start_recording(0.4f, 0.3f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string pin = *takes().last_saved_pin;
+
+  app->history->config.username = "bob";
+  const auto record_take = [&] {
+    // Ids are ordered by their millisecond: one each.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    if (!audio_echo::start_take_recording(*app, pin)) return false;
+    record_for(0.5);
+    return audio_echo::commit_active_take(*app);
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(record_take()) << i;
+  auto views = audio_echo::echo_takes(*app, pin);
+  ASSERT_EQ(views.size(), 3u);
+  const std::string oldest = views[0].id;
+  app->history->config.username = "ann";
+  ASSERT_TRUE(audio_echo::set_take_note(*app, oldest, std::string("Lovely"), 1));
+  app->history->config.username = "bob";
+  ASSERT_EQ(audio_echo::take_plan(*app, pin).kind, ::shared::audio_echo::TakePlan::Kind::ReplaceOldest);
+
+  platform::crdt::Doc& doc = *app->annotations->doc;
+  const std::string before = hex_of(doc.encode_state_as_update_v1());
+  const auto sv = doc.state_vector();
+  ASSERT_TRUE(record_take());
+  const std::string fourth = hex_of(doc.encode_state_as_update_v1(sv));
+  views = audio_echo::echo_takes(*app, pin);
+  ASSERT_EQ(views.size(), 3u);
+  const std::string newest = views[2].id;
+
+  const fs::path file = out.path() / "updates.hex";
+  std::ofstream(file) << before << "\n" << fourth << "\n";
+  // yjs prints each map as key=bytes, after each update; then writes carol's take of one second of
+  // silence at 8 kHz (the take: text, text, f32, byte list, each length a u64 little-endian).
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs');"
+      "const d = new Y.Doc(); const t = d.getMap('audio_takes_map'); const n = d.getMap('audio_take_notes_map');"
+      "const hex = (b) => Buffer.from(b).toString('hex');"
+      "const show = (m) => { const o = []; m.forEach((v, k) => o.push(k + '=' + hex(v))); return o.sort().join(',') || '-'; };"
+      "for (const line of fs.readFileSync(process.argv[2], 'utf8').split('\\n')) { if (!line) continue;"
+      "  Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex'))); console.log(show(t) + ' ' + show(n)); }"
+      "const u64 = (x) => { const b = Buffer.alloc(8); b.writeBigUInt64LE(BigInt(x)); return b; };"
+      "const text = (s) => { const b = Buffer.from(s, 'utf8'); return Buffer.concat([u64(b.length), b]); };"
+      "const pcm = Buffer.alloc(16000); const h = Buffer.alloc(44);"
+      "h.write('RIFF', 0); h.writeUInt32LE(36 + pcm.length, 4); h.write('WAVEfmt ', 8); h.writeUInt32LE(16, 16);"
+      "h.writeUInt16LE(1, 20); h.writeUInt16LE(1, 22); h.writeUInt32LE(8000, 24); h.writeUInt32LE(16000, 28);"
+      "h.writeUInt16LE(2, 32); h.writeUInt16LE(16, 34); h.write('data', 36); h.writeUInt32LE(pcm.length, 40);"
+      "const wav = Buffer.concat([h, pcm]); const f = Buffer.alloc(4); f.writeFloatLE(1.0);"
+      "const sv = Y.encodeStateVector(d);"
+      "t.set(process.argv[3], Uint8Array.from(Buffer.concat([text(process.argv[4]), text('carol'), f, u64(wav.length), wav])));"
+      "console.log(hex(Y.encodeStateAsUpdate(d, sv)));";
+  const std::string carols = base::uuid_v7();
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), file.string(), carols, pin});
+  ASSERT_EQ(node.status, 0) << node.err;
+  const auto lines = node.out_lines();
+  ASSERT_EQ(lines.size(), 3u) << node.out;
+
+  // Each map as yjs read it: take id and note id to their bytes.
+  const auto entries = [](std::string_view field) {
+    std::map<std::string, std::vector<std::uint8_t>> m;
+    if (field == "-") return m;
+    std::size_t at = 0;
+    while (at <= field.size()) {
+      const std::size_t comma = std::min(field.find(',', at), field.size());
+      const std::string_view e = field.substr(at, comma - at);
+      const std::size_t eq = e.find('=');
+      m[std::string(e.substr(0, eq))] = bytes_of_hex(e.substr(eq + 1));
+      at = comma + 1;
+    }
+    return m;
+  };
+  const auto split = [&](const std::string& line) {
+    const std::size_t space = line.find(' ');
+    return std::pair{entries(std::string_view(line).substr(0, space)), entries(std::string_view(line).substr(space + 1))};
+  };
+  const auto [takes1, notes1] = split(lines[0]);
+  ASSERT_EQ(takes1.size(), 3u);
+  EXPECT_TRUE(takes1.count(oldest));
+  for (const auto& [id, bytes] : takes1) {
+    const auto take = ::shared::audio_echo::EchoTake::decode(bytes);
+    ASSERT_TRUE(take) << id;
+    EXPECT_EQ(take->parent_id, pin);
+    EXPECT_EQ(take->author, "bob");
+    EXPECT_FLOAT_EQ(take->duration_secs, 0.5f);
+    EXPECT_EQ(std::string(take->audio_bytes.begin(), take->audio_bytes.begin() + 4), "RIFF");
+  }
+  ASSERT_EQ(notes1.size(), 1u);
+  const auto note = ::shared::audio_echo::TakeNote::decode(notes1.at(oldest));
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->reviewed);
+  EXPECT_EQ(note->feedback, "Lovely");
+
+  // The fourth take's one update: the oldest and its note gone, the new take there.
+  const auto [takes2, notes2] = split(lines[1]);
+  EXPECT_EQ(takes2.size(), 3u);
+  EXPECT_FALSE(takes2.count(oldest));
+  EXPECT_TRUE(takes2.count(newest));
+  EXPECT_TRUE(notes2.empty());
+
+  // carol's take from yjs: listed on the pin, and it plays its one second.
+  ASSERT_TRUE(doc.apply_update_v1(bytes_of_hex(lines[2])).has_value());
+  app->history->config.username = "ann";
+  views = audio_echo::echo_takes(*app, pin);
+  const auto carol = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.id == carols; });
+  ASSERT_NE(carol, views.end());
+  EXPECT_EQ(carol->author, "carol");
+  EXPECT_TRUE(carol->is_new);
+  ASSERT_TRUE(audio_echo::play_echo_track(*app, {modal_router::EchoTrack::Kind::TakeTrack, carols}));
+  ASSERT_NE(takes().player, nullptr);
+  EXPECT_EQ(takes().player->total(), takes().player->sample_rate()) << "one second at the output's rate";
+  views = audio_echo::echo_takes(*app, pin);
+  const auto heard = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.id == carols; });
+  ASSERT_NE(heard, views.end());
+  EXPECT_FALSE(heard->is_new) << "heard by the pin's author: reviewed";
+}
+
+// Clicks inside a take's row of the pin's inspector, in the window as drawn: its Play plays the
+// take (heard by the pin's author, it is reviewed and no longer new), a typed note is kept with
+// Save note, and Delete takes the take away with its sound.
+TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
+  app->history->config.username = "ann";
+  start_recording(0.4f, 0.3f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(takes().last_saved_pin);
+  const std::string pin = *takes().last_saved_pin;
+  const std::string take = base::uuid_v7();
+  {
+    // bob's take: half a second of a tone at 8 kHz.
+    std::vector<float> tone(4000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.3f * static_cast<float>(i));
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("audio_takes_map")
+        .insert(*txn, take,
+                platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{
+                    pin, "bob", 0.5f, ::shared::audio_engine::encode_wav_mono16(tone, 8000)}
+                                                 .encode()));
+  }
+  pick(ToolType::Audio);
+  click_page(0.4f, 0.3f);
+  ASSERT_TRUE(takes().inspector);
+  const char* window = "Audio pin###audio_inspector";
+  // A widget of the take's row: its label hashed under the take's id inside the window.
+  const auto in_row = [&](std::string_view label) -> const sh::DrawnItem* {
+    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(take.c_str(), 0, ImHashStr(window)));
+    for (const auto& item : h.last_items())
+      if (item.id == id) return &item;
+    return nullptr;
+  };
+  // The window fits its height to its rows a frame after they change: clicks wait for it.
+  const auto settle = [&] {
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  };
+  const auto click_in_row = [&](std::string_view label) {
+    settle();
+    const sh::DrawnItem* item = in_row(label);
+    if (!item) return false;
+    h.click({(item->rect.min_x + item->rect.max_x) / 2, (item->rect.min_y + item->rect.max_y) / 2});
+    h.run_frames_until_idle(*app, 4);
+    settle();
+    return true;
+  };
+  ASSERT_TRUE(audio_echo::echo_takes(*app, pin).at(0).is_new);
+
+  ASSERT_TRUE(click_in_row("\u25B6")) << "the take's Play";
+  ASSERT_TRUE(takes().playing_track);
+  EXPECT_EQ(takes().playing_track->id, take);
+  ASSERT_NE(takes().player, nullptr);
+  EXPECT_EQ(takes().player->total(), takes().player->sample_rate() / 2) << "the take's half second";
+  EXPECT_FALSE(audio_echo::echo_takes(*app, pin).at(0).is_new) << "heard by the pin's author";
+  EXPECT_NE(in_row("\u23F8"), nullptr) << "the row shows Pause while its take sounds";
+
+  ASSERT_TRUE(click_in_row("##take_note"));
+  h.text("Better!");
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_in_row("Save note"));
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact();
+    const auto map = doc.get_map("audio_take_notes_map");
+    ASSERT_TRUE(map);
+    const auto value = map->get(*txn, take);
+    ASSERT_TRUE(value && value->is_bytes());
+    const auto note = ::shared::audio_echo::TakeNote::decode(value->as_bytes());
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->reviewed);
+    EXPECT_EQ(note->feedback, "Better!");
+  }
+
+  ASSERT_TRUE(click_in_row("Delete"));
+  EXPECT_TRUE(audio_echo::echo_takes(*app, pin).empty());
+  EXPECT_EQ(takes().player, nullptr) << "the deleted take's sound ends";
+  EXPECT_EQ(in_row("Delete"), nullptr) << "its row is gone";
+  EXPECT_TRUE(takes().inspector) << "the inspector stays on its pin";
 }
 
 TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {

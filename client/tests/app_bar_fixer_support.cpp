@@ -69,6 +69,7 @@ HiddenBarsState& cache_in_place(PdfViewerApp& app) {
 void put_pages(PdfViewerApp& app, std::vector<nt::PageNotation> pages) {
   HiddenBarsState& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
+  ++r.serial;  // as the reading worker's delivery counts
   r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
       document_actions::mx::ScoreFingerprint{"f00d", false});
 }
@@ -81,6 +82,7 @@ std::vector<nt::PageNotation> read_pages(const PdfViewerApp& app) {
 void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer) {
   HiddenBarsState& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(pages);
+  ++r.serial;
   auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
   print->hash = hash;
   print->page_count = pages;

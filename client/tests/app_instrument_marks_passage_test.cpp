@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/tests/app_audition_passage_access.hpp"
+#include "shared/src/audition/passage.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -105,6 +107,70 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(audition_passage(*app).has_value());
   EXPECT_FALSE(audition_selection(*app).has_value());
+}
+
+// The passage is kept while what it was read from stands, and built again in the first frame
+// after that changes: a bar confirmed by ear, or the reading itself replaced. Sounding, it sounds
+// again from its start; paused, it stays silent.
+TEST_F(AppDocumentsTest, APassageIsRebuiltWhenItsReadingChangesAndOnlyThen) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_two_bar_reading(*app);
+  set_audition_tempo(*app, 60, 1.0f);  // two bars of 4/4: eight seconds
+  set_current_tool(*app, tools::ToolType::PassageAudition);
+  h.run_frames_until_idle(*app, 3);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  ASSERT_TRUE(audition_passage(*app)->playable);
+  const std::string built = audition_passage(*app)->label;
+  // A mark on the passage held tells a rebuild apart from the same passage kept.
+  const auto mark = [&] { played_passage(*app)->label = "kept"; };
+  const auto kept = [&] { return audition_passage(*app) && audition_passage(*app)->label == "kept"; };
+  mark();
+  for (int i = 0; i < 5; ++i) h.run_frame(*app);
+  EXPECT_TRUE(kept()) << "nothing changed: the passage is not built again";
+
+  app->headless_audio = true;
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 0.3f; }, 5.0));
+  EXPECT_TRUE(kept());
+
+  struct Change {
+    const char* what;
+    void (*apply)(PdfViewerApp&);
+  };
+  const Change changes[] = {
+      {"a bar confirmed by ear", [](PdfViewerApp& a) { keep_confirmed_bar(a, "f00d:0:0:1"); }},
+      {"the reading delivered again", [](PdfViewerApp& a) { put_two_bar_reading(a); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(instrument_audition::playing(*app));
+    mark();
+    c.apply(*app);
+    h.run_frame(*app);
+    ASSERT_TRUE(audition_passage(*app).has_value());
+    EXPECT_EQ(audition_passage(*app)->label, built);
+    EXPECT_TRUE(instrument_audition::playing(*app)) << "sounding before, sounding again";
+    EXPECT_LT(audition_player_elapsed(*app), 0.3f) << "from the start";
+    ASSERT_TRUE(frames_until(h, *app, [&] { return audition_player_elapsed(*app) > 0.3f; }, 5.0));
+  }
+
+  // Paused, the rebuilt passage stays silent until asked.
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_FALSE(instrument_audition::playing(*app));
+  mark();
+  keep_confirmed_bar(*app, "f00d:0:0:2");
+  h.run_frame(*app);
+  EXPECT_EQ(audition_passage(*app)->label, built);
+  EXPECT_FALSE(instrument_audition::playing(*app));
+  mark();
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_TRUE(kept());
 }
 
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {

@@ -25,6 +25,9 @@
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/api/identity.hpp"
+#include "shared/src/bar_fixer/labels.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -433,6 +436,38 @@ TEST(BarFixerCard, ChoicesPackIntoOneNumberAndTheClockReadsWholeSeconds) {
   };
   for (const Clock& c : {Clock{65.4f, 125.5f, "1:05 / 2:06"}, Clock{3, 0, "0:00"}, Clock{-2, 10, "0:00 / 0:10"}})
     EXPECT_EQ(corrections::time_caption(c.elapsed, c.duration), c.text) << c.elapsed << " of " << c.duration;
+}
+
+
+// A signed-in user's confirmations are kept under the account's keys; the notes they confirmed
+// were heard in a refused bar reach the playback and the export as well as the fixer.
+TEST_F(AppDocumentsTest, NotesConfirmedHeardWhileSignedInArePlayedAndExported) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  api::Identity ann;
+  ann.email = "ann@example.com";
+  ann.username = "ann";
+  rooms_start_support::sign_in_as(*app, ann);
+  put_reading(*app);
+  auto pages = read_pages(*app);
+  score_reader::notation::LeftOutNote heard;
+  heard.midi = 67;
+  heard.head = {0.45f, 0.3f};
+  heard.onset = {0, 1};
+  heard.dur = {1, 4};
+  pages[0].measures[1].left_out = {heard.head};
+  pages[0].measures[1].left_out_notes = {heard};
+  put_pages(*app, pages);
+  const auto key = shared::bar_fixer::confirmed_key(pages, "ann@example.com", "f00d", 0, 1);
+  ASSERT_TRUE(key);
+  app->history->config.audition_confirmed_bars = {*key};
+
+  EXPECT_EQ(bar_fixer::confirmed_word(*app).user, std::optional<std::string>("ann@example.com"));
+  const auto played = score_playback::fixes_and_heard(*app);
+  ASSERT_EQ(played.size(), 1u) << "the heard note of the confirmed bar";
+  EXPECT_EQ(std::get<shared::score_patch::InsertNote>(played[0].operation).midi, 67);
 }
 
 }  // namespace

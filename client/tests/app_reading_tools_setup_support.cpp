@@ -58,6 +58,9 @@ void set_audition_tempo(PdfViewerApp& app, int bpm, float speed) {
   app.history->config.audition_speed = speed;
 }
 void set_play_doubtful_bars(PdfViewerApp& app, bool play) { app.history->config.play_doubtful_bars = play; }
+void keep_confirmed_bar(PdfViewerApp& app, const std::string& key) {
+  app.history->config.audition_confirmed_bars.insert(key);
+}
 void play_all_hidden_bar_notes(PdfViewerApp& app) {
   app.history->config.hidden_bar_notes_limit = shared::score_audio::PlayNotesLimit::Full;
 }

@@ -7,6 +7,7 @@
 #include "client/tests/app_audition_passage_access.hpp"
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -68,6 +69,8 @@ void put_played_passage(PdfViewerApp& app) {
   p.playable = true;
   p.unreadable = {doubtful(0, 2), doubtful(1, 2), doubtful(1, 3, false)};
   played_passage(app) = p;
+  // Built from the reading as it stands: the audition keeps it until that changes.
+  app.board->tools->instruments->audition_passage->reading_stamp = bar_fixer::audition_reading_stamp(app);
 }
 
 }  // namespace client::app::documents_test

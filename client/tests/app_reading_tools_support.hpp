@@ -52,6 +52,8 @@ bool tape_has_player(const PdfViewerApp& app);
 // of a hidden bar's notes sound (all of them).
 void set_audition_tempo(PdfViewerApp& app, int bpm, float speed);
 void set_play_doubtful_bars(PdfViewerApp& app, bool play);
+// A bar the user confirmed by ear, under its key in the settings.
+void keep_confirmed_bar(PdfViewerApp& app, const std::string& key);
 void play_all_hidden_bar_notes(PdfViewerApp& app);
 
 // The size the chord tool is armed with.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "base/src/json_codec.hpp"
 #include "shared/src/audio_engine/wav.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
@@ -220,6 +222,118 @@ TEST(ScoreSynth, ThePianoBurstIsTheXorshiftOfPython) {
       "print(n,bad)\n";
   const auto out = test_support::run_tool({kPython, "-c", script, path.string()});
   EXPECT_EQ(out.out, "48 0\n") << out.err;
+}
+
+// The model evaluated in Python as it is written: each partial's own phase advanced and reduced
+// modulo 2π a sample, its sine taken, its amplitude decayed. Short notes of every instrument and
+// slur sample by sample; notes of ten seconds at 48 kHz against numpy's closed form of the same
+// sums (the phase (n + 1)·step, the amplitude fall^n; the violin's fundamental phase summed),
+// so that rounding does not build up over a long note.
+TEST(ScoreSynth, SamplesAreTheModelsEvaluatedInPython) {
+  ASSERT_TRUE(test_support::require_tool(kPython));
+  struct Case {
+    const char* name;
+    std::uint8_t midi;
+    std::uint64_t samples;
+    bool slur_in, slur_out;
+    PlaybackInstrument in;
+    std::uint32_t rate;
+  } cases[] = {
+      {"guitar", 45, 4800, false, false, PlaybackInstrument::ClassicalGuitar, 8000},
+      {"guitar-in-out", 52, 4000, true, true, PlaybackInstrument::ClassicalGuitar, 8000},
+      {"piano", 60, 4800, false, false, PlaybackInstrument::Piano, 8000},
+      {"piano-high", 100, 800, false, false, PlaybackInstrument::Piano, 8000},
+      {"violin", 69, 4800, false, false, PlaybackInstrument::Violin, 8000},
+      {"violin-in-out", 62, 4800, true, true, PlaybackInstrument::Violin, 8000},
+      {"long-piano", 36, 480000, false, false, PlaybackInstrument::Piano, 48000},
+      {"long-guitar", 40, 480000, false, false, PlaybackInstrument::ClassicalGuitar, 48000},
+      {"long-violin", 55, 480000, false, false, PlaybackInstrument::Violin, 48000},
+  };
+  std::string list;
+  for (const Case& c : cases) {
+    write_doubles(temp_path(std::string(c.name) + ".f64"),
+                  sa::render_note(c.midi, c.samples, c.slur_in, c.slur_out, c.in, c.rate));
+    list += fmt::format("{} {} {} {} {} {} {}\n", c.name, c.midi, c.samples, int(c.slur_in), int(c.slur_out),
+                        static_cast<int>(c.in), c.rate);
+  }
+  {
+    std::ofstream f(temp_path("cases.txt"));
+    f << list;
+  }
+  const std::string script =
+      "import sys,math,numpy as np\n"
+      "d=sys.argv[1]\n"
+      "def model(midi,si,so,ins,R):\n"
+      "  f0=440*2**((midi-69)/12); P=[]\n"
+      "  for k in range(1,{0:12,1:10,2:30}[ins]+1):\n"
+      "    if ins==0:\n"
+      "      p=[k,abs(math.sin(0.18*math.pi*k))/k**1.6,0.9+0.45*k]\n"
+      "      if si: p[1]/=math.sqrt(k)\n"
+      "    elif ins==1: p=[k*math.sqrt(1+0.0003*k*k),1/k**1.1,0.55+0.25*k]\n"
+      "    else: x=(f0*k-2800)/1200; p=[k,(1+0.8*math.exp(-x*x))/k,0.0]\n"
+      "    if p[0]*f0<0.45*R: P.append(p)\n"
+      "  gain=0.15 if ins==0 and si else 0.25\n"
+      "  scale=gain/max(sum(p[1] for p in P),1e-9)\n"
+      "  tail=int((0.015 if so else {0:0.4,1:0.15,2:0.1}[ins])*R)\n"
+      "  return f0,P,scale,tail\n"
+      "def attack(ins,si,t):\n"
+      "  if ins==0: return min(t/(0.008 if si else 0.002),1)\n"
+      "  if ins==1: return min(t/0.003,1)\n"
+      "  if si: return math.sin(math.pi/2*min(t/0.015,1))\n"
+      "  return math.sin(math.pi/2*min(t/0.12,1))**2\n"
+      "def envelope(ins,si,so,ns,tail,R,N):\n"
+      "  t=np.arange(N)/R\n"
+      "  a=np.array([attack(ins,si,x) for x in t[:int(0.2*R)]]+[1.0]*(N-int(0.2*R)))\n"
+      "  x=np.maximum(np.arange(N)-ns,0)/max(tail,1)\n"
+      "  rel=np.where(np.arange(N)<ns,1.0,np.maximum(np.cos(np.pi/2*x) if so else 1-x,0))\n"
+      "  return t,a*rel\n"
+      "def burst(midi,R,N):\n"
+      "  out=np.zeros(N); st=(0x9E3779B9^midi)&0xFFFFFFFF\n"
+      "  for i in range(N):\n"
+      "    t=i/R\n"
+      "    if t>=0.006: break\n"
+      "    st^=(st<<13)&0xFFFFFFFF; st^=st>>17; st^=(st<<5)&0xFFFFFFFF\n"
+      "    out[i]=(2*st/4294967295-1)*0.075*math.exp(-t/0.001)\n"
+      "  return out\n"
+      "def literal(midi,ns,si,so,ins,R):\n"
+      "  f0,P,scale,tail=model(midi,si,so,ins,R); N=ns+tail; out=[]\n"
+      "  ph=[0.0]*len(P); am=[p[1] for p in P]; fa=[math.exp(-p[2]/R) for p in P]\n"
+      "  for n in range(N):\n"
+      "    t=n/R; v=1.0\n"
+      "    if ins==2: v=1+0.006*min(max((t-0.25)*4,0),1)*math.sin(2*math.pi*5.5*t)\n"
+      "    s=0.0\n"
+      "    for i,p in enumerate(P):\n"
+      "      ph[i]=math.fmod(ph[i]+v*2*math.pi*f0*p[0]/R,2*math.pi); s+=math.sin(ph[i])*am[i]; am[i]*=fa[i]\n"
+      "    out.append(s)\n"
+      "  t,env=envelope(ins,si,so,ns,tail,R,N)\n"
+      "  out=scale*np.array(out)*env\n"
+      "  return out+burst(midi,R,N) if ins==1 else out\n"
+      "def closed(midi,ns,si,so,ins,R):\n"
+      "  f0,P,scale,tail=model(midi,si,so,ins,R); N=ns+tail; n=np.arange(N); s=np.zeros(N)\n"
+      "  t=n/R\n"
+      "  if ins==2:\n"
+      "    v=1+0.006*np.clip((t-0.25)*4,0,1)*np.sin(2*np.pi*5.5*t)\n"
+      "    th=np.cumsum(v*2*np.pi*f0/R)\n"
+      "    for k,a,_ in P: s+=a*np.sin(k*th)\n"
+      "  else:\n"
+      "    for r,a,dc in P: s+=a*np.exp(-dc/R)**n*np.sin((n+1)*(2*np.pi*f0*r/R))\n"
+      "  _,env=envelope(ins,si,so,ns,tail,R,N)\n"
+      "  out=scale*s*env\n"
+      "  return out+burst(midi,R,N) if ins==1 else out\n"
+      "for line in open(d+'/cases.txt'):\n"
+      "  name,midi,ns,si,so,ins,R=line.split(); midi,ns,si,so,ins,R=map(int,(midi,ns,si,so,ins,R))\n"
+      "  ours=np.fromfile(d+'/'+name+'.f64',dtype='<f8')\n"
+      "  want=(closed if name.startswith('long') else literal)(midi,ns,si,so,ins,R)\n"
+      "  print(name,len(ours)==len(want),'%.3g'%(np.abs(ours-want).max() if len(ours)==len(want) else 1))\n";
+  const auto out = test_support::run_tool({kPython, "-c", script, temp_path("").string()});
+  std::istringstream lines(out.out);
+  std::size_t seen = 0;
+  for (std::string name, same, diff; lines >> name >> same >> diff; ++seen) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(same, "True") << "the length";
+    EXPECT_LT(std::stod(diff), 1e-9);
+  }
+  EXPECT_EQ(seen, std::size(cases)) << out.out << out.err;
 }
 
 TEST(ScoreSynth, SpectraHaveTheModelsPartialsStretchCutAndVibrato) {

@@ -7,6 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_room.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -47,6 +48,12 @@ shared::audition::AuditionPassage four_notes() {
   return p;
 }
 
+// The host's passage, as built from the reading as it stands (kept until that changes).
+void put_passage(Participant& p, shared::audition::AuditionPassage passage) {
+  audition(p).passage = std::move(passage);
+  audition(p).reading_stamp = client::app::bar_fixer::audition_reading_stamp(*p.app);
+}
+
 // Both in the room of this code without a sound device; the guest knows the room's host by the
 // room's record in its settings, as a guest invited to the room does.
 bool join_as_host_and_guest(const RoomServer& server, Participant& host, Participant& guest, const std::string& code,
@@ -80,7 +87,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM91"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
-  audition(host).passage = four_notes();
+  put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(audition(host).player) << "the host's player keeps time";
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }))
@@ -133,7 +140,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   // The host ends the audition: the guest's goes, and the next one starts unmuted.
   client::app::instrument_audition::Ops(*host.app).clear_audition();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote; }));
-  audition(host).passage = four_notes();
+  put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
   EXPECT_FALSE(au::peer_muted(*guest.app));
@@ -145,7 +152,7 @@ TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM92"));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
-  audition(host).passage = four_notes();
+  put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !states_from(server, "ann").empty() && states_from(server, "ann").back().running; }));
   const std::size_t before = states_from(server, "ann").size();
@@ -205,7 +212,7 @@ TEST(AppRoomAudition, AGuestWithoutTheRoomsRecordStillHearsTheHost) {
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM94", false));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
-  audition(host).passage = four_notes();
+  put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
   EXPECT_EQ(audition(guest).remote->sender, "ann");

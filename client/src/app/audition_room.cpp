@@ -121,8 +121,8 @@ void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
 void receive_remote_audition_state(PdfViewerApp& app, ar::RoomAuditionState s) {
   PassageAudition* a = state(app);
   if (!a) return;
-  a->tracker.receive_state(s);
   if (!s.running) {
+    a->tracker.receive_state(std::move(s));
     a->remote.reset();
     return;
   }
@@ -142,21 +142,25 @@ void receive_remote_audition_state(PdfViewerApp& app, ar::RoomAuditionState s) {
     r.instrument = s.instrument;
     a->remote = std::move(r);
   }
+  // The tracker keeps the state itself; what follows reads only its place and pause.
+  const float elapsed = s.elapsed_secs;
+  const bool paused = s.is_paused;
+  a->tracker.receive_state(std::move(s));
   RemoteAudition& r = *a->remote;
-  r.position_secs = s.elapsed_secs;
+  r.position_secs = elapsed;
   r.tap_label.reset();
   if (!r.player) return;
   r.player->set_muted(a->tracker.peer_muted);
-  if (s.is_paused) {
+  if (paused) {
     r.player->advance_synthetic();
     r.player->pause();
-    r.player->seek_secs(s.elapsed_secs);
+    r.player->seek_secs(elapsed);
     return;
   }
   if (r.player->is_paused())
-    r.player->seek_secs(s.elapsed_secs);
-  else if (std::fabs(secs_of(*r.player) - s.elapsed_secs) > 0.25f)
-    r.player->seek_secs(s.elapsed_secs);
+    r.player->seek_secs(elapsed);
+  else if (std::fabs(secs_of(*r.player) - elapsed) > 0.25f)
+    r.player->seek_secs(elapsed);
   r.player->resume();
 }
 

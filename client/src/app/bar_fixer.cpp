@@ -93,11 +93,13 @@ std::string confirming_account(const PdfViewerApp& app) {
   return id ? id->email : std::string();
 }
 
-sb::Word DeskHost::word() {
+sb::Word DeskHost::word() { return confirmed_word(app_); }
+
+sb::Word confirmed_word(const PdfViewerApp& app) {
   sb::Word w;
-  if (std::string email = confirming_account(app_); !email.empty()) w.user = std::move(email);
-  w.bars = history::audition_confirmed_bars(*app_.history);
-  w.notes = history::audition_confirmed_notes(*app_.history);
+  if (std::string email = confirming_account(app); !email.empty()) w.user = std::move(email);
+  w.bars = history::audition_confirmed_bars(*app.history);
+  w.notes = history::audition_confirmed_notes(*app.history);
   return w;
 }
 
@@ -142,6 +144,20 @@ void delete_bar_fix(PdfViewerApp& app, std::string_view id) {
 
 std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerApp& app) {
   return app.modals->bar_fixer->stored.of(app.annotations->doc.get());
+}
+
+std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app) {
+  std::vector<std::string> stamp{"reading " + std::to_string(hidden_bars::reading_serial(app))};
+  if (const platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr) {
+    auto fixes = corrections::stored_fix_stamps(*doc);
+    stamp.insert(stamp.end(), std::make_move_iterator(fixes.begin()), std::make_move_iterator(fixes.end()));
+  }
+  if (app.history) {
+    for (const std::string& k : app.history->config.audition_confirmed_bars) stamp.push_back("bar " + k);
+    for (const std::string& k : app.history->config.audition_confirmed_notes) stamp.push_back("note " + k);
+  }
+  stamp.push_back(score_playback::voice_solo_stamp(app));
+  return stamp;
 }
 
 // ---- Settings and session calls ----

@@ -57,6 +57,13 @@ class DeskView final : public DeskHost {
 void write_bar_fix(PdfViewerApp& app, const ScorePatch& patch);
 void delete_bar_fix(PdfViewerApp& app, std::string_view id);
 std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerApp& app);
+// The bars and notes the user confirmed by ear, under the signed-in account's keys: what the
+// fixer, the playback, the export and the transposition all read the confirmations with.
+shared::bar_fixer::Word confirmed_word(const PdfViewerApp& app);
+// What the audition's reading was made of, as texts that change whenever what it plays may have:
+// the kept reading's serial, every stored fix (its id and bytes), every bar and note the user
+// confirmed by ear, and the voice picked. A passage built under another stamp is stale.
+std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app);
 
 // Whether the session may not change the score: the rehearsal timeline is open, or the room
 // lets this user only view it.

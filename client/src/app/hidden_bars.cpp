@@ -71,6 +71,7 @@ void ensure_reading(PdfViewerApp& app) {
   if (app.board && app.board->tools)
     if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
   h.pages.reset();
+  ++h.serial;
   h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
   h.ready = false;
   h.reading_channel.reset();
@@ -87,6 +88,7 @@ void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     case base::RecvStatus::Value: {
       HiddenBarsDelivery d = std::move(got).value();
       h.pages = d.reading.pages;
+      ++h.serial;
       h.fingerprint = d.reading.fingerprint;
       h.ready = d.ready;
       h.reading_channel.reset();
@@ -96,6 +98,7 @@ void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
     case base::RecvStatus::Disconnected:
       // Readers see a reading without pages; the user is told why nothing reads.
       h.pages = std::make_shared<const Pages>();
+      ++h.serial;
       h.reading_channel.reset();
       if (app.board) show_toast(*app.board, "\u26A0\uFE0F The score could not be read.");
       break;
@@ -110,6 +113,8 @@ std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(cons
   if (!hb(app) || !hb(app)->pages) return nullptr;
   return hb(app)->fingerprint;
 }
+
+std::uint64_t reading_serial(const PdfViewerApp& app) { return hb(app) ? hb(app)->serial : 0; }
 
 bool reading_running(const PdfViewerApp& app) { return hb(app) && hb(app)->reading_channel; }
 

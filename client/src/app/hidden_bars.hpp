@@ -34,6 +34,8 @@ void ensure_reading(PdfViewerApp& app);
 std::shared_ptr<const Pages> pages(const PdfViewerApp& app);
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app);
 bool reading_running(const PdfViewerApp& app);
+// Which reading is kept: one more each time the kept reading is dropped or replaced.
+std::uint64_t reading_serial(const PdfViewerApp& app);
 bool has_vector_fingerings(const PdfViewerApp& app);
 
 // The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.

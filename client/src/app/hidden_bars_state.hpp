@@ -33,6 +33,9 @@ struct HiddenBarsState {
   std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint =
       std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
   std::shared_ptr<const hidden_bars::Pages> pages;
+  // One more each time `pages` is replaced (dropped for a new key or delivered), so that what was
+  // built from a reading can tell it is not the one kept now.
+  std::uint64_t serial = 0;
   bool ready = false;
   // Last: the workers are waited for before anything they might still hand back goes.
   base::Workers workers;

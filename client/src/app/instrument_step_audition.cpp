@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_room.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/app/audition_verdict.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -53,6 +55,7 @@ bool build(PdfViewerApp& app, std::uint16_t page, const std::array<float, 4>& re
   }
   const history::HistoryConfig& c = app.history->config;
   a.waiting.reset();
+  a.reading_stamp = bar_fixer::audition_reading_stamp(app);
   shared::bar_fixer::Word word;
   word.bars = c.audition_confirmed_bars;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> confirmed;
@@ -120,6 +123,7 @@ void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t pag
   if (!app_.board->tools || !app_.history) return;
   stop_player(app_);
   drop_verdict_words(app_);
+  state(app_).start_when_built = false;
   build(app_, page, {anchor[0], anchor[1], end[0], end[1]});
 }
 
@@ -132,6 +136,7 @@ void Ops::clear_audition() {
   if (!a.remote) a.tap.reset();
   a.passage.reset();
   a.waiting.reset();
+  a.start_when_built = false;
   app_.board->tools->page.audition.chips.clear();
   drop_verdict_words(app_);
 }
@@ -277,9 +282,23 @@ bool frame(PdfViewerApp& app) {
       repaint = true;
     }
   }
+  // The fixes, the confirmations, the voice picked or the reading itself changed: the passage is
+  // heard anew, from its start when it was sounding.
+  if (a.passage && bar_fixer::audition_reading_stamp(app) != a.reading_stamp) {
+    const bool sounding = a.player && !a.player->is_finished() && !a.player->is_paused();
+    const auto page = static_cast<std::uint16_t>(a.passage->page);
+    const auto rect = a.passage->rect;
+    stop_player(app);
+    a.passage.reset();
+    a.waiting = std::pair{page, rect};
+    a.start_when_built = sounding;
+  }
   if (a.waiting) {
     const auto w = *a.waiting;
-    build(app, w.first, w.second);
+    if (build(app, w.first, w.second) && std::exchange(a.start_when_built, false)) {
+      start(app, 0);
+      if (a.player) audition_room::announce_audition(app);
+    }
     repaint = true;
   }
   if (a.player) {
@@ -345,6 +364,8 @@ void rebuild_audition(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   if (!t.page.audition.selection) return;
   PassageAudition& a = *t.instruments->audition_passage;
+  // What was sounding sounds again from the start, with the new settings.
+  a.start_when_built = a.player && !a.player->is_finished() && !a.player->is_paused();
   a.player.reset();
   a.waiting = *t.page.audition.selection;
 }

@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/score_playback.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -115,15 +116,8 @@ void open_musicxml_dialog(PdfViewerApp& app) {
     reading->edits.confirmed = mx::confirmed_bars(*reading->pages, *reading->fingerprint, owner,
                                                   std::vector<std::string>(keys.begin(), keys.end()));
     // The stored corrections of printed notes go in as the pitch edits and added notes they mean.
-    std::vector<shared::score_patch::ScorePatch> patches = *bar_fixer::bar_fix_patches(app);
     // So do the notes the reader left out of refused bars that the user confirmed were heard.
-    shared::bar_fixer::Word word;
-    if (!owner.empty()) word.user = owner;
-    word.bars = keys;
-    word.notes = history::audition_confirmed_notes(*app.history);
-    const auto heard = shared::bar_fixer::left_out_notes_heard(*reading->pages, word, reading->fingerprint->hash);
-    patches.insert(patches.end(), heard.begin(), heard.end());
-    auto fixes = shared::score_patch_engine::page_fixes(*reading->pages, patches);
+    auto fixes = shared::score_patch_engine::page_fixes(*reading->pages, score_playback::fixes_and_heard(app));
     reading->edits.pitch_edits = std::move(fixes.pitch_edits);
     reading->edits.added_notes = std::move(fixes.added_notes);
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/src/app/audition_room.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -20,6 +21,10 @@ struct PassageAudition {
   std::optional<shared::audition::AuditionPassage> passage;
   // A selection made before the score was read: built once the reading is there.
   std::optional<std::pair<std::uint16_t, std::array<float, 4>>> waiting;
+  // What the passage's reading was made of (bar_fixer::audition_reading_stamp) when it was built:
+  // another stamp in a frame rebuilds it, and it sounds again when it was sounding.
+  std::vector<std::string> reading_stamp;
+  bool start_when_built = false;
   // The player's second kept while no sound is produced (paused or stopped).
   float position_secs = 0;
   std::unique_ptr<audio::ScorePlayer> player;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "client/src/app/audition_room.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -21,8 +22,6 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/tools/access.hpp"
@@ -130,15 +129,10 @@ void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& 
 }
 
 std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const PdfViewerApp& app) {
-  std::vector<shared::score_patch::ScorePatch> patches;
-  if (app.annotations && app.annotations->doc)
-    for (auto& [id, p] : sidecar::from_doc(*app.annotations->doc).score_patches) patches.push_back(std::move(p));
+  std::vector<shared::score_patch::ScorePatch> patches = *bar_fixer::bar_fix_patches(app);
   const auto pages = modals::score_reading(app);
   if (!pages || !app.history) return patches;
-  shared::bar_fixer::Word word;
-  word.bars = app.history->config.audition_confirmed_bars;
-  word.notes = app.history->config.audition_confirmed_notes;
-  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, word, modals::reading_hash(app));
+  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, bar_fixer::confirmed_word(app), modals::reading_hash(app));
   patches.insert(patches.end(), std::make_move_iterator(heard.begin()), std::make_move_iterator(heard.end()));
   return patches;
 }

@@ -108,8 +108,7 @@ da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
   in.pdf = &app.document->pdf_bytes;
   in.reading = app.ticks->reading;
   in.fixes.patches = *bar_fixer::bar_fix_patches(app);
-  in.fixes.word.bars = history::audition_confirmed_bars(*app.history);
-  in.fixes.word.notes = history::audition_confirmed_notes(*app.history);
+  in.fixes.word = bar_fixer::confirmed_word(app);
   in.corrections = da::correction_identities(in.fixes);
   return in;
 }

@@ -166,7 +166,7 @@ base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_rendering(std::uin
 ScorePlayer::~ScorePlayer() {
   stream_.reset();  // the device callback lets go of the cursor
   cursor_.reset();
-  if (render_.joinable()) render_.join();
+  if (render_.joinable()) render_.detach();
 }
 
 base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_at(std::uint8_t mode, std::vector<ScoreNote> notes,

@@ -80,7 +80,10 @@ class ScorePlayer {
   std::uint32_t sample_rate_ = kSyntheticRate;
   std::uint16_t bpm_ = 60;
   std::uint8_t instrument_ = 0;
-  std::thread render_;  // ends once it holds the last reference to the cursor
+  // Ends once it holds the last reference to the cursor. A player dropped while it renders lets it
+  // finish that window on its own (it holds copies of all it reads) rather than waiting for it:
+  // a new passage replacing a playing one never stalls the frame for a window of 8 s.
+  std::thread render_;
   std::unique_ptr<Stream> stream_;  // last member: dropped first, so the callback lets go of the cursor
 };
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include <fmt/format.h>
+
 #include "base/src/codec_templates.hpp"
+#include "base/src/hash.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::corrections {
@@ -72,6 +75,19 @@ std::shared_ptr<const std::vector<ScorePatch>> StoredFixes::of(platform::crdt::D
     w.fixes = std::make_shared<const std::vector<ScorePatch>>(stored_fixes(*doc));
   }
   return w.fixes;
+}
+
+std::vector<std::string> stored_fix_stamps(const platform::crdt::Doc& doc) {
+  std::vector<std::string> out;
+  const auto map = doc.get_map(kPatchesMap);
+  if (!map) return out;
+  auto txn = doc.transact();
+  if (!txn) return out;
+  map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
+    if (v.is_bytes()) out.push_back(fmt::format("{}#{:016x}", id, base::fnv1a64(v.as_bytes())));
+  });
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace client::corrections

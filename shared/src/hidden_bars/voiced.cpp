@@ -111,13 +111,15 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
     }
   }
   // By exact onset, compared crosswise (the products of 32-bit terms fit in 64 bits), so that no
-  // fraction is reduced again on every comparison.
-  std::stable_sort(out.begin(), out.end(), [](const ScoreNote& a, const ScoreNote& b) {
+  // fraction is reduced again on every comparison. The reading comes in that order unless an
+  // ornament was realised or a treble note lowered: then the stable sort, else nothing to move.
+  const auto before = [](const ScoreNote& a, const ScoreNote& b) {
     const std::uint64_t x = std::uint64_t{a.onset_num} * std::max<std::uint32_t>(b.onset_den, 1);
     const std::uint64_t y = std::uint64_t{b.onset_num} * std::max<std::uint32_t>(a.onset_den, 1);
     if (x != y) return x < y;
     return a.midi < b.midi;
-  });
+  };
+  if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
   return out;
 }
 

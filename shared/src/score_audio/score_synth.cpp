@@ -118,19 +118,51 @@ double attack(PlaybackInstrument in, bool slur_in, double t) {
 }
 
 // Runs one note from its onset and hands sample i to `put(i, value)` for i in [from, to): the
-// phases and decays run from the onset, but nothing before `from` is kept, so a note that spans
-// many windows costs each window only its own samples of memory.
+// partials run from the onset, but nothing before `from` is kept, so a note that spans many
+// windows costs each window only its own samples of memory.
+//
+// No partial calls the sine itself. A partial of a fixed frequency is a decaying phasor, its
+// amplitude times e^(i·phase), turned and shrunk by one complex product a sample; its sine is the
+// phasor's imaginary part. The violin's partials all follow the fundamental's vibrato, so only
+// the fundamental's phase is kept (summed and reduced as the model says); its sine and cosine are
+// taken exactly at the first sample of each block of 64 and turned from there, and the sines of
+// its multiples follow by the recurrence sin((k + 1)x) = 2·cos x·sin(kx) − sin((k − 1)x), the
+// block's samples side by side. The sums equal those of per-partial phases to rounding.
 }  // namespace
 
 struct RenderCarry::Partials {
-  std::uint64_t next = 0;  // the sample the state below is before
-  std::array<double, 30> phase{}, amp{};
+  std::uint64_t next = 0;             // the sample the state below is of
+  std::array<double, 30> re{}, im{};  // each fixed partial's phasor at `next`
+  double theta = 0;                   // the violin's fundamental phase before `next`
   std::uint32_t noise = 0;
 };
 RenderCarry::RenderCarry() = default;
 RenderCarry::~RenderCarry() = default;
 
 namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// out[j] = sum over k = 1 … count of a[k − 1]·sin(k·x_j), from s = sin x_j and c = cos x_j.
+void harmonic_sums(const std::array<double, 30>& a, std::size_t count, const double* s, const double* c,
+                   double* out, std::size_t len) {
+  double prev[kBlock], cur[kBlock], twice[kBlock];
+  for (std::size_t j = 0; j < len; ++j) {
+    prev[j] = 0;
+    cur[j] = s[j];
+    twice[j] = 2 * c[j];
+    out[j] = a[0] * s[j];
+  }
+  for (std::size_t k = 1; k < count; ++k) {
+    const double ak = a[k];
+    for (std::size_t j = 0; j < len; ++j) {
+      const double next = twice[j] * cur[j] - prev[j];
+      prev[j] = cur[j];
+      cur[j] = next;
+      out[j] += ak * next;
+    }
+  }
+}
 
 template <class Put>
 void run_note(std::uint8_t midi, std::uint64_t note_samples, bool slur_in, bool slur_out, PlaybackInstrument in,
@@ -142,54 +174,108 @@ void run_note(std::uint8_t midi, std::uint64_t note_samples, bool slur_in, bool 
   const std::uint64_t tail = tail_samples(m.tail_secs, r);
   to = std::min(to, note_samples + tail);
   if (from >= to) return;
-  std::array<double, 30> phase{}, amp{}, fall{}, step{};
-  for (std::size_t i = 0; i < m.count; ++i) {
-    amp[i] = m.partials[i].amp;
-    fall[i] = std::exp(-m.partials[i].decay / r);
-    step[i] = kTwoPi * f0 * m.partials[i].ratio / r;
-  }
   const bool violin = in == PlaybackInstrument::Violin, piano = in == PlaybackInstrument::Piano;
+  const std::size_t count = m.count;
+  // Fixed partials: the phasor after sample 0's turn, and the turn with the fall of one sample.
+  std::array<double, 30> re{}, im{}, wr{}, wi{}, amp{};
+  for (std::size_t i = 0; i < count; ++i) {
+    const double step = kTwoPi * f0 * m.partials[i].ratio / r;
+    const double fall = std::exp(-m.partials[i].decay / r);
+    amp[i] = m.partials[i].amp;
+    wr[i] = fall * std::cos(step);
+    wi[i] = fall * std::sin(step);
+    re[i] = amp[i] * std::cos(step);
+    im[i] = amp[i] * std::sin(step);
+  }
+  // The violin's fundamental and vibrato turns of one sample.
+  const double step1 = kTwoPi * f0 / r, turn_re = std::cos(step1), turn_im = std::sin(step1);
+  const double vib_step = kTwoPi * 5.5 / r, vib_re = std::cos(vib_step), vib_im = std::sin(vib_step);
+  double theta = 0;
   std::uint32_t noise = 0x9E3779B9u ^ midi;
   const double tail_div = static_cast<double>(std::max<std::uint64_t>(tail, 1));
   std::uint64_t n0 = 0;
   if (carry && carry->next > 0 && carry->next <= from) {
     n0 = carry->next;
-    phase = carry->phase;
-    amp = carry->amp;
+    re = carry->re;
+    im = carry->im;
+    theta = carry->theta;
     noise = carry->noise;
   }
-  for (std::uint64_t n = n0; n < to; ++n) {
-    const double t = static_cast<double>(n) / r;
-    double v = 1.0;
-    if (violin) v = 1.0 + 0.006 * std::min(std::max((t - 0.25) * 4.0, 0.0), 1.0) * std::sin(kTwoPi * 5.5 * t);
-    double sum = 0;
-    for (std::size_t i = 0; i < m.count; ++i) {
-      // The step is below 2π (the partials kept lie under the Nyquist frequency, the vibrato adds
-      // under 1 %), so the sum lies below 4π and one exact subtraction is the remainder fmod gives.
-      const double next = phase[i] + v * step[i];
-      phase[i] = next >= kTwoPi ? next - kTwoPi : next;
-      sum += std::sin(phase[i]) * amp[i];
-      amp[i] *= fall[i];
+  // Past these the attack has reached 1 (the longest is the violin's 0.12 s) and the burst is over.
+  const std::uint64_t attack_end = static_cast<std::uint64_t>(std::ceil(0.12 * r)) + 1;
+  const std::uint64_t burst_end = piano ? static_cast<std::uint64_t>(std::ceil(0.006 * r)) + 1 : 0;
+  double sums[kBlock], sines[kBlock], cosines[kBlock];
+  for (std::uint64_t b = n0; b < to; b += kBlock) {
+    const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - b));
+    if (violin) {
+      // The vibrato's sine from the block's first sample on, and the fundamental's phasor.
+      double vr = std::cos(kTwoPi * 5.5 * static_cast<double>(b) / r);
+      double vi = std::sin(kTwoPi * 5.5 * static_cast<double>(b) / r);
+      double ur = 0, ui = 0;
+      for (std::size_t j = 0; j < len; ++j) {
+        const double t = static_cast<double>(b + j) / r;
+        const double depth = t > 0.25 ? 0.006 * std::min((t - 0.25) * 4.0, 1.0) * vi : 0.0;
+        // The step is below 2π (the partials kept lie under the Nyquist frequency, the vibrato
+        // adds under 1 %), so the sum lies below 4π and one exact subtraction is the remainder
+        // fmod gives.
+        const double next = theta + (1.0 + depth) * step1;
+        theta = next >= kTwoPi ? next - kTwoPi : next;
+        if (j == 0) {
+          ::sincos(theta, &ui, &ur);
+        } else {
+          // e^(i·step1·(1 + depth)): the plain turn times e^(i·d), d under 0.02, by its series.
+          const double d = depth * step1, d2 = d * d;
+          const double dc = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30));
+          const double ds = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42)));
+          const double wr1 = turn_re * dc - turn_im * ds, wi1 = turn_re * ds + turn_im * dc;
+          const double x = ur * wr1 - ui * wi1;
+          ui = ur * wi1 + ui * wr1;
+          ur = x;
+        }
+        sines[j] = ui;
+        cosines[j] = ur;
+        const double x = vr * vib_re - vi * vib_im;
+        vi = vr * vib_im + vi * vib_re;
+        vr = x;
+      }
+      harmonic_sums(amp, count, sines, cosines, sums, len);
+    } else {
+      for (std::size_t j = 0; j < len; ++j) {
+        std::array<double, 4> part{};
+        for (std::size_t i = 0; i < count; ++i) {
+          part[i % 4] += im[i];
+          const double x = re[i] * wr[i] - im[i] * wi[i];
+          im[i] = re[i] * wi[i] + im[i] * wr[i];
+          re[i] = x;
+        }
+        sums[j] = (part[0] + part[1]) + (part[2] + part[3]);
+      }
     }
-    double burst = 0;
-    if (piano && t < 0.006) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      burst = (2.0 * noise / 4294967295.0 - 1.0) * 0.075 * std::exp(-t / 0.001);
+    for (std::size_t j = 0; j < len; ++j) {
+      const std::uint64_t n = b + j;
+      const double t = static_cast<double>(n) / r;
+      double burst = 0;
+      if (n < burst_end && t < 0.006) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        burst = (2.0 * noise / 4294967295.0 - 1.0) * 0.075 * std::exp(-t / 0.001);
+      }
+      if (n < from) continue;
+      double rel = 1.0;
+      if (n >= note_samples) {
+        const double x = static_cast<double>(n - note_samples) / tail_div;
+        rel = std::max(slur_out ? std::cos(kPi / 2 * x) : 1.0 - x, 0.0);
+      }
+      const double env = n < attack_end ? attack(in, slur_in, t) : 1.0;
+      put(n, m.scale * sums[j] * env * rel + burst);
     }
-    if (n < from) continue;
-    double rel = 1.0;
-    if (n >= note_samples) {
-      const double x = static_cast<double>(n - note_samples) / tail_div;
-      rel = std::max(slur_out ? std::cos(kPi / 2 * x) : 1.0 - x, 0.0);
-    }
-    put(n, m.scale * sum * attack(in, slur_in, t) * rel + burst);
   }
   if (carry) {
     carry->next = to;
-    carry->phase = phase;
-    carry->amp = amp;
+    carry->re = re;
+    carry->im = im;
+    carry->theta = theta;
     carry->noise = noise;
   }
 }
