@@ -509,6 +509,8 @@ base::Result<void> apply_ink(pdf::ScorePdf& score, const std::vector<PageInk>& i
     const std::vector<Handle>& pages = q.getAllPages();
     if (auto why = missing_page(inks, pages.size())) return base::err(*why);
     const std::optional<MusicFont> font = music_font(q, inks);
+    // One text font and one tint for every page that draws with them.
+    Handle text, tint;
     const std::vector<char32_t> none;
     for (const PageInk& ink : inks) {
       Handle page = pages[ink.page_index];
@@ -527,9 +529,13 @@ base::Result<void> apply_ink(pdf::ScorePdf& score, const std::vector<PageInk>& i
       if (with_music)
         if (auto r = add_resource(q, page, "Font", names.music, font->font); !r) return base::err(r.error());
       if (with_text)
-        if (auto r = add_resource(q, page, "Font", names.text, text_font(q)); !r) return base::err(r.error());
+        if (auto r = add_resource(q, page, "Font", names.text, text.isInitialized() ? text : (text = text_font(q))); !r)
+          return base::err(r.error());
       if (with_tint)
-        if (auto r = add_resource(q, page, "ExtGState", names.tint, tint_state(q)); !r) return base::err(r.error());
+        if (auto r =
+                add_resource(q, page, "ExtGState", names.tint, tint.isInitialized() ? tint : (tint = tint_state(q)));
+            !r)
+          return base::err(r.error());
       if (auto r = wrap_and_append(q, page, "q\n" + matrix_line(shown.from_shown) + body + "Q\n"); !r)
         return base::err(r.error());
     }
