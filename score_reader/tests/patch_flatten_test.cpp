@@ -10,6 +10,8 @@
 
 #include "score_reader/src/patch_engine/flatten.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
+#include "score_reader/src/pdf/carried.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/tests/command_output.hpp"
 #include "tests/support/pdf_builder.hpp"
 #include "tests/support/run_tool.hpp"
@@ -19,6 +21,14 @@ namespace {
 namespace fl = score_reader::patch_engine::flatten;
 namespace glyph = score_reader::patch_engine::glyph;
 using Handle = QPDFObjectHandle;
+
+// The ink drawn into the file and the file written out again.
+base::Result<std::vector<uint8_t>> inked(std::span<const uint8_t> pdf, const std::vector<fl::PageInk>& inks) {
+  auto score = score_reader::pdf::ScorePdf::load(pdf);
+  if (!score) return base::err("Could not read the PDF: " + score.error());
+  if (auto drawn = fl::apply_ink(*score, inks); !drawn) return base::err(drawn.error());
+  return score_reader::pdf::written_score(std::move(*score), std::nullopt, nullptr);
+}
 
 // Three pages; page 1 has its contents in an array, page 3 none.
 std::vector<uint8_t> three_pages() {
@@ -215,7 +225,7 @@ TEST(PageInk, MusicFontHoldsTheGlyphsUsedInAscendingOrder) {
                 {0xE262, 0.6f, 0.5f, 0.01f},
                 {0xE0A5, 0.1f, 0.1f, 0.01f}};
   ink.texts = {{"C\xe2\x99\xafm7", 0.1f, 0.1f, 10.0f / 792}};
-  auto out = fl::apply_ink(test_pdf::one_page("/MediaBox [0 0 612 792]", "0 0 m 1 1 l S"), {ink});
+  auto out = inked(test_pdf::one_page("/MediaBox [0 0 612 792]", "0 0 m 1 1 l S"), {ink});
   ASSERT_TRUE(out) << out.error();
   Parsed p = parsed(*out);
   Handle fonts = p.pages[0].getKey("/Resources").getKey("/Font");
@@ -246,7 +256,7 @@ TEST(PageInk, InkWithNothingToDrawLeavesThePageAlone) {
   fl::PageInk blank;
   blank.texts = {{"", 0.1f, 0.1f, 0.01f}};
   const auto pdf = test_pdf::one_page("/MediaBox [0 0 612 792]", "0 0 m 1 1 l S");
-  auto out = fl::apply_ink(pdf, {blank, fl::PageInk{}});
+  auto out = inked(pdf, {blank, fl::PageInk{}});
   ASSERT_TRUE(out) << out.error();
   Parsed p = parsed(*out);
   EXPECT_FALSE(p.pages[0].getKey("/Contents").isArray());
@@ -254,7 +264,7 @@ TEST(PageInk, InkWithNothingToDrawLeavesThePageAlone) {
 
   fl::PageInk white;
   white.whiteouts = {{0, 0, 0.5f, 0.5f}};
-  out = fl::apply_ink(pdf, {white});
+  out = inked(pdf, {white});
   ASSERT_TRUE(out) << out.error();
   p = parsed(*out);
   EXPECT_FALSE(p.pages[0].hasKey("/Resources"));
@@ -262,7 +272,7 @@ TEST(PageInk, InkWithNothingToDrawLeavesThePageAlone) {
             "Q\nq\n1 0 0 1 0 0 cm\n1 g\n1 G\n0.000 396.000 306.000 396.000 re f\n0 g\nQ\n");
   fl::PageInk past;
   past.page_index = 1;
-  EXPECT_EQ(fl::apply_ink(pdf, {past}).error(), "No page 2 in a file of 1");
+  EXPECT_EQ(inked(pdf, {past}).error(), "No page 2 in a file of 1");
 }
 
 TEST(PageInk, ChordNamesShowRunsAndDrawSignsAsGlyphs) {
@@ -320,13 +330,13 @@ TEST(PageInk, NamesTakenByEarlierInkAreNotRebound) {
   first.glyphs = {{0xE0A4, 0.2f, 0.5f, 0.01f}};
   first.texts = {{"A", 0.1f, 0.1f, 0.01f}};
   first.tints = {{0, 0, 0.1f, 0.1f}};
-  auto once = fl::apply_ink(test_pdf::one_page("/MediaBox [0 0 612 792]", ""), {first});
+  auto once = inked(test_pdf::one_page("/MediaBox [0 0 612 792]", ""), {first});
   ASSERT_TRUE(once) << once.error();
   fl::PageInk second;
   second.glyphs = {{0xE262, 0.3f, 0.5f, 0.01f}};
   second.texts = {{"B", 0.1f, 0.2f, 0.01f}};
   second.tints = {{0, 0, 0.2f, 0.2f}};
-  auto twice = fl::apply_ink(*once, {second});
+  auto twice = inked(*once, {second});
   ASSERT_TRUE(twice) << twice.error();
   Parsed p = parsed(*twice);
   Handle res = p.pages[0].getKey("/Resources");
@@ -363,7 +373,7 @@ TEST(PageInk, ResourcesSharedInheritedAndReferenced) {
   a.texts = {{"x", 0.1f, 0.1f, 0.01f}};
   fl::PageInk c = a;
   c.page_index = 2;
-  auto out = fl::apply_ink(pdf, {a, c});
+  auto out = inked(pdf, {a, c});
   ASSERT_TRUE(out) << out.error();
   Parsed p = parsed(*out);
   EXPECT_TRUE(p.pages[1].getKey("/Resources").getKey("/Font").hasKey("/ZorvHelv"));

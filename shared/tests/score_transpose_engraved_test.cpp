@@ -1,21 +1,28 @@
 // Pages engraved by LilyPond, redrawn by us in another key, against LilyPond's own engraving of
 // the same music transposed: bar by bar, the heads land on the staff positions LilyPond puts them
 // on and carry the accidentals it prints; stems end at the new heads; the print's line weights
-// are those the page's drawing uses.
+// are those the page's drawing uses; the exported file, read back from its drawn ink, reads bar by
+// bar as LilyPond's engraving and plays LilyPond's MIDI.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/patch_engine/hit_test.hpp"
+#include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/score_transpose/draw.hpp"
+#include "shared/src/score_transpose/file.hpp"
+#include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -43,14 +50,15 @@ std::filesystem::path scratch() {
 }
 
 // The music engraved as written (`into` empty) or under \transpose c `into`, with only the line
-// breaks the music asks for.
+// breaks the music asks for, and its MIDI beside it.
 std::vector<uint8_t> engraved(const std::string& into) {
   const auto dir = scratch();
   const std::string name = into.empty() ? "written" : "moved";
   std::ofstream(dir / (name + ".ly"))
       << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 ragged-right = ##t }\n"
       << "\\score { " << (into.empty() ? "" : "\\transpose c " + into + " ") << kMusic
-      << " \\layout { \\context { \\Score \\override NonMusicalPaperColumn.line-break-permission = ##f } } }\n";
+      << " \\layout { \\context { \\Score \\override NonMusicalPaperColumn.line-break-permission = ##f } } }\n"
+      << "\\score { " << (into.empty() ? "" : "\\transpose c " + into + " ") << kMusic << " \\midi { } }\n";
   auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
   EXPECT_EQ(r.status, 0) << r.err;
   std::ifstream f(dir / (name + ".pdf"), std::ios::binary);
@@ -241,6 +249,172 @@ float median(std::vector<float> v) {
 // that mutool's trace finds on the same page. LilyPond draws a stem as a thin filled box inside a
 // stroke with round ends; the page's stroke measures hold the stroke, so that is what the stem
 // weight is set against.
+// The pitches of a MIDI file in the order they start, as mido reads them.
+std::vector<int> midi_pitches(const std::filesystem::path& midi) {
+  auto r = test_support::run_tool({"/usr/bin/python3", "-c",
+                                   "import sys, mido\n"
+                                   "for t in mido.MidiFile(sys.argv[1]).tracks:\n"
+                                   "  for m in t:\n"
+                                   "    if m.type == 'note_on' and m.velocity > 0: print(m.note)\n",
+                                   midi.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<int> out;
+  std::istringstream in(r.out);
+  for (int n; in >> n;) out.push_back(n);
+  return out;
+}
+
+// A binary PPM picture as pdftoppm writes it.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t k = 3 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
+    return {rgb[k], rgb[k + 1], rgb[k + 2]};
+  }
+};
+
+Picture picture_of(const std::filesystem::path& ppm) {
+  std::ifstream f(ppm, std::ios::binary);
+  std::string magic;
+  int max = 0;
+  Picture p;
+  f >> magic >> p.width >> p.height >> max;
+  f.get();
+  EXPECT_EQ(magic, "P6");
+  EXPECT_EQ(max, 255);
+  p.rgb.resize(std::size_t(p.width) * std::size_t(p.height) * 3);
+  f.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+  EXPECT_TRUE(f);
+  return p;
+}
+
+std::optional<int8_t> written_fifths(const nt::MeasureMusic& m) {
+  if (!m.written.key) return std::nullopt;
+  if (auto k = score_reader::transposition::KeySignature::from_alters(*m.written.key)) return k->fifths;
+  return std::nullopt;
+}
+
+// The exported file up and down a tone, read back by our reader from its drawn ink (the reading it
+// carries set aside), against our reader's reading of LilyPond's engraving of the same interval,
+// every bar: the key, the staff steps, the accidentals they carry, the onsets and lengths (the
+// triplet's "3" still read on its redrawn bar) and the pitches; the reading the file carries plays
+// LilyPond's MIDI. That bar's tint
+// multiplies: the paper under it takes the tint's colour while the print stays dark through it.
+TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi) {
+  for (const char* tool : {"lilypond", "qpdf", "pdftoppm", "/usr/bin/python3"})
+    ASSERT_TRUE(test_support::require_tool(tool));
+  const std::vector<uint8_t> bytes = engraved("");
+  const Read written = read(bytes);
+  ASSERT_EQ(written.pages.size(), 1u);
+  const nt::PageNotation& page = written.pages[0];
+  const st::FixedScore fixed =
+      st::fixed_score(std::make_shared<const std::vector<nt::PageNotation>>(written.pages), {}, {});
+  for (const auto& [into, semitones] :
+       {std::pair{std::string("d"), int8_t(2)}, std::pair{std::string("bes,"), int8_t(-2)}}) {
+    SCOPED_TRACE(into);
+    const Read theirs = read(engraved(into));
+    ASSERT_EQ(theirs.pages.size(), 1u);
+    ASSERT_EQ(theirs.pages[0].measures.size(), page.measures.size());
+    auto exported = st::exported_pages(bytes, fixed, false, semitones, {});
+    ASSERT_TRUE(exported) << exported.error();
+    const auto out = scratch() / ("exported-" + into + ".pdf");
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(exported->data()), std::streamsize(exported->size()));
+    auto check = test_support::run_tool({"qpdf", "--check", out.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    const Read ours = read(*exported);
+    ASSERT_EQ(ours.pages.size(), 1u);
+    ASSERT_EQ(ours.pages[0].measures.size(), page.measures.size());
+    const auto carried = score_reader::pdf::embedded_reading(ours.pdf);
+    ASSERT_TRUE(carried);
+    const st::TransposedPage drawn =
+        st::transpose_page_with(page, st::page_print_of(written.pdf, 0), false, semitones, {});
+
+    std::size_t compared = 0, as_printed = 0, triplets = 0;
+    std::vector<int> pitches;
+    std::vector<uint8_t> tied_on;  // the pitches a bar ties into the next, which sound on without a new note
+    for (std::size_t j = 0; j < page.measures.size(); ++j) {
+      const nt::MeasureMusic* kept = nt::reading_of((*carried)[0].measures[j].music);
+      const std::vector<uint8_t> tied_in = std::exchange(tied_on, {});
+      if (std::find(drawn.moved_bars.begin(), drawn.moved_bars.end(), j) == drawn.moved_bars.end()) {
+        // Left as printed: the file's reading does not claim it in the new key.
+        ++as_printed;
+        EXPECT_FALSE(kept) << "bar " << j;
+        continue;
+      }
+      ASSERT_TRUE(kept) << "bar " << j;
+      for (const auto& n : kept->notes)
+        if (n.onset.num != 0 || std::find(tied_in.begin(), tied_in.end(), n.midi) == tied_in.end())
+          pitches.push_back(n.midi);
+      for (const auto& n : kept->tied_out) tied_on.push_back(n.midi);
+      for (const auto& g : kept->graces) pitches.push_back(g.midi);
+      const auto* want = nt::reading_of(theirs.pages[0].measures[j].music);
+      ASSERT_TRUE(want) << "bar " << j;
+      // Our reader does not take our redrawn slashed grace note for a grace note again (it
+      // refuses that bar as a grace or cue), so that bar is held to the reading the file carries.
+      const bool with_grace = !want->graces.empty();
+      const auto* got = with_grace ? kept : nt::reading_of(ours.pages[0].measures[j].music);
+      ASSERT_TRUE(got) << "bar " << j;
+      ++compared;
+      EXPECT_EQ(written_fifths(*got), written_fifths(*want)) << "bar " << j;
+      EXPECT_EQ(got->written.steps, want->written.steps) << "bar " << j;
+      auto alters = [](const nt::MeasureMusic& m) {
+        std::vector<int32_t> a;
+        for (std::size_t i = 0; i < m.notes.size() && i < m.written.steps.size(); ++i)
+          a.push_back(score_reader::patch_engine::current_alter(m.written.steps[i], m.notes[i].midi));
+        return a;
+      };
+      EXPECT_EQ(alters(*got), alters(*want)) << "bar " << j;
+      std::vector<std::array<uint32_t, 5>> got_notes, want_notes;
+      for (const auto& n : got->notes) got_notes.push_back({n.midi, n.onset.num, n.onset.den, n.dur.num, n.dur.den});
+      for (const auto& n : want->notes) want_notes.push_back({n.midi, n.onset.num, n.onset.den, n.dur.num, n.dur.den});
+      EXPECT_EQ(got_notes, want_notes) << "bar " << j;
+      if (std::any_of(got->notes.begin(), got->notes.end(),
+                      [](const nt::NoteEvent& n) { return n.dur == score_reader::Frac::make(1, 6); }))
+        ++triplets;
+    }
+    EXPECT_EQ(as_printed, 1u);  // the bar longer than its meter
+    EXPECT_EQ(compared, page.measures.size() - 1);
+    EXPECT_EQ(triplets, 1u);
+    // LilyPond plays every note; the bar left as printed holds the five of the cadenza, which the
+    // file's reading leaves out, so what the reading plays is what LilyPond plays less five notes,
+    // all of them LilyPond's.
+    std::vector<int> heard = midi_pitches(scratch() / "moved.midi");
+    std::sort(pitches.begin(), pitches.end());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(pitches.size() + 5, heard.size());
+    EXPECT_TRUE(std::includes(heard.begin(), heard.end(), pitches.begin(), pitches.end()));
+
+    ASSERT_EQ(drawn.tints.size(), 1u);
+    auto render =
+        test_support::run_tool({"pdftoppm", "-r", "72", out.string(), (scratch() / ("tint-" + into)).string()});
+    ASSERT_EQ(render.status, 0) << render.err;
+    std::filesystem::path ppm;
+    for (const auto& e : std::filesystem::directory_iterator(scratch()))
+      if (e.path().filename().string().rfind("tint-" + into + "-", 0) == 0 && e.path().extension() == ".ppm")
+        ppm = e.path();
+    ASSERT_FALSE(ppm.empty());
+    const Picture shown = picture_of(ppm);
+    const st::Rect r = drawn.tints[0];
+    std::size_t tint = 0, dark = 0, paper = 0;
+    for (int y = int(r.top * float(shown.height)) + 1; y < int(r.bottom * float(shown.height)) - 1; ++y)
+      for (int x = int(r.left * float(shown.width)) + 1; x < int(r.right * float(shown.width)) - 1; ++x) {
+        const auto [red, green, blue] = shown.at(x, y);
+        if (red >= 250 && std::abs(green - 219) <= 3 && std::abs(blue - 153) <= 3)
+          ++tint;
+        else if (red < 90 && green < 90 && blue < 90)
+          ++dark;
+        else if (red >= 250 && green >= 250 && blue >= 250)
+          ++paper;
+      }
+    EXPECT_GT(tint, 100u);
+    EXPECT_GT(dark, 10u);
+    EXPECT_EQ(paper, 0u);  // no paper left untinted inside the bar
+    EXPECT_EQ(shown.at(2, 2), (std::array<int, 3>{255, 255, 255}));
+  }
+}
+
 TEST(TransposedEngraving, LineWeightsAreTheMediansOfTheDrawing) {
   for (const char* tool : {"lilypond", "mutool"}) ASSERT_TRUE(test_support::require_tool(tool));
   const Read written = read(engraved(""));

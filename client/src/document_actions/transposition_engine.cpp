@@ -26,8 +26,14 @@ struct HeldScore final : FixedScore {
   mutable bool load_failed = false;
   mutable std::map<std::size_t, std::shared_ptr<const sct::PagePrint>> prints;
 
+  // The print of a page once measured for the window; none when it has not been.
+  std::shared_ptr<const sct::PagePrint> kept_print(std::size_t page) const {
+    auto it = prints.find(page);
+    return it == prints.end() ? nullptr : it->second;
+  }
+
   std::shared_ptr<const sct::PagePrint> print_of(std::size_t page) const {
-    if (auto it = prints.find(page); it != prints.end()) return it->second;
+    if (auto kept = kept_print(page)) return kept;
     if (!loaded && !load_failed && pdf) {
       auto made = score_reader::pdf::ScorePdf::load(pdf);
       if (made)
@@ -119,7 +125,9 @@ class ScoreTransposeEngine final : public TransposeEngine {
                                      TranspositionInterval interval, const PageSelection& pages) override {
     const auto* held = dynamic_cast<const HeldScore*>(&fixed);
     if (!held) return base::err("The score is still being read.");
-    return sct::exported_pages(pdf, held->score, interval.flats, interval.semitones, pages);
+    // The pages the window has shown in the new key are not measured again.
+    return sct::exported_pages(pdf, held->score, interval.flats, interval.semitones, pages,
+                               [held](std::size_t page) { return held->kept_print(page); });
   }
 
   std::optional<std::string> transposed_key_name(const Reading& reading, TranspositionInterval interval) override {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "score_reader/src/patch_engine/glyph.hpp"
@@ -107,6 +109,29 @@ struct MusicFont {
   std::vector<char32_t> codes;
 };
 
+// A glyph of the built-in music font drawn as a Type 3 glyph procedure, 1000 units to the em.
+struct GlyphProcedure {
+  std::string body;
+  float width = 0, minx = 0, miny = 0, maxx = 0, maxy = 0;
+};
+
+// Each glyph's procedure is made once for the process: writing its outline out as path text
+// costs more than everything else the ink of a page asks for.
+const GlyphProcedure& glyph_procedure(char32_t c) {
+  static std::mutex lock;
+  static std::map<char32_t, GlyphProcedure> made;
+  std::lock_guard<std::mutex> hold(lock);
+  if (auto it = made.find(c); it != made.end()) return it->second;
+  const auto b = *glyph::glyph_bounds(c);
+  GlyphProcedure g;
+  g.minx = b.min.first * 250.0f, g.miny = b.min.second * 250.0f;
+  g.maxx = b.max.first * 250.0f, g.maxy = b.max.second * 250.0f;
+  g.width = std::max(g.maxx, 0.0f);
+  g.body = fmt::format("{:.0f} 0 {:.0f} {:.0f} {:.0f} {:.0f} d1\n{}\nf\n", g.width, std::floor(g.minx),
+                       std::floor(g.miny), std::ceil(g.maxx), std::ceil(g.maxy), *glyph::pdf_path(c, 0, 0, 250));
+  return made.emplace(c, std::move(g)).first->second;
+}
+
 std::optional<MusicFont> music_font(QPDF& q, const std::vector<PageInk>& inks) {
   std::vector<char32_t> codes;
   for (const PageInk& ink : inks)
@@ -120,18 +145,13 @@ std::optional<MusicFont> music_font(QPDF& q, const std::vector<PageInk>& inks) {
   std::vector<float> widths;
   float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
   for (char32_t c : codes) {
-    const auto b = *glyph::glyph_bounds(c);
-    const float minx = b.min.first * 250.0f, miny = b.min.second * 250.0f;
-    const float maxx = b.max.first * 250.0f, maxy = b.max.second * 250.0f;
-    const float w = std::max(maxx, 0.0f);
-    std::string body = fmt::format("{:.0f} 0 {:.0f} {:.0f} {:.0f} {:.0f} d1\n{}\nf\n", w, std::floor(minx),
-                                   std::floor(miny), std::ceil(maxx), std::ceil(maxy), *glyph::pdf_path(c, 0, 0, 250));
-    procs.push_back(Handle::newStream(&q, body));
-    widths.push_back(w);
-    bx0 = std::min(bx0, minx);
-    by0 = std::min(by0, miny);
-    bx1 = std::max(bx1, maxx);
-    by1 = std::max(by1, maxy);
+    const GlyphProcedure& g = glyph_procedure(c);
+    procs.push_back(Handle::newStream(&q, g.body));
+    widths.push_back(g.width);
+    bx0 = std::min(bx0, g.minx);
+    by0 = std::min(by0, g.miny);
+    bx1 = std::max(bx1, g.maxx);
+    by1 = std::max(by1, g.maxy);
   }
   std::string cmap =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CMapName /ZorvBravura def\n"
@@ -483,14 +503,14 @@ std::string ink_body(const PageInk& ink, float W, float H, const std::vector<cha
   return out;
 }
 
-base::Result<std::vector<uint8_t>> apply_ink(std::span<const uint8_t> bytes, const std::vector<PageInk>& inks) {
-  std::string error;
-  auto q = pdf::parsed_document(bytes, &error);
-  if (!q) return base::err(fmt::format("Could not read the PDF: {}", error));
+base::Result<void> apply_ink(pdf::ScorePdf& score, const std::vector<PageInk>& inks) {
+  QPDF& q = *score.impl().qpdf;
   try {
-    const std::vector<Handle>& pages = q->getAllPages();
+    const std::vector<Handle>& pages = q.getAllPages();
     if (auto why = missing_page(inks, pages.size())) return base::err(*why);
-    const std::optional<MusicFont> font = music_font(*q, inks);
+    const std::optional<MusicFont> font = music_font(q, inks);
+    // One text font and one tint for every page that draws with them.
+    Handle text, tint;
     const std::vector<char32_t> none;
     for (const PageInk& ink : inks) {
       Handle page = pages[ink.page_index];
@@ -507,18 +527,22 @@ base::Result<std::vector<uint8_t>> apply_ink(std::span<const uint8_t> bytes, con
       const std::string body = ink_body(ink, W, H, font ? font->codes : none, names);
       if (body == "0 g\n") continue;
       if (with_music)
-        if (auto r = add_resource(*q, page, "Font", names.music, font->font); !r) return base::err(r.error());
+        if (auto r = add_resource(q, page, "Font", names.music, font->font); !r) return base::err(r.error());
       if (with_text)
-        if (auto r = add_resource(*q, page, "Font", names.text, text_font(*q)); !r) return base::err(r.error());
+        if (auto r = add_resource(q, page, "Font", names.text, text.isInitialized() ? text : (text = text_font(q))); !r)
+          return base::err(r.error());
       if (with_tint)
-        if (auto r = add_resource(*q, page, "ExtGState", names.tint, tint_state(*q)); !r) return base::err(r.error());
-      if (auto r = wrap_and_append(*q, page, "q\n" + matrix_line(shown.from_shown) + body + "Q\n"); !r)
+        if (auto r =
+                add_resource(q, page, "ExtGState", names.tint, tint.isInitialized() ? tint : (tint = tint_state(q)));
+            !r)
+          return base::err(r.error());
+      if (auto r = wrap_and_append(q, page, "q\n" + matrix_line(shown.from_shown) + body + "Q\n"); !r)
         return base::err(r.error());
     }
   } catch (const std::exception& e) {
     return base::err(fmt::format("Could not read the PDF: {}", e.what()));
   }
-  return saved(*q);
+  return {};
 }
 
 }  // namespace score_reader::patch_engine::flatten

@@ -95,8 +95,9 @@ struct PageInk {
   bool operator==(const PageInk&) const = default;
 };
 
-// The ink drawn into a copy of the PDF, or why not.
-base::Result<std::vector<uint8_t>> apply_ink(std::span<const uint8_t> pdf, const std::vector<PageInk>& inks);
+// The ink drawn into a score already loaded, or why not: its document then holds the drawing, so
+// that a caller that read the score first does not parse it a second time.
+base::Result<void> apply_ink(pdf::ScorePdf& score, const std::vector<PageInk>& inks);
 
 // The names a page's ink refers to its resources by: the usual ones, or, where the page already
 // names something so (a file drawn into before), the name followed by the first number free.

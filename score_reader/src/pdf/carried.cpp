@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "base/src/hash.hpp"
@@ -90,9 +92,13 @@ std::optional<std::string> print_content(Handle page, std::size_t limit) {
   }
 }
 
+// The decoded forms and font programs of a document, which its pages share: each is decoded
+// once however many pages draw with it.
+using DecodedOnce = std::map<std::pair<int, int>, std::optional<std::string>>;
+
 class PagePrinter {
  public:
-  explicit PagePrinter(base::Fnv1a64& h) : h_(h) {}
+  PagePrinter(base::Fnv1a64& h, DecodedOnce& decoded) : h_(h), decoded_(decoded) {}
 
   // The forms a resource dictionary names (and theirs, in turn) and the programs of its fonts:
   // an edit inside any of them changes what the page shows, so it changes the print too.
@@ -134,8 +140,22 @@ class PagePrinter {
   }
 
   void stream(Handle s) {
-    if (auto bytes = print_bytes(s, kContentLimit))
-      feed(*bytes);
+    const std::optional<std::string>* bytes = nullptr;
+    std::optional<std::string> own;
+    try {
+      if (s.isIndirect()) {
+        const std::pair<int, int> id{s.getObjectID(), s.getGeneration()};
+        auto it = decoded_.find(id);
+        if (it == decoded_.end()) it = decoded_.emplace(id, print_bytes(s, kContentLimit)).first;
+        bytes = &it->second;
+      }
+    } catch (...) {}
+    if (!bytes) {
+      own = print_bytes(s, kContentLimit);
+      bytes = &own;
+    }
+    if (*bytes)
+      feed(**bytes);
     else
       feed("unread");
   }
@@ -181,6 +201,7 @@ class PagePrinter {
   }
 
   base::Fnv1a64& h_;
+  DecodedOnce& decoded_;
   std::set<std::pair<int, int>> seen_;
 };
 
@@ -227,6 +248,7 @@ std::string pages_print(QPDF& document) {
   try {
     pages = document.getAllPages();
   } catch (...) {}
+  DecodedOnce decoded;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     uint32_t number = static_cast<uint32_t>(i + 1);
     for (int b = 0; b < 4; ++b) h.write_u8(static_cast<uint8_t>(number >> (8 * b)));
@@ -246,7 +268,7 @@ std::string pages_print(QPDF& document) {
       h.write(*content);
     else
       h.write("unread");
-    PagePrinter printer(h);
+    PagePrinter printer(h, decoded);
     printer.resources(deref(inherited(pages[i], "/Resources")), 0);
   }
   return hex16(h.finish());

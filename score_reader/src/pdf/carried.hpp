@@ -17,6 +17,8 @@
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/carried_print.hpp"
 
+class QPDF;
+
 namespace score_reader::pdf {
 
 inline constexpr uint32_t kCarriedVersion = 1;
@@ -26,6 +28,15 @@ inline constexpr std::size_t kCarriedLimit = 268435456;
 // A copy of the PDF that carries the reading (replacing any reading it carried), or a sentence.
 base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
                                                  const std::vector<notation::PageNotation>& pages);
+
+// The same, stored into a document open in qpdf, for a caller that writes it once afterwards.
+base::Result<void> carry_reading_in(QPDF& document, const std::vector<notation::PageNotation>& pages);
+
+// A loaded score (then spent) written out once, with what was drawn into it: only the pages
+// `keep` kept when given, and `reading` carried for the pages kept when given. The writer then
+// resolves only what the kept pages use.
+base::Result<std::vector<uint8_t>> written_score(ScorePdf&& score, const std::optional<std::vector<std::size_t>>& keep,
+                                                 const std::vector<notation::PageNotation>* reading);
 
 // The stored reading when it belongs to the document as it is now; nothing on any doubt.
 std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScorePdf& score);
@@ -42,5 +53,7 @@ std::optional<std::vector<notation::PageNotation>> read_carried(std::string_view
 
 // A copy of the PDF keeping only the pages at the given indices (from 0), in document order.
 base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices);
+// The same, in a document open in qpdf: the other pages leave its page tree.
+base::Result<void> keep_pages_in(QPDF& document, const std::vector<std::size_t>& indices);
 
 }  // namespace score_reader::pdf

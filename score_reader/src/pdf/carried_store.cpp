@@ -41,12 +41,8 @@ std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScoreP
   }
 }
 
-base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
-                                                 const std::vector<notation::PageNotation>& pages) {
-  std::string error;
-  auto q = parsed_document(pdf, &error);
-  if (!q) return base::err("Could not read the PDF: " + error);
-  auto text = carried_text(pages_print(*q), pages);
+base::Result<void> carry_reading_in(QPDF& q, const std::vector<notation::PageNotation>& pages) {
+  auto text = carried_text(pages_print(q), pages);
   if (!text) return base::err("Could not write the reading: " + text.error());
   const std::string& json = *text;
   std::string data = json;
@@ -55,7 +51,7 @@ base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
     uLongf size = compressBound(static_cast<uLong>(json.size()));
     std::string out(size, '\0');
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(json.data()),
-                       static_cast<uLong>(json.size()), 9);
+                       static_cast<uLong>(json.size()), Z_DEFAULT_COMPRESSION);
     if (rc != Z_OK) return base::err(std::string("Could not pack the reading: ") + zError(rc));
     out.resize(size);
     if (out.size() + 19 < json.size()) {
@@ -64,37 +60,43 @@ base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
     }
   }
   try {
-    Handle root = q->getRoot();
+    Handle root = q.getRoot();
     if (root.isDictionary() && root.hasKey(kKey)) {
       Handle old = root.getKey(kKey);
-      if (old.isIndirect()) q->replaceObject(old.getObjGen(), Handle::newNull());
+      if (old.isIndirect()) q.replaceObject(old.getObjGen(), Handle::newNull());
     }
   } catch (...) {}
   try {
-    Handle stream = Handle::newStream(q.get(), data);
+    Handle stream = Handle::newStream(&q, data);
     Handle dict = stream.getDict();
     dict.replaceKey("/Type", Handle::newName(kKey));
     if (packed) dict.replaceKey("/Filter", Handle::newName("/FlateDecode"));
     dict.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data.size())));
-    Handle ref = q->makeIndirectObject(stream);
-    Handle root = q->getRoot();
+    Handle ref = q.makeIndirectObject(stream);
+    Handle root = q.getRoot();
     if (!root.isDictionary()) return base::err("The PDF has no catalog: the catalog is not a dictionary");
     root.replaceKey(kKey, ref);
   } catch (const std::exception& e) {
     return base::err(std::string("The PDF has no catalog: ") + e.what());
   }
+  return {};
+}
+
+base::Result<std::vector<uint8_t>> carry_reading(std::span<const uint8_t> pdf,
+                                                 const std::vector<notation::PageNotation>& pages) {
+  std::string error;
+  auto q = parsed_document(pdf, &error);
+  if (!q) return base::err("Could not read the PDF: " + error);
+  if (auto carried = carry_reading_in(*q, pages); !carried) return base::err(carried.error());
   auto out = written_document(*q, &error);
   if (!out) return base::err("Could not write the PDF: " + error);
   return std::move(*out);
 }
 
-base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices) {
-  std::string error;
-  auto q = parsed_document(pdf, &error);
-  if (!q) return base::err("Could not read the PDF: " + error);
+base::Result<void> keep_pages_in(QPDF& q, const std::vector<std::size_t>& indices) {
   std::vector<Handle> pages;
   try {
-    pages = q->getAllPages();
+    pages = q.getAllPages();
   } catch (const std::exception& e) {
     return base::err(std::string("Could not read the PDF: ") + e.what());
   }
@@ -104,14 +106,36 @@ base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, cons
   if (indices.empty()) return base::err("Choose at least one page to keep.");
   std::set<std::size_t> keep(indices.begin(), indices.end());
   try {
-    QPDFPageDocumentHelper helper(*q);
+    QPDFPageDocumentHelper helper(q);
     for (std::size_t i = 0; i < pages.size(); ++i)
       if (!keep.count(i)) helper.removePage(QPDFPageObjectHelper(pages[i]));
   } catch (const std::exception& e) {
     return base::err(std::string("Could not write the PDF: ") + e.what());
   }
+  return {};
+}
+
+base::Result<std::vector<uint8_t>> keep_pages(std::span<const uint8_t> pdf, const std::vector<std::size_t>& indices) {
+  std::string error;
+  auto q = parsed_document(pdf, &error);
+  if (!q) return base::err("Could not read the PDF: " + error);
+  if (auto kept = keep_pages_in(*q, indices); !kept) return base::err(kept.error());
   // The writer copies only what the trailer still reaches, so removed pages leave no objects.
   auto out = written_document(*q, &error);
+  if (!out) return base::err("Could not write the PDF: " + error);
+  return std::move(*out);
+}
+
+base::Result<std::vector<uint8_t>> written_score(ScorePdf&& score, const std::optional<std::vector<std::size_t>>& keep,
+                                                 const std::vector<notation::PageNotation>* reading) {
+  QPDF& q = *score.impl().qpdf;
+  // The pages left out go before the reading is stored, so that its print is the kept pages'.
+  if (keep)
+    if (auto kept = keep_pages_in(q, *keep); !kept) return base::err(kept.error());
+  if (reading)
+    if (auto carried = carry_reading_in(q, *reading); !carried) return base::err(carried.error());
+  std::string error;
+  auto out = written_document(q, &error);
   if (!out) return base::err("Could not write the PDF: " + error);
   return std::move(*out);
 }

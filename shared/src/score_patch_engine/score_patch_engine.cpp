@@ -330,22 +330,6 @@ std::vector<mx::AddedNote> added_notes(const Pages& pages, const std::vector<Sco
   return out;
 }
 
-namespace {
-
-// The bar of the reading that holds a head: on the staff whose lines, widened by
-// four staff spaces, hold its height, between the bar's edges.
-const score_reader::notation::Measure* bar_at(const PageNotation& page, float x, float y) {
-  for (const auto& m : page.measures) {
-    if (m.staff >= page.staves.size()) continue;
-    const auto& st = page.staves[m.staff];
-    const float ss = (st.bottom - st.top) / 4;
-    if (x >= m.x0 - 1e-3f && x <= m.x1 + 1e-3f && y >= st.top - 4 * ss && y <= st.bottom + 4 * ss) return &m;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 std::vector<mx::PitchEdit> pitch_edits(const Pages& pages, const std::vector<ScorePatch>& patches) {
   std::vector<mx::PitchEdit> out;
   for (const ScorePatch& p : patches) {
@@ -384,25 +368,47 @@ mx::ManualEdits page_fixes(const Pages& pages, const std::vector<ScorePatch>& pa
   return edits;
 }
 
-Pages fixed_reading(const Pages& pages, const std::vector<ScorePatch>& patches) {
-  const mx::ManualEdits edits = page_fixes(pages, patches);
-  Pages out = pages;
-  for (std::size_t pi = 0; pi < pages.size(); ++pi) {
-    const PageNotation& page = pages[pi];
-    for (std::size_t mi = 0; mi < page.measures.size(); ++mi) {
-      const auto& m = page.measures[mi];
-      const bool touched = std::any_of(edits.added_notes.begin(), edits.added_notes.end(),
-                                       [&](const mx::AddedNote& a) {
-                                         return a.page == pi && a.staff == m.staff && std::fabs(a.bar_x - m.x0) < 1e-4f;
-                                       }) ||
-                           std::any_of(edits.pitch_edits.begin(), edits.pitch_edits.end(), [&](const mx::PitchEdit& e) {
-                             return e.page == pi && bar_at(page, e.x, e.y) == &m;
-                           });
-      if (!touched) continue;
-      if (auto music = mx::as_left(pages, pi, mi, edits))
-        out[pi].measures[mi].music = score_reader::notation::Ok{*music};
+std::vector<FixedBar> fixed_bars(const Pages& pages, const mx::ManualEdits& edits) {
+  std::vector<FixedBar> out;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const PageNotation& page = pages[i];
+    for (std::size_t j = 0; j < page.measures.size(); ++j) {
+      auto left = mx::as_left(pages, i, j, edits);
+      if (!left) continue;
+      const auto& m = page.measures[j];
+      if (const auto* read = score_reader::notation::reading_of(m.music); read && *read == *left) continue;
+      FixedBar bar{i, j, std::move(*left), {}};
+      // Heads the user moved to another line or space.
+      for (const mx::PitchEdit& e : edits.pitch_edits) {
+        if (e.page != i || !e.moved_to) continue;
+        for (auto& head : bar.music.heads)
+          if (std::fabs(head.first - e.x) < 1e-4f && std::fabs(head.second - e.y) < 1e-4f) {
+            head.second = *e.moved_to;
+            bar.pitch_moves.push_back({head.first, *e.moved_to, e.x, e.y});
+          }
+      }
+      // The written steps read again from where the heads now stand.
+      if (m.staff < page.staves.size() && bar.music.heads.size() == bar.music.notes.size())
+        if (const auto frame = score_reader::patch_engine::pitch_frame(page, j)) {
+          const auto& st = page.staves[m.staff];
+          const float h = (st.bottom - st.top) * 0.25f * 0.5f;
+          if (h > 0) {
+            bar.music.written.steps.clear();
+            for (const auto& head : bar.music.heads)
+              bar.music.written.steps.push_back(frame->top - int32_t(std::lround((head.second - st.top) / h)));
+          }
+        }
+      out.push_back(std::move(bar));
     }
   }
+  return out;
+}
+
+Pages fixed_reading(const Pages& pages, const std::vector<ScorePatch>& patches) {
+  Pages out = pages;
+  for (FixedBar& bar : fixed_bars(pages, page_fixes(pages, patches)))
+    if (score_reader::notation::reading_of(pages[bar.page].measures[bar.measure].music))
+      out[bar.page].measures[bar.measure].music = score_reader::notation::Ok{std::move(bar.music)};
   return out;
 }
 

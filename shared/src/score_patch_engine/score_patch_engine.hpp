@@ -241,8 +241,19 @@ std::vector<score_reader::musicxml::PitchEdit> pitch_edits(const Pages& pages, c
 // Both lists, as the export takes them.
 score_reader::musicxml::ManualEdits page_fixes(const Pages& pages, const std::vector<ScorePatch>& patches);
 
-// The reading with the patches' fixes applied bar by bar (the bars they touch; the others as
-// they are).
+// A bar the fixes change: the music they leave it, with the heads the pitch edits moved standing
+// where they were moved to and its written steps read again from where its heads now stand.
+struct FixedBar {
+  std::size_t page = 0, measure = 0;
+  score_reader::notation::MeasureMusic music;
+  // Each head moved: its x, its new y, and the printed position the edit addressed.
+  std::vector<std::array<float, 4>> pitch_moves;
+};
+// Every bar whose music as the edits leave it differs from its reading, in page and bar order.
+std::vector<FixedBar> fixed_bars(const Pages& pages, const score_reader::musicxml::ManualEdits& edits);
+
+// The reading with the patches' fixes applied bar by bar, as the transposition fixes it; a bar the
+// reader refused stays exactly as it was read.
 Pages fixed_reading(const Pages& pages, const std::vector<ScorePatch>& patches);
 
 // ---- Patches into PDF pages ----------------------------------------------------------------

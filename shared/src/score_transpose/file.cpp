@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
+#include "score_reader/src/patch_engine/flatten.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/score_transpose/page.hpp"
@@ -121,50 +122,54 @@ Readings drawn_reading_pages(const FixedScore& fixed, const std::vector<Transpos
 }
 
 base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats, int8_t semitones,
-                                 const PageSelection& selection) {
+                                 const PageSelection& selection, const KeptPrints& kept) {
   if (semitones == 0) return base::err("At concert pitch the score is the print itself.");
   auto loaded = score_reader::pdf::ScorePdf::load(pdf);
   if (!loaded) return base::err(fmt::format("Could not read the PDF: {}", loaded.error()));
-  DrawnPdf out;
+  std::vector<TransposedPage> pages;
   std::vector<score_reader::patch_engine::flatten::PageInk> inks;
   const std::size_t count = std::min(fixed.pages ? fixed.pages->size() : 0, loaded->page_count());
   const PageFixes none;
   for (std::size_t i = 0; i < count; ++i) {
     TransposedPage page;
-    if (selection.contains(i))
-      page = transpose_page_with((*fixed.pages)[i], page_print_of(*loaded, i), flats, semitones,
-                                 i < fixed.fixes.size() ? fixed.fixes[i] : none);
-    inks.push_back(page.to_ink(i));
-    out.pages.push_back(std::move(page));
+    if (selection.contains(i)) {
+      const PageFixes& fixes = i < fixed.fixes.size() ? fixed.fixes[i] : none;
+      // A page the window has shown in the new key is not measured again.
+      if (std::shared_ptr<const PagePrint> print = kept ? kept(i) : nullptr)
+        page = transpose_page_with((*fixed.pages)[i], *print, flats, semitones, fixes);
+      else
+        page = transpose_page_with((*fixed.pages)[i], page_print_of(*loaded, i), flats, semitones, fixes);
+      inks.push_back(page.to_ink(i));
+    }
+    pages.push_back(std::move(page));
   }
-  auto drawn = score_reader::patch_engine::flatten::apply_ink(pdf, inks);
-  if (!drawn) return base::err(drawn.error());
-  out.bytes = std::move(*drawn);
-  return out;
+  // Drawn into the document just read: the file is parsed once for the whole export.
+  if (auto drawn = score_reader::patch_engine::flatten::apply_ink(*loaded, inks); !drawn)
+    return base::err(drawn.error());
+  return DrawnPdf{std::move(*loaded), std::move(pages)};
 }
 
 base::Result<std::vector<uint8_t>> transposed_file(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
-                                                   int8_t semitones) {
-  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, PageSelection{});
+                                                   int8_t semitones, const KeptPrints& kept) {
+  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, PageSelection{}, kept);
   if (!drawn) return base::err(drawn.error());
   const Readings readings = drawn_reading_pages(fixed, drawn->pages, flats, semitones, PageSelection{});
-  return score_reader::pdf::carry_reading(drawn->bytes, readings);
+  return score_reader::pdf::written_score(std::move(drawn->document), std::nullopt, &readings);
 }
 
 base::Result<std::vector<uint8_t>> exported_pages(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
-                                                  int8_t semitones, const PageSelection& selection) {
-  if (!selection.pages) return transposed_file(pdf, fixed, flats, semitones);
+                                                  int8_t semitones, const PageSelection& selection,
+                                                  const KeptPrints& kept) {
+  if (!selection.pages) return transposed_file(pdf, fixed, flats, semitones, kept);
   const std::vector<std::size_t> listed(selection.pages->begin(), selection.pages->end());
   if (semitones == 0) return score_reader::pdf::keep_pages(pdf, listed);
-  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, selection);
+  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, selection, kept);
   if (!drawn) return base::err(drawn.error());
-  const Readings readings = drawn_reading_pages(fixed, drawn->pages, flats, semitones, selection);
+  Readings readings = drawn_reading_pages(fixed, drawn->pages, flats, semitones, selection);
   Readings carried;
   for (std::size_t i : listed)
-    if (i < readings.size()) carried.push_back(readings[i]);
-  auto kept = score_reader::pdf::keep_pages(drawn->bytes, listed);
-  if (!kept) return base::err(kept.error());
-  return score_reader::pdf::carry_reading(*kept, carried);
+    if (i < readings.size()) carried.push_back(std::move(readings[i]));
+  return score_reader::pdf::written_score(std::move(drawn->document), listed, &carried);
 }
 
 }  // namespace shared::score_transpose

@@ -37,38 +37,12 @@ FixedScore fixed_score(std::shared_ptr<const std::vector<nt::PageNotation>> shar
   std::shared_ptr<std::vector<nt::PageNotation>> own;
   out.fixes.resize(pages.size());
 
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const nt::PageNotation& page = pages[i];
-    PageFixes& fixes = out.fixes[i];
-    for (std::size_t j = 0; j < page.measures.size(); ++j) {
-      auto left = mx::as_left(pages, i, j, edits);
-      if (!left) continue;
-      const nt::Measure& m = page.measures[j];
-      if (const nt::MeasureMusic* read = nt::reading_of(m.music); read && *read == *left) continue;
-      // Heads the user moved to another line or space.
-      for (const mx::PitchEdit& e : edits.pitch_edits) {
-        if (e.page != i || !e.moved_to) continue;
-        for (auto& head : left->heads)
-          if (std::fabs(head.first - e.x) < 1e-4f && std::fabs(head.second - e.y) < 1e-4f) {
-            head.second = *e.moved_to;
-            fixes.pitch_moves.push_back({head.first, *e.moved_to, e.x, e.y});
-          }
-      }
-      // The written steps read again from where the heads now stand.
-      if (m.staff < page.staves.size() && left->heads.size() == left->notes.size())
-        if (const auto frame = score_reader::patch_engine::pitch_frame(page, j)) {
-          const nt::Staff& st = page.staves[m.staff];
-          const float h = (st.bottom - st.top) * 0.25f * 0.5f;
-          if (h > 0) {
-            left->written.steps.clear();
-            for (const auto& head : left->heads)
-              left->written.steps.push_back(frame->top - int32_t(std::lround((head.second - st.top) / h)));
-          }
-        }
-      fixes.fixed_measures.push_back(j);
-      if (!own) own = std::make_shared<std::vector<nt::PageNotation>>(pages);
-      (*own)[i].measures[j].music = nt::Ok{std::move(*left)};
-    }
+  for (shared::score_patch_engine::FixedBar& bar : shared::score_patch_engine::fixed_bars(pages, edits)) {
+    PageFixes& fixes = out.fixes[bar.page];
+    fixes.pitch_moves.insert(fixes.pitch_moves.end(), bar.pitch_moves.begin(), bar.pitch_moves.end());
+    fixes.fixed_measures.push_back(bar.measure);
+    if (!own) own = std::make_shared<std::vector<nt::PageNotation>>(pages);
+    (*own)[bar.page].measures[bar.measure].music = nt::Ok{std::move(bar.music)};
   }
 
   for (const sp::ScorePatch& p : patches) {
