@@ -135,8 +135,13 @@ void sync_directory(const fs::path& dir) {
 }  // namespace
 
 constexpr std::size_t kSinkBuffer = 64 * 1024;
+// Writing back to disk starts for every whole region of this size as soon as it is written, so
+// that a large file is mostly on disk by the time the save waits for it (the fsync before the
+// rename still waits for all of it).
+constexpr off_t kWritebackRegion = off_t(8) << 20;
 
 Result<void> AtomicSink::write_out(const std::uint8_t* p, std::size_t left) {
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
   while (left > 0) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
@@ -146,6 +151,12 @@ Result<void> AtomicSink::write_out(const std::uint8_t* p, std::size_t left) {
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+  }
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  if (start >= 0 && end / kWritebackRegion > start / kWritebackRegion) {
+    const off_t from = start / kWritebackRegion * kWritebackRegion;
+    // Only a hint: where it is refused, the fsync does all the work.
+    (void)::sync_file_range(fd_, from, end / kWritebackRegion * kWritebackRegion - from, SYNC_FILE_RANGE_WRITE);
   }
   return ok();
 }

@@ -363,12 +363,15 @@ TEST_F(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {
 
 TEST_F(AtomicFile, StreamsSmallAndLargePiecesInOrder) {
   const fs::path target = dir_ / "big.bin";
-  // Many small writes around large ones exercise both the buffered and the direct path.
+  // Many small writes around large ones exercise both the buffered and the direct path; the
+  // largest reach over one and two of the regions whose writing back starts early.
   std::string expected;
   std::vector<std::string> pieces;
   for (int i = 0; i < 40000; ++i) pieces.push_back(std::to_string(i) + ",");
   pieces.insert(pieces.begin() + 100, std::string(200 * 1024, 'L'));
   pieces.insert(pieces.begin() + 20000, std::string(64 * 1024 - 1, 'M'));
+  pieces.insert(pieces.begin() + 30000, std::string(9 << 20, 'O'));
+  pieces.insert(pieces.begin() + 30001, std::string((17 << 20) + 3, 'P'));
   pieces.push_back(std::string(64 * 1024, 'N'));
   for (const auto& p : pieces) expected += p;
   auto r = base::write_file_atomic_with(target, [&](base::AtomicSink& sink) -> base::Result<void> {

@@ -1,6 +1,7 @@
 // Library archives and forScore collections against Python's own modules doing the same work:
-//   export      200 PDFs (2.5 MB each, 500 MB) into a library archive, against zipfile writing
-//               the same files stored (we also hash every PDF and write the records);
+//   export      200 PDFs (2.5 MB each, 500 MB) into a library archive, read as the library
+//               worker reads them, against zipfile writing the same files stored (we also hash
+//               every PDF, write the records, and wait for the archive to be on disk);
 //   staging     that archive's PDFs placed in an empty folder (verified against their digests),
 //               against zipfile's extractall of the same archive;
 //   4sc         a 50 MB score container unpacked, against gzip.decompress and plistlib.loads;
@@ -28,6 +29,7 @@
 #include "client/src/archives/forscore_index.hpp"
 #include "client/src/archives/forscore_plist.hpp"
 #include "client/src/archives/tspak.hpp"
+#include "client/src/library/worker.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/manifest.hpp"
 
@@ -160,11 +162,8 @@ int main(int argc, char** argv) {
     r.title = fmt::format("Score {}", i);
     manifest.scores.push_back(std::move(r));
   }
-  ar::ReadPdf read_pdf = [](const lib::ScoreRecord& r) -> std::optional<ar::Bytes> {
-    auto b = bench::read_file(r.file_path);
-    if (b.empty()) return std::nullopt;
-    return b;
-  };
+  // The library worker's own reader of score files.
+  ar::ReadPdf read_pdf = [](const lib::ScoreRecord& r) { return client::library::read_score_file(r, 262'144'000); };
   ar::ReadAnnotations no_annotations = [](const lib::ScoreRecord&, const std::string&) {
     return std::optional<ar::Bytes>();
   };

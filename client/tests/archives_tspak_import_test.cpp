@@ -281,6 +281,44 @@ TEST_F(TspakStagingTest, AFailedImportRemovesTheFilesItWrote) {
   EXPECT_FALSE(fs::exists(root / "new"));
 }
 
+// Stored PDFs are copied out and checked against the CRC-32 their entry declares as well as
+// against their digest: every size staged byte for byte, stored or deflated; a declared CRC that
+// the bytes do not have (patched into both headers of one entry) stops the import as a damaged
+// archive and leaves no file of it.
+TEST_F(TspakStagingTest, StoredPdfsAreCheckedAgainstTheirCrc) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  std::vector<ArchivedPdf> pdfs;
+  std::string big = "%PDF-1.7 ";
+  for (int i = 0; big.size() < 300'000; ++i) big += std::to_string(i * 7919 % 10007) + " ";
+  const std::vector<std::string> contents = {"%", "%P", "%PDF", big, big + "deflated"};
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    pdfs.push_back({"Score " + std::to_string(i) + ".pdf", contents[i], i == 4});
+  const fs::path archive = archive_of("crc.tspak", pdfs);
+  auto staged = stage(archive, root / "good");
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  for (const auto& c : contents) EXPECT_EQ(read(std::get<StagedTspak>(staged).staged.at(hash_of(c)).path), c);
+
+  std::string zip = read(archive);
+  const std::string entry = "scores/" + hash_of(big) + ".pdf";
+  int patched = 0;
+  // Local header: name at 30, CRC at 14; central header: name at 46, CRC at 16.
+  for (auto [signature, name_at, crc_at] : {std::tuple{std::string("PK\x03\x04"), 30, 14},
+                                            std::tuple{std::string("PK\x01\x02"), 46, 16}})
+    for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+      if (zip.compare(at + std::size_t(name_at), entry.size(), entry) == 0) {
+        zip[at + std::size_t(crc_at)] = char(zip[at + std::size_t(crc_at)] ^ 0x5a);
+        ++patched;
+      }
+  ASSERT_EQ(patched, 2);
+  const fs::path damaged = root / "damaged.tspak";
+  write(damaged, zip);
+  auto refused = stage(damaged, root / "bad");
+  ASSERT_TRUE(std::holds_alternative<TspakError>(refused));
+  EXPECT_EQ(std::get<TspakError>(refused).message(),
+            "the library archive is damaged: could not decompress: " + entry + ": CRC error");
+  EXPECT_FALSE(fs::exists(root / "bad"));
+}
+
 // Many PDFs of one name get "Same.pdf", "Same (2).pdf", ... as before, but no PDF staged earlier
 // is read again to find the next free name: the bytes read stay those of the archive, where
 // each new PDF used to hash every one before it.

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <system_error>
 #include <variant>
+#include <vector>
+
+#include <zlib.h>
 
 #include "client/src/archives/forscore_index.hpp"
 #include "client/src/archives/forscore_plist.hpp"
@@ -31,6 +34,24 @@ void check(bool ok) {
 
 // Small caps, so that a seed that expands is cut off quickly.
 [[maybe_unused]] ar::ForscoreLimits small_caps() { return {4u << 20, 16u << 20, 100, 65'536}; }
+
+#ifdef FUZZ_4SC
+// Input that is not gzip is wrapped in gzip first, so that the property-list reader behind it is
+// fuzzed too: mutations of a compressed stream seldom get through its checksum.
+std::vector<uint8_t> gzipped(std::span<const uint8_t> in) {
+  z_stream z{};
+  check(deflateInit2(&z, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK);
+  std::vector<uint8_t> out(deflateBound(&z, uLong(in.size())) + 32);
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = uInt(in.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  check(deflate(&z, Z_FINISH) == Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+#endif
 
 #ifdef FUZZ_ZIP
 // Every file under `folder` lies inside it and none is a link.
@@ -53,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef FUZZ_4SC
   const auto caps = small_caps();
   uint64_t total = 0;
+  std::vector<uint8_t> wrapped;
+  if (size < 2 || data[0] != 0x1F || data[1] != 0x8B) {
+    wrapped = gzipped(input);
+    input = wrapped;
+  }
   auto item = ar::unpack_4sc_with(input, caps, total, "fuzz.4sc");
   check(total <= caps.max_total_bytes + 65'536);
   if (auto* e = std::get_if<ar::ForscoreImportError>(&item)) check(!e->message().empty());

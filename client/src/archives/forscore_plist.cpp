@@ -380,7 +380,9 @@ ForscoreResult<ForscoreImportItem> unpack_4sc_with(std::span<const uint8_t> byte
   top.dict->erase(pdf);
   auto& m = item.metadata;
   bool have_reference = false;
-  for (const auto& [key, value] : *top.dict) {
+  for (const auto& entry : *top.dict) {
+    const std::string& key = entry.first;
+    const PlistValue& value = entry.second;
     auto bar = key.find('|');
     if (bar == std::string::npos) continue;
     if (!have_reference && bar > 0) {

@@ -19,6 +19,7 @@
 #include "base/src/atomic_file.hpp"
 #include "client/src/archives/tspak.hpp"
 #include "client/src/archives/tspak_zip.hpp"
+#include "client/src/archives/zip_writer.hpp"
 #include "shared/src/library/identity.hpp"
 #include "shared/src/library/staged_files.hpp"
 
@@ -41,26 +42,26 @@ std::map<std::string, ExistingScore> existing_scores(const lib::UserLibraryManif
 
 namespace {
 
-// A file being written, with the SHA-256 of exactly the bytes written.
+// A file being written, with the SHA-256 and the ZIP CRC-32 of exactly the bytes written.
 class HashingWriter {
  public:
-  explicit HashingWriter(std::FILE* f) : f_(f), ctx_(EVP_MD_CTX_new()) {
-    EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr);
-  }
+  explicit HashingWriter(int fd) : fd_(fd), ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
   ~HashingWriter() { EVP_MD_CTX_free(ctx_); }
   HashingWriter(const HashingWriter&) = delete;
   HashingWriter& operator=(const HashingWriter&) = delete;
   bool write(std::span<const uint8_t> b, std::string& error) {
+    // Both sums while the chunk is still in the cache.
+    EVP_DigestUpdate(ctx_, b.data(), b.size());
+    crc_ = zip_crc32(crc_, b);
     size_t done = 0;
     while (done < b.size()) {
-      size_t n = std::fwrite(b.data() + done, 1, b.size() - done, f_);
-      if (n == 0) {
+      const ssize_t n = ::write(fd_, b.data() + done, b.size() - done);
+      if (n < 0) {
         if (errno == EINTR) continue;
         error = system_text(errno);
         return false;
       }
-      EVP_DigestUpdate(ctx_, b.data() + done, n);
-      done += n;
+      done += size_t(n);
     }
     return true;
   }
@@ -70,10 +71,61 @@ class HashingWriter {
     EVP_DigestFinal_ex(ctx_, d.data(), &len);
     return lib::hex(d);
   }
+  uint32_t crc() const { return crc_; }
 
  private:
-  std::FILE* f_;
+  int fd_;
   EVP_MD_CTX* ctx_;
+  uint32_t crc_ = 0;
+};
+
+// The bytes of a stored (uncompressed) entry, read as two ranges, all but the last byte and then
+// the last: the ZIP library checks the CRC-32 of an entry read whole, with a table far slower
+// than the check the writer makes while it hashes, and leaves a part of an entry unchecked. The
+// caller compares the writer's CRC with the entry's.
+class StoredEntryReader {
+ public:
+  StoredEntryReader(zip_t* z, zip_uint64_t index, uint64_t size) : z_(z), index_(index), size_(size) {}
+  StoredEntryReader(const StoredEntryReader&) = delete;
+  StoredEntryReader& operator=(const StoredEntryReader&) = delete;
+  ~StoredEntryReader() { close(); }
+  int64_t read(std::span<uint8_t> into, std::string& error) {
+    while (piece_ < 2) {
+      if (!source_) {
+        const uint64_t start = piece_ == 0 ? 0 : size_ - 1;
+        const uint64_t length = piece_ == 0 ? size_ - 1 : 1;
+        source_ = zip_source_zip(z_, z_, index_, 0, start, zip_int64_t(length));
+        if (!source_ || zip_source_open(source_) < 0) {
+          error = source_ ? zip_error_strerror(zip_source_error(source_)) : zip_strerror(z_);
+          if (source_) zip_source_free(source_);
+          source_ = nullptr;
+          return -1;
+        }
+      }
+      const zip_int64_t n = zip_source_read(source_, into.data(), into.size());
+      if (n < 0) {
+        error = zip_error_strerror(zip_source_error(source_));
+        return -1;
+      }
+      if (n > 0) return n;
+      close();
+      ++piece_;
+    }
+    return 0;
+  }
+
+ private:
+  void close() {
+    if (!source_) return;
+    zip_source_close(source_);
+    zip_source_free(source_);
+    source_ = nullptr;
+  }
+  zip_t* z_;
+  zip_uint64_t index_;
+  uint64_t size_;
+  int piece_ = 0;
+  zip_source_t* source_ = nullptr;
 };
 
 struct Stager {
@@ -104,30 +156,42 @@ struct Stager {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, index, 0, &st) != 0) return TspakError{TspakError::Kind::Damaged, zip_strerror(z)};
-    EntryFile f{zip_fopen_index(z, index, 0)};
-    if (!f.f) return TspakError{TspakError::Kind::Damaged, zip_strerror(z)};
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes)
       return TspakError{TspakError::Kind::EntryTooLarge, entry};
+    const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+                        (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_CRC) && st.size >= 2;
+    EntryFile f{stored ? nullptr : zip_fopen_index(z, index, 0)};
+    if (!stored && !f.f) return TspakError{TspakError::Kind::Damaged, zip_strerror(z)};
+    std::optional<StoredEntryReader> raw;
+    if (stored) raw.emplace(z, index, st.size);
     std::error_code ec;
     if (!written.create_folders(staging, ec))
       return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", staging.string(), ec.message())};
     fs::path temp = staging / fmt::format(".{}.part", h);
     fs::remove(temp, ec);  // left by a staging that was stopped; a link there is removed, not followed
     const int fd = lib::create_exclusive(temp.c_str());
-    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-    if (fd >= 0 && !file) ::close(fd);
-    if (!file) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
+    if (fd < 0) return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
     written.wrote(temp);  // gone after the rename; taken away if anything throws before it
-    HashingWriter writer(file);
+    HashingWriter writer(fd);
     uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    ChunkReader reader = raw ? ChunkReader([&](std::span<uint8_t> into, std::string& e) { return raw->read(into, e); })
+                             : zip_entry_reader(f.f);
     auto copied = copy_capped(
-        zip_entry_reader(f.f), [&](std::span<const uint8_t> b, std::string& e) { return writer.write(b, e); },
-        compressed, limits, total, entry);
-    bool closed = std::fclose(file) == 0;
-    if (!copied || !closed) {
+        reader, [&](std::span<const uint8_t> b, std::string& e) { return writer.write(b, e); }, compressed, limits,
+        total, entry);
+    const int close_error = ::close(fd) == 0 ? 0 : errno;
+    if (copied && raw && writer.crc() != st.crc) {
+      zip_error_t crc_error;
+      zip_error_init_with_code(&crc_error, ZIP_ER_CRC);
+      copied.value.reset();
+      copied.error = ForscoreImportError{ForscoreImportError::Kind::Decompress,
+                                         fmt::format("{}: {}", entry, zip_error_strerror(&crc_error))};
+      zip_error_fini(&crc_error);
+    }
+    if (!copied || close_error) {
       fs::remove(temp, ec);
       if (!copied) return TspakError::from(*copied.error);
-      return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(errno))};
+      return TspakError{TspakError::Kind::Io, fmt::format("{}: {}", temp.string(), system_text(close_error))};
     }
     if (writer.hex() != h) {
       fs::remove(temp, ec);

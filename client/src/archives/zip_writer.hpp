@@ -13,6 +13,12 @@
 
 namespace client::archives {
 
+// The CRC-32 of ZIP entries (the polynomial 0x04C11DB7, bits reflected, the register inverted at
+// both ends), as zlib's crc32 gives it, of `bytes` continued from `crc` (0 to start). On
+// processors with carry-less multiplication the bulk of the bytes is folded 64 bytes at a time,
+// many times faster than a table; elsewhere, and for the last bytes, zlib's own function runs.
+uint32_t zip_crc32(uint32_t crc, std::span<const uint8_t> bytes);
+
 // Where an archive's bytes go, in order. A write either takes every byte or fails with a sentence.
 class ByteSink {
  public:

@@ -2,7 +2,14 @@
 // folder resynced, a zip, a library archive or a forScore package read, staged or written.
 #include "client/src/library/worker.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,11 +27,38 @@ namespace client::library {
 
 namespace {
 
+// Read in large pieces into room made once for the size the file has (a file that grows while
+// it is read is read to its end).
 base::Result<std::vector<uint8_t>> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return base::err(fmt::format("{}: {}", path, std::error_code(errno, std::generic_category()).message()));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return base::err(fmt::format("{}: the file could not be read", path));
+  auto failed = [&](int e) {
+    return base::err(fmt::format("{}: {}", path, std::error_code(e, std::generic_category()).message()));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  struct stat st {};
+  std::vector<uint8_t> bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.resize(size_t(st.st_size));
+  size_t have = 0;
+  uint8_t probe[4096];
+  for (;;) {
+    // Once the room is full, a small read tells the end from more bytes.
+    const bool full = have == bytes.size();
+    const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return failed(e);
+    }
+    if (n == 0) break;
+    if (full) {
+      bytes.resize(std::max<size_t>(bytes.size() * 2, 65'536));
+      std::memcpy(bytes.data() + have, probe, size_t(n));
+    }
+    have += size_t(n);
+  }
+  ::close(fd);
+  bytes.resize(have);
   return bytes;
 }
 

@@ -90,12 +90,6 @@ std::optional<Bytes> without_authorship_log(std::span<const std::uint8_t> bytes,
   return out;
 }
 
-std::optional<ZorvLayout> parse_zorv_layout(std::string_view text) {
-  if (text == "desktop-ios") return ZorvLayout::DesktopIos;
-  if (text == "android") return ZorvLayout::Android;
-  return std::nullopt;
-}
-
 std::optional<Bytes> transcode(std::span<const std::uint8_t> bytes, ZorvLayout) {
   // Either layout: decoding removes an authorship-log block only where the strict pass shows one.
   auto state = decode_sidecar(bytes);

@@ -55,9 +55,14 @@ std::optional<std::uint64_t> prefix_len(std::span<const std::uint8_t> bytes);
 // end of the input.
 std::optional<Bytes> without_authorship_log(std::span<const std::uint8_t> bytes, std::uint64_t prefix);
 
-// The annotation layout of a library archive ("desktop-ios", "android").
+// The annotation layout of a library archive ("desktop-ios", "android"). Defined here so that the
+// archive readers, which need nothing else of the sidecar's code, can be built without it.
 enum class ZorvLayout { DesktopIos, Android };
-std::optional<ZorvLayout> parse_zorv_layout(std::string_view text);
+inline std::optional<ZorvLayout> parse_zorv_layout(std::string_view text) {
+  if (text == "desktop-ios") return ZorvLayout::DesktopIos;
+  if (text == "android") return ZorvLayout::Android;
+  return std::nullopt;
+}
 
 // An annotation file taken from an archive being imported: the decoded state in the current
 // layout with `pdf_path` cleared, so the stored bytes name no file of the machine they came from;

@@ -255,8 +255,8 @@ void redraw_bar(PageWork& work, const MovedBar& bar) {
                                             std::fabs(o.printed_y - m.printed_y) <= s;
                                    });
     if (!belongs_elsewhere)
-      for (const auto& [dot_x, dot_y, dot_w] : print.note_parts.dots) {
-        (void)dot_w;
+      for (const auto& dot : print.note_parts.dots) {
+        const float dot_x = dot[0], dot_y = dot[1];
         if (!(dot_x > head_right && dot_x < head_right + 2 * sx) || !(std::fabs(dot_y - m.drawn_y) <= 0.75f * s)) continue;
         float place = new_y[i];
         if ((bar.top_step - new_steps[i]) % 2 == 0) {
