@@ -470,5 +470,30 @@ TEST_F(AppDocumentsTest, NotesConfirmedHeardWhileSignedInArePlayedAndExported) {
   EXPECT_EQ(std::get<shared::score_patch::InsertNote>(played[0].operation).midi, 67);
 }
 
+
+// The transposition window's "Fix the first doubtful bar": the fixer is taken up on the first bar
+// in doubt of the chosen pages; with none on them nothing changes.
+TEST_F(AppDocumentsTest, TheFirstDoubtfulBarOfTheChosenPagesTakesUpTheFixer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  app->history->config.audition_confirmed_bars.clear();
+  h.run_frame(*app);
+
+  EXPECT_FALSE(bar_fixer::open_on_first_problem(*app, std::set<std::size_t>{1}));
+  EXPECT_NE(current_tool(*app), tools::ToolType::BarFixer) << "no bar in doubt on page 2";
+  ASSERT_TRUE(bar_fixer::open_on_first_problem(*app, std::set<std::size_t>{0}));
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  const auto& s = bar_fixer(*app).session;
+  ASSERT_TRUE(s.target.has_value());
+  EXPECT_EQ(s.target->number, 2u);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  EXPECT_EQ(bar_fixer(*app).session.target->number, 2u) << "the card stays on the bar it was opened on";
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

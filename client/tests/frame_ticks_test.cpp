@@ -55,15 +55,6 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
       return false;
     };
     k.clear_audition = [note](PdfViewerApp&) { note("clear audition"); };
-    k.score_playback_frame = [note](PdfViewerApp&) {
-      note("playback");
-      return false;
-    };
-    k.forget_bar_fixer_session = [note](PdfViewerApp&) { note("forget fixer"); };
-    k.bar_fixer_frame = [note](PdfViewerApp&) {
-      note("fixer");
-      return false;
-    };
   }
   std::vector<std::string> one_frame() {
     calls.clear();
@@ -86,13 +77,12 @@ TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions)
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
   };
-  // In this order: a plain tool, the passage audition, the bar fixer taken up, kept, put down.
+  // In this order: a plain tool, the passage audition, the bar fixer taken up and put down.
   const std::vector<Case> cases = {
-      {ToolType::Pen, with({"clear audition", "playback"})},
-      {ToolType::PassageAudition, with({"passage", "playback"})},
-      {ToolType::BarFixer, with({"clear audition", "playback", "forget fixer", "fixer"})},
-      {ToolType::BarFixer, with({"clear audition", "playback", "fixer"})},
-      {ToolType::Pen, with({"clear audition", "playback", "forget fixer"})},
+      {ToolType::Pen, with({"clear audition"})},
+      {ToolType::PassageAudition, with({"passage"})},
+      {ToolType::BarFixer, with({"clear audition"})},
+      {ToolType::Pen, with({"clear audition"})},
   };
   one_frame();
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -109,7 +99,6 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
   app->ticks->hooks.tick_audition_verdicts = nullptr;
   app->ticks->hooks.room_audition_players = nullptr;
   app->ticks->hooks.clear_audition = nullptr;
-  app->ticks->hooks.score_playback_frame = nullptr;
 
   h.tap_key(sh::Key::A, ctrl(true));
   EXPECT_EQ(one_frame(), std::vector<std::string>{"pause"});

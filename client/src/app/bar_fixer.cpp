@@ -521,6 +521,15 @@ void take_up_fixer_on_target(PdfViewerApp& app) {
   bf.placement.requested = true;
 }
 
+bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages) {
+  const auto bar = session_call(app, [&](sb::Session& s, FixerHost& h) { return s.first_problem_on(h, pages); });
+  if (!bar) return false;
+  take_up_fixer_on_target(app);
+  state(app).bar_rect.reset();
+  bring_bar_into_view(app, *bar);
+  return true;
+}
+
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth) {
   const bool found =
       session_call(app, [&](sb::Session& s, FixerHost& h) { return s.target_bar_on(h, page, staff, nth); });

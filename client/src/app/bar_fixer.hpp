@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,9 @@ void stop_player(PdfViewerApp& app);
 // The bar-th measure (from 1) of a staff of a page; false when the reading has no such bar.
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth);
 void take_up_fixer_on_target(PdfViewerApp& app);
+// The fixer taken up on the first bar in doubt of the given pages (every page without a set) and
+// that bar brought into view; false, and nothing changed, when there is none.
+bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages);
 // Shows the bar's page and puts the page view's focus on it.
 void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar);
 // The card's close: a tried edit is applied (or dropped while read only); false when applying

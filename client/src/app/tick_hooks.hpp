@@ -36,16 +36,6 @@ struct TickHooks {
   std::function<bool(PdfViewerApp&)> passage_audition_frame;
   // Any audition state dropped (another tool is in hand).
   std::function<void(PdfViewerApp&)> clear_audition;
-  // One frame of score playback; true when a repaint is wanted soon.
-  std::function<bool(PdfViewerApp&)> score_playback_frame;
-  // The bar fixer: its session forgotten when the tool goes to or from it, and its frame while in
-  // hand (true when a repaint is wanted).
-  std::function<void(PdfViewerApp&)> forget_bar_fixer_session;
-  std::function<bool(PdfViewerApp&)> bar_fixer_frame;
-  // The transposition window's two fixes: the bar fixer opened on the first doubtful bar, or on
-  // the first bar left as printed.
-  std::function<void(PdfViewerApp&)> fix_first_doubtful_bar;
-  std::function<void(PdfViewerApp&)> fix_first_bar_left_as_printed;
 };
 
 }  // namespace client::app

@@ -1,11 +1,16 @@
 #include "client/src/app/ticks.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
@@ -25,6 +30,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/patch_engine/bar_index.hpp"
 
 namespace client::app {
 namespace ticks {
@@ -186,6 +192,42 @@ void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& 
   };
 }
 
+namespace {
+// The bar fixer on the first bar, by number, that the transposition left as printed: a bar whose
+// left edge starts one of its page's tinted rectangles, which covers the bar's staff.
+void fix_first_bar_left_as_printed(PdfViewerApp& app, const da::TranspositionInputs& in) {
+  TicksState& t = *app.ticks;
+  if (!t.transposition.fixed || !t.reading || !t.reading->pages) return;
+  const auto& pages = *t.reading->pages;
+  const auto bars = score_reader::patch_engine::BarIndex::of(pages);
+  struct Found {
+    std::size_t number, page, staff, nth;
+  };
+  std::optional<Found> first;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const auto drawn = da::transposed_page(t.transposition, *t.transpose_engine, in, p);
+    if (!drawn) continue;
+    std::vector<std::size_t> on_staff(pages[p].staves.size(), 0);
+    for (std::size_t m = 0; m < pages[p].measures.size(); ++m) {
+      const auto& bar = pages[p].measures[m];
+      if (bar.staff >= pages[p].staves.size()) continue;
+      const std::size_t nth = ++on_staff[bar.staff];
+      const auto& staff = pages[p].staves[bar.staff];
+      const bool left = std::any_of(drawn->tints.begin(), drawn->tints.end(), [&](const auto& r) {
+        return std::fabs(r.left - bar.x0) <= 1e-5f && r.top < staff.top && r.bottom > staff.bottom;
+      });
+      if (!left) continue;
+      const auto number = bars.number_of(p, m);
+      if (number && (!first || *number < first->number)) first = Found{*number, p, bar.staff, nth};
+    }
+  }
+  if (first && bar_fixer::open_fixer_on(app, first->page, first->staff, first->nth)) {
+    app.modals->bar_fixer->bar_rect.reset();
+    bar_fixer::bring_bar_into_view(app, *app.modals->bar_fixer->session.target);
+  }
+}
+}  // namespace
+
 void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   TicksState& t = *app.ticks;
   feed_transposition_reading(app, f);
@@ -212,10 +254,9 @@ void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServi
       da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, compressed);
     });
   };
-  // The fixes open the bar fixer on a bar; they come with the bar fixer's session.
-  if (t.hooks.fix_first_doubtful_bar) actions.fix_first_doubtful_bar = [&] { t.hooks.fix_first_doubtful_bar(app); };
-  if (t.hooks.fix_first_bar_left_as_printed)
-    actions.fix_first_bar_left_as_printed = [&] { t.hooks.fix_first_bar_left_as_printed(app); };
+  // The fixes open the bar fixer on a bar of the chosen pages.
+  actions.fix_first_doubtful_bar = [&] { (void)bar_fixer::open_on_first_problem(app, t.transposition.pages.pages); };
+  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(app, in); };
   const auto interval = t.transposition.interval;
   const auto pages_text = t.transposition.pages_text;
   da::apply_transposition_choices(t.transposition, view, choices, actions);
@@ -268,14 +309,6 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   } else if (hooks.clear_audition) {
     hooks.clear_audition(app);
   }
-  if (hooks.score_playback_frame && hooks.score_playback_frame(app))
-    f.request_repaint_after(std::chrono::milliseconds(50));
-
-  const bool fixer_now = tool == tools::ToolType::BarFixer;
-  const bool fixer_before = t.last_tool == tools::ToolType::BarFixer;
-  if (fixer_now != fixer_before && hooks.forget_bar_fixer_session) hooks.forget_bar_fixer_session(app);
-  t.last_tool = tool;
-  if (fixer_now && hooks.bar_fixer_frame && hooks.bar_fixer_frame(app)) f.request_repaint();
 
   recap_replay(app, f);
 

@@ -39,8 +39,6 @@ struct TicksState {
   // The document (its generation) whose score is read from when (frame clock, seconds).
   std::optional<std::pair<std::uint64_t, double>> read_from;
   bool preferences_open = false;
-  // The tool in hand in the last frame, to see the bar fixer taken up or put down.
-  std::optional<tools::ToolType> last_tool;
   TickHooks hooks;
 };
 
