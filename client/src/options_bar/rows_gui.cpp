@@ -529,6 +529,29 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
 // ---------------------------------------------------------------------------------------------
 // Magic pen
 
+namespace {
+
+// The names the Dial Tools panel gives its tools.
+std::string_view dial_tool_name(ToolType t) {
+  switch (t) {
+    case ToolType::Eraser: return "Eraser";
+    case ToolType::Text: return "Text";
+    case ToolType::Comment: return "Comment";
+    case ToolType::Audio: return "Audio";
+    case ToolType::Mover: return "Mover";
+    case ToolType::Ligado: return "Ligado";
+    case ToolType::NotationStamp: return "Notation";
+    case ToolType::Barre: return "Barre";
+    case ToolType::ZorvStamp: return "ZORV";
+    case ToolType::LhStamp: return "LH";
+    case ToolType::StringStamp: return "String";
+    case ToolType::FretboardDiagram: return "Fretboard";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   MagicPenBaseResult out;
   draw_badge(row, "\u2728 Magic Pen", kBadgeGold, false);
@@ -586,7 +609,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
         if (e.group != g) continue;
         const bool on = on_dial(e.tool);
         Row line;
-        if (draw_check_segment(line, tools::tool_name(e.tool), on).clicked)
+        if (draw_check_segment(line, dial_tool_name(e.tool), on).clicked)
           take(mp::set_enabled(b.dial, e.tool, !on));
       }
     }
