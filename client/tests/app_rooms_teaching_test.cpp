@@ -112,6 +112,32 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
 namespace client::app {
 namespace {
 
+// The room pill offers the host "Start Presenting"; once presenting, "Stop Presenting" ends it.
+TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
+  const BlankScore score("app_rooms_present_");
+  Window w;
+  sign_in_ann(w, "tok-present");
+  ASSERT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, "PRESENT001", "Minuet lesson");
+  ASSERT_TRUE(test_support::eventually([&] {
+    w.frames(1);
+    return w.pages_drawn();
+  }));
+  const auto presenter = [&] { return w.app->rooms->presenter.active(rooms::presenter_room(*w.app)); };
+  EXPECT_EQ(presenter(), std::nullopt);
+  w.frames(2);
+  // The pill holds the one button (no mutes run): "Start Presenting", then "Stop Presenting".
+  const auto pill = [&] { return chrome::rect_of(w.app->chrome->registry, "room_pill"); };
+  ASSERT_TRUE(pill()) << "the host's room pill offers Start Presenting";
+  w.click(*pill());
+  ASSERT_TRUE(presenter().has_value()) << "the host presents";
+  EXPECT_EQ(*presenter(), w.app->local_participant_name());
+  w.frames(2);
+  ASSERT_TRUE(pill()) << "the presenter's pill offers Stop Presenting";
+  w.click(*pill());
+  EXPECT_EQ(presenter().value_or(""), "") << "the presenting ended";
+}
+
 // The toolbox's Close key, clicked where it settles: the page comes from the loader's thread and
 // the toolbox moves when it arrives.
 void click_close_key(Window& w) {

@@ -7,6 +7,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -402,7 +403,11 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.input.full_screen = f.fullscreen();
   view.input.mode =
       std::holds_alternative<mode::Room>(app.mode) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) view.input.hosts_room = r->hosted;
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+    view.input.hosts_room = r->hosted;
+    // The room pill offers the host "Start Presenting" and the presenter "Stop Presenting".
+    view.input.active_presenter = app.rooms->presenter.active(rooms::presenter_room(app));
+  }
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
   view.input.user_name = app.local_participant_name();
   // The room owner's metronome, when it plays for this user, can be silenced here alone.
@@ -423,6 +428,11 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
   if (a.toggle_metronome_mute) {
     metronome.toggle_room_metronome_mute();
+    f.request_repaint();
+  }
+  if (a.stop_presenting || a.crown_self) {
+    rooms::carry_out_presenter_command(app,
+                                       a.stop_presenting ? commands::Command::StandDown : commands::Command::CrownPresenter);
     f.request_repaint();
   }
   if (a.toggle_audition_mute) {
