@@ -3,7 +3,10 @@
 // hold point, and the pen comes back. The chord diagram's editor is in app_magic_pen_chord_test.cpp.
 #include "client/tests/app_magic_pen_fixture.hpp"
 
+#include <algorithm>
+
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -152,6 +155,54 @@ TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRe
     EXPECT_EQ(b.label, instrument_testing::composed_barre_label(*app, *barre_label::fret_from_vector({0, -80})));
     EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
   }
+}
+
+// The pen's options row edits the dial's tools in the window: the Dial Tools panel stays open over
+// frames, a tool unticked there leaves the stored list and the next dial, and the last tool stays.
+TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "mover"});
+  ASSERT_TRUE(app);
+  const auto click_traced = [&](std::string_view label) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* item = options_bar::traced(label);
+    const bool found = item != nullptr;
+    const theme::Vec2 at = found ? item->rect.center() : theme::Vec2{};
+    options_bar::set_trace(false);
+    if (found) {
+      h.click({at.x, at.y});
+      h.run_frames_until_idle(*app, 6);
+    }
+    return found;
+  };
+  ASSERT_TRUE(click_traced("Dial Tools \u00b7 2 \u23f7")) << "the segment counts the two stored tools";
+  ASSERT_TRUE(click_traced("Text")) << "the panel stays open on the next frames";
+  EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover"}));
+  EXPECT_TRUE(click_traced("Dial Tools \u00b7 1 \u23f7")) << "the count follows the change";
+  ASSERT_TRUE(click_traced("Dial Tools \u00b7 1 \u23f7"));
+  clear_toasts(*app);
+  ASSERT_TRUE(click_traced("Mover"));
+  EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover"})) << "the last tool stays";
+  EXPECT_NE(std::find(toasts(*app).begin(), toasts(*app).end(), "At least one tool has to stay on the dial."),
+            toasts(*app).end());
+  ASSERT_TRUE(click_traced("Music Tools"));
+  EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover", "ligado", "notation"}));
+  // A click on the page closes the panel; the next dial offers the three tools, Mover in the first
+  // of its slots.
+  h.click(on_screen(*app, 0, 0.2f, 0.2f));
+  h.run_frames_until_idle(*app, 6);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  EXPECT_EQ(options_bar::traced("Music Tools"), nullptr) << "closed by the click outside";
+  options_bar::set_trace(false);
+  const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
+  ASSERT_TRUE(hold_open(h, *app, hold));
+  h.move_pointer(slot_point(*app, 0, 3));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::Mover);
 }
 
 }  // namespace

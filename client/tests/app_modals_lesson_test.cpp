@@ -42,11 +42,29 @@ TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::LessonRecap),
             app->modals->drawn.end());
 
-  // Escape closes the dialog. (Its buttons lie below an 800 x 600 screen: the dialog's body does
-  // not scroll yet, so they are not clicked here.)
+  // Escape closes the dialog.
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(c.recap.has_value());
+
+  // On an 800 x 600 screen the dialog stays inside it and its body scrolls down to "Cancel".
+  c.recap_prompt = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  h.click(middle(modals::recap_buttons(*app).send_recap));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(c.recap.has_value());
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  for (int i = 0; i < 40 && modals::recap_buttons(*app).cancel.max.y > 600; ++i) {
+    h.move_pointer({400, 300});
+    h.scroll({0, -3});
+    h.run_frame(*app);
+  }
+  const theme::Rect cancel = modals::recap_buttons(*app).cancel;
+  ASSERT_LE(cancel.max.y, 600.0f) << "the dialog scrolls to its buttons";
+  ASSERT_GE(cancel.min.y, 0.0f);
+  h.click(middle(cancel));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(c.recap.has_value()) << "Cancel closes it";
 
   // "Just Leave" closes the question without a recap.
   c.recap_prompt = true;

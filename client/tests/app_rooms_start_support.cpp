@@ -37,7 +37,9 @@ history::HistoryItem room_item(std::string code, std::optional<std::string> name
   return item;
 }
 
-Window::Window() {
+Window::Window() : Window(platform::shell::HarnessOptions{}.display_size) {}
+
+Window::Window(platform::shell::Vec2 display_size) : h(platform::shell::HarnessOptions{.display_size = display_size}) {
   holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(PdfViewerApp::new_sandboxed()); });
   app = static_cast<PdfViewerApp*>(holder.get());
   app->headless = true;

@@ -52,7 +52,10 @@ struct Window {
   platform::shell::Harness h;
   std::unique_ptr<platform::shell::App> holder;
   PdfViewerApp* app;
+  // A window of the harness's size, or of `display_size` (the lesson recap dialog is taller than
+  // the default one).
   Window();
+  explicit Window(platform::shell::Vec2 display_size);
   void frames(int n = 2);
   void click(const theme::Rect& r);
   // The update check's state as the update window keeps it, and whether that window shows.

@@ -12,6 +12,7 @@
 #include "client/src/api/account.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -20,6 +21,7 @@
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "tests/support/eventually.hpp"
@@ -110,20 +112,64 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
 namespace client::app {
 namespace {
 
-// Leaving a hosted lesson: with marks made during it and an account, the close button first asks
+// The room pill offers the host "Start Presenting"; once presenting, "Stop Presenting" ends it.
+TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
+  const BlankScore score("app_rooms_present_");
+  Window w;
+  sign_in_ann(w, "tok-present");
+  ASSERT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, "PRESENT001", "Minuet lesson");
+  ASSERT_TRUE(test_support::eventually([&] {
+    w.frames(1);
+    return w.pages_drawn();
+  }));
+  const auto presenter = [&] { return w.app->rooms->presenter.active(rooms::presenter_room(*w.app)); };
+  EXPECT_EQ(presenter(), std::nullopt);
+  w.frames(2);
+  // The pill holds the one button (no mutes run): "Start Presenting", then "Stop Presenting".
+  const auto pill = [&] { return chrome::rect_of(w.app->chrome->registry, "room_pill"); };
+  ASSERT_TRUE(pill()) << "the host's room pill offers Start Presenting";
+  w.click(*pill());
+  ASSERT_TRUE(presenter().has_value()) << "the host presents";
+  EXPECT_EQ(*presenter(), w.app->local_participant_name());
+  w.frames(2);
+  ASSERT_TRUE(pill()) << "the presenter's pill offers Stop Presenting";
+  w.click(*pill());
+  EXPECT_EQ(presenter().value_or(""), "") << "the presenting ended";
+}
+
+// The toolbox's Close key, clicked where it settles: the page comes from the loader's thread and
+// the toolbox moves when it arrives.
+void click_close_key(Window& w) {
+  ASSERT_TRUE(test_support::eventually([&] {
+    w.frames(1);
+    return w.pages_drawn();
+  }));
+  std::optional<theme::Rect> key;
+  for (int i = 0; i < 60; ++i) {
+    const auto before = chrome::rect_of(w.app->chrome->registry, "close_document");
+    w.frames(1);
+    key = chrome::rect_of(w.app->chrome->registry, "close_document");
+    if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
+  }
+  ASSERT_TRUE(key.has_value()) << "the toolbox shows its Close key";
+  w.click(*key);
+}
+
+// Leaving a hosted lesson: with marks made during it and an account, the Close key first asks
 // whether to send a recap (once); "Send Recap" opens the dialog over the room, which leaves once
-// it is closed after sending, and closing it keeps the room; without marks it leaves at once.
+// it is closed after sending, and cancelling it keeps the room; without marks it leaves at once.
 TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
   for (const bool marked : {true, false}) {
     SCOPED_TRACE(marked ? "marked" : "no marks");
     const BlankScore score("app_rooms_recap_");
-    Window w;
+    Window w({1400, 1300});
     sign_in_ann(w, "tok-recap");
     ASSERT_TRUE(w.open(score.pdf));
     room_share::share_room_with_code(*w.app, "RECAP00001", "Minuet lesson");
     ASSERT_TRUE(w.rooms().students->lesson_started_ms.has_value()) << "hosting starts the lesson";
     if (marked) ann_comments(w, "Bar 12: breathe");
-    rooms::close_room(*w.app);
+    click_close_key(w);
     ::client::rooms::StudentController& st = *w.rooms().students;
     if (!marked) {
       EXPECT_FALSE(w.room() != nullptr) << "nothing to recap: the room is left";
@@ -132,20 +178,19 @@ TEST(AppRoomsStart, LeavingAHostedLessonWithMarksOffersTheRecapOnce) {
     }
     ASSERT_TRUE(w.room() != nullptr) << "the question comes first";
     EXPECT_TRUE(st.recap_prompt);
-    rooms::answer_recap_prompt(*w.app, true);
+    w.frames(2);
+    w.click(modals::recap_buttons(*w.app).send_recap);
     EXPECT_FALSE(st.recap_prompt);
     ASSERT_TRUE(st.recap.has_value()) << "the recap dialog opened";
     EXPECT_TRUE(st.recap->leave_after_send);
     EXPECT_EQ(st.recap->room_code, "RECAP00001");
     EXPECT_EQ(st.recap->score_title, "Minuet lesson");
-    EXPECT_TRUE(rooms::recap_before_dialog(*w.app));
-    ::client::rooms::recap::RecapAction close;
-    close.kind = ::client::rooms::recap::RecapAction::Kind::Close;
-    rooms::recap_action(*w.app, close);
+    w.frames(2);
+    w.click(modals::recap_buttons(*w.app).cancel);
     EXPECT_FALSE(st.recap.has_value());
     EXPECT_TRUE(w.room() != nullptr) << "closing the dialog unsent stays in the room";
     // The question is asked once per lesson: the next close leaves.
-    rooms::close_room(*w.app);
+    click_close_key(w);
     EXPECT_FALSE(st.recap_prompt);
     EXPECT_FALSE(w.room() != nullptr);
   }
@@ -161,23 +206,7 @@ namespace {
 // to send a recap and stays in the room; a guest's Close ends the guest lesson, which leaves the
 // room, keeps the score as a local one and opens the student-pass claim.
 TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
-  auto close_key = [](Window& w) {
-    // The page comes from the loader's thread and the toolbox moves when it arrives: click the
-    // key where it settles.
-    ASSERT_TRUE(test_support::eventually([&] {
-      w.frames(1);
-      return w.pages_drawn();
-    }));
-    std::optional<theme::Rect> key;
-    for (int i = 0; i < 60; ++i) {
-      const auto before = chrome::rect_of(w.app->chrome->registry, "close_document");
-      w.frames(1);
-      key = chrome::rect_of(w.app->chrome->registry, "close_document");
-      if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
-    }
-    ASSERT_TRUE(key.has_value()) << "the toolbox shows its Close key";
-    w.click(*key);
-  };
+  const auto close_key = [](Window& w) { click_close_key(w); };
   {
     const BlankScore score("app_rooms_close_host_");
     Window w;

@@ -36,13 +36,7 @@ TEST(CanvasZoom, GestureAndCommandWheel) {
   EXPECT_FLOAT_EQ(*zoom_after(4.0f, 2.0f, false, 0), 5.0f);
 }
 
-TEST(CanvasZoom, PercentFieldAndRoomState) {
-  EXPECT_EQ(zoom_percent(1.234f), 123);
-  EXPECT_EQ(zoom_percent(0.256f), 26);
-  EXPECT_FLOAT_EQ(*zoom_from_percent(150), 1.5f);
-  EXPECT_FLOAT_EQ(*zoom_from_percent(900), 5.0f);
-  EXPECT_FLOAT_EQ(*zoom_from_percent(-5), 0.25f);
-  EXPECT_EQ(zoom_from_percent(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+TEST(CanvasZoom, ClampAndRoomState) {
   EXPECT_FLOAT_EQ(clamp_zoom(std::numeric_limits<float>::quiet_NaN()), 1.0f);
   EXPECT_FLOAT_EQ(*room_state_zoom(1500, 600), 2.0f);
   EXPECT_EQ(room_state_zoom(1500, 0), std::nullopt);

@@ -17,6 +17,7 @@
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
+#include "client/tests/app_overlays_state_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/eventually.hpp"
@@ -53,6 +54,19 @@ TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
   o.click("timeline_back");
   EXPECT_TRUE(o.app->chrome->timeline_past);
   EXPECT_EQ(shown(), 1u) << "the later mark is hidden";
+  // The board shows where the mark taken away was: its spot on its page pulses.
+  // The first pulse of a jump, leaving out one still running at `other_y`.
+  const auto jump_pulse = [&](std::optional<float> other_y) -> std::optional<app::overlays_testing::LiveFlash> {
+    for (int i = 0; i < 30; ++i) {
+      for (const auto& f : app::overlays_testing::live_flashes(*o.app))
+        if (f.comment_jump && (!other_y || std::abs(f.y - *other_y) > 0.01f)) return f;
+      o.frames(1);
+    }
+    return std::nullopt;
+  };
+  const auto taken = jump_pulse(std::nullopt);
+  ASSERT_TRUE(taken) << "a step back shows the place of the mark it takes away";
+  EXPECT_EQ(taken->page, 0u);
   EXPECT_TRUE(o.rect("timeline_banner"));
   EXPECT_FALSE(o.rect("tool_rail")) << "the rail gives way while the past is shown";
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None) << "the pen is put away";
@@ -62,6 +76,13 @@ TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {
 
   o.click("timeline_back");
   EXPECT_EQ(shown(), 0u) << "before the first mark";
+  o.click("timeline_forward");
+  EXPECT_EQ(shown(), 1u);
+  const auto brought = jump_pulse(taken->y);
+  ASSERT_TRUE(brought) << "a step forward shows the place of the mark it brings back";
+  EXPECT_LT(brought->y, taken->y) << "the first stroke, above the second";
+  o.click("timeline_back");
+  ASSERT_EQ(shown(), 0u);
   o.click("timeline_present");
   EXPECT_FALSE(o.app->chrome->timeline_past);
   EXPECT_EQ(shown(), 2u);
@@ -106,6 +127,16 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_TRUE(o.hands_free_paused());
   ASSERT_TRUE(o.hands_free_notice());
   EXPECT_EQ(*o.hands_free_notice(), "\u23F8 Auto-Scroll Paused");
+  // The pill resumes it with a click.
+  const auto pill = o.rect("hands_free_pill");
+  ASSERT_TRUE(pill);
+  o.h.click({pill->center().x, pill->center().y});
+  o.frames(2);
+  EXPECT_FALSE(o.hands_free_paused());
+  EXPECT_EQ(*o.hands_free_notice(), "\u25B6 Auto-Scroll Active");
+  o.h.tap_key(sh::Key::A, ctrl(true));
+  o.frames(2);
+  ASSERT_TRUE(o.hands_free_paused());
 
   EXPECT_FALSE(o.rect("sound_check:Start")) << "no sound check while listening is off";
   // The acoustic section is below the camera's: the page scrolls inside its column.

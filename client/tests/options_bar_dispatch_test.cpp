@@ -300,9 +300,6 @@ TEST(OptionsBarBottomBar, PageFieldAndLabels) {
 }
 
 TEST(OptionsBarStrip, ZoomPercentages) {
-  EXPECT_EQ(zoom_percent(1.0f), 100);
-  EXPECT_EQ(zoom_percent(1.256f), 126);
-  EXPECT_EQ(zoom_percent(0.994f), 99);
   EXPECT_EQ(clamp_zoom_percent(15), 25);  // the zoom's range everywhere else
   EXPECT_EQ(clamp_zoom_percent(900), 500);
   EXPECT_EQ(clamp_zoom_percent(250), 250);

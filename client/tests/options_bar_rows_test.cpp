@@ -368,36 +368,5 @@ TEST(OptionsBarChords, StylePicksArmAndRestyle) {
   EXPECT_FALSE(apply_chord_style(a3, picks, a3, std::nullopt, same).has_value());
 }
 
-TEST(OptionsBarMagicPen, EightBitTransferAgreesWithTheFloatFormula) {
-  // The 8-bit constants are the standard transfer scaled to bytes: both forms agree within one
-  // step on every channel value and a spread of alphas.
-  int worst = 0;
-  for (int a : {255, 200, 128, 64, 17, 1})
-    for (int v = 0; v <= a; v += 3) {
-      const Color32 c{uint8_t(v), uint8_t(v / 2), uint8_t(a), uint8_t(a)};
-      const auto got = magic_pen_unmultiply(c);
-      const Rgba8 want = bytes_from_drawing(c);
-      worst = std::max({worst, std::abs(got[0] - want.r), std::abs(got[1] - want.g), std::abs(got[2] - want.b)});
-      EXPECT_EQ(got[3], a);
-    }
-  EXPECT_LE(worst, 1);
-  EXPECT_EQ(magic_pen_unmultiply({10, 20, 30, 0}), (std::array<uint8_t, 4>{10, 20, 30, 0}));
-  EXPECT_EQ(magic_pen_unmultiply({0x1C, 0x42, 0x96, 255}), (std::array<uint8_t, 4>{0x1C, 0x42, 0x96, 255}));
-}
-
-TEST(OptionsBarMagicPen, DialToolList) {
-  EXPECT_EQ(dial_catalogue(false).size(), 7u);
-  EXPECT_EQ(*dial_select_all({T::Mover}, false).list,
-            (std::vector<T>{T::Eraser, T::Text, T::Comment, T::Audio, T::Mover, T::Ligado, T::NotationStamp}));
-  EXPECT_EQ(dial_select_all({}, true).list->size(), 12u);
-  EXPECT_TRUE(dial_set_enabled({T::Mover}, T::Mover, false).refused);
-  EXPECT_EQ(*dial_deselect_all({T::Mover, T::Text}).list, (std::vector<T>{T::Text}));
-  EXPECT_TRUE(dial_deselect_all({T::Text}).refused);
-  EXPECT_EQ(*dial_set_enabled({T::Mover}, T::Eraser, true).list, (std::vector<T>{T::Eraser, T::Mover}));
-  EXPECT_TRUE(dial_toggle_group({T::Ligado, T::NotationStamp}, 1).refused);
-  EXPECT_EQ(*dial_toggle_group({T::Ligado, T::NotationStamp, T::Text}, 1).list, (std::vector<T>{T::Text}));
-  EXPECT_EQ(*dial_toggle_group({T::NotationStamp}, 1).list, (std::vector<T>{T::Ligado, T::NotationStamp}));
-}
-
 }  // namespace
 }  // namespace client::options_bar

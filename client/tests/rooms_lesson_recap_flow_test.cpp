@@ -38,23 +38,7 @@ RecapRoom hosted_room() {
   return r;
 }
 
-TEST(RecapFlow, TheClosePromptComesOncePerLessonAndOnlyWithMarks) {
-  StudentController c;
-  RecapRoom room = hosted_room();
-  EXPECT_EQ(on_close_button(c, room, 0), Leave::LeaveNow);
-  EXPECT_EQ(on_close_button(c, room, 2), Leave::Prompt);
-  EXPECT_TRUE(c.recap_prompt);
-  c.recap_prompt = false;
-  EXPECT_EQ(on_close_button(c, room, 2), Leave::LeaveNow);  // already offered in this lesson
-  c.room_joined(true, 100);
-  EXPECT_EQ(on_close_button(c, room, 2), Leave::Prompt);
-  RecapRoom signed_out = hosted_room();
-  signed_out.signed_in = false;
-  StudentController d;
-  EXPECT_EQ(on_close_button(d, signed_out, 5), Leave::LeaveNow);
-  RecapRoom guest = hosted_room();
-  guest.guest_lesson = true;
-  EXPECT_EQ(on_close_button(d, guest, 5), Leave::EndGuestLesson);
+TEST(RecapFlow, LessonActivityCountsTheMarksSinceTheLessonBegan) {
   EXPECT_EQ(lesson_activity(std::nullopt, {1, 2, 3}), 0u);
   EXPECT_EQ(lesson_activity(2, {1, 2, 3}), 2u);
 }

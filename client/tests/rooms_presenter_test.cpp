@@ -52,13 +52,9 @@ struct Side {
 
 TEST(Presenter, HostCrownsAndTheOtherFollowsThenStandsDown) {
   Side host(1, "ann", true), guest(2, "bo", false);
-  EXPECT_TRUE(host.presenter.offers_start(host.room));
-  EXPECT_FALSE(guest.presenter.offers_start(guest.room));
   ASSERT_TRUE(host.presenter.crown(host.room, "ann", "Ann"));
   EXPECT_EQ(host.toasts, std::vector<std::string>{"👑 Ann is now the presenter"});
   EXPECT_TRUE(host.presenter.actively_presenting(host.room));
-  EXPECT_FALSE(host.presenter.offers_start(host.room));
-  EXPECT_TRUE(host.presenter.offers_stop(host.room));
   host.deliver_to(guest);
   EXPECT_EQ(guest.presenter.active(guest.room), "ann");
   EXPECT_TRUE(guest.presenter.follow.following);

@@ -94,7 +94,7 @@ TEST(TextEditWidget, ClipboardUndoAndInputMethodCommit) {
   io.ClipboardUserData = &clip;
   f.frame();
   f.click({100, 40});
-  ime_commit("日本語");
+  io.AddInputCharactersUTF8("日本語");  // an input method's commit, as the shell hands it on
   f.frame();
   EXPECT_EQ(f.text, "日本語");
   io.KeyCtrl = true;

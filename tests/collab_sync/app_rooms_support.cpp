@@ -4,10 +4,16 @@
 #include <cstdlib>
 #include <variant>
 
+#include <gtest/gtest.h>
+
 #include "client/src/app/app.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -30,7 +36,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() { std::filesystem::remove_all(path); }
 
 sh::Harness& harness() {
-  static sh::Harness* h = new sh::Harness();
+  // Tall enough for the whole lesson recap dialog.
+  static sh::Harness* h = new sh::Harness(sh::HarnessOptions{.display_size = {1400, 1300}});
   return *h;
 }
 
@@ -77,9 +84,28 @@ void Participant::join(const std::string& code) { app->start_join(code); }
 
 void Participant::leave() { app->leave_room(); }
 
-void Participant::close_room() { client::app::rooms::close_room(*app); }
+void Participant::close_room() {
+  // The toolbox's Close key, clicked where it settles (the toolbox moves when the page arrives).
+  std::optional<client::theme::Rect> key;
+  for (int i = 0; i < 200; ++i) {
+    const auto before = client::chrome::rect_of(app->chrome->registry, "close_document");
+    frame();
+    key = client::chrome::rect_of(app->chrome->registry, "close_document");
+    if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
+  }
+  if (!key) {
+    ADD_FAILURE() << "the toolbox shows no Close key";
+    return;
+  }
+  click(*key);
+}
 
-void Participant::answer_recap_prompt(bool send_recap) { client::app::rooms::answer_recap_prompt(*app, send_recap); }
+void Participant::answer_recap_prompt(bool send_recap) {
+  frame();
+  frame();
+  const client::rooms::recap::RecapLayout& buttons = client::app::modals::recap_buttons(*app);
+  click(send_recap ? buttons.send_recap : buttons.just_leave);
+}
 
 bool Participant::edit_comment(const std::string& id, const std::string& text, bool is_private) {
   return client::app::rooms::edit_comment(*app, id, text, is_private);

@@ -5,12 +5,14 @@
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/room_share_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
@@ -66,7 +68,10 @@ bool Participant::claim_shown() const { return app->rooms->students->claim.has_v
 
 client::theme::Rect Participant::claim_later_button() const { return app->rooms->claim_layout.later; }
 
-void Participant::click(const client::theme::Rect& r) { harness().click({r.center().x, r.center().y}); }
+void Participant::click(const client::theme::Rect& r) {
+  harness().click({r.center().x, r.center().y});
+  for (int i = 0; i < 3; ++i) frame();
+}
 
 bool Participant::sees(const std::string& participant) const {
   return app->presence->participant_last_seen.count(participant) > 0;
@@ -93,12 +98,7 @@ bool Participant::recap_open() const { return app->rooms->students->recap.has_va
 
 bool Participant::roster_loaded() const { return app->rooms->students->roster.students.has_value(); }
 
-void Participant::recap_pick_student(std::int64_t id) {
-  client::rooms::recap::RecapAction pick;
-  pick.kind = client::rooms::recap::RecapAction::Kind::SelectStudent;
-  pick.student = id;
-  client::app::rooms::recap_action(*app, pick);
-}
+void Participant::recap_pick_student(std::int64_t id) { app->rooms->students->recap->student = id; }
 
 void Participant::recap_address(const std::string& email, bool attach_pdf) {
   app->rooms->students->recap->recipient_email = email;
@@ -106,9 +106,8 @@ void Participant::recap_address(const std::string& email, bool attach_pdf) {
 }
 
 void Participant::recap_send() {
-  client::rooms::recap::RecapAction send;
-  send.kind = client::rooms::recap::RecapAction::Kind::Send;
-  client::app::rooms::recap_action(*app, send);
+  frame();
+  click(client::app::modals::recap_buttons(*app).send);
 }
 
 std::optional<std::string> Participant::recap_error() const {

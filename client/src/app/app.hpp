@@ -251,9 +251,6 @@ class PdfViewerApp : public platform::shell::App {
   // this frame.
   void take_dropped_files(platform::shell::Frame& frame);
 
-  // The board (app/board.cpp): one pass without the rest of the frame, for scripted runs.
-  void ui(platform::shell::Frame& frame);
-
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;
 
@@ -267,8 +264,6 @@ class PdfViewerApp : public platform::shell::App {
   bool persist_gui_memory() const override { return true; }
   void raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) override;
 
-  // The steps of the frame, each in its subsystem's module, run in the order of app/steps.cpp.
-  void board_ui(platform::shell::Frame& frame);
   void reopen_first_history_item();
   // At start: the settings seed each subsystem's state (app/steps.cpp).
   void seed_from_settings();

@@ -9,6 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/app_chrome_parts.hpp"
 #include "client/src/chrome/rail_gui.hpp"
@@ -67,9 +68,21 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
   switch (a.kind) {
     case K::None: break;
     case K::Start: t.scrubber.to_start(t.index); break;
-    case K::Back: t.scrubber.step_backward(t.index); break;
+    case K::Back:
+    case K::Forward: {
+      // The mark the step takes away or brings back, whose place the board then shows.
+      const document_actions::TimelineEntry* target = a.kind == K::Back
+                                                          ? t.index.step_backward_target(t.scrubber.cutoff)
+                                                          : t.index.step_forward_target(t.scrubber.cutoff);
+      const std::optional<document_actions::MarkAnchor> anchor = target ? target->anchor : std::nullopt;
+      if (a.kind == K::Back)
+        t.scrubber.step_backward(t.index);
+      else
+        t.scrubber.step_forward(t.index);
+      if (anchor) app::overlays::jump_to_comment(app, anchor->page_index, anchor->x, anchor->y);
+      break;
+    }
     case K::Play: t.scrubber.toggle_play(t.index); break;
-    case K::Forward: t.scrubber.step_forward(t.index); break;
     case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
     case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
     case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;

@@ -12,6 +12,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/score_playback.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -107,6 +108,7 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
     state.strip.show_close_prompt = false;
     app.rooms->students->recap_prompt = true;
     app.rooms->students->recap_prompt_offered = true;
+    app::modals::set_recap_room(app, app::rooms::recap_room(app));
   }
   if (frame.repaint) theme::request_repaint();
   return error;

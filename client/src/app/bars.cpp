@@ -7,6 +7,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -119,6 +120,18 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
+
+  void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
+    overlays::set_magic_pen_tools(app_, list);
+  }
+  void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
+    ToolStyles& s = *app_.tool_styles;
+    s.pen_color = {colour.r, colour.g, colour.b, colour.a};
+    s.pen_thickness = thickness;
+    app_.history->config.last_pen_color = s.pen_color;
+    app_.history->config.last_pen_thickness = s.pen_thickness;
+  }
+  void set_magic_pen_straight(bool on) override { app_.board->tools->page.ink.straight_magic_pen = on; }
 
   options_bar::TipLedger& tips() override { return tips_; }
 
@@ -268,7 +281,18 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   ctx.tool = app.chrome->current_tool;
   ctx.timeline_locked = app.chrome->timeline_past;
   ctx.mover_selection = app.board->tools->selection;
-  if (ctx.tool == tools::ToolType::MagicPen) ctx.magic_pen_selection = overlays::magic_pen_target(app);
+  if (ctx.tool == tools::ToolType::MagicPen) {
+    ctx.magic_pen_selection = overlays::magic_pen_target(app);
+    // The pen's row works on the application's own values: the ink it shares with the pen, the
+    // straight-line switch, the dial's tools and whether the toolbox shows the guitar tools.
+    options_bar::MagicPenBase& mp = ctx.styles.magic_pen;
+    const Rgba& ink = app.tool_styles->pen_color;
+    mp.colour = {ink[0], ink[1], ink[2], ink[3]};
+    mp.thickness = app.tool_styles->pen_thickness;
+    mp.straight = app.board->tools->page.ink.straight_magic_pen;
+    mp.dial = overlays::dial_tools(app);
+    mp.guitar_group = app.history->config.show_guitar_toolbar;
+  }
   ctx.full_screen = f.fullscreen();
   ctx.show_tool_settings = app.history->config.show_tool_settings;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -379,7 +403,11 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.input.full_screen = f.fullscreen();
   view.input.mode =
       std::holds_alternative<mode::Room>(app.mode) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) view.input.hosts_room = r->hosted;
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+    view.input.hosts_room = r->hosted;
+    // The room pill offers the host "Start Presenting" and the presenter "Stop Presenting".
+    view.input.active_presenter = app.rooms->presenter.active(rooms::presenter_room(app));
+  }
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
   view.input.user_name = app.local_participant_name();
   // The room owner's metronome, when it plays for this user, can be silenced here alone.
@@ -400,6 +428,11 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
   if (a.toggle_metronome_mute) {
     metronome.toggle_room_metronome_mute();
+    f.request_repaint();
+  }
+  if (a.stop_presenting || a.crown_self) {
+    rooms::carry_out_presenter_command(app,
+                                       a.stop_presenting ? commands::Command::StandDown : commands::Command::CrownPresenter);
     f.request_repaint();
   }
   if (a.toggle_audition_mute) {

@@ -73,20 +73,6 @@ void report_crash(BoardState& board, std::string text) {
   crash::report_in_background(std::move(text));
 }
 
-void PdfViewerApp::board_ui(platform::shell::Frame& f) {
-  board::crop_and_turn(*this, f, services);
-  board::pedal(*this, f, services);
-  board::prologue(*this, f, services);
-  commands::carry_out(*this, f, services);
-  board::zoom(*this, f, services);
-  board::drain_pages(*this, f, services);
-  board::draw_canvas(*this, f, services);
-  board::epilogue(*this, f, services);
-  board::end_of_frame(*this, f, services);
-}
-
-void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
-
 void PdfViewerApp::autosave_annotations() {
   document_actions::autosave::AutosaveInput in;
   in.local_document = board::in_local_document(*this);

@@ -56,10 +56,6 @@ PointerFrame read_pointer(platform::shell::Frame& f) {
   return p;
 }
 
-// The tools on the magic pen's dial, in the catalogue's order.
-mp::ToolList dial_tools(const PdfViewerApp& app) {
-  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
-}
 
 std::vector<std::string> tool_names(const mp::ToolList& list) {
   std::vector<std::string> out;
@@ -157,6 +153,15 @@ bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools:
 }
 
 std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app) { return frame_state(app).pen.target; }
+
+mp::ToolList dial_tools(const PdfViewerApp& app) {
+  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
+}
+
+void set_magic_pen_tools(PdfViewerApp& app, const mp::ToolList& tools) {
+  app.magic_pen_tool_ids = mp::ids_from_tools(tools);
+  app.history->config.magic_pen_tools = app.magic_pen_tool_ids;
+}
 
 namespace parts {
 

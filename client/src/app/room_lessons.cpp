@@ -37,13 +37,6 @@ std::int64_t wall_ms() {
       .count();
 }
 
-::client::rooms::Repaint repaint_of(PdfViewerApp& app) {
-  platform::shell::RepaintHandle wake = app.repaint;
-  return [wake] {
-    if (wake) wake.request_repaint();
-  };
-}
-
 // Marks of the room's document made since the lesson began (the dated marks of the rehearsal
 // timeline).
 std::uint64_t marks_this_lesson(PdfViewerApp& app) {
@@ -57,32 +50,6 @@ std::uint64_t marks_this_lesson(PdfViewerApp& app) {
   }
   std::sort(times.begin(), times.end());
   return recap::lesson_activity(app.rooms->students->lesson_started_ms, times);
-}
-
-// The snapshot for the recap: the score with the room's marks; masking tape only while the last
-// PDF export asked for it (each export request starts without it).
-recap::SnapshotWriter snapshot_writer(PdfViewerApp& app) {
-  return [&app](const std::filesystem::path& file) -> base::Result<void> {
-    if (!app.document->pdf_bytes) return base::err(std::string(recap::kNoScore));
-    sidecar::SidecarState marks = sidecar::from_doc(*app.annotations->doc);
-    if (!app.documents->export_state.include_masking_tape) marks.masks.clear();
-    return pdf_export::export_pdf_with_audio_qr(*app.document->pdf_bytes, marks, file, {},
-                                                pdf_export::default_qr_options(), 1.0f);
-  };
-}
-
-recap::RecapEffects recap_effects(PdfViewerApp& app) {
-  recap::RecapEffects fx;
-  fx.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
-  fx.copy_text = [](std::string text) {
-    if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
-  };
-  fx.save_path = [&app](std::string suggested) -> std::optional<std::filesystem::path> {
-    if (!app.documents->dialogs) return std::nullopt;  // no window to ask in
-    return app.documents->dialogs->save_file("Save the PDF snapshot", "PDF", {"pdf"}, suggested);
-  };
-  fx.leave_room = [&app] { app.leave_room(); };
-  return fx;
 }
 
 }  // namespace
@@ -109,40 +76,6 @@ recap::RecapRoom recap_room(PdfViewerApp& app) {
 
 std::uint64_t lesson_activity(PdfViewerApp& app) {
   return std::holds_alternative<mode::Room>(app.mode) ? marks_this_lesson(app) : 0;
-}
-
-void close_room(PdfViewerApp& app) {
-  const recap::RecapRoom room = recap_room(app);
-  switch (recap::on_close_button(*app.rooms->students, room, lesson_activity(app))) {
-    case recap::Leave::EndGuestLesson:
-      end_guest_lesson(app);
-      break;
-    case recap::Leave::LeaveNow:
-      app.leave_room();
-      break;
-    case recap::Leave::Prompt:
-      break;  // the end-of-lesson question is shown
-  }
-}
-
-void answer_recap_prompt(PdfViewerApp& app, bool send_recap) {
-  ::client::rooms::StudentController& c = *app.rooms->students;
-  c.recap_prompt = false;
-  if (send_recap)
-    recap::open_lesson_recap(c, recap_room(app), true, repaint_of(app));
-  else
-    app.leave_room();
-}
-
-void open_recap(PdfViewerApp& app) {
-  recap::open_lesson_recap(*app.rooms->students, recap_room(app), false, repaint_of(app));
-}
-
-bool recap_before_dialog(PdfViewerApp& app) { return recap::before_dialog(*app.rooms->students, recap_effects(app)); }
-
-void recap_action(PdfViewerApp& app, const recap::RecapAction& action) {
-  recap::apply_action(*app.rooms->students, recap_room(app), action, app.document->pdf_bytes.has_value(),
-                      snapshot_writer(app), recap_effects(app), repaint_of(app));
 }
 
 void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {

@@ -216,8 +216,10 @@ void carry_out_presenter_command(PdfViewerApp& app, commands::Command c) {
   switch (c) {
     case commands::Command::CrownPresenter: acted = p.crown(room, room.local_user, room.local_user); break;
     case commands::Command::StandDown:
-      p.stand_down(room);
-      acted = true;
+      // Only the presenter stands down (the menu, the shortcut and the room pill all offer it to
+      // the presenter alone).
+      acted = p.active(room) == room.local_user;
+      p.trigger_stop(room);
       break;
     case commands::Command::RequestPresent: p.trigger_request(room); break;
     default: break;

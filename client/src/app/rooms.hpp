@@ -105,20 +105,9 @@ std::optional<std::string> room_host(const PdfViewerApp& app);
 // joined, and the update window is asked to open.
 bool update_blocks_rooms(PdfViewerApp& app);
 
-// The lesson recap's flow around its dialog (whose body is drawn by the dialogs' module and hands
-// its answer to `recap_action`). `close_room` is the room's close button: a guest lesson ends, a
-// hosted lesson with marks made during it (and an account) asks first whether to send a recap,
-// anything else leaves. `answer_recap_prompt` carries out that question's answer ("Send Recap"
-// opens the dialog and leaves once it is sent; "Just Leave" leaves). `open_recap` opens the dialog
-// from the room menu or the share window. `recap_before_dialog` runs each frame before the dialog
-// is drawn (a confirmed send closes it with its toast, leaving when asked) and tells whether it
-// is open.
+// What the lesson recap knows of the room and the score (the toolbox's Close key, the end-of-lesson
+// question and the recap dialog itself are the dialogs' module's, app/modals_recap.cpp).
 ::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app);
-void close_room(PdfViewerApp& app);
-void answer_recap_prompt(PdfViewerApp& app, bool send_recap);
-void open_recap(PdfViewerApp& app);
-bool recap_before_dialog(PdfViewerApp& app);
-void recap_action(PdfViewerApp& app, const ::client::rooms::recap::RecapAction& action);
 // The marks made in the room's document since the lesson began (0 outside a lesson).
 std::uint64_t lesson_activity(PdfViewerApp& app);
 

@@ -205,9 +205,4 @@ std::string bidi_reshape(std::string_view text) {
   return out;
 }
 
-std::size_t cluster_size_at(std::u32string_view chars, std::size_t i) {
-  if (i + 1 < chars.size() && chars[i] == 0x0644 && is_lam_alef_alef(chars[i + 1])) return 2;
-  return 1;
-}
-
 }  // namespace client::bidi

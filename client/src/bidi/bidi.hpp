@@ -48,8 +48,4 @@ std::u32string reorder_bidi_visual_with_base(std::u32string_view chars, Dir base
 // when it has no right-to-left character, else each line shaped and in display order.
 std::string bidi_reshape(std::string_view text);
 
-// How many characters of the logical text the shaped unit starting at chars[i] stands for:
-// 2 for a lam-alef ligature, else 1.
-std::size_t cluster_size_at(std::u32string_view chars, std::size_t i);
-
 }  // namespace client::bidi

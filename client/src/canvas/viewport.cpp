@@ -37,13 +37,6 @@ ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in) {
   return out;
 }
 
-long zoom_percent(float zoom) { return std::lround(zoom * 100.0f); }
-
-std::optional<float> zoom_from_percent(double percent) {
-  if (!std::isfinite(percent)) return std::nullopt;
-  return clamp_zoom(static_cast<float>(percent / 100.0));
-}
-
 std::optional<float> room_state_zoom(float screen_width, float first_page_width) {
   if (!(screen_width > 0) || !(first_page_width > 0)) return std::nullopt;
   const float z = kRoomStateWidthShare * screen_width / first_page_width;

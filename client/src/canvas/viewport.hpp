@@ -55,11 +55,6 @@ struct ZoomInputResult {
 // A pinch multiplies by its factor; otherwise Command with the wheel steps by 1.1 or 0.9.
 ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in);
 
-// The toolbox's percentage field: the zoom as a whole percentage, and an entered percentage as a
-// zoom (clamped; nothing for a value that is not a finite number).
-long zoom_percent(float zoom);
-std::optional<float> zoom_from_percent(double percent);
-
 // The zoom that makes the first page's displayed width take 80 % of the screen width.
 std::optional<float> room_state_zoom(float screen_width, float first_page_width);
 

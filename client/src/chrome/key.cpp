@@ -100,7 +100,6 @@ const std::vector<RailFace>& catalogue_faces() {
 }
 
 std::span<const RailFace> tool_catalogue() { return catalogue_faces(); }
-std::span<const RailFace> instrument_faces() { return kInstruments; }
 
 const RailFace& rail_face(std::string_view tool) {
   for (const auto& f : catalogue_faces())

@@ -72,8 +72,6 @@ struct RailFace {
 // The 23 catalogue rows in catalogue order (the first eight are the rail's toolbox keys), from the
 // tools' catalogue.
 std::span<const RailFace> tool_catalogue();
-// The violin and piano tools: a label and a glyph.
-std::span<const RailFace> instrument_faces();
 // The face of a tool by its type name; "Tool" with "?" for any other name.
 const RailFace& rail_face(std::string_view tool_name);
 

@@ -126,16 +126,16 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                const MagicPenBaseResult base = draw_magic_pen_base(row, mp);
                if (base.refused) services.toast(kDialRefusal);
                if (base.dial) {
-                 services.set_setting("magic_pen_tools");
+                 services.set_magic_pen_tools(*base.dial);
                  save(ctx, services);
                }
                if (base.ink_changed) {
                  ctx.styles.pen_color = mp.colour;
                  ctx.styles.pen_thickness = mp.thickness;
-                 services.set_setting("last_pen_color");
-                 services.set_setting("last_pen_thickness");
+                 services.set_pen_ink(mp.colour, mp.thickness);
                  save(ctx, services);
                }
+               services.set_magic_pen_straight(mp.straight);
                if (ctx.magic_pen_selection) {
                  draw_separator(row);
                  barre_changed = draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection);
@@ -153,9 +153,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   if (gate.tip_pill) draw_tip_pill(ctx, state, services);
   if (gate.hands_free_pill) {
     bare_island(ctx.registry, "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
-      Row row;
-      const bool paused = services.hands_free_paused();
-      if (draw_segment(row, paused ? "\u23f8 Hands-free paused" : "\u270b Hands-free", !paused).clicked) {
+      if (chrome::show_hands_free_pill(services.hands_free_paused())) {
         services.toggle_hands_free_pause();
         theme::request_repaint();
       }

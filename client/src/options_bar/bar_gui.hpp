@@ -98,6 +98,11 @@ class BarServices {
   // Settings: keys given a new value, then saved; false when the save failed.
   virtual void set_setting(std::string_view /*key*/) {}
   virtual bool save_settings() { return true; }
+  // The magic pen's settings: the dial's tools (stored as their ids), the pen ink it shares with
+  // the pen ("last_pen_color", "last_pen_thickness") and its straight-line switch.
+  virtual void set_magic_pen_tools(const std::vector<ToolType>&) {}
+  virtual void set_pen_ink(Rgba8 /*colour*/, float /*thickness*/) {}
+  virtual void set_magic_pen_straight(bool) {}
   // Whether the user may rewrite this mark (its author, a blocked user, the room's rules).
   virtual bool may_move(const SelectedItem&) const { return true; }
   // Hands-free page turning.

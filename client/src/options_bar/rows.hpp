@@ -243,22 +243,7 @@ PianoGuideFlags restyled_guide_flags(uint8_t guide_kind, const PianoGuideFlags& 
 // ---------------------------------------------------------------------------------------------
 // Magic pen
 
-// Premultiplied pen ink to unmultiplied bytes with the transfer written in 8-bit terms:
-// linear = c / 3294.6 up to c = 10, else ((c + 14.025) / 269.025)^2.4; back 3294.6·l up to
-// 0.0031308, else 269.025·l^(1/2.4) − 14.025.
-std::array<uint8_t, 4> magic_pen_unmultiply(Color32 premultiplied);
-
-// The dial's tools: the catalogue in order, the guitar group only while it is shown.
-std::vector<ToolType> dial_catalogue(bool guitar_group);
-struct DialOutcome {
-  std::optional<std::vector<ToolType>> list;  // a new list
-  bool refused = false;                       // the list would become empty
-};
-DialOutcome dial_select_all(const std::vector<ToolType>& list, bool guitar_group);
-DialOutcome dial_deselect_all(const std::vector<ToolType>& list);
-DialOutcome dial_set_enabled(const std::vector<ToolType>& list, ToolType tool, bool on);
-// Group 0 general, 1 music, 2 guitar.
-DialOutcome dial_toggle_group(const std::vector<ToolType>& list, int group);
+// Shown when the dial's list would become empty.
 inline constexpr std::string_view kDialRefusal = "At least one tool has to stay on the dial.";
 
 }  // namespace client::options_bar

@@ -9,6 +9,7 @@
 #include "imgui.h"
 
 #include "base/src/fields.hpp"
+#include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/options_bar/card_window.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -528,6 +529,29 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
 // ---------------------------------------------------------------------------------------------
 // Magic pen
 
+namespace {
+
+// The names the Dial Tools panel gives its tools.
+std::string_view dial_tool_name(ToolType t) {
+  switch (t) {
+    case ToolType::Eraser: return "Eraser";
+    case ToolType::Text: return "Text";
+    case ToolType::Comment: return "Comment";
+    case ToolType::Audio: return "Audio";
+    case ToolType::Mover: return "Mover";
+    case ToolType::Ligado: return "Ligado";
+    case ToolType::NotationStamp: return "Notation";
+    case ToolType::Barre: return "Barre";
+    case ToolType::ZorvStamp: return "ZORV";
+    case ToolType::LhStamp: return "LH";
+    case ToolType::StringStamp: return "String";
+    case ToolType::FretboardDiagram: return "Fretboard";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   MagicPenBaseResult out;
   draw_badge(row, "\u2728 Magic Pen", kBadgeGold, false);
@@ -537,6 +561,10 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   row.space(6);
   if (draw_slider_sized(row, "Thickness", b.thickness, 1, 40, 76)) out.ink_changed = true;
   row.space(6);
+  // The panel's open flag lives in the toolkit's memory of this window, so it outlasts the frame.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID panel_id = ImGui::GetID("magic_pen_dial_tools");
+  b.panel_open = storage->GetBool(panel_id, false);
   const std::string label = "Dial Tools \u00b7 " + std::to_string(b.dial.size()) + " \u23f7";
   Response seg = draw_segment(row, label, b.panel_open);
   if (seg.clicked) {
@@ -544,47 +572,58 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
     theme::request_repaint();
   }
   if (b.panel_open) {
+    namespace mp = notation_tools::magic_pen;
     begin_card("##magic_pen_dial_tools_panel", {seg.rect.min.x, seg.rect.max.y + 4});
-    DialOutcome o;
+    const int group_count = b.guitar_group ? 3 : 2;
+    const auto shown = [&](const mp::CatalogEntry& e) { return e.group < group_count; };
+    const auto on_dial = [&](ToolType t) { return std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end(); };
+    // At most one outcome a frame: a new list, or a refusal (the list would become empty).
+    std::optional<std::vector<ToolType>> next;
+    bool refused = false;
+    const auto take = [&](std::optional<std::vector<ToolType>> list) {
+      if (list)
+        next = std::move(list);
+      else
+        refused = true;
+    };
     Row top;
-    if (draw_segment(top, "Select All", false).clicked) o = dial_select_all(b.dial, b.guitar_group);
-    if (draw_segment(top, "Deselect All", false).clicked) o = dial_deselect_all(b.dial);
+    if (draw_segment(top, "Select All", false).clicked) {
+      std::vector<ToolType> all = b.dial;
+      for (const auto& e : mp::catalog())
+        if (shown(e) && !on_dial(e.tool)) all.push_back(e.tool);
+      take(mp::in_catalog_order(all));
+    }
+    if (draw_segment(top, "Deselect All", false).clicked)
+      take(b.dial.size() < 2 ? std::nullopt : std::optional(mp::deselect_all(b.dial)));
     Row groups;
     static constexpr std::string_view kGroupSegments[] = {"General Tools", "Music Tools", "Guitar Tools"};
-    static constexpr std::string_view kGroupNames[] = {"General", "Music", "Guitar"};
-    const std::vector<ToolType> all = dial_catalogue(true);
-    auto group_tools = [&](int g) {
-      std::vector<ToolType> t;
-      const std::size_t from = g == 0 ? 0 : g == 1 ? 5 : 7, to = g == 0 ? 5 : g == 1 ? 7 : 12;
-      for (std::size_t i = from; i < to; ++i) t.push_back(all[i]);
-      return t;
-    };
-    const int group_count = b.guitar_group ? 3 : 2;
     for (int g = 0; g < group_count; ++g) {
-      const auto tools = group_tools(g);
-      const bool all_on = std::all_of(tools.begin(), tools.end(), [&](ToolType t) {
-        return std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end();
-      });
-      if (draw_segment(groups, kGroupSegments[g], all_on).clicked) o = dial_toggle_group(b.dial, g);
+      bool all_on = true;
+      for (const auto& e : mp::catalog())
+        if (e.group == g && !on_dial(e.tool)) all_on = false;
+      if (draw_segment(groups, kGroupSegments[g], all_on).clicked) take(mp::toggle_group(b.dial, std::uint8_t(g)));
     }
     for (int g = 0; g < group_count; ++g) {
-      theme::label({std::string(kGroupNames[g]), 11, caption_color(theme::active_theme())});
-      for (ToolType t : group_tools(g)) {
-        const bool on = std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end();
+      theme::label({std::string(mp::group_label(std::uint8_t(g))), 11, caption_color(theme::active_theme())});
+      for (const auto& e : mp::catalog()) {
+        if (e.group != g) continue;
+        const bool on = on_dial(e.tool);
         Row line;
-        if (draw_check_segment(line, tools::tool_name(t), on).clicked) o = dial_set_enabled(b.dial, t, !on);
+        if (draw_check_segment(line, dial_tool_name(e.tool), on).clicked)
+          take(mp::set_enabled(b.dial, e.tool, !on));
       }
     }
     const Rect panel = end_card();
-    if (o.refused) out.refused = true;
-    if (o.list) {
-      b.dial = *o.list;
-      out.dial = o.list;
+    if (refused) out.refused = true;
+    if (next) {
+      b.dial = *next;
+      out.dial = std::move(next);
     }
     const ImGuiIO& io = ImGui::GetIO();
     const bool outside = io.MouseClicked[0] && !panel.contains(vv(io.MousePos)) && !seg.rect.contains(vv(io.MousePos));
     if (outside || escape_pressed()) b.panel_open = false;
   }
+  storage->SetBool(panel_id, b.panel_open);
   row.space(6);
   if (draw_check_segment(row, "Straight Line", b.straight).clicked) b.straight = !b.straight;
   return out;

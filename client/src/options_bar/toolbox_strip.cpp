@@ -32,8 +32,6 @@ StripColors strip_colors(AppTheme theme) {
   return kColors[theme::theme_index(theme)];
 }
 
-int zoom_percent(float factor) { return int(std::lround(double(factor) * 100.0)); }
-
 int clamp_zoom_percent(long long percent) {
   return int(std::clamp<long long>(percent, kZoomMinPercent, kZoomMaxPercent));
 }

@@ -18,8 +18,6 @@ StripColors strip_colors(AppTheme theme);
 inline constexpr float kStripHeight = 26;
 inline constexpr int kZoomMinPercent = 25, kZoomMaxPercent = 500;
 
-// The zoom as a whole percentage (halves away from zero).
-int zoom_percent(float factor);
 // A typed or dragged percentage kept in the zoom's range, 25..500, the range the board's zoom
 // steps and pinches keep too.
 int clamp_zoom_percent(long long percent);

@@ -57,15 +57,6 @@ std::uint64_t lesson_activity(const std::optional<std::uint64_t>& lesson_started
   return static_cast<std::uint64_t>(mark_times.end() - first);
 }
 
-Leave on_close_button(StudentController& c, const RecapRoom& room, std::uint64_t activity) {
-  if (room.guest_lesson) return Leave::EndGuestLesson;
-  if (!room.in_room || !room.hosted || c.recap_prompt_offered || !room.signed_in || !room.token) return Leave::LeaveNow;
-  if (activity == 0) return Leave::LeaveNow;
-  c.recap_prompt = true;
-  c.recap_prompt_offered = true;
-  return Leave::Prompt;
-}
-
 std::string recap_score_title(const RecapRoom& room) {
   std::string raw = room.room_score_title;
   if (api::trim_unicode(raw).empty()) raw = base::utf8_lossy(room.document_path.filename().string());

@@ -42,10 +42,6 @@ struct RecapRoom {
   std::int64_t now_ms = 0;
 };
 
-enum class Leave { EndGuestLesson, LeaveNow, Prompt };
-// The close button's rule: a guest lesson ends; a hosted lesson with marks and an account offers
-// the recap once; anything else leaves at once. Sets the prompt flags when it prompts.
-Leave on_close_button(StudentController& c, const RecapRoom& room, std::uint64_t lesson_activity);
 // Marks at or after the lesson start among the ascending mark times.
 std::uint64_t lesson_activity(const std::optional<std::uint64_t>& lesson_started_ms,
                               const std::vector<std::uint64_t>& mark_times);

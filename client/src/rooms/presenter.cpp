@@ -147,14 +147,4 @@ void Presenter::toggle_follow(PresenterRoom& room) {
   if (!was && room.reload_zoom_span) room.reload_zoom_span();
 }
 
-bool Presenter::offers_start(const PresenterRoom& room) const {
-  return room.in_room() && room.host && active(room) != room.local_user;
-}
-bool Presenter::offers_request(const PresenterRoom& room) const {
-  return room.in_room() && !room.host && active(room) != room.local_user;
-}
-bool Presenter::offers_stop(const PresenterRoom& room) const {
-  return room.in_room() && active(room) == room.local_user;
-}
-
 }  // namespace client::rooms

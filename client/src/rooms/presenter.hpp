@@ -70,11 +70,6 @@ class Presenter {
   bool accept_request(PresenterRoom& room, const std::string& user_id);
   void toggle_follow(PresenterRoom& room);
 
-  // What the menus offer.
-  bool offers_start(const PresenterRoom& room) const;
-  bool offers_request(const PresenterRoom& room) const;
-  bool offers_stop(const PresenterRoom& room) const;
-
  private:
   void follow_after_change(PresenterRoom& room, const std::string& presenter);
 };

@@ -1,5 +1,7 @@
 #include "client/src/rooms/recap_modal.hpp"
 
+#include <algorithm>
+
 #include <time.h>
 
 #include <fmt/format.h>
@@ -37,6 +39,9 @@ bool begin_centred(const char* name, float width) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos({d.x * 0.5f, d.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowContentSize({width, 0});
+  // Never taller than the window (less a margin): a longer body scrolls, so that the buttons at
+  // its foot can be reached in a small window.
+  ImGui::SetNextWindowSizeConstraints({0, 0}, {std::max(d.x - 24, 1.0f), std::max(d.y - 24, 1.0f)});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {24, 20});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
   bool open = ImGui::Begin(name, nullptr,

@@ -52,6 +52,8 @@ ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, 
                                                           BridgeReport* report = nullptr);
 ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                                   BridgeReport* report = nullptr);
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                  BridgeReport* report = nullptr);
 void write_chords(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::chord_symbol::ChordStampData>& v);
 void write_guides(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::hairpin_guide::HairpinGuideData>& v);
 void write_staves(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::staff_bar::StaffBarData>& v);

@@ -65,4 +65,11 @@ struct is_by_id<ById<T>> : std::true_type {
   using record = T;
 };
 
+// The four tables the hairpin module reads and writes itself; the field loops pass them by.
+constexpr bool has_own_codec(std::size_t field) {
+  const std::string_view name = kRootMaps[field];
+  return name == "hairpin_guides_map" || name == "score_patches_map" || name == "chord_stamps_map" ||
+         name == "staff_bars_map";
+}
+
 }  // namespace client::sidecar::bridge_maps

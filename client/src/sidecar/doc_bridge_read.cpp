@@ -102,7 +102,7 @@ void read_fields(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s
   auto tie = base::field_tie(s);
   auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
     using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
-    if constexpr (is_by_id<F>::value) read_map(doc, txn, kRootMaps[K], std::get<K>(tie), report);
+    if constexpr (is_by_id<F>::value && !has_own_codec(K)) read_map(doc, txn, kRootMaps[K], std::get<K>(tie), report);
   };
   (one(std::integral_constant<std::size_t, I>{}), ...);
 }
@@ -127,6 +127,10 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
     return state;
   }
   bridge_read::read_fields(doc, *txn, state, &local, std::make_index_sequence<bridge_maps::kFieldCount>{});
+  state.hairpin_guides = hairpin::read_guides(doc, *txn, &local);
+  state.score_patches = hairpin::read_patches(doc, *txn, &local);
+  state.chord_stamps = hairpin::read_chords(doc, *txn, &local);
+  state.staff_bars = hairpin::read_staves(doc, *txn, &local);
   // Privacy is the key alone, whatever the value.
   state.private_comments.clear();
   if (auto m = doc.get_map("private_comments_map"))
@@ -173,6 +177,10 @@ ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, 
 ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                                   BridgeReport* report) {
   return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
+}
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                                  BridgeReport* report) {
+  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
 }
 }  // namespace hairpin
 

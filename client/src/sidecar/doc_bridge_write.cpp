@@ -42,7 +42,7 @@ void write_all(const SidecarState& s, std::array<std::optional<crdt::Map>, kFiel
   auto tie = base::field_tie(s);
   auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
     using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
-    if constexpr (is_by_id<F>::value) write_map(*maps[K], txn, std::get<K>(tie));
+    if constexpr (is_by_id<F>::value && !has_own_codec(K)) write_map(*maps[K], txn, std::get<K>(tie));
   };
   (one(std::integral_constant<std::size_t, I>{}), ...);
 }
@@ -66,6 +66,10 @@ void sync_to_doc(const SidecarState& state, crdt::Doc& doc) {
       return;
     }
     write_all(state, maps, *txn, std::make_index_sequence<kFieldCount>{});
+    hairpin::write_guides(*maps[index_of("hairpin_guides_map")], *txn, state.hairpin_guides);
+    hairpin::write_patches(*maps[index_of("score_patches_map")], *txn, state.score_patches);
+    hairpin::write_chords(*maps[index_of("chord_stamps_map")], *txn, state.chord_stamps);
+    hairpin::write_staves(*maps[index_of("staff_bars_map")], *txn, state.staff_bars);
     auto& privacy = *maps[index_of("private_comments_map")];
     for (const auto& id : state.private_comments) privacy.insert(*txn, id, crdt::Value(true));
     txn->commit();

@@ -23,7 +23,6 @@ struct ContextEditors {
   uint32_t focused = 0;
   uint32_t focus_request = 0;
   uint32_t seen_this_frame = 0;
-  std::string ime;
   std::unordered_set<int> consumed;
   int consumed_frame = -1;
   std::vector<DeletionPress> deletions;  // the presses of frame `deletions_frame`
@@ -71,7 +70,6 @@ void request_focus(uint32_t id) {
 void surrender_focus(uint32_t id) {
   if (ce().focused == id) ce().focused = 0;
 }
-void ime_commit(std::string_view text) { ce().ime.append(text); }
 
 void consume_key(int key_index) {
   auto& c = ce();
@@ -213,9 +211,8 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   if (out.focused) {
     const bool ctrl = io.KeyCtrl || io.KeySuper, shift = io.KeyShift, alt = io.KeyAlt;
     bool edited = false;
-    // Committed characters (typing and input-method commits).
-    std::string typed = std::move(c.ime);
-    c.ime.clear();
+    // Committed characters (typing and input-method commits, which the shell queues as typed text).
+    std::string typed;
     for (ImWchar ch : io.InputQueueCharacters) {
       if (ch < 0x20 && ch != '\t') continue;
       if (ch == 0x7F) continue;
@@ -391,7 +388,7 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   EditorState* st = find_editor_state(id);
   if (!st || !st->cursor || !st->cursor->collapsed()) return;
   const ImGuiIO& io = ImGui::GetIO();
-  if (!io.InputQueueCharacters.empty() || !ce().ime.empty()) return;
+  if (!io.InputQueueCharacters.empty()) return;
   const bool command = io.KeyCtrl || io.KeySuper;
   if (command && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) return;  // a paste
   if (io.KeyAlt || command) return;  // word and line deletion stay with the editor

@@ -71,9 +71,6 @@ bool has_focus(uint32_t id);
 void request_focus(uint32_t id);
 void surrender_focus(uint32_t id);
 
-// Committed input-method text for the focused editor, inserted on its next frame.
-void ime_commit(std::string_view text);
-
 // Keys an earlier pass of this frame has already acted on; the editor then ignores them.
 void consume_key(int key_index);
 bool key_consumed(int key_index);

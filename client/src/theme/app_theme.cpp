@@ -53,15 +53,6 @@ std::string_view app_theme_name(AppTheme t) {
   return kAliases[theme_index(t) < kThemeCount ? theme_index(t) : theme_index(kDefaultTheme)].name;
 }
 
-const std::array<std::string_view, 22>& accepted_theme_names() {
-  static const std::array<std::string_view, 22> names = [] {
-    std::array<std::string_view, 22> out{};
-    for (std::size_t i = 0; i < kAliases.size(); ++i) out[i] = kAliases[i].name;
-    return out;
-  }();
-  return names;
-}
-
 base::Result<AppTheme> parse_app_theme(std::string_view name) {
   for (const auto& a : kAliases)
     if (a.name == name) return a.theme;

@@ -30,9 +30,6 @@ std::string_view app_theme_name(AppTheme t);
 // unknown-variant sentence, which lists all 22 accepted names.
 base::Result<AppTheme> parse_app_theme(std::string_view name);
 
-// Every accepted name, in the order the error lists them.
-const std::array<std::string_view, 22>& accepted_theme_names();
-
 // Title and subtitle shown on the theme picker's cards.
 std::string_view picker_title(AppTheme t);
 std::string_view picker_subtitle(AppTheme t);

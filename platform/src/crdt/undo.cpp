@@ -209,13 +209,6 @@ void UndoManager::expand_scope(const Map& map) {
     impl_->scope.push_back(map.type_);
 }
 
-void UndoManager::include_origin(std::optional<std::string> origin) {
-  impl_->options.tracked_origins.insert(std::move(origin));
-}
-void UndoManager::exclude_origin(const std::optional<std::string>& origin) {
-  impl_->options.tracked_origins.erase(origin);
-}
-
 base::Result<bool> UndoManager::undo() {
   impl_->undoing = true;
   auto r = impl_->pop(impl_->undo_stack);

@@ -33,8 +33,6 @@ class UndoManager {
 
   // Adds a root map to the tracked scope (nothing happens when it is already there).
   void expand_scope(const Map& map);
-  void include_origin(std::optional<std::string> origin);
-  void exclude_origin(const std::optional<std::string>& origin);
 
   // One step back or forward. True when a step changed the document; false when there was
   // nothing to do. Fails (changing nothing) while a transaction of the document is open.
