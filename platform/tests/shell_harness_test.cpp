@@ -478,6 +478,37 @@ TEST(ShellHarness, PaintCallbacksAreReportedInDrawOrderAndNotRunHeadless) {
   EXPECT_EQ(first.use_count(), 1);
 }
 
+// A frame that would draw what the window shows already is not drawn: a move over empty room or
+// a frame asked for with nothing new; a hovered button, texture pixels replaced under the same
+// names, or a paint callback (whose drawing the shell cannot see) are drawn.
+TEST(ShellHarness, OnlyFramesThatShowSomethingNewAreDrawn) {
+  Harness h;
+  bool paint = false;
+  auto draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Button("Menu");
+    ImGui::End();
+    if (paint) add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 10, 10}, std::make_shared<CountingPaint>());
+  };
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  for (int i = 0; i < 3; ++i) h.run_ui(draw);  // the panel has measured itself
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  h.move_pointer({600, 500});
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  const DrawnItem* button = h.run_ui(draw).find("Menu");
+  ASSERT_NE(button, nullptr);
+  h.move_pointer({(button->rect.min_x + button->rect.max_x) / 2, (button->rect.min_y + button->rect.max_y) / 2});
+  EXPECT_TRUE(h.run_ui(draw).drawn);  // hovered
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  note_texture_pixels_changed();
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  paint = true;
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+}
+
 TEST(ShellHarness, RunUiReturnsWhatTheDrawReturned) {
   Harness h;
   auto draw = [](Frame&) {

@@ -22,14 +22,19 @@ struct Fingerprint {
   void mix(std::uint64_t h) { value = (value ^ h) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull; }
 };
 
-// What a frame showed and what the toolkit carries into the next one: its draw lists (a paint
-// callback's own data is made anew each frame, so only which callback stands where counts), the
-// items hovered, active and focused, the open popups, and each window's scroll and sizes, which
-// its next frame lays out with. Two frames with the same print need no third.
-std::uint64_t fingerprint(const ImDrawData* dd) {
+// What a frame's draw lists show: their shapes, textures and clips (a paint callback's own data
+// is made anew each frame, so only which callback stands where counts), and whether a paint
+// callback is among them.
+struct Picture {
+  std::uint64_t print = 0;
+  bool painted = false;
+};
+
+Picture picture_of(const ImDrawData* dd) {
   Fingerprint f;
   if (dd && dd->Valid) {
     f.add_value(dd->DisplaySize);
+    f.add_value(dd->FramebufferScale);
     for (int i = 0; i < dd->CmdListsCount; ++i) {
       const ImDrawList* list = dd->CmdLists[i];
       f.add(std::string_view(reinterpret_cast<const char*>(list->VtxBuffer.Data),
@@ -46,6 +51,15 @@ std::uint64_t fingerprint(const ImDrawData* dd) {
       }
     }
   }
+  return {f.value, has_paint_callbacks(dd)};
+}
+
+// What a frame showed and what the toolkit carries into the next one: its picture, the items
+// hovered, active and focused, the open popups, and each window's scroll and sizes, which its
+// next frame lays out with. Two frames with the same print need no third.
+std::uint64_t fingerprint(std::uint64_t picture) {
+  Fingerprint f;
+  f.mix(picture);
   const ImGuiContext& g = *GImGui;
   f.add_value(g.HoveredId);
   f.add_value(g.ActiveId);
@@ -130,9 +144,19 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
   ImGui::Render();
 
   absorb_signal();
-  const std::uint64_t print = fingerprint(ImGui::GetDrawData());
+  const Picture picture = picture_of(ImGui::GetDrawData());
+  const std::uint64_t print = fingerprint(picture.print);
   scheduler_.frame_finished(print != last_print_ || still_settling());
   last_print_ = print;
+  // A frame that draws what the window shows already, from the same textures, need not be drawn
+  // again: under a software OpenGL drawing a frame costs far more than making it. What a paint
+  // callback draws is its own, so a frame with one is always drawn.
+  const std::uint64_t textures = texture_generation();
+  out.picture_changed = picture_lost_ || picture.painted || !shown_picture_ || *shown_picture_ != picture.print ||
+                        textures != shown_textures_;
+  shown_picture_ = picture.print;
+  shown_textures_ = textures;
+  picture_lost_ = false;
   if (out.input_left_over) scheduler_.input_arrived();
   out.title = std::move(requests.title);
   out.close = requests.close;

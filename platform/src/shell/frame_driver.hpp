@@ -21,6 +21,9 @@ struct FrameOutcome {
   std::optional<bool> fullscreen;    // the app asked to enter or leave full screen
   bool input_left_over = false;      // events wait for the next frame
   ImDrawData* draw_data = nullptr;   // ImGui's, valid until the next frame
+  // The frame draws something other than the window shows: other shapes or textures, texture
+  // pixels replaced since, a paint callback, or a window whose pixels were lost.
+  bool picture_changed = true;
 };
 
 class FrameDriver {
@@ -46,6 +49,8 @@ class FrameDriver {
   const InputState& input_state() const { return input_; }
   // The window's full-screen state, as frames report it to the app.
   void set_fullscreen(bool on) { fullscreen_ = on; }
+  // The window's pixels are gone (uncovered, resized) or were not drawn: the next frame draws.
+  void picture_lost() { picture_lost_ = true; }
 
  private:
   void absorb_signal();
@@ -60,6 +65,9 @@ class FrameDriver {
   std::vector<FileDropped> dropped_;
   bool fullscreen_ = false;
   std::uint64_t last_print_ = 0;  // of the last frame, telling whether a settle frame is owed
+  std::optional<std::uint64_t> shown_picture_;  // what the window shows, drawn by the last frame drawn
+  std::uint64_t shown_textures_ = 0;            // the texture generation it was drawn with
+  bool picture_lost_ = false;
 };
 
 }  // namespace platform::shell

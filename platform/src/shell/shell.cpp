@@ -190,9 +190,15 @@ void on_drop(GLFWwindow* w, int count, const char** paths) {
 
 void on_focus(GLFWwindow* w, int focused) { window_of(w)->driver->push(FocusChanged{focused != 0}); }
 
-void on_refresh(GLFWwindow* w) { window_of(w)->driver->scheduler().repaint_now(); }
+void on_refresh(GLFWwindow* w) {
+  window_of(w)->driver->picture_lost();
+  window_of(w)->driver->scheduler().repaint_now();
+}
 
-void on_framebuffer_size(GLFWwindow* w, int, int) { window_of(w)->driver->scheduler().repaint_now(); }
+void on_framebuffer_size(GLFWwindow* w, int, int) {
+  window_of(w)->driver->picture_lost();
+  window_of(w)->driver->scheduler().repaint_now();
+}
 
 bool on_some_monitor(const WindowGeometry& g) {
   int count = 0;
@@ -391,6 +397,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     if (!io.Fonts->IsBuilt() || io.Fonts->TexPixelsRGBA32 == nullptr || io.Fonts->TexID == ImTextureID{}) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
+      note_texture_pixels_changed();
     }
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
@@ -400,14 +407,18 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       glfwSetWindowTitle(window, title.c_str());
     }
 
-    prepare_paint_callbacks(out.draw_data, resources);
-    glViewport(0, 0, fb_w, fb_h);
-    auto c = app->clear_color();
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(c[0], c[1], c[2], c[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
-    glfwSwapBuffers(window);
+    // A frame that would draw what the window shows already is not drawn: the pointer moving
+    // over a page that nothing follows costs the frame's making only.
+    if (out.picture_changed) {
+      prepare_paint_callbacks(out.draw_data, resources);
+      glViewport(0, 0, fb_w, fb_h);
+      auto c = app->clear_color();
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(c[0], c[1], c[2], c[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
+      glfwSwapBuffers(window);
+    }
 
     if (out.fullscreen && *out.fullscreen != fullscreen) {
       fullscreen = *out.fullscreen;
