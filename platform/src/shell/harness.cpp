@@ -139,6 +139,7 @@ FrameResult Harness::run_frame(App& app) {
   result.title = std::move(out.title);
   result.input_left_over = out.input_left_over;
   result.drawn = out.picture_changed;
+  result.damage = out.damage;
   result.close_requested = out.close;
   result.focus_requested = out.focus;
   result.fullscreen_requested = out.fullscreen;
