@@ -7,8 +7,11 @@
 // the last that neither side falls behind; the processor time the process used over the moves
 // (user and system, from /proc), divided by the moves, is its time a move. The bare viewer answers
 // a move with one frame; the program with one, and one more only when that frame changed what the
-// window shows (its window shell settles the toolkit's layout that lags a frame): the ratio is what
-// following the pointer costs each. What either side spends idle over a second is printed too.
+// window shows (its window shell settles the toolkit's layout that lags a frame), and draws only
+// what changed: the ratio is what following the pointer costs each. The same moves are then made
+// with the pen in hand (the key P), whose cursor the program draws at the pointer, so that each
+// move draws a part of the window; the bare viewer is given the key too and draws as before. What
+// either side spends idle over a second is printed too.
 //
 // Without a display the bench starts itself again under xvfb-run.
 // Usage: tessaline_bench_board_window [runs] [moves]
@@ -57,6 +60,7 @@ double process_cpu_ms(pid_t pid) {
 
 struct Side {
   double per_move = 0;  // ms of processor time a move
+  double with_pen = 0;  // the same with the pen in hand
   double idle = 0;      // ms used over a second without moves
 };
 
@@ -95,9 +99,15 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
     std::this_thread::sleep_for(1s);
     s.idle = process_cpu_ms(pid) - before;
     before = process_cpu_ms(pid);
-    const bool moved = bench::run(steps);
+    bool moved = bench::run(steps);
     std::this_thread::sleep_for(200ms);  // the last move's frame
     s.per_move = (process_cpu_ms(pid) - before) / moves;
+    bench::run({"xdotool", "key", "--window", *window, "p"});
+    std::this_thread::sleep_for(500ms);
+    before = process_cpu_ms(pid);
+    moved = bench::run(steps) && moved;
+    std::this_thread::sleep_for(200ms);
+    s.with_pen = (process_cpu_ms(pid) - before) / moves;
     if (moved) side = s;
   }
   bench::end(pid);
@@ -119,7 +129,7 @@ int main(int argc, char** argv) {
   fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset; {} pointer moves {} ms apart\n",
              runs, cpu, moves, std::chrono::duration_cast<std::chrono::milliseconds>(kMoveGap).count());
   fmt::print("processor time a move, median [lowest-highest]; ratio = program / bare viewer per run\n");
-  bench::Paired frame, idle;
+  bench::Paired frame, pen, idle;
   int failed = 0;
   for (int i = 0; i < runs; ++i) {
     std::optional<Side> ours, ref;
@@ -133,6 +143,7 @@ int main(int argc, char** argv) {
         });
     if (ours && ref) {
       frame.add(ours->per_move, ref->per_move);
+      pen.add(ours->with_pen, ref->with_pen);
       idle.add(ours->idle, ref->idle);
     } else {
       ++failed;
@@ -146,6 +157,10 @@ int main(int argc, char** argv) {
   fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(frame.ours), 2) + " ms");
   fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(frame.ref), 2) + " ms");
   fmt::print("  {:<34} {:>24}\n", "ratio (goal <= 1.5x)", bench::show(frame.ratio()));
+  fmt::print("  with the pen in hand (its cursor drawn at the pointer):\n");
+  fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(pen.ours), 2) + " ms");
+  fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(pen.ref), 2) + " ms");
+  fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(pen.ratio()));
   fmt::print("  idle over a second: Tessaline {} ms, bare viewer {} ms\n", bench::show(bench::spread(idle.ours), 1),
              bench::show(bench::spread(idle.ref), 1));
   if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);

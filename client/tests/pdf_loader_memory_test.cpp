@@ -211,3 +211,17 @@ TEST(PdfLoaderBounds, RunsAtEveryHeightOfALargePageCountAsInTheOnePassScan) {
   ASSERT_TRUE(all);
   expect_box(*all, 3, 3, 601, 2040 + m);
 }
+
+// A job renders from the bytes it is lent, the same buffer as the document's, never a copy of
+// them: while it draws, the buffer has the caller and the job's document as holders; once the job
+// is over, the caller alone.
+TEST(PdfLoaderMemory, AJobRendersFromTheLentBytes) {
+  const base::SharedBytes bytes(read_file(fixture("score-20.pdf")));
+  auto [tx, rx] = make_load_channel();
+  std::vector<long> holders;
+  RepaintFn repaint = [&] { holders.push_back(bytes.shared().use_count()); };
+  ASSERT_TRUE(load_pdf_streaming(bytes, tx, repaint, false, page_cell(0), 0.1f));
+  ASSERT_FALSE(holders.empty());
+  for (long h : holders) EXPECT_EQ(h, 2);
+  EXPECT_EQ(bytes.shared().use_count(), 1);
+}

@@ -478,6 +478,79 @@ TEST(ShellHarness, PaintCallbacksAreReportedInDrawOrderAndNotRunHeadless) {
   EXPECT_EQ(first.use_count(), 1);
 }
 
+// A frame that would draw what the window shows already is not drawn: a move over empty room or
+// a frame asked for with nothing new; a hovered button, texture pixels replaced under the same
+// names, or a paint callback (whose drawing the shell cannot see) are drawn.
+TEST(ShellHarness, OnlyFramesThatShowSomethingNewAreDrawn) {
+  Harness h;
+  bool paint = false;
+  auto draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Button("Menu");
+    ImGui::End();
+    if (paint) add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 10, 10}, std::make_shared<CountingPaint>());
+  };
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  for (int i = 0; i < 3; ++i) h.run_ui(draw);  // the panel has measured itself
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  h.move_pointer({600, 500});
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  const DrawnItem* button = h.run_ui(draw).find("Menu");
+  ASSERT_NE(button, nullptr);
+  h.move_pointer({(button->rect.min_x + button->rect.max_x) / 2, (button->rect.min_y + button->rect.max_y) / 2});
+  EXPECT_TRUE(h.run_ui(draw).drawn);  // hovered
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  note_texture_pixels_changed();
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  paint = true;
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+}
+
+// A frame that changes a part of the window is drawn there alone: a small square moved damages
+// where it was and where it is now, within a pixel, and nothing of the rest; a change of texture
+// or of a clip rectangle, or most of the window changed, draws the whole window.
+TEST(ShellHarness, AFrameThatChangesAPartDrawsThatPart) {
+  Harness h;
+  float x = 100;
+  ImTextureID texture = ImGui::GetIO().Fonts->TexID;
+  bool wide = false;
+  auto draw = [&](Frame&) {
+    ImDrawList* bg = ImGui::GetBackgroundDrawList();
+    bg->AddRectFilled(ImVec2(0, 0), ImVec2(400, 300), IM_COL32(200, 200, 200, 255));
+    bg->AddRectFilled(ImVec2(x, 50), ImVec2(x + 10, 60), IM_COL32(255, 0, 0, 255));
+    bg->AddRectFilled(ImVec2(20, 200), ImVec2(wide ? 780 : 40, wide ? 590 : 290), IM_COL32(0, 0, 255, 255));
+    bg->AddImage(texture, ImVec2(300, 20), ImVec2(310, 30));
+  };
+  const FrameResult first = h.run_ui(draw);
+  ASSERT_TRUE(first.drawn);
+  EXPECT_FALSE(first.damage) << "the first frame draws the whole window";
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  x = 130;
+  const FrameResult moved = h.run_ui(draw);
+  ASSERT_TRUE(moved.drawn);
+  ASSERT_TRUE(moved.damage);
+  EXPECT_GE(moved.damage->min_x, 98);
+  EXPECT_LE(moved.damage->min_x, 100);
+  EXPECT_GE(moved.damage->max_x, 140);
+  EXPECT_LE(moved.damage->max_x, 142);
+  EXPECT_GE(moved.damage->min_y, 48);
+  EXPECT_LE(moved.damage->min_y, 50);
+  EXPECT_GE(moved.damage->max_y, 60);
+  EXPECT_LE(moved.damage->max_y, 62);
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  wide = true;  // most of the window
+  const FrameResult grown = h.run_ui(draw);
+  EXPECT_TRUE(grown.drawn);
+  EXPECT_FALSE(grown.damage);
+  texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(99));
+  const FrameResult retextured = h.run_ui(draw);
+  EXPECT_TRUE(retextured.drawn);
+  EXPECT_FALSE(retextured.damage);
+}
+
 TEST(ShellHarness, RunUiReturnsWhatTheDrawReturned) {
   Harness h;
   auto draw = [](Frame&) {

@@ -310,7 +310,7 @@ void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (canvas::keep_pages_in_view(b.pages, *b.textures, b.drawn.visible_pages) && app.document->pdf_bytes) {
     platform::shell::RepaintHandle wake = f.repaint_handle();
     canvas::start_page_refill(
-        b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
+        b.pages, app.document->pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
   }
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
@@ -345,7 +345,7 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
   platform::shell::RepaintHandle wake = f.repaint_handle();
   canvas::start_page_load(
-      b.pages, *app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+      b.pages, app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
       plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
 }
 

@@ -68,7 +68,7 @@ void begin_pages(PdfViewerApp& app) {
   if (!app.document->pdf_bytes) return;
   platform::shell::RepaintHandle wake = app.repaint;
   canvas::start_page_load(
-      b.pages, *app.document->pdf_bytes,
+      b.pages, app.document->pdf_bytes,
       [wake] {
         if (wake) wake.request_repaint();
       },

@@ -52,7 +52,7 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   canvas::reset_page_load(app.board->pages, *app.board->textures);
   platform::shell::RepaintHandle wake = app.repaint;
   canvas::start_page_load(
-      app.board->pages, pdf,
+      app.board->pages, app.document->pdf_bytes,
       [wake] {
         if (wake) wake.request_repaint();
       },

@@ -3,6 +3,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "platform/src/shell/gl.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace client::canvas {
 
@@ -33,6 +34,7 @@ void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
                static_cast<GLsizei>(image.height), 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  platform::shell::note_texture_pixels_changed();
 }
 
 class GlTextureStore : public PageTextureStore {
@@ -54,6 +56,7 @@ class GlTextureStore : public PageTextureStore {
     if (handle == 0) return;
     const GLuint name = static_cast<GLuint>(handle);
     glDeleteTextures(1, &name);
+    platform::shell::note_texture_pixels_changed();
   }
 };
 

@@ -68,7 +68,7 @@ std::string page_texture_name(std::size_t page, bool placeholder) {
   return placeholder ? fmt::format("pdf_page_{}_ph", page) : fmt::format("pdf_page_{}", page);
 }
 
-void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint, float scale,
+void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint, float scale,
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now) {
   const bool send_sizes = kind == pdf::LoadKind::Document || !load.sizes_known;
   load.kind = send_sizes && kind == pdf::LoadKind::ZoomRerender && !load.sizes_known ? pdf::LoadKind::Document : kind;
@@ -154,7 +154,7 @@ bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const
   return wanted && !load.channel;
 }
 
-void start_page_refill(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint,
+void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,
                        platform::shell::Instant now) {
   if (!load.sizes_known || !load.wants || load.channel) return;
   load.kind = pdf::LoadKind::ZoomRerender;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/src/shared_bytes.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "platform/src/shell/app.hpp"
@@ -110,7 +111,7 @@ struct LoadEffects {
 
 // Starts streaming `bytes` at `scale` pixels per point; a document load reports the page sizes,
 // a re-render reports them only when the first load never did.
-void start_page_load(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint, float scale,
+void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint, float scale,
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now);
 // Takes every message waiting on the loader channel, without blocking. A re-render that fails,
 // hangs or dies keeps the pages already shown and the document's bytes.
@@ -136,7 +137,7 @@ std::vector<std::uint8_t> pages_to_hold(const HoldInput& in);
 // no job runs and some page is wanted: start_page_refill then draws them.
 bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const std::size_t> in_view);
 // A job drawing the wanted pages at the latest scale, without sizes.
-void start_page_refill(PageLoad& load, std::vector<std::uint8_t> bytes, std::function<void()> repaint,
+void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,
                        platform::shell::Instant now);
 // The page sizes are known and the document's first job has ended: the layout is final.
 bool pages_settled(const PageLoad& load);

@@ -569,7 +569,7 @@ Watchdog& watchdog() {
 
 class MuDocument final : public PdfDocument {
  public:
-  MuDocument(std::shared_ptr<Context> c, fz_document* doc, std::vector<uint8_t> bytes, int pages)
+  MuDocument(std::shared_ptr<Context> c, fz_document* doc, base::SharedBytes bytes, int pages)
       : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {}
   ~MuDocument() override {
     drop_pages(c_->ctx, page_objs_.data(), kept_pages_);
@@ -726,7 +726,7 @@ class MuDocument final : public PdfDocument {
       std::vector<std::pair<uint32_t, std::size_t>> index;
     };
     std::vector<Stream> streams;
-    const std::span<const uint8_t> file(bytes_);
+    const std::span<const uint8_t> file(*bytes_);
     FindObject find = [&](uint32_t number, uint32_t generation) -> std::optional<ObjectText> {
       if (number > uint32_t(INT32_MAX)) return std::nullopt;
       int64_t ofs = 0;
@@ -766,7 +766,7 @@ class MuDocument final : public PdfDocument {
   int page_tree_ = -1;  // -1 not tried, 1 made, 0 could not be made
   std::vector<pdf_obj*> page_objs_;  // the page list, when made; a reference kept on each
   int kept_pages_ = 0;
-  std::vector<uint8_t> bytes_;  // MuPDF reads from this memory for the document's life
+  base::SharedBytes bytes_;  // MuPDF reads from this memory for the document's life
   int pages_;
 };
 
@@ -778,16 +778,15 @@ class MuEngine final : public PdfEngine {
   base::Result<std::unique_ptr<PdfDocument>> open_document(std::span<const uint8_t> bytes) override {
     if (bytes.empty()) return base::err("The file is empty.");
     if (!has_pdf_header(bytes)) return base::err("The file is not a PDF (it has no PDF header).");
-    return open_document(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return open_shared(base::SharedBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())));
   }
 
-  base::Result<std::unique_ptr<PdfDocument>> open_document(std::vector<uint8_t>&& bytes) {
-    if (bytes.empty()) return base::err("The file is empty.");
-    if (!has_pdf_header(bytes)) return base::err("The file is not a PDF (it has no PDF header).");
-    std::vector<uint8_t> own = std::move(bytes);
+  base::Result<std::unique_ptr<PdfDocument>> open_shared(base::SharedBytes own) {
+    if (!own || own->empty()) return base::err("The file is empty.");
+    if (!has_pdf_header(*own)) return base::err("The file is not a PDF (it has no PDF header).");
     fz_context* ctx = c_->ctx;
     fz_document* doc = nullptr;
-    if (open_pdf(ctx, own.data(), own.size(), &doc)) return base::err(caught(ctx));
+    if (open_pdf(ctx, own->data(), own->size(), &doc)) return base::err(caught(ctx));
     if (!authenticate(ctx, doc)) {
       fz_drop_document(ctx, doc);
       return base::err("The PDF is protected by a password.");
@@ -820,9 +819,10 @@ std::vector<std::optional<PageSize>> PdfDocument::page_sizes() {
   return out;
 }
 
-base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, std::vector<uint8_t>&& bytes) {
-  if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_document(std::move(bytes));
-  return engine.open_document(std::span<const uint8_t>(bytes));
+base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, base::SharedBytes bytes) {
+  if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_shared(std::move(bytes));
+  if (!bytes) return base::err("The file is empty.");
+  return engine.open_document(std::span<const uint8_t>(*bytes));
 }
 
 fz_context* engine_context(PdfEngine& engine) {

@@ -229,13 +229,13 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
   return best;
 }
 
-base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender, const RepaintFn& repaint,
+base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants) {
   // Nobody is asked for a frame once the receiver is gone.
   auto ask_repaint = [&] { sender.repaint(repaint); };
   auto engine = TESSALINE_TRY(bind_pdfium());
-  // The document keeps the job's bytes: a copy would cost fresh memory as large as the file.
+  // The document holds the job's shared bytes: a copy would cost fresh memory as large as the file.
   auto doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
 
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
@@ -406,12 +406,12 @@ LoadThreads& load_threads() {
 
 }  // namespace
 
-LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
+LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
                             float scale, LoadKind kind, std::shared_ptr<PageWants> wants) {
   auto [sender, receiver] = make_load_channel();
   // std::function wants a copyable job: the bytes and the sender ride in a shared box.
   struct Job {
-    std::vector<uint8_t> bytes;
+    base::SharedBytes bytes;
     LoadSender sender;
     RepaintFn repaint;
   };

@@ -17,6 +17,7 @@
 #include "base/src/channel.hpp"
 #include "base/src/fields.hpp"
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
 
@@ -238,7 +239,7 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // it sends the sizes, measures the content bounds of the leading pages afterwards (a page sent
 // goes to the screen before its bounds, which follow from a second drawing of it); it ends when
 // neither is left. Page images are opaque RGB.
-base::Result<void> load_pdf_streaming(std::vector<uint8_t> bytes, const LoadSender& sender, const RepaintFn& repaint,
+base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight = 0,
                                       const std::shared_ptr<PageWants>& wants = nullptr);
@@ -255,7 +256,7 @@ enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 // returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread
 // sends one Error ("Pdfium Error: " and the description for a document load or a re-render, the description alone for a
 // preview) and asks for a repaint.
-LoadReceiver start_pdf_load(std::vector<uint8_t> bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
+LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
                             float scale, LoadKind kind, std::shared_ptr<PageWants> wants = nullptr);
 
 }  // namespace client::pdf

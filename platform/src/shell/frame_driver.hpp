@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include <imgui.h>
+
 #include "platform/src/shell/app.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/imgui_input.hpp"
 #include "platform/src/shell/scheduler.hpp"
 
@@ -21,7 +24,38 @@ struct FrameOutcome {
   std::optional<bool> fullscreen;    // the app asked to enter or leave full screen
   bool input_left_over = false;      // events wait for the next frame
   ImDrawData* draw_data = nullptr;   // ImGui's, valid until the next frame
+  // The frame draws something other than the window shows: other shapes or textures, texture
+  // pixels replaced since, a paint callback, or a window whose pixels were lost.
+  bool picture_changed = true;
+  // When the frame differs from the last one drawn only inside a part of the window: that part
+  // (in points, as the draw data's clip rectangles), to draw alone over the last picture kept.
+  std::optional<PaintRect> damage;
 };
+
+// What the last frame drawn held, to find the part of the window the next one changes.
+struct DrawnLists {
+  struct Command {
+    float clip[4];
+    ImTextureID texture;
+    unsigned vtx_offset, idx_offset, elem_count;
+    void* callback;
+  };
+  struct List {
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+    std::vector<Command> commands;
+  };
+  std::vector<List> lists;
+  float display[4] = {0, 0, 0, 0};  // position and size
+  float scale[2] = {0, 0};
+};
+
+// Keeps what a draw data holds.
+DrawnLists keep_drawn(const ImDrawData& dd);
+// The part of the window where `now` draws otherwise than `before` (the triangles either draws
+// with a vertex or index that changed, a pixel around), or nothing when that is most of the
+// window or the lists differ in their commands (textures, clips, the ranges they draw).
+std::optional<PaintRect> damaged_part(const DrawnLists& before, const ImDrawData& now);
 
 class FrameDriver {
  public:
@@ -46,6 +80,8 @@ class FrameDriver {
   const InputState& input_state() const { return input_; }
   // The window's full-screen state, as frames report it to the app.
   void set_fullscreen(bool on) { fullscreen_ = on; }
+  // The window's pixels are gone (uncovered, resized) or were not drawn: the next frame draws.
+  void picture_lost() { picture_lost_ = true; }
 
  private:
   void absorb_signal();
@@ -60,6 +96,10 @@ class FrameDriver {
   std::vector<FileDropped> dropped_;
   bool fullscreen_ = false;
   std::uint64_t last_print_ = 0;  // of the last frame, telling whether a settle frame is owed
+  std::optional<std::uint64_t> shown_picture_;  // what the window shows, drawn by the last frame drawn
+  std::uint64_t shown_textures_ = 0;            // the texture generation it was drawn with
+  DrawnLists shown_lists_;
+  bool picture_lost_ = false;
 };
 
 }  // namespace platform::shell

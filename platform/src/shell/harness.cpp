@@ -115,6 +115,7 @@ FrameResult Harness::run_frame(App& app) {
     // The app rebuilt the fonts: a renderer would upload the atlas again here.
     io.Fonts->Build();
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+    note_texture_pixels_changed();
   }
   io.DisplaySize = ImVec2(options_.display_size.x, options_.display_size.y);
   io.DeltaTime = std::chrono::duration<float>(options_.frame_time).count();
@@ -137,6 +138,8 @@ FrameResult Harness::run_frame(App& app) {
   last_items_ = result.items;
   result.title = std::move(out.title);
   result.input_left_over = out.input_left_over;
+  result.drawn = out.picture_changed;
+  result.damage = out.damage;
   result.close_requested = out.close;
   result.focus_requested = out.focus;
   result.fullscreen_requested = out.fullscreen;

@@ -53,6 +53,8 @@ struct FrameResult {
   bool wants_mouse = false;
   bool wants_text_input = false;
   bool input_left_over = false;      // scripted input continues in the next frame
+  bool drawn = false;                // a window would draw it: it shows something other than the last drawn
+  std::optional<PaintRect> damage;   // drawn: the part of the window it changes, when not most of it
   std::vector<FileDropped> dropped;  // what the app was handed as dropped this frame
   bool close_requested = false;
   bool focus_requested = false;

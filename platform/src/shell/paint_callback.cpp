@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -26,6 +27,7 @@ struct ContextCallbacks {
 
 std::mutex g_mutex;
 std::unordered_map<ImGuiContext*, ContextCallbacks> g_callbacks;
+std::atomic<std::uint64_t> g_texture_generation{0};
 
 PaintInfo info_for(const Entry& e, const ImDrawCmd& cmd, const ImDrawData& dd) {
   PaintInfo info;
@@ -94,6 +96,14 @@ std::vector<std::shared_ptr<PaintCallback>> paint_callbacks(const ImDrawData* dd
   return out;
 }
 
+bool has_paint_callbacks(const ImDrawData* dd) {
+  if (!dd || !dd->Valid) return false;
+  for (int i = 0; i < dd->CmdListsCount; ++i)
+    for (const ImDrawCmd& cmd : dd->CmdLists[i]->CmdBuffer)
+      if (cmd.UserCallback == trampoline) return true;
+  return false;
+}
+
 void begin_paint_frame(ImGuiContext* imgui) {
   std::lock_guard lock(g_mutex);
   auto it = g_callbacks.find(imgui);
@@ -112,6 +122,10 @@ void prepare_paint_callbacks(const ImDrawData* dd, GpuResources& resources) {
     }
   }
 }
+
+void note_texture_pixels_changed() { g_texture_generation.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t texture_generation() { return g_texture_generation.load(std::memory_order_relaxed); }
 
 void set_paint_resources(ImGuiContext* imgui, GpuResources* resources) {
   std::lock_guard lock(g_mutex);

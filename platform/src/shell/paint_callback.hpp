@@ -13,6 +13,7 @@
 // Programs and buffers that live as long as the window go in GpuResources, built once from
 // the CreationContext's GpuInfo::resources.
 #include <any>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <typeindex>
@@ -82,6 +83,13 @@ void add_paint_callback(ImDrawList* list, PaintRect rect, std::shared_ptr<PaintC
 // The paint callbacks of a draw data, in draw order (tests inspect them; the renderer prepares
 // them).
 std::vector<std::shared_ptr<PaintCallback>> paint_callbacks(const ImDrawData* draw_data);
+// Whether a draw data holds a paint callback (other callbacks only set render state).
+bool has_paint_callbacks(const ImDrawData* draw_data);
+
+// Texture pixels were specified, replaced or freed under a name a draw list may hold: the next
+// frame is drawn even when its draw lists are the same. Counted for the whole process.
+void note_texture_pixels_changed();
+std::uint64_t texture_generation();
 
 // Shell internals: forget the callbacks of frames before the one starting now; prepare every
 // callback of a draw data; and where a draw command is one of ours.

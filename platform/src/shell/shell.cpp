@@ -1,6 +1,9 @@
 #include "platform/src/shell/shell.hpp"
 
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_EXPOSE_NATIVE_GLX
+#include <GLFW/glfw3native.h>
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -190,9 +193,15 @@ void on_drop(GLFWwindow* w, int count, const char** paths) {
 
 void on_focus(GLFWwindow* w, int focused) { window_of(w)->driver->push(FocusChanged{focused != 0}); }
 
-void on_refresh(GLFWwindow* w) { window_of(w)->driver->scheduler().repaint_now(); }
+void on_refresh(GLFWwindow* w) {
+  window_of(w)->driver->picture_lost();
+  window_of(w)->driver->scheduler().repaint_now();
+}
 
-void on_framebuffer_size(GLFWwindow* w, int, int) { window_of(w)->driver->scheduler().repaint_now(); }
+void on_framebuffer_size(GLFWwindow* w, int, int) {
+  window_of(w)->driver->picture_lost();
+  window_of(w)->driver->scheduler().repaint_now();
+}
 
 bool on_some_monitor(const WindowGeometry& g) {
   int count = 0;
@@ -204,6 +213,60 @@ bool on_some_monitor(const WindowGeometry& g) {
     areas.push_back(area);
   }
   return reachable_on(g, areas);
+}
+
+// Under a software OpenGL every pixel drawn is the processor's work, so a frame that changes a
+// part of the window draws that part alone. The window then keeps its picture in the back buffer
+// and shows it by copying the changed part to the front (GLX_MESA_copy_sub_buffer), never by
+// swapping, after which the back buffer's pixels would be undefined. A driver without the copy,
+// on a GPU, or with multisampling swaps whole frames as before.
+class KeptPicture {
+ public:
+  using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+  KeptPicture(GLFWwindow* window, std::string_view renderer, int multisampling) {
+    const bool software = renderer.find("llvmpipe") != std::string_view::npos ||
+                          renderer.find("softpipe") != std::string_view::npos ||
+                          renderer.find("Software Rasterizer") != std::string_view::npos;
+    if (!software || multisampling > 0) return;
+    display_ = glfwGetX11Display();
+    drawable_ = glfwGetGLXWindow(window);
+    if (!display_ || !drawable_ || !has_extension()) return;
+    copy_ = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+  }
+  bool on() const { return copy_ != nullptr; }
+  // Shows the framebuffer's rectangle (pixels from the bottom-left corner).
+  void show(int x, int y, int w, int h) const { copy_(display_, drawable_, x, y, w, h); }
+
+ private:
+  bool has_extension() const {
+    // Asked through GLFW, as the copy is: the program links OpenGL's dispatch, not GLX's.
+    using Query = const char* (*)(Display*, int);
+    const auto query = reinterpret_cast<Query>(glfwGetProcAddress("glXQueryExtensionsString"));
+    const char* all = query ? query(display_, DefaultScreen(display_)) : nullptr;
+    const std::string_view list = all ? all : "";
+    const std::string_view name = "GLX_MESA_copy_sub_buffer";
+    for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+    }
+    return false;
+  }
+
+  Display* display_ = nullptr;
+  GLXDrawable drawable_ = 0;
+  CopySubBuffer copy_ = nullptr;
+};
+
+// Narrows every command of a draw data to `part` (points): the renderer then shades only there.
+void clip_to(ImDrawData* dd, const PaintRect& part) {
+  for (int i = 0; i < dd->CmdListsCount; ++i)
+    for (ImDrawCmd& cmd : dd->CmdLists[i]->CmdBuffer) {
+      cmd.ClipRect.x = std::max(cmd.ClipRect.x, part.min_x);
+      cmd.ClipRect.y = std::max(cmd.ClipRect.y, part.min_y);
+      cmd.ClipRect.z = std::min(cmd.ClipRect.z, part.max_x);
+      cmd.ClipRect.w = std::min(cmd.ClipRect.w, part.max_y);
+    }
 }
 
 std::string gl_string(GLenum name) {
@@ -327,6 +390,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   GpuResources resources;
   set_paint_resources(session.imgui, &resources);
   GpuInfo gpu{&resources, gl_string(GL_VENDOR), gl_string(GL_RENDERER), gl_string(GL_VERSION), kGlslVersion};
+  const KeptPicture kept(window, gpu.renderer, options.multisampling);
 
   CreationContext cc;
   cc.imgui = session.imgui;
@@ -391,6 +455,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     if (!io.Fonts->IsBuilt() || io.Fonts->TexPixelsRGBA32 == nullptr || io.Fonts->TexID == ImTextureID{}) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
+      note_texture_pixels_changed();
     }
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
@@ -400,14 +465,37 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       glfwSetWindowTitle(window, title.c_str());
     }
 
-    prepare_paint_callbacks(out.draw_data, resources);
-    glViewport(0, 0, fb_w, fb_h);
-    auto c = app->clear_color();
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(c[0], c[1], c[2], c[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
-    glfwSwapBuffers(window);
+    // A frame that would draw what the window shows already is not drawn: the pointer moving
+    // over a page that nothing follows costs the frame's making only.
+    if (out.picture_changed) {
+      prepare_paint_callbacks(out.draw_data, resources);
+      glViewport(0, 0, fb_w, fb_h);
+      auto c = app->clear_color();
+      glDisable(GL_SCISSOR_TEST);
+      // The part that changed, in pixels from the bottom-left corner; the whole window otherwise.
+      int px[4] = {0, 0, fb_w, fb_h};
+      if (kept.on() && out.damage && out.draw_data) {
+        const PaintRect& d = *out.damage;
+        const ImVec2 at = out.draw_data->DisplayPos, s = out.draw_data->FramebufferScale;
+        const int x0 = std::clamp(static_cast<int>(std::floor((d.min_x - at.x) * s.x)), 0, fb_w);
+        const int x1 = std::clamp(static_cast<int>(std::ceil((d.max_x - at.x) * s.x)), 0, fb_w);
+        const int y0 = std::clamp(static_cast<int>(std::floor((d.min_y - at.y) * s.y)), 0, fb_h);
+        const int y1 = std::clamp(static_cast<int>(std::ceil((d.max_y - at.y) * s.y)), 0, fb_h);
+        px[0] = x0, px[1] = fb_h - y1, px[2] = x1 - x0, px[3] = y1 - y0;
+        clip_to(out.draw_data, d);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(px[0], px[1], px[2], px[3]);
+      }
+      if (px[2] > 0 && px[3] > 0) {
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
+        if (kept.on())
+          kept.show(px[0], px[1], px[2], px[3]);
+        else
+          glfwSwapBuffers(window);
+      }
+    }
 
     if (out.fullscreen && *out.fullscreen != fullscreen) {
       fullscreen = *out.fullscreen;
