@@ -111,6 +111,34 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
     return true;
   }
   bool recording_window_shown() const { return button("audio_recording", kSave) != nullptr; }
+  // A pin of `user`'s, recorded for a second at (0.4, 0.3) of the first page; its id.
+  std::string pin_of(const char* user) {
+    app->history->config.username = user;
+    start_recording(0.4f, 0.3f);
+    record_for(1.0);
+    EXPECT_TRUE(click_button("audio_recording", kSave));
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(takes().last_saved_pin);
+    return takes().last_saved_pin.value_or("");
+  }
+  // A take of `author`'s on a pin, stored in the document as a peer would.
+  void put_take(const std::string& id, const std::string& pin, const char* author, float secs,
+                std::vector<std::uint8_t> wav) {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("audio_takes_map")
+        .insert(*txn, id,
+                platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{pin, author, secs, std::move(wav)}.encode()));
+  }
+  // A widget of a take's row in the pin's inspector: its label hashed under the take's id inside
+  // the window.
+  const sh::DrawnItem* in_take_row(const std::string& take, std::string_view label) const {
+    const char* window = "Audio pin###audio_inspector";
+    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(take.c_str(), 0, ImHashStr(window)));
+    for (const auto& item : h.last_items())
+      if (item.id == id) return &item;
+    return nullptr;
+  }
   static constexpr std::string_view kSave = "\u23F9\uFE0F Stop & Save Pin";
 
   audio_test::ManualClock clock;
@@ -267,31 +295,16 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItInItsInspectorUntilTheInspect
 // The inspector of the user's own pin with bob's take on it: the take is listed, new to the pin's
 // author, with a Delete chip and a note field.
 TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
-  app->history->config.username = "ann";
-  start_recording(0.4f, 0.3f);
-  record_for(1.0);
-  ASSERT_TRUE(click_button("audio_recording", kSave));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(takes().last_saved_pin);
-  const std::string pin = *takes().last_saved_pin;
+  const std::string pin = pin_of("ann");
+  ASSERT_FALSE(pin.empty());
   const std::string take = base::uuid_v7();
-  {
-    auto& doc = *app->annotations->doc;
-    auto txn = doc.transact_mut();
-    txn->get_or_insert_map("audio_takes_map")
-        .insert(*txn, take, platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{pin, "bob", 1.0f, {}}.encode()));
-  }
+  put_take(take, pin, "bob", 1.0f, {});
   pick(ToolType::Audio);
   click_page(0.4f, 0.3f);
   ASSERT_TRUE(takes().inspector) << "the tap opens the pin's inspector";
   EXPECT_EQ(takes().inspector->pin_id, pin);
-  const char* window = "Audio pin###audio_inspector";
-  const auto in_row = [&](std::string_view label) {
-    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(take.c_str(), 0, ImHashStr(window)));
-    return std::any_of(h.last_items().begin(), h.last_items().end(), [&](const auto& item) { return item.id == id; });
-  };
-  EXPECT_TRUE(in_row("Delete"));
-  EXPECT_TRUE(in_row("Save note")) << "the pin's author notes the take";
+  EXPECT_NE(in_take_row(take, "Delete"), nullptr);
+  EXPECT_NE(in_take_row(take, "Save note"), nullptr) << "the pin's author notes the take";
   const auto views = audio_echo::echo_takes(*app, pin);
   ASSERT_EQ(views.size(), 1u);
   EXPECT_TRUE(views[0].is_new);
@@ -317,13 +330,8 @@ std::vector<std::uint8_t> bytes_of_hex(std::string_view hex) {
 TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
   const fs::path yjs = fs::path(TESSALINE_NODE_MODULES) / "yjs";
   ASSERT_TRUE(fs::exists(yjs)) << "npm yjs is not installed at " << yjs;
-  app->history->config.username = "ann";
-  start_recording(0.4f, 0.3f);
-  record_for(1.0);
-  ASSERT_TRUE(click_button("audio_recording", kSave));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(takes().last_saved_pin);
-  const std::string pin = *takes().last_saved_pin;
+  const std::string pin = pin_of("ann");
+  ASSERT_FALSE(pin.empty());
 
   app->history->config.username = "bob";
   const auto record_take = [&] {
@@ -441,37 +449,17 @@ TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
 // take (heard by the pin's author, it is reviewed and no longer new), a typed note is kept with
 // Save note, and Delete takes the take away with its sound.
 TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
-  app->history->config.username = "ann";
-  start_recording(0.4f, 0.3f);
-  record_for(1.0);
-  ASSERT_TRUE(click_button("audio_recording", kSave));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(takes().last_saved_pin);
-  const std::string pin = *takes().last_saved_pin;
+  const std::string pin = pin_of("ann");
+  ASSERT_FALSE(pin.empty());
   const std::string take = base::uuid_v7();
-  {
-    // bob's take: half a second of a tone at 8 kHz.
-    std::vector<float> tone(4000);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.3f * static_cast<float>(i));
-    auto& doc = *app->annotations->doc;
-    auto txn = doc.transact_mut();
-    txn->get_or_insert_map("audio_takes_map")
-        .insert(*txn, take,
-                platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{
-                    pin, "bob", 0.5f, ::shared::audio_engine::encode_wav_mono16(tone, 8000)}
-                                                 .encode()));
-  }
+  // bob's take: half a second of a tone at 8 kHz.
+  std::vector<float> tone(4000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.3f * static_cast<float>(i));
+  put_take(take, pin, "bob", 0.5f, ::shared::audio_engine::encode_wav_mono16(tone, 8000));
   pick(ToolType::Audio);
   click_page(0.4f, 0.3f);
   ASSERT_TRUE(takes().inspector);
-  const char* window = "Audio pin###audio_inspector";
-  // A widget of the take's row: its label hashed under the take's id inside the window.
-  const auto in_row = [&](std::string_view label) -> const sh::DrawnItem* {
-    const ImGuiID id = ImHashStr(label.data(), label.size(), ImHashStr(take.c_str(), 0, ImHashStr(window)));
-    for (const auto& item : h.last_items())
-      if (item.id == id) return &item;
-    return nullptr;
-  };
+  const auto in_row = [&](std::string_view label) { return in_take_row(take, label); };
   // The window fits its height to its rows a frame after they change: clicks wait for it.
   const auto settle = [&] {
     for (int i = 0; i < 3; ++i) h.run_frame(*app);
