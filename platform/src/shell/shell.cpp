@@ -391,6 +391,10 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   set_paint_resources(session.imgui, &resources);
   GpuInfo gpu{&resources, gl_string(GL_VENDOR), gl_string(GL_RENDERER), gl_string(GL_VERSION), kGlslVersion};
   const KeptPicture kept(window, gpu.renderer, options.multisampling);
+  // The framebuffer's size when the window last showed a frame: the copy to the front reads the
+  // window's size from the last swap, so a frame at a new size is swapped whole, and the one
+  // after it drawn whole again into the back buffer the swap left undefined.
+  int shown_w = 0, shown_h = 0;
 
   CreationContext cc;
   cc.imgui = session.imgui;
@@ -490,10 +494,13 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
         glClearColor(c[0], c[1], c[2], c[3]);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(out.draw_data);
-        if (kept.on())
+        if (kept.on() && fb_w == shown_w && fb_h == shown_h) {
           kept.show(px[0], px[1], px[2], px[3]);
-        else
+        } else {
           glfwSwapBuffers(window);
+          if (kept.on()) driver.picture_lost();
+          shown_w = fb_w, shown_h = fb_h;
+        }
       }
     }
 
