@@ -54,14 +54,16 @@ def screenshot(tmp):
 
 def wait_for_page(tmp, seconds=30):
     """Reads the screen until the page's ink shows and two readings a second apart agree, so that
-    nothing is still being drawn; the last reading (or None)."""
+    nothing is still being drawn; the last reading (or None). The screen before the window is
+    mapped is black throughout, which is dark but no page: a slow start (a sanitizer build) is
+    waited for until the page's white shows as well."""
     deadline = time.monotonic() + seconds
     shot = None
     while time.monotonic() < deadline:
         time.sleep(1)
         previous, shot = shot, screenshot(tmp)
         inked = sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50
-        if inked and previous is not None and previous[2] == shot[2]:
+        if inked and previous is not None and previous[2] == shot[2] and page_origin(shot) is not None:
             return shot
     return shot
 

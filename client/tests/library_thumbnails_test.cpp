@@ -212,8 +212,10 @@ std::size_t threads_named(const std::string& name) {
 // leaves no "library-thumbnails" thread behind (Linux shows its first 15 bytes); one left running
 // could be inside a render while the program tears itself down. The pictures are large, so that
 // a thread left to finish its render on its own would still be there long after the cache; a
-// joined one is gone at once, but for the few microseconds the kernel takes to drop a thread that
-// has ended, which the check allows for with 50 ms.
+// joined one is gone at once, but for the moment the kernel takes to drop a thread that has ended
+// (its join returns before the kernel lets go of it), a few microseconds on an idle machine and up
+// to tens of milliseconds on a busy one under ThreadSanitizer, which the check allows for with
+// 500 ms.
 TEST(LibraryThumbnails, TheRenderThreadEndsWithItsCache) {
   fs::path dir = fresh("ends");
   const std::size_t before = threads_named("library-thumbna");
@@ -228,7 +230,7 @@ TEST(LibraryThumbnails, TheRenderThreadEndsWithItsCache) {
     ASSERT_TRUE(test_support::eventually([&] { return threads_named("library-thumbna") == before + 1; }));
   }
   EXPECT_TRUE(test_support::eventually([&] { return threads_named("library-thumbna") == before; },
-                                       std::chrono::milliseconds(50)));
+                                       std::chrono::milliseconds(500)));
   fs::remove_all(dir);
 }
 
