@@ -35,8 +35,8 @@ endforeach()
 
 # The real program under a virtual X screen: it draws a page, takes the whole glyph set and quits
 # clean (no sanitizer report, no failed assertion) when the desktop asks it to. The sanitizer
-# stage of scripts/test runs it in the Debug build with ThreadSanitizer, and when asked in the one
-# with AddressSanitizer and UndefinedBehaviorSanitizer, where those checks are on.
+# stages of scripts/test run it, when asked, in the Debug builds with ThreadSanitizer and with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where those checks are on.
 find_program(TESSALINE_PYTHON3 python3)
 if(TESSALINE_PYTHON3)
   add_test(NAME ThemeWindow.DrawsAPagePastTheGlyphSwapAndQuitsClean
