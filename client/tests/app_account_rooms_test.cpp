@@ -89,9 +89,13 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
     return room && room->code == "WAIT000001";
   })) << "the sign-in lets the join go on";
   EXPECT_FALSE(w.app->pending_room_intent);
-  const auto& items = w.app->history->config.items;
-  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const history::HistoryItem& i) {
-    return i.id == "WAIT000001" && i.item_type == history::ItemType::RemoteRoom;
+  // The room is kept among the recent ones once its join is under way, which may be a frame or
+  // two after the room's mode on a loaded machine.
+  EXPECT_TRUE(w.frames_until([&] {
+    const auto& items = w.app->history->config.items;
+    return std::any_of(items.begin(), items.end(), [](const history::HistoryItem& i) {
+      return i.id == "WAIT000001" && i.item_type == history::ItemType::RemoteRoom;
+    });
   })) << "a recent room here";
   ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent").empty(); }))
       << "and on the account";
