@@ -102,6 +102,19 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
   const auto sent = w.service.requests_to("POST", "/api/rooms/recent")[0];
   EXPECT_NE(sent.body.find("\"WAIT000001\""), std::string::npos) << sent.body;
   EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+
+  // The account's list, asked for before the join reached it, replaces the recent rooms; the room
+  // the user is in stays among them.
+  api::RemoteRecentRoom other;
+  other.room_code = "OTHER00001";
+  other.last_joined_ms = 1000;
+  w.app->account->auth->recent_rooms = std::vector<api::RemoteRecentRoom>{other};
+  w.frames();
+  std::vector<std::string> rooms;
+  for (const auto& i : w.app->history->config.items)
+    if (i.item_type == history::ItemType::RemoteRoom) rooms.push_back(i.id);
+  std::sort(rooms.begin(), rooms.end());
+  EXPECT_EQ(rooms, (std::vector<std::string>{"OTHER00001", "WAIT000001"}));
 }
 
 TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {

@@ -496,7 +496,8 @@ TEST(ShellHarness, OnlyFramesThatShowSomethingNewAreDrawn) {
   EXPECT_FALSE(h.run_ui(draw).drawn);
   h.move_pointer({600, 500});
   EXPECT_FALSE(h.run_ui(draw).drawn);
-  const DrawnItem* button = h.run_ui(draw).find("Menu");
+  const auto shown = h.run_ui(draw);
+  const DrawnItem* button = shown.find("Menu");
   ASSERT_NE(button, nullptr);
   h.move_pointer({(button->rect.min_x + button->rect.max_x) / 2, (button->rect.min_y + button->rect.max_y) / 2});
   EXPECT_TRUE(h.run_ui(draw).drawn);  // hovered

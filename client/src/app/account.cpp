@@ -14,6 +14,7 @@
 #include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/services.hpp"
@@ -311,6 +312,16 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (now_in && c.recent_rooms && c.recent_rooms != a.rooms_shown) {
     a.rooms_shown = c.recent_rooms;
     history::materialise_remote_rooms(*app.history, *c.recent_rooms);
+    // A list asked for before this room's join reached the account does not hold it yet: the room
+    // the user is in stays among the recent ones.
+    if (const auto* room = std::get_if<mode::Room>(&app.mode); room && !room->code.empty()) {
+      const auto& items = app.history->config.items;
+      if (std::none_of(items.begin(), items.end(), [&](const history::HistoryItem& i) {
+            return i.item_type == history::ItemType::RemoteRoom && i.id == room->code;
+          }))
+        app.history->track_item_with_name(room->code, history::ItemType::RemoteRoom, app.document->zoom_factor,
+                                          std::nullopt, room->name);
+    }
   }
   if (!now_in) a.rooms_shown.reset();
   take_invitation_answers(app);
