@@ -44,6 +44,8 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
     click(button_of(w().layout.menu_setlists, manifest().setlists[0].id));
   }
   ASSERT_EQ(manifest().setlists[0].items.size(), 1u) << "a score goes into a setlist once";
+  EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
+  EXPECT_EQ(manifest().setlists[0].items[0].sequence, 0u);
 
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
   click(button_of(w().layout.play, manifest().setlists[0].id));
@@ -67,6 +69,17 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   click(w().layout.confirm_delete);
   EXPECT_TRUE(manifest().scores.empty());
   EXPECT_TRUE(fs::exists(piece)) << "the file on disk stays";
+}
+
+TEST_F(AppLibraryWindowTest, ASetlistIsDeletedAtOnceFromItsViewAndItsScoresStay) {
+  const std::string list = recital_of_two();
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  w().ui.selected_setlist = list;
+  frames();
+  click(w().layout.delete_setlist);
+  EXPECT_TRUE(manifest().setlists.empty());
+  EXPECT_EQ(manifest().scores.size(), 2u);
 }
 
 // The order changed in the setlist view is what the library's file holds, as Python's json reads it.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/app/ticks.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -105,6 +106,27 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
   EXPECT_TRUE(std::get<mode::Room>(app->mode).hosted);
   app->leave_room();
   ::unsetenv("CRDT_SERVER_URL");
+}
+
+// A card's "Split by Instrument" opens its score and asks for the split, which waits for what the
+// new score's pages allow: a page without staves answers with the reason it cannot be split.
+TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSplit) {
+  const fs::path piece = add_score("Quartet");
+  const std::string id = manifest().scores.at(0).id;
+  w().ui.split_offers[id] = true;  // what the library's probe says of an engraved score of several staves
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  const theme::Rect pill = button_of(w().layout.split, id);
+  ASSERT_GT(pill.width(), 0) << "the card offers the split";
+  click(pill);
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+  auto answered = [&] {
+    for (const std::string& t : library_window_testing::board_toasts(*app))
+      if (t.starts_with("This PDF")) return true;
+    return app->ticks->score_map.editor.has_value();
+  };
+  EXPECT_TRUE(frames_until(answered)) << "the split was asked of the opened score";
 }
 
 TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {

@@ -173,6 +173,37 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
   EXPECT_NE(file.find("\"Portamento\""), std::string::npos);
 }
 
+// Each bowed-string tool's row opens with the badge that names it, before its controls.
+TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
+  const struct {
+    ToolType tool;
+    const char* badge;
+  } rows[] = {
+      {ToolType::ShiftGuide, "\u2197 Shift Guide"},
+      {ToolType::BowDivisionRuler, "\U0001f4cf Bow Division"},
+      {ToolType::BowStamp, "\U0001d1aa Bow"},
+      {ToolType::ViolinPositionStamp, "III\u00aa Pos"},
+      {ToolType::ViolinStringStamp, "II String"},
+      {ToolType::ViolinArticulationStamp, "+ Artic"},
+      {ToolType::ViolinHarmonic, "\u25ca Harmonics"},
+      {ToolType::ViolinFingerboardDiagram, "\U0001f3bb Fingerboard"},
+  };
+  options_bar::set_trace(true);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.badge);
+    frame_testing::drop_selection(*app);
+    pick(r.tool);
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    const auto& drawn = options_bar::trace();
+    const auto at = std::find_if(drawn.begin(), drawn.end(), [&](const auto& t) { return t.label == r.badge; });
+    ASSERT_NE(at, drawn.end()) << "the row draws its badge";
+    EXPECT_TRUE(std::all_of(drawn.begin(), at, [&](const auto& t) { return t.rect.min.x <= at->rect.min.x; }))
+        << "nothing of the row stands before the badge";
+  }
+  options_bar::set_trace(false);
+}
+
 // The chord builder opens from the row's chord button on the armed chord, and from a click on a
 // stamp with the chords tool on that stamp; its chips and its typed text arm the chord at once
 // and rewrite the stamp it edits, text that does not read arms nothing, and "Done" closes it.

@@ -1,5 +1,8 @@
 #include "client/tests/document_actions_library_support.hpp"
 
+#include <algorithm>
+#include <functional>
+
 #include "client/src/document_actions/favorites_sync.hpp"
 
 namespace document_actions_library_test {
@@ -71,6 +74,23 @@ std::optional<std::string> FakeLibrary::create_library(std::string_view name) {
 std::string FakeLibrary::create_setlist(std::string_view name) {
   calls.push_back("setlist " + std::string(name));
   return "set-new";
+}
+
+// The fake's clock stands still at one time, which the setlists it edits carry.
+bool FakeLibrary::edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit) {
+  for (auto& list : m.setlists)
+    if (list.id == id) {
+      edit(list);
+      list.updated_at = 1700000000;
+      dirty = true;
+      return true;
+    }
+  return false;
+}
+
+void FakeLibrary::delete_setlist(std::string_view id) {
+  calls.push_back("delete setlist " + std::string(id));
+  if (std::erase_if(m.setlists, [&](const lib::SetlistRecord& l) { return l.id == id; })) dirty = true;
 }
 
 bool FakeLibrary::replace_score(const lib::ScoreRecord& r) {
@@ -154,7 +174,6 @@ Fixture::Fixture() {
     return std::vector<fs::path>{t / "A.PDF", t / "b.Zip", t / "c.txt"};
   };
   hooks.pick_folder = [this]() -> std::optional<fs::path> { return t / "folder"; };
-  hooks.unix_now_s = [] { return std::uint64_t{1700000000}; };
 }
 
 Fixture::~Fixture() = default;

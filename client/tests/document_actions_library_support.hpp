@@ -37,6 +37,8 @@ struct FakeLibrary : client::document_actions::LibraryPort {
   std::optional<lib::FolderTreeNode> folder(std::string_view path) const override;
   std::optional<std::string> create_library(std::string_view name) override;
   std::string create_setlist(std::string_view name) override;
+  bool edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit) override;
+  void delete_setlist(std::string_view id) override;
   bool replace_score(const lib::ScoreRecord& r) override;
   base::Result<void> reset_sample_scores() override;
   base::Result<void> seed_samples_if_new() override;

@@ -119,9 +119,7 @@ TEST(LibraryUiState, ChipsSortsAndSummary) {
   EXPECT_EQ(library_label(named, std::string("lib_jazz")), "Jazz");
   EXPECT_EQ(library_label(named, std::nullopt), "All Scores");
 
-  EXPECT_EQ(split_list(" Bach, ,Telemann ,"), (std::vector<std::string>{"Bach", "Telemann"}));
   EXPECT_EQ(join_list({"Bach", "Telemann"}), "Bach, Telemann");
-  EXPECT_TRUE(split_list("  ").empty());
 }
 
 std::vector<std::string> ids(const std::vector<const lib::ScoreRecord*>& list) {

@@ -192,12 +192,11 @@ TEST(ToolboxBasicRows, PenAndHighlighterSaveNothing) {
   EXPECT_FALSE(fs::exists(t.file()));
 }
 
-TEST(ToolboxBasicRows, RulerTempoIsClampedSavedAndSynced) {
+TEST(ToolboxBasicRows, RulerTempoIsClampedAndSaved) {
   TempHistory t;
   RulerValues armed;
-  int synced = 0, toggled = 0;
+  int toggled = 0;
   RowHooks hooks;
-  hooks.sync_metric_ruler_playback = [&] { ++synced; };
   hooks.toggle_metric_ruler_playback = [&] { ++toggled; };
   hooks.apply_metric_ruler_arming = [] { return true; };
   RulerReport r;
@@ -207,7 +206,6 @@ TEST(ToolboxBasicRows, RulerTempoIsClampedSavedAndSynced) {
   EXPECT_FALSE(apply_ruler_report(armed, r, t.history, hooks));
   EXPECT_EQ(armed.bpm, 240);
   EXPECT_EQ(t.history.config.last_metric_ruler_bpm, 240);
-  EXPECT_EQ(synced, 1);
   r = {};
   r.values = armed;
   r.values.size = 30;

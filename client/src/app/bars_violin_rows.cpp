@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/options_bar/instrument_rows.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/violin_rows.hpp"
 
 namespace client::app::bars {
@@ -27,6 +29,12 @@ class ViolinRows : public MarkRowEdits {
   }
 
  private:
+  // Each violin row opens with its badge, then a rule between gaps.
+  static void badge(options_bar::Row& row, std::string_view text) {
+    options_bar::draw_badge(row, text, options_bar::kBadgeGold, false);
+    options_bar::draw_separator(row);
+  }
+
   void violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vs = shared::violin_stamp;
@@ -37,6 +45,7 @@ class ViolinRows : public MarkRowEdits {
     const auto stamp = stored(tools::kinds::violin_stamp, id);
     const bool same_family = stamp && vs::family(stamp->symbol) == family;
     const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
+    badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)));
     const toolbox::ViolinStampReport r =
         toolbox::show_violin_stamp_row(row, family, shown, {s.zorv_color, s.zorv_size});
     if (r.symbol_picked) {
@@ -62,6 +71,7 @@ class ViolinRows : public MarkRowEdits {
     if (guide)
       k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
                                                        : toolbox::ViolinGuideKind::Shift;
+    badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0));
     toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
     toolbox::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
@@ -95,6 +105,7 @@ class ViolinRows : public MarkRowEdits {
         in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
     toolbox::FingerboardArmed armed{s.violin_fingerboard_scale, s.violin_fingerboard_color,
                                     s.violin_fingerboard_instrument, s.violin_fingerboard_preset};
+    badge(row, options_bar::kViolinFingerboardBadge);
     const toolbox::FingerboardOutputs r =
         toolbox::show_violin_fingerboard_row(row, armed, it.fingerboard_panel.has_value(), id.has_value());
     if (r.preset_pick) armed.preset = *r.preset_pick;
@@ -143,6 +154,7 @@ class ViolinRows : public MarkRowEdits {
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
+    badge(row, options_bar::kViolinHarmonicBadge);
     toolbox::show_violin_harmonic_row(row, copy, app_.history->config.theme);
     if (!copy.changed) return;
     s.violin_harmonic_style = copy.style.sanitized();

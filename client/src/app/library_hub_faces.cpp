@@ -114,8 +114,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
   l.recent_badges.emplace_back(s.id, library::opened_within_a_day(s.last_opened, lib::unix_now()));
   if (r.hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    std::string composers;
-    for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+    const std::string composers = library::join_list(s.composers);
     ImGui::SetTooltip("%s",
                       composers.empty() ? s.title.c_str() : fmt::format("{} \u2014 {}", s.title, composers).c_str());
   }

@@ -75,8 +75,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
     const std::string title = start_page::elide_to_width(bidi::bidi_reshape(s.title), avail, measure(14));
     theme::label({title, 14, s.missing ? t.text_muted : t.text_strong, theme::Family::Proportional, false, true});
     l.texts.push_back(title);
-    std::string composers;
-    for (const auto& c : s.composers) composers += (composers.empty() ? "" : ", ") + c;
+    std::string composers = library::join_list(s.composers);
     if (composers.empty()) composers = "Unknown composer";
     const std::string by = start_page::elide_to_width(composers, avail, measure(12));
     theme::label({by, 12, t.text});

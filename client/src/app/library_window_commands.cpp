@@ -3,6 +3,7 @@
 // and a change of the library's user.
 #include "client/src/app/library_window_parts.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,8 +21,10 @@
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/library/manager.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/identity.hpp"
@@ -123,16 +126,36 @@ void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
 
 namespace {
 
+// What a library command asked to open, to host if a room pick is armed, and whether the score
+// opened is then split by instrument.
+struct Opens {
+  std::vector<fs::path> files;
+  std::vector<fs::path> hosts;
+  bool split = false;
+
+  void into(da::LibraryHooks& hooks) {
+    hooks.open_file = [this](const fs::path& p) { files.push_back(p); };
+    hooks.host_if_armed = [this](const fs::path& p) { hosts.push_back(p); };
+    hooks.request_split = [this] { split = true; };
+  }
+};
+
 // Opens what a library command asked for; a page to show waits for the score's pages (step), and
 // is dropped when nothing opens.
-void open_scores(PdfViewerApp& app, const std::vector<fs::path>& opens) {
-  for (const fs::path& p : opens) {
-    if (auto opened = documents::open(app, p); !opened)
+void open_scores(PdfViewerApp& app, const Opens& opens) {
+  for (const fs::path& p : opens.files) {
+    if (auto opened = documents::open(app, p); !opened) {
       toast(app, opened.error());
-    else
-      start::host_if_armed(app, p);  // picked from the create-room prompt's library choice
+      continue;
+    }
+    // picked from the create-room prompt's library choice
+    if (std::find(opens.hosts.begin(), opens.hosts.end(), p) != opens.hosts.end()) start::host_if_armed(app, p);
+    if (opens.split && app.ticks)
+      documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
+        da::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
+      });
   }
-  if (opens.empty()) app.library->runtime.pending_page.reset();
+  if (opens.files.empty()) app.library->runtime.pending_page.reset();
 }
 
 }  // namespace
@@ -155,9 +178,9 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
   da::ResumeWith resume(app.documents->dialogs.get(), [&app, action] { carry_out(app, action); });
-  std::vector<fs::path> opens;
+  Opens opens;
   da::LibraryHooks hooks;
-  hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
+  opens.into(hooks);
   hooks.pick_open_path = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
   hooks.pick_many = [&app](const std::string& filter, const std::vector<std::string>& extensions) {
     std::vector<fs::path> out;
@@ -171,7 +194,6 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     save_room_info(app, code, info);
   };
   hooks.show_person = [&app](const std::string& user) { show_person(app, user); };
-  hooks.unix_now_s = lib::unix_now;
   hooks.launcher = &chrome::system_launcher();
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
@@ -197,9 +219,9 @@ std::optional<da::SetlistControls> setlist_controls(PdfViewerApp& app) {
 
 void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
   if (!app.library || !(presses.previous || presses.next || presses.end)) return;
-  std::vector<fs::path> opens;
+  Opens opens;
   da::LibraryHooks hooks;
-  hooks.open_file = [&opens](const fs::path& p) { opens.push_back(p); };
+  opens.into(hooks);
   da::apply_setlist_presses(app.library->runtime, hooks, presses);
   open_scores(app, opens);
 }

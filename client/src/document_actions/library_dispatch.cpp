@@ -32,13 +32,6 @@ std::optional<std::string> LibraryDispatch::open_by_id(std::string_view id) {
   return path;
 }
 
-void LibraryDispatch::edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit) {
-  if (!setlist_mut(const_cast<lib::UserLibraryManifest&>(library.manifest()), id)) return;
-  auto* list = setlist_mut(library.manifest_mut(), id);
-  edit(*list);
-  list->updated_at = now_s(hooks);
-}
-
 void LibraryDispatch::operator()(const action::OpenScore& a) {
   if (refuse_missing(a.id)) return;
   if (auto path = open_by_id(a.id); path && hooks.host_if_armed) hooks.host_if_armed(*path);

@@ -23,9 +23,6 @@ namespace library_steps {
 std::string lower_ext(const fs::path& p);
 // The two paths name the same file once made lexically normal.
 bool same_path(const std::string& a, const fs::path& b);
-lib::SetlistRecord* setlist_mut(lib::UserLibraryManifest& m, std::string_view id);
-// The hooks' clock in seconds, or 0 without one.
-std::uint64_t now_s(const LibraryHooks& hooks);
 // The queued path, taken out of its slot.
 std::optional<fs::path> take_queued(std::optional<fs::path>& queued);
 
@@ -41,7 +38,6 @@ struct LibraryDispatch {
   const lib::ScoreRecord* record(std::string_view id) const;
   bool refuse_missing(std::string_view id);
   std::optional<std::string> open_by_id(std::string_view id);
-  void edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit);
   void operator()(const action::OpenScore& a);
   void operator()(const action::CancelRoomPick&);
   void operator()(const action::SplitByInstrument& a);

@@ -5,6 +5,7 @@
 
 #include "client/src/document_actions/library_dispatch.hpp"
 #include "client/src/document_actions/save.hpp"
+#include "client/src/library/manager.hpp"
 #include "shared/src/library/operations.hpp"
 
 namespace client::document_actions {
@@ -20,37 +21,22 @@ void LibraryDispatch::operator()(const action::AddToSetlist& a) {
     if (list.id == a.setlist_id)
       for (const auto& item : list.items)
         if (item.score_id == a.score_id) return;
-  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) {
-    lib::SetlistItem item;
-    item.score_id = a.score_id;
-    item.sequence = list.items.size();
-    list.items.push_back(std::move(item));
-  });
+  library.edit_setlist(a.setlist_id, client::library::append_score_edit(a.score_id));
 }
 
 void LibraryDispatch::operator()(const action::RemoveFromSetlist& a) {
-  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) {
-    auto it = std::find_if(list.items.begin(), list.items.end(),
-                           [&](const lib::SetlistItem& i) { return i.score_id == a.score_id; });
-    if (it != list.items.end()) list.items.erase(it);
-    list.renumber();
-  });
+  library.edit_setlist(a.setlist_id, client::library::remove_score_edit(a.score_id));
 }
 
 void LibraryDispatch::operator()(const action::RemoveSetlistItem& a) {
-  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.remove_item(a.index); });
+  library.edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.remove_item(a.index); });
 }
 
 void LibraryDispatch::operator()(const action::MoveSetlistItem& a) {
-  edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.move_shown(a.from, a.to); });
+  library.edit_setlist(a.setlist_id, [&](lib::SetlistRecord& list) { list.move_shown(a.from, a.to); });
 }
 
-void LibraryDispatch::operator()(const action::DeleteSetlist& a) {
-  const auto& lists = library.manifest().setlists;
-  if (std::none_of(lists.begin(), lists.end(), [&](const lib::SetlistRecord& l) { return l.id == a.setlist_id; }))
-    return;
-  std::erase_if(library.manifest_mut().setlists, [&](const lib::SetlistRecord& l) { return l.id == a.setlist_id; });
-}
+void LibraryDispatch::operator()(const action::DeleteSetlist& a) { library.delete_setlist(a.setlist_id); }
 
 void LibraryDispatch::operator()(const action::PlaySetlist& a) {
   std::optional<lib::SetlistPlayback> playback;

@@ -29,14 +29,6 @@ bool same_path(const std::string& a, const fs::path& b) {
   return fs::path(a).lexically_normal() == b.lexically_normal();
 }
 
-lib::SetlistRecord* setlist_mut(lib::UserLibraryManifest& m, std::string_view id) {
-  for (auto& s : m.setlists)
-    if (s.id == id) return &s;
-  return nullptr;
-}
-
-std::uint64_t now_s(const LibraryHooks& hooks) { return hooks.unix_now_s ? hooks.unix_now_s() : 0; }
-
 std::optional<fs::path> take_queued(std::optional<fs::path>& queued) {
   auto p = std::move(queued);
   queued.reset();

@@ -53,6 +53,11 @@ class LibraryPort {
   virtual std::optional<lib::FolderTreeNode> folder(std::string_view path) const = 0;
   virtual std::optional<std::string> create_library(std::string_view name) = 0;
   virtual std::string create_setlist(std::string_view name) = 0;
+  // Applies the edit to the setlist with that id, stamps its `updated_at` with the current time and
+  // marks the manifest changed; false when no setlist has the id.
+  virtual bool edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit) = 0;
+  // Removes every setlist with that id; the manifest is changed only when one went.
+  virtual void delete_setlist(std::string_view id) = 0;
   virtual bool replace_score(const lib::ScoreRecord& record) = 0;
   virtual base::Result<void> reset_sample_scores() = 0;
   virtual base::Result<void> seed_samples_if_new() = 0;
@@ -136,7 +141,6 @@ struct LibraryHooks {
   std::function<std::vector<fs::path>(const std::string& filter, const std::vector<std::string>& extensions)>
       pick_many;
   std::function<std::optional<fs::path>()> pick_folder;
-  std::function<std::uint64_t()> unix_now_s;
   chrome::Launcher* launcher = nullptr;
   bool converting_picture = false;
 };

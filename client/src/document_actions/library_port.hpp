@@ -23,6 +23,10 @@ class ManagerPort final : public LibraryPort {
   std::optional<lib::FolderTreeNode> folder(std::string_view path) const override { return m_.folder(path); }
   std::optional<std::string> create_library(std::string_view name) override { return m_.create_library(name); }
   std::string create_setlist(std::string_view name) override { return m_.create_setlist(name); }
+  bool edit_setlist(std::string_view id, const std::function<void(lib::SetlistRecord&)>& edit) override {
+    return m_.edit_setlist(id, edit);
+  }
+  void delete_setlist(std::string_view id) override { m_.delete_setlist(id); }
   bool replace_score(const lib::ScoreRecord& record) override { return m_.replace_score(record); }
   base::Result<void> reset_sample_scores() override;
   base::Result<void> seed_samples_if_new() override { return m_.seed_samples_if_new(); }

@@ -146,6 +146,15 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
   open_editor(m, *m.map, false);
 }
 
+void request_split_of_opened(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s) {
+  if (s.pdf_bytes && m.probe_key && *m.probe_key == pdf_key(*s.pdf_bytes)) {
+    request_split(m, std::move(engine), s);  // the same file again: what is known of it still holds
+    return;
+  }
+  m.eligibility.reset();
+  m.split_pending = true;
+}
+
 void cancel_analysis(ScoreMapState& m) {
   if (!m.job) return;
   m.job->cancel->store(true, std::memory_order_relaxed);

@@ -103,6 +103,9 @@ std::vector<std::uint16_t> playable_parts(const ScoreMapState& m);
 bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s,
                      DocumentWorld& world);
 void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s);
+// The split asked for with the opening of a document: what was known of the last document no
+// longer holds, so the split waits for the new one's eligibility, which the next frames probe.
+void request_split_of_opened(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s);
 void cancel_analysis(ScoreMapState& m);
 void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc);
 // Stores (or with none removes) the map, sending the room only that change. False for a guest,

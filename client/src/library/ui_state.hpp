@@ -79,8 +79,7 @@ std::vector<std::string> token_suggestions(const std::vector<std::pair<std::stri
 // A room's creation date, "3 Mar 2025" in UTC; none for a time at or before 0 or out of range.
 std::optional<std::string> created_label(std::int64_t unix_ms);
 
-// "Bach, Telemann" as the list it names: cut at commas, pieces trimmed, empty ones dropped.
-std::vector<std::string> split_list(std::string_view text);
+// The names joined with ", " between them: "Bach, Telemann".
 std::string join_list(const std::vector<std::string>& items);
 
 struct LibraryUiState {

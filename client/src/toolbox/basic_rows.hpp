@@ -80,7 +80,6 @@ struct RowHooks {
   std::function<bool(const tools::SelectedItem&, Rgba color, float size)> restyle_placed;
   std::function<void()> restyle_selected_voice_mark;
   std::function<bool()> apply_metric_ruler_arming;
-  std::function<void()> sync_metric_ruler_playback;
   std::function<void()> toggle_metric_ruler_playback;
   // The notation palette closes (its cells dropped) and the selection clears.
   std::function<void()> close_notation_palette;

@@ -12,8 +12,4 @@ theme::CircleShape small_handle_ring(Vec2 at) {
   return theme::CircleShape{at, 4, theme::kTransparent, theme::Stroke{2.0f, kSelectionBlue}};
 }
 
-theme::RectShape selection_frame(const Rect& mark) {
-  return theme::RectShape{mark.expand(3, 3), 3, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}};
-}
-
 }  // namespace client::canvas::paint

@@ -52,7 +52,6 @@ inline constexpr Color32 kSelectionBlue = theme::rgb(0x1E, 0x90, 0xFF);
 // The selection marks every layer shares.
 theme::CircleShape handle_ring(Vec2 at);
 theme::CircleShape small_handle_ring(Vec2 at);
-theme::RectShape selection_frame(const Rect& mark);
 
 // One entry of a highlighter list: the screen points, the colour as stored, the screen width.
 struct HighlighterEntry {

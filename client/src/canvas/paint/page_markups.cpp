@@ -76,7 +76,6 @@ constexpr LayerInfo kLayers[kLayerCount + 1] = {
 
 }  // namespace
 
-std::string_view layer_name(int layer) { return layer >= 1 && layer <= kLayerCount ? kLayers[layer].name : ""; }
 std::string_view layer_map(int layer) { return layer >= 1 && layer <= kLayerCount ? kLayers[layer].map : ""; }
 
 MarkupSeams MarkupSeams::stand_in() {

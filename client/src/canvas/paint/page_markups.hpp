@@ -26,8 +26,6 @@ inline constexpr int kLayerCount = 52;
 inline constexpr int kHighlighterSlotLayer = 5;
 inline constexpr int kHighlighterLayer = 33;
 
-// The layer a number names, for messages and tests ("strokes_map" and the like for map layers).
-std::string_view layer_name(int layer);
 // The root map a layer reads (layers 6 to 30); empty for the others.
 std::string_view layer_map(int layer);
 
