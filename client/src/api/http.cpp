@@ -4,25 +4,50 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
+#include "platform/src/os/shared_library.hpp"
 
 namespace client::api {
 
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's calls, from the library opened and set up on the first request; without it no
+// request can be built.
+struct CurlCalls {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  bool ready = false;
+};
+
+const CurlCalls& libcurl() {
+  static const CurlCalls api = [] {
+    static const platform::os::SharedLibrary lib({"libcurl.so.4"});
+    CurlCalls a;
+    a.ready = lib.bind(a.global_init, "curl_global_init") && lib.bind(a.easy_init, "curl_easy_init") &&
+              lib.bind(a.easy_cleanup, "curl_easy_cleanup") && lib.bind(a.easy_setopt, "curl_easy_setopt") &&
+              lib.bind(a.easy_getinfo, "curl_easy_getinfo") && lib.bind(a.easy_perform, "curl_easy_perform") &&
+              lib.bind(a.easy_strerror, "curl_easy_strerror") && lib.bind(a.slist_append, "curl_slist_append") &&
+              lib.bind(a.slist_free_all, "curl_slist_free_all");
+    if (a.ready) a.global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  return api;
 }
 
 struct EasyHandle {
   CURL* curl = nullptr;
   curl_slist* headers = nullptr;
   char error[CURL_ERROR_SIZE] = {0};
-  EasyHandle() : curl(curl_easy_init()) {}
+  EasyHandle() : curl(libcurl().ready ? libcurl().easy_init() : nullptr) {}
   ~EasyHandle() {
-    if (headers) curl_slist_free_all(headers);
-    if (curl) curl_easy_cleanup(curl);
+    if (headers) libcurl().slist_free_all(headers);
+    if (curl) libcurl().easy_cleanup(curl);
   }
   EasyHandle(const EasyHandle&) = delete;
   EasyHandle& operator=(const EasyHandle&) = delete;
@@ -31,46 +56,46 @@ struct EasyHandle {
 // The text of a failed transfer: the detailed buffer when curl filled it, else its code's text.
 std::string failure_text(const EasyHandle& h, CURLcode code) {
   std::string detail = h.error;
-  if (detail.empty()) detail = curl_easy_strerror(code);
+  if (detail.empty()) detail = libcurl().easy_strerror(code);
   return fmt::format("error sending request for url: {}", detail);
 }
 
 Result<void> prepare(EasyHandle& h, const HttpRequest& request, const HttpOptions& options) {
-  global_init();
   if (!h.curl) return base::err("the HTTP client could not be built");
   CURL* c = h.curl;
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h.error);
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
-  if (options.total_timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
-  if (options.no_proxy) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  libcurl().easy_setopt(c, CURLOPT_ERRORBUFFER, h.error);
+  libcurl().easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  libcurl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  libcurl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  libcurl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+  if (options.total_timeout)
+    libcurl().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+  if (options.no_proxy) libcurl().easy_setopt(c, CURLOPT_NOPROXY, "*");
   if (options.keepalive_idle) {
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, static_cast<long>(options.keepalive_idle->count()));
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, 15L);
+    libcurl().easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    libcurl().easy_setopt(c, CURLOPT_TCP_KEEPIDLE, static_cast<long>(options.keepalive_idle->count()));
+    libcurl().easy_setopt(c, CURLOPT_TCP_KEEPINTVL, 15L);
   }
   if (request.method == "GET") {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    libcurl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "POST" && !request.body) {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+    libcurl().easy_setopt(c, CURLOPT_POST, 1L);
+    libcurl().easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+    libcurl().easy_setopt(c, CURLOPT_POSTFIELDS, "");
   } else {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.body) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+    libcurl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    libcurl().easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
   }
   // curl adds "Expect: 100-continue" to larger bodies; the service answers at once instead.
-  h.headers = curl_slist_append(h.headers, "Expect:");
+  h.headers = libcurl().slist_append(h.headers, "Expect:");
   for (const auto& [name, value] : request.headers)
-    h.headers = curl_slist_append(h.headers, fmt::format("{}: {}", name, value).c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Tessaline");
+    h.headers = libcurl().slist_append(h.headers, fmt::format("{}: {}", name, value).c_str());
+  libcurl().easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
+  libcurl().easy_setopt(c, CURLOPT_USERAGENT, "Tessaline");
   return base::ok();
 }
 
@@ -91,10 +116,10 @@ size_t stream_body(char* data, size_t size, size_t count, void* user) {
   if (!s->status_sent) {
     s->status_sent = true;
     long code = 0;
-    curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &code);
+    libcurl().easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &code);
     if (s->sink->on_length) {
       curl_off_t length = -1;
-      curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      libcurl().easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       s->sink->on_length(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
     }
     if (s->sink->on_status && !s->sink->on_status(static_cast<std::uint16_t>(code))) {
@@ -116,12 +141,12 @@ class CurlTransport final : public HttpTransport {
     auto prepared = prepare(h, request, options);
     if (!prepared) return base::err(prepared.error());
     HttpResponse response;
-    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &response.body);
-    CURLcode code = curl_easy_perform(h.curl);
+    libcurl().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, append_body);
+    libcurl().easy_setopt(h.curl, CURLOPT_WRITEDATA, &response.body);
+    CURLcode code = libcurl().easy_perform(h.curl);
     if (code != CURLE_OK) return base::err(failure_text(h, code));
     long status = 0;
-    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<std::uint16_t>(status);
     return response;
   }
@@ -131,15 +156,15 @@ class CurlTransport final : public HttpTransport {
     auto prepared = prepare(h, request, options);
     if (!prepared) return base::err(prepared.error());
     StreamState state{h.curl, &sink};
-    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, stream_body);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
-    CURLcode code = curl_easy_perform(h.curl);
+    libcurl().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, stream_body);
+    libcurl().easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
+    CURLcode code = libcurl().easy_perform(h.curl);
     if (state.stopped) return base::ok();
     if (code != CURLE_OK) return base::err(failure_text(h, code));
     if (!state.status_sent) {
       // An answer without a body: the status still has to be told.
       long status = 0;
-      curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+      libcurl().easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
       if (sink.on_status) sink.on_status(static_cast<std::uint16_t>(status));
     }
     return base::ok();

@@ -4,18 +4,52 @@
 #include <mutex>
 
 #include "client/src/audio/device.hpp"
+#include "platform/src/os/shared_library.hpp"
 
 namespace client::audio {
 
 namespace {
 
-std::string pa_text(PaError e) { return Pa_GetErrorText(e); }
+// PortAudio's calls, from the library opened on the first request for a device.
+struct PortAudioCalls {
+  decltype(&Pa_Initialize) Initialize = nullptr;
+  decltype(&Pa_GetErrorText) GetErrorText = nullptr;
+  decltype(&Pa_GetDeviceInfo) GetDeviceInfo = nullptr;
+  decltype(&Pa_GetDefaultOutputDevice) GetDefaultOutputDevice = nullptr;
+  decltype(&Pa_GetDefaultInputDevice) GetDefaultInputDevice = nullptr;
+  decltype(&Pa_OpenStream) OpenStream = nullptr;
+  decltype(&Pa_StartStream) StartStream = nullptr;
+  decltype(&Pa_StopStream) StopStream = nullptr;
+  decltype(&Pa_AbortStream) AbortStream = nullptr;
+  decltype(&Pa_CloseStream) CloseStream = nullptr;
+  decltype(&Pa_IsStreamActive) IsStreamActive = nullptr;
+  decltype(&Pa_IsStreamStopped) IsStreamStopped = nullptr;
+  bool loaded = false;
+};
 
-// PortAudio is set up once, on the first request for a device, and kept for the process.
+// Read only after portaudio_ready() said yes, so every call is there.
+PortAudioCalls pa_api;
+
+std::string pa_text(PaError e) { return pa_api.GetErrorText(e); }
+
+// PortAudio is opened and set up once, on the first request for a device, and kept for the
+// process; without the library there are no devices, as when it cannot be set up.
 bool portaudio_ready() {
   static std::once_flag once;
   static bool ready = false;
-  std::call_once(once, [] { ready = Pa_Initialize() == paNoError; });
+  std::call_once(once, [] {
+    static const platform::os::SharedLibrary lib({"libportaudio.so.2"});
+    pa_api.loaded = lib.bind(pa_api.Initialize, "Pa_Initialize") && lib.bind(pa_api.GetErrorText, "Pa_GetErrorText") &&
+                    lib.bind(pa_api.GetDeviceInfo, "Pa_GetDeviceInfo") &&
+                    lib.bind(pa_api.GetDefaultOutputDevice, "Pa_GetDefaultOutputDevice") &&
+                    lib.bind(pa_api.GetDefaultInputDevice, "Pa_GetDefaultInputDevice") &&
+                    lib.bind(pa_api.OpenStream, "Pa_OpenStream") && lib.bind(pa_api.StartStream, "Pa_StartStream") &&
+                    lib.bind(pa_api.StopStream, "Pa_StopStream") && lib.bind(pa_api.AbortStream, "Pa_AbortStream") &&
+                    lib.bind(pa_api.CloseStream, "Pa_CloseStream") &&
+                    lib.bind(pa_api.IsStreamActive, "Pa_IsStreamActive") &&
+                    lib.bind(pa_api.IsStreamStopped, "Pa_IsStreamStopped");
+    ready = pa_api.loaded && pa_api.Initialize() == paNoError;
+  });
   return ready;
 }
 
@@ -50,18 +84,18 @@ class PaStreamHandle final : public Stream {
  public:
   PaStreamHandle(PaStream* s, std::unique_ptr<State> state) : stream_(s), state_(std::move(state)) {}
   ~PaStreamHandle() override {
-    Pa_AbortStream(stream_);
-    Pa_CloseStream(stream_);
+    pa_api.AbortStream(stream_);
+    pa_api.CloseStream(stream_);
   }
   base::Result<void> play() override {
-    if (Pa_IsStreamActive(stream_) == 1) return base::ok();
-    const PaError e = Pa_StartStream(stream_);
+    if (pa_api.IsStreamActive(stream_) == 1) return base::ok();
+    const PaError e = pa_api.StartStream(stream_);
     if (e != paNoError) return base::err(pa_text(e));
     return base::ok();
   }
   base::Result<void> pause() override {
-    if (Pa_IsStreamStopped(stream_) == 1) return base::ok();
-    const PaError e = Pa_StopStream(stream_);
+    if (pa_api.IsStreamStopped(stream_) == 1) return base::ok();
+    const PaError e = pa_api.StopStream(stream_);
     if (e != paNoError) return base::err(pa_text(e));
     return base::ok();
   }
@@ -83,7 +117,7 @@ class PaDevice final : public Device {
   explicit PaDevice(PaDeviceIndex index) : index_(index) {}
 
   base::Result<std::string> name() override {
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+    const PaDeviceInfo* info = pa_api.GetDeviceInfo(index_);
     if (info == nullptr || info->name == nullptr) return base::err("the device has no name");
     return std::string(info->name);
   }
@@ -97,10 +131,10 @@ class PaDevice final : public Device {
     p.device = index_;
     p.channelCount = c.channels;
     p.sampleFormat = paFloat32;
-    p.suggestedLatency = Pa_GetDeviceInfo(index_)->defaultLowOutputLatency;
+    p.suggestedLatency = pa_api.GetDeviceInfo(index_)->defaultLowOutputLatency;
     PaStream* s = nullptr;
-    const PaError e = Pa_OpenStream(&s, nullptr, &p, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
-                                    &output_trampoline, state.get());
+    const PaError e = pa_api.OpenStream(&s, nullptr, &p, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
+                                        &output_trampoline, state.get());
     if (e != paNoError) return base::err(pa_text(e));
     return std::unique_ptr<Stream>(new PaStreamHandle<OutputState>(s, std::move(state)));
   }
@@ -112,17 +146,17 @@ class PaDevice final : public Device {
     p.device = index_;
     p.channelCount = c.channels;
     p.sampleFormat = pa_format(c.format);
-    p.suggestedLatency = Pa_GetDeviceInfo(index_)->defaultLowInputLatency;
+    p.suggestedLatency = pa_api.GetDeviceInfo(index_)->defaultLowInputLatency;
     PaStream* s = nullptr;
-    const PaError e = Pa_OpenStream(&s, &p, nullptr, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
-                                    &input_trampoline, state.get());
+    const PaError e = pa_api.OpenStream(&s, &p, nullptr, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
+                                        &input_trampoline, state.get());
     if (e != paNoError) return base::err(pa_text(e));
     return std::unique_ptr<Stream>(new PaStreamHandle<InputState>(s, std::move(state)));
   }
 
  private:
   base::Result<StreamConfig> config(bool output) {
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(index_);
+    const PaDeviceInfo* info = pa_api.GetDeviceInfo(index_);
     if (info == nullptr) return base::err("the device is gone");
     StreamConfig c;
     c.sample_rate = static_cast<std::uint32_t>(info->defaultSampleRate);
@@ -141,13 +175,13 @@ class PaHost final : public Host {
  public:
   std::unique_ptr<Device> default_output_device() override {
     if (!portaudio_ready()) return nullptr;
-    const PaDeviceIndex d = Pa_GetDefaultOutputDevice();
+    const PaDeviceIndex d = pa_api.GetDefaultOutputDevice();
     if (d == paNoDevice) return nullptr;
     return std::make_unique<PaDevice>(d);
   }
   std::unique_ptr<Device> default_input_device() override {
     if (!portaudio_ready()) return nullptr;
-    const PaDeviceIndex d = Pa_GetDefaultInputDevice();
+    const PaDeviceIndex d = pa_api.GetDefaultInputDevice();
     if (d == paNoDevice) return nullptr;
     return std::make_unique<PaDevice>(d);
   }

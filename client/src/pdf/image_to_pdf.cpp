@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "client/src/pdf/pdf_writer.hpp"
+#include "platform/src/os/shared_library.hpp"
 
 namespace client::pdf {
 namespace {
@@ -45,6 +46,74 @@ struct Pixels {
   int channels = 0;
   std::vector<uint8_t> data;
 };
+
+// ---- the decoders' libraries, opened on the first picture that needs each ---------------------
+
+// A library's calls are there only when `ready`; without it its pictures are refused as files it
+// cannot read.
+struct TiffCalls {
+  decltype(&::TIFFClose) TIFFClose = nullptr;
+  decltype(&::TIFFSetErrorHandler) TIFFSetErrorHandler = nullptr;
+  decltype(&::TIFFSetWarningHandler) TIFFSetWarningHandler = nullptr;
+  decltype(&::TIFFClientOpen) TIFFClientOpen = nullptr;
+  decltype(&::TIFFGetField) TIFFGetField = nullptr;
+  decltype(&::TIFFReadRGBAImageOriented) TIFFReadRGBAImageOriented = nullptr;
+  bool ready = false;
+};
+struct WebpCalls {
+  decltype(&::WebPGetInfo) WebPGetInfo = nullptr;
+  decltype(&::WebPGetFeaturesInternal) WebPGetFeaturesInternal = nullptr;
+  decltype(&::WebPDecodeRGBA) WebPDecodeRGBA = nullptr;
+  decltype(&::WebPDecodeRGB) WebPDecodeRGB = nullptr;
+  decltype(&::WebPFree) WebPFree = nullptr;
+  bool ready = false;
+};
+struct ExifCalls {
+  decltype(&::exif_data_new_from_data) exif_data_new_from_data = nullptr;
+  decltype(&::exif_content_get_entry) exif_content_get_entry = nullptr;
+  decltype(&::exif_get_short) exif_get_short = nullptr;
+  decltype(&::exif_data_get_byte_order) exif_data_get_byte_order = nullptr;
+  decltype(&::exif_data_unref) exif_data_unref = nullptr;
+  bool ready = false;
+};
+
+const TiffCalls& libtiff() {
+  static const TiffCalls calls = [] {
+    static const platform::os::SharedLibrary lib({"libtiff.so.6"});
+    TiffCalls c;
+    c.ready = lib.bind(c.TIFFClose, "TIFFClose") && lib.bind(c.TIFFSetErrorHandler, "TIFFSetErrorHandler") &&
+              lib.bind(c.TIFFSetWarningHandler, "TIFFSetWarningHandler") &&
+              lib.bind(c.TIFFClientOpen, "TIFFClientOpen") && lib.bind(c.TIFFGetField, "TIFFGetField") &&
+              lib.bind(c.TIFFReadRGBAImageOriented, "TIFFReadRGBAImageOriented");
+    return c;
+  }();
+  return calls;
+}
+const WebpCalls& libwebp() {
+  static const WebpCalls calls = [] {
+    static const platform::os::SharedLibrary lib({"libwebp.so.7"});
+    WebpCalls c;
+    c.ready = lib.bind(c.WebPGetInfo, "WebPGetInfo") &&
+              lib.bind(c.WebPGetFeaturesInternal, "WebPGetFeaturesInternal") &&
+              lib.bind(c.WebPDecodeRGBA, "WebPDecodeRGBA") && lib.bind(c.WebPDecodeRGB, "WebPDecodeRGB") &&
+              lib.bind(c.WebPFree, "WebPFree");
+    return c;
+  }();
+  return calls;
+}
+const ExifCalls& libexif() {
+  static const ExifCalls calls = [] {
+    static const platform::os::SharedLibrary lib({"libexif.so.12"});
+    ExifCalls c;
+    c.ready = lib.bind(c.exif_data_new_from_data, "exif_data_new_from_data") &&
+              lib.bind(c.exif_content_get_entry, "exif_content_get_entry") &&
+              lib.bind(c.exif_get_short, "exif_get_short") &&
+              lib.bind(c.exif_data_get_byte_order, "exif_data_get_byte_order") &&
+              lib.bind(c.exif_data_unref, "exif_data_unref");
+    return c;
+  }();
+  return calls;
+}
 
 // ---- TIFF from memory -------------------------------------------------------------------------
 
@@ -82,19 +151,20 @@ int tiff_map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, tdata_t, toff_t) {}
 
 struct TiffCloser {
-  void operator()(TIFF* t) const { TIFFClose(t); }
+  void operator()(TIFF* t) const { libtiff().TIFFClose(t); }
 };
 
 std::unique_ptr<TIFF, TiffCloser> open_tiff(TiffMemory& mem) {
+  if (!libtiff().ready) return nullptr;
   static const bool handlers = [] {
-    TIFFSetErrorHandler(tiff_error);
-    TIFFSetWarningHandler(tiff_warning);
+    libtiff().TIFFSetErrorHandler(tiff_error);
+    libtiff().TIFFSetWarningHandler(tiff_warning);
     return true;
   }();
   (void)handlers;
   t_tiff_error.clear();
-  return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpen("picture", "rm", &mem, tiff_read, tiff_write, tiff_seek,
-                                                          tiff_close, tiff_size, tiff_map, tiff_unmap));
+  return std::unique_ptr<TIFF, TiffCloser>(libtiff().TIFFClientOpen(
+      "picture", "rm", &mem, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size, tiff_map, tiff_unmap));
 }
 
 std::string tiff_reason(const char* fallback) { return t_tiff_error.empty() ? std::string(fallback) : t_tiff_error; }
@@ -128,7 +198,8 @@ std::optional<std::string> bmp_pixels_missing(std::span<const uint8_t> b, uint32
 base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const uint8_t> b) {
   if (f == Format::Webp) {
     int w = 0, h = 0;
-    if (!WebPGetInfo(b.data(), b.size(), &w, &h)) return base::err("not a valid WebP header");
+    if (!libwebp().ready || !libwebp().WebPGetInfo(b.data(), b.size(), &w, &h))
+      return base::err("not a valid WebP header");
     return std::pair{static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
   }
   if (f == Format::Tiff) {
@@ -136,7 +207,8 @@ base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const 
     auto tif = open_tiff(mem);
     if (!tif) return base::err(tiff_reason("not a valid TIFF file"));
     uint32_t w = 0, h = 0;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+    if (!libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+        !libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
       return base::err("the TIFF file has no image size");
     return std::pair{w, h};
   }
@@ -187,14 +259,15 @@ base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const 
 }
 
 int exif_orientation_of(const uint8_t* data, std::size_t size) {
-  ExifData* ed = exif_data_new_from_data(data, static_cast<unsigned int>(size));
+  if (!libexif().ready) return 1;
+  ExifData* ed = libexif().exif_data_new_from_data(data, static_cast<unsigned int>(size));
   if (!ed) return 1;
   int o = 1;
-  if (ExifEntry* e = exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)) {
+  if (ExifEntry* e = libexif().exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)) {
     if (e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->size >= 2)
-      o = exif_get_short(e->data, exif_data_get_byte_order(ed));
+      o = libexif().exif_get_short(e->data, libexif().exif_data_get_byte_order(ed));
   }
-  exif_data_unref(ed);
+  libexif().exif_data_unref(ed);
   return (o >= 1 && o <= 8) ? o : 1;
 }
 
@@ -236,7 +309,7 @@ int orientation_of(Format f, std::span<const uint8_t> b) {
     TiffMemory mem{b};
     auto tif = open_tiff(mem);
     uint16_t o = 1;
-    if (tif && TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &o) && o >= 1 && o <= 8) return o;
+    if (tif && libtiff().TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &o) && o >= 1 && o <= 8) return o;
   }
   return 1;
 }
@@ -247,16 +320,18 @@ base::Result<Pixels> decode(Format f, std::span<const uint8_t> b, int tiff_orien
   Pixels p;
   if (f == Format::Webp) {
     WebPBitstreamFeatures feat;
-    if (WebPGetFeatures(b.data(), b.size(), &feat) != VP8_STATUS_OK) return base::err("not a valid WebP file");
+    if (!libwebp().ready ||
+        libwebp().WebPGetFeaturesInternal(b.data(), b.size(), &feat, WEBP_DECODER_ABI_VERSION) != VP8_STATUS_OK)
+      return base::err("not a valid WebP file");
     int w = 0, h = 0;
-    uint8_t* d =
-        feat.has_alpha ? WebPDecodeRGBA(b.data(), b.size(), &w, &h) : WebPDecodeRGB(b.data(), b.size(), &w, &h);
+    uint8_t* d = feat.has_alpha ? libwebp().WebPDecodeRGBA(b.data(), b.size(), &w, &h)
+                                : libwebp().WebPDecodeRGB(b.data(), b.size(), &w, &h);
     if (!d) return base::err("the WebP data could not be decoded");
     p.width = static_cast<uint32_t>(w);
     p.height = static_cast<uint32_t>(h);
     p.channels = feat.has_alpha ? 4 : 3;
     p.data.assign(d, d + std::size_t{p.width} * p.height * p.channels);
-    WebPFree(d);
+    libwebp().WebPFree(d);
     return p;
   }
   if (f == Format::Tiff) {
@@ -264,10 +339,10 @@ base::Result<Pixels> decode(Format f, std::span<const uint8_t> b, int tiff_orien
     auto tif = open_tiff(mem);
     if (!tif) return base::err(tiff_reason("not a valid TIFF file"));
     uint32_t w = 0, h = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+    libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+    libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
     std::vector<uint32_t> raster(std::size_t{w} * h);
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), tiff_orientation, 0))
+    if (!libtiff().TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), tiff_orientation, 0))
       return base::err(tiff_reason("the TIFF data could not be decoded"));
     p.width = w;
     p.height = h;

@@ -1,6 +1,7 @@
 #include "client/src/pdf_export/qr_layout.hpp"
 
-#include <qrencode.h>
+#include "client/src/pdf_export/qrencode.hpp"
+#include "platform/src/os/shared_library.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -151,10 +152,25 @@ std::vector<QrPagePlan> layout_qr_pages(const std::vector<QrPoint>& page_sizes, 
   return plans;
 }
 
+const QrencodeCalls& qrencode() {
+  static const QrencodeCalls calls = [] {
+    static const platform::os::SharedLibrary lib({"libqrencode.so.4"});
+    QrencodeCalls c;
+    c.ready = lib.bind(c.QRcode_encodeData, "QRcode_encodeData") &&
+              lib.bind(c.QRcode_encodeString, "QRcode_encodeString") && lib.bind(c.QRcode_free, "QRcode_free");
+    return c;
+  }();
+  return calls;
+}
+
 base::Result<QrMatrix> qr_matrix(const std::string& text) {
   errno = 0;
-  QRcode* code = QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()),
-                                   0, QR_ECLEVEL_M);
+  QRcode* code = nullptr;
+  if (!qrencode().ready)
+    errno = ENOENT;  // the library is not installed
+  else
+    code = qrencode().QRcode_encodeData(static_cast<int>(text.size()),
+                                        reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M);
   if (!code) {
     const int e = errno;
     return base::err(e == ERANGE ? "The text is too long for a QR code."
@@ -164,7 +180,7 @@ base::Result<QrMatrix> qr_matrix(const std::string& text) {
   m.width = static_cast<uint32_t>(code->width);
   m.modules.resize(std::size_t{m.width} * m.width);
   for (std::size_t i = 0; i < m.modules.size(); ++i) m.modules[i] = (code->data[i] & 1) != 0;
-  QRcode_free(code);
+  qrencode().QRcode_free(code);
   return m;
 }
 

@@ -1,13 +1,14 @@
 #include "client/src/start_page/qr.hpp"
 
-#include <qrencode.h>
+#include "client/src/pdf_export/qrencode.hpp"
 
 #include <fmt/format.h>
 
 namespace client::start_page {
 
 std::optional<QrImage> qr_image(const std::string& text) {
-  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  const auto& qr = pdf_export::qrencode();
+  QRcode* code = !qr.ready ? nullptr : qr.QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
   if (!code) return std::nullopt;
   QrImage img;
   img.modules = code->width;
@@ -35,7 +36,7 @@ std::optional<QrImage> qr_image(const std::string& text) {
       }
     }
   }
-  QRcode_free(code);
+  qr.QRcode_free(code);
   return img;
 }
 

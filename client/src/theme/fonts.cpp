@@ -359,10 +359,22 @@ const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::
 // A face's line height (ascender to descender) in ems; 0 when it cannot be read. The toolkit
 // rasterises a face at a pixel size that is this line height, so faces with tall lines (music
 // fonts above all) come out with small ems.
+// Each face is opened once for it (opening a compressed face inflates all of it, and the first
+// atlas alone asks about the same few faces some twenty times); the bytes are compiled in or
+// mapped for the process, so where they lie names the face.
 float line_height_in_em(std::span<const uint8_t> bytes, uint32_t index) {
   if (bytes.empty()) return 0;
   std::lock_guard<std::mutex> lock(g_ft_mutex);
   if (!ft_library()) return 0;
+  struct Known {
+    const uint8_t* data;
+    std::size_t size;
+    uint32_t index;
+    float height;
+  };
+  static std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.data == bytes.data() && k.size == bytes.size() && k.index == index) return k.height;
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(ft_library(), bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index),
                          &face) != 0)
@@ -371,6 +383,7 @@ float line_height_in_em(std::span<const uint8_t> bytes, uint32_t index) {
   if (face->units_per_EM > 0 && face->ascender > face->descender)
     h = float(face->ascender - face->descender) / float(face->units_per_EM);
   FT_Done_Face(face);
+  known.push_back({bytes.data(), bytes.size(), index, h});
   return h;
 }
 

@@ -4,27 +4,55 @@
 
 #include <cstdio>
 
+#include "platform/src/os/shared_library.hpp"
+
 namespace platform::os {
 
 namespace {
+
+// libnotify, opened on the first notification; its calls are null when it is not installed.
+struct Libnotify {
+  decltype(&notify_init) init = nullptr;
+  decltype(&notify_notification_new) notification_new = nullptr;
+  decltype(&notify_notification_set_app_name) set_app_name = nullptr;
+  decltype(&notify_notification_show) show = nullptr;
+  decltype(&g_error_free) error_free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+  bool ready = false;
+};
+
+const Libnotify& libnotify() {
+  static const Libnotify api = [] {
+    static const SharedLibrary lib({"libnotify.so.4"});
+    Libnotify a;
+    a.ready = lib.bind(a.init, "notify_init") && lib.bind(a.notification_new, "notify_notification_new") &&
+              lib.bind(a.set_app_name, "notify_notification_set_app_name") &&
+              lib.bind(a.show, "notify_notification_show") && lib.bind(a.error_free, "g_error_free") &&
+              lib.bind(a.object_unref, "g_object_unref");
+    return a;
+  }();
+  return api;
+}
 
 class LibnotifyService : public NotificationService {
  public:
   std::optional<std::string> bundle_identifier() override { return std::nullopt; }
   std::string default_identity() override { return "tessaline"; }
   base::Result<void> claim_identity(const std::string& identity) override {
-    if (!notify_init(identity.c_str())) return base::err("the notification service did not accept it");
+    const Libnotify& api = libnotify();
+    if (!api.ready || !api.init(identity.c_str())) return base::err("the notification service did not accept it");
     return base::ok();
   }
   base::Result<void> show(const std::string& title, const std::string& body, const std::string& app_name) override {
-    NotifyNotification* n = notify_notification_new(title.c_str(), body.c_str(), "tessaline");
+    const Libnotify& api = libnotify();
+    NotifyNotification* n = api.ready ? api.notification_new(title.c_str(), body.c_str(), "tessaline") : nullptr;
     if (!n) return base::err("could not build the notification");
-    notify_notification_set_app_name(n, app_name.c_str());
+    api.set_app_name(n, app_name.c_str());
     GError* error = nullptr;
-    bool shown = notify_notification_show(n, &error);
+    bool shown = api.show(n, &error);
     std::string message = error && error->message ? error->message : "the notification service did not answer";
-    if (error) g_error_free(error);
-    g_object_unref(G_OBJECT(n));
+    if (error) api.error_free(error);
+    api.object_unref(n);
     if (!shown) return base::err(message);
     return base::ok();
   }
