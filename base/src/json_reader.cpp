@@ -94,7 +94,8 @@ class FastTape {
   void skip_space() {
     while (p_ < end_ && is_space(*p_)) ++p_;
   }
-  void token(Tok kind, uint64_t a = 0, uint32_t b = 0) {
+  // Called for every token: the vector's own append is taken in here rather than called.
+  [[gnu::flatten]] void token(Tok kind, uint64_t a = 0, uint32_t b = 0) {
     Token k{};
     k.a = a;
     k.b = b;
@@ -279,10 +280,7 @@ class FastTape {
         int64_t v = 0;
         auto r = std::from_chars(s, q, v);
         if (r.ec == std::errc() && r.ptr == q) {
-          Token k{};
-          k.i = v;
-          k.kind = Tok::i64;
-          t_.tokens.push_back(k);
+          token(Tok::i64, static_cast<uint64_t>(v));
           return true;
         }
       } else {
@@ -298,10 +296,9 @@ class FastTape {
     double d = 0;
     auto r = std::from_chars(s, q, d);
     if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
-    Token k{};
-    k.d = d;
-    k.kind = Tok::f64;
-    t_.tokens.push_back(k);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof d);
+    token(Tok::f64, bits);
     return true;
   }
 

@@ -37,13 +37,13 @@ Result<Tape> parse_borrowing(std::string_view text, int max_depth = ReadOptions{
 
 class Cursor {
  public:
-  explicit Cursor(const Tape& t, const ReadOptions& options = {}) : t_(t), options_(options) {}
+  explicit Cursor(const Tape& t, const ReadOptions& options = {})
+      : t_(t), options_(options), in_text_(t.text.data()), in_strings_(t.strings.data()) {}
   const Token& peek() const { return t_.tokens[pos_]; }
   Tok kind() const { return t_.tokens[pos_].kind; }
   std::string_view text() const {
     const Token& k = peek();
-    return (k.in_text ? t_.text : std::string_view(t_.strings))
-        .substr(static_cast<std::size_t>(k.a), static_cast<std::size_t>(k.b));
+    return std::string_view((k.in_text ? in_text_ : in_strings_) + k.a, static_cast<std::size_t>(k.b));
   }
   void next() { ++pos_; }
   void skip_value();  // steps over one value, whatever it is
@@ -76,6 +76,8 @@ class Cursor {
  private:
   const Tape& t_;
   ReadOptions options_;
+  const char* in_text_;     // where the strings read in place lie
+  const char* in_strings_;  // where the others were copied
   std::size_t pos_ = 0;
   std::string error_;
 };
