@@ -42,7 +42,7 @@ std::string write_pretty(const T& v) {
 
 template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options) {
-  auto tape = detail::parse(text, options.max_depth);
+  auto tape = detail::parse_borrowing(text, options.max_depth);
   if (!tape) return err(tape.error());
   return detail::read_tape<T>(*tape, options);
 }

@@ -78,8 +78,9 @@ namespace {
 // limit or a string of 4 GiB; the general reader then reads the text again and reports exactly.
 class FastTape {
  public:
-  FastTape(Tape& t, std::string_view text, int max_depth)
-      : t_(t), p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth) {}
+  FastTape(Tape& t, std::string_view text, int max_depth, bool borrow)
+      : t_(t), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth),
+        borrow_(borrow) {}
 
   bool run() {
     skip_space();
@@ -93,7 +94,8 @@ class FastTape {
   void skip_space() {
     while (p_ < end_ && is_space(*p_)) ++p_;
   }
-  void token(Tok kind, uint64_t a = 0, uint32_t b = 0) {
+  // Called for every token: the vector's own append is taken in here rather than called.
+  [[gnu::flatten]] void token(Tok kind, uint64_t a = 0, uint32_t b = 0) {
     Token k{};
     k.a = a;
     k.b = b;
@@ -182,6 +184,7 @@ class FastTape {
 
   bool string(Tok kind) {
     ++p_;  // the opening quote
+    const char* const first = p_;
     const std::size_t start = t_.strings.size();
     while (true) {
       // A run of plain bytes: copied at once once checked.
@@ -195,6 +198,15 @@ class FastTape {
       }
       if (p_ == end_) return false;
       if (!ascii && !utf8_valid(std::string_view(run, static_cast<std::size_t>(p_ - run)))) return false;
+      // A whole string without escapes is read where it stands, when the text outlives the tape.
+      if (borrow_ && *p_ == '"' && run == first) {
+        const auto len = static_cast<std::size_t>(p_ - run);
+        if (len > std::numeric_limits<uint32_t>::max()) return false;
+        ++p_;
+        token(kind, static_cast<uint64_t>(run - begin_), static_cast<uint32_t>(len));
+        t_.tokens.back().in_text = true;
+        return true;
+      }
       t_.strings.append(run, static_cast<std::size_t>(p_ - run));
       const char c = *p_;
       if (c == '"') {
@@ -268,10 +280,7 @@ class FastTape {
         int64_t v = 0;
         auto r = std::from_chars(s, q, v);
         if (r.ec == std::errc() && r.ptr == q) {
-          Token k{};
-          k.i = v;
-          k.kind = Tok::i64;
-          t_.tokens.push_back(k);
+          token(Tok::i64, static_cast<uint64_t>(v));
           return true;
         }
       } else {
@@ -287,31 +296,45 @@ class FastTape {
     double d = 0;
     auto r = std::from_chars(s, q, d);
     if (r.ec != std::errc() || r.ptr != q || !std::isfinite(d)) return false;
-    Token k{};
-    k.d = d;
-    k.kind = Tok::f64;
-    t_.tokens.push_back(k);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof d);
+    token(Tok::f64, bits);
     return true;
   }
 
   Tape& t_;
+  const char* begin_;
   const char* p_;
   const char* end_;
   int max_depth_;
+  bool borrow_;
   int depth_ = 0;
 };
 
 }  // namespace
 
-Result<Tape> parse(std::string_view text, int max_depth) {
+namespace {
+
+Result<Tape> parse_into_tape(std::string_view text, int max_depth, bool borrow) {
   Tape tape;
-  tape.tokens.reserve(std::min<std::size_t>(text.size() / 8 + 4, std::size_t{1} << 20));
-  if (FastTape(tape, text, max_depth).run()) return tape;
+  // Compact records give about one token for every 4 to 6 bytes of text; a reserve that falls
+  // short moves the whole tape once it fills.
+  tape.tokens.reserve(std::min<std::size_t>(text.size() / 5 + 4, std::size_t{1} << 20));
+  if (FastTape(tape, text, max_depth, borrow).run()) {
+    if (borrow) tape.text = text;
+    return tape;
+  }
   // Not taken as it stands: read again by the general reader, which names the fault.
   tape.tokens.clear();
   tape.strings.clear();
   return parse_general(std::move(tape), text, max_depth);
 }
+
+}  // namespace
+
+Result<Tape> parse(std::string_view text, int max_depth) { return parse_into_tape(text, max_depth, false); }
+
+Result<Tape> parse_borrowing(std::string_view text, int max_depth) { return parse_into_tape(text, max_depth, true); }
 
 // ---- Cursor ----
 
@@ -321,6 +344,16 @@ void Cursor::skip_value() {
     pos_ = static_cast<std::size_t>(k.a) + 1;
   else
     ++pos_;
+}
+
+std::size_t Cursor::element_count() const {
+  const std::size_t end = static_cast<std::size_t>(peek().a);
+  std::size_t n = 0;
+  for (std::size_t at = pos_ + 1; at < end; ++n) {
+    const Token& k = t_.tokens[at];
+    at = k.kind == Tok::begin_array || k.kind == Tok::begin_object ? static_cast<std::size_t>(k.a) + 1 : at + 1;
+  }
+  return n;
 }
 
 bool Cursor::fail(std::string message) {
@@ -407,12 +440,24 @@ bool read_field(Cursor& c, const RecordShape& s, std::size_t i, void* rec, void*
 
 bool get_record_object(Cursor& c, const RecordShape& s, void* rec, void* const* fields, DefaultRecord& defaults) {
   const std::size_t n = s.count;
-  std::vector<bool> seen(n, false);
+  // The fields seen so far: on the stack for the records of usual size.
+  constexpr std::size_t kOnStack = 32;
+  bool seen_here[kOnStack] = {};
+  std::vector<bool> seen_heap(n > kOnStack ? n : 0, false);
+  const auto seen = [&](std::size_t i) -> bool { return n > kOnStack ? bool(seen_heap[i]) : seen_here[i]; };
+  const auto mark = [&](std::size_t i) {
+    if (n > kOnStack)
+      seen_heap[i] = true;
+    else
+      seen_here[i] = true;
+  };
+  std::size_t expect = 0;  // keys usually come in the record's order: the search starts after the last
   c.next();  // {
   while (c.kind() == Tok::key) {
     const std::string_view k = c.text();
     std::size_t idx = n;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t i = expect + j < n ? expect + j : expect + j - n;
       if (s.infos[i].wire_name == k) {
         idx = i;
         break;
@@ -423,14 +468,15 @@ bool get_record_object(Cursor& c, const RecordShape& s, void* rec, void* const* 
       c.skip_value();
       continue;
     }
-    if (seen[idx]) return c.duplicate_field(k);
-    seen[idx] = true;
+    if (seen(idx)) return c.duplicate_field(k);
+    mark(idx);
+    expect = idx + 1 < n ? idx + 1 : 0;
     c.next();
     if (!read_field(c, s, idx, rec, fields[idx])) return false;
   }
   c.next();  // }
   for (std::size_t i = 0; i < n; ++i) {
-    if (seen[i]) continue;
+    if (seen(i)) continue;
     if (s.infos[i].defaulted) {
       s.readers[i].copy(fields[i], default_field(defaults, rec, fields[i]));
     } else if (s.readers[i].reset) {

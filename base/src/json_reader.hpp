@@ -32,18 +32,23 @@ std::optional<char32_t> single_char(std::string_view s);
 // Parses text into a tape: syntax errors, a second value and a nesting deeper than max_depth
 // fail here.
 Result<Tape> parse(std::string_view text, int max_depth = ReadOptions{}.max_depth);
+// The same, but a string without escapes stays in `text`, which must outlive the tape.
+Result<Tape> parse_borrowing(std::string_view text, int max_depth = ReadOptions{}.max_depth);
 
 class Cursor {
  public:
-  explicit Cursor(const Tape& t, const ReadOptions& options = {}) : t_(t), options_(options) {}
+  explicit Cursor(const Tape& t, const ReadOptions& options = {})
+      : t_(t), options_(options), in_text_(t.text.data()), in_strings_(t.strings.data()) {}
   const Token& peek() const { return t_.tokens[pos_]; }
   Tok kind() const { return t_.tokens[pos_].kind; }
   std::string_view text() const {
     const Token& k = peek();
-    return std::string_view(t_.strings).substr(static_cast<std::size_t>(k.a), static_cast<std::size_t>(k.b));
+    return std::string_view((k.in_text ? in_text_ : in_strings_) + k.a, static_cast<std::size_t>(k.b));
   }
   void next() { ++pos_; }
   void skip_value();  // steps over one value, whatever it is
+  // At the start of an array: how many values it holds (each one stepped over, not read).
+  std::size_t element_count() const;
   bool at_end() const { return pos_ >= t_.tokens.size(); }
   const ReadOptions& options() const { return options_; }
 
@@ -71,6 +76,8 @@ class Cursor {
  private:
   const Tape& t_;
   ReadOptions options_;
+  const char* in_text_;     // where the strings read in place lie
+  const char* in_strings_;  // where the others were copied
   std::size_t pos_ = 0;
   std::string error_;
 };
@@ -417,6 +424,10 @@ bool get(Cursor& c, T& v) {
     return true;
   } else if constexpr (is_vector<T>::value || is_set<T>::value || is_uset<T>::value) {
     if (c.kind() != Tok::begin_array) return c.invalid_type("a sequence");
+    if constexpr (is_vector<T>::value) {
+      v.clear();
+      v.reserve(c.element_count());
+    }
     c.next();
     v.clear();
     while (c.kind() != Tok::end_array) {

@@ -2,6 +2,7 @@
 // The tape a JSON text is parsed into: its events in order, strings kept apart.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace base::json::detail {
@@ -33,6 +34,9 @@ struct Token {
   };
   uint32_t b;
   Tok kind;
+  // string / key: the characters lie in Tape::text (the parsed text itself) rather than in
+  // Tape::strings, for a string without escapes read from a text that outlives the tape.
+  bool in_text = false;
 };
 static_assert(sizeof(Token) == 16);
 
@@ -40,6 +44,7 @@ static_assert(sizeof(Token) == 16);
 struct Tape {
   std::vector<Token> tokens;
   std::string strings;
+  std::string_view text;  // set only when tokens refer into it
 };
 
 }  // namespace base::json::detail

@@ -26,7 +26,9 @@ std::string describe(const Tape& t) {
     out += std::to_string(static_cast<int>(k.kind)) + ":";
     switch (k.kind) {
       case Tok::string:
-      case Tok::key: out += "\"" + t.strings.substr(k.a, k.b) + "\""; break;
+      case Tok::key:
+        out += "\"" + std::string(k.in_text ? t.text : std::string_view(t.strings)).substr(k.a, k.b) + "\"";
+        break;
       case Tok::f64: {
         uint64_t bits;
         std::memcpy(&bits, &k.d, 8);
@@ -77,6 +79,10 @@ TEST(JsonTape, AgreesWithNlohmannOnEveryShape) {
     auto ours = base::json::detail::parse(t);
     ASSERT_TRUE(ours) << t << ": " << ours.error();
     EXPECT_EQ(describe(*ours), via_nlohmann(t)) << t;
+    // Strings read where they stand in the text give the same tape.
+    auto borrowed = base::json::detail::parse_borrowing(t);
+    ASSERT_TRUE(borrowed) << t << ": " << borrowed.error();
+    EXPECT_EQ(describe(*borrowed), via_nlohmann(t)) << t;
   }
 }
 
@@ -126,6 +132,9 @@ TEST(JsonTape, RandomDocumentsAgreeWithNlohmann) {
       auto ours = base::json::detail::parse(text);
       ASSERT_TRUE(ours) << text << ": " << ours.error();
       ASSERT_EQ(describe(*ours), via_nlohmann(text)) << text;
+      auto borrowed = base::json::detail::parse_borrowing(text);
+      ASSERT_TRUE(borrowed) << text << ": " << borrowed.error();
+      ASSERT_EQ(describe(*borrowed), via_nlohmann(text)) << text;
     }
   }
 }

@@ -94,6 +94,29 @@ TEST(JsonRead, SidecarArrayFormRules) {
   EXPECT_EQ(m->texts.at("k").id, "t2");
 }
 
+TEST(JsonRead, KeysInAnyOrderAndRepeatsAfterAWrap) {
+  // The fields' lookup starts after the last key found; keys in another order read the same, and
+  // a key repeated once the lookup has wrapped round is still refused.
+  const auto in_order = base::json::read<TextData>(kTextObject);
+  ASSERT_TRUE(in_order.has_value()) << in_order.error();
+  const auto reversed = base::json::read<TextData>(
+      R"({"size":20.0,"color":[255,0,0,255],"text":"hi","pos":[0.5,0.25],"page_index":3,"author":"ann","id":"t1"})");
+  ASSERT_TRUE(reversed.has_value()) << reversed.error();
+  EXPECT_EQ(*reversed, *in_order);
+  EXPECT_EQ(read_error<TextData>(R"({"text":"a","size":1,"id":"x","text":"b"})"), "duplicate field `text`");
+  EXPECT_EQ(read_error<TextData>(R"({"size":1,"id":"x","size":2})"), "duplicate field `size`");
+}
+
+TEST(JsonRead, NestedListsAndEscapedStrings) {
+  // Lists sized from the text before they are read, nested, with strings plain and escaped.
+  const auto v = base::json::read<std::vector<std::vector<std::string>>>(
+      R"([[],["a","b\"c",""],[["x"]]])");
+  EXPECT_FALSE(v.has_value());
+  const auto w = base::json::read<std::vector<std::vector<std::string>>>(R"([[],["a","b\"c","","\u00e9"],["z"]])");
+  ASSERT_TRUE(w.has_value()) << w.error();
+  EXPECT_EQ(*w, (std::vector<std::vector<std::string>>{{}, {"a", "b\"c", "", "\u00e9"}, {"z"}}));
+}
+
 TEST(JsonRead, ListsOfBools) {
   EXPECT_EQ(base::json::write(std::vector<bool>{true, false}), "[true,false]");
   auto v = base::json::read<std::vector<bool>>("[false,true,true]");
