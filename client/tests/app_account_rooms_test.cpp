@@ -113,8 +113,12 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
   std::vector<std::string> rooms;
   for (const auto& i : w.app->history->config.items)
     if (i.item_type == history::ItemType::RemoteRoom) rooms.push_back(i.id);
-  std::sort(rooms.begin(), rooms.end());
-  EXPECT_EQ(rooms, (std::vector<std::string>{"OTHER00001", "WAIT000001"}));
+  // The account's list is one room, this one or the scripted service's own when its answer to the
+  // sign-in's request lands in the same frame; the room the user is in is the other.
+  ASSERT_EQ(rooms.size(), 2u);
+  EXPECT_NE(std::find(rooms.begin(), rooms.end(), "WAIT000001"), rooms.end());
+  EXPECT_TRUE(std::find(rooms.begin(), rooms.end(), "OTHER00001") != rooms.end() ||
+              std::find(rooms.begin(), rooms.end(), "ROOM01") != rooms.end());
 }
 
 TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {
