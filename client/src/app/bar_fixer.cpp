@@ -148,9 +148,10 @@ std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerAp
 
 std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app) {
   std::vector<std::string> stamp{"reading " + std::to_string(hidden_bars::reading_serial(app))};
-  if (const platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr) {
-    auto fixes = corrections::stored_fix_stamps(*doc);
-    stamp.insert(stamp.end(), std::make_move_iterator(fixes.begin()), std::make_move_iterator(fixes.end()));
+  // The stored fixes as the painters read them: decoded again only after a write to them.
+  if (app.annotations && app.annotations->doc) {
+    (void)bar_fix_patches(app);
+    stamp.push_back("fixes " + std::to_string(app.modals->bar_fixer->stored.decodings()));
   }
   if (app.history) {
     for (const std::string& k : app.history->config.audition_confirmed_bars) stamp.push_back("bar " + k);

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include <fmt/format.h>
-
 #include "base/src/codec_templates.hpp"
-#include "base/src/hash.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::corrections {
@@ -50,6 +47,7 @@ struct StoredFixes::Watch {
   // this cache (or is replaced while alive) calls into a flag no one reads, never into freed memory.
   std::shared_ptr<std::atomic<bool>> stale;
   std::shared_ptr<const std::vector<ScorePatch>> fixes;
+  std::uint64_t decodings = 0;
 };
 
 StoredFixes::StoredFixes() : watch_(std::make_unique<Watch>()) {}
@@ -73,21 +71,11 @@ std::shared_ptr<const std::vector<ScorePatch>> StoredFixes::of(platform::crdt::D
   }
   if (w.stale->exchange(false) || !w.fixes) {
     w.fixes = std::make_shared<const std::vector<ScorePatch>>(stored_fixes(*doc));
+    ++w.decodings;
   }
   return w.fixes;
 }
 
-std::vector<std::string> stored_fix_stamps(const platform::crdt::Doc& doc) {
-  std::vector<std::string> out;
-  const auto map = doc.get_map(kPatchesMap);
-  if (!map) return out;
-  auto txn = doc.transact();
-  if (!txn) return out;
-  map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
-    if (v.is_bytes()) out.push_back(fmt::format("{}#{:016x}", id, base::fnv1a64(v.as_bytes())));
-  });
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::uint64_t StoredFixes::decodings() const { return watch_->decodings; }
 
 }  // namespace client::corrections

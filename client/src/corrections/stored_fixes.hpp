@@ -4,7 +4,6 @@
 // kind, or that do not decode, are skipped on reading and left where they are.
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +24,6 @@ void store_fix(platform::crdt::Doc& doc, const shared::score_patch::ScorePatch& 
 void drop_fix(platform::crdt::Doc& doc, std::string_view id);
 // Every fix that decodes (bytes after a record are ignored), by id in byte order.
 std::vector<shared::score_patch::ScorePatch> stored_fixes(const platform::crdt::Doc& doc);
-// One text a stored fix, by id in byte order: its id and a digest of its bytes, so that a fix
-// written again under the same id reads differently. Nothing is decoded.
-std::vector<std::string> stored_fix_stamps(const platform::crdt::Doc& doc);
 
 // The stored fixes of the open document, decoded once per change of "score_patches_map": every
 // committed write that touches the map (an edit here, an undo step, a peer's update) makes them
@@ -41,6 +37,9 @@ class StoredFixes {
   StoredFixes& operator=(const StoredFixes&) = delete;
   // The fixes of `doc` (none without one); another document than the last is watched afresh.
   std::shared_ptr<const std::vector<shared::score_patch::ScorePatch>> of(platform::crdt::Doc* doc);
+  // How many times the fixes were decoded: it moves on whenever they may have changed (as the
+  // last `of` saw them).
+  std::uint64_t decodings() const;
 
  private:
   struct Watch;
