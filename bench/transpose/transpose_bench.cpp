@@ -40,8 +40,11 @@ std::vector<uint8_t> engrave(const std::string& music = dense_music(), const std
   std::filesystem::create_directories(dir);
   std::ofstream(dir / (name + ".ly")) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
                                       << " \\layout { } }\n";
-  if (!bench::run_here({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()}).ok) return {};
-  return bench::read_file((dir / (name + ".pdf")).string());
+  const bool engraved =
+      bench::run_here({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()}).ok;
+  std::vector<uint8_t> pdf = engraved ? bench::read_file((dir / (name + ".pdf")).string()) : std::vector<uint8_t>{};
+  std::filesystem::remove_all(dir);
+  return pdf;
 }
 
 // Ten pages in G major with chord names over them.

@@ -125,6 +125,64 @@ TEST(CarriedReading, WritingAgainLeavesOneStoredReading) {
   EXPECT_EQ(*back, second);
 }
 
+// Storing into a score whose pages are all kept adds an update section after the file's own
+// bytes when its last cross-reference section is a table, and writes a file that ends with a
+// cross-reference stream whole; either way the file checks clean and its reading reads back.
+TEST(CarriedReading, AllPagesKeptGoAfterTheFilesOwnBytesWhenItEndsWithATable) {
+  const std::vector<PageNotation> reading = readings();
+  auto stored = [&](const std::vector<uint8_t>& bytes) {
+    auto out = pdf::written_score(loaded(bytes), std::nullopt, &reading);
+    EXPECT_TRUE(out) << out.error();
+    return out ? *out : std::vector<uint8_t>{};
+  };
+  auto ends = [](const std::vector<uint8_t>& bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t n = 0;
+    for (std::size_t at = text.find("%%EOF"); at != std::string_view::npos; at = text.find("%%EOF", at + 1)) ++n;
+    return n;
+  };
+  const std::vector<uint8_t> once = stored(two_pages());
+  const std::vector<uint8_t> streams = edited(two_pages(), [](QPDF&) {});
+  QPDF q;
+  q.processMemoryFile("t.pdf", reinterpret_cast<const char*>(streams.data()), streams.size());
+  QPDFWriter w(q);
+  w.setOutputMemory();
+  w.setObjectStreamMode(qpdf_o_generate);
+  w.write();
+  std::unique_ptr<Buffer> b(w.getBuffer());
+  const std::vector<uint8_t> with_xref_stream(b->getBuffer(), b->getBuffer() + b->getSize());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> input;
+    bool appended;
+  };
+  const Case cases[] = {
+      {"a table", two_pages(), true},
+      {"a file this appended to before", once, true},
+      {"a cross-reference stream", with_xref_stream, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> out = stored(c.input);
+    ASSERT_FALSE(out.empty());
+    const bool kept_bytes = out.size() > c.input.size() && std::equal(c.input.begin(), c.input.end(), out.begin());
+    EXPECT_EQ(kept_bytes, c.appended);
+    if (c.appended) {
+      EXPECT_EQ(ends(out), ends(c.input) + 1);
+    }
+    auto back = pdf::embedded_reading(loaded(out));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, readings());
+    EXPECT_EQ(print_of(out), print_of(c.input));
+    const std::string path = ::testing::TempDir() + "/carried_appended.pdf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+    const std::string check = test_tools::command_output({"qpdf", "--check", path});
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+    std::remove(path.c_str());
+  }
+}
+
 TEST(CarriedReading, AnyChangeToWhatThePagesShowMakesTheReadingIgnored) {
   auto page = [](QPDF& q, int i) { return q.getAllPages().at(i); };
   struct Case {

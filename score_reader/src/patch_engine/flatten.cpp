@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -233,14 +234,29 @@ char32_t next_char(const std::string& s, std::size_t& i) {
   return c;
 }
 
+// The numbers with three decimals each (as "%.3f" writes them), a space between, then `tail`:
+// the ink of a page is tens of thousands of them.
+void put_fixed(std::string& out, std::initializer_list<float> values, std::string_view tail) {
+  char buf[64];
+  bool first = true;
+  for (float v : values) {
+    if (!first) out += ' ';
+    first = false;
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 3);
+    out.append(buf, r.ptr);
+  }
+  out += tail;
+}
+
 void quad(std::string& out, const Quad& q, float W, float H) {
-  put(out, "{:.3f} {:.3f} m {:.3f} {:.3f} l {:.3f} {:.3f} l {:.3f} {:.3f} l h\n", W * q[0].first, H - H * q[0].second,
-      W * q[1].first, H - H * q[1].second, W * q[2].first, H - H * q[2].second, W * q[3].first, H - H * q[3].second);
+  put_fixed(out, {W * q[0].first, H - H * q[0].second}, " m ");
+  put_fixed(out, {W * q[1].first, H - H * q[1].second}, " l ");
+  put_fixed(out, {W * q[2].first, H - H * q[2].second}, " l ");
+  put_fixed(out, {W * q[3].first, H - H * q[3].second}, " l h\n");
 }
 
 void rect(std::string& out, const Rect& r, float W, float H) {
-  put(out, "{:.3f} {:.3f} {:.3f} {:.3f} re f\n", W * r.left, H - H * r.bottom, W * (r.right - r.left),
-      H * (r.bottom - r.top));
+  put_fixed(out, {W * r.left, H - H * r.bottom, W * (r.right - r.left), H * (r.bottom - r.top)}, " re f\n");
 }
 
 void text(std::string& out, const InkText& t, float W, float H, const std::string& font) {
@@ -464,9 +480,11 @@ std::string ink_body(const PageInk& ink, float W, float H, const std::vector<cha
   }
   if (!ink.lines.empty()) {
     out += "0 G\n1 J\n";
-    for (const InkLine& l : ink.lines)
-      put(out, "{:.3f} w\n{:.3f} {:.3f} m {:.3f} {:.3f} l S\n", std::max(H * l.width, 0.1f), W * l.x0, H - H * l.y0,
-          W * l.x1, H - H * l.y1);
+    for (const InkLine& l : ink.lines) {
+      put_fixed(out, {std::max(H * l.width, 0.1f)}, " w\n");
+      put_fixed(out, {W * l.x0, H - H * l.y0}, " m ");
+      put_fixed(out, {W * l.x1, H - H * l.y1}, " l S\n");
+    }
     out += "0 J\n";
   }
   out += "0 g\n";
@@ -482,12 +500,13 @@ std::string ink_body(const PageInk& ink, float W, float H, const std::vector<cha
           curve[static_cast<std::size_t>(((k % std::ptrdiff_t(n)) + std::ptrdiff_t(n)) % std::ptrdiff_t(n))];
       return std::pair<float, float>{W * p.first, H - H * p.second};
     };
-    put(out, "{:.3f} {:.3f} m\n", P(0).first, P(0).second);
+    put_fixed(out, {P(0).first, P(0).second}, " m\n");
     for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n); ++i) {
       const auto a = P(i - 1), b = P(i), c = P(i + 1), d = P(i + 2);
-      put(out, "{:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f} c\n", b.first + (c.first - a.first) / 6,
-          b.second + (c.second - a.second) / 6, c.first - (d.first - b.first) / 6, c.second - (d.second - b.second) / 6,
-          c.first, c.second);
+      put_fixed(out,
+                {b.first + (c.first - a.first) / 6, b.second + (c.second - a.second) / 6,
+                 c.first - (d.first - b.first) / 6, c.second - (d.second - b.second) / 6, c.first, c.second},
+                " c\n");
     }
     out += "h\nf\n";
   }
@@ -495,8 +514,17 @@ std::string ink_body(const PageInk& ink, float W, float H, const std::vector<cha
     for (const InkGlyph& g : ink.glyphs) {
       auto at = std::lower_bound(music_codes.begin(), music_codes.end(), char32_t(g.code));
       if (at == music_codes.end() || *at != g.code) continue;
-      put(out, "BT\n/{} {:.3f} Tf\n1 0 0 1 {:.3f} {:.3f} Tm\n<{:02X}> Tj\nET\n", names.music, H * g.size * 4, W * g.x,
-          H - H * g.y, at - music_codes.begin());
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto code = static_cast<std::size_t>(at - music_codes.begin());
+      out += "BT\n/";
+      out += names.music;
+      out += ' ';
+      put_fixed(out, {H * g.size * 4}, " Tf\n1 0 0 1 ");
+      put_fixed(out, {W * g.x, H - H * g.y}, " Tm\n<");
+      if (code > 0xFF) out += fmt::format("{:X}", code >> 8);
+      out += kHex[(code >> 4) & 0xF];
+      out += kHex[code & 0xF];
+      out += "> Tj\nET\n";
     }
   }
   for (const InkText& t : ink.texts) text(out, t, W, H, names.text);

@@ -134,6 +134,13 @@ base::Result<std::vector<uint8_t>> written_score(ScorePdf&& score, const std::op
     if (auto kept = keep_pages_in(q, *keep); !kept) return base::err(kept.error());
   if (reading)
     if (auto carried = carry_reading_in(q, *reading); !carried) return base::err(carried.error());
+  // Every page kept: what was drawn and stored goes after the file's own bytes, which are not
+  // parsed or written again.
+  if (!keep) {
+    const ScorePdf::Impl& impl = score.impl();
+    const std::vector<uint8_t>& bytes = impl.shared_bytes ? *impl.shared_bytes : impl.bytes;
+    if (auto out = appended_document(q, bytes)) return std::move(*out);
+  }
   std::string error;
   auto out = written_document(q, &error);
   if (!out) return base::err("Could not write the PDF: " + error);

@@ -5,9 +5,14 @@
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace score_reader::pdf {
@@ -391,6 +396,114 @@ std::optional<std::vector<uint8_t>> written_document(QPDF& q, std::string* error
     return std::vector<uint8_t>(b->getBuffer(), b->getBuffer() + b->getSize());
   } catch (const std::exception& e) {
     *error = e.what();
+    return std::nullopt;
+  }
+}
+
+}  // namespace score_reader::pdf
+
+namespace score_reader::pdf {
+
+namespace {
+
+// Where the file's last cross-reference section starts, when it is a table (not a stream).
+std::optional<long long> last_xref_table(std::span<const uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!text.starts_with("%PDF-")) return std::nullopt;
+  const std::size_t tail = text.size() > 1024 ? text.size() - 1024 : 0;
+  const std::size_t at = text.rfind("startxref");
+  if (at == std::string_view::npos || at < tail) return std::nullopt;
+  std::size_t i = at + 9;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n' || text[i] == '\t')) ++i;
+  long long offset = 0;
+  const auto r = std::from_chars(text.data() + i, text.data() + text.size(), offset);
+  if (r.ec != std::errc() || offset <= 0 || static_cast<std::size_t>(offset) >= at) return std::nullopt;
+  if (!text.substr(static_cast<std::size_t>(offset)).starts_with("xref")) return std::nullopt;
+  return offset;
+}
+
+void put_object(std::string& out, QPDFObjGen og, Handle h) {
+  out += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+  if (h.isStream()) {
+    std::shared_ptr<Buffer> data = h.getRawStreamData();
+    Handle dict = h.getDict().shallowCopy();
+    dict.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data->getSize())));
+    out += dict.unparse();
+    out += "\nstream\n";
+    out.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    out += "\nendstream\nendobj\n";
+  } else {
+    out += h.unparseResolved();
+    out += "\nendobj\n";
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> appended_document(QPDF& q, std::span<const uint8_t> original) {
+  try {
+    if (q.isEncrypted() || q.isLinearized() || q.anyWarnings()) return std::nullopt;
+    const std::optional<long long> previous = last_xref_table(original);
+    if (!previous) return std::nullopt;
+    Handle trailer = q.getTrailer();
+    if (!trailer.isDictionary() || trailer.hasKey("/XRefStm") || trailer.hasKey("/Encrypt")) return std::nullopt;
+    const std::map<QPDFObjGen, QPDFXRefEntry> xref = q.getXRefTable();
+    // What may have changed: the objects made since the file was read, and the few kinds of
+    // object that drawing into pages and storing a reading change in place.
+    std::map<QPDFObjGen, Handle> changed;
+    for (Handle& h : q.getAllObjects())
+      if (h.isIndirect() && !xref.count(h.getObjGen())) changed.emplace(h.getObjGen(), h);
+    auto dictionary = [&](Handle h) {
+      if (h.isIndirect() && h.isDictionary()) changed.emplace(h.getObjGen(), h);
+    };
+    dictionary(q.getRoot());
+    for (Handle page : q.getAllPages()) {
+      dictionary(page);
+      Handle resources = page.getKey("/Resources");
+      dictionary(resources);
+      if (resources.isDictionary())
+        for (const std::string& key : resources.getKeys()) dictionary(resources.getKey(key));
+      std::set<QPDFObjGen> up;
+      for (Handle node = page.getKey("/Parent"); node.isIndirect() && node.isDictionary() && up.insert(node.getObjGen()).second;
+           node = node.getKey("/Parent")) {
+        dictionary(node);
+        Handle inherited = node.getKey("/Resources");
+        dictionary(inherited);
+        if (inherited.isDictionary())
+          for (const std::string& key : inherited.getKeys()) dictionary(inherited.getKey(key));
+      }
+    }
+    std::string out;
+    if (!original.empty() && original.back() != '\n' && original.back() != '\r') out += "\n";
+    const std::size_t base = original.size();
+    std::vector<std::pair<QPDFObjGen, std::size_t>> offsets;
+    for (auto& [og, h] : changed) {
+      offsets.emplace_back(og, base + out.size());
+      put_object(out, og, h);
+    }
+    int size = trailer.getKey("/Size").isInteger() ? static_cast<int>(trailer.getKey("/Size").getIntValue()) : 0;
+    for (const auto& [og, at] : offsets) size = std::max(size, og.getObj() + 1);
+    for (const auto& [og, entry] : xref) size = std::max(size, og.getObj() + 1);
+    const std::size_t table = base + out.size();
+    out += "xref\n";
+    for (std::size_t i = 0; i < offsets.size();) {
+      std::size_t j = i + 1;
+      while (j < offsets.size() && offsets[j].first.getObj() == offsets[j - 1].first.getObj() + 1) ++j;
+      out += fmt::format("{} {}\n", offsets[i].first.getObj(), j - i);
+      for (; i < j; ++i) out += fmt::format("{:010d} {:05d} n \n", offsets[i].second, offsets[i].first.getGen());
+    }
+    Handle next = Handle::newDictionary();
+    for (const char* key : {"/Root", "/Info", "/ID"})
+      if (trailer.hasKey(key)) next.replaceKey(key, trailer.getKey(key));
+    next.replaceKey("/Size", Handle::newInteger(size));
+    next.replaceKey("/Prev", Handle::newInteger(*previous));
+    out += "trailer\n" + next.unparse() + "\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    std::vector<uint8_t> file;
+    file.reserve(original.size() + out.size());
+    file.insert(file.end(), original.begin(), original.end());
+    file.insert(file.end(), out.begin(), out.end());
+    return file;
+  } catch (const std::exception&) {
     return std::nullopt;
   }
 }

@@ -67,5 +67,12 @@ std::unique_ptr<QPDF> parsed_document(std::span<const uint8_t> pdf, std::string*
 // The whole document written to bytes, its streams as they are; nothing on failure, with the
 // writer's message.
 std::optional<std::vector<uint8_t>> written_document(QPDF& q, std::string* error);
+// The document's changes appended to the bytes it was parsed from, as an update section: the
+// objects made since, and the page objects, their resources and page-tree nodes and the catalog
+// written again (whatever was changed among them), under a cross-reference table of their own
+// whose trailer points back at the file's last one. Untouched objects are neither parsed nor
+// copied. Nothing when the file is not one this can extend (encrypted, linearized, repaired
+// while read, or ending with a cross-reference stream): then the caller writes it whole.
+std::optional<std::vector<uint8_t>> appended_document(QPDF& q, std::span<const uint8_t> original);
 
 }  // namespace score_reader::pdf
