@@ -61,12 +61,6 @@ Color32 lit_disc(Color32 h) {
   return {k(h.r), k(h.g), k(h.b), k(h.a)};
 }
 
-double clockwise_from_up(double dx, double dy) {
-  double t = std::fmod(std::atan2(dx, -dy), kTau);
-  if (t < 0) t += kTau;
-  return t;
-}
-
 Vec2 stamp_dial_offset(std::size_t i, std::size_t n, float radius) {
   const double a = kTau * double(i) / double(n < 2 ? 1 : n);
   return {radius * float(std::sin(a)), -radius * float(std::cos(a))};

@@ -26,8 +26,6 @@ DialPalette dial_palette(std::optional<theme::AppTheme> theme);
 // The highlight at 35 %: each premultiplied channel × 0.35, rounded.
 Color32 lit_disc(Color32 highlight);
 
-// Clockwise from straight up, in [0, 2π).
-double clockwise_from_up(double dx, double dy);
 
 // Slot i of n on a ring of that radius, slot 0 straight up, clockwise (n below 2 counts as 1).
 Vec2 stamp_dial_offset(std::size_t i, std::size_t n, float radius);
