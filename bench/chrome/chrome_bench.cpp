@@ -36,11 +36,8 @@ struct ChromeFrame {
   BoardMotion motion;
   ScrollDim dim;
   double now = 100;
-  TimelineIndexView index = [] {
-    std::vector<TimelineEntry> e;
-    for (int i = 0; i < 60; ++i) e.push_back({"Pen stroke", 1'700'000'000'000 + i * 1000});
-    return TimelineIndexView::of(std::move(e));
-  }();
+  // Sixty pen strokes a second apart, at the live present.
+  TimelineShown timeline{60, 60, true, "Pen stroke", 1'700'000'000'000 + 59 * 1000};
   NotationToolbarItems items = [] {
     NotationToolbarItems n;
     for (auto s : {NotationSymbol::Accent, NotationSymbol::Tenuto, NotationSymbol::Fermata, NotationSymbol::Marcato,
@@ -71,7 +68,7 @@ struct ChromeFrame {
     note_board_position(motion, 0, static_cast<float>(now), now);
     set_scrolling(dim, motion, now);
     const Rect fa{{0, 20}, {1280, 800}};
-    show_timeline_bar(reg, {fa, &index, std::nullopt, false, 0}, th);
+    show_timeline_bar(reg, {fa, timeline, false, 0}, th);
     generic_toast_frame(toast, now);
     participant_toast_frame(participant, true, false, now, rect_of(reg, "room_pill"), fa);
     RailInput rail_in;

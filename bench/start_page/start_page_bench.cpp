@@ -61,7 +61,6 @@ int main() {
   client::api::Identity me;
   me.email = "anna@example.com";
   me.username = "anna";
-  std::vector<std::int64_t> answering;
   sp::StartView v;
   v.invitations = &invitations;
   v.history_items = &items;
@@ -69,7 +68,6 @@ int main() {
   v.presence = &presence;
   v.join_text = &join;
   v.identity = &me;
-  v.answering = &answering;
   v.now = 1'000'000;
 
   sp::StartLayout layout;

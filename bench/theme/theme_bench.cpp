@@ -7,7 +7,7 @@
 
 #include "imgui.h"
 
-#include "client/src/sample/sample.hpp"
+#include "tests/theme_screens/sample.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/wood.hpp"
 

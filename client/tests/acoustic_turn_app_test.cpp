@@ -160,6 +160,16 @@ TEST_F(ListeningInTheApp, ACountInCuesTheListenerAndTheBoxFollowsTheBars) {
   EXPECT_TRUE(layer->bar_following);
   EXPECT_TRUE(layer->followed);
   EXPECT_FALSE(layer->lit.empty()) << "the band of light around the followed beat";
+  // Each piece is a stretch of its bar, lit by its ends' distance from the followed beat (1.5
+  // beats behind to half a beat ahead).
+  for (const auto& piece : layer->lit) {
+    EXPECT_LE(0.0f, piece.from);
+    EXPECT_LT(piece.from, piece.to);
+    EXPECT_LE(piece.to, 1.0f);
+    EXPECT_GE(piece.start_offset, -1.5f);
+    EXPECT_LE(piece.end_offset, 0.5f);
+    EXPECT_LE(piece.start_offset, piece.end_offset);
+  }
 }
 
 // The sound check of the preferences names what it hears: a triad E3 G3 C4 plucked by sox is

@@ -1,5 +1,5 @@
-// The account's invitations and rooms through the application object: invitations answered on a
-// worker, an accepted one joining its room, and a room the user hosts deleted for everyone while
+// The account's invitations and rooms through the application object: invitations answered in
+// the frame of the click, an accepted one joining its room, and a room the user hosts deleted for everyone while
 // another one is only forgotten. Signing in and out is tested in app_account_test.cpp.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 using testing_support::AccountWindow;
 using testing_support::contains;
 
-TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
+TEST(AppAccount, InvitationsAreAnsweredInTheFrameAndAnAcceptedOneJoinsItsRoom) {
   struct Case {
     const char* name;
     bool accept;
@@ -50,11 +50,14 @@ TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
     const auto& inv = w.app->start->layout.invitations[0];
     ASSERT_EQ(inv.id, 7);
     const std::size_t toasts = w.app->board->toasts.size();
-    w.click(c.accept ? inv.accept : inv.decline);
     const char* path = c.accept ? "/api/invitations/7/accept" : "/api/invitations/7/decline";
-    ASSERT_TRUE(w.frames_until([&] {
-      return !w.service.requests_to("POST", path).empty() && w.app->start->answering.empty();
-    }));
+    // The press, then the release that answers: the request is made and its answer carried out in
+    // that frame.
+    const theme::Rect button = c.accept ? inv.accept : inv.decline;
+    w.h.click({button.center().x, button.center().y});
+    for (int i = 0; i < 3 && w.service.requests_to("POST", path).empty(); ++i) w.h.run_frame(*w.app);
+    ASSERT_EQ(w.service.requests_to("POST", path).size(), 1u);
+    EXPECT_EQ(std::holds_alternative<mode::Room>(w.app->mode), c.joins) << "in the frame of the answer";
     w.frames();
     EXPECT_EQ(w.service.requests_to("POST", path)[0].header("Authorization"), "Bearer sess-2");
     const auto* room = std::get_if<mode::Room>(&w.app->mode);
@@ -63,9 +66,9 @@ TEST(AppAccount, InvitationsAreAnsweredOnAWorkerAndAnAcceptedOneJoinsItsRoom) {
       EXPECT_EQ(room->code, "ROOM07");
     }
     EXPECT_EQ(w.app->account->auth->invitations.size(), c.stays_pending ? 1u : 0u);
-    // Only a failed accept is told: a failed decline still leaves the list.
-    const bool told = w.app->board->toasts.size() > toasts;
-    EXPECT_EQ(told, c.accept && c.status != 200);
+    // A refusal is not told: a refused accept leaves the invitation listed, a refused decline
+    // still takes it off the list.
+    EXPECT_EQ(w.app->board->toasts.size(), toasts);
   }
 }
 

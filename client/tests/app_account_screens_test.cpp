@@ -335,7 +335,7 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   ASSERT_EQ(w.app->start->layout.invitations.size(), 2u);
   click(w, w.app->start->layout.invitations[1].decline);
   ASSERT_TRUE(w.frames_until([&] {
-    return !w.service.requests_to("POST", "/api/invitations/8/decline").empty() && w.app->start->answering.empty();
+    return !w.service.requests_to("POST", "/api/invitations/8/decline").empty();
   }));
   EXPECT_EQ(w.service.requests_to("POST", "/api/invitations/8/decline")[0].header("Authorization"), "Bearer sess-2");
   w.frames();

@@ -118,6 +118,9 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
     for (const auto& r : w.service.requests_to("POST", "/api/rooms/recent"))
       if (json_field(r.body, "room_code") == "\"" + room->code + "\"") {
         EXPECT_EQ(json_field(r.body, "hosted"), "true");
+        // Its history entry as it stands: under the settings' user name, with the room's name.
+        EXPECT_EQ(json_field(r.body, "joined_as"), "\"" + w.app->history->config.username + "\"");
+        EXPECT_EQ(json_field(r.body, "room_name"), R"("Duet")");
         EXPECT_EQ(r.header("Authorization"), "Bearer sess-2");
       }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,7 +22,11 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/style.hpp"
 #include "platform/src/shell/harness.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 namespace client::app {
 namespace {
@@ -139,6 +144,61 @@ TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
   w.h.advance(std::chrono::milliseconds(600));
   w.frames(2);
   EXPECT_TRUE(w.stored_span());
+}
+
+// Whether the last frame laid out a tooltip window, and whether it showed it (the toolkit sizes a
+// new tooltip unseen in its first frame).
+bool tooltip_laid_out(sh::Harness& h) {
+  for (ImGuiWindow* w : h.imgui()->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) return true;
+  return false;
+}
+bool tooltip_shown(sh::Harness& h) {
+  for (ImGuiWindow* w : h.imgui()->Windows)
+    if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip)) return true;
+  return false;
+}
+
+// A key's hover card waits until the pointer has rested on it for the tooltip delay; the frame
+// under the still pointer asks for the frame that lays it out, that frame for the one that shows
+// it, and a move starts the wait again.
+TEST(AppTooltips, HoverHelpWaitsForThePointerToRest) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  const auto key = chrome::rect_of(w.app->chrome->registry, "zoom_in");
+  ASSERT_TRUE(key);
+  w.h.move_pointer({key->center().x, key->center().y});
+  sh::FrameResult r = w.h.run_frame(*w.app);
+  EXPECT_FALSE(tooltip_laid_out(w.h)) << "the pointer has just come";
+  for (int i = 0; i < 4; ++i) r = w.h.run_frame(*w.app);  // about 67 ms of rest
+  EXPECT_FALSE(tooltip_laid_out(w.h));
+  // The hover help asks for the frame at the end of the delay, within 0.3 s, and the window is
+  // asked for a frame no later.
+  const std::optional<double> due = theme::repaint_after_due();
+  ASSERT_TRUE(due);
+  EXPECT_GT(*due, 0.0);
+  EXPECT_LT(*due, 0.3);
+  ASSERT_TRUE(r.repaint_after);
+  EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(static_cast<long>(std::ceil(*due * 1000))));
+  // The toolkit's clock moves a frame's time a frame: 0.25 s of rest, then up to 0.4 s.
+  for (int i = 0; i < 10; ++i) w.h.run_frame(*w.app);
+  EXPECT_FALSE(tooltip_laid_out(w.h)) << "before the delay ends";
+  for (int i = 0; i < 8 && !tooltip_laid_out(w.h); ++i) r = w.h.run_frame(*w.app);
+  ASSERT_TRUE(tooltip_laid_out(w.h)) << "rested for the delay";
+  EXPECT_FALSE(tooltip_shown(w.h)) << "sized unseen first";
+  EXPECT_TRUE(r.repaint_requested) << "the frame that shows it is asked for";
+  w.h.run_frame(*w.app);
+  EXPECT_TRUE(tooltip_shown(w.h));
+  w.frames(3);
+  EXPECT_TRUE(tooltip_shown(w.h)) << "and stays while the pointer rests";
+  // A move on the key starts the rest again.
+  w.h.move_pointer({key->center().x + 2, key->center().y});
+  w.h.run_frame(*w.app);
+  EXPECT_FALSE(tooltip_laid_out(w.h));
+  w.frames(5);
+  EXPECT_FALSE(tooltip_laid_out(w.h));
+  w.frames(16);
+  EXPECT_TRUE(tooltip_shown(w.h));
 }
 
 }  // namespace

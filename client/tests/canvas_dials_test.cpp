@@ -1,4 +1,5 @@
 #include "client/src/canvas/painter/dials.hpp"
+#include "shared/src/piano_stamp/piano_dial.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -39,7 +40,9 @@ TEST(CanvasDials, StampDialLightsFromADragOfFourteen) {
       {4, drag(20, 180), 2},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(stamp_dial_pick(c.n, c.d.x, c.d.y), c.lit) << c.n << " " << c.d.x << "," << c.d.y;
+    EXPECT_EQ(shared::piano_stamp::dial_pick(static_cast<std::uint32_t>(c.n), c.d.x, c.d.y),
+              c.lit ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*c.lit)) : std::nullopt)
+        << c.n << " " << c.d.x << "," << c.d.y;
 
   const DialPalette p = dial_palette(std::nullopt);
   const auto lit = stamp_dial_shapes(p, pedal_slots(), {200, 200}, drag(30, 0));

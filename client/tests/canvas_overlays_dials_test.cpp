@@ -196,15 +196,6 @@ TEST(CanvasOverlaysDials, PianoGuideDial) {
   }
 }
 
-TEST(CanvasOverlaysDials, PianoGuidePick) {
-  using shared::piano_guide::PianoGuideKind;
-  EXPECT_FALSE(piano_guide_pick(PianoGuideKind::Substitution, {3, 3}));  // the dead zone
-  EXPECT_FALSE(piano_guide_pick(PianoGuideKind::PedalLine, {0, -60}));   // no slots
-  const auto up = piano_guide_pick(PianoGuideKind::HandDistribution, {0, -60});
-  ASSERT_TRUE(up);
-  EXPECT_EQ(*up, 0u);
-}
-
 TEST(CanvasOverlaysDials, PaletteArming) {
   using O = PaletteAnswer::Outcome;
   const Rect palette{{100, 100}, {300, 200}};

@@ -7,6 +7,7 @@
 
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/tests/canvas_overlays_page_layers_support.hpp"
+#include "shared/src/audio_tracker/band_light.hpp"
 
 namespace client::canvas::overlays {
 namespace {
@@ -268,6 +269,76 @@ TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
   EXPECT_EQ(washed[1].fill, green);
   system.bar_following = true;
   EXPECT_TRUE(paint_with(system).empty()) << "bar following shows no system";
+}
+
+// The followed bar's painters: the lit piece's edges take the band light of their offsets
+// (reaching 1.5 beats behind and 0.5 ahead), the dial its darker line and full disc.
+TEST(CanvasOverlaysPageLayers, ListenerBandPieceAndDial) {
+  namespace fo = shared::audio_tracker::follow;
+  struct Light {
+    float x, light;
+  };
+  for (const Light& c :
+       {Light{-1.5f, 0}, Light{-0.75f, 0.5f}, Light{0, 1}, Light{0.25f, 0.5f}, Light{0.5f, 0}, Light{3, 0}})
+    EXPECT_FLOAT_EQ(fo::band_light(c.x), c.light) << c.x;
+  const Rect band{{100, 0}, {300, 20}};
+  const Color32 green = theme::rgb(0x38, 0x75, 0x22);
+  const theme::Shapes piece = listener_band_piece(band, {{}, 0.25f, 0.5f, 0, -0.75f}, green);
+  ASSERT_EQ(piece.size(), 1u);
+  const auto& quad = std::get<theme::MeshShape>(piece[0]);
+  ASSERT_EQ(quad.vertices.size(), 4u);
+  EXPECT_FLOAT_EQ(quad.vertices[0].pos.x, 150);
+  EXPECT_FLOAT_EQ(quad.vertices[1].pos.x, 200);
+  EXPECT_FLOAT_EQ(quad.vertices[2].pos.y, 20);
+  // 0.24 of the colour at full light, 0.12 at half light, every channel alike.
+  EXPECT_EQ(quad.vertices[0].color, (Color32{13, 28, 8, 61}));
+  EXPECT_EQ(quad.vertices[1].color, (Color32{7, 14, 4, 31}));
+  EXPECT_TRUE(listener_band_piece(band, {{}, 0.5f, 0.501f, 0, 0}, green).empty()) << "under half a point";
+  const auto whole = std::get<theme::MeshShape>(listener_band_piece(band, {{}, -1, 2, 0, 0}, green)[0]);
+  EXPECT_FLOAT_EQ(whole.vertices[0].pos.x, 100) << "the fractions are held to the band";
+  EXPECT_FLOAT_EQ(whole.vertices[1].pos.x, 300);
+
+  const theme::Shapes dial = listener_dial(band, green, 0.5f);
+  ASSERT_EQ(dial.size(), 2u);
+  const auto& line = std::get<theme::LineShape>(dial[0]);
+  EXPECT_FLOAT_EQ(line.a.x, 200);
+  EXPECT_FLOAT_EQ(line.b.y, 20);
+  EXPECT_FLOAT_EQ(line.stroke.width, 3);
+  EXPECT_EQ(line.stroke.color, (Color32{25, 53, 15, 115}));
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(dial[1]).radius, 4.5f);
+  EXPECT_FLOAT_EQ(std::get<theme::LineShape>(listener_dial(band, green, 7)[0]).a.x, 298) << "2 points inside";
+}
+
+// The lit pieces of the bars and the flagged bar's dial, through the page's layers: each piece
+// over its bar grown 8 up and down, the dial at the bar's confidence.
+TEST(CanvasOverlaysPageLayers, TheListenerLightsItsPiecesAndDial) {
+  crdt::Doc doc;
+  const Color32 green = theme::rgb(40, 160, 80);
+  ListenerPage lp;
+  lp.bar_following = true;
+  lp.positive = green;
+  lp.lit = {{{0.25f, 0.5f, 0.5f, 0.6f}, 0.5f, 1.0f, -0.5f, 0.0f}};
+  lp.followed = ListenerFollowed{{0.25f, 0.5f, 0.5f, 0.6f}, true, 0.5f};
+  PageLayers layers;
+  layers.listener = [&](std::uint16_t) { return std::optional<ListenerPage>(lp); };
+  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  install_page_layers(in, layers);
+  const theme::Shapes shapes = paint::paint_page_markups(in).shapes;
+  const theme::MeshShape* quad = nullptr;
+  const theme::LineShape* line = nullptr;
+  for (const auto& s : shapes) {
+    if (const auto* m = std::get_if<theme::MeshShape>(&s)) quad = m;
+    if (const auto* l = std::get_if<theme::LineShape>(&s)) line = l;
+  }
+  ASSERT_TRUE(quad);
+  // The bar's box on screen is 100..200 wide and 300..360 high; the piece is its right half.
+  EXPECT_FLOAT_EQ(quad->vertices[0].pos.x, 150);
+  EXPECT_FLOAT_EQ(quad->vertices[1].pos.x, 200);
+  EXPECT_FLOAT_EQ(quad->vertices[0].pos.y, 292);
+  EXPECT_FLOAT_EQ(quad->vertices[2].pos.y, 368);
+  EXPECT_LT(quad->vertices[0].color.a, quad->vertices[1].color.a) << "dimmer behind the followed beat";
+  ASSERT_TRUE(line);
+  EXPECT_FLOAT_EQ(line->a.x, 150) << "half way at a confidence of 0.5";
 }
 
 // The part lines of a score map's page: a system of bands A, A, B has lines at A's top, at the

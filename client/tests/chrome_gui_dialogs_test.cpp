@@ -224,11 +224,12 @@ namespace {
 TEST(ChromeGui, TimelineBannerAndRoomKey) {
   Harness h;
   ChromeRegistry reg;
-  const TimelineIndexView idx = TimelineIndexView::of({{"Pen stroke", 1000}, {"Comment", 2000}});
+  // Two marks, the first shown.
+  const TimelineShown shown{2, 1, false, "Pen stroke", 1000};
   bool returned = false, room_clicked = false;
   auto body = [&] {
     begin_frame(reg);
-    returned |= show_timeline_banner(reg, idx, 1500, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    returned |= show_timeline_banner(reg, shown, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
     room_clicked |=
         show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
   };

@@ -61,8 +61,8 @@ TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
 TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   Harness h;
   ChromeRegistry reg;
-  const TimelineIndexView idx = TimelineIndexView::of({{"Pen stroke", 1000}, {"Comment", 2000}, {"Text", 3000}});
-  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, &idx, std::nullopt, false, 0};
+  // Three marks at the live present.
+  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, {3, 3, true, "Text", 3000}, false, 0};
   TimelineBarAction last;
   auto body = [&] {
     begin_frame(reg);

@@ -61,48 +61,9 @@ TEST(CountIn, SteppersClampAndPainters) {
   EXPECT_EQ(clamp_count_in_bpm(tempo_after_step(239, 1)), 240);
   EXPECT_EQ(clamp_count_in_bpm(tempo_after_step(31, -1)), 30);
   EXPECT_EQ(tempo_after_step(80, 1), 82);
-  const Rect band{{100, 0}, {300, 20}};
-  EXPECT_EQ(band_piece_span(band, 0.25f, 0.5f), (std::pair<float, float>{150, 200}));
-  EXPECT_EQ(band_piece_span(band, -1, 2), (std::pair<float, float>{100, 300}));
-  EXPECT_EQ(band_piece_span(band, 0.5f, 0.501f), std::nullopt);
-  EXPECT_FLOAT_EQ(dial_x(band, 0.5f), 200);
-  EXPECT_FLOAT_EQ(dial_x(band, 7), 298);
   UnavailablePageTurn none;
   EXPECT_FALSE(none.start_count_in());
   EXPECT_FALSE(none.sound_check());
-}
-
-// The followed bar's painters: the lit piece's edges take the band light of their light values
-// (reaching 1.5 before an edge and 0.5 after it), the dial its darker line and full disc.
-TEST(CountIn, BandPieceAndDialShapes) {
-  struct Light {
-    float x, light;
-  };
-  for (const Light& c :
-       {Light{-1.5f, 0}, Light{-0.75f, 0.5f}, Light{0, 1}, Light{0.25f, 0.5f}, Light{0.5f, 0}, Light{3, 0}})
-    EXPECT_FLOAT_EQ(band_light(c.x), c.light) << c.x;
-  const Rect band{{100, 0}, {300, 20}};
-  const Color32 green = theme::rgb(0x38, 0x75, 0x22);
-  const theme::Shapes piece = band_piece_shapes(band, 0.25f, 0.5f, 0, -0.75f, green);
-  ASSERT_EQ(piece.size(), 1u);
-  const auto& quad = std::get<theme::MeshShape>(piece[0]);
-  ASSERT_EQ(quad.vertices.size(), 4u);
-  EXPECT_FLOAT_EQ(quad.vertices[0].pos.x, 150);
-  EXPECT_FLOAT_EQ(quad.vertices[1].pos.x, 200);
-  EXPECT_FLOAT_EQ(quad.vertices[2].pos.y, 20);
-  // 0.24 of the colour at full light, 0.12 at half light, every channel alike.
-  EXPECT_EQ(quad.vertices[0].color, (Color32{13, 28, 8, 61}));
-  EXPECT_EQ(quad.vertices[1].color, (Color32{7, 14, 4, 31}));
-  EXPECT_TRUE(band_piece_shapes(band, 0.5f, 0.501f, 0, 0, green).empty());
-
-  const theme::Shapes dial = dial_shapes(band, green, 0.5f);
-  ASSERT_EQ(dial.size(), 2u);
-  const auto& line = std::get<theme::LineShape>(dial[0]);
-  EXPECT_FLOAT_EQ(line.a.x, 200);
-  EXPECT_FLOAT_EQ(line.b.y, 20);
-  EXPECT_FLOAT_EQ(line.stroke.width, 3);
-  EXPECT_EQ(line.stroke.color, (Color32{25, 53, 15, 115}));
-  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(dial[1]).radius, 4.5f);
 }
 
 TEST(HandsFree, PillAndFlash) {

@@ -13,11 +13,8 @@ using namespace client::chrome;
 struct Scene {
   ChromeRegistry reg;
   RailPositions positions;
-  TimelineIndexView index = [] {
-    std::vector<TimelineEntry> e;
-    for (int i = 0; i < 12; ++i) e.push_back({"Pen stroke", 1'700'000'000'000 + i * 60'000});
-    return TimelineIndexView::of(std::move(e));
-  }();
+  // Twelve pen strokes a minute apart, the eighth shown.
+  TimelineShown shown{12, 8, false, "Pen stroke", 1'700'000'000'000 + 7 * 60'000};
 };
 
 std::shared_ptr<Scene> make_scene() { return std::make_shared<Scene>(); }
@@ -37,7 +34,7 @@ void draw_scene(Scene& scene, client::theme::AppTheme th, int width, int height)
   const RailOutput out = show_tool_rail(reg, in, th);
   const auto hubs = rail_hubs(0, false, false, {});
   show_flyout(reg, hubs[0], flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[0]), in.current, th);
-  show_timeline_bar(reg, {screen, &scene.index, scene.index.moments[7], false, 1}, th);
+  show_timeline_bar(reg, {screen, scene.shown, false, 1}, th);
 }
 
 }  // namespace chrome_screens

@@ -51,29 +51,27 @@ TEST(TimelineMoments, FormatAgreesWithGnuDate) {
   EXPECT_EQ(format_moment(INT64_MAX), "");
 }
 
-TimelineIndexView sample() {
-  return TimelineIndexView::of({{"Pen stroke", 3000}, {"Comment", 1000}, {"Text", 2000}, {"Barre", 2000}});
-}
-
+// Three moments (1 s, 2 s and 3 s after 1970), as the index reads them at each position.
 TEST(TimelineTexts, CaptionAndBannerInEveryState) {
   ZoneGuard utc("UTC");
-  const auto idx = sample();
-  EXPECT_EQ(idx.moments, (std::vector<int64_t>{1000, 2000, 3000}));
   struct Case {
-    std::optional<int64_t> position;
+    TimelineShown shown;
     const char* caption;
     const char* banner;
   };
   for (const Case& c :
-       {Case{std::nullopt, "Present \u00B7 3 of 3", "Rehearsal History (Jan 1, 12:00:03 AM)"},
-        Case{2500, "2 of 3 \u00B7 Barre \u00B7 Jan 1, 12:00:02 AM", "Rehearsal History (Jan 1, 12:00:02 AM)"},
-        Case{999, "0 of 3 \u00B7 Before the first mark", "Rehearsal History (before the first mark)"},
-        Case{1000, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM", "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
-    EXPECT_EQ(caption(idx, c.position), c.caption);
-    EXPECT_EQ(banner_title(idx, c.position), c.banner);
+       {Case{{3, 3, true, "Pen stroke", 3000}, "Present \u00B7 3 of 3", "Rehearsal History (Jan 1, 12:00:03 AM)"},
+        Case{{3, 2, false, "Barre", 2000}, "2 of 3 \u00B7 Barre \u00B7 Jan 1, 12:00:02 AM",
+             "Rehearsal History (Jan 1, 12:00:02 AM)"},
+        Case{{3, 0, false, std::nullopt, std::nullopt}, "0 of 3 \u00B7 Before the first mark",
+             "Rehearsal History (before the first mark)"},
+        Case{{3, 1, false, "Comment", 1000}, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM",
+             "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
+    EXPECT_EQ(caption(c.shown), c.caption);
+    EXPECT_EQ(banner_title(c.shown), c.banner);
   }
-  EXPECT_EQ(caption(TimelineIndexView{}, std::nullopt), "No dated marks yet");
-  EXPECT_EQ(caption(TimelineIndexView{}, 5), "No dated marks yet");
+  EXPECT_EQ(caption(TimelineShown{}), "No dated marks yet");
+  EXPECT_EQ(caption(TimelineShown{0, 0, false, std::nullopt, std::nullopt}), "No dated marks yet");
 }
 
 TEST(TimelineSlider, TicksKnobAndRoundedPick) {

@@ -156,38 +156,4 @@ TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
   EXPECT_FALSE(commit_text_edit(s, edit, "words", selection));
 }
 
-TEST(MarkupAccess, DeletingFollowsWhoMayMoveTheMark) {
-  struct Case {
-    const char* what;
-    Mode mode;
-    bool host;
-    const char* user;
-    bool read_only;
-    bool past;
-    bool deleted;
-  } cases[] = {
-      {"alone, anyone's mark", Mode::LocalDocument, false, "Bo", false, false, true},
-      {"own mark in a room", Mode::Room, false, "Ana", false, false, true},
-      {"a guest, another's mark", Mode::Room, false, "Bo", false, false, false},
-      {"the host, another's mark", Mode::Room, true, "Bo", false, false, false},
-      {"read-only", Mode::LocalDocument, false, "Ana", true, false, false},
-      {"a past moment shown", Mode::LocalDocument, false, "Ana", false, true, false},
-  };
-  for (const auto& c : cases) {
-    DocumentSession s = marked();
-    s.mode = c.mode;
-    s.read_only = c.read_only;
-    document_actions_test::RecordingRoom room;
-    DocumentWorld w;
-    w.room = &room;
-    client::tools::AccessContext access;
-    access.local_user = c.user;
-    access.role = client::tools::role_for(c.mode == Mode::Room, c.host);
-    std::optional<SelectedItem> selection = SelectedItem{SelKind::Stroke, "s"};
-    EXPECT_EQ(delete_selected_markup(s, w, access, selection, c.past), c.deleted) << c.what;
-    EXPECT_EQ(client::sidecar::from_doc(*s.doc).strokes.count("s"), c.deleted ? 0u : 1u) << c.what;
-    EXPECT_EQ(room.sent.size(), c.deleted && c.mode == Mode::Room ? 1u : 0u) << c.what;
-  }
-}
-
 }  // namespace

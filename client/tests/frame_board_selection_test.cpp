@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 namespace sh = platform::shell;
 using frame_testing::block_users;
 using frame_testing::BoardFrameTest;
-using frame_testing::delete_selected;
 using frame_testing::drag_in_frames;
 using frame_testing::has_selection;
 using frame_testing::marks_shapes;
@@ -97,7 +96,8 @@ TEST_F(BoardFrameTest, ABlockedAuthorsMarksAreNeitherShownNorDeleted) {
   h.run_frame(*app);
   EXPECT_EQ(marks_shapes(*app), 0u) << "a blocked author's stroke is not painted";
   select_stroke(*app, "theirs");
-  EXPECT_FALSE(delete_selected(*app));
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_with_id(*app, "theirs"), 1u);
 }
 

@@ -56,7 +56,6 @@ void block_users(PdfViewerApp& app, std::vector<std::string> users) {
   app.history->config.blocked_users = std::move(users);
 }
 
-bool delete_selected(PdfViewerApp& app) { return delete_selected_markup(app); }
 
 std::optional<std::vector<DrawnVertex>> board_vertices(platform::shell::Harness& h) {
   return toolkit_testing::window_vertices(h, "##board");

@@ -47,8 +47,6 @@ std::size_t marks_shapes(const PdfViewerApp& app);
 bool has_selection(const PdfViewerApp& app);
 void select_stroke(PdfViewerApp& app, const std::string& id);
 void block_users(PdfViewerApp& app, std::vector<std::string> users);
-// The board's Delete of the selected mark (delete_selected_markup): whether it removed one.
-bool delete_selected(PdfViewerApp& app);
 
 // The board window's draw list as the last frame left it in the harness's context: each vertex's
 // place on screen and its texture coordinates. None when the board window was not drawn. Read

@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -53,9 +55,20 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
   ASSERT_TRUE(t.timeline.open);
   ASSERT_EQ(t.timeline.index.entries.size(), 2u);
 
+  // The bar reads the document's index: two moments, both shown at the live present.
+  const chrome::TimelineShown& shown = app->chrome->timeline_shown;
+  EXPECT_EQ(shown.total, 2u);
+  EXPECT_EQ(shown.shown, 2u);
+  EXPECT_TRUE(shown.live);
+  EXPECT_EQ(shown.newest_label, std::optional<std::string>("Pen stroke"));
+  EXPECT_EQ(chrome::caption(shown), "Present \u00B7 2 of 2");
+
   // Back to the first stroke: the past is shown, the pen goes out of hand and undo waits.
-  t.timeline.scrubber.scrub_to(t.timeline.index, 0);
+  t.timeline.scrubber.scrub_to(t.timeline.index, 1);
   h.run_frame(*app);
+  EXPECT_FALSE(shown.live);
+  EXPECT_EQ(shown.shown, 1u) << "the bar and the banner show the first moment";
+  EXPECT_EQ(shown.moment, std::optional<int64_t>(static_cast<int64_t>(t.timeline.index.stamps[0])));
   EXPECT_TRUE(ticks::timeline_locked(*app));
   EXPECT_EQ(app->chrome->current_tool, ToolType::None);
   h.tap_key(sh::Key::Z, ctrl());
@@ -71,6 +84,42 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frame(*app);
   EXPECT_LT(stored().strokes.size(), 2u) << "undo acts again once the present is shown";
+}
+
+// Delete leaves the marks alone while the timeline shows a past moment, and deletes the Mover's
+// selection again once the present is back.
+TEST_F(FrameTimelineTest, DeleteKeepsTheMarksWhileThePastIsShown) {
+  pick(ToolType::Pen);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.3f), 8);
+  h.advance(2s);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.7f), on_page(*app, 0, 0.6f, 0.7f), 8);
+  ASSERT_EQ(stored().strokes.size(), 2u);
+  const auto select_second = [&] {
+    pick(ToolType::Mover);
+    h.click(on_page(*app, 0, 0.4f, 0.7f));
+    h.run_frames_until_idle(*app, 6);
+    return app->board->tools->selection.has_value();
+  };
+  ASSERT_TRUE(select_second());
+
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  TicksState& t = *app->ticks;
+  ASSERT_TRUE(t.timeline.open);
+  t.timeline.scrubber.scrub_to(t.timeline.index, 0);
+  h.run_frame(*app);
+  ASSERT_TRUE(ticks::timeline_locked(*app));
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(stored().strokes.size(), 2u) << "the past shown deletes nothing";
+
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(t.timeline.open);
+  ASSERT_TRUE(select_second());
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(stored().strokes.size(), 1u) << "the present shown, the selected stroke goes";
 }
 
 TEST_F(FrameTimelineTest, APlayingTimelineMovesOnWithTheClockAndClosesForAnotherDocument) {

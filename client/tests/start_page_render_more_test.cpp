@@ -100,9 +100,9 @@ TEST(StartPage, InvitationsAnswerAndWaitForTheirAnswer) {
   EXPECT_EQ(std::get<act::AnswerInvitation>(*p.got).id, 7);
   EXPECT_TRUE(std::get<act::AnswerInvitation>(*p.got).accept);
   p.got.reset();
-  p.answering = {7};  // on its way: the buttons do nothing
   h.click(centre(p.layout.invitations[0].decline), body);
-  EXPECT_FALSE(p.got);
+  ASSERT_TRUE(p.got);
+  EXPECT_FALSE(std::get<act::AnswerInvitation>(*p.got).accept);
 }
 
 TEST(StartPage, ThemeMenuSetsATheme) {

@@ -38,7 +38,6 @@ struct Page {
   Presence presence;
   std::string join;
   std::optional<api::Identity> identity;
-  std::vector<std::int64_t> answering;
   std::optional<std::pair<std::string, std::string>> undo;
   StartLayout layout;
   std::optional<StartAction> got;
@@ -51,7 +50,6 @@ struct Page {
     v.presence = &presence;
     v.join_text = &join;
     v.identity = identity ? &*identity : nullptr;
-    v.answering = &answering;
     v.undo = undo;
     v.now = 1'000'000;
     return v;

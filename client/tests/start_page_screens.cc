@@ -55,7 +55,6 @@ struct ScreensApp : theme_pictures::ThemesApp {
     i.username = "anna";
     return i;
   }();
-  std::vector<std::int64_t> answering;
   explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
   void draw(AppTheme) override {
@@ -72,7 +71,6 @@ struct ScreensApp : theme_pictures::ThemesApp {
     v.presence = &presence;
     v.join_text = &join;
     v.identity = &me;
-    v.answering = &answering;
     v.now = 1'000'100;
     sp::render_start_page(v);
     ImGui::End();

@@ -1,5 +1,5 @@
 // The start page and the share window fed from the fake account service: recent rooms and their
-// statuses, invitations answered through the service off the frame, and hosted workshops (with a
+// statuses, an invitation's Join turned into the page's answer, and hosted workshops (with a
 // refusal shown as its sentence).
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "client/src/api/account.hpp"
 #include "client/src/api/rooms.hpp"
-#include "client/src/start_page/invitation_answers.hpp"
 #include "client/src/start_page/room_share.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/auth_test_support.hpp"
@@ -43,7 +42,6 @@ TEST(StartPageService, RecentRoomsAndInvitationsFromTheService) {
   api::Identity me;
   me.email = "anna@example.com";
   me.username = "anna";
-  std::vector<std::int64_t> answering;
   StartView v;
   v.invitations = &*invitations;
   v.history_items = &items;
@@ -51,7 +49,6 @@ TEST(StartPageService, RecentRoomsAndInvitationsFromTheService) {
   v.presence = &presence;
   v.join_text = &join;
   v.identity = &me;
-  v.answering = &answering;
   v.now = static_cast<std::uint64_t>(now_ms / 1000);
 
   theme::testing::Harness h({}, {1280, 1200});
@@ -68,19 +65,8 @@ TEST(StartPageService, RecentRoomsAndInvitationsFromTheService) {
   h.click({layout.invitations[0].accept.center().x, layout.invitations[0].accept.center().y}, body);
   ASSERT_TRUE(got);
   ASSERT_TRUE(std::holds_alternative<act::AnswerInvitation>(*got));
-
-  // The answer goes to the service on a job of its own; the frame collects the room to join.
-  f.service.answer_json("POST", "/api/invitations/4/accept", 200, R"({"room_code":"TRIO22"})");
-  std::vector<std::function<void()>> jobs;
-  InvitationAnswers answers(invitation_service("tok"), [&](auto job) { jobs.push_back(std::move(job)); });
-  answers.answer(std::get<act::AnswerInvitation>(*got).id, true);
-  EXPECT_TRUE(f.service.requests_to("POST", "/api/invitations/4/accept").empty());
-  ASSERT_EQ(jobs.size(), 1u);
-  jobs[0]();
-  auto out = answers.drain();
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_FALSE(out[0].error) << *out[0].error;
-  EXPECT_EQ(out[0].room_code, std::optional<std::string>("TRIO22"));
+  EXPECT_EQ(std::get<act::AnswerInvitation>(*got).id, 4);
+  EXPECT_TRUE(std::get<act::AnswerInvitation>(*got).accept);
 }
 
 TEST(StartPageService, HostedWorkshopsAndTheirRefusal) {

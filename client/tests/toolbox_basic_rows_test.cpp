@@ -129,9 +129,6 @@ TEST(ToolboxBasicRows, StampChangeWithoutAPlacedMarkOnlyArms) {
 TEST(ToolboxBasicRows, BarreLigadoAndVoiceRowsSaveTheirKeys) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   TempHistory t;
-  RowHooks hooks;
-  int voice_restyles = 0;
-  hooks.restyle_selected_voice_mark = [&] { ++voice_restyles; };
 
   InkValues barre;
   InkReport r;
@@ -141,7 +138,7 @@ TEST(ToolboxBasicRows, BarreLigadoAndVoiceRowsSaveTheirKeys) {
   r.values.color = {0x1c, 0x42, 0x96, 255};
   r.values.thickness = 4;
   r.barre_pair_picked = true;
-  EXPECT_TRUE(apply_ink_report(ToolType::Barre, barre, r, t.history, hooks));
+  EXPECT_TRUE(apply_ink_report(ToolType::Barre, barre, r, t.history));
 
   InkValues ligado;
   r = {};
@@ -150,7 +147,7 @@ TEST(ToolboxBasicRows, BarreLigadoAndVoiceRowsSaveTheirKeys) {
   r.values.letter_size = 20;
   r.values.articulation = "H";
   r.articulation_picked = true;
-  EXPECT_FALSE(apply_ink_report(ToolType::Ligado, ligado, r, t.history, hooks));
+  EXPECT_FALSE(apply_ink_report(ToolType::Ligado, ligado, r, t.history));
 
   InkValues voice;
   r = {};
@@ -158,8 +155,7 @@ TEST(ToolboxBasicRows, BarreLigadoAndVoiceRowsSaveTheirKeys) {
   r.values.color = {10, 20, 30, 90};
   r.values.size = 12;
   r.voice_picked = 2;
-  apply_ink_report(ToolType::VoiceHighlighter, voice, r, t.history, hooks);
-  EXPECT_EQ(voice_restyles, 1);
+  EXPECT_FALSE(apply_ink_report(ToolType::VoiceHighlighter, voice, r, t.history));
 
   const auto lines =
       t.python_read({"last_barre_color", "last_barre_thickness", "last_barre_fraction", "last_barre_prefix",
@@ -185,8 +181,8 @@ TEST(ToolboxBasicRows, PenAndHighlighterSaveNothing) {
   InkReport r;
   r.values.color = {1, 2, 3, 255};
   r.color_changed = true;
-  EXPECT_FALSE(apply_ink_report(ToolType::Pen, pen, r, t.history, {}));
-  EXPECT_FALSE(apply_ink_report(ToolType::Highlighter, pen, r, t.history, {}));
+  EXPECT_FALSE(apply_ink_report(ToolType::Pen, pen, r, t.history));
+  EXPECT_FALSE(apply_ink_report(ToolType::Highlighter, pen, r, t.history));
   EXPECT_EQ(pen.color, (Rgba{1, 2, 3, 255}));
   EXPECT_TRUE(t.history.config == before);
   EXPECT_FALSE(fs::exists(t.file()));

@@ -1,6 +1,7 @@
 // The scripted input of the headless harness: pointer, keys, text and files pushed into the frame
-// driver as a window would deliver them, and the helpers that run frames until that input is used
-// up. Only tests and benchmarks script input, so these live outside the program's library.
+// driver as a window would deliver them, the helpers that run frames until that input is used up,
+// and the lookup of a frame's widgets by label. Only tests and benchmarks script input and look
+// widgets up, so these live outside the program's library.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +10,16 @@
 #include "platform/src/shell/harness.hpp"
 
 namespace platform::shell {
+
+const DrawnItem* FrameResult::find(std::string_view label) const {
+  for (const auto& item : items) {
+    if (item.label == label) return &item;
+  }
+  for (const auto& item : items) {
+    if (item.full_label == label) return &item;
+  }
+  return nullptr;
+}
 
 bool Harness::frame_due() { return driver_->frame_due(now()); }
 

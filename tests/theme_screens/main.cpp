@@ -14,7 +14,7 @@
 #include "imgui_impl_opengl3.h"
 
 #include "client/src/theme/app_theme.hpp"
-#include "client/src/sample/sample.hpp"
+#include "tests/theme_screens/sample.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/wood.hpp"
 

@@ -29,12 +29,7 @@
 namespace client::app {
 
 AccountState::AccountState()
-    : auth(std::make_unique<auth::AuthController>()),
-      settings(std::make_unique<SettingsWindow>()) {
-  auto [tx, rx] = base::channel<InvitationAnswer>();
-  answers_tx = std::move(tx);
-  answers_rx = std::move(rx);
-}
+    : auth(std::make_unique<auth::AuthController>()), settings(std::make_unique<SettingsWindow>()) {}
 
 AccountState::~AccountState() = default;
 
@@ -62,20 +57,6 @@ void on_signed_in(PdfViewerApp& app, bool restored) {
   c.refresh_recent_rooms(app.repaint);
 }
 
-void take_invitation_answers(PdfViewerApp& app) {
-  AccountState& a = *app.account;
-  while (auto ans = a.answers_rx.try_recv()) {
-    std::erase(start::answering(app), ans->id);
-    auto& pending = a.auth->invitations;
-    if (!ans->accepted || ans->outcome) std::erase_if(pending, [&](const auto& i) { return i.id == ans->id; });
-    if (!ans->accepted) continue;
-    if (ans->outcome)
-      app.start_join(*ans->outcome);
-    else
-      show_toast(*app.board, "The invitation could not be accepted: " + ans->outcome.error());
-  }
-}
-
 }  // namespace
 
 auth::AuthController& controller(PdfViewerApp& app) { return *app.account->auth; }
@@ -94,20 +75,6 @@ void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t 
   controller(app).revoke_invitation(code, id, app.repaint);
 }
 void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
-void push_recent_room(PdfViewerApp& app, const std::string& code) {
-  if (!signed_in(app) || !session_token(app)) return;
-  const history::HistoryConfig& config = app.history->config;
-  const auto item = std::find_if(config.items.begin(), config.items.end(), [&](const history::HistoryItem& i) {
-    return i.item_type == history::ItemType::RemoteRoom && i.id == code;
-  });
-  if (item == config.items.end()) return;
-  api::RemoteRecentRoom room;
-  room.room_code = code;
-  room.joined_as = config.username;
-  room.room_name = item->name;
-  room.hosted = item->hosted;
-  controller(app).record_recent_room(std::move(room), app.repaint);
-}
 void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived) {
   if (!signed_in(app)) return;
   if (archived)
@@ -143,38 +110,18 @@ void open_sign_in(PdfViewerApp& app) {
 void request_sign_out(PdfViewerApp& app) { app.account->sign_out_requested = true; }
 
 void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
-  AccountState& a = *app.account;
-  auto& answering = start::answering(app);
-  if (std::find(answering.begin(), answering.end(), id) != answering.end()) return;
-  const auto token = session_token(app);
-  if (!token) {
-    if (accept) {
-      open_sign_in(app);
-    } else {
-      std::erase_if(a.auth->invitations, [&](const auto& i) { return i.id == id; });
-    }
+  // Both requests run here, on the UI thread, so that an accepted invitation leads straight into
+  // its room; each is bounded by the service client's time-out.
+  auth::AuthController& c = controller(app);
+  if (!accept) {
+    // Gone from the list whatever the service says (and without a request when signed out); the
+    // next list from the service decides whether it comes back.
+    (void)c.decline_invitation(id);
     return;
   }
-  answering.push_back(id);
-  try {
-    app.services.workers->spawn([tx = a.answers_tx, http = a.auth->services().http, repaint = app.repaint,
-                                 token = *token, id, accept] {
-      const api::Client c = api::client(http);
-      InvitationAnswer ans;
-      ans.id = id;
-      ans.accepted = accept;
-      if (accept) {
-        ans.outcome = api::accept_invitation(c, token, id);
-      } else if (auto r = api::decline_invitation(c, token, id); !r) {
-        ans.outcome = base::err(r.error());
-      }
-      tx.send(std::move(ans));
-      if (repaint) repaint.request_repaint();
-    });
-  } catch (const std::system_error& e) {
-    std::erase(answering, id);
-    show_toast(*app.board, fmt::format("The invitation could not be answered: {}", e.what()));
-  }
+  if (!signed_in(app) || !session_token(app)) return;
+  // A refusal leaves the invitation listed and the user where they are.
+  if (auto code = c.accept_invitation(id)) app.start_join(*code);
 }
 
 bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code) {
@@ -324,7 +271,6 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     }
   }
   if (!now_in) a.rooms_shown.reset();
-  take_invitation_answers(app);
   // While the browser is awaited the time-out must be seen without input.
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }

@@ -112,13 +112,6 @@ struct AccountScreensLayout {
 };
 
 
-// What a worker answered for an invitation: the room to join, or the sentence of its failure.
-struct InvitationAnswer {
-  std::int64_t id = 0;
-  bool accepted = false;
-  base::Result<std::string> outcome = std::string();
-};
-
 struct AccountState {
   std::unique_ptr<auth::AuthController> auth;
   std::unique_ptr<credentials::CredentialStore> store;
@@ -134,9 +127,6 @@ struct AccountState {
   SignInForm form;
   SignInLayout sign_in_layout;
   bool sign_out_requested = false;
-  // The answers to invitations on their way, and their workers' channel.
-  base::Sender<InvitationAnswer> answers_tx;
-  base::Receiver<InvitationAnswer> answers_rx;
   std::unique_ptr<SettingsWindow> settings;
   // The newest invitation that arrived while signed in, shown as a banner until answered, and the
   // invitations already seen (those present at sign-in are seen without a banner).

@@ -203,8 +203,7 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   if (a.banner) {
     const api::PendingInvitation inv = *a.banner;
     if (const auto answer = start_page::render_invitation_banner(inv, &layout.banner)) {
-      // Hiding leaves the invitation on the dashboard; an answer goes to a worker like every other
-      // account request.
+      // Hiding leaves the invitation on the dashboard; an answer is carried out at once.
       a.banner.reset();
       f.request_repaint();
       if (*answer != start_page::InvitationAction::Hide)

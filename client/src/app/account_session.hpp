@@ -55,10 +55,8 @@ void refresh_hosting_workshops(PdfViewerApp& app);
 // service (each frame, after the moderation windows).
 void sync_with_account(PdfViewerApp& app);
 
-// The account's recent rooms on the service, when signed in: a room of the history recorded
-// there (under the settings' user name, hosted as the history says), and one archived or taken
-// out of the archive.
-void push_recent_room(PdfViewerApp& app, const std::string& code);
+// The account's recent rooms on the service, when signed in: a room archived or taken out of the
+// archive. (A room joined or hosted is sent by rooms::push_recent_room.)
 void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived);
 // Who may join a hosted room: only those invited, and whether its code lets them view only.
 void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
@@ -67,7 +65,7 @@ void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_onl
 // The start page's account actions.
 void open_sign_in(PdfViewerApp& app);
 void request_sign_out(PdfViewerApp& app);
-// Accepting or declining runs on a worker; the answer is carried out by `account_step`.
+// Accepts (joining the room the service names) or declines an invitation, in the frame.
 void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept);
 // Deletes a room on the service (signed in only); the recent rooms come back from the answer.
 bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code);

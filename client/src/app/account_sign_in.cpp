@@ -370,7 +370,6 @@ void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   if (auto cleared = a.auth->sign_out(*a.store, app.repaint); !cleared)
     show_toast(*app.board, "Signed out, but the session is still saved on this machine: " + cleared.error());
   a.was_signed_in = false;
-  app.start->answering.clear();
   f.request_repaint();
 }
 

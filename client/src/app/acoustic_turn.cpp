@@ -180,9 +180,7 @@ std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, s
     for (const at::cued::LitPiece& piece : t->hub.lit(1.5, 0.5)) {
       const auto b = fo::bar_box(*reading, piece.bar);
       if (!b || b->page != page) continue;
-      const float w = b->right - b->left;
-      out.lit.push_back({{b->left + piece.start_frac * w, b->top, b->left + piece.end_frac * w, b->bottom},
-                         std::max(fo::band_light(piece.start_offset), fo::band_light(piece.end_offset))});
+      out.lit.push_back({box_of(*b), piece.start_frac, piece.end_frac, piece.start_offset, piece.end_offset});
       any = true;
     }
     if (const auto bar = t->hub.followed_bar()) {

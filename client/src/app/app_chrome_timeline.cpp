@@ -30,17 +30,26 @@ void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::sh
   if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
 }
 
-// What the timeline's bar shows of the rehearsal timeline (which the board's ticks keep fresh and
-// play), rebuilt when its marks changed.
-struct AppTimeline {
-  TimelineIndexView view;
-  std::optional<document_actions::TimelineFingerprint> view_of;
-};
+namespace {
+
+// What the bar and the banner show of the rehearsal timeline's index (which the board's ticks keep
+// fresh and play) at the cut-off.
+TimelineShown timeline_shown(const document_actions::RehearsalTimelineIndex& index,
+                             std::optional<std::uint64_t> cutoff) {
+  TimelineShown s;
+  s.total = index.stamps.size();
+  s.shown = index.position(cutoff);
+  s.live = !cutoff.has_value();
+  if (const document_actions::TimelineEntry* newest = index.newest_visible(cutoff)) s.newest_label = newest->kind;
+  if (const auto moment = index.shown_timestamp(cutoff)) s.moment = static_cast<int64_t>(*moment);
+  return s;
+}
+
+}  // namespace
 
 // Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
 // moment is shown, its banner; the tool is put away and editing is locked meanwhile.
 void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  if (!s.timeline) s.timeline = std::make_shared<AppTimeline>();
   document_actions::RehearsalTimeline& t = app.ticks->timeline;
   platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
   bool text_editing = false;
@@ -51,19 +60,11 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
     s.score_filter.cutoff_ms.reset();
     return;
   }
-  if (!s.timeline->view_of || s.timeline->view_of != t.built) {
-    std::vector<TimelineEntry> entries;
-    entries.reserve(t.index.entries.size());
-    for (const auto& e : t.index.entries) entries.push_back({e.kind, static_cast<int64_t>(e.at_ms)});
-    s.timeline->view = TimelineIndexView::of(std::move(entries));
-    s.timeline->view_of = t.built;
-  }
   const AppTheme th = theme::active_theme();
   const Rect free = rail_free_area(board_area(f), app.history->config.show_bottom_bar, f.fullscreen());
-  std::optional<int64_t> position;
-  if (t.scrubber.cutoff) position = static_cast<int64_t>(*t.scrubber.cutoff);
+  s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   const TimelineBarAction a =
-      show_timeline_bar(s.registry, {free, &s.timeline->view, position, t.scrubber.playing, t.scrubber.speed}, th);
+      show_timeline_bar(s.registry, {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
   switch (a.kind) {
     case K::None: break;
@@ -90,8 +91,8 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
   }
   if (a.kind != K::None) f.request_repaint();
   if (t.open && t.scrubber.cutoff) {
-    position = static_cast<int64_t>(*t.scrubber.cutoff);
-    if (show_timeline_banner(s.registry, s.timeline->view, position, free, th)) {
+    s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
+    if (show_timeline_banner(s.registry, s.timeline_shown, free, th)) {
       t.scrubber.scrub_to(t.index, t.index.stamps.size());
       f.request_repaint();
     }

@@ -173,7 +173,7 @@ class AppBarServices : public options_bar::BarServices {
     const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
     if (straight && report.straight_clicked) *straight = !*straight;
     toolbox::InkValues armed = v;
-    const bool result = toolbox::apply_ink_report(tool, armed, report, *app_.history, {});
+    const bool result = toolbox::apply_ink_report(tool, armed, report, *app_.history);
     slots.from(armed);
     return result;
   }

@@ -19,6 +19,9 @@
 #include "client/src/modal_router/results.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_people.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/tools/access.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
@@ -177,16 +180,13 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
 bool delete_selected_markup(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   if (!t.selection || !app.annotations->doc) return false;
+  // Nothing is deleted from a view-only room, nor while the timeline shows a past moment.
+  if (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) return false;
+  if (app.chrome && app.chrome->timeline_past) return false;
   platform::crdt::Doc& doc = *app.annotations->doc;
-  const tools::AccessContext access = access_of(app);
   const tools::SelectedItem item = *t.selection;
-  {
-    auto txn = doc.transact();
-    if (!txn) return false;
-    // Only a mark the user may move can be deleted.
-    const auto author = tools::markup_author(doc, *txn, item);
-    if (!author || !tools::move_filter(access)(item.id, *author)) return false;
-  }
+  // Only a mark the user may move can be deleted.
+  if (!tools::may_move_selection(access_of(app), doc, item)) return false;
   bool removed = false;
   if (auto write = doc.transact_mut()) {
     tools::remove_markup(doc, *write, *t.written, item);

@@ -403,7 +403,9 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
       r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
-  return instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+  const bool changed = instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+  paint_stamp_dial(app, it);
+  return changed;
 }
 
 bool delete_picked_staff_note(PdfViewerApp& app) {

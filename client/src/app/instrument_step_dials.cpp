@@ -37,6 +37,37 @@ void forget_taken_press(InstrumentTools& it) {
   if (idle || new_press) it.guide_dial_press = it.palette_press = false;
 }
 
+void paint_stamp_dial(PdfViewerApp& app, const InstrumentTools& it) {
+  const instrument_tools::StampDials& dials = it.dials;
+  if (!dials.paint) return;
+  namespace pt = canvas::painter;
+  const pt::DialPalette palette =
+      pt::dial_palette(app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt);
+  const theme::Vec2 centre{dials.paint->centre[0], dials.paint->centre[1]};
+  const theme::Vec2 drag{dials.paint->offset[0], dials.paint->offset[1]};
+  theme::Shapes shapes;
+  switch (dials.paint->tool) {
+    case ToolType::PianoPedalStamp: shapes = pt::stamp_dial_shapes(palette, pt::pedal_slots(), centre, drag); break;
+    case ToolType::PianoTouchStamp: shapes = pt::stamp_dial_shapes(palette, pt::touch_slots(), centre, drag); break;
+    case ToolType::PianoKeyboardDiagram:
+      shapes = pt::stamp_dial_shapes(palette, pt::keyboard_slots(), centre, drag);
+      break;
+    case ToolType::PianoFingeringStamp:
+      shapes = pt::stamp_dial_shapes(palette, pt::fingering_slots(dials.piano.editorial), centre, drag);
+      break;
+    case ToolType::PianoHarmonicVoicing:
+      shapes = pt::harmony_dial_shapes(palette, dials.harmony_track, dials.marks.harmony, centre);
+      break;
+    case ToolType::ZorvStamp: shapes = pt::zorv_pie_shapes(palette, centre, drag); break;
+    case ToolType::LhStamp: shapes = pt::lh_pie_shapes(palette, centre, drag); break;
+    case ToolType::StringStamp: shapes = pt::string_pie_shapes(palette, centre, drag); break;
+    default: return;
+  }
+  theme::paint(ImGui::GetForegroundDrawList(), shapes);
+  // The dial follows the drag: the next frame paints it again.
+  mark_repaint(app);
+}
+
 // The piano guide dial on the page of the guide waiting for it, centred on the guide's end: a
 // press within 84 points of the centre holds it and the release stores the guide with the mark
 // under the pointer (as armed in the dead zone), that mark becoming the armed one; a press

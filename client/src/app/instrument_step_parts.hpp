@@ -30,6 +30,9 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, t
 bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
 // The open inspectors for one frame; what their closing decides is written to the document.
 void diagram_inspectors(PdfViewerApp& app);
+// The stamp dial or pie menu a press of the piano and fingering stamp tools opened, as this
+// frame's drag lights it.
+void paint_stamp_dial(PdfViewerApp& app, const InstrumentTools& it);
 // The piano guide dial on the page of the guide waiting for it; true when a guide was stored.
 bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in);
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens

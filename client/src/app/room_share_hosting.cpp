@@ -15,6 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -113,7 +114,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   for (auto& item : h.config.items)
     if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
   if (marked) h.save();
-  account::push_recent_room(app, code);
+  ::client::app::rooms::push_recent_room(app, code);
 
   // The room's name goes into its document; the first connection's resync carries it.
   {

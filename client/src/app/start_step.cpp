@@ -209,7 +209,6 @@ void confirm_room_delete(PdfViewerApp& app) {
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
 
-std::vector<std::int64_t>& answering(PdfViewerApp& app) { return app.start->answering; }
 
 bool library_pick_armed(const PdfViewerApp& app) { return app.start->hosting_armed == 1; }
 
@@ -257,7 +256,6 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.recent_people = &s.people;
   view.presence = &s.presence;
   view.join_text = &s.join_text;
-  view.answering = &s.answering;
   view.identity = account::identity(app);
   // A scripted run without an account service to reach offers no rooms.
   view.rooms_available = !account::offline(app);

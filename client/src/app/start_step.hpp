@@ -22,7 +22,6 @@ struct StartPageState {
   start_page::Presence presence;
   std::vector<api::PendingInvitation> invitations;
   std::vector<start_page::RecentPerson> people;
-  std::vector<std::int64_t> answering;
   // Where the last frame drew its controls.
   start_page::StartLayout layout;
   // What the last frame's page chose (for tests and for the calls not built yet).

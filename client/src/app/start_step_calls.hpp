@@ -8,8 +8,6 @@
 
 namespace client::app::start {
 
-// The invitations whose answers are on their way, by id (the page shows them as busy).
-std::vector<std::int64_t>& answering(PdfViewerApp& app);
 // A score was opened for the create-room prompt: it is kept to host once it is the open document.
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
 // Whether the create-room prompt waits for a score picked from the library.

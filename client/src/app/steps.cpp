@@ -2,6 +2,10 @@
 // the settings at start, and lists the steps of the frame in the order they run. A subsystem adds
 // its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
+
+#include <chrono>
+#include <cmath>
+
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars.hpp"
@@ -43,6 +47,7 @@
 #include "client/src/sync/room_steps.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/crash.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
 
@@ -196,6 +201,7 @@ std::vector<std::string> frame_step_names() {
 }
 
 void PdfViewerApp::update(platform::shell::Frame& f) {
+  theme::begin_frame_bookkeeping();
   // Every save the steps ask for is held, and the frame ends with one write of the settings: a
   // viewport message, a presence list or a remote update arriving many times a frame writes once.
   ::client::rooms::FrameWriteGate writes([this](bool wait) {
@@ -209,6 +215,11 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
     if (commands && !commands->queued.empty()) f.request_repaint();
   }
   writes.end_frame();
+  // The widgets' own wishes: an animation still moving, a caret's next blink, hover help due once
+  // the pointer has rested.
+  if (theme::repaint_requested()) f.request_repaint();
+  if (const auto due = theme::repaint_after_due())
+    f.request_repaint_after(std::chrono::milliseconds(static_cast<long>(std::ceil(*due * 1000.0))));
 }
 
 }  // namespace client::app

@@ -65,7 +65,8 @@ struct ChromeState {
   // The rehearsal timeline: open, and showing a past moment (the rail then gives way to its lone
   // keys); its state lives with the frame step.
   bool timeline_open = false, timeline_past = false;
-  std::shared_ptr<struct AppTimeline> timeline;
+  // What the timeline's bar showed last of its index (its moments, the moment shown and its mark).
+  TimelineShown timeline_shown;
   // What the board shows of the marks: the View menu's score filters and the timeline's cut-off.
   tools::markup_access::ScoreFilter score_filter;
   std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to

@@ -123,11 +123,9 @@ void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
 
 TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme) {
   TimelineBarAction act;
-  static const TimelineIndexView kEmpty;
-  const TimelineIndexView& idx = in.index ? *in.index : kEmpty;
-  const uint64_t total = idx.total(), shown = idx.shown(in.position);
+  const uint64_t total = in.shown.total, shown = in.shown.shown;
   const TimelineKeyState keys = timeline_keys(total, shown);
-  const std::string cap = caption(idx, in.position);
+  const std::string cap = caption(in.shown);
   const TimelineColors colors = timeline_colors(theme);
   auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
     Key k{{"", icon}, name, title, "", body, 30, lit, enabled};

@@ -37,8 +37,7 @@ void show_generic_toast(std::string_view message, Vec2 screen_size, AppTheme the
 
 struct TimelineBarInput {
   Rect free_area;
-  const TimelineIndexView* index = nullptr;
-  std::optional<int64_t> position;
+  TimelineShown shown;
   bool playing = false;
   uint8_t speed = 0;
 };
@@ -173,8 +172,7 @@ namespace client::chrome {
 
 // The banner at the top centre while a past moment is shown; true when "Return to Present" was
 // pressed.
-bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position,
-                          Rect free_area, AppTheme theme);
+bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect free_area, AppTheme theme);
 
 // The room key island: the room's name (or "Room") as its title, lit while the room window is open,
 // with the live dot; true when clicked.

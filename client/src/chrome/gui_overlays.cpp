@@ -271,9 +271,8 @@ void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
 
 namespace client::chrome {
 
-bool show_timeline_banner(ChromeRegistry& reg, const TimelineIndexView& index, std::optional<int64_t> position, Rect fa,
-                          AppTheme th) {
-  const std::string title = banner_title(index, position);
+bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect fa, AppTheme th) {
+  const std::string title = banner_title(shown);
   const Color32 banner = timeline_colors(th).banner;
   bool clicked = false;
   show_island(reg, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {

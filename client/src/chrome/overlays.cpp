@@ -72,17 +72,6 @@ uint32_t clamp_start_bar(int64_t bar, uint32_t written) {
 
 uint16_t clamp_count_in_bpm(int64_t bpm) { return static_cast<uint16_t>(std::clamp<int64_t>(bpm, 30, 240)); }
 
-std::optional<std::pair<float, float>> band_piece_span(Rect band, float from, float to) {
-  const float x0 = band.min.x + std::clamp(from, 0.0f, 1.0f) * band.width();
-  const float x1 = band.min.x + std::clamp(to, 0.0f, 1.0f) * band.width();
-  if (x1 - x0 < 0.5f) return std::nullopt;
-  return std::pair{x0, x1};
-}
-
-float dial_x(Rect band, float progress) {
-  return band.min.x + 2 + std::clamp(progress, 0.0f, 1.0f) * (band.width() - 4);
-}
-
 std::string hands_free_pill_label(bool paused) {
   return paused ? "\u25CB \U0001F441 Auto-Scroll: PAUSED" : "\u26AB \U0001F441 Auto-Scroll: ON";
 }

@@ -60,10 +60,6 @@ uint32_t clamp_start_bar(int64_t bar, uint32_t written_bars);
 uint16_t clamp_count_in_bpm(int64_t bpm);
 inline int64_t tempo_after_step(int64_t bpm, int step) { return bpm + 2 * step; }
 
-// The lit band piece's horizontal span; none when it is under half a point wide.
-std::optional<std::pair<float, float>> band_piece_span(Rect band, float from, float to);
-float dial_x(Rect band, float progress);
-
 // ---- hands-free -------------------------------------------------------------------------------
 
 // The hands-free chrome is drawn in the same dark colours in every theme.

@@ -106,34 +106,4 @@ Shapes count_badge_shapes(const CountBadge& b, Vec2 c, Color32 green, Color32 su
   return out;
 }
 
-namespace {
-Color32 scaled(Color32 c, float k) {
-  return {theme::round_channel(c.r * k), theme::round_channel(c.g * k), theme::round_channel(c.b * k),
-          theme::round_channel(c.a * k)};
-}
-}  // namespace
-
-Shapes band_piece_shapes(Rect band, float from, float to, float start_light, float end_light, Color32 color) {
-  Shapes sh;
-  const auto span = band_piece_span(band, from, to);
-  if (!span) return sh;
-  const auto [x0, x1] = *span;
-  const Color32 left = scaled(color, 0.24f * band_light(start_light));
-  const Color32 right = scaled(color, 0.24f * band_light(end_light));
-  theme::MeshShape quad;
-  quad.vertices = {
-      {{x0, band.min.y}, left}, {{x1, band.min.y}, right}, {{x1, band.max.y}, right}, {{x0, band.max.y}, left}};
-  quad.indices = {0, 1, 2, 0, 2, 3};
-  sh.push_back(std::move(quad));
-  return sh;
-}
-
-Shapes dial_shapes(Rect band, Color32 color, float progress) {
-  const float x = dial_x(band, progress);
-  Shapes sh;
-  sh.push_back(theme::LineShape{{x, band.min.y}, {x, band.max.y}, {3, scaled(color, 0.45f)}});
-  sh.push_back(theme::CircleShape{{x, band.min.y}, 4.5f, color, {}});
-  return sh;
-}
-
 }  // namespace client::chrome

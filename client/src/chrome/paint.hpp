@@ -6,7 +6,6 @@
 #include "client/src/chrome/overlays.hpp"
 #include "client/src/chrome/timeline.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "shared/src/audio_tracker/band_light.hpp"
 
 namespace client::chrome {
 
@@ -26,13 +25,6 @@ theme::Shapes add_key_shapes(Rect body, float hover, float w, bool hovered, AddK
 float add_key_glow_alpha(AppTheme theme, float w, AddKeyGlow glow);
 theme::Shapes slider_shapes(Rect rect, uint64_t total, uint64_t shown, bool held_down, AppTheme theme);
 theme::Shapes grip_shapes(Rect rect, float hover, AppTheme theme);
-// The listener's followed bar on the page: a lit piece of the bar's band, from and to fractions
-// of its width with the light at each end (a band edge's light `band_light` of x is
-// clamp(1 − |x| / (1.5 before the edge, 0.5 after it), 0, 1)); and the playhead dial at a progress
-// through the bar. Nothing for a piece under half a point wide.
-using shared::audio_tracker::follow::band_light;
-theme::Shapes band_piece_shapes(Rect band, float from, float to, float start_light, float end_light, Color32 color);
-theme::Shapes dial_shapes(Rect band, Color32 color, float progress);
 theme::Shapes count_badge_shapes(const CountBadge& badge, Vec2 center, Color32 green, Color32 surface, Color32 border);
 
 }  // namespace client::chrome

@@ -9,33 +9,6 @@
 
 namespace client::chrome {
 
-TimelineIndexView TimelineIndexView::of(std::vector<TimelineEntry> entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.time < b.time; });
-  TimelineIndexView v;
-  for (const auto& e : entries)
-    if (v.moments.empty() || v.moments.back() != e.time) v.moments.push_back(e.time);
-  v.entries = std::move(entries);
-  return v;
-}
-
-uint64_t TimelineIndexView::shown(std::optional<int64_t> position) const {
-  if (!position) return total();
-  return static_cast<uint64_t>(std::upper_bound(moments.begin(), moments.end(), *position) - moments.begin());
-}
-
-std::optional<int64_t> TimelineIndexView::shown_timestamp(std::optional<int64_t> position) const {
-  const uint64_t n = shown(position);
-  if (n == 0) return std::nullopt;
-  return moments[n - 1];
-}
-
-const TimelineEntry* TimelineIndexView::newest_visible(std::optional<int64_t> position) const {
-  const TimelineEntry* last = nullptr;
-  for (const auto& e : entries)
-    if (!position || e.time <= *position) last = &e;
-  return last;
-}
-
 std::string format_moment(int64_t ms) {
   const int64_t secs = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;  // floor
   const std::time_t t = static_cast<std::time_t>(secs);
@@ -48,22 +21,17 @@ std::string format_moment(int64_t ms) {
   return std::string(buf, n);
 }
 
-std::string caption(const TimelineIndexView& idx, std::optional<int64_t> position) {
-  const uint64_t total = idx.total();
-  if (total == 0) return "No dated marks yet";
-  if (!position) return fmt::format("Present \u00B7 {} of {}", total, total);
-  const TimelineEntry* newest = idx.newest_visible(position);
-  const auto moment = idx.shown_timestamp(position);
-  if (newest && moment)
-    return fmt::format("{} of {} \u00B7 {} \u00B7 {}", idx.shown(position), total, newest->label,
-                       format_moment(*moment));
-  return fmt::format("0 of {} \u00B7 Before the first mark", total);
+std::string caption(const TimelineShown& s) {
+  if (s.total == 0) return "No dated marks yet";
+  if (s.live) return fmt::format("Present \u00B7 {} of {}", s.total, s.total);
+  if (s.newest_label && s.moment)
+    return fmt::format("{} of {} \u00B7 {} \u00B7 {}", s.shown, s.total, *s.newest_label, format_moment(*s.moment));
+  return fmt::format("0 of {} \u00B7 Before the first mark", s.total);
 }
 
-std::string banner_title(const TimelineIndexView& idx, std::optional<int64_t> position) {
-  const auto moment = idx.shown_timestamp(position);
-  if (!moment) return "Rehearsal History (before the first mark)";
-  return fmt::format("Rehearsal History ({})", format_moment(*moment));
+std::string banner_title(const TimelineShown& s) {
+  if (!s.moment) return "Rehearsal History (before the first mark)";
+  return fmt::format("Rehearsal History ({})", format_moment(*s.moment));
 }
 
 SliderShape slider_shape(Rect r, uint64_t total, uint64_t shown) {

@@ -17,28 +17,20 @@ using theme::Color32;
 using theme::Rect;
 using theme::Vec2;
 
-struct TimelineEntry {
-  std::string label;
-  int64_t time = 0;  // milliseconds since 1970 UTC
-};
-
-// What the bar reads of the timeline's index of dated marks.
-struct TimelineIndexView {
-  std::vector<TimelineEntry> entries;  // sorted by time
-  std::vector<int64_t> moments;        // distinct times, ascending
-
-  static TimelineIndexView of(std::vector<TimelineEntry> entries);
-  uint64_t total() const { return moments.size(); }
-  // How many moments are at or before the position (all when live).
-  uint64_t shown(std::optional<int64_t> position) const;
-  std::optional<int64_t> shown_timestamp(std::optional<int64_t> position) const;
-  const TimelineEntry* newest_visible(std::optional<int64_t> position) const;
+// What the bar and the banner show of the timeline's index of dated marks at the position shown
+// (the index itself is the document's; its owner reads these off it).
+struct TimelineShown {
+  uint64_t total = 0;  // moments (distinct times of the marks)
+  uint64_t shown = 0;  // moments at or before the position: all of them at the live present
+  bool live = true;    // no past moment chosen
+  std::optional<std::string> newest_label;  // the kind of the newest mark shown
+  std::optional<int64_t> moment;            // the newest moment shown, ms since 1970 UTC
 };
 
 // "%b %-d, %-I:%M:%S %p" in the local time zone; empty when the time is no date.
 std::string format_moment(int64_t time_ms);
-std::string caption(const TimelineIndexView& index, std::optional<int64_t> position);
-std::string banner_title(const TimelineIndexView& index, std::optional<int64_t> position);
+std::string caption(const TimelineShown& shown);
+std::string banner_title(const TimelineShown& shown);
 
 inline constexpr Vec2 kSliderSize{220, 30};
 struct SliderShape {

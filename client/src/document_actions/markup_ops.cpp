@@ -71,19 +71,4 @@ bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& tex
   });
 }
 
-bool delete_selected_markup(DocumentSession& s, DocumentWorld& world, const tools::AccessContext& access,
-                            std::optional<tools::SelectedItem>& selection, bool timeline_past) {
-  if (s.read_only || timeline_past || !selection) return false;
-  if (!tools::may_move_selection(access, *s.doc, *selection)) return false;
-  {
-    auto txn = s.doc->transact_mut();
-    if (!txn) return false;
-    tools::remove_markup(*s.doc, *txn, *s.sidecar, *selection);
-    txn->commit();
-  }
-  selection.reset();
-  broadcast(s, world);
-  return true;
-}
-
 }  // namespace client::document_actions

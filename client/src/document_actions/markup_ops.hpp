@@ -1,7 +1,7 @@
 #pragma once
 // Edits of whole placed marks: restyling one, the chord diagram's own restyle, placing a slur
 // (kept in the annotation state in a room too, so that restyling and moving it read it), the end
-// of a text edit, and deleting the selected mark.
+// of a text edit.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,10 +53,5 @@ struct TextEdit {
 };
 bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& text,
                       std::optional<tools::SelectedItem>& selection);
-
-// Deletes the selection when the user may move it, no timeline moment is shown and the document
-// is not read-only; the room is sent the change. True when a mark went.
-bool delete_selected_markup(DocumentSession& s, DocumentWorld& world, const tools::AccessContext& access,
-                            std::optional<tools::SelectedItem>& selection, bool timeline_past);
 
 }  // namespace client::document_actions

@@ -62,7 +62,6 @@ void card_frame(const th::Rect& r) {
 }  // namespace
 
 std::optional<InvitationAnswer> render_invitations(const std::vector<api::PendingInvitation>& list,
-                                                   const std::vector<std::int64_t>& answering,
                                                    std::vector<InvitationRects>* drawn) {
   std::optional<InvitationAnswer> answer;
   if (list.empty()) return answer;
@@ -84,12 +83,9 @@ std::optional<InvitationAnswer> render_invitations(const std::vector<api::Pendin
     ImGui::SameLine();
     // Laid out from the right end, the row's items centred on the sentence.
     ImGui::SetCursorScreenPos({start.x + width - 16 - buttons, std::max(start.y + 12, said.rect.center().y - 17)});
-    const bool busy = std::find(answering.begin(), answering.end(), inv.id) != answering.end();
-    ImGui::BeginDisabled(busy);
     const th::Response join = join_button();
     ImGui::SameLine(0, 12);
     const th::Response dismiss = dismiss_button();
-    ImGui::EndDisabled();
     ImGui::EndGroup();
     const float bottom = ImGui::GetItemRectMax().y + 12;
     ImGui::SetCursorScreenPos({start.x, bottom});
@@ -97,8 +93,8 @@ std::optional<InvitationAnswer> render_invitations(const std::vector<api::Pendin
     split.SetCurrentChannel(dl, 0);
     card_frame({{start.x, start.y}, {start.x + width, bottom}});
     split.Merge(dl);
-    if (join.clicked && !busy) answer = InvitationAnswer{InvitationAction::Accept, inv.id};
-    if (dismiss.clicked && !busy) answer = InvitationAnswer{InvitationAction::Decline, inv.id};
+    if (join.clicked) answer = InvitationAnswer{InvitationAction::Accept, inv.id};
+    if (dismiss.clicked) answer = InvitationAnswer{InvitationAction::Decline, inv.id};
     if (drawn) drawn->push_back({inv.id, join.rect, dismiss.rect});
     ImGui::PopID();
   }

@@ -34,10 +34,8 @@ struct InvitationRects {
   theme::Rect accept, decline;
 };
 
-// One card per invitation, in order; none is drawn for an empty list. `answering` holds the ids
-// whose answer is on its way (their buttons are disabled).
+// One card per invitation, in order; none is drawn for an empty list.
 std::optional<InvitationAnswer> render_invitations(const std::vector<api::PendingInvitation>& list,
-                                                   const std::vector<std::int64_t>& answering,
                                                    std::vector<InvitationRects>* drawn = nullptr);
 
 struct BannerRects {

@@ -38,8 +38,6 @@ struct StartView {
   const api::Identity* identity = nullptr;
   // Rooms need the account service; false when no server is configured.
   bool rooms_available = true;
-  // Ids of invitations whose answer is on its way (their buttons are disabled meanwhile).
-  const std::vector<std::int64_t>* answering = nullptr;
   std::optional<std::pair<std::string, std::string>> undo;  // (room code, label)
   std::uint64_t now = 0;                                    // unix seconds
   // The library's card draws the recent rooms in its recent band (`render_rooms_list`); unset,

@@ -45,8 +45,7 @@ void invitations_card(Frame& f, float pad) {
   theme::card("invitations", [&] {
     card_heading(f, theme::icon_person, "Invitations");
     std::vector<InvitationRects> drawn;
-    const std::vector<std::int64_t> none;
-    const auto answer = render_invitations(*f.view.invitations, f.view.answering ? *f.view.answering : none, &drawn);
+    const auto answer = render_invitations(*f.view.invitations, &drawn);
     for (const InvitationRects& r : drawn) f.layout.invitations.push_back({r.id, r.accept, r.decline});
     for (const auto& inv : *f.view.invitations) f.layout.texts.push_back(invitation_sentence(inv, false));
     if (answer) set_action(f.action, act::AnswerInvitation{answer->id, answer->action == InvitationAction::Accept});

@@ -356,7 +356,7 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
       dl->AddLine({x, y}, {x, y + row_h}, theme::to_toolkit(o.caret_color), 1.5f);
       if (io.ImeSetInputScreenPosFn) io.ImeSetInputScreenPosFn(static_cast<int>(x), static_cast<int>(y + row_h));
     }
-    theme::request_repaint();  // the caret blinks
+    theme::request_repaint_after(0.5 - std::fmod(blink, 0.5));  // the caret's next blink
   }
   if (out.focused) {
     // Tell the window a text field has the keyboard: keys are text, not shortcuts, and the

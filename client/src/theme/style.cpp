@@ -1,5 +1,6 @@
 #include "client/src/theme/style.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,10 @@ struct Memory {
   std::unordered_map<uint32_t, double> temp;
   double last_move = 0;
   bool repaint = false;
+  std::optional<double> wake_in;  // seconds until the earliest frame asked for later
+  // Hover help was ready in the last frame / is in this one (a tooltip's first frame only sizes
+  // it: it shows from the next).
+  bool help_ready_before = false, help_ready_now = false;
   bool handler_registered = false;
 };
 
@@ -235,14 +240,35 @@ std::optional<double> temp_get(uint32_t id) {
 void temp_set(uint32_t id, double value) { mem().temp[id] = value; }
 void temp_remove(uint32_t id) { mem().temp.erase(id); }
 
-bool hover_help_ready() { return ImGui::GetTime() - mem().last_move >= kTooltipDelay; }
+bool hover_help_ready() {
+  Memory& m = mem();
+  const double rested = ImGui::GetTime() - m.last_move;
+  if (rested >= kTooltipDelay) {
+    // The toolkit lays a new tooltip out unseen in its first frame: the next one shows it.
+    if (!m.help_ready_before) request_repaint();
+    m.help_ready_now = true;
+    return true;
+  }
+  // Without a frame when the delay is over, help under a still pointer would wait for the next
+  // event.
+  request_repaint_after(kTooltipDelay - rested);
+  return false;
+}
 
 void request_repaint() { mem().repaint = true; }
+void request_repaint_after(double seconds) {
+  Memory& m = mem();
+  if (!m.wake_in || seconds < *m.wake_in) m.wake_in = std::max(seconds, 0.0);
+}
 bool repaint_requested() { return mem().repaint; }
+std::optional<double> repaint_after_due() { return mem().wake_in; }
 
 void begin_frame_bookkeeping() {
   Memory& m = mem();
   m.repaint = false;
+  m.wake_in.reset();
+  m.help_ready_before = m.help_ready_now;
+  m.help_ready_now = false;
   const ImGuiIO& io = ImGui::GetIO();
   if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || ImGui::IsAnyMouseDown()) m.last_move = ImGui::GetTime();
 }

@@ -52,12 +52,18 @@ float animate_bool(uint32_t id, bool target, float time = kDefaultAnimationTime)
 std::optional<double> temp_get(uint32_t id);
 void temp_set(uint32_t id, double value);
 void temp_remove(uint32_t id);
-// Hover help shows once the pointer has rested for the tooltip delay.
+// Hover help shows once the pointer has rested for the tooltip delay (a move or a held button
+// starts the rest again).
 bool hover_help_ready();
-// Asks for another frame (the shell repaints while this is set for the frame).
+// Asks for another frame now, or within `seconds`; the frame that drew the widgets passes the
+// requests on to the window.
 void request_repaint();
+void request_repaint_after(double seconds);
 bool repaint_requested();
-// Called once per frame by the frame harness / shell after NewFrame (bookkeeping for the above).
+// The seconds until the earliest later frame asked for since the frame began, or none.
+std::optional<double> repaint_after_due();
+// Called once per frame after the toolkit's new frame, before any widget: notes a pointer move
+// and forgets the last frame's requests.
 void begin_frame_bookkeeping();
 
 }  // namespace client::theme

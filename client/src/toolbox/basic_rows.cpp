@@ -156,8 +156,7 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
   return r;
 }
 
-bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, history::HistoryManager& history,
-                      const RowHooks& hooks) {
+bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, history::HistoryManager& history) {
   armed = r.values;
   switch (tool) {
     case ToolType::Barre:
@@ -173,8 +172,9 @@ bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, histo
         history.config.last_voice = tools::normalize_voice(armed.voice);
         history.config.last_voice_color = armed.color;
         history.config.last_voice_size = armed.size;
+        // Only the next mark takes them: a voice highlight is never the selection while this
+        // row shows (taking the tool up lets go of the Mover's selection).
         history.save_soon();
-        if (hooks.restyle_selected_voice_mark) hooks.restyle_selected_voice_mark();
       }
       return false;
     default: return false;  // the pen and highlighter values are not saved

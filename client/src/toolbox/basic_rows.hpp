@@ -78,7 +78,6 @@ Rgba with_opacity(Rgba color, float opacity);
 struct RowHooks {
   // Restyles the last placed mark; false when it is gone or of another kind.
   std::function<bool(const tools::SelectedItem&, Rgba color, float size)> restyle_placed;
-  std::function<void()> restyle_selected_voice_mark;
   std::function<bool()> apply_metric_ruler_arming;
   std::function<void()> toggle_metric_ruler_playback;
   // The notation palette closes (its cells dropped) and the selection clears.
@@ -89,8 +88,7 @@ struct RowHooks {
 // Carries out the ink row's report: the values become the armed ones; barre and ligado changes
 // and voice-style updates are written and saved. Returns the row's own result (a barre pair
 // was picked).
-bool apply_ink_report(tools::ToolType tool, InkValues& armed, const InkReport& r, history::HistoryManager& history,
-                      const RowHooks& hooks);
+bool apply_ink_report(tools::ToolType tool, InkValues& armed, const InkReport& r, history::HistoryManager& history);
 
 // ---------------------------------------------------------------------------------------------
 // Text and voice note rows.

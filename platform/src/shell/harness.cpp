@@ -168,14 +168,4 @@ FrameResult Harness::run_frame(App& app) {
   return result;
 }
 
-const DrawnItem* FrameResult::find(std::string_view label) const {
-  for (const auto& item : items) {
-    if (item.label == label) return &item;
-  }
-  for (const auto& item : items) {
-    if (item.full_label == label) return &item;
-  }
-  return nullptr;
-}
-
 }  // namespace platform::shell

@@ -63,7 +63,7 @@ struct FrameResult {
   std::vector<DrawnItem> items;                                 // every widget laid out, in layout order
 
   // The first widget whose visible label is `label` (or, when none, whose full label is), or
-  // null.
+  // null. Defined in platform/testing, with the scripted input.
   const DrawnItem* find(std::string_view label) const;
 };
 

@@ -5,6 +5,7 @@
 
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/notation_tools/audition_painters.hpp"
+#include "shared/src/audio_tracker/band_light.hpp"
 
 namespace client::canvas::overlays {
 
@@ -210,33 +211,55 @@ void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer) {
 }
 }  // namespace
 
+namespace {
+// Every channel (the colour is premultiplied) times k.
+Color32 listener_scaled(Color32 c, float k) {
+  return {theme::round_channel(c.r * k), theme::round_channel(c.g * k), theme::round_channel(c.b * k),
+          theme::round_channel(c.a * k)};
+}
+}  // namespace
+
+theme::Shapes listener_band_piece(Rect band, const ListenerLitBar& piece, Color32 color) {
+  theme::Shapes sh;
+  const float x0 = band.min.x + std::clamp(piece.from, 0.0f, 1.0f) * band.width();
+  const float x1 = band.min.x + std::clamp(piece.to, 0.0f, 1.0f) * band.width();
+  if (x1 - x0 < 0.5f) return sh;
+  namespace fo = shared::audio_tracker::follow;
+  const Color32 left = listener_scaled(color, 0.24f * fo::band_light(piece.start_offset));
+  const Color32 right = listener_scaled(color, 0.24f * fo::band_light(piece.end_offset));
+  theme::MeshShape quad;
+  quad.vertices = {
+      {{x0, band.min.y}, left}, {{x1, band.min.y}, right}, {{x1, band.max.y}, right}, {{x0, band.max.y}, left}};
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  sh.push_back(std::move(quad));
+  return sh;
+}
+
+theme::Shapes listener_dial(Rect band, Color32 color, float progress) {
+  const float x = band.min.x + 2 + std::clamp(progress, 0.0f, 1.0f) * (band.width() - 4);
+  theme::Shapes sh;
+  sh.push_back(theme::LineShape{{x, band.min.y}, {x, band.max.y}, {3, listener_scaled(color, 0.45f)}});
+  sh.push_back(theme::CircleShape{{x, band.min.y}, 4.5f, color, {}});
+  return sh;
+}
+
 void paint_listener(paint::LayerContext& ctx, const ListenerPage& l) {
   const Color32 c = l.positive;
   const auto grown = [&](const std::array<float, 4>& box, float side, float vertical) {
     const Rect r = screen_rect(ctx.frame, box);
     return Rect{{r.min.x - side, r.min.y - vertical}, {r.max.x + side, r.max.y + vertical}};
   };
-  // The follower's dial: its confidence as a filled share of a small ring at the band's corner.
-  const auto dial = [&](const Rect& band, float confidence) {
-    const float k = std::clamp(confidence, 0.0f, 1.0f);
-    const Vec2 at{band.max.x - 10, band.min.y + 10};
-    ctx.out.shapes.push_back(theme::CircleShape{at, 6, theme::kTransparent, theme::Stroke{1.5f, c}});
-    ctx.out.shapes.push_back(theme::CircleShape{at, 6 * k, theme::scale_linear(c, 0.6f), {}});
+  const auto put = [&](theme::Shapes shapes) {
+    for (auto& s : shapes) ctx.out.shapes.push_back(std::move(s));
   };
   if (l.bar_following) {
     if (!l.lit.empty()) {
-      for (const ListenerLitBar& bar : l.lit) {
-        // The lit band: washed by its glow and outlined.
-        const Rect band = grown(bar.box, 0, 8);
-        const float g = std::clamp(bar.glow, 0.0f, 1.0f);
-        ctx.out.shapes.push_back(
-            theme::RectShape{band, 4, theme::scale_linear(c, 0.16f * g), {1.5f, theme::scale_linear(c, g)}});
-      }
-      if (l.followed && l.followed->flagged) dial(grown(l.followed->box, 0, 8), l.followed->confidence);
+      for (const ListenerLitBar& piece : l.lit) put(listener_band_piece(grown(piece.box, 0, 8), piece, c));
+      if (l.followed && l.followed->flagged) put(listener_dial(grown(l.followed->box, 0, 8), c, l.followed->confidence));
     } else if (l.followed) {
       const Rect band = grown(l.followed->box, 2, 8);
       ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::scale_linear(c, 0.16f), {1.5f, c}});
-      if (l.followed->flagged) dial(band, l.followed->confidence);
+      if (l.followed->flagged) put(listener_dial(band, c, l.followed->confidence));
     }
     return;
   }

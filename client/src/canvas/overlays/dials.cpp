@@ -140,10 +140,6 @@ PianoGuideDial::Outcome PianoGuideDial::step(const PianoGuideDialFrame& f) {
   return Outcome::Stay;
 }
 
-std::optional<std::size_t> piano_guide_pick(shared::piano_guide::PianoGuideKind kind, Vec2 d) {
-  return painter::stamp_dial_pick(painter::piano_guide_slots(kind).size(), d.x, d.y);
-}
-
 PaletteAnswer palette_step(bool armed, bool picked, bool escape, bool close_pressed, std::optional<Vec2> click,
                            const Rect& palette) {
   using O = PaletteAnswer::Outcome;

@@ -141,10 +141,6 @@ struct PianoGuideDial {
   Outcome step(const PianoGuideDialFrame& f);
 };
 
-// The mark a release picks on the piano guide dial (an index into the kind's slots); none in the
-// dead zone or for a kind without slots. The same pick lights the dial's slot while held.
-std::optional<std::size_t> piano_guide_pick(shared::piano_guide::PianoGuideKind kind, Vec2 delta);
-
 struct PaletteAnswer {
   enum class Outcome { Stay, Arm, Pick, Close } outcome = Outcome::Stay;
 };

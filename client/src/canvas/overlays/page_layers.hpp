@@ -158,11 +158,13 @@ struct PassagePainted {
 };
 
 // Following the player by listening on one page (layer 48), page-normalised boxes of this page.
-// Bar following: the lit bars (each with its glow, 0..1) and the followed bar with its flag and
+// Bar following: the lit pieces of bars (the bar's box, the piece's ends as fractions of its width
+// and their offsets in beats from the followed position) and the followed bar with its flag and
 // confidence; or system following: the system the listener's alignment names.
 struct ListenerLitBar {
   std::array<float, 4> box{};
-  float glow = 1;
+  float from = 0, to = 1;
+  float start_offset = 0, end_offset = 0;
 };
 struct ListenerFollowed {
   std::array<float, 4> box{};
@@ -176,6 +178,14 @@ struct ListenerPage {
   std::optional<std::array<float, 4>> system;  // system following (when not bar following)
   Color32 positive{};
 };
+
+// The lit piece of a bar's band (the band in screen points): a quad over the band's height from
+// its `from` to its `to` fraction, each edge the colour scaled by 0.24 of the band light of its
+// offset; nothing for a piece under half a point wide.
+theme::Shapes listener_band_piece(theme::Rect band, const ListenerLitBar& piece, theme::Color32 color);
+// The follower's dial on a band: a line down the band at `progress` (0..1) of its width inside
+// 2 points, in the colour at 45 %, and a disc of 4.5 at its top.
+theme::Shapes listener_dial(theme::Rect band, theme::Color32 color, float progress);
 
 struct PageLayers {
   const CommentLayerState* comments = nullptr;

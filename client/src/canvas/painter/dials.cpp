@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_stamp/piano_dial.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
 
 namespace client::canvas::painter {
@@ -59,19 +61,6 @@ Color32 lit_disc(Color32 h) {
   return {k(h.r), k(h.g), k(h.b), k(h.a)};
 }
 
-double clockwise_from_up(double dx, double dy) {
-  double t = std::fmod(std::atan2(dx, -dy), kTau);
-  if (t < 0) t += kTau;
-  return t;
-}
-
-std::optional<std::size_t> stamp_dial_pick(std::size_t n, float dx, float dy) {
-  if (n == 0 || length(dx, dy) < 14) return std::nullopt;
-  const double step = kTau / double(n);
-  const auto k = static_cast<long long>(std::round(clockwise_from_up(dx, dy) / step));
-  return std::size_t(((k % (long long)n) + (long long)n) % (long long)n);
-}
-
 Vec2 stamp_dial_offset(std::size_t i, std::size_t n, float radius) {
   const double a = kTau * double(i) / double(n < 2 ? 1 : n);
   return {radius * float(std::sin(a)), -radius * float(std::cos(a))};
@@ -81,9 +70,12 @@ Shapes stamp_dial_shapes(const DialPalette& p, const std::vector<StampSlot>& slo
   Shapes out;
   out.push_back(theme::CircleShape{c, 84, p.face, theme::Stroke{1.5f, p.rim}});
   out.push_back(ring(c, 14, 1.0f, p.rim));
-  const auto lit = stamp_dial_pick(slots.size(), drag.x, drag.y);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const Vec2 at = c + stamp_dial_offset(i, slots.size(), 64);
+  // The slot a release here would place: the tools pick with the same function.
+  const auto n = static_cast<std::uint32_t>(slots.size());
+  const std::optional<std::uint32_t> lit = shared::piano_stamp::dial_pick(n, drag.x, drag.y);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto offset = shared::piano_stamp::dial_offset(n, i);
+    const Vec2 at = c + Vec2{offset[0], offset[1]};
     if (lit == i) {
       out.push_back(disc(at, 15, lit_disc(p.highlight)));
       out.push_back(label(at, slots[i].label, 17, p.accent));
@@ -133,15 +125,15 @@ std::vector<StampSlot> fingering_slots(bool editorial) {
 
 std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind) {
   std::vector<StampSlot> out;
-  auto add = [&out](std::initializer_list<const char*> labels) {
-    for (const char* l : labels) out.push_back({l, l, std::nullopt});
-  };
+  std::uint32_t n = 0;
   switch (kind) {
     case shared::piano_guide::PianoGuideKind::PedalLine: break;
-    case shared::piano_guide::PianoGuideKind::Substitution:
-      add({"1\u20132", "2\u20131", "4\u20135", "5\u20134", "3\u20134", "4\u20133", "1\u20133", "1_", "3^", "4^"});
-      break;
-    case shared::piano_guide::PianoGuideKind::HandDistribution: add({"RH", "LH", "Up", "Down", "Split"}); break;
+    case shared::piano_guide::PianoGuideKind::Substitution: n = 10; break;
+    case shared::piano_guide::PianoGuideKind::HandDistribution: n = 5; break;
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::string l = shared::piano_guide::dial_label(kind, i);
+    out.push_back({l, l, std::nullopt});
   }
   return out;
 }

@@ -26,12 +26,7 @@ DialPalette dial_palette(std::optional<theme::AppTheme> theme);
 // The highlight at 35 %: each premultiplied channel × 0.35, rounded.
 Color32 lit_disc(Color32 highlight);
 
-// Clockwise from straight up, in [0, 2π).
-double clockwise_from_up(double dx, double dy);
 
-// Stamp dials: none below a drag of 14 or with no slots; otherwise the slot whose sector
-// (centred on it) holds the drag's direction.
-std::optional<std::size_t> stamp_dial_pick(std::size_t n, float dx, float dy);
 // Slot i of n on a ring of that radius, slot 0 straight up, clockwise (n below 2 counts as 1).
 Vec2 stamp_dial_offset(std::size_t i, std::size_t n, float radius);
 
@@ -40,6 +35,8 @@ struct StampSlot {
   std::string centre;  // the centre text while this slot is lit
   std::optional<std::array<std::uint8_t, 4>> color;
 };
+// A stamp dial lights the slot shared::piano_stamp::dial_pick gives for the drag (none below a
+// drag of 14), the slots on the ring of shared::piano_stamp::dial_offset.
 Shapes stamp_dial_shapes(const DialPalette& p, const std::vector<StampSlot>& slots, Vec2 c, Vec2 drag);
 std::vector<StampSlot> pedal_slots();
 std::vector<StampSlot> touch_slots();

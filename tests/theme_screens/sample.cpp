@@ -1,4 +1,4 @@
-#include "client/src/sample/sample.hpp"
+#include "tests/theme_screens/sample.hpp"
 
 #include "imgui.h"
 
