@@ -53,9 +53,7 @@ bool is_alnum(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b
 
 }  // namespace
 
-std::string percent_decode_bytes(std::string_view text) { return decode(text, false); }
 std::string percent_decode(std::string_view text) { return utf8_lossy(decode(text, false)); }
-std::string form_decode(std::string_view text) { return utf8_lossy(decode(text, true)); }
 
 std::string percent_encode_unreserved(std::string_view text) {
   return encode(text, [](unsigned char b) { return is_alnum(b) || b == '-' || b == '.' || b == '_' || b == '~'; });

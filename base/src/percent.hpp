@@ -9,10 +9,6 @@ namespace base {
 // without two hexadecimal digits after it included, is copied. "+" stays "+". The bytes are then
 // read as UTF-8 with invalid sequences replaced by U+FFFD.
 std::string percent_decode(std::string_view text);
-// The same decoding without the UTF-8 step: the raw bytes.
-std::string percent_decode_bytes(std::string_view text);
-// Decoding of form and query values: "+" becomes a space, then as percent_decode.
-std::string form_decode(std::string_view text);
 
 // Keeps A-Z, a-z, 0-9, "-", ".", "_" and "~"; every other byte becomes "%" and two upper-case
 // hexadecimal digits. Fit for query values.

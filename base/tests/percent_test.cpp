@@ -35,17 +35,6 @@ TEST(PercentDecode, Table) {
   for (const auto& c : cases) EXPECT_EQ(base::percent_decode(c.in), c.out) << c.in;
 }
 
-TEST(PercentDecode, BytesAndFormVariants) {
-  EXPECT_EQ(base::percent_decode_bytes("%ff%41"),
-            "\xFF"
-            "A");
-  EXPECT_EQ(base::form_decode("%2B+"), "+ ");  // an encoded plus, then a space
-  EXPECT_EQ(base::form_decode("a+b%20c"), "a b c");
-  EXPECT_EQ(base::form_decode("%C3%A9t%C3%A9"), "\xC3\xA9t\xC3\xA9");
-  EXPECT_EQ(base::form_decode("%ff"), "\xEF\xBF\xBD");
-  EXPECT_EQ(base::form_decode("%"), "%");
-}
-
 TEST(PercentDecode, ArbitraryInputGivesValidText) {
   std::mt19937 rng(7);
   const char alphabet[] = {'%', '%', 'f', 'F', '0', '9', 'g', '+', 'a', '\x80', '\xff', '\xc3'};
@@ -53,7 +42,6 @@ TEST(PercentDecode, ArbitraryInputGivesValidText) {
     std::string s;
     for (int i = 0, n = int(rng() % 10); i < n; ++i) s += alphabet[rng() % sizeof alphabet];
     EXPECT_TRUE(base::utf8_valid(base::percent_decode(s))) << s;
-    EXPECT_TRUE(base::utf8_valid(base::form_decode(s))) << s;
   }
 }
 
@@ -91,7 +79,6 @@ TEST(PercentEncode, RoundTripsThroughDecode) {
   for (const auto& s : samples) {
     EXPECT_EQ(base::percent_decode(base::percent_encode_unreserved(s)), s);
     EXPECT_EQ(base::percent_decode(base::percent_encode_path_segment(s)), s);
-    EXPECT_EQ(base::form_decode(base::percent_encode_unreserved(s)), s);
   }
 }
 

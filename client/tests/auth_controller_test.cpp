@@ -153,19 +153,6 @@ TEST(Drain, HandsFrameEventsOverAndKeepsListsForTheFrame) {
   EXPECT_FALSE(c.server_syncs_rooms);
 }
 
-TEST(Drain, LateEventsAreSortedBetweenThisFrameAndTheNext) {
-  AuthController c;
-  send(c, event::InvitationsLoaded{{{7, "ROOM07", std::nullopt, "bo"}}});
-  send(c, event::SignedIn{ann()});
-  send(c, event::InvitesSent{InviteBatchResult{{}, 2}});
-  auto frame = c.take_late_events(Repaint{});
-  EXPECT_EQ(c.invitations.size(), 1u);
-  ASSERT_EQ(frame.size(), 1u);
-  EXPECT_FALSE(c.signed_in());  // put back for the next drain
-  EXPECT_TRUE(c.drain().changed);
-  EXPECT_TRUE(c.signed_in());
-}
-
 TEST(FrameTick, SignInTimesOutAtThreeHundredSeconds) {
   ClockedController cc;
   auto& c = cc.controller;

@@ -260,15 +260,10 @@ TEST(CanvasBoardScroll, ViewfinderPadKeepsThePagesStill) {
   EXPECT_EQ(m.bottom, 10);
 }
 
-TEST(CanvasBoardPlaceholder, SpinnerAndLabelAndAlerts) {
+TEST(CanvasBoardPlaceholder, SpinnerAndLabel) {
   const PlaceholderLayout p = placeholder_layout(Rect{{100, 50}, {500, 550}});
   EXPECT_EQ(p.spinner, (Rect{{289, 250}, {311, 272}}));
   EXPECT_EQ(p.label_top, 280);
-  std::vector<DwellAlert> alerts{{"early", 1, 10.0}, {"later", 2, 10.9}};
-  EXPECT_TRUE(prune_dwell_alerts(alerts, 11.5));
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].text, "later");
-  EXPECT_FALSE(prune_dwell_alerts(alerts, 12.2));
 }
 
 // Frames of a board 500 points high over a document of three pages 300 high, where the last page

@@ -36,14 +36,6 @@ TEST(CanvasSpreads, Steps) {
         << c.current << (c.forward ? " forward" : " back") << " n=" << c.n;
 }
 
-TEST(CanvasPageViewMode, StoredNames) {
-  for (auto m : {PageViewMode::Single, PageViewMode::TwoPage, PageViewMode::Book})
-    EXPECT_EQ(page_view_mode_from_name(page_view_mode_name(m)), m);
-  EXPECT_EQ(page_view_mode_name(PageViewMode::TwoPage), "TwoPage");
-  EXPECT_FALSE(page_view_mode_from_name("single"));
-  EXPECT_FALSE(page_view_mode_from_name("Two Pages"));
-}
-
 TEST(CanvasTwoPageGate, BlockersWaitsAndOwnName) {
   RoomPageLayouts room;
   EXPECT_TRUE(room.retain_roster({"Teacher", "Anna", "Ben"}, 10'000));

@@ -65,8 +65,8 @@ TEST(ChordTables, NotationToolbarKeys) {
   }
 }
 
-// The window's events of one frame: a consumed chord leaves them, press and release; the rest stays.
-TEST(ShellChords, ConsumedPressesLeaveTheFrameInput) {
+// The window's key presses of one frame, read as chords with their modifiers.
+TEST(ShellChords, PressesOfTheFrameInputAsChords) {
   sh::RawInput raw;
   raw.events = {key(sh::Key::S, true, true),       sh::TextEvent{"s"},    key(sh::Key::S, false, true),
                 key(sh::Key::Z, true, true, true), key(sh::Key::A, true), key(sh::Key::Z, false, true, true)};
@@ -74,12 +74,6 @@ TEST(ShellChords, ConsumedPressesLeaveTheFrameInput) {
   ASSERT_EQ(chords.input.presses.size(), 3u);
   EXPECT_EQ(chords.input.presses[1].key, keys::letter('Z'));
   EXPECT_EQ(chords.input.presses[1].mods, mods::Ctrl | mods::Shift);
-  chords.input.presses[0].consumed = true;
-  chords.input.presses[1].consumed = true;
-  remove_consumed(raw, chords);
-  ASSERT_EQ(raw.events.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<sh::TextEvent>(raw.events[0]));
-  EXPECT_EQ(std::get<sh::KeyEvent>(raw.events[1]).key, sh::Key::A);
   EXPECT_EQ(chord_key(sh::Key::F11), keys::F11);
   EXPECT_EQ(chord_key(sh::Key::Num2), keys::Two);
   EXPECT_EQ(chord_key(sh::Key::Equals), keys::Equal);

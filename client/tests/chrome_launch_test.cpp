@@ -62,25 +62,10 @@ TEST(Launch, SystemLauncherPassesArgumentsVerbatim) {
   EXPECT_FALSE(l.start({"no-such-program-for-chrome-tests"}));
 }
 
-TEST(Launch, FileDialogsAndTheQueuedPath) {
-  EXPECT_EQ(
-      save_dialog_argv("Export Score", "Suite - 1 I.mxl", "Compressed MusicXML", "mxl"),
-      (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Export Score",
-                                "--filename=Suite - 1 I.mxl", "--file-filter=Compressed MusicXML | *.mxl"}));
+TEST(Launch, ChosenPathFromTheDialogsOutput) {
   EXPECT_EQ(chosen_path(std::string("/home/a/b c.mxl\n")), std::filesystem::path("/home/a/b c.mxl"));
   EXPECT_EQ(chosen_path(std::string("\n")), std::nullopt);
   EXPECT_EQ(chosen_path(std::nullopt), std::nullopt);
-
-  RecordingLauncher l;
-  QueuedPath q{std::filesystem::path("/tmp/lib.tspak")};
-  EXPECT_EQ(choose_library_file(q, l), std::filesystem::path("/tmp/lib.tspak"));
-  EXPECT_TRUE(l.ran.empty());  // the queued path is taken without a dialog...
-  l.output = "/home/a/other.tspak\n";
-  EXPECT_EQ(choose_library_file(q, l), std::filesystem::path("/home/a/other.tspak"));  // ...once
-  ASSERT_EQ(l.ran.size(), 1u);
-  EXPECT_EQ(l.ran[0].back(), "--file-filter=Tessaline library | *.tspak");
-  l.output.reset();  // cancelled
-  EXPECT_EQ(choose_library_file(q, l), std::nullopt);
 }
 
 }  // namespace

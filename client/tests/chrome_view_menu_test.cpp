@@ -156,8 +156,6 @@ TEST(ViewMenu, RowsFollowTheState) {
   EXPECT_FALSE(find(view_menu(c), "Mask All")->row.enabled);
 
   EXPECT_EQ(transpose_label(2), "Transpose\u2026 (+2)");
-  EXPECT_EQ(toggle_secondary(0, 2), 2);  // violin replaces guitar
-  EXPECT_EQ(toggle_secondary(2, 2), std::nullopt);
 
   ViewContext empty;
   EXPECT_FALSE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.enabled);

@@ -54,14 +54,6 @@ TEST(ModalRouterResults, VerdictNoteKeepsFiveHundredCharacters) {
   EXPECT_EQ(kept, accents.substr(0, 1000));
 }
 
-TEST(ModalRouterResults, IssuesToggle) {
-  std::vector<std::string> issues{"rhythm"};
-  toggle_issue(issues, "pitch");
-  EXPECT_EQ(issues, (std::vector<std::string>{"rhythm", "pitch"}));
-  toggle_issue(issues, "rhythm");
-  EXPECT_EQ(issues, std::vector<std::string>{"pitch"});
-}
-
 TEST(ModalRouterResults, FailureNamesByCode) {
   const char* names[] = {"unknown_glyph", "grace_or_cue",  "harmonic", "no_clef",       "stray_accidental",
                          "unread_note",   "tuplet",        "ottava",   "does_not_fill", "ambiguous",

@@ -58,20 +58,6 @@ TEST(ModalRouter, BarFixerCardGivesWayToDocumentDialogsButNotToTheUpdateWindow) 
   EXPECT_FALSE(bar_fixer_card_visible(other_tool));
 }
 
-TEST(ModalRouter, MergeWindowSizes) {
-  struct Case {
-    float sw, sh, w, h, list;
-  };
-  for (const Case& c : {Case{1000, 800, 880, 660, 320}, Case{400, 400, 360, 300, 80}, Case{700, 600, 580, 470, 220}}) {
-    MergeSizing m = merge_sizing(c.sw, c.sh);
-    EXPECT_FLOAT_EQ(m.width, c.w) << c.sw;
-    EXPECT_FLOAT_EQ(m.height, c.h) << c.sh;
-    EXPECT_FLOAT_EQ(m.list_height, c.list) << c.sh;
-    EXPECT_FLOAT_EQ(m.body_height, c.list - 34);
-    EXPECT_FLOAT_EQ(m.thumb_height, 0.77f * (c.list - 34));
-  }
-}
-
 TEST(ModalRouter, CropDialogShowsAtMostTheLastPage) {
   EXPECT_EQ(crop_page(6, 5), 4u);  // page 7 of 5 shows page 5
   EXPECT_EQ(crop_page(2, 5), 2u);

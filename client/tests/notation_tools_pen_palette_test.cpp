@@ -43,15 +43,6 @@ TEST(MagicPenCatalog, ListOperations) {
   EXPECT_EQ(mp::group_label(2), "Guitar");
 }
 
-TEST(MagicPenCatalog, SettingsValueReadByPythonJson) {
-  ASSERT_TRUE(test_support::require_tool("python3"));
-  const auto json = mp::tools_json({ToolType::FretboardDiagram, ToolType::Text, ToolType::NotationStamp});
-  const auto r = test_support::run_tool(
-      {"python3", "-c", "import json,sys; v = json.loads(sys.argv[1]); print(type(v).__name__, ' '.join(v))", json});
-  ASSERT_TRUE(r.ok()) << r.err;
-  EXPECT_EQ(r.out, "list text notation fretboard\n");
-}
-
 struct Pen {
   mp::Session s;
   ToolType tool = ToolType::MagicPen;

@@ -171,11 +171,6 @@ TEST(PdfWriterNumbers, UnfilledObjectIsAnError) {
 }
 
 TEST(PdfBlankFlow, DialogColourPageSizeTextsAndPath) {
-  EXPECT_EQ(insert_dialog_color(std::nullopt), (PageColor{26, 22, 19}));
-  EXPECT_EQ(insert_dialog_color(PageColor{244, 236, 216}), (PageColor{244, 236, 216}));
-  EXPECT_TRUE(is_blank_swatch(PageColor{253, 250, 247}));
-  EXPECT_FALSE(is_blank_swatch(PageColor{1, 2, 3}));
-
   using client::canvas::PageSize;
   const std::vector<PageSize> a4{{595, 842}, {612, 792}};
   EXPECT_EQ(blank_insert_page_size(a4).width, 595);

@@ -75,8 +75,6 @@ TEST(Hosting, PrivateCommentsDoNotLeaveTheHost) {
   crdt::Doc plain(6);
   put_comment(plain, "c1", "hi", false);
   EXPECT_EQ(shareable_initial_state(plain), plain.encode_state_as_update_v1());
-  auto fresh = fresh_document_for_join();
-  EXPECT_TRUE(fresh->root_names().empty());
 }
 
 }  // namespace

@@ -281,17 +281,6 @@ TEST(ExportSessionFiles, EveryFormatPassesOutsideChecks) {
   EXPECT_EQ(std::get<1>(strict).text(), "5 of 6 bars qualify");
 }
 
-TEST(ExportSessionFiles, UnbuiltAssemblyExportsNothing) {
-  auto s = session_of(score(0), unbuilt_assembly());
-  const DialogView& v = s.view(DialogRequest{});
-  EXPECT_EQ(v.bars, 0u);
-  EXPECT_FALSE(v.can_export);
-  auto e = s.export_file(DialogRequest{}, "x.pdf");
-  ASSERT_EQ(e.index(), 1u);
-  EXPECT_EQ(std::get<1>(e).text(), "no bar qualifies");
-  EXPECT_EQ(readiness(score(0), unbuilt_assembly()), std::optional<std::string>(std::string(kNotAssembled)));
-}
-
 TEST(ExportConfirmedBars, KeysOfRefusedBars) {
   Pages pages = score(2);
   ScoreFingerprint fp{"abc", false};

@@ -374,7 +374,7 @@ TEST(CffReader, GlyphChoiceByNameCodeAndCharset) {
   ASSERT_TRUE(x);
   EXPECT_EQ(x->gid_for(0, std::string_view(".notdef")), 0);
   EXPECT_EQ(x->gid_for(0, std::string_view("A")), std::nullopt);
-  EXPECT_EQ(Cff::standard_string(228), "zcaron");
+  EXPECT_EQ(x->sid_name(228), std::optional<std::string_view>("zcaron"));
 }
 
 TEST(CffReader, RefusesDamagedHeadersAndCharsets) {

@@ -132,21 +132,6 @@ TEST(Written, StepArithmetic) {
   EXPECT_NE(a, b);
 }
 
-TEST(Written, PrintedSignatureOfAMeter) {
-  auto sig = [](uint32_t n, uint32_t d, std::optional<Frac> threes, bool cut, std::optional<Frac> bar = {}) {
-    return printed_signature(WrittenMeter{Frac::make(n, d), threes, cut}, bar);
-  };
-  using S = std::optional<std::pair<uint32_t, uint32_t>>;
-  EXPECT_EQ(sig(3, 4, {}, false), (S{{3, 4}}));
-  EXPECT_EQ(sig(1, 1, {}, false), (S{{4, 4}}));
-  EXPECT_EQ(sig(1, 1, {}, true), (S{{2, 2}}));
-  EXPECT_EQ(sig(1, 1, {}, true, Frac::make(2, 1)), (S{{4, 2}}));
-  EXPECT_EQ(sig(3, 4, Frac::make(1, 8), false), (S{{6, 8}}));
-  EXPECT_EQ(sig(3, 2, Frac::make(1, 8), false), (S{{12, 8}}));
-  EXPECT_EQ(sig(5, 8, {}, false), S{});  // eighths without counting in threes: not from the meter
-  EXPECT_EQ(sig(1, 3, {}, false), S{});  // 4/3 beats are not whole
-}
-
 TEST(Records, ItemKindDiagnosticText) {
   EXPECT_EQ(debug_text(ItemKind{ChordItem{{3, 4}}}), "Chord([3, 4])");
   EXPECT_EQ(debug_text(ItemKind{RestItem{true}}), "Rest { whole: true }");

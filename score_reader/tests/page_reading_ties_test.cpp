@@ -53,7 +53,6 @@ TEST(PageReadingTies, ArcsPairHeadsOfOneStep) {
     EXPECT_EQ(t.tied_from, c.tied_from) << c.what;
     EXPECT_EQ(t.doubtful, c.doubtful) << c.what;
     EXPECT_TRUE(t.incoming.empty() && t.tied_out.empty()) << c.what;
-    EXPECT_EQ(reads_as_tie(kStaff, c.glyphs, c.arc, c.profile), !c.tied_from.empty()) << c.what;
   }
   EXPECT_EQ(ties_of(kStaff, cases[0].glyphs, {}, plain), Ties{});
 }
@@ -84,13 +83,12 @@ TEST(PageReadingTies, TwoArcsOnOneNoteShareItOut) {
 }
 
 // Arcs judged over the whole staff: a second arc on the same two heads, with no other pairing
-// for either, takes the tie from the first, which is then no tie (read alone, each is one); a
+// for either, takes the tie from the first, which is then no tie; a
 // tie out past the line's end is its arc's beside them.
 TEST(PageReadingTies, AnArcWhoseNoteAnotherTookIsNoTie) {
   const ArcRules plain = rules_of(Profile::Plain);
   const std::vector<G> glyphs{head(100, 120), head(140, 120), head(520, 120)};
   const ArcPt first = under(110, 142, 125), second = under(111, 141, 125), out = under(530, 549, 125);
-  for (const ArcPt& arc : {first, second}) EXPECT_TRUE(reads_as_tie(kStaff, glyphs, arc, plain));
   std::vector<bool> made;
   const Ties t = ties_of(kStaff, glyphs, std::vector<ArcPt>{first, second, out}, plain, &made);
   EXPECT_EQ(t.tied_from, (From{{1, 0}}));

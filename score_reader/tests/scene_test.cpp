@@ -311,10 +311,6 @@ TEST_F(Queries, StaffNearPrefersTheNearerBand) {
   EXPECT_FALSE(s.staff_near(500, 100 - 60, 6, 0, 0));  // exactly on the margin
   EXPECT_FALSE(s.staff_near(950, 120, 1, 0, 2));
   EXPECT_EQ(s.staff_near(950, 120, 1, 0, 6), 0u);
-  EXPECT_EQ(s.staff_near_where(500, 160, 6, 0, 0, s.accept_listed({false, true})), 1u);
-  EXPECT_FALSE(s.staff_near_where(500, 160, 6, 0, 0, s.accept_listed({false})));
-  EXPECT_EQ(s.staff_near_where(500, 160, 6, 0, 0, s.accept_same_side(0, 160)), 1u);
-  EXPECT_FALSE(s.staff_near_where(500, 90, 6, 0, 0, s.accept_same_side(0, 90)));
 }
 
 TEST_F(Queries, LedgersNearTheStaff) {

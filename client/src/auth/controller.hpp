@@ -251,9 +251,6 @@ class AuthController {
   // The frame's rules that depend on the time: a sign-in running for 300 s fails, and the resend
   // countdowns are rewritten.
   void tick();
-  // After drain, later in the same frame: applies the list events as drain would, hands over the
-  // frame events and puts every other event back for the next drain (asking for a repaint then).
-  std::vector<FrameEvent> take_late_events(const Repaint& repaint);
   // Restores a stored session at start, or signs in the developer persona of ZORV_DEV_PERSONA
   // while test servers are in use (then the store becomes an empty memory store).
   void restore_session(std::unique_ptr<credentials::CredentialStore>& store, const Repaint& repaint) {

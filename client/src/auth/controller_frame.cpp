@@ -134,26 +134,6 @@ DrainResult AuthController::drain() {
   return out;
 }
 
-std::vector<FrameEvent> AuthController::take_late_events(const Repaint& repaint) {
-  std::vector<AuthEvent> back;
-  DrainResult applied;
-  while (true) {
-    auto received = events_rx_.try_recv();
-    if (!received) break;
-    AuthEvent& e = *received;
-    if (std::holds_alternative<event::InvitationsLoaded>(e) || std::holds_alternative<event::WorkshopsLoaded>(e) ||
-        std::holds_alternative<event::RecentRoomsLoaded>(e) || std::holds_alternative<event::InvitesSent>(e) ||
-        std::holds_alternative<event::RoomInvitationsLoaded>(e) || std::holds_alternative<event::RoomAccessFailed>(e)) {
-      apply(std::move(e), applied);
-    } else {
-      back.push_back(std::move(e));
-    }
-  }
-  for (auto& e : back) events_tx_.send(std::move(e));
-  if (!back.empty()) repaint.request_repaint();
-  return std::move(applied.frame_events);
-}
-
 void AuthController::tick() {
   const Instant now = services_.now();
   if (const auto* s = std::get_if<state::SigningIn>(&state)) {

@@ -289,9 +289,4 @@ PlaceholderLayout placeholder_layout(const Rect& area) {
   return PlaceholderLayout{spinner, spinner.max.y + 8};
 }
 
-bool prune_dwell_alerts(std::vector<DwellAlert>& alerts, double now_s) {
-  std::erase_if(alerts, [now_s](const DwellAlert& a) { return now_s - a.time_s > kDwellAlertSeconds; });
-  return !alerts.empty();
-}
-
 }  // namespace client::canvas

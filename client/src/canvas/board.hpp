@@ -223,14 +223,4 @@ struct PlaceholderLayout {
 };
 PlaceholderLayout placeholder_layout(const Rect& area);
 
-// An alert raised by turning a page too early; each is shown for 1.2 s.
-struct DwellAlert {
-  std::string text;
-  std::size_t page = 0;
-  double time_s = 0;
-};
-inline constexpr double kDwellAlertSeconds = 1.2;
-// Drops the alerts older than 1.2 s; true while any remain (the board keeps repainting).
-bool prune_dwell_alerts(std::vector<DwellAlert>& alerts, double now_s);
-
 }  // namespace client::canvas

@@ -12,21 +12,6 @@ using base::ascii_lower;
 
 }  // namespace
 
-std::string_view page_view_mode_name(PageViewMode mode) {
-  switch (mode) {
-    case PageViewMode::TwoPage: return "TwoPage";
-    case PageViewMode::Book: return "Book";
-    default: return "Single";
-  }
-}
-
-std::optional<PageViewMode> page_view_mode_from_name(std::string_view name) {
-  if (name == "Single") return PageViewMode::Single;
-  if (name == "TwoPage") return PageViewMode::TwoPage;
-  if (name == "Book") return PageViewMode::Book;
-  return std::nullopt;
-}
-
 std::vector<Spread> spread_pairs(std::size_t n, bool cover) {
   std::vector<Spread> out;
   std::size_t j = 0;

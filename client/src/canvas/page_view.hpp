@@ -18,10 +18,6 @@ namespace client::canvas {
 enum class PageViewMode : uint8_t { Single, TwoPage, Book };
 TESSALINE_ENUM(PageViewMode, Single, TwoPage, Book)
 
-// The stored name of a mode ("Single", "TwoPage", "Book") and back; no other name is accepted.
-std::string_view page_view_mode_name(PageViewMode mode);
-std::optional<PageViewMode> page_view_mode_from_name(std::string_view name);
-
 struct Spread {
   std::size_t first = 0;
   std::optional<std::size_t> second;

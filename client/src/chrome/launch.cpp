@@ -143,33 +143,12 @@ std::string story_url(const char* configured) {
 
 bool open_story_page(Launcher& l, const char* configured) { return open_url(l, story_url(configured)); }
 
-std::vector<std::string> save_dialog_argv(std::string_view title, std::string_view preset, std::string_view filter,
-                                          std::string_view ext) {
-  return {"zenity",
-          "--file-selection",
-          "--save",
-          "--confirm-overwrite",
-          "--title=" + std::string(title),
-          "--filename=" + std::string(preset),
-          "--file-filter=" + std::string(filter) + " | *." + std::string(ext)};
-}
-
-std::vector<std::string> open_dialog_argv(std::string_view title, std::string_view filter, std::string_view ext) {
-  return {"zenity", "--file-selection", "--title=" + std::string(title),
-          "--file-filter=" + std::string(filter) + " | *." + std::string(ext)};
-}
-
 std::optional<std::filesystem::path> chosen_path(const std::optional<std::string>& out) {
   if (!out) return std::nullopt;
   std::string s = *out;
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   if (s.empty()) return std::nullopt;
   return std::filesystem::path(s);
-}
-
-std::optional<std::filesystem::path> choose_library_file(QueuedPath& queue, Launcher& l) {
-  if (auto p = queue.take()) return p;
-  return chosen_path(l.run(open_dialog_argv("Import Library", kLibraryFilterName, kLibraryExtension)));
 }
 
 }  // namespace client::chrome

@@ -45,22 +45,7 @@ std::string story_url(const char* configured);
 // Opens the story page in the browser; false when the browser could not be started.
 bool open_story_page(Launcher& l, const char* configured);
 
-std::vector<std::string> save_dialog_argv(std::string_view title, std::string_view preset_name,
-                                          std::string_view filter_name, std::string_view extension);
-std::vector<std::string> open_dialog_argv(std::string_view title, std::string_view filter_name,
-                                          std::string_view extension);
 // The chosen path from zenity's output (its last line end removed); none when cancelled.
 std::optional<std::filesystem::path> chosen_path(const std::optional<std::string>& output);
-
-// A test run may queue the path of the next file choice; it is taken once.
-struct QueuedPath {
-  std::optional<std::filesystem::path> next;
-  std::optional<std::filesystem::path> take() {
-    auto p = std::move(next);
-    next.reset();
-    return p;
-  }
-};
-std::optional<std::filesystem::path> choose_library_file(QueuedPath& queue, Launcher& l);
 
 }  // namespace client::chrome

@@ -46,23 +46,4 @@ ShellChords chord_input_from(const platform::shell::RawInput& raw, bool text_foc
   return out;
 }
 
-void remove_consumed(platform::shell::RawInput& raw, const ShellChords& chords) {
-  std::vector<bool> drop(raw.events.size(), false);
-  for (std::size_t p = 0; p < chords.input.presses.size(); ++p) {
-    if (!chords.input.presses[p].consumed) continue;
-    const std::size_t at = chords.event_index[p];
-    drop[at] = true;
-    const Key key = std::get<platform::shell::KeyEvent>(raw.events[at]).key;
-    for (std::size_t j = at + 1; j < raw.events.size(); ++j) {
-      const auto* k = std::get_if<platform::shell::KeyEvent>(&raw.events[j]);
-      if (k && k->key == key && !k->pressed) {
-        drop[j] = true;
-        break;
-      }
-    }
-  }
-  std::size_t i = 0;
-  std::erase_if(raw.events, [&](const auto&) { return drop[i++]; });
-}
-
 }  // namespace client::chrome

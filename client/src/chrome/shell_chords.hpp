@@ -17,7 +17,5 @@ struct ShellChords {
   std::vector<std::size_t> event_index;
 };
 ShellChords chord_input_from(const platform::shell::RawInput& raw, bool text_focus);
-// Drops the consumed presses, and the releases of the same keys in this frame, from the events.
-void remove_consumed(platform::shell::RawInput& raw, const ShellChords& chords);
 
 }  // namespace client::chrome

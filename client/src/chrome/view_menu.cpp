@@ -171,11 +171,6 @@ std::string transpose_label(int8_t n) {
   return fmt::format("Transpose\u2026 ({}{})", n > 0 ? "+" : "", n);
 }
 
-std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t index) {
-  if (shown == index) return std::nullopt;
-  return index;
-}
-
 std::vector<ViewRow> view_menu(const ViewContext& c) {
   std::vector<ViewRow> m;
   const MenuContext& mc = c.menu;

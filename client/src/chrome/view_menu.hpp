@@ -111,7 +111,5 @@ inline constexpr std::string_view kVoiceLayersTitle = "Voice Layers";
 std::vector<MenuRow> voice_layer_rows(std::optional<uint8_t> solo, AppTheme theme);
 Color32 voice_layer_color(uint8_t voice, AppTheme theme);
 std::string transpose_label(int8_t semitones);
-// Only one secondary toolbar at a time: the shown one after a click on index i.
-std::optional<uint8_t> toggle_secondary(std::optional<uint8_t> shown, uint8_t index);
 
 }  // namespace client::chrome

@@ -40,14 +40,6 @@ std::string clip_verdict_note(std::string_view note) {
   return std::string(note);
 }
 
-void toggle_issue(std::vector<std::string>& issues, std::string_view issue) {
-  auto it = std::find(issues.begin(), issues.end(), issue);
-  if (it != issues.end())
-    issues.erase(it);
-  else
-    issues.emplace_back(issue);
-}
-
 std::string_view reading_failure_name(int code) {
   static constexpr std::string_view kNames[] = {
       "unknown_glyph", "grace_or_cue",  "harmonic",  "no_clef", "stray_accidental", "unread_note", "tuplet",

@@ -31,8 +31,6 @@ PdfExportDecision decide_pdf_export(chrome::PdfExportChoice choice, bool tape_ch
 // The verdict note keeps its first 500 characters (code points, never a split character).
 inline constexpr std::size_t kVerdictNoteLimit = 500;
 std::string clip_verdict_note(std::string_view note);
-// A clicked issue is removed when present, else appended.
-void toggle_issue(std::vector<std::string>& issues, std::string_view issue);
 
 // The name of a bar reading's failure by its code; empty for an unknown code.
 std::string_view reading_failure_name(int code);

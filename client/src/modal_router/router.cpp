@@ -42,16 +42,6 @@ std::vector<Step> steps_to_draw(const OpenDialogs& d) {
   return out;
 }
 
-MergeSizing merge_sizing(float screen_width, float screen_height) {
-  MergeSizing m{};
-  m.width = std::clamp(screen_width - 120, 360.0f, 880.0f);
-  m.height = std::clamp(screen_height - 130, 300.0f, 660.0f);
-  m.list_height = std::clamp(m.height - 250, 80.0f, 320.0f);
-  m.body_height = m.list_height - 34;
-  m.thumb_height = 0.77f * m.body_height;
-  return m;
-}
-
 std::size_t crop_page(std::size_t requested, std::size_t page_count) {
   if (page_count == 0) return 0;
   return std::min(requested, page_count - 1);

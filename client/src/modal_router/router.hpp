@@ -50,11 +50,6 @@ std::vector<Step> steps_to_draw(const OpenDialogs& d);
 // The bar-fixer card gives way to every dialog that works on the document, and to preferences.
 bool bar_fixer_card_visible(const OpenDialogs& d);
 
-struct MergeSizing {
-  float width, height, list_height, body_height, thumb_height;
-};
-MergeSizing merge_sizing(float screen_width, float screen_height);
-
 // The page the crop dialog shows: its own page, at most the last one (0 with no pages).
 std::size_t crop_page(std::size_t requested, std::size_t page_count);
 

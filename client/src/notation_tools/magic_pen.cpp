@@ -96,15 +96,6 @@ std::vector<std::string> default_tool_ids() {
   return out;
 }
 
-std::string tools_json(const ToolList& list) {
-  std::string out = "[";
-  for (const auto& id : ids_from_tools(list)) {
-    if (out.size() > 1) out += ",";
-    out += "\"" + id + "\"";
-  }
-  return out + "]";
-}
-
 bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, float y) {
   s.phase = ToolDial{{x, y}, page, true};
   s.target.reset();

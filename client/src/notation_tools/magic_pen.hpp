@@ -32,8 +32,6 @@ std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group);
 ToolList tools_from_ids(const std::vector<std::string>& ids);
 std::vector<std::string> ids_from_tools(const ToolList& list);
 std::vector<std::string> default_tool_ids();
-// The settings value of the dial tools: a JSON array of tool ids.
-std::string tools_json(const ToolList& list);
 
 struct Idle {
   bool operator==(const Idle&) const = default;

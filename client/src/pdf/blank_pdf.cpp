@@ -57,16 +57,6 @@ std::string BlankPdfError::text() const {
   return std::visit(V{}, kind);
 }
 
-PageColor insert_dialog_color(std::optional<PageColor> blank_marker) {
-  return blank_marker.value_or(kDefaultBlankColor);
-}
-
-bool is_blank_swatch(PageColor c) {
-  for (const PageColor& s : kBlankSwatches)
-    if (s == c) return true;
-  return false;
-}
-
 canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> sizes) {
   if (!sizes.empty() && sizes[0].width > 0 && sizes[0].height > 0 && std::isfinite(sizes[0].width) &&
       std::isfinite(sizes[0].height))

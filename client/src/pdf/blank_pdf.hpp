@@ -30,9 +30,6 @@ struct PageColor {
 };
 
 inline constexpr PageColor kDefaultBlankColor{26, 22, 19};
-inline constexpr std::array<PageColor, 6> kBlankSwatches{PageColor{18, 15, 12},    PageColor{26, 22, 19},
-                                                         PageColor{244, 236, 216}, PageColor{250, 245, 238},
-                                                         PageColor{253, 250, 247}, PageColor{255, 255, 255}};
 inline constexpr uint32_t kMaxBlankPages = 100;
 
 std::string to_hex(PageColor c);                            // "#1A1613"
@@ -67,11 +64,6 @@ std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const Blank
 
 // ---- the pure parts of the insert-blank and new-score flows --------------------------------
 
-// The colour the insert dialog opens with: the open document's blank colour when the
-// application made it blank, otherwise the default dark page.
-PageColor insert_dialog_color(std::optional<PageColor> blank_marker);
-// Whether the colour is one of the dialog's six swatches (else the dialog shows it as custom).
-bool is_blank_swatch(PageColor c);
 // Inserted blank pages take the size of the document's first page when it is known and
 // positive, otherwise US Letter (612 × 792 points).
 canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> page_sizes);

@@ -46,6 +46,4 @@ shared::room_messages::InitRoom init_room(const std::string& code, std::vector<s
   return {code, std::move(pdf), shareable_initial_state(doc), token, std::string(kClientVersion)};
 }
 
-std::unique_ptr<crdt::Doc> fresh_document_for_join() { return std::make_unique<crdt::Doc>(); }
-
 }  // namespace client::rooms::hosting

@@ -30,8 +30,4 @@ std::vector<std::uint8_t> shareable_initial_state(const platform::crdt::Doc& doc
 shared::room_messages::InitRoom init_room(const std::string& code, std::vector<std::uint8_t> pdf,
                                           const platform::crdt::Doc& doc, const std::optional<std::string>& token);
 
-// A joined room starts from an empty document of its own: the local score's marks, private ones
-// included, stay with the local file and never reach the room.
-std::unique_ptr<platform::crdt::Doc> fresh_document_for_join();
-
 }  // namespace client::rooms::hosting

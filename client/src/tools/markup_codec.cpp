@@ -66,8 +66,6 @@ thread_local canvas::Rotation t_turn{};
 canvas::Rotation turn() { return t_turn; }
 void set_turn(canvas::Rotation r) { t_turn = canvas::Rotation{static_cast<uint8_t>(r.quarter_turns % 4)}; }
 
-canvas::Rotation turn_for_degrees(int64_t degrees) { return canvas::Rotation::from_degrees(degrees); }
-
 std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes) {
   auto r = base::decode_lenient<shared::masking_tape::MaskStateData>(bytes);
   if (!r) return std::nullopt;

@@ -24,7 +24,4 @@ class TurnScope {
   canvas::Rotation saved_;
 };
 
-// The turn of a crop's rotation: 90 → 1, 180 → 2, 270 → 3, anything else → 0.
-canvas::Rotation turn_for_degrees(int64_t degrees);
-
 }  // namespace client::tools::view_frame

@@ -1,9 +1,7 @@
 #pragma once
 // What the export asks of the assembly of page readings into a written score, of the form and
-// play-order reading, and of the bar index: one interface, so that the export is built and
-// tested before those are, and takes them as they come. `unbuilt_assembly` answers for a reader
-// that has none of them yet: nothing can be assembled and every cleaning step leaves the pages as
-// they are.
+// play-order reading, and of the bar index: one interface, so that the export can be tested
+// with assemblies of its own.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,16 +111,11 @@ class Assembly {
   virtual std::optional<uint64_t> printed_number(const Pages& pages, std::size_t page, std::size_t measure) const = 0;
 };
 
-// The assembly of a reader that cannot assemble yet.
-const Assembly& unbuilt_assembly();
 // The score reader's assembly: page readings into parts, bars and voices.
 const Assembly& score_assembly();
 
 // A place that keeps a score from being written, in words: "page 2, staff 1, bar at 0.412:
 // the notes do not add up to the time signature".
 std::string place_words(std::size_t page, std::size_t staff, float x, const Why& why);
-
-// The sentence an unbuilt assembly gives.
-inline constexpr std::string_view kNotAssembled = "the reading cannot be made into a written score yet";
 
 }  // namespace score_reader::musicxml

@@ -18,27 +18,6 @@ std::optional<std::vector<std::pair<Frac, ClefOnLine>>> clef_changes(std::vector
   return out;
 }
 
-std::optional<std::pair<uint32_t, uint32_t>> printed_signature(const WrittenMeter& meter, std::optional<Frac> bar) {
-  auto whole = [](Frac f) -> std::optional<uint32_t> {
-    if (f.den != 1) return std::nullopt;
-    return f.num;
-  };
-  if (meter.cut) {
-    Frac len = (bar && *bar == Frac::make(2, 1)) ? *bar : meter.len;
-    if (auto b = whole(len * Frac::make(2, 1))) return std::make_pair(*b, 2u);
-    return std::nullopt;
-  }
-  if (meter.in_threes) {
-    uint32_t n = meter.in_threes->den;
-    if (meter.in_threes->num != 1 || n == 0) return std::nullopt;
-    if (auto b = whole(meter.len * Frac::make(n, 1))) return std::make_pair(*b, n);
-    return std::nullopt;
-  }
-  if (meter.len.den != 0 && meter.len.den <= 4)
-    if (auto b = whole(meter.len * Frac::make(4, 1))) return std::make_pair(*b, 4u);
-  return std::nullopt;
-}
-
 int32_t top_line_step(Clef c) {
   switch (c) {
     case Clef::F:

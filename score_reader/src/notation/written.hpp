@@ -51,11 +51,6 @@ using FoundClef = std::pair<Frac, std::tuple<uint32_t, Clef, std::pair<int32_t, 
 // The clef changes of a bar, ordered by onset (stable); nothing when a clef is off the lines.
 std::optional<std::vector<std::pair<Frac, ClefOnLine>>> clef_changes(std::vector<FoundClef> found);
 
-// The printed time signature (beats, beat type) a meter stands for, or nothing when its beats do
-// not come out whole. `bar` is the length of the bar as read (a cut-time bar read as exactly two
-// whole notes is written 4/2).
-std::optional<std::pair<uint32_t, uint32_t>> printed_signature(const WrittenMeter& meter, std::optional<Frac> bar);
-
 // Staff step of the top line under a clef (38 = F5 for treble clefs).
 int32_t top_line_step(Clef c);
 // Octave shift of the sound under a clef, in semitones.

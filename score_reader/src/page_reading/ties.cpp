@@ -494,11 +494,6 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
   return out;
 }
 
-bool reads_as_tie(const layout::StaffPt& staff, std::span<const G> glyphs, const ArcPt& arc, const ArcRules& profile) {
-  const Ties t = ties_of(staff, glyphs, std::span<const ArcPt>(&arc, 1), profile);
-  return !t.tied_from.empty() || !t.tied_out.empty() || !t.incoming.empty();
-}
-
 std::unordered_set<std::size_t> slur_piece_doubts(const layout::StaffPt& staff, std::span<const G> glyphs) {
   std::unordered_set<std::size_t> out;
   const float s = staff.space;

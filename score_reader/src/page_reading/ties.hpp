@@ -54,10 +54,6 @@ ArcRules far_dorico_profile();
 Ties ties_of(const layout::StaffPt& staff, std::span<const notation::G> glyphs, std::span<const ArcPt> arcs,
              const ArcRules& profile, std::vector<bool>* made = nullptr);
 
-// Whether the arc reads as a tie on its staff (ties_of of the arc alone records one).
-bool reads_as_tie(const layout::StaffPt& staff, std::span<const notation::G> glyphs, const ArcPt& arc,
-                  const ArcRules& profile);
-
 // The heads with a slur piece near before them: their ties are in doubt.
 std::unordered_set<std::size_t> slur_piece_doubts(const layout::StaffPt& staff, std::span<const notation::G> glyphs);
 

@@ -218,16 +218,6 @@ std::optional<std::size_t> PageScene::staff_near_where(float x, float y, float v
   return best;
 }
 
-std::function<bool(std::size_t)> PageScene::accept_listed(const std::vector<bool>& listed) const {
-  return [listed](std::size_t k) { return k < listed.size() && listed[k]; };
-}
-
-std::function<bool(std::size_t)> PageScene::accept_same_side(std::size_t k, float y) const {
-  const float bottom = k < staves.size() ? staves[k].bottom : 0;
-  const bool point_below = y > bottom;
-  return [this, k, bottom, point_below](std::size_t j) { return j != k && (staves[j].top > bottom) == point_below; };
-}
-
 std::vector<layout::Plumb> PageScene::plumb_rules() const {
   const float w = page_size.first, h = page_size.second;
   std::vector<layout::Plumb> rules;

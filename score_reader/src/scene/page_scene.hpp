@@ -125,10 +125,6 @@ class PageScene {
   std::optional<std::size_t> staff_near(float x, float y, float v, float l, float r) const;
   std::optional<std::size_t> staff_near_where(float x, float y, float v, float l, float r,
                                               const std::function<bool(std::size_t)>& accept) const;
-  // Acceptance tests of staff_near_where: staves flagged in a list, or the staves other than `k`
-  // on the same side of its bottom line as the point at `y`.
-  std::function<bool(std::size_t)> accept_listed(const std::vector<bool>& listed) const;
-  std::function<bool(std::size_t)> accept_same_side(std::size_t k, float y) const;
 
   // The page's vertical rules in points, and one system number per staff from them joined loosely.
   std::vector<layout::Plumb> plumb_rules() const;

@@ -168,11 +168,6 @@ int bias(size_t n) { return n < 1240 ? 107 : n < 33900 ? 1131 : 32768; }
 
 }  // namespace
 
-std::string_view Cff::standard_string(uint16_t sid) {
-  const auto& t = standard_strings();
-  return sid < t.size() ? t[sid] : std::string_view{};
-}
-
 std::optional<std::string_view> Cff::sid_name(uint16_t sid) const {
   if (sid < standard_strings().size()) return standard_strings()[sid];
   if (sid < 391) return std::nullopt;

@@ -41,9 +41,6 @@ class Cff {
   std::optional<std::string_view> sid_name(uint16_t sid) const;
   uint16_t charset(uint16_t gid) const { return gid < charset_.size() ? charset_[gid] : 0; }
 
-  // The CFF standard strings that name glyphs (SIDs 0 to 228).
-  static std::string_view standard_string(uint16_t sid);
-
  private:
   friend struct CffRun;
   std::vector<uint8_t> data_;
