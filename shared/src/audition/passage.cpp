@@ -122,6 +122,7 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
     p.bar_count = static_cast<std::uint32_t>(v->music.bars_read);
     // The band of each staff's system, once.
     std::vector<std::pair<float, float>> bands;
+    if (sheet) bands.reserve(sheet->staves.size());
     if (sheet)
       for (const nt::Staff& st : sheet->staves) {
         std::pair<float, float> band{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
@@ -131,7 +132,8 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
       }
     p.waypoints.reserve(played.size());
     for (const hd::HiddenNote& n : played) {
-      AuditionWaypoint w;
+      // Filled in place: a waypoint put together aside and moved in waits on its own stores.
+      AuditionWaypoint& w = p.waypoints.emplace_back();
       w.x = n.x;
       w.y = n.y;
       w.staff = static_cast<std::uint32_t>(n.staff);
@@ -140,7 +142,6 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
       w.midi = n.midi;
       w.voice = n.voice;
       if (n.staff < bands.size()) std::tie(w.band_top, w.band_bottom) = bands[n.staff];
-      p.waypoints.push_back(std::move(w));
     }
     for (const hd::UnverifiedBar& u : v->music.unverified)
       if (auto b = unverified_bar(pages, page, u); b && !is_confirmed(confirmed, *b)) p.unreadable.push_back(std::move(*b));
@@ -226,7 +227,7 @@ void AuditionPassage::retime() {
   for (std::size_t i = 0; i < waypoints.size();) {
     std::size_t j = i + 1;
     while (j < waypoints.size() && same_value(waypoints[j].onset, waypoints[i].onset)) ++j;
-    DialKeyframe k;
+    DialKeyframe& k = keyframes.emplace_back();  // in place, as the waypoints are
     k.t_secs = waypoints[i].t_secs;
     k.end_secs = j < waypoints.size() ? waypoints[j].t_secs : total_secs;
     group.clear();
@@ -246,26 +247,27 @@ void AuditionPassage::retime() {
       k.band_top = std::min(k.band_top, band ? std::min(w.band_top, w.y) : w.y);
       k.band_bottom = std::max(k.band_bottom, band ? std::max(w.band_bottom, w.y) : w.y);
     }
-    k.x = static_cast<float>(sx / double(j - i));
-    k.y = static_cast<float>(sy / double(j - i));
+    // A single note is its own mean (and the division, most positions being single notes, the
+    // slowest step of the loop).
+    k.x = static_cast<float>(j - i == 1 ? sx : sx / double(j - i));
+    k.y = static_cast<float>(j - i == 1 ? sy : sy / double(j - i));
     // Highest first, equal pitches in their order: an insertion sort, the groups being chords of a
     // few notes (a library sort would ask for a buffer for each).
     for (std::size_t g = 1; g < group.size(); ++g)
       for (std::size_t h = g; h > 0 && group[h - 1]->midi < group[h]->midi; --h) std::swap(group[h - 1], group[h]);
-    k.names.reserve(group.size());
     for (const AuditionWaypoint* w : group)
       if (k.names.empty() || k.names.back() != w->name) k.names.push_back(w->name);
-    keyframes.push_back(std::move(k));
     i = j;
   }
   if (!playable) {
     label = kUnreadableLabel;
     return;
   }
-  const std::string bars = bar_count == 1 ? std::string("1 bar") : fmt::format("{} bars", bar_count);
+  const char* plural = bar_count == 1 ? "" : "s";  // "1 bar", "2 bars"
   const bool doubts = std::any_of(unreadable.begin(), unreadable.end(), [](const auto& b) { return !b.fixed; });
-  label = doubts ? fmt::format("{} verified \u00B7 {} \u00B7 {:.1f} s", bars, unverified_note(unreadable), total_secs)
-                 : fmt::format("{} \u00B7 {:.1f} s", bars, total_secs);
+  label = doubts ? fmt::format("{} bar{} verified \u00B7 {} \u00B7 {:.1f} s", bar_count, plural,
+                               unverified_note(unreadable), total_secs)
+                 : fmt::format("{} bar{} \u00B7 {:.1f} s", bar_count, plural, total_secs);
 }
 
 std::optional<DialAt> dial_at(const std::vector<DialKeyframe>& keyframes, float t) {
