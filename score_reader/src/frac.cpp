@@ -100,8 +100,6 @@ Frac nearest128(u128 n, u128 d) {
 
 Frac Frac::make(uint32_t num, uint32_t den) {
   // The 32-bit terms reduce by their own divisor (the same as the wide reduction, a great deal
-  // cheaper: every note's onset and length pass through here).
-  // The 32-bit terms reduce by their own divisor (the same as the wide reduction, a great deal
   // cheaper: every note's onset and length pass through here), found by the binary method
   // (shifts and subtractions in place of divisions). Most terms arrive already reduced and are
   // then left as they are.
@@ -110,6 +108,8 @@ Frac Frac::make(uint32_t num, uint32_t den) {
     return g < 2 ? Frac{num, den} : Frac{num / g, den / g};
   }
   const int shift = __builtin_ctz(num | den);
+  // A power of two below (the lengths and onsets of written notes) shares only factors of two.
+  if ((den & (den - 1)) == 0) return Frac{num >> shift, den >> shift};
   uint32_t a = num >> __builtin_ctz(num), b = den;
   do {
     b >>= __builtin_ctz(b);

@@ -224,39 +224,49 @@ void AuditionPassage::retime() {
   keyframes.clear();
   keyframes.reserve(waypoints.size());
   std::vector<const AuditionWaypoint*> group;
-  for (std::size_t i = 0; i < waypoints.size();) {
+  const std::size_t count = waypoints.size();
+  for (std::size_t i = 0; i < count;) {
     std::size_t j = i + 1;
-    while (j < waypoints.size() && same_value(waypoints[j].onset, waypoints[i].onset)) ++j;
+    while (j < count && same_value(waypoints[j].onset, waypoints[i].onset)) ++j;
     DialKeyframe& k = keyframes.emplace_back();  // in place, as the waypoints are
     k.t_secs = waypoints[i].t_secs;
-    k.end_secs = j < waypoints.size() ? waypoints[j].t_secs : total_secs;
-    group.clear();
+    k.end_secs = j < count ? waypoints[j].t_secs : total_secs;
+    // Gathered in locals: stores into the keyframe could be read back as a waypoint's floats.
     double sx = 0, sy = 0;
-    k.y_top = std::numeric_limits<float>::max();
-    k.y_bottom = std::numeric_limits<float>::lowest();
-    k.band_top = std::numeric_limits<float>::max();
-    k.band_bottom = std::numeric_limits<float>::lowest();
+    float y_top = std::numeric_limits<float>::max(), y_bottom = std::numeric_limits<float>::lowest();
+    float band_top = y_top, band_bottom = y_bottom;
     for (std::size_t g = i; g < j; ++g) {
       const AuditionWaypoint& w = waypoints[g];
-      group.push_back(&w);
       sx += w.x;
       sy += w.y;
-      k.y_top = std::min(k.y_top, w.y);
-      k.y_bottom = std::max(k.y_bottom, w.y);
+      y_top = std::min(y_top, w.y);
+      y_bottom = std::max(y_bottom, w.y);
       const bool band = w.band_bottom > w.band_top;
-      k.band_top = std::min(k.band_top, band ? std::min(w.band_top, w.y) : w.y);
-      k.band_bottom = std::max(k.band_bottom, band ? std::max(w.band_bottom, w.y) : w.y);
+      band_top = std::min(band_top, band ? std::min(w.band_top, w.y) : w.y);
+      band_bottom = std::max(band_bottom, band ? std::max(w.band_bottom, w.y) : w.y);
     }
-    // A single note is its own mean (and the division, most positions being single notes, the
-    // slowest step of the loop).
-    k.x = static_cast<float>(j - i == 1 ? sx : sx / double(j - i));
-    k.y = static_cast<float>(j - i == 1 ? sy : sy / double(j - i));
-    // Highest first, equal pitches in their order: an insertion sort, the groups being chords of a
-    // few notes (a library sort would ask for a buffer for each).
-    for (std::size_t g = 1; g < group.size(); ++g)
-      for (std::size_t h = g; h > 0 && group[h - 1]->midi < group[h]->midi; --h) std::swap(group[h - 1], group[h]);
-    for (const AuditionWaypoint* w : group)
-      if (k.names.empty() || k.names.back() != w->name) k.names.push_back(w->name);
+    k.y_top = y_top;
+    k.y_bottom = y_bottom;
+    k.band_top = band_top;
+    k.band_bottom = band_bottom;
+    // A single note is its own mean, and the division (most positions being single notes) would
+    // be the slowest step of the loop.
+    if (j - i == 1) {
+      k.x = static_cast<float>(sx);
+      k.y = static_cast<float>(sy);
+      k.names.push_back(waypoints[i].name);
+    } else {
+      k.x = static_cast<float>(sx / double(j - i));
+      k.y = static_cast<float>(sy / double(j - i));
+      group.clear();
+      for (std::size_t g = i; g < j; ++g) group.push_back(&waypoints[g]);
+      // Highest first, equal pitches in their order: an insertion sort, the groups being chords
+      // of a few notes (a library sort would ask for a buffer for each).
+      for (std::size_t g = 1; g < group.size(); ++g)
+        for (std::size_t h = g; h > 0 && group[h - 1]->midi < group[h]->midi; --h) std::swap(group[h - 1], group[h]);
+      for (const AuditionWaypoint* w : group)
+        if (k.names.empty() || k.names.back() != w->name) k.names.push_back(w->name);
+    }
     i = j;
   }
   if (!playable) {
