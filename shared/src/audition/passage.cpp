@@ -110,8 +110,9 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
 
   if (auto* v = std::get_if<hidden_bars::VoicedMusic>(&*music)) {
     std::vector<hd::HiddenNote>& played = v->music.notes;
-    for (hd::HiddenNote& n : played) n.page = page;
     p.notes = std::move(v->notes);
+    if (solo)  // the voice marks are found by page
+      for (hd::HiddenNote& n : played) n.page = page;
     if (solo)
       if (auto kept = voice_playback::keep_soloed(played, *solo)) {
         played = std::move(*kept);
@@ -190,7 +191,8 @@ AuditionPassage AuditionPassage::with_note_format(std::uint8_t format) const {
 }
 
 void AuditionPassage::rename() {
-  for (AuditionWaypoint& w : waypoints) w.name = note_name(w.midi, note_format);
+  const auto& names = note_names(note_format);
+  for (AuditionWaypoint& w : waypoints) w.name = names[w.midi];
   if (!playable) return;
   for (UnreadableBar& b : unreadable)
     if (b.fill) detect(b);

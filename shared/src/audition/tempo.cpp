@@ -29,7 +29,7 @@ std::string speed_label(float speed) {
   return s + "x";
 }
 
-const std::string& note_name(std::uint8_t midi, std::uint8_t note_format) {
+const std::array<std::string, 256>& note_names(std::uint8_t note_format) {
   // Every name of both formats, made once: a passage names each of its notes again whenever its
   // format changes.
   static const auto names = [] {
@@ -38,8 +38,10 @@ const std::string& note_name(std::uint8_t midi, std::uint8_t note_format) {
       for (int m = 0; m < 256; ++m) t[f][m] = note_name::format_midi_pitch(static_cast<std::uint8_t>(m), f != 0, true);
     return t;
   }();
-  return names[note_format != 0][midi];
+  return names[note_format != 0];
 }
+
+const std::string& note_name(std::uint8_t midi, std::uint8_t note_format) { return note_names(note_format)[midi]; }
 
 std::pair<float, float> system_band_at(const score_reader::notation::PageNotation& page, float y) {
   if (page.staves.empty()) return {y, y};

@@ -96,18 +96,17 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
     base.ornament = 0;
     base.slur_in = p.slur_in;
     base.slur_out = p.slur_out;
-    auto orn = p.ornament;
-    if (p.clef == score_reader::symbols::Clef::G && !keep_treble_octave) {
-      base.midi = lowered(base.midi);
-      if (orn) {
-        orn->upper = lowered(orn->upper);
-        orn->lower = lowered(orn->lower);
+    const bool lower = p.clef == score_reader::symbols::Clef::G && !keep_treble_octave;
+    if (lower) base.midi = lowered(base.midi);
+    if (p.ornament) {
+      auto orn = *p.ornament;
+      if (lower) {
+        orn.upper = lowered(orn.upper);
+        orn.lower = lowered(orn.lower);
       }
-    }
-    if (orn) {
       const ScoreNote note = base;
       out.pop_back();
-      auto notes = realize(note, orn->kind, orn->delayed, orn->upper, orn->lower);
+      auto notes = realize(note, orn.kind, orn.delayed, orn.upper, orn.lower);
       out.insert(out.end(), notes.begin(), notes.end());
     }
   }
