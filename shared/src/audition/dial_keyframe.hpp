@@ -87,10 +87,7 @@ class NoteNames {
   std::size_t size() const { return count_; }
   const_iterator begin() const { return const_iterator(bytes_.data()); }
   const_iterator end() const { return const_iterator(bytes_.data() + bytes_.size()); }
-  std::string_view front() const { return *begin(); }
   std::string_view back() const { return *const_iterator(bytes_.data() + last_); }
-  std::string_view operator[](std::size_t i) const { return *std::next(begin(), static_cast<std::ptrdiff_t>(i)); }
-  std::vector<std::string> to_vector() const { return {begin(), end()}; }
 
   // The same names in the same order (the layout is one for each list of names).
   bool operator==(const NoteNames& o) const { return count_ == o.count_ && bytes_ == o.bytes_; }

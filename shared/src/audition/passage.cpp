@@ -111,26 +111,27 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
   if (auto* v = std::get_if<hidden_bars::VoicedMusic>(&*music)) {
     std::vector<hd::HiddenNote>& played = v->music.notes;
     p.notes = std::move(v->notes);
-    if (solo)  // the voice marks are found by page
-      for (hd::HiddenNote& n : played) n.page = page;
-    if (solo)
+    if (solo) {
+      for (hd::HiddenNote& n : played) n.page = page;  // the voice marks are found by page
       if (auto kept = voice_playback::keep_soloed(played, *solo)) {
         played = std::move(*kept);
         p.notes = hidden_bars::voiced(played, instrument != 0);
       }
+    }
     p.playable = true;
     p.length = whole(v->music.length);
     p.bar_count = static_cast<std::uint32_t>(v->music.bars_read);
     // The band of each staff's system, once.
     std::vector<std::pair<float, float>> bands;
-    if (sheet) bands.reserve(sheet->staves.size());
-    if (sheet)
+    if (sheet) {
+      bands.reserve(sheet->staves.size());
       for (const nt::Staff& st : sheet->staves) {
         std::pair<float, float> band{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
         for (const nt::Staff& s : sheet->staves)
           if (s.system == st.system) band = {std::min(band.first, s.top), std::max(band.second, s.bottom)};
         bands.push_back(band);
       }
+    }
     p.waypoints.reserve(played.size());
     for (const hd::HiddenNote& n : played) {
       // Filled in place: a waypoint put together aside and moved in waits on its own stores.
