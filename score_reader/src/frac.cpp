@@ -1,6 +1,7 @@
 #include "score_reader/src/frac.hpp"
 
 #include <numeric>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -99,9 +100,24 @@ Frac nearest128(u128 n, u128 d) {
 
 Frac Frac::make(uint32_t num, uint32_t den) {
   // The 32-bit terms reduce by their own divisor (the same as the wide reduction, a great deal
-  // cheaper: every note's onset and length pass through here).
-  uint32_t g = std::gcd(num, den);
-  if (g < 2) g = 1;
+  // cheaper: every note's onset and length pass through here), found by the binary method
+  // (shifts and subtractions in place of divisions). Most terms arrive already reduced and are
+  // then left as they are.
+  if (num == 0 || den == 0) {
+    const uint32_t g = num | den;
+    return g < 2 ? Frac{num, den} : Frac{num / g, den / g};
+  }
+  const int shift = __builtin_ctz(num | den);
+  // A power of two below (the lengths and onsets of written notes) shares only factors of two.
+  if ((den & (den - 1)) == 0) return Frac{num >> shift, den >> shift};
+  uint32_t a = num >> __builtin_ctz(num), b = den;
+  do {
+    b >>= __builtin_ctz(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  const uint32_t g = a << shift;
+  if (g == 1) return Frac{num, den};
   return Frac{num / g, den / g};
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <map>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -28,10 +29,29 @@ TEST(Frac, ReducesByTheGreatestCommonDivisor) {
     uint32_t n, d, rn, rd;
   };
   for (Case c : {Case{6, 8, 3, 4}, Case{0, 5, 0, 1}, Case{0, 0, 0, 0}, Case{7, 0, 1, 0}, Case{5, 0, 1, 0},
-                 Case{4294967295u, 4294967295u, 1, 1}, Case{12, 4, 3, 1}}) {
+                 Case{4294967295u, 4294967295u, 1, 1}, Case{12, 4, 3, 1}, Case{3u << 20, 9u << 5, 1u << 15, 3},
+                 Case{2147483648u, 4294967295u, 2147483648u, 4294967295u}, Case{1, 1, 1, 1},
+                 Case{1024, 4096, 1, 4}, Case{3, 1u << 31, 3, 1u << 31}, Case{1u << 31, 1u << 31, 1, 1},
+                 Case{7, 1, 7, 1}, Case{40, 16, 5, 2}}) {
     Frac f = F(c.n, c.d);
     EXPECT_EQ(f.num, c.rn) << c.n << "/" << c.d;
     EXPECT_EQ(f.den, c.rd) << c.n << "/" << c.d;
+  }
+  // Against the standard library's divisor, over terms with many factors of two and odd ones.
+  std::uint32_t seed = 0x9e3779b9u;
+  const auto term = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return (seed >> (seed & 15)) << (seed >> 28);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    // Every other denominator a power of two, as written notes' are.
+    const std::uint32_t n = term(), d = i % 2 ? term() : 1u << (seed % 32);
+    const std::uint32_t g = std::max<std::uint32_t>(std::gcd(n, d), 1);
+    const Frac f = F(n, d);
+    ASSERT_EQ(f.num, n / g) << n << "/" << d;
+    ASSERT_EQ(f.den, d / g) << n << "/" << d;
   }
 }
 

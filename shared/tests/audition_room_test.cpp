@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace shared::audition_room {
@@ -146,6 +147,38 @@ TEST(RoomAudition, ADialKeyframeMayLeaveItsBandOut) {
       ASSERT_FALSE(read) << row.what;
       EXPECT_NE(read.error().find(row.error), std::string::npos) << row.what << ": " << read.error();
     }
+  }
+}
+
+// A dial position keeps its names in one buffer; they are written and read exactly as a list of
+// strings is, by the reader's own list form, whatever their lengths and characters.
+TEST(RoomAudition, ADialPositionsNamesAreAListOfStrings) {
+  using Names = std::vector<std::string>;
+  const Names lists[] = {{}, {"C4"}, {"G4", "E4", "C4"}, {"Sol#4", "", "Do4"}, {std::string(254, 'a')},
+                         {std::string(255, 'b'), "C4"}, {"C4", std::string(70000, 'c')}, {"\"q\\\n\x01", "Mi4"}};
+  for (const Names& list : lists) {
+    audition::NoteNames names;
+    for (const std::string& n : list) names.push_back(n);
+    EXPECT_EQ(names, list);
+    EXPECT_EQ(names.size(), list.size());
+    EXPECT_EQ(Names(names.begin(), names.end()), list);
+    if (!list.empty()) {
+      EXPECT_EQ(names.back(), list.back());
+    }
+    const std::string text = base::json::write(names);
+    EXPECT_EQ(text, base::json::write(list));
+    const auto read = base::json::read<audition::NoteNames>(text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, names);
+  }
+  EXPECT_NE((audition::NoteNames{"C4", "E4"}), (audition::NoteNames{"C4E4"}));
+  EXPECT_NE((audition::NoteNames{"C4"}), (Names{"C4", "C4"}));
+  for (const char* bad : {"7", "\"C4\"", "[\"C4\",1]", "[null]", "{\"C4\":1}", "[\"C4\"", "[[\"C4\"]]"}) {
+    const auto ours = base::json::read<audition::NoteNames>(bad);
+    const auto theirs = base::json::read<Names>(bad);
+    ASSERT_FALSE(ours) << bad;
+    ASSERT_FALSE(theirs) << bad;
+    EXPECT_EQ(ours.error(), theirs.error()) << bad;
   }
 }
 

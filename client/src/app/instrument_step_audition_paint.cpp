@@ -69,7 +69,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       const float t = a.player && !a.player->is_finished() ? a.player->elapsed_secs() : a.position_secs;
       if ((a.player && !a.player->is_finished()) || t > 0)
         if (const auto d = shared::audition::dial_at(p.keyframes, t)) {
-          const std::vector<std::string>& names = p.keyframes[d->index].names;
+          const shared::audition::NoteNames& names = p.keyframes[d->index].names;
           pp.local_dial = au::DialRecord{fmt::format("{}", fmt::join(names, " ")), d->geometry[0], d->geometry[1],
                                          d->geometry[2], d->geometry[3], d->band[0],           d->band[1]};
         }

@@ -110,28 +110,32 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
 
   if (auto* v = std::get_if<hidden_bars::VoicedMusic>(&*music)) {
     std::vector<hd::HiddenNote>& played = v->music.notes;
-    for (hd::HiddenNote& n : played) n.page = page;
     p.notes = std::move(v->notes);
-    if (solo)
+    if (solo) {
+      for (hd::HiddenNote& n : played) n.page = page;  // the voice marks are found by page
       if (auto kept = voice_playback::keep_soloed(played, *solo)) {
         played = std::move(*kept);
         p.notes = hidden_bars::voiced(played, instrument != 0);
       }
+    }
     p.playable = true;
     p.length = whole(v->music.length);
     p.bar_count = static_cast<std::uint32_t>(v->music.bars_read);
     // The band of each staff's system, once.
     std::vector<std::pair<float, float>> bands;
-    if (sheet)
+    if (sheet) {
+      bands.reserve(sheet->staves.size());
       for (const nt::Staff& st : sheet->staves) {
         std::pair<float, float> band{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
         for (const nt::Staff& s : sheet->staves)
           if (s.system == st.system) band = {std::min(band.first, s.top), std::max(band.second, s.bottom)};
         bands.push_back(band);
       }
+    }
     p.waypoints.reserve(played.size());
     for (const hd::HiddenNote& n : played) {
-      AuditionWaypoint w;
+      // Filled in place: a waypoint put together aside and moved in waits on its own stores.
+      AuditionWaypoint& w = p.waypoints.emplace_back();
       w.x = n.x;
       w.y = n.y;
       w.staff = static_cast<std::uint32_t>(n.staff);
@@ -140,7 +144,6 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
       w.midi = n.midi;
       w.voice = n.voice;
       if (n.staff < bands.size()) std::tie(w.band_top, w.band_bottom) = bands[n.staff];
-      p.waypoints.push_back(std::move(w));
     }
     for (const hd::UnverifiedBar& u : v->music.unverified)
       if (auto b = unverified_bar(pages, page, u); b && !is_confirmed(confirmed, *b)) p.unreadable.push_back(std::move(*b));
@@ -189,7 +192,8 @@ AuditionPassage AuditionPassage::with_note_format(std::uint8_t format) const {
 }
 
 void AuditionPassage::rename() {
-  for (AuditionWaypoint& w : waypoints) w.name = note_name(w.midi, note_format);
+  const auto& names = note_names(note_format);
+  for (AuditionWaypoint& w : waypoints) w.name = names[w.midi];
   if (!playable) return;
   for (UnreadableBar& b : unreadable)
     if (b.fill) detect(b);
@@ -223,49 +227,60 @@ void AuditionPassage::retime() {
   keyframes.clear();
   keyframes.reserve(waypoints.size());
   std::vector<const AuditionWaypoint*> group;
-  for (std::size_t i = 0; i < waypoints.size();) {
+  const std::size_t count = waypoints.size();
+  for (std::size_t i = 0; i < count;) {
     std::size_t j = i + 1;
-    while (j < waypoints.size() && same_value(waypoints[j].onset, waypoints[i].onset)) ++j;
-    DialKeyframe k;
+    while (j < count && same_value(waypoints[j].onset, waypoints[i].onset)) ++j;
+    DialKeyframe& k = keyframes.emplace_back();  // in place, as the waypoints are
     k.t_secs = waypoints[i].t_secs;
-    k.end_secs = j < waypoints.size() ? waypoints[j].t_secs : total_secs;
-    group.clear();
+    k.end_secs = j < count ? waypoints[j].t_secs : total_secs;
+    // Gathered in locals: stores into the keyframe could be read back as a waypoint's floats.
     double sx = 0, sy = 0;
-    k.y_top = std::numeric_limits<float>::max();
-    k.y_bottom = std::numeric_limits<float>::lowest();
-    k.band_top = std::numeric_limits<float>::max();
-    k.band_bottom = std::numeric_limits<float>::lowest();
+    float y_top = std::numeric_limits<float>::max(), y_bottom = std::numeric_limits<float>::lowest();
+    float band_top = y_top, band_bottom = y_bottom;
     for (std::size_t g = i; g < j; ++g) {
       const AuditionWaypoint& w = waypoints[g];
-      group.push_back(&w);
       sx += w.x;
       sy += w.y;
-      k.y_top = std::min(k.y_top, w.y);
-      k.y_bottom = std::max(k.y_bottom, w.y);
+      y_top = std::min(y_top, w.y);
+      y_bottom = std::max(y_bottom, w.y);
       const bool band = w.band_bottom > w.band_top;
-      k.band_top = std::min(k.band_top, band ? std::min(w.band_top, w.y) : w.y);
-      k.band_bottom = std::max(k.band_bottom, band ? std::max(w.band_bottom, w.y) : w.y);
+      band_top = std::min(band_top, band ? std::min(w.band_top, w.y) : w.y);
+      band_bottom = std::max(band_bottom, band ? std::max(w.band_bottom, w.y) : w.y);
     }
-    k.x = static_cast<float>(sx / double(j - i));
-    k.y = static_cast<float>(sy / double(j - i));
-    // Highest first, equal pitches in their order: an insertion sort, the groups being chords of a
-    // few notes (a library sort would ask for a buffer for each).
-    for (std::size_t g = 1; g < group.size(); ++g)
-      for (std::size_t h = g; h > 0 && group[h - 1]->midi < group[h]->midi; --h) std::swap(group[h - 1], group[h]);
-    k.names.reserve(group.size());
-    for (const AuditionWaypoint* w : group)
-      if (k.names.empty() || k.names.back() != w->name) k.names.push_back(w->name);
-    keyframes.push_back(std::move(k));
+    k.y_top = y_top;
+    k.y_bottom = y_bottom;
+    k.band_top = band_top;
+    k.band_bottom = band_bottom;
+    // A single note is its own mean, and the division (most positions being single notes) would
+    // be the slowest step of the loop.
+    if (j - i == 1) {
+      k.x = static_cast<float>(sx);
+      k.y = static_cast<float>(sy);
+      k.names.push_back(waypoints[i].name);
+    } else {
+      k.x = static_cast<float>(sx / double(j - i));
+      k.y = static_cast<float>(sy / double(j - i));
+      group.clear();
+      for (std::size_t g = i; g < j; ++g) group.push_back(&waypoints[g]);
+      // Highest first, equal pitches in their order: an insertion sort, the groups being chords
+      // of a few notes (a library sort would ask for a buffer for each).
+      for (std::size_t g = 1; g < group.size(); ++g)
+        for (std::size_t h = g; h > 0 && group[h - 1]->midi < group[h]->midi; --h) std::swap(group[h - 1], group[h]);
+      for (const AuditionWaypoint* w : group)
+        if (k.names.empty() || k.names.back() != w->name) k.names.push_back(w->name);
+    }
     i = j;
   }
   if (!playable) {
     label = kUnreadableLabel;
     return;
   }
-  const std::string bars = bar_count == 1 ? std::string("1 bar") : fmt::format("{} bars", bar_count);
+  const char* plural = bar_count == 1 ? "" : "s";  // "1 bar", "2 bars"
   const bool doubts = std::any_of(unreadable.begin(), unreadable.end(), [](const auto& b) { return !b.fixed; });
-  label = doubts ? fmt::format("{} verified \u00B7 {} \u00B7 {:.1f} s", bars, unverified_note(unreadable), total_secs)
-                 : fmt::format("{} \u00B7 {:.1f} s", bars, total_secs);
+  label = doubts ? fmt::format("{} bar{} verified \u00B7 {} \u00B7 {:.1f} s", bar_count, plural,
+                               unverified_note(unreadable), total_secs)
+                 : fmt::format("{} bar{} \u00B7 {:.1f} s", bar_count, plural, total_secs);
 }
 
 std::optional<DialAt> dial_at(const std::vector<DialKeyframe>& keyframes, float t) {

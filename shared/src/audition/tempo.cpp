@@ -29,18 +29,19 @@ std::string speed_label(float speed) {
   return s + "x";
 }
 
-std::string note_name(std::uint8_t midi, std::uint8_t note_format) {
+const std::array<std::string, 256>& note_names(std::uint8_t note_format) {
   // Every name of both formats, made once: a passage names each of its notes again whenever its
   // format changes.
   static const auto names = [] {
-    std::array<std::array<std::string, 128>, 2> t;
+    std::array<std::array<std::string, 256>, 2> t;
     for (std::uint8_t f = 0; f < 2; ++f)
-      for (std::uint8_t m = 0; m < 128; ++m) t[f][m] = note_name::format_midi_pitch(m, f != 0, true);
+      for (int m = 0; m < 256; ++m) t[f][m] = note_name::format_midi_pitch(static_cast<std::uint8_t>(m), f != 0, true);
     return t;
   }();
-  if (midi >= 128) return note_name::format_midi_pitch(midi, note_format != 0, true);
-  return names[note_format != 0][midi];
+  return names[note_format != 0];
 }
+
+const std::string& note_name(std::uint8_t midi, std::uint8_t note_format) { return note_names(note_format)[midi]; }
 
 std::pair<float, float> system_band_at(const score_reader::notation::PageNotation& page, float y) {
   if (page.staves.empty()) return {y, y};

@@ -2,6 +2,7 @@
 // The audition's tempo rules, shared by the passage, score playback, the bar fixer and the tool
 // options: the user's base tempo, the speed factor, the tempo they give together and the speed's
 // label; the name of a written pitch; and the band of the system nearest to a height on a page.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,8 +21,10 @@ std::uint16_t clamp_base_bpm(int bpm);
 std::uint16_t effective_bpm(std::uint16_t base, float speed);
 // Two decimals, one trailing zero dropped, then "x": 1.0 → "1.0x", 0.75 → "0.75x". Not clamped.
 std::string speed_label(float speed);
-// Sharp names with the octave: MIDI 60 is "C4" (format 0) or "Do4" (any other format).
-std::string note_name(std::uint8_t midi, std::uint8_t note_format);
+// Sharp names with the octave: MIDI 60 is "C4" (format 0) or "Do4" (any other format). The
+// names are made once and live as long as the program; `note_names` is every pitch's, by MIDI.
+const std::string& note_name(std::uint8_t midi, std::uint8_t note_format);
+const std::array<std::string, 256>& note_names(std::uint8_t note_format);
 // (top, bottom) of the system whose staff is nearest to y (the earliest on a tie); (y, y) on a
 // page without staves.
 std::pair<float, float> system_band_at(const score_reader::notation::PageNotation& page, float y);

@@ -8,6 +8,36 @@ TESSALINE_JSON_CODEC(shared::audition_room::RoomAuditionState)
 TESSALINE_JSON_CODEC(shared::audition_room::RoomAuditionNoteTap)
 TESSALINE_JSON_CODEC(shared::audition::DialKeyframe)
 
+namespace shared::audition {
+
+// An array of strings, read and written as a list of strings is.
+bool NoteNames::tessaline_json_read(base::json::detail::Cursor& c, NoteNames& out) {
+  using base::json::detail::Tok;
+  if (c.kind() != Tok::begin_array) return c.invalid_type("a sequence");
+  c.next();
+  out.clear();
+  while (c.kind() != Tok::end_array) {
+    if (c.kind() != Tok::string) return c.invalid_type("a string");
+    out.push_back(c.text());
+    c.next();
+  }
+  c.next();
+  return true;
+}
+
+void NoteNames::tessaline_json_write(base::json::detail::Writer& w, const NoteNames& v) {
+  w.begin_array();
+  bool first = true;
+  for (std::string_view n : v) {
+    w.array_value(first);
+    first = false;
+    w.string(n);
+  }
+  w.end_array();
+}
+
+}  // namespace shared::audition
+
 namespace shared::audition_room {
 
 std::string RoomAuditionState::to_json() const {

@@ -85,7 +85,8 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
   std::vector<ScoreNote> out;
   out.reserve(played.size());
   for (const auto& p : played) {
-    ScoreNote base;
+    // Filled in place: a note put together aside and copied in waits on its own stores.
+    ScoreNote& base = out.emplace_back();
     const Frac onset = frac_of(p.onset.num, p.onset.den), dur = frac_of(p.dur.num, p.dur.den);
     base.onset_num = onset.num;
     base.onset_den = onset.den;
@@ -95,19 +96,18 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
     base.ornament = 0;
     base.slur_in = p.slur_in;
     base.slur_out = p.slur_out;
-    auto orn = p.ornament;
-    if (p.clef == score_reader::symbols::Clef::G && !keep_treble_octave) {
-      base.midi = lowered(base.midi);
-      if (orn) {
-        orn->upper = lowered(orn->upper);
-        orn->lower = lowered(orn->lower);
+    const bool lower = p.clef == score_reader::symbols::Clef::G && !keep_treble_octave;
+    if (lower) base.midi = lowered(base.midi);
+    if (p.ornament) {
+      auto orn = *p.ornament;
+      if (lower) {
+        orn.upper = lowered(orn.upper);
+        orn.lower = lowered(orn.lower);
       }
-    }
-    if (orn) {
-      auto notes = realize(base, orn->kind, orn->delayed, orn->upper, orn->lower);
+      const ScoreNote note = base;
+      out.pop_back();
+      auto notes = realize(note, orn.kind, orn.delayed, orn.upper, orn.lower);
       out.insert(out.end(), notes.begin(), notes.end());
-    } else {
-      out.push_back(base);
     }
   }
   // By exact onset, compared crosswise (the products of 32-bit terms fit in 64 bits), so that no
