@@ -58,9 +58,18 @@ set(TESSALINE_UNITY_BATCH 8 CACHE STRING "Files in each batch of the unity build
 if(TESSALINE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TESSALINE_WARNINGS -Wno-subobject-linkage)
 endif()
+# A library may batch more files a unit (tessaline_library's UNITY_BATCH). The client's library and
+# tests, the first 96 files of each compiled cold without the compiler cache, twice, alternated:
+# 430 and 415 s of processor time in batches of 8, 334 and 367 s in batches of 12, 353 and 314 s
+# in batches of 16; peak memory of one unit 1,047, 1,214 and 1,393 MiB. The client batches 12: 16
+# would save little more and bring its heaviest units close to the 1.5 GB a unit may take.
 function(tessaline_unity target)
   if(TESSALINE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSALINE_UNITY_BATCH})
+    set(batch ${TESSALINE_UNITY_BATCH})
+    if(ARGC GREATER 1)
+      set(batch ${ARGV1})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -156,12 +165,16 @@ if(NOT TARGET tessaline_test_support)
   endif()
 endif()
 
-# tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [DEPS targets...] [UNITY_SKIP files...]):
+# tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [UNITY_BATCH n] [DEPS targets...] [UNITY_SKIP files...]):
 # UNITY_SKIP names the files (relative to the library's folder) kept out of the unity build's
 # batches; NO_UNITY keeps the library and its tests out of it, NO_UNITY_TESTS the tests only, for
-# the files that still share names in their anonymous namespaces.
+# the files that still share names in their anonymous namespaces; UNITY_BATCH sets the files a
+# batch for the library and its tests (TESSALINE_UNITY_BATCH otherwise).
 function(tessaline_library name)
-  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "" "DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "UNITY_BATCH" "DEPS;UNITY_SKIP" ${ARGN})
+  if(NOT ARG_UNITY_BATCH)
+    set(ARG_UNITY_BATCH ${TESSALINE_UNITY_BATCH})
+  endif()
   foreach(f ${ARG_UNITY_SKIP})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
@@ -180,7 +193,7 @@ function(tessaline_library name)
     target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}>)
     tessaline_precompile(${lib} library.hpp)
     if(NOT ARG_NO_UNITY)
-      tessaline_unity(${lib})
+      tessaline_unity(${lib} ${ARG_UNITY_BATCH})
     endif()
   endif()
 
@@ -209,7 +222,7 @@ function(tessaline_library name)
     target_compile_options(${tests} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     tessaline_precompile(${tests} tests.hpp)
     if(NOT ARG_NO_UNITY AND NOT ARG_NO_UNITY_TESTS)
-      tessaline_unity(${tests})
+      tessaline_unity(${tests} ${ARG_UNITY_BATCH})
     endif()
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"

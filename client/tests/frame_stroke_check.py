@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A stroke drawn in the real window is kept: Tessaline is started on a score under a virtual X
 screen, the pen is taken with its key and a line is drawn with the pointer over an empty band of
-the page; the line shows, goes with Control+Z and comes back with Control+Shift+Z, the program is killed once the 30-second autosave has run, and started
-again it shows the line once more.
+the page; the line shows, goes with Control+Z and comes back with Control+Shift+Z, the program
+is killed once the 30-second autosave has written the line, and started again it shows the line
+once more.
 
 Usage: frame_stroke_check.py TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
@@ -82,9 +83,14 @@ def main():
             if undone > before + 10 or redone < 0.8 * after:
                 print("[FAIL] undo and redo do not take the line away and back")
                 return 1
-            # The autosave runs every 30 seconds; the process is then killed, with no chance to
-            # save on its way out.
-            time.sleep(33)
+            # The autosave runs every 30 seconds and writes the sidecar whole (a temporary file,
+            # then a rename), so a sidecar written after the redo holds the line: the process is
+            # killed once there is one, with no chance to save on its way out.
+            redone_at = time.time()
+            deadline = redone_at + 45
+            while time.time() < deadline and not (os.path.exists(sidecar) and
+                                                  os.path.getmtime(sidecar) > redone_at):
+                time.sleep(0.2)
             app.send_signal(signal.SIGKILL)
             app.wait(timeout=20)
         finally:

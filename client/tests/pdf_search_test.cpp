@@ -17,7 +17,7 @@ using pdf_test::read_file;
 
 namespace {
 
-struct Word {
+struct PopplerWord {
   float x0, y0, x1, y1;
   std::string text;
 };
@@ -38,10 +38,10 @@ bool number_after(std::string_view s, std::size_t& pos, std::string_view key, fl
 // pdftotext's word boxes of the first page, in points from the top-left corner: the first
 // `<page width="W" height="H"` gives the page's size, and each
 // `<word xMin="X0" yMin="Y0" xMax="X1" yMax="Y1">TEXT</word>` a word.
-std::vector<Word> poppler_words(const std::filesystem::path& pdf, float* page_w, float* page_h) {
+std::vector<PopplerWord> poppler_words(const std::filesystem::path& pdf, float* page_w, float* page_h) {
   auto r = test_support::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
   const std::string_view out_text = r.out;
-  std::vector<Word> out;
+  std::vector<PopplerWord> out;
   for (std::size_t at = out_text.find("<page "); at != std::string_view::npos; at = out_text.find("<page ", at + 1)) {
     std::size_t pos = at;
     float w = 0, h = 0;
@@ -54,7 +54,7 @@ std::vector<Word> poppler_words(const std::filesystem::path& pdf, float* page_w,
   std::size_t at = out_text.find("<word ");
   while (at != std::string_view::npos) {
     std::size_t pos = at;
-    Word word{};
+    PopplerWord word{};
     const bool box = number_after(out_text, pos, "<word xMin=\"", word.x0) &&
                      number_after(out_text, pos, " yMin=\"", word.y0) &&
                      number_after(out_text, pos, " xMax=\"", word.x1) &&
@@ -126,7 +126,7 @@ TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {
     // pdftotext states the unturned media box but places the words on the turned page.
     const bool turned = std::string(name) == "etude-rotated.pdf";
     if (turned) std::swap(pw, ph);
-    std::vector<Word> wanted;
+    std::vector<PopplerWord> wanted;
     for (const auto& w : words) {
       std::string lower = w.text;
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -139,7 +139,7 @@ TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {
     // The engine reports hits in the order of the page's text objects, not left to right:
     // pair each word with the hit that starts nearest to it.
     std::vector<bool> used(hits->size(), false);
-    for (const Word& w : wanted) {
+    for (const PopplerWord& w : wanted) {
       std::size_t best = 0;
       float best_d = 1e9f;
       for (std::size_t k = 0; k < hits->size(); ++k) {

@@ -30,6 +30,7 @@ Independent of the reader's code: it only runs the tool and outside programs on 
 import argparse
 import collections
 import difflib
+import json
 import xml.etree.ElementTree as ET
 import os
 import shutil
@@ -176,10 +177,22 @@ def truth_bars(path):
 
 
 def xml_valid(path, xsd, catalog):
+    return xml_valid_many([path], xsd, catalog)[path]
+
+
+def xml_valid_many(paths, xsd, catalog):
+    """path -> (valid, the first lines of its errors) for files validated by one xmllint run, which
+    reads the schema once for all of them: it says "PATH validates" of each file that does, and
+    prefixes each error with the file's path."""
+    if not paths:
+        return {}
     env = dict(os.environ, XML_CATALOG_FILES=catalog)
-    r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", xsd, path], env=env, capture_output=True,
-                       text=True)
-    return r.returncode == 0, r.stderr.strip().splitlines()[:3]
+    r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", xsd] + list(paths), env=env,
+                       capture_output=True, text=True)
+    lines = r.stderr.strip().splitlines()
+    said = {p: [l for l in lines if l.startswith(p + ":")] for p in paths}
+    return {p: (p + " validates" in lines, said[p][:3] or [l for l in lines if l.startswith(p)][:3])
+            for p in paths}
 
 
 def mxl_valid(path, schemas, catalog):
@@ -197,26 +210,90 @@ def mxl_valid(path, schemas, catalog):
         os.unlink(t.name)
 
 
-def engraves(musicxml, out_dir):
-    """Whether musicxml2ly and lilypond take the file without errors or failed bar checks."""
-    ly = musicxml[:-len(".musicxml")] + ".ly"
-    r = subprocess.run(["musicxml2ly", "--no-beaming", "-o", ly, musicxml], capture_output=True, text=True)
-    if r.returncode != 0:
-        return False, r.stderr.strip().splitlines()[-1:]
-    r = subprocess.run(["lilypond", "-dno-point-and-click", "-dno-print-pages", "-o", out_dir, ly],
+def lilypond_engrave(batch, out_dir):
+    """.ly -> (engraved without errors or failed bar checks, what LilyPond said) for the files of
+    one LilyPond run that it announced; the files it never reached are left out."""
+    r = subprocess.run(["lilypond", "-dno-point-and-click", "-dno-print-pages", "-o", out_dir] + batch,
                        capture_output=True, text=True)
-    said = [l for l in r.stderr.splitlines() if "error" in l.lower() or "bar check" in l.lower()]
-    return r.returncode == 0 and not said, said[:2]
+    said, given_up, current = {}, set(), None
+    for line in r.stderr.splitlines():
+        if line.startswith("Processing `") and line.endswith("'"):
+            current = line[len("Processing `"):-1]
+            said.setdefault(current, [])
+        elif line.startswith("fatal error: failed files:"):
+            given_up.update(ly for ly in batch if f'"{ly}"' in line)
+        # LilyPond words a failed bar check "barcheck failed".
+        elif current is not None and any(w in line.lower() for w in ("error", "bar check", "barcheck")):
+            said[current].append(line)
+    out = {}
+    for ly in batch:
+        if ly in said:
+            failed = bool(said[ly]) or ly in given_up or (r.returncode != 0 and not given_up)
+            out[ly] = (not failed, said[ly][:2] or ([f"lilypond gave up on {ly}"] if failed else []))
+    return out
 
 
-def musescore_round_trip(musicxml, out_dir):
-    """Whether MuseScore 3 reads the file and writes back the same notes, bar by bar (pitch, onset
-    and duration, ties joined); with the reason when not."""
-    back = musicxml[:-len(".musicxml")] + ".musescore.musicxml"
+def engraves_each(files, out_dir):
+    """musicxml -> whether musicxml2ly and lilypond take the file without errors or failed bar
+    checks, with what they said when not. LilyPond engraves all the converted files in one run
+    (it starts once instead of once a file): it announces each file with "Processing `FILE'",
+    so each message belongs to the file announced last, and its closing "failed files" line
+    names the files it gave up on. A file the run never reached is engraved again on its own."""
+    results, lys = {}, {}
+    for m in files:
+        ly = m[:-len(".musicxml")] + ".ly"
+        r = subprocess.run(["musicxml2ly", "--no-beaming", "-o", ly, m], capture_output=True, text=True)
+        if r.returncode != 0:
+            results[m] = (False, r.stderr.strip().splitlines()[-1:])
+        else:
+            lys[ly] = m
+
+    engraved = lilypond_engrave(list(lys), out_dir) if lys else {}
+    for ly in lys:
+        if ly not in engraved:
+            engraved.update(lilypond_engrave([ly], out_dir))
+        results[lys[ly]] = engraved.get(ly, (False, ["lilypond said nothing of it"]))
+    return results
+
+
+def musescore_back(musicxml):
+    return musicxml[:-len(".musicxml")] + ".musescore.musicxml"
+
+
+def musescore_write_back(files, out_dir):
+    """MuseScore 3 reads each file and writes it back beside it, all in one conversion job (one
+    start of the program instead of one a file). A file the job left unwritten (a job stops at
+    a file it cannot read) is converted again on its own, for its own reason. Returns
+    musicxml -> the program's output when it wrote nothing back, for the files it failed."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=out_dir)
-    r = subprocess.run(["mscore3", "-o", back, musicxml], capture_output=True, text=True, env=env, timeout=120)
-    if r.returncode != 0 or not os.path.exists(back):
-        return False, (r.stdout + r.stderr).strip()[-300:]
+    job = os.path.join(out_dir, "musescore-job.json")
+    with open(job, "w") as f:
+        json.dump([{"in": m, "out": musescore_back(m)} for m in files], f)
+    try:
+        subprocess.run(["mscore3", "-j", job], capture_output=True, text=True, env=env, timeout=60 + 30 * len(files))
+    except subprocess.TimeoutExpired:
+        pass
+    failed = {}
+    for m in files:
+        if os.path.exists(musescore_back(m)):
+            continue
+        try:
+            r = subprocess.run(["mscore3", "-o", musescore_back(m), m], capture_output=True, text=True, env=env,
+                               timeout=120)
+            said = (r.stdout + r.stderr).strip()[-300:]
+        except subprocess.TimeoutExpired:
+            said = "MuseScore 3 took more than 120 s"
+        if not os.path.exists(musescore_back(m)):
+            failed[m] = said
+    return failed
+
+
+def musescore_round_trip(musicxml, failed):
+    """Whether MuseScore 3 read the file and wrote back the same notes, bar by bar (pitch, onset
+    and duration, ties joined); with the reason when not. `failed` is musescore_write_back's."""
+    back = musescore_back(musicxml)
+    if musicxml in failed or not os.path.exists(back):
+        return False, failed.get(musicxml, "nothing written back")
     ours, theirs = musicxml_notes(musicxml), musicxml_notes(back)
     if ours != theirs:
         first = sorted(k for k in set(ours) | set(theirs) if ours.get(k) != theirs.get(k))[0]
@@ -250,11 +327,20 @@ def main():
     p.add_argument("--lilypond", default="")
     p.add_argument("--musescore", action="store_true")
     a = p.parse_args()
-    catalog = os.path.join(a.schemas, "catalog.xml")
-    xsd = os.path.join(a.schemas, "musicxml.xsd")
     played_dir = os.path.join(a.corpus, "played")
     pieces = [os.path.join(a.corpus, n[:-4]) for n in sorted(os.listdir(a.corpus)) if n.endswith(".pdf")]
     pieces += [os.path.join(played_dir, n[:-4]) for n in sorted(os.listdir(played_dir)) if n.endswith(".pdf")]
+    out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
+    try:
+        return check_pieces(a, pieces, out_dir)
+    finally:
+        shutil.rmtree(out_dir, ignore_errors=True)
+
+
+def check_pieces(a, pieces, out_dir):
+    catalog = os.path.join(a.schemas, "catalog.xml")
+    xsd = os.path.join(a.schemas, "musicxml.xsd")
+    played_dir = os.path.join(a.corpus, "played")
     failures = 0
     right = total = 0
     round_right = 0
@@ -270,16 +356,31 @@ def main():
     numbers_equal = numbers_total = 0
     marks_right = marks_total = 0
     strict_written = 0
-    out_dir = tempfile.mkdtemp(prefix="tessaline-export-")
+    # Every piece is exported first, so that the outside programs that take many files at once
+    # (xmllint, MuseScore's conversion job) start once for all of them.
+    exported = {}
+    for piece in pieces:
+        stem = os.path.join(out_dir, os.path.basename(piece))
+        exported[piece] = subprocess.run([a.tool, "--mode", "lucky", piece + ".pdf", stem], capture_output=True,
+                                         text=True)
+    written = [os.path.join(out_dir, os.path.basename(p)) + ".musicxml" for p in pieces if exported[p].returncode == 0]
+    validity = xml_valid_many(written, xsd, catalog)
+    words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
+    engraving = engraves_each([m for m in written if validity[m][0] and
+                               (words == ["all"] or any(w in os.path.basename(m)[:-len(".musicxml")] for w in words))],
+                              out_dir)
+    musescore_failed = {}
+    if a.musescore and musescore_here:
+        musescore_failed = musescore_write_back([m for m in written if validity[m][0]], out_dir)
     for piece in pieces:
         name = os.path.basename(piece)
         stem = os.path.join(out_dir, name)
-        r = subprocess.run([a.tool, "--mode", "lucky", piece + ".pdf", stem], capture_output=True, text=True)
+        r = exported[piece]
         if r.returncode != 0:
             print(f"{name}: export failed: {r.stdout.strip()} {r.stderr.strip()}")
             failures += 1
             continue
-        ok_xml, why_xml = xml_valid(stem + ".musicxml", xsd, catalog)
+        ok_xml, why_xml = validity[stem + ".musicxml"]
         ok_mxl, why_mxl = mxl_valid(stem + ".mxl", a.schemas, catalog)
         if not ok_xml:
             print(f"{name}: the MusicXML does not validate: {why_xml}")
@@ -293,16 +394,15 @@ def main():
                                 text=True)
         strict_written += strict.returncode == 0
         line += ", written by Strict" if strict.returncode == 0 else f", Strict REFUSES it: {strict.stdout.strip()}"
-        words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
-        if ok_xml and (words == ["all"] or any(w in name for w in words)):
-            ok_ly, why_ly = engraves(stem + ".musicxml", out_dir)
+        if stem + ".musicxml" in engraving:
+            ok_ly, why_ly = engraving[stem + ".musicxml"]
             engraved_total += 1
             engraved += ok_ly
             line += ", lilypond engraves it" if ok_ly else f", lilypond REFUSES it: {why_ly}"
             if not ok_ly:
                 failures += 1
         if ok_xml and a.musescore and musescore_here:
-            ok_ms, why_ms = musescore_round_trip(stem + ".musicxml", out_dir)
+            ok_ms, why_ms = musescore_round_trip(stem + ".musicxml", musescore_failed)
             mscore_total += 1
             mscore_equal += ok_ms
             line += ", MuseScore 3 writes back the same notes" if ok_ms else f", MuseScore 3 DIFFERS: {why_ms}"

@@ -26,6 +26,7 @@
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/smart_ink/smart_ink.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 namespace audio_takes {
@@ -238,10 +239,6 @@ bool recording(const PdfViewerApp& app) { return app.audio_takes->recorder != nu
 
 }  // namespace audio_takes
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<AudioTakesState>;
 
 }  // namespace client::app

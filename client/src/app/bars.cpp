@@ -31,6 +31,7 @@
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
@@ -466,10 +467,6 @@ OwnedState<BarsState> make_state() {
 
 }  // namespace bars
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<BarsState>;
 template struct StateFree<OptionsBarsState>;
 

@@ -25,6 +25,7 @@
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/pins.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
@@ -34,10 +35,6 @@ BoardTools::~BoardTools() = default;
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
 BoardState::~BoardState() = default;
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<BoardState>;
 template struct StateFree<InstrumentTools>;
 template struct StateFree<sidecar::SidecarState>;

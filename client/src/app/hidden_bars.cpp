@@ -21,6 +21,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "platform/src/shell/app.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
@@ -136,10 +137,6 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(Pd
 
 }  // namespace hidden_bars
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<HiddenBarsState>;
 
 }  // namespace client::app

@@ -7,15 +7,12 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
 LibraryWindowState::LibraryWindowState() : split_probe(std::make_unique<document_actions::LibrarySplitProbe>()) {}
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<LibraryWindowState>;
 OwnedState<LibraryWindowState> library_window::make_state() {
   return OwnedState<LibraryWindowState>(new LibraryWindowState());

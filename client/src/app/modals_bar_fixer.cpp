@@ -29,6 +29,7 @@
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/note_name/note_name.hpp"
 #include "shared/src/note_name/note_name_format.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app::modals {
 
@@ -340,9 +341,5 @@ OwnedState<BarFixerState> make_bar_fixer() { return OwnedState<BarFixerState>(ne
 }  // namespace client::app::modals
 
 namespace client::app {
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<BarFixerState>;
 }  // namespace client::app

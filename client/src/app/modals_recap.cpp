@@ -16,6 +16,7 @@
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
@@ -125,10 +126,6 @@ OwnedState<RecapWindows> make_recap() { return OwnedState<RecapWindows>(new Reca
 
 }  // namespace modals
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<RecapWindows>;
 // The dialogs' state itself (modals.cpp, where its destructor is, holds none of its parts whole).
 template struct StateFree<ModalsState>;

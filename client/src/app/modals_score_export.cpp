@@ -22,6 +22,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app::modals {
 
@@ -220,9 +221,5 @@ OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml() {
 }  // namespace client::app::modals
 
 namespace client::app {
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
 }  // namespace client::app

@@ -7,6 +7,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app::overlays {
 
@@ -57,9 +58,5 @@ void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
 }  // namespace client::app::overlays
 
 namespace client::app {
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<OverlaysState>;
 }  // namespace client::app

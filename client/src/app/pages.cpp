@@ -20,6 +20,7 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "platform/src/shell/app.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app::pages {
 
@@ -300,10 +301,6 @@ OwnedState<PagesState> make_state() { return OwnedState<PagesState>(new PagesSta
 
 namespace client::app {
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<PagesState>;
 
 }  // namespace client::app

@@ -22,6 +22,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/rooms/share_actions.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app::room_share {
 
@@ -266,9 +267,5 @@ void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) 
 }  // namespace client::app::room_share
 
 namespace client::app {
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<RoomShareWindow>;
 }  // namespace client::app

@@ -29,16 +29,13 @@
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/bar_fixer/session.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
 ScorePlayState::ScorePlayState() = default;
 ScorePlayState::~ScorePlayState() = default;
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<ScorePlayState>;
 
 namespace score_playback {

@@ -2,6 +2,7 @@
 #include "client/src/app/start_step.hpp"
 
 #include "client/src/app/app.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
@@ -10,10 +11,6 @@ OwnedState<StartPageState> make_state() { return OwnedState<StartPageState>(new 
 theme::Rect settings_button(const PdfViewerApp& app) { return app.start->layout.settings; }
 }  // namespace start
 
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<StartPageState>;
 
 }  // namespace client::app

@@ -28,7 +28,7 @@ namespace ns = shared::notation_stamp;
 using namespace theme;
 using namespace notation_parts;
 
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+Vec2 as_vec2(ImVec2 v) { return {v.x, v.y}; }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
       const bool clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(36, 36));
       const uint32_t id = ImGui::GetItemID();
       const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
-      const Rect r{vv(p), {p.x + 36, p.y + 36}};
+      const Rect r{as_vec2(p), {p.x + 36, p.y + 36}};
       rects.push_back(r);
       note_rect(reg, name, r);
       if (active && !memory.dragged && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) memory.dragged = i;
@@ -164,7 +164,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
       const ImVec2 a = ImGui::GetCursorScreenPos();
       rep.add_clicked = ImGui::InvisibleButton("notation_toolbar:add", ImVec2(36, 28));
       const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-      const Rect slot{vv(a), {a.x + 36, a.y + 28}};
+      const Rect slot{as_vec2(a), {a.x + 36, a.y + 28}};
       note_rect(reg, "notation_toolbar:add", slot);
       const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered || state.picker_open, 0.15f);
       rep.add_pulsing = !state.picker_open && items.items.empty();
@@ -185,7 +185,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
     const ImVec2 q = ImGui::GetCursorScreenPos();
     rep.close_clicked = ImGui::InvisibleButton("notation_toolbar:close", ImVec2(36, 24));
     const bool hovered = ImGui::IsItemHovered();
-    const Rect slot{vv(q), {q.x + 36, q.y + 24}};
+    const Rect slot{as_vec2(q), {q.x + 36, q.y + 24}};
     note_rect(reg, "notation_toolbar:close", slot);
     const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
     const Vec2 c = slot.center();

@@ -5,6 +5,7 @@
 #include "client/src/sync/room_link.hpp"
 
 #include "shared/src/platform/platform.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::sync {
 
@@ -101,9 +102,5 @@ std::string server_address(const RoomSession& session, bool test_session) {
 }  // namespace client::sync
 
 namespace client::app {
-template <class T>
-void StateFree<T>::operator()(T* state) const {
-  delete state;
-}
 template struct StateFree<sync::RoomLink>;
 }  // namespace client::app
