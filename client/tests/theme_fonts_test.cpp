@@ -241,8 +241,8 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   ImFontAtlas* first_atlas = io.Fonts;
   const FontSet* first = current_fonts();
   ASSERT_NE(first, nullptr);
-  // Latin-1 and the chrome's symbols ("é", "…", "▶") first; Latin Extended ("ř") and Hebrew later.
-  for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x2026), ImWchar(0x25B6)})
+  // Latin-1 and the punctuation ("é", "…", "—") first; Latin Extended ("ř") and Hebrew later.
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x2026), ImWchar(0x2014)})
     EXPECT_NE(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_NE(first->monospace->FindGlyphNoFallback(0x00E9), nullptr);
   EXPECT_NE(first->serif->FindGlyphNoFallback(0x00E9), nullptr);
