@@ -3,13 +3,13 @@
 // as one texture. Each run starts both as fresh processes, pinned to the same processor, one after
 // the other in an order that alternates run by run. The screen is read from another processor
 // until it shows the page's staff (the same test for both), so neither side reports its own time.
-// Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor]
+// Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
+// (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -175,8 +176,18 @@ class ScreenReader {
 
 struct Timing {
   double wall = 0;  // seconds from just before the start to the reading that showed the page
-  double cpu = 0;   // processor seconds the process had used when it was ended, a moment later
+  double cpu = 0;   // processor seconds its threads had run when that reading began
 };
+
+// Processor seconds the threads of `pid` have run so far, those that ended included (read from
+// the scheduler in nanoseconds, so that what the process goes on with after the page is shown is
+// not counted).
+double cpu_of(pid_t pid) {
+  clockid_t clock{};
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Starts `argv` (environment `env` added) pinned to `cpu`, and times it to the first reading of
 // the screen that shows the staff; the process is ended then.
@@ -209,19 +220,16 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
   }
   std::optional<Timing> timing;
   for (const auto give_up = t0 + std::chrono::seconds(60); Clock::now() < give_up;) {
+    const double cpu_before = cpu_of(pid);
     if (screen.shows_staff()) {
-      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count()};
+      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count(), cpu_before};
       break;
     }
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(pid, SIGKILL);
-  rusage usage{};
-  wait4(pid, nullptr, 0, &usage);
-  if (timing)
-    timing->cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  waitpid(pid, nullptr, 0);
   return timing;
 }
 
@@ -274,46 +282,70 @@ int main(int argc, char** argv) {
   const std::string score = TESSALINE_FIRST_FRAME_SCORE;
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("first-frame-" + std::to_string(getpid()));
-  std::vector<double> program, bare, ratios, program_cpu, bare_cpu;
+  // The sides: the program (or the builds named after the processor, for a head-to-head of two
+  // builds), then the bare viewer; each run starts them in a turn that rotates run by run.
+  struct Side {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<double> wall, cpu, ratio, cpu_ratio;
+  };
+  std::vector<Side> sides;
+  for (int a = 3; a < argc; ++a) sides.push_back({argv[a], {argv[a]}, {}, {}, {}, {}});
+  if (sides.empty()) sides.push_back({"Tessaline", {TESSALINE_PROGRAM}, {}, {}, {}, {}});
+  sides.push_back({"bare GLFW + OpenGL page viewer", {argv[0], "--bare"}, {}, {}, {}, {}});
+  Side& bare = sides.back();
   for (int i = 0; i < runs; ++i) {
     // A fresh settings folder each run, and a runtime folder of its own, so that no other window
     // of the program takes the start over; the score is copied in, so nothing is written beside
     // the committed one.
-    const std::filesystem::path home = scratch / std::to_string(i);
-    std::filesystem::create_directories(home / "runtime");
-    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-    const std::filesystem::path pdf = home / "score.pdf";
-    std::filesystem::copy_file(score, pdf);
-    const std::vector<std::string> env = {"HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
-                                          "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-                                          "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                          "XDG_CACHE_HOME=" + (home / "cache").string()};
-    std::optional<Timing> ours, theirs;
-    auto run_program = [&] { ours = time_to_page(screen, {TESSALINE_PROGRAM, pdf.string()}, env, cpu); };
-    auto run_bare = [&] { theirs = time_to_page(screen, {argv[0], "--bare", pdf.string()}, env, cpu); };
-    if (i % 2 == 0) {
-      run_program();
-      run_bare();
-    } else {
-      run_bare();
-      run_program();
+    std::vector<std::optional<Timing>> got(sides.size());
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      const std::size_t at = (k + std::size_t(i)) % sides.size();
+      const std::filesystem::path home = scratch / (std::to_string(i) + "-" + std::to_string(at));
+      std::filesystem::create_directories(home / "runtime");
+      std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+      const std::filesystem::path pdf = home / "score.pdf";
+      std::filesystem::copy_file(score, pdf);
+      const std::vector<std::string> env = {
+          "HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
+          "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_CACHE_HOME=" + (home / "cache").string()};
+      std::vector<std::string> args = sides[at].argv;
+      args.push_back(pdf.string());
+      got[at] = time_to_page(screen, args, env, cpu);
     }
-    if (ours) program.push_back(ours->wall), program_cpu.push_back(ours->cpu);
-    if (theirs) bare.push_back(theirs->wall), bare_cpu.push_back(theirs->cpu);
-    if (ours && theirs) ratios.push_back(ours->wall / theirs->wall);
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      if (!got[k]) continue;
+      sides[k].wall.push_back(got[k]->wall);
+      sides[k].cpu.push_back(got[k]->cpu);
+      if (&sides[k] != &bare && got.back()) {
+        sides[k].ratio.push_back(got[k]->wall / got.back()->wall);
+        sides[k].cpu_ratio.push_back(got[k]->cpu / got.back()->cpu);
+      }
+    }
   }
   std::filesystem::remove_all(scratch);
-  std::printf("process start -> first frame showing page 1 (fresh processes on processor %d, alternating)\n", cpu);
-  report("Tessaline", program);
-  report("bare GLFW + OpenGL page viewer", bare);
-  if (!program.empty() && !bare.empty()) {
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("ratio of medians %.2fx (goal <= 1.5x); run by run [%.2f - %.2f]\n", median(program) / median(bare),
-                ratios.front(), ratios.back());
-    std::printf("processor time used by then:\n");
-    report("Tessaline", program_cpu);
-    report("bare GLFW + OpenGL page viewer", bare_cpu);
-    std::printf("ratio of medians %.2fx\n", median(program_cpu) / median(bare_cpu));
+  std::printf("process start -> first frame showing page 1 (fresh processes on processor %d, in rotating turns)\n",
+              cpu);
+  for (const Side& side : sides) report(side.name.c_str(), side.wall);
+  bool all = !bare.wall.empty();
+  for (Side& side : sides) {
+    if (&side == &bare) continue;
+    if (side.wall.empty() || bare.wall.empty()) {
+      all = false;
+      continue;
+    }
+    std::sort(side.ratio.begin(), side.ratio.end());
+    std::printf("%s: ratio of medians %.2fx (goal <= 1.5x); run by run [%.2f - %.2f]\n", side.name.c_str(),
+                median(side.wall) / median(bare.wall), side.ratio.front(), side.ratio.back());
   }
-  return program.empty() || bare.empty() ? 1 : 0;
+  std::printf("processor time its threads had run by then:\n");
+  for (const Side& side : sides) report(side.name.c_str(), side.cpu);
+  for (Side& side : sides) {
+    if (&side == &bare || side.cpu.empty() || bare.cpu.empty()) continue;
+    std::sort(side.cpu_ratio.begin(), side.cpu_ratio.end());
+    std::printf("%s: ratio of medians %.2fx; run by run [%.2f - %.2f]\n", side.name.c_str(),
+                median(side.cpu) / median(bare.cpu), side.cpu_ratio.front(), side.cpu_ratio.back());
+  }
+  return all ? 0 : 1;
 }

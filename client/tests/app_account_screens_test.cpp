@@ -48,8 +48,10 @@ void click(AccountWindow& w, const theme::Rect& r) {
 }
 
 void open_screen(AccountWindow& w) {
-  w.service.answer_json("GET", "/api/auth/providers", 200, R"({"email":true,"google":true,"apple_web":false})");
-  w.frames();
+  // (Apple offered, unlike the default, so that the answer is seen to have landed before a test
+  // sets the providers itself)
+  w.service.answer_json("GET", "/api/auth/providers", 200, R"({"email":true,"google":true,"apple_web":true})");
+  ASSERT_TRUE(w.frames_until([&] { return w.app->account->auth->providers.apple_web; }));
   click(w, w.app->start->layout.sign_in);
   ASSERT_TRUE(w.app->account->sign_in_open);
 }

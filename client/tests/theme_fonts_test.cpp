@@ -241,8 +241,13 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   ImFontAtlas* first_atlas = io.Fonts;
   const FontSet* first = current_fonts();
   ASSERT_NE(first, nullptr);
-  EXPECT_NE(first->proportional->FindGlyphNoFallback('A'), nullptr);
-  EXPECT_EQ(first->proportional->FindGlyphNoFallback(0x05E9), nullptr);  // Hebrew comes later
+  // Latin-1 and the punctuation ("é", "…", "—") first; Latin Extended ("ř") and Hebrew later.
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x2026), ImWchar(0x2014)})
+    EXPECT_NE(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+  EXPECT_NE(first->monospace->FindGlyphNoFallback(0x00E9), nullptr);
+  EXPECT_NE(first->serif->FindGlyphNoFallback(0x00E9), nullptr);
+  for (ImWchar c : {ImWchar(0x0159), ImWchar(0x05E9)})
+    EXPECT_EQ(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_EQ(first->smufl, nullptr);
   // As in the window, the whole set is taken last in a frame, after its drawing and before the
   // frame is rendered.
@@ -275,7 +280,7 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   const FontSet* whole = current_fonts();
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(io.FontDefault, whole->proportional);
-  for (ImWchar c : {ImWchar('A'), ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0x1F600)})
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x0159), ImWchar(0x05E9), ImWchar(0xFEFB), ImWchar(0x1F600)})
     EXPECT_NE(whole->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   ASSERT_NE(whole->smufl, nullptr);
   EXPECT_NE(whole->smufl->FindGlyphNoFallback(0xE050), nullptr);

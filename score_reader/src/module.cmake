@@ -3,16 +3,17 @@ pkg_check_modules(TESSALINE_QPDF REQUIRED IMPORTED_TARGET libqpdf)
 find_package(ZLIB REQUIRED)
 # qpdf is linked from the static archive its package ships beside the shared library: a program
 # then starts without the loader resolving qpdf's thousands of C++ symbols, which cost a fresh
-# process reading a one-page score more than reading it. The archive's own needs follow it (its
-# crypto provider, JPEG and zlib); without the archive the shared library is linked.
+# process reading a one-page score more than reading it. The archive's own needs follow it (JPEG
+# and zlib); its crypto provider, GnuTLS, is opened on first use (pdf/qpdf_crypto_library.cpp), so
+# only GnuTLS's headers are needed. Without the archive the shared library is linked.
 pkg_get_variable(TESSALINE_QPDF_LIBDIR libqpdf libdir)
 find_library(TESSALINE_QPDF_ARCHIVE NAMES libqpdf.a HINTS ${TESSALINE_QPDF_LIBDIR} NO_DEFAULT_PATH)
 pkg_check_modules(TESSALINE_QPDF_GNUTLS gnutls)
 find_library(TESSALINE_QPDF_JPEG NAMES jpeg HINTS ${TESSALINE_QPDF_LIBDIR})
 if(TESSALINE_QPDF_ARCHIVE AND TESSALINE_QPDF_GNUTLS_FOUND AND TESSALINE_QPDF_JPEG)
-  # Linked only: nothing of ours includes the crypto provider's headers.
-  target_link_libraries(${TESSALINE_LIB} PUBLIC ${TESSALINE_QPDF_ARCHIVE} ${TESSALINE_QPDF_GNUTLS_LINK_LIBRARIES}
-                                                ${TESSALINE_QPDF_JPEG} ZLIB::ZLIB)
+  target_link_libraries(${TESSALINE_LIB} PUBLIC ${TESSALINE_QPDF_ARCHIVE} ${TESSALINE_QPDF_JPEG} ZLIB::ZLIB)
+  target_include_directories(${TESSALINE_LIB} SYSTEM PRIVATE ${TESSALINE_QPDF_GNUTLS_INCLUDE_DIRS})
+  target_compile_definitions(${TESSALINE_LIB} PRIVATE TESSALINE_QPDF_CRYPTO_ON_FIRST_USE)
 else()
   target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_QPDF ZLIB::ZLIB)
 endif()

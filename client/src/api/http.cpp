@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 namespace client::api {
 
@@ -27,7 +27,7 @@ struct CurlCalls {
 
 const CurlCalls& libcurl() {
   static const CurlCalls api = [] {
-    static const platform::os::SharedLibrary lib({"libcurl.so.4"});
+    static const base::SharedLibrary lib({"libcurl.so.4"});
     CurlCalls a;
     a.ready = lib.bind(a.global_init, "curl_global_init") && lib.bind(a.easy_init, "curl_easy_init") &&
               lib.bind(a.easy_cleanup, "curl_easy_cleanup") && lib.bind(a.easy_setopt, "curl_easy_setopt") &&

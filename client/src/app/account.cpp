@@ -229,6 +229,9 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       a.store = credentials::default_store();
   }
   if (a.offline) return;
+  // Reading the keyring and asking the service for its sign-in providers cost a fresh start more
+  // than the first screen waits for: the stored session is restored in the frame after it.
+  if (!a.restore_done && !app.first_screen_up) return;
   if (!a.restore_done) {
     a.restore_done = true;
     const bool persona_allowed = api::no_default_servers();

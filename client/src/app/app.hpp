@@ -186,6 +186,9 @@ class PdfViewerApp : public platform::shell::App {
   bool ime_committed = false;
   bool headless = false;
   bool headless_audio = false;
+  // Set once the first screen is up (no score on its way, or a page in view drawn from its
+  // image): what the first screen does not show (the stored session's restore) waits for it.
+  bool first_screen_up = false;
   std::shared_ptr<test_driver::TestSession> test_session;
   // The scripted cross-device run's driver, when a launch switch turned it on.
   std::unique_ptr<test_driver::CrossTestDriver> driver;

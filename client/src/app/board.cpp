@@ -363,6 +363,9 @@ void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&)
   for (std::size_t page : b.drawn.visible_pages)
     if (page < b.pages.textures.size() && !b.pages.textures[page].placeholder) shown = true;
   if (shown) theme::first_screen_shown(f.imgui());
+  // The frame after this one starts what waited for the first screen.
+  if (shown && !app.first_screen_up) f.request_repaint();
+  app.first_screen_up = app.first_screen_up || shown;
   if (theme::adopt_full_fonts(f.imgui())) f.request_repaint();
 }
 

@@ -54,7 +54,10 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
   w.ui.view = library::HubView::Recent;
   w.runtime.seeding_enabled = !app.headless;
-  seed_starter_scores(app);
+  if (app.first_screen_up)
+    seed_starter_scores(app);
+  else
+    w.seed_after_first_screen = true;
   if (app.os_open && !app.os_open->library_import)  // a hook set already (a scripted run) stays
     app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
   return w.manager.get();
@@ -229,6 +232,10 @@ void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   follow_account(app);
   hook_start_page(app);
   if (!manager(app)) return;
+  if (w.seed_after_first_screen && app.first_screen_up) {
+    w.seed_after_first_screen = false;
+    seed_starter_scores(app);
+  }
   follow_thumbnails(app);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog

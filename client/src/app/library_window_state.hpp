@@ -41,6 +41,9 @@ struct LibraryWindowState {
   std::optional<std::optional<std::string>> followed;
   // The document whose opening the library noted last.
   std::optional<std::filesystem::path> noted;
+  // The starter scores are written (a few files, each synced to the disk) once the first screen
+  // is up, when the library was opened before it.
+  bool seed_after_first_screen = false;
   // The start page scrolls to the library at the next frame.
   bool scroll_to_card = false;
   // Whether the window holds the keyboard focus, as this frame's input left it.

@@ -83,15 +83,17 @@ void export_pdf(PdfViewerApp& app) {
 
 namespace {
 
-// The update states: the first check starts with the first frame, its answers are taken every
-// frame (an update found opens the update window), and a resting state is checked again after
-// four hours.
+// The update states: the first check starts once the first screen is up (its request, and the
+// network library it loads, would take the processor from the first page), its answers are taken
+// every frame (an update found opens the update window), and a resting state is checked again
+// after four hours.
 void pump_updates(PdfViewerApp& app, platform::shell::Frame& f) {
   ModalsState& m = *app.modals;
   auto start_check = [&] {
     mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
     m.last_version_check = f.now();
   };
+  if (!m.updates && !app.first_screen_up) return;
   if (!m.updates) {
     m.updates = std::make_shared<mr::UpdateChannel>();
     const platform::shell::RepaintHandle wake = f.repaint_handle();

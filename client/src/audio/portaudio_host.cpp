@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "client/src/audio/device.hpp"
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 namespace client::audio {
 
@@ -38,7 +38,7 @@ bool portaudio_ready() {
   static std::once_flag once;
   static bool ready = false;
   std::call_once(once, [] {
-    static const platform::os::SharedLibrary lib({"libportaudio.so.2"});
+    static const base::SharedLibrary lib({"libportaudio.so.2"});
     pa_api.loaded = lib.bind(pa_api.Initialize, "Pa_Initialize") && lib.bind(pa_api.GetErrorText, "Pa_GetErrorText") &&
                     lib.bind(pa_api.GetDeviceInfo, "Pa_GetDeviceInfo") &&
                     lib.bind(pa_api.GetDefaultOutputDevice, "Pa_GetDefaultOutputDevice") &&

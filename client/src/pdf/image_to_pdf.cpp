@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "client/src/pdf/pdf_writer.hpp"
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 namespace client::pdf {
 namespace {
@@ -79,7 +79,7 @@ struct ExifCalls {
 
 const TiffCalls& libtiff() {
   static const TiffCalls calls = [] {
-    static const platform::os::SharedLibrary lib({"libtiff.so.6"});
+    static const base::SharedLibrary lib({"libtiff.so.6"});
     TiffCalls c;
     c.ready = lib.bind(c.TIFFClose, "TIFFClose") && lib.bind(c.TIFFSetErrorHandler, "TIFFSetErrorHandler") &&
               lib.bind(c.TIFFSetWarningHandler, "TIFFSetWarningHandler") &&
@@ -91,7 +91,7 @@ const TiffCalls& libtiff() {
 }
 const WebpCalls& libwebp() {
   static const WebpCalls calls = [] {
-    static const platform::os::SharedLibrary lib({"libwebp.so.7"});
+    static const base::SharedLibrary lib({"libwebp.so.7"});
     WebpCalls c;
     c.ready = lib.bind(c.WebPGetInfo, "WebPGetInfo") &&
               lib.bind(c.WebPGetFeaturesInternal, "WebPGetFeaturesInternal") &&
@@ -103,7 +103,7 @@ const WebpCalls& libwebp() {
 }
 const ExifCalls& libexif() {
   static const ExifCalls calls = [] {
-    static const platform::os::SharedLibrary lib({"libexif.so.12"});
+    static const base::SharedLibrary lib({"libexif.so.12"});
     ExifCalls c;
     c.ready = lib.bind(c.exif_data_new_from_data, "exif_data_new_from_data") &&
               lib.bind(c.exif_content_get_entry, "exif_content_get_entry") &&

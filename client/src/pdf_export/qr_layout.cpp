@@ -1,7 +1,7 @@
 #include "client/src/pdf_export/qr_layout.hpp"
 
 #include "client/src/pdf_export/qrencode.hpp"
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -154,7 +154,7 @@ std::vector<QrPagePlan> layout_qr_pages(const std::vector<QrPoint>& page_sizes, 
 
 const QrencodeCalls& qrencode() {
   static const QrencodeCalls calls = [] {
-    static const platform::os::SharedLibrary lib({"libqrencode.so.4"});
+    static const base::SharedLibrary lib({"libqrencode.so.4"});
     QrencodeCalls c;
     c.ready = lib.bind(c.QRcode_encodeData, "QRcode_encodeData") &&
               lib.bind(c.QRcode_encodeString, "QRcode_encodeString") && lib.bind(c.QRcode_free, "QRcode_free");

@@ -283,6 +283,11 @@ namespace {
 const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x20A0,
                           0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF,
                           0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
+// The first screen's text: Latin-1 and the symbols of kLatin, without the accented letters of
+// Latin Extended and the combining marks (about two thirds of kLatin's glyphs); the whole set
+// follows a moment later.
+const ImWchar kFirstScreen[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF,
+                                0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
 const ImWchar kPunctuation[] = {0x2000, 0x206F, 0};
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
@@ -554,9 +559,10 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
                           unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting) -> ImFont* {
     const float line = line_height_in_em(compiled_font(lead), 0);
     const float em = line > 0 ? px / line : px;
-    ImFont* font = add(atlas, compiled_font(lead), 0, em, kLatin, false, hinting);
+    ImFont* font = add(atlas, compiled_font(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
     if (!font) font = atlas->AddFontDefault();
-    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, kLatin, true, hinting);
+    // (the first screen's letters are all in the lead faces)
+    if (!lead2.empty() && !first) add(atlas, compiled_font(lead2), 0, em, kLatin, true, hinting);
     if (first) {
       add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
       return font;

@@ -2,7 +2,7 @@
 
 #include <libsecret/secret.h>
 
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 namespace platform::os {
 
@@ -21,7 +21,7 @@ struct Libsecret {
 
 const Libsecret& libsecret() {
   static const Libsecret api = [] {
-    static const SharedLibrary lib({"libsecret-1.so.0"});
+    static const base::SharedLibrary lib({"libsecret-1.so.0"});
     Libsecret a;
     a.ready = lib.bind(a.lookup, "secret_password_lookup_sync") && lib.bind(a.store, "secret_password_store_sync") &&
               lib.bind(a.clear, "secret_password_clear_sync") && lib.bind(a.free, "secret_password_free") &&

@@ -1,5 +1,5 @@
 # Operating-system services.
-# Desktop notifications: libnotify. It and libsecret are opened on first use (shared_library.hpp),
+# Desktop notifications: libnotify. It and libsecret are opened on first use (base/src/shared_library.hpp),
 # so only their headers are needed here; the program does not wait at start for either to load.
 pkg_check_modules(TESSALINE_LIBNOTIFY REQUIRED libnotify)
 target_include_directories(${TESSALINE_LIB} SYSTEM PRIVATE ${TESSALINE_LIBNOTIFY_INCLUDE_DIRS})

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 namespace platform::os {
 
@@ -23,7 +23,7 @@ struct Libnotify {
 
 const Libnotify& libnotify() {
   static const Libnotify api = [] {
-    static const SharedLibrary lib({"libnotify.so.4"});
+    static const base::SharedLibrary lib({"libnotify.so.4"});
     Libnotify a;
     a.ready = lib.bind(a.init, "notify_init") && lib.bind(a.notification_new, "notify_notification_new") &&
               lib.bind(a.set_app_name, "notify_notification_set_app_name") &&

@@ -1,8 +1,8 @@
-#include "platform/src/os/shared_library.hpp"
+#include "base/src/shared_library.hpp"
 
 #include <dlfcn.h>
 
-namespace platform::os {
+namespace base {
 
 SharedLibrary::SharedLibrary(std::initializer_list<const char*> names) {
   for (const char* name : names)
@@ -11,4 +11,4 @@ SharedLibrary::SharedLibrary(std::initializer_list<const char*> names) {
 
 void* SharedLibrary::symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
-}  // namespace platform::os
+}  // namespace base

@@ -4,7 +4,7 @@
 // never use. The functions are looked up by name, with the types of the library's own header.
 #include <initializer_list>
 
-namespace platform::os {
+namespace base {
 
 class SharedLibrary {
  public:
@@ -32,4 +32,4 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
-}  // namespace platform::os
+}  // namespace base
