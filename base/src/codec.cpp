@@ -75,6 +75,12 @@ std::string stream_error_text(int saved_errno) {
   return "Could not write the data: the output stream failed.";
 }
 
+void StreamSink::flush() {
+  if (failed_ || used_ == 0) return;
+  write_out(buf_, used_);
+  used_ = 0;
+}
+
 void StreamSink::write_out(const void* s, std::size_t k) {
   if (failed_ || k == 0) return;
   errno = 0;

@@ -218,11 +218,7 @@ class StreamSink {
     used_ += sizeof(N);
   }
   // Writes what is buffered; false (with the error kept) on the first failed write.
-  void flush() {
-    if (failed_ || used_ == 0) return;
-    write_out(buf_, used_);
-    used_ = 0;
-  }
+  void flush();  // codec.cpp
   bool failed() const { return failed_; }
   int saved_errno() const { return errno_; }
 
