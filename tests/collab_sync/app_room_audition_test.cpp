@@ -92,7 +92,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   ASSERT_TRUE(audition(host).player) << "the host's player keeps time";
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }))
       << "the guest plays the host's passage";
-  EXPECT_EQ(audition(guest).remote->notes, four_notes().notes);
+  EXPECT_EQ(audition(guest).remote->notes(), four_notes().notes);
   EXPECT_TRUE(au::offers_mute(*guest.app));
   const auto dial = au::audition_remote_dial(*guest.app);
   ASSERT_TRUE(dial) << "and shows the host's dial";

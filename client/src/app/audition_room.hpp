@@ -39,8 +39,9 @@ struct DialView {
 struct RemoteAudition {
   std::unique_ptr<audio::ScorePlayer> player;  // none when it failed to start, and for a tap alone
   std::string sender;
-  std::vector<shared::audition::DialKeyframe> keyframes;
-  std::vector<shared::score_audio::ScoreNote> notes;
+  // The host's state it plays, the tracker's own (none for a tap alone): its notes and dial
+  // positions are kept once however many hold them.
+  std::shared_ptr<const shared::audition_room::RoomAuditionState> state;
   std::optional<std::string> tap_label;
   DialView tap_dial;
   std::uint64_t page_index = 0;
@@ -54,6 +55,9 @@ struct RemoteAudition {
   ~RemoteAudition();
   // The host's position as played here.
   float elapsed_secs();
+  // The state's dial positions and notes, empty for a tap alone.
+  const std::vector<shared::audition::DialKeyframe>& keyframes() const;
+  const std::vector<shared::score_audio::ScoreNote>& notes() const;
 };
 
 enum class Running { Stopped, Running, AsIs };

@@ -45,8 +45,8 @@ bool within_bounds(const RoomAuditionState& s) {
   return hold <= kLongestSecs && !std::isnan(hold);
 }
 
-void RoomAuditionTracker::receive_state(RoomAuditionState state) {
-  peer_muted = peer_muted && state.running && latest && latest->running;
+void RoomAuditionTracker::receive_state(std::shared_ptr<const RoomAuditionState> state) {
+  peer_muted = peer_muted && state && state->running && latest && latest->running;
   latest = std::move(state);
 }
 

@@ -4,6 +4,7 @@
 // host's audition; and what a participant keeps of the latest state it received, with its own
 // mute of it. Pure values: no threads, no input or output.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,11 +71,12 @@ bool within_bounds(const RoomAuditionState& state);
 
 // What a participant keeps of the host's audition.
 struct RoomAuditionTracker {
-  std::optional<RoomAuditionState> latest;
+  // Shared with the player that plays it: a state of thousands of notes is kept once.
+  std::shared_ptr<const RoomAuditionState> latest;
   bool peer_muted = false;
 
   // Adopts a received state; a mute lasts while the host's audition keeps running.
-  void receive_state(RoomAuditionState state);
+  void receive_state(std::shared_ptr<const RoomAuditionState> state);
   void clear();
 };
 
