@@ -128,11 +128,10 @@ void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
                              rm::MessagePayload{rm::AuditionMute{room->code, app.local_participant_name(), muted}});
 }
 
-void receive_remote_audition_state(PdfViewerApp& app, ar::RoomAuditionState received) {
+void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const ar::RoomAuditionState> kept) {
   PassageAudition* a = state(app);
-  if (!a) return;
+  if (!a || !kept) return;
   // One copy of the state, shared by the tracker and the remote player's record.
-  auto kept = std::make_shared<const ar::RoomAuditionState>(std::move(received));
   const ar::RoomAuditionState& s = *kept;
   if (!s.running) {
     a->tracker.receive_state(std::move(kept));
@@ -231,7 +230,8 @@ std::optional<DialView> audition_remote_dial(PdfViewerApp& app) {
   return d;
 }
 
-bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message) {
+bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message,
+                           std::shared_ptr<const ar::RoomAuditionState> read) {
   const auto* s = std::get_if<rm::AuditionState>(&message);
   const auto* t = std::get_if<rm::AuditionNoteTap>(&message);
   if (!s && !t) return std::holds_alternative<rm::AuditionMute>(message);
@@ -245,10 +245,9 @@ bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message)
   if (!room || room->hosted || code != room->code || sender == app.local_participant_name()) return true;
   if (const auto host = rooms::room_host(app); host && sender != *host) return true;
   if (s) {
-    auto read = ar::RoomAuditionState::from_json(s->state_json);
-    if (!read || !ar::within_bounds(*read)) return true;
-    read->sender = sender;
-    receive_remote_audition_state(app, std::move(*read));
+    // The network thread has mostly read it already, under the same sender.
+    if (!read || read->sender != sender) read = ar::read_peer_state(s->state_json, sender);
+    if (read) receive_remote_audition_state(app, std::move(read));
   } else if (auto tap = ar::RoomAuditionNoteTap::from_json(t->tap_json)) {
     tap->sender = sender;
     receive_remote_note_tap(app, *tap);

@@ -71,12 +71,14 @@ void announce_audition(PdfViewerApp& app);
 void send_audition_state(PdfViewerApp& app, Running running);
 void set_audition_audience(PdfViewerApp& app, AuditionAudience audience);
 void set_audition_peer_muted(PdfViewerApp& app, bool muted);
-void receive_remote_audition_state(PdfViewerApp& app, shared::audition_room::RoomAuditionState state);
+void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const shared::audition_room::RoomAuditionState> state);
 void receive_remote_note_tap(PdfViewerApp& app, const shared::audition_room::RoomAuditionNoteTap& tap);
 std::optional<DialView> audition_remote_dial(PdfViewerApp& app);
 // A room message of the audition, taken only under the current room's code and from the room's
-// host; true when the message was one of the audition's.
-bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message);
+// host; true when the message was one of the audition's. `read` is the state the network thread
+// read out of the message as it arrived; without it the state is read here.
+bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
+                           std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
 // Each frame: leaving a room ends the shared audition; the remote player moves on.
 bool frame(PdfViewerApp& app);
 // Whether the bottom bar offers the mute of the host's audition, and whether it is muted.

@@ -69,6 +69,11 @@ inline constexpr float kLongestSecs = 600.0f;
 // note and the held end over within ten minutes. A state that is not running always is.
 bool within_bounds(const RoomAuditionState& state);
 
+// A peer's state as a room message carries it, read and bounded, under the message's sender (the
+// name inside the state is never taken): none when the text does not read or the state exceeds
+// the bounds. The network thread reads it as the message arrives, so that the frame does not.
+std::shared_ptr<const RoomAuditionState> read_peer_state(std::string_view json, std::string sender);
+
 // What a participant keeps of the host's audition.
 struct RoomAuditionTracker {
   // Shared with the player that plays it: a state of thousands of notes is kept once.
