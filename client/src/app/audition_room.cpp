@@ -143,8 +143,10 @@ void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const ar::
   if (!same) {
     RemoteAudition r;
     const float hold = s.keyframes.empty() ? 0.0f : s.keyframes.back().end_secs;
-    auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, s.notes, s.bpm,
-                                                toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
+    // The render thread shares the received state's notes (an alias into the kept state).
+    auto started = audio::ScorePlayer::start_shared_at(app.headless_audio ? 1 : 0,
+                                                       audio::ScorePlayer::SharedNotes(kept, &kept->notes), s.bpm,
+                                                       toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
     if (started) r.player = std::move(*started);
     r.sender = s.sender;
     r.state = kept;
