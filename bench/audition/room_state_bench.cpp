@@ -2,10 +2,11 @@
 // our compact JSON written and read back strictly into the record, against nlohmann-json parsing
 // the same text into its document and dumping it again, in process, pinned to one processor,
 // alternated run by run. Then the guest's frame that applies the state: the program headless on a
-// blank score, in a room as a guest, takes the host's state message (read, bounded, a player
-// started at the host's position on the synthetic output) and runs its frame; wall time of that
-// step on the UI thread (which shares its one processor with the player's render thread) and the
-// UI thread's own processor time, each run a new passage at a later position.
+// blank score, in a room as a guest, takes the host's state message (read and bounded as the
+// network thread does when it arrives, then a player started at the host's position on the
+// synthetic output) and runs its frame; wall time of that step on the UI thread (which shares its
+// one processor with the player's render thread) and the UI thread's own processor time, each run
+// a new passage at a later position; the network thread's reading apart.
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "client/src/app/audition_room.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/mode.hpp"
+#include "client/src/sync/arrival.hpp"
 #include "shared/src/audition_room/audition_room.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
@@ -129,17 +131,20 @@ void guest_frame_figure(ar::RoomAuditionState state, const std::filesystem::path
   }
   app.mode = client::app::mode::Room{"BENCH1", std::string("Bench room"), false};
   for (int i = 0; i < 5; ++i) h.run_frame(app);
-  std::vector<double> apply, apply_cpu, taking_cpu, plain;
+  std::vector<double> apply, apply_cpu, taking_cpu, plain, network_cpu;
   bool heard = false;
   for (int run = 0; run < kRuns; ++run) {
     // Each state asks for another place, as the host's announcements do while it plays.
     state.elapsed_secs = 1.0f + 2.0f * float(run);
     state.notes[run % state.notes.size()].midi ^= 1;  // another passage: a new player each run
-    const shared::room_messages::MessagePayload m{
-        shared::room_messages::AuditionState{"BENCH1", "Host", state.to_json()}};
+    // The network thread reads the state as the message arrives, before the frame takes it.
+    shared::room_messages::MessagePayload m{shared::room_messages::AuditionState{"BENCH1", "Host", state.to_json()}};
+    const double r0 = thread_cpu_ms();
+    const client::sync::Arrival arrived = client::sync::read_arrival(std::move(m));
+    network_cpu.push_back(thread_cpu_ms() - r0);
     auto t0 = bench::Clock::now();
     const double c0 = thread_cpu_ms();
-    client::app::audition_room::take_audition_message(app, m);
+    client::app::audition_room::take_audition_message(app, arrived.message, arrived.audition);
     taking_cpu.push_back(thread_cpu_ms() - c0);
     h.run_frame(app);
     apply_cpu.push_back(thread_cpu_ms() - c0);
@@ -153,6 +158,7 @@ void guest_frame_figure(ar::RoomAuditionState state, const std::filesystem::path
   fmt::print("  taking the host's state and its frame   {}\n", bench::show(bench::spread(apply), 3));
   fmt::print("    of which the UI thread's own CPU      {}\n", bench::show(bench::spread(apply_cpu), 3));
   fmt::print("    of which taking the message           {}\n", bench::show(bench::spread(taking_cpu), 3));
+  fmt::print("  the network thread's reading, CPU       {}\n", bench::show(bench::spread(network_cpu), 3));
   fmt::print("  the next frame, the passage playing     {}\n", bench::show(bench::spread(plain), 3));
   fmt::print("  the host's audition heard: {}\n", heard ? "yes" : "NO");
   holder.reset();

@@ -47,7 +47,7 @@ double relayed_run(const std::string& url, const std::vector<rm::Bytes>& updates
   while (got < kFrames) {
     auto m = receiver.rx.recv_timeout(5s);
     if (!m) break;
-    got += std::holds_alternative<rm::SyncUpdate>(*m);
+    got += std::holds_alternative<rm::SyncUpdate>(m->message);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -38,7 +38,7 @@ struct MuteGuestWindow {
   sh::Harness h;
   std::unique_ptr<sh::App> holder;
   PdfViewerApp* app = nullptr;
-  std::optional<base::Sender<rm::MessagePayload>> from_room;
+  std::optional<base::Sender<client::sync::Arrival>> from_room;
 
   MuteGuestWindow() {
     std::filesystem::create_directories(dir);
@@ -62,7 +62,7 @@ struct MuteGuestWindow {
     }
     if (!drawn) return false;
     app->mode = mode::Room{"METRO1", std::nullopt, false};
-    auto [tx, rx] = base::channel<rm::MessagePayload>();
+    auto [tx, rx] = base::channel<client::sync::Arrival>();
     app->room->link->net_rx = std::move(rx);
     from_room = std::move(tx);
     frames(2);

@@ -123,6 +123,24 @@ TEST(ScorePlayer, ASyntheticSeekPastTheRenderedSoundWaitsThereInsteadOfFallingBa
   EXPECT_FLOAT_EQ(player.elapsed_secs(), 61.0f);
 }
 
+// Notes the caller keeps are shared with the render thread, not copied, and sound as the same
+// notes handed over by value do.
+TEST(ScorePlayer, SharedNotesAreKeptByThePlayerAndSoundAsCopiedOnes) {
+  audio_test::ManualClock clock;
+  const std::vector<ScoreNote> notes{{60, 0, 1, 1, 4}, {64, 1, 4, 1, 4}};
+  auto shared = std::make_shared<const std::vector<ScoreNote>>(notes);
+  auto by_share = ScorePlayer::start_shared_at(1, shared, 120, 0, 1.0f, 0.0f);
+  auto by_value = ScorePlayer::start_at(1, notes, 120, 0, 1.0f, 0.0f);
+  ASSERT_TRUE(by_share && by_value);
+  EXPECT_GE(shared.use_count(), 2) << "the player holds the caller's notes";
+  ASSERT_TRUE(test_support::eventually(
+      [&] { return (*by_share)->snapshot().finished && (*by_value)->snapshot().finished; }));
+  EXPECT_EQ(*(*by_share)->snapshot().samples, *(*by_value)->snapshot().samples);
+  by_share->reset();
+  ASSERT_TRUE(test_support::eventually([&] { return shared.use_count() == 1; }))
+      << "the render thread lets go of them when it ends";
+}
+
 TEST(ScorePlayer, PassagesEndWithTheirLastWindowAndPadToTheEnd) {
   audio_test::ManualClock clock;
   // An empty passage lasting 3 seconds.

@@ -227,7 +227,7 @@ TEST(RoomAudition, AMuteLastsWhileTheHostsAuditionKeepsRunning) {
   RoomAuditionTracker t;
   for (const Step& s : steps) {
     if (s.mute_before) t.peer_muted = true;
-    t.receive_state(s.running ? on : off);
+    t.receive_state(std::make_shared<const RoomAuditionState>(s.running ? on : off));
     EXPECT_EQ(t.peer_muted, s.muted_after) << s.what;
     EXPECT_EQ(t.latest->running, s.running) << s.what;
   }

@@ -10,6 +10,7 @@
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
@@ -92,7 +93,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   ASSERT_TRUE(audition(host).player) << "the host's player keeps time";
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }))
       << "the guest plays the host's passage";
-  EXPECT_EQ(audition(guest).remote->notes, four_notes().notes);
+  EXPECT_EQ(audition(guest).remote->notes(), four_notes().notes);
   EXPECT_TRUE(au::offers_mute(*guest.app));
   const auto dial = au::audition_remote_dial(*guest.app);
   ASSERT_TRUE(dial) << "and shows the host's dial";
@@ -212,6 +213,26 @@ TEST(AppRoomAudition, AGuestWithoutTheRoomsRecordStillHearsTheHost) {
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM94", false));
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
+  put_passage(host, four_notes());
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
+  EXPECT_EQ(audition(guest).remote->sender, "ann");
+}
+
+// The room's name arriving writes the guest's own name into its record of the room (the name it
+// joined under): that name is never taken for the room's host, whose audition the guest still hears.
+TEST(AppRoomAudition, AGuestsOwnNameInItsRecordOfTheRoomNamesNoHost) {
+  RoomServer server;
+  Participant host("ann"), guest("bob");
+  ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM95", false));
+  host.name_room("Lesson");
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] {
+    for (const auto& item : guest.app->history->config.items)
+      if (item.id == "ROOM95" && item.owner == std::optional<std::string>("bob")) return true;
+    return false;
+  }));
+  EXPECT_FALSE(client::app::rooms::room_host(*guest.app));
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
   put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));

@@ -54,7 +54,7 @@ TEST(NetThread, QueuedMessagesFollowTheFirstMessageInOrder) {
   // The room answers the join; what it sends arrives decoded.
   ASSERT_TRUE(eventually([&] {
     auto m = net.rx.try_recv();
-    return m && std::holds_alternative<rm::RoomState>(*m);
+    return m && std::holds_alternative<rm::RoomState>(m->message);
   }));
 }
 
@@ -165,11 +165,44 @@ TEST(NetThread, GarbageFramesAreSkippedAndLaterOnesDelivered) {
   server.inject("HOST02", rm::ReadOnly{true});
   std::vector<rm::MessagePayload> seen;
   ASSERT_TRUE(eventually([&] {
-    while (auto m = net.rx.try_recv()) seen.push_back(*m);
+    while (auto m = net.rx.try_recv()) seen.push_back(m->message);
     return of_kind<rm::ReadOnly>(seen).size() == 1;
   }));
   EXPECT_EQ(seen.size(), 2u) << "the host status, then the read-only flag; nothing of the garbage";
   EXPECT_EQ(net.handle.connects->load(), 1u) << "the connection stayed up";
+}
+
+// A host's audition state is read where it arrives, on the network thread, under the message's
+// sender; a state that does not read, or asks too much of a player, arrives as it came, unread.
+TEST(NetThread, AnAuditionStateArrivesReadAndBoundedUnderItsMessagesSender) {
+  RoomServer server;
+  auto net =
+      spawn_network_thread(server.url(), rm::InitRoom{"HOST04", {}, {0, 0}, std::nullopt, std::nullopt}, nullptr);
+  ASSERT_TRUE(eventually([&] { return net.handle.connected->load() && server.open_connections() == 1; }));
+  shared::audition_room::RoomAuditionState state;
+  state.sender = "Someone Else";
+  state.running = true;
+  state.bpm = 96;
+  state.notes.resize(3);
+  for (auto& n : state.notes) n.dur_den = n.onset_den = 4;
+  auto too_fast = state;
+  too_fast.bpm = 400;
+  server.inject("HOST04", rm::AuditionState{"HOST04", "Host", state.to_json()});
+  server.inject("HOST04", rm::AuditionState{"HOST04", "Host", too_fast.to_json()});
+  server.inject("HOST04", rm::AuditionState{"HOST04", "Host", "{\"running\":tru"});
+  std::vector<client::sync::Arrival> seen;
+  ASSERT_TRUE(eventually([&] {
+    while (auto m = net.rx.try_recv())
+      if (std::holds_alternative<rm::AuditionState>(m->message)) seen.push_back(std::move(*m));
+    return seen.size() == 3;
+  }));
+  ASSERT_TRUE(seen[0].audition);
+  EXPECT_EQ(seen[0].audition->sender, "Host") << "the message's sender, not the name inside the state";
+  EXPECT_EQ(seen[0].audition->bpm, 96);
+  EXPECT_EQ(seen[0].audition->notes.size(), 3u);
+  EXPECT_FALSE(seen[1].audition) << "a tempo past 360 is out of bounds";
+  EXPECT_FALSE(seen[2].audition) << "a text that does not read";
+  EXPECT_EQ(std::get<rm::AuditionState>(seen[2].message).state_json, "{\"running\":tru");
 }
 
 // A message larger than a room's messages may be is refused as its header arrives, with a line

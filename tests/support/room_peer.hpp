@@ -33,7 +33,7 @@ struct RoomPeer {
   }
   void tick() {
     client::sync::poll_connection(link, doc, code, user);
-    for (const auto& m : client::sync::take_batch(link)) client::sync::absorb_document_message(link, doc, m);
+    for (const auto& m : client::sync::take_batch(link)) client::sync::absorb_document_message(link, doc, m.message);
     client::sync::broadcast_frame_changes(link, doc, code);
   }
   // A stroke record under `key` in the strokes map.

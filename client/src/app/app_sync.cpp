@@ -125,7 +125,8 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   watch_local_marks(app, code);
   bool document_changed = false;
   bool ask_again_for_score = false;
-  for (auto& message : take_batch(session)) {
+  for (auto& arrival : take_batch(session)) {
+    auto& message = arrival.message;
     if (auto* state = std::get_if<rm::RoomState>(&message)) {
       app::rooms::adopt_room_score(app, state->pdf_bytes);
       app.rooms->joined_without_score = state->pdf_bytes.empty() && !room->hosted;
@@ -208,8 +209,10 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       f.request_repaint();
     }
     // Other kinds belong to features that apply them themselves; what none takes is dropped.
+    session.arrived_audition = std::move(arrival.audition);
     for (const auto& take : session.feature_messages)
       if (take(message)) break;
+    session.arrived_audition.reset();
   }
   if (document_changed) app::rooms::cache_current_room_comments(app);
   // The score travels only with a room's first state: a joiner that got the state before the host

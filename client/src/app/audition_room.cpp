@@ -57,6 +57,16 @@ float RemoteAudition::elapsed_secs() {
   return position_secs;
 }
 
+const std::vector<shared::audition::DialKeyframe>& RemoteAudition::keyframes() const {
+  static const std::vector<shared::audition::DialKeyframe> none;
+  return state ? state->keyframes : none;
+}
+
+const std::vector<shared::score_audio::ScoreNote>& RemoteAudition::notes() const {
+  static const std::vector<shared::score_audio::ScoreNote> none;
+  return state ? state->notes : none;
+}
+
 bool hosting(const PdfViewerApp& app) {
   const auto* r = room_of(app);
   return r && r->hosted;
@@ -118,34 +128,36 @@ void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
                              rm::MessagePayload{rm::AuditionMute{room->code, app.local_participant_name(), muted}});
 }
 
-void receive_remote_audition_state(PdfViewerApp& app, ar::RoomAuditionState s) {
+void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const ar::RoomAuditionState> kept) {
   PassageAudition* a = state(app);
-  if (!a) return;
+  if (!a || !kept) return;
+  // One copy of the state, shared by the tracker and the remote player's record.
+  const ar::RoomAuditionState& s = *kept;
   if (!s.running) {
-    a->tracker.receive_state(std::move(s));
+    a->tracker.receive_state(std::move(kept));
     a->remote.reset();
     return;
   }
-  const bool same = a->remote && a->remote->player && a->remote->notes == s.notes && a->remote->bpm == s.bpm &&
+  const bool same = a->remote && a->remote->player && a->remote->notes() == s.notes && a->remote->bpm == s.bpm &&
                     a->remote->instrument == s.instrument;
   if (!same) {
     RemoteAudition r;
     const float hold = s.keyframes.empty() ? 0.0f : s.keyframes.back().end_secs;
-    auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, s.notes, s.bpm,
-                                                toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
+    // The render thread shares the received state's notes (an alias into the kept state).
+    auto started = audio::ScorePlayer::start_shared_at(app.headless_audio ? 1 : 0,
+                                                       audio::ScorePlayer::SharedNotes(kept, &kept->notes), s.bpm,
+                                                       toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
     if (started) r.player = std::move(*started);
     r.sender = s.sender;
-    r.keyframes = s.keyframes;
-    r.notes = s.notes;
+    r.state = kept;
     r.page_index = s.page_index;
     r.bpm = s.bpm;
     r.instrument = s.instrument;
     a->remote = std::move(r);
   }
-  // The tracker keeps the state itself; what follows reads only its place and pause.
   const float elapsed = s.elapsed_secs;
   const bool paused = s.is_paused;
-  a->tracker.receive_state(std::move(s));
+  a->tracker.receive_state(std::move(kept));
   RemoteAudition& r = *a->remote;
   r.position_secs = elapsed;
   r.tap_label.reset();
@@ -173,7 +185,7 @@ void receive_remote_note_tap(PdfViewerApp& app, const ar::RoomAuditionNoteTap& t
                                 tap.waypoint_y};
   a->tap_midi = tap.midi;
   ++a->tap_serial;
-  if (a->remote && !a->remote->keyframes.empty() && a->remote->page_index == tap.page_index) {
+  if (a->remote && !a->remote->keyframes().empty() && a->remote->page_index == tap.page_index) {
     RemoteAudition& r = *a->remote;
     r.position_secs = tap.onset_secs;
     if (r.player) {
@@ -200,18 +212,19 @@ std::optional<DialView> audition_remote_dial(PdfViewerApp& app) {
   PassageAudition* a = state(app);
   if (!a || !a->remote) return std::nullopt;
   RemoteAudition& r = *a->remote;
-  if (r.keyframes.empty()) {
+  const std::vector<shared::audition::DialKeyframe>& keyframes = r.keyframes();
+  if (keyframes.empty()) {
     if (!r.tap_label) return std::nullopt;
     DialView d = r.tap_dial;
     d.names = *r.tap_label;
     return d;
   }
-  const float elapsed = r.elapsed_secs(), end = r.keyframes.back().end_secs;
+  const float elapsed = r.elapsed_secs(), end = keyframes.back().end_secs;
   const float t = std::isnan(elapsed) ? end : std::isnan(end) ? elapsed : std::min(elapsed, end);
-  const auto at = shared::audition::dial_at(r.keyframes, t);
+  const auto at = shared::audition::dial_at(keyframes, t);
   if (!at) return std::nullopt;
   DialView d;
-  if (at->index < r.keyframes.size()) d.names = fmt::format("{}", fmt::join(r.keyframes[at->index].names, " "));
+  if (at->index < keyframes.size()) d.names = fmt::format("{}", fmt::join(keyframes[at->index].names, " "));
   d.page = r.page_index;
   d.index = at->index;
   d.geometry = at->geometry;
@@ -219,7 +232,8 @@ std::optional<DialView> audition_remote_dial(PdfViewerApp& app) {
   return d;
 }
 
-bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message) {
+bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message,
+                           std::shared_ptr<const ar::RoomAuditionState> read) {
   const auto* s = std::get_if<rm::AuditionState>(&message);
   const auto* t = std::get_if<rm::AuditionNoteTap>(&message);
   if (!s && !t) return std::holds_alternative<rm::AuditionMute>(message);
@@ -233,10 +247,9 @@ bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message)
   if (!room || room->hosted || code != room->code || sender == app.local_participant_name()) return true;
   if (const auto host = rooms::room_host(app); host && sender != *host) return true;
   if (s) {
-    auto read = ar::RoomAuditionState::from_json(s->state_json);
-    if (!read || !ar::within_bounds(*read)) return true;
-    read->sender = sender;
-    receive_remote_audition_state(app, std::move(*read));
+    // The network thread has mostly read it already, under the same sender.
+    if (!read || read->sender != sender) read = ar::read_peer_state(s->state_json, sender);
+    if (read) receive_remote_audition_state(app, std::move(read));
   } else if (auto tap = ar::RoomAuditionNoteTap::from_json(t->tap_json)) {
     tap->sender = sender;
     receive_remote_note_tap(app, *tap);

@@ -39,8 +39,9 @@ struct DialView {
 struct RemoteAudition {
   std::unique_ptr<audio::ScorePlayer> player;  // none when it failed to start, and for a tap alone
   std::string sender;
-  std::vector<shared::audition::DialKeyframe> keyframes;
-  std::vector<shared::score_audio::ScoreNote> notes;
+  // The host's state it plays, the tracker's own (none for a tap alone): its notes and dial
+  // positions are kept once however many hold them.
+  std::shared_ptr<const shared::audition_room::RoomAuditionState> state;
   std::optional<std::string> tap_label;
   DialView tap_dial;
   std::uint64_t page_index = 0;
@@ -54,6 +55,9 @@ struct RemoteAudition {
   ~RemoteAudition();
   // The host's position as played here.
   float elapsed_secs();
+  // The state's dial positions and notes, empty for a tap alone.
+  const std::vector<shared::audition::DialKeyframe>& keyframes() const;
+  const std::vector<shared::score_audio::ScoreNote>& notes() const;
 };
 
 enum class Running { Stopped, Running, AsIs };
@@ -67,12 +71,14 @@ void announce_audition(PdfViewerApp& app);
 void send_audition_state(PdfViewerApp& app, Running running);
 void set_audition_audience(PdfViewerApp& app, AuditionAudience audience);
 void set_audition_peer_muted(PdfViewerApp& app, bool muted);
-void receive_remote_audition_state(PdfViewerApp& app, shared::audition_room::RoomAuditionState state);
+void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const shared::audition_room::RoomAuditionState> state);
 void receive_remote_note_tap(PdfViewerApp& app, const shared::audition_room::RoomAuditionNoteTap& tap);
 std::optional<DialView> audition_remote_dial(PdfViewerApp& app);
 // A room message of the audition, taken only under the current room's code and from the room's
-// host; true when the message was one of the audition's.
-bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message);
+// host; true when the message was one of the audition's. `read` is the state the network thread
+// read out of the message as it arrived; without it the state is read here.
+bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
+                           std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
 // Each frame: leaving a room ends the shared audition; the remote player moves on.
 bool frame(PdfViewerApp& app);
 // Whether the bottom bar offers the mute of the host's audition, and whether it is muted.

@@ -380,7 +380,9 @@ void seed(PdfViewerApp& app) {
     PassageAudition& s = state(a);
     if (!s.takes_room_messages && a.room) {
       a.room->feature_messages.push_back(
-          [&a](const shared::room_messages::MessagePayload& m) { return audition_room::take_audition_message(a, m); });
+          [&a](const shared::room_messages::MessagePayload& m) {
+            return audition_room::take_audition_message(a, m, a.room->arrived_audition);
+          });
       s.takes_room_messages = true;
     }
     return audition_room::frame(a);

@@ -167,8 +167,12 @@ std::optional<std::string> room_host(const PdfViewerApp& app) {
   if (!room) return std::nullopt;
   if (room->hosted) return app.local_participant_name();
   if (!app.history) return std::nullopt;
+  // A record naming this user is the name they joined under (the room's name arriving writes it
+  // so), never the host of a room this user does not host.
+  const std::string me = app.local_participant_name();
   for (const history::HistoryItem& item : app.history->config.items)
-    if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner && !item.owner->empty())
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner &&
+        !item.owner->empty() && *item.owner != me)
       return item.owner;
   return std::nullopt;
 }

@@ -46,9 +46,10 @@ void pad_to(std::vector<float>& w, std::uint64_t want, std::uint64_t t, std::uin
   if (w.size() < n) w.resize(n, 0.0f);
 }
 
-void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, std::vector<ScoreNote> notes, std::uint16_t bpm,
+void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::SharedNotes shared_notes, std::uint16_t bpm,
                     std::uint8_t instrument, std::uint32_t r, float end_secs, float start_secs) {
   if (cursor.use_count() == 1) return;
+  const std::vector<ScoreNote>& notes = *shared_notes;
   std::uint64_t t = static_cast<std::uint64_t>(r * std::max(finite_or_zero(start_secs), 0.0));
   const std::uint64_t w1 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 0.5), 1);
   const std::uint64_t w8 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 8.0), 1);
@@ -123,7 +124,7 @@ void ScorePlayer::fill(Cursor& cursor, float* out, std::size_t frames, std::uint
   }
 }
 
-base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_rendering(std::uint8_t mode, std::vector<ScoreNote> notes,
+base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_rendering(std::uint8_t mode, SharedNotes notes,
                                                                         std::uint16_t bpm, std::uint8_t instrument,
                                                                         Body body, float a, float b,
                                                                         std::uint8_t midi) {
@@ -172,6 +173,13 @@ ScorePlayer::~ScorePlayer() {
 base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_at(std::uint8_t mode, std::vector<ScoreNote> notes,
                                                                  std::uint16_t bpm, std::uint8_t instrument,
                                                                  float end_secs, float start_secs) {
+  return start_shared_at(mode, std::make_shared<const std::vector<ScoreNote>>(std::move(notes)), bpm, instrument,
+                         end_secs, start_secs);
+}
+
+base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::start_shared_at(std::uint8_t mode, SharedNotes notes,
+                                                                        std::uint16_t bpm, std::uint8_t instrument,
+                                                                        float end_secs, float start_secs) {
   auto p = start_rendering(mode, std::move(notes), bpm, instrument, Body::Windows, end_secs, start_secs, 0);
   if (p && std::isfinite(start_secs) && start_secs > 0) (*p)->seek_secs(start_secs);
   return p;
@@ -181,7 +189,7 @@ base::Result<std::unique_ptr<ScorePlayer>> ScorePlayer::play_single_note(std::ui
                                                                          std::uint8_t instrument, float secs) {
   ScoreNote note;
   note.midi = midi;
-  std::vector<ScoreNote> one{note};
+  auto one = std::make_shared<const std::vector<ScoreNote>>(1, note);
   return start_rendering(mode, std::move(one), 60, instrument, Body::SingleNote, secs, 0, midi);
 }
 

@@ -42,6 +42,12 @@ class ScorePlayer {
   static base::Result<std::unique_ptr<ScorePlayer>> start_at(std::uint8_t mode, std::vector<ScoreNote> notes,
                                                              std::uint16_t bpm, std::uint8_t instrument, float end_secs,
                                                              float start_secs);
+  // The same over notes the caller keeps too: the player and its render thread share them
+  // instead of copying them.
+  using SharedNotes = std::shared_ptr<const std::vector<ScoreNote>>;
+  static base::Result<std::unique_ptr<ScorePlayer>> start_shared_at(std::uint8_t mode, SharedNotes notes,
+                                                                    std::uint16_t bpm, std::uint8_t instrument,
+                                                                    float end_secs, float start_secs);
   static base::Result<std::unique_ptr<ScorePlayer>> play_single_note(std::uint8_t mode, std::uint8_t midi,
                                                                      std::uint8_t instrument, float secs);
   ScorePlayer(const ScorePlayer&) = delete;
@@ -70,12 +76,12 @@ class ScorePlayer {
  private:
   ScorePlayer() = default;
   enum class Body { Windows, SingleNote };
-  static base::Result<std::unique_ptr<ScorePlayer>> start_rendering(std::uint8_t mode, std::vector<ScoreNote> notes,
+  static base::Result<std::unique_ptr<ScorePlayer>> start_rendering(std::uint8_t mode, SharedNotes notes,
                                                                     std::uint16_t bpm, std::uint8_t instrument,
                                                                     Body body, float a, float b, std::uint8_t midi);
 
   std::optional<shared::safety::Mutex<Instant>> synthetic_clock_;
-  std::vector<ScoreNote> notes_;
+  SharedNotes notes_;
   std::shared_ptr<Cursor> cursor_ = std::make_shared<Cursor>();
   std::uint32_t sample_rate_ = kSyntheticRate;
   std::uint16_t bpm_ = 60;

@@ -69,7 +69,7 @@ boost::asio::awaitable<void> read_frames(ExchangeState& x) {
       auto decoded = rm::decode_message(frame.bytes);
       // Once the UI has gone what arrives is dropped, but reading goes on: ending the exchange
       // here would close the socket under the writer while it still sends what was queued.
-      if (decoded && x.s.in_tx.send(std::move(*decoded))) repaint(x.s);
+      if (decoded && x.s.in_tx.send(read_arrival(std::move(*decoded)))) repaint(x.s);
     }
   }
 }

@@ -17,7 +17,7 @@ struct Shared {
   NetTiming timing;
   NetHandle handle;
   base::Receiver<MessagePayload> out_rx;
-  base::Sender<MessagePayload> in_tx;
+  base::Sender<Arrival> in_tx;
   std::shared_ptr<Waker> waker;
 };
 

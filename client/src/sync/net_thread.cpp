@@ -117,11 +117,18 @@ bool NetSender::send(MessagePayload message) const {
   return ok;
 }
 
+Arrival read_arrival(MessagePayload message) {
+  Arrival a(std::move(message));
+  if (const auto* s = std::get_if<rm::AuditionState>(&a.message))
+    a.audition = shared::audition_room::read_peer_state(s->state_json, s->sender);
+  return a;
+}
+
 NetThread spawn_network_thread(std::string address, MessagePayload first, std::function<void()> repaint_fn,
                                NetTiming timing) {
   if (std::holds_alternative<rm::JoinRoom>(first)) address = shared::platform::request_deferred_markups(address);
   auto [out_tx, out_rx] = base::channel<MessagePayload>();
-  auto [in_tx, in_rx] = base::channel<MessagePayload>();
+  auto [in_tx, in_rx] = base::channel<Arrival>();
   auto s = std::make_shared<net_detail::Shared>();
   s->first = without_exposed_token(std::move(first), address);
   s->address = std::move(address);

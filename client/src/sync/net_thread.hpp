@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "base/src/channel.hpp"
+#include "client/src/sync/arrival.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::sync {
@@ -110,7 +111,7 @@ struct NetThread {
   // First, so that it goes last: the ends below are dropped before the thread is joined.
   std::unique_ptr<net_detail::Running> running;
   NetSender tx;
-  base::Receiver<MessagePayload> rx;
+  base::Receiver<Arrival> rx;
   NetHandle handle;
 };
 

@@ -134,8 +134,8 @@ bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayloa
   return false;
 }
 
-std::vector<MessagePayload> take_batch(RoomLink& link) {
-  std::vector<MessagePayload> batch;
+std::vector<Arrival> take_batch(RoomLink& link) {
+  std::vector<Arrival> batch;
   if (!link.net_rx) return batch;
   while (true) {
     auto got = link.net_rx->try_recv();

@@ -26,7 +26,7 @@ struct RoomLink {
   // The network thread, joined when this goes; first, so that the ends below go before it.
   std::unique_ptr<net_detail::Running> net_thread;
   std::optional<NetSender> net_tx;
-  std::optional<base::Receiver<MessagePayload>> net_rx;
+  std::optional<base::Receiver<Arrival>> net_rx;
   std::optional<NetHandle> net;
   uint64_t seen_connects = 0;
   // What the server is taken to hold: encoding the changes since it gives what it lacks.
@@ -75,6 +75,6 @@ bool apply_remote_update(RoomLink& link, platform::crdt::Doc& doc, std::span<con
 bool absorb_document_message(RoomLink& link, platform::crdt::Doc& doc, const MessagePayload& message);
 
 // Every message waiting in the incoming channel, in arrival order; never waits.
-std::vector<MessagePayload> take_batch(RoomLink& link);
+std::vector<Arrival> take_batch(RoomLink& link);
 
 }  // namespace client::sync

@@ -50,7 +50,7 @@ void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::
   poll_connection(*session.link, doc, room_code, user);
 }
 
-std::vector<shared::room_messages::MessagePayload> take_batch(RoomSession& session) {
+std::vector<Arrival> take_batch(RoomSession& session) {
   return take_batch(*session.link);
 }
 

@@ -5,12 +5,14 @@
 // network thread, is held behind a pointer (client/src/sync/room_link.hpp).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/sync/arrival.hpp"
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
 #include "client/src/sync/room_people.hpp"
@@ -53,6 +55,8 @@ struct RoomSession {
   // for each message the document and the room's own handling left; each answers whether it
   // took it.
   std::vector<std::function<bool(const shared::room_messages::MessagePayload&)>> feature_messages;
+  // While they are asked, the audition state the network thread read out of the message.
+  std::shared_ptr<const shared::audition_room::RoomAuditionState> arrived_audition;
 };
 
 // Hands a message to the network thread when the link is connected; false when it is not, or the
@@ -74,7 +78,7 @@ void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
 // one, the changes sent, who is present, what the server granted and who asks to present.
 void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
                      const std::string& user);
-std::vector<shared::room_messages::MessagePayload> take_batch(RoomSession& session);
+std::vector<Arrival> take_batch(RoomSession& session);
 bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
                              const shared::room_messages::MessagePayload& message);
 bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);

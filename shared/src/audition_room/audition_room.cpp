@@ -75,8 +75,15 @@ bool within_bounds(const RoomAuditionState& s) {
   return hold <= kLongestSecs && !std::isnan(hold);
 }
 
-void RoomAuditionTracker::receive_state(RoomAuditionState state) {
-  peer_muted = peer_muted && state.running && latest && latest->running;
+std::shared_ptr<const RoomAuditionState> read_peer_state(std::string_view json, std::string sender) {
+  auto read = RoomAuditionState::from_json(json);
+  if (!read || !within_bounds(*read)) return nullptr;
+  read->sender = std::move(sender);
+  return std::make_shared<const RoomAuditionState>(std::move(*read));
+}
+
+void RoomAuditionTracker::receive_state(std::shared_ptr<const RoomAuditionState> state) {
+  peer_muted = peer_muted && state && state->running && latest && latest->running;
   latest = std::move(state);
 }
 

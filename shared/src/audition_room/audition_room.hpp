@@ -4,6 +4,7 @@
 // host's audition; and what a participant keeps of the latest state it received, with its own
 // mute of it. Pure values: no threads, no input or output.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,13 +69,19 @@ inline constexpr float kLongestSecs = 600.0f;
 // note and the held end over within ten minutes. A state that is not running always is.
 bool within_bounds(const RoomAuditionState& state);
 
+// A peer's state as a room message carries it, read and bounded, under the message's sender (the
+// name inside the state is never taken): none when the text does not read or the state exceeds
+// the bounds. The network thread reads it as the message arrives, so that the frame does not.
+std::shared_ptr<const RoomAuditionState> read_peer_state(std::string_view json, std::string sender);
+
 // What a participant keeps of the host's audition.
 struct RoomAuditionTracker {
-  std::optional<RoomAuditionState> latest;
+  // Shared with the player that plays it: a state of thousands of notes is kept once.
+  std::shared_ptr<const RoomAuditionState> latest;
   bool peer_muted = false;
 
   // Adopts a received state; a mute lasts while the host's audition keeps running.
-  void receive_state(RoomAuditionState state);
+  void receive_state(std::shared_ptr<const RoomAuditionState> state);
   void clear();
 };
 
