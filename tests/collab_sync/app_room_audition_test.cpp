@@ -56,7 +56,7 @@ void put_passage(Participant& p, shared::audition::AuditionPassage passage) {
 }
 
 // Both in the room of this code without a sound device; the guest knows the room's host by the
-// room's record in its settings, as a guest invited to the room does.
+// owner the account service gives in its list of recent rooms.
 bool join_as_host_and_guest(const RoomServer& server, Participant& host, Participant& guest, const std::string& code,
                             bool guest_knows_host = true) {
   if (!join_both(server, host, guest, code)) return false;
@@ -67,7 +67,7 @@ bool join_as_host_and_guest(const RoomServer& server, Participant& host, Partici
   client::history::HistoryItem room;
   room.id = code;
   room.item_type = client::history::ItemType::RemoteRoom;
-  room.owner = "ann";
+  room.owner_name = "ann";
   guest.app->history->config.items.push_back(room);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "client/src/rooms/moderation_actions.hpp"
 
+#include "base/src/text_space.hpp"
 #include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/api/rooms.hpp"
@@ -167,13 +168,12 @@ std::optional<std::string> room_host(const PdfViewerApp& app) {
   if (!room) return std::nullopt;
   if (room->hosted) return app.local_participant_name();
   if (!app.history) return std::nullopt;
-  // A record naming this user is the name they joined under (the room's name arriving writes it
-  // so), never the host of a room this user does not host.
-  const std::string me = app.local_participant_name();
+  // The room's owner as the account service lists it in the recent rooms; the record's `owner`
+  // is the name this user joined under (the room's name arriving writes it so), never the host.
   for (const history::HistoryItem& item : app.history->config.items)
-    if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner &&
-        !item.owner->empty() && *item.owner != me)
-      return item.owner;
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner_name &&
+        !base::is_blank(*item.owner_name))
+      return std::string(base::trim_unicode_space(*item.owner_name));
   return std::nullopt;
 }
 
