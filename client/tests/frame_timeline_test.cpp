@@ -39,15 +39,21 @@ sh::Modifiers ctrl(bool shift = false) {
 class FrameTimelineTest : public frame_testing::BlankScoreApp {
  protected:
   FrameTimelineTest() : BlankScoreApp(shared_harness(), 2) {}
+
+  // Two pen strokes across page 1, from and to the heights given, far enough apart in time to be
+  // two undo steps.
+  void two_strokes(float a_from, float a_to, float b_from, float b_to) {
+    pick(ToolType::Pen);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, a_from), on_page(*app, 0, 0.6f, a_to), 8);
+    h.advance(2s);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, b_from), on_page(*app, 0, 0.6f, b_to), 8);
+    ASSERT_EQ(stored().strokes.size(), 2u);
+  }
 };
 
 TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlocksUndo) {
-  pick(ToolType::Pen);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);
-  // Far enough apart to be two undo steps.
-  h.advance(2s);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.6f, 0.7f), 8);
-  ASSERT_EQ(stored().strokes.size(), 2u);
+  two_strokes(0.3f, 0.4f, 0.6f, 0.7f);
+  if (HasFatalFailure()) return;
 
   h.tap_key(sh::Key::T, ctrl(true));
   h.run_frames_until_idle(*app, 4);
@@ -89,11 +95,8 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
 // Delete leaves the marks alone while the timeline shows a past moment, and deletes the Mover's
 // selection again once the present is back.
 TEST_F(FrameTimelineTest, DeleteKeepsTheMarksWhileThePastIsShown) {
-  pick(ToolType::Pen);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.3f), 8);
-  h.advance(2s);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.7f), on_page(*app, 0, 0.6f, 0.7f), 8);
-  ASSERT_EQ(stored().strokes.size(), 2u);
+  two_strokes(0.3f, 0.3f, 0.7f, 0.7f);
+  if (HasFatalFailure()) return;
   const auto select_second = [&] {
     pick(ToolType::Mover);
     h.click(on_page(*app, 0, 0.4f, 0.7f));

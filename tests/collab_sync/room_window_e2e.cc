@@ -573,17 +573,5 @@ int main(int argc, char** argv) {
       std::printf("%s is not installed (run scripts/install-deps).\n", tool);
       return 1;
     }
-  const auto marker = std::filesystem::temp_directory_path() / ("room-window-started-" + std::to_string(::getpid()));
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::filesystem::remove(marker);
-    const std::string first = std::to_string(100 + (::getpid() * 13 + attempt * 137) % 800);
-    const auto inner = test_support::run_tool(
-        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24 -noreset", argv[0], "--inside", marker.string()});
-    std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
-    std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
-    const bool started = std::filesystem::exists(marker);
-    std::filesystem::remove(marker);
-    if (started) return inner.status >= 0 && inner.status < 128 ? inner.status : 1;
-  }
-  return 1;
+  return test_support::run_again_under_xvfb(argv[0], {}, "room-window", 13);
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -213,6 +214,31 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const ToolOptio
     r.status = 128 + WTERMSIG(status);
   }
   return r;
+}
+
+// Starts this program again inside a virtual X screen of its own, as `self --inside ARGS...
+// MARKER` under xvfb-run, and gives the inner run's exit status. The inner run writes MARKER as
+// soon as it has started; when it never does (the screen did not come up), up to three display
+// numbers are tried, spread by `salt` so that programs started together pick different ones. What
+// the inner run printed is passed on.
+inline int run_again_under_xvfb(const char* self, const std::vector<std::string>& args, const std::string& name,
+                                int salt) {
+  const auto marker = std::filesystem::temp_directory_path() / (name + "-started-" + std::to_string(::getpid()));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove(marker);
+    const std::string first = std::to_string(100 + (::getpid() * salt + attempt * 137) % 800);
+    std::vector<std::string> argv = {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24 -noreset", self,
+                                     "--inside"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(marker.string());
+    const ToolResult inner = run_tool(argv);
+    std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
+    std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
+    const bool started = std::filesystem::exists(marker);
+    std::filesystem::remove(marker);
+    if (started) return inner.status >= 0 && inner.status < 128 ? inner.status : 1;
+  }
+  return 1;
 }
 
 }  // namespace test_support
