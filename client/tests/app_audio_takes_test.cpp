@@ -571,6 +571,28 @@ TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPla
   takes().player.reset();
 }
 
+TEST_F(AppAudioTakesTest, ATakeWhoseBufferFillsIsSavedAtOnceAndTheUserToldWhy) {
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  // A slow mono input, so the take's whole buffer is quickly filled: the input brings more than
+  // the buffer holds within the first second.
+  fake.host.input->config = audio::StreamConfig{1000, 1, audio::SampleFormat::F32};
+  app->headless_audio = false;
+  start_recording(0.55f, 0.5f);
+  audio::FakeStream& input = fake.host.last();
+  input.feed(std::vector<float>(std::size_t{1000} * (audio::kMaxTakeSecs + 5), 0.25f));
+  record_for(1.0);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(takes().recorder, nullptr) << "the full take is saved without a click";
+  ASSERT_TRUE(takes().last_saved_pin);
+  const auto saved = stored_audios(*app);
+  EXPECT_EQ((saved.at(*takes().last_saved_pin).wav_bytes.size() - 44) / 2, std::size_t{16000} * audio::kMaxTakeSecs)
+      << "all the buffer held, at 16 kHz";
+  const auto& t = frame_testing::board_toasts(*app);
+  EXPECT_NE(std::find(t.begin(), t.end(), "The recording reached its 20-minute limit and stopped; what was recorded is kept."),
+            t.end());
+}
+
 TEST_F(AppAudioTakesTest, WithoutAnInputDeviceTheWindowOffersOnlyToCloseAndNoLimitSaves) {
   audio::ScopedFakeHost fake;
   fake.host.output = audio::FakeDeviceSpec{};

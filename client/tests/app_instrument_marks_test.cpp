@@ -206,6 +206,43 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   EXPECT_FALSE(play_chord_stamp(*app, "chord-gone"));
 }
 
+struct MoveCase {
+  const char* name;
+  ToolType placer;
+  Stored stored;
+  float grab_du;  // where on the mark it is grabbed, right of its anchor (page fraction)
+};
+
+TEST_F(AppInstrumentTest, TheMoverClicksAChordSymbolOrAStaffBarAndDragsIt) {
+  const MoveCase cases[] = {
+      {"chord symbol", ToolType::Chords, Stored::ChordStamps, 0.0f},
+      {"staff bar", ToolType::Staff, Stored::StaffBars, 0.02f},
+  };
+  float v = 0.4f;
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_selection(*app);
+    pick(c.placer);
+    h.click(on_page(*app, 0, 0.3f, v));
+    h.run_frames_until_idle(*app, 6);
+    v += 0.25f;
+    ASSERT_EQ(stored_count(*app, c.stored), 1u);
+    const auto before = stored_first_pos(*app, c.stored);
+    ASSERT_TRUE(before);
+    clear_selection(*app);
+    pick(ToolType::Mover);
+    const sh::Vec2 grab = on_page(*app, 0, (*before)[0] + c.grab_du, (*before)[1]);
+    h.click(grab);
+    h.run_frames_until_idle(*app, 6);
+    drag_in_frames(h, *app, grab, {grab.x + 60, grab.y + 30}, 10);
+    const auto after = stored_first_pos(*app, c.stored);
+    ASSERT_TRUE(after);
+    const sh::Vec2 moved = on_page(*app, 0, (*after)[0] + c.grab_du, (*after)[1]);
+    EXPECT_NEAR(moved.x - grab.x, 60.0f, 6.0f) << "the mark follows the pointer";
+    EXPECT_NEAR(moved.y - grab.y, 30.0f, 6.0f);
+  }
+}
+
 TEST_F(AppInstrumentTest, AShiftLineDrawnStraightAfterAStaffBarIsStored) {
   for (const Gesture first : {Gesture::Click, Gesture::Drag}) {
     SCOPED_TRACE(first == Gesture::Click ? "after a staff bar placed by a click" : "after one drawn by a drag");

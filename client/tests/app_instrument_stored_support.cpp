@@ -76,6 +76,8 @@ std::optional<std::array<float, 2>> stored_first_pos(const PdfViewerApp& app, St
     case Stored::ZorvStamps: return first_pos(s.zorv_stamps);
     case Stored::LhStamps: return first_pos(s.lh_stamps);
     case Stored::StringStamps: return first_pos(s.string_stamps);
+    case Stored::ChordStamps: return first_pos(s.chord_stamps);
+    case Stored::StaffBars: return first_pos(s.staff_bars);
     default: return std::nullopt;
   }
 }

@@ -7,6 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -80,6 +81,11 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frame(*app);
   EXPECT_EQ(stored().strokes.size(), 2u) << "undo is blocked while the timeline holds the view";
+  // An Undo picked from the Edit menu just before the timeline went back runs now: it is asked
+  // again and does nothing.
+  app->commands->push(commands::Command::Undo);
+  h.run_frame(*app);
+  EXPECT_EQ(stored().strokes.size(), 2u) << "a queued undo is blocked too";
 
   // Closing it brings the pen back and undo works again.
   h.tap_key(sh::Key::T, ctrl(true));

@@ -91,6 +91,14 @@ void run_recording_window(PdfViewerApp& app, platform::shell::Frame& f, bool& do
   v.waveline = r.get_waveline(mr::kWaveValues);
   f.request_repaint();
   mr::RecordingEnd end = mr::recording_reached_limit(v) ? mr::RecordingEnd::Save : mr::RecordingEnd::None;
+  // A take whose buffer is full records nothing more: it is saved at once, and the user is told
+  // why it stopped early.
+  if (end == mr::RecordingEnd::None) {
+    if (auto full = r.limit_message()) {
+      end = mr::RecordingEnd::Save;
+      show_toast(*app.board, *full);
+    }
+  }
   if (end == mr::RecordingEnd::None && f.imgui()) end = mr::render_recording_window(v, s.take_pin.has_value());
   if (end == mr::RecordingEnd::None) return;
 

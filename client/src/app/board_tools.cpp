@@ -17,6 +17,8 @@
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/modal_router/results.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_people.hpp"
@@ -75,6 +77,23 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
 
 namespace {
 
+// The hit tests of the marks laid out by their own tools, filled on first use.
+const tools::HitFinders& hit_finders(InstrumentTools& it) {
+  if (!it.finders_filled) {
+    instrument_tools::fill_hit_finders(it.finders);
+    it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
+                             const tools::HitPoint& p) {
+      return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
+                                  const tools::HitPoint& p) {
+      return notation_tools::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders_filled = true;
+  }
+  return it.finders;
+}
+
 // The stroke being drawn, as the painters take it.
 std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::InkState& ink) {
   if (!ink.stroke) return std::nullopt;
@@ -130,6 +149,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     tools::VoiceTarget voice{doc, *t.written, me};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
+    target.finders = &hit_finders(*t.instruments);
     instrument_audition::Ops audition(app);
     target.audition = &audition;
     audio_takes::arm_page_tools(app, in, ink, pins);
@@ -148,14 +168,18 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
       InstrumentTools& it = *t.instruments;
-      if (!it.finders_filled) {
-        instrument_tools::fill_hit_finders(it.finders);
-        it.finders_filled = true;
-      }
-      mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count);
+      // Chord symbols and staff bars are moved by their own tools' rules, which keep the
+      // record's page and position together.
+      instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
+                                                  platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
+                                                  float du, float dv, const tools::PageToolInput&) {
+        if (item.kind == tools::SelKind::ChordStamp) notation_tools::move_chord_in(doc, txn, written, item.id, pc, du, dv);
+        if (item.kind == tools::SelKind::StaffBar) notation_tools::move_staff_in(doc, txn, written, item.id, pc, du, dv);
+      };
+      mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       tools::EraseTarget erase{doc, *t.written};
       erase.cache = t.hits.get();
-      erase.finders = &it.finders;
+      erase.finders = &hit_finders(it);
       erase.forget_erased = [&t](const tools::SelectedItem& gone) {
         if (t.selection && t.selection->id == gone.id) t.selection.reset();
       };

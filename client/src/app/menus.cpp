@@ -83,9 +83,19 @@ bool toggle_page_view(PdfViewerApp& app) {
 }
 
 bool undo_or_walk(PdfViewerApp& app, bool undo) {
-  if (app.chrome && app.chrome->current_tool == tools::ToolType::BarFixer && app.modals) {
-    modals::walk_bar_fixer_history(app, undo);
-    return false;
+  // Asked again at the click: the timeline may have gone to a past moment since the row was drawn.
+  chrome::MenuContext ctx;
+  if (app.chrome) {
+    ctx.timeline_past = app.chrome->timeline_past;
+    if (app.chrome->current_tool != tools::ToolType::None)
+      ctx.current_tool = std::string(tools::tool_name(app.chrome->current_tool));
+  }
+  switch (chrome::undo_target(ctx)) {
+    case chrome::UndoTarget::Nothing: return false;
+    case chrome::UndoTarget::BarFixerHistory:
+      if (app.modals) modals::walk_bar_fixer_history(app, undo);
+      return false;
+    case chrome::UndoTarget::Document: break;
   }
   return documents::undo_step(app, undo);
 }

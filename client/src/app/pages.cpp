@@ -168,8 +168,10 @@ void open_blank(PdfViewerApp& app) {
 // A new score of blank Letter pages: written where the user says (through a temporary file
 // renamed into place, so a failed write leaves nothing half-written), then opened as the score.
 void make_new_blank_score(PdfViewerApp& app, const pdf::BlankNewScore& fresh) {
-  const auto pages = static_cast<std::uint32_t>(std::min<std::uint64_t>(fresh.count, UINT32_MAX));
-  auto made = pdf::generate_blank_pdf(pdf::BlankPdfSpec{pages, 612, 792, fresh.color});
+  const pdf::BlankPdfSpec spec =
+      chrome::new_score_spec(chrome::BlankConfirm{fresh.color, chrome::BlankPlacement::NewScore, fresh.count});
+  const std::uint32_t pages = spec.page_count;
+  auto made = pdf::generate_blank_pdf(spec);
   if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {
     show_toast(*app.board, failure->text());
     return;

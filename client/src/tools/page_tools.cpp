@@ -54,8 +54,10 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       {
         auto txn = t.pins.doc.transact();
         if (txn) {
+          static const HitFinders basic;
           hit = hit_test_where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
-                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale},
+                               t.finders ? *t.finders : basic);
           if (hit) author = markup_author(t.pins.doc, *txn, *hit);
         }
       }
