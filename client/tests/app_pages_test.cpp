@@ -287,8 +287,35 @@ TEST(PageShiftRecord, ReadsOnlySequenceAndCountAsUnsignedDecimals) {
       {"1:2:3", std::nullopt},
       {" 1:2", std::nullopt},
       {"12", std::nullopt},
+      {"7", std::nullopt},
+      {"2:x", std::nullopt},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(pages::parse_page_shift(text), want) << text;
+}
+
+TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNotesIt) {
+  struct Case {
+    const char* record;
+    bool first;
+    std::uint64_t last_seen;
+    std::size_t page;
+    pages::ShiftAdoption want;
+  };
+  const Case cases[] = {
+      {"2:3", false, 1, 4, {2, 7, true}},       // a newer shift moves the page down
+      {"2:3", false, 2, 4, {2, 4, false}},      // the same record again moves nothing
+      {"1:3", false, 2, 4, {2, 4, false}},      // nor does an older one
+      {"2:3", true, 0, 4, {2, 4, false}},       // joining after the shift only notes it
+      {"2:x", true, 5, 4, {0, 4, false}},       // a first document without a record counts from 0
+      {"2:x", false, 1, 4, {1, 4, false}},      // malformed: no record
+      {"3:70000", false, 2, 4, {3, 4, false}},  // beyond any insertion: noted, nothing moves
+  };
+  for (const auto& c : cases) {
+    const auto got = pages::adopt_page_shift(pages::parse_page_shift(c.record), c.first, c.last_seen, c.page);
+    EXPECT_EQ(got.last_seen, c.want.last_seen) << c.record;
+    EXPECT_EQ(got.current_page, c.want.current_page) << c.record;
+    EXPECT_EQ(got.scroll, c.want.scroll) << c.record;
+  }
 }
 
 }  // namespace

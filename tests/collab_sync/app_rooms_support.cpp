@@ -10,6 +10,8 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
@@ -136,6 +138,19 @@ std::optional<std::vector<std::uint8_t>> Participant::score_bytes() const {
 
 bool Participant::joined_without_score() const { return app->rooms->joined_without_score; }
 
+void Participant::pages_on_top(std::uint64_t n) {
+  client::app::pages::shift_for_pages_on_top(*app, *app->annotations->doc, n);
+}
+
+std::size_t Participant::current_page() const { return app->board->canvas.current_page; }
+
+std::vector<std::size_t> Participant::visible_pages() const { return app->board->drawn.visible_pages; }
+
+std::optional<std::uint16_t> Participant::comment_page(const std::string& id) {
+  const auto c = cm::get_comment(*app->annotations->doc, id);
+  return c ? std::optional(c->page_index) : std::nullopt;
+}
+
 int Participant::score_asks() const { return app->rooms->score_asks; }
 
 bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text) {
@@ -178,9 +193,9 @@ std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, st
       std::count_if(sent.begin(), sent.end(), [&](const auto& b) { return contains(b, text); }));
 }
 
-std::filesystem::path copy_score(const TempDir& dir) {
+std::filesystem::path copy_score(const TempDir& dir, const char* fixture) {
   const auto to = dir.path / "Etude in D.pdf";
-  std::filesystem::copy_file(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf/etude.pdf", to);
+  std::filesystem::copy_file(std::filesystem::path(TESSALINE_SOURCE_DIR "/client/tests/fixtures/pdf") / fixture, to);
   return to;
 }
 

@@ -94,6 +94,13 @@ struct Participant {
   // score was asked for since.
   bool joined_without_score() const;
   int score_asks() const;
+  // Pages put before the first page of the open score, as adding them does to its marks and
+  // the record for the room; the page the board counts as current, the pages it drew last, and
+  // the page the comment of that id sits on.
+  void pages_on_top(std::uint64_t n);
+  std::size_t current_page() const;
+  std::vector<std::size_t> visible_pages() const;
+  std::optional<std::uint16_t> comment_page(const std::string& id);
 
   // The account, the history and the lesson, in app_rooms_teacher_support.cpp.
   // Signed in as the account with this session token (the account service itself is not reached).
@@ -172,7 +179,7 @@ std::string peer_comment_hex(const std::string& id, const std::string& author, c
 
 std::size_t count_holding(const std::vector<std::vector<std::uint8_t>>& sent, std::string_view text);
 
-std::filesystem::path copy_score(const TempDir& dir);
+std::filesystem::path copy_score(const TempDir& dir, const char* fixture = "etude.pdf");
 
 // The marks kept beside a score, as the ids of its comments and of those of them marked private.
 struct KeptMarks {

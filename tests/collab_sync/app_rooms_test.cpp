@@ -155,6 +155,80 @@ TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeep
   EXPECT_FALSE(bo.holds("c-bo-room"));
 }
 
+// Pages the host puts before the first page move the guest's page with its music: in the frame
+// the shifted marks arrive, the guest's current page goes down by the number of pages and its
+// view goes there, once for each insertion. The same record coming back with later updates
+// moves nobody, and the host does not apply its own shift. (Where the page goes afterwards is
+// the room's view following, which brings the guest back to the host's page here.)
+TEST(AppRoomsHosting, PagesPutBeforeTheFirstMoveTheOthersPagesOnceWithTheirMusic) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir scores;
+  ASSERT_TRUE(ann.open(copy_score(scores, "score-20.pdf")));
+  ann.comment("c-first", "ON-THE-FIRST-PAGE", false);
+  ann.share("SHIFTROOM1", "Shifts");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("SHIFTROOM1").has_value(); }));
+  bo.join("SHIFTROOM1");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-first") && !bo.visible_pages().empty(); }));
+  const auto settle = [&] {
+    for (int i = 0; i < 20; ++i) {
+      ann.frame();
+      bo.frame();
+    }
+  };
+  settle();
+  ASSERT_EQ(bo.current_page(), 0u);
+
+  ann.pages_on_top(2);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.comment_page("c-first") == std::optional<std::uint16_t>(2); }));
+  EXPECT_EQ(bo.current_page(), 2u) << "the page moved with the marks";
+  bo.frame();
+  const auto shown = bo.visible_pages();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), std::size_t{2}), shown.end()) << "and the view went there";
+
+  // Later updates carry the same record both ways: nobody moves for it again.
+  settle();
+  const std::size_t guest_page = bo.current_page(), host_page = ann.current_page();
+  ann.comment("c-ann", "ANN-AFTER-THE-SHIFT", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-ann"); }));
+  EXPECT_EQ(bo.current_page(), guest_page);
+  bo.comment("c-bo", "BO-AFTER-THE-SHIFT", false);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.holds("c-bo"); }));
+  EXPECT_EQ(ann.current_page(), host_page) << "the host's own shift is not applied to it";
+
+  // A second insertion moves the guest once more.
+  settle();
+  const std::size_t before = bo.current_page();
+  ann.pages_on_top(1);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.comment_page("c-first") == std::optional<std::uint16_t>(3); }));
+  EXPECT_EQ(bo.current_page(), before + 1);
+}
+
+// A room hosted from a score counts its shifts afresh: pages put on top of another score opened
+// before do not hide the room's first shift, which moves the host's page too.
+TEST(AppRoomsHosting, AHostedRoomCountsItsShiftsAfreshFromTheScoresOwn) {
+  RoomServer server;
+  Participant ann("ann", server), bo("bo", server);
+  TempDir earlier, scores;
+  ASSERT_TRUE(ann.open(copy_score(earlier, "score-20.pdf")));
+  ann.pages_on_top(1);
+  ASSERT_TRUE(ann.open(copy_score(scores, "score-20.pdf")));
+  ann.comment("c-first", "ON-THE-FIRST-PAGE", false);
+  ann.share("SHIFTROOM2", "Shifts");
+  ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("SHIFTROOM2").has_value(); }));
+  bo.join("SHIFTROOM2");
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.holds("c-first") && !ann.visible_pages().empty(); }));
+  for (int i = 0; i < 20; ++i) {
+    ann.frame();
+    bo.frame();
+  }
+  ASSERT_EQ(ann.current_page(), 0u);
+
+  bo.pages_on_top(2);
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.comment_page("c-first") == std::optional<std::uint16_t>(2); }));
+  EXPECT_EQ(ann.current_page(), 2u);
+}
+
 // A teacher coming back to a room of their own through a join (the start page, the roster's
 // Resume Lesson) hosts it again: the score comes from the room, a lesson begins with the join,
 // and leaving with a mark made since then asks first whether to send the recap.

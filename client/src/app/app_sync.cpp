@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "base/src/ascii.hpp"
 #include "client/src/api/identity.hpp"
@@ -15,6 +16,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -127,6 +129,8 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   bool ask_again_for_score = false;
   for (auto& arrival : take_batch(session)) {
     auto& message = arrival.message;
+    // A room state is the first document of the score when no score was open before it.
+    const bool first_score = !app.document->pdf_bytes;
     if (auto* state = std::get_if<rm::RoomState>(&message)) {
       app::rooms::adopt_room_score(app, state->pdf_bytes);
       app.rooms->joined_without_score = state->pdf_bytes.empty() && !room->hosted;
@@ -146,6 +150,13 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
     if (absorb_document_message(session, doc, message)) {
       if (remote_update) session.arrival_watch.absorb(doc, held_back_marks(app));
       if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
+      // Pages someone put before the first move this participant's page with its music.
+      if (const auto* state = std::get_if<rm::RoomState>(&message); state && state->initial_crdt_state.empty())
+        app.adding_pages->deferred_first = first_score;
+      else if (std::holds_alternative<rm::RoomMarkups>(message))
+        app::pages::follow_page_shift(app, std::exchange(app.adding_pages->deferred_first, false));
+      else
+        app::pages::follow_page_shift(app, !remote_update && first_score);
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
                                 std::get<rm::RoomState>(message).initial_crdt_state.empty());

@@ -19,6 +19,7 @@
 #include "client/src/chrome/blank_actions.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/frame/state_free.hpp"
 
@@ -57,10 +58,7 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
   const auto marker = app.documents->session.blank_color;
   const std::size_t in_view = app.board->canvas.current_page;
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-    if (!at_bottom && s.doc) {
-      shift_marks(*s.doc, added);
-      if (const auto seq = record_page_shift(*s.doc, added)) app.adding_pages->last_seen_shift = seq;
-    }
+    if (!at_bottom && s.doc) shift_for_pages_on_top(app, *s.doc, added);
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
     da::save_annotations_action(s, world, false);
@@ -73,6 +71,26 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
   canvas.current_page = at_bottom ? in_view : in_view + static_cast<std::size_t>(added);
   canvas.scroll_request = canvas.current_page;
 }
+
+}  // namespace
+
+void shift_for_pages_on_top(PdfViewerApp& app, platform::crdt::Doc& doc, std::uint64_t n) {
+  shift_marks(doc, n);
+  if (const auto seq = record_page_shift(doc, n)) app.adding_pages->last_seen_shift = seq;
+}
+
+void follow_page_shift(PdfViewerApp& app, bool first) {
+  PagesState& p = *app.adding_pages;
+  auto& canvas = app.board->canvas;
+  const ShiftAdoption a =
+      adopt_page_shift(read_page_shift(*app.annotations->doc), first, p.last_seen_shift, canvas.current_page);
+  p.last_seen_shift = a.last_seen;
+  if (!a.scroll) return;
+  canvas.current_page = a.current_page;
+  canvas.scroll_request = a.current_page;
+}
+
+namespace {
 
 std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

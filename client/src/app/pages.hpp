@@ -33,6 +33,9 @@ struct PagesState {
   theme::Rect merge_add_button;
   // The newest page shift this client wrote or applied (its sequence number).
   std::uint64_t last_seen_shift = 0;
+  // A room state came without its marks: whether they, when they come, are the first document
+  // this client takes in for the room's score.
+  bool deferred_first = false;
   // The blank-page dialog while it is open.
   std::optional<chrome::BlankModalState> blank;
   // Where the two dialogs drew their buttons last (for pointer scripts).
@@ -46,6 +49,14 @@ namespace pages {
 // blank pages inserted.
 void add_chosen_pages(PdfViewerApp& app);
 void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& insert);
+
+// Pages put before the first: every mark of the document moves down n pages and the shift is
+// recorded in it, for the room's other participants to follow.
+void shift_for_pages_on_top(PdfViewerApp& app, platform::crdt::Doc& doc, std::uint64_t n);
+// After a document from the room was taken in: a shift newer than the last one seen moves the
+// current page down with its music and scrolls there. `first`: the first document taken in for
+// the score, whose marks and pages are already in the new numbering.
+void follow_page_shift(PdfViewerApp& app, bool first);
 
 }  // namespace pages
 }  // namespace client::app

@@ -95,6 +95,25 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> read_page_shift(const pla
   return parse_page_shift(v->as_string());
 }
 
+ShiftAdoption adopt_page_shift(const std::optional<std::pair<std::uint64_t, std::uint64_t>>& record, bool first,
+                               std::uint64_t last_seen, std::size_t current_page) {
+  ShiftAdoption a{last_seen, current_page, false};
+  // A first document starts the count afresh: what was seen of another score's shifts says
+  // nothing of this one's.
+  if (first) {
+    a.last_seen = record ? record->first : 0;
+    return a;
+  }
+  if (!record) return a;
+  const auto [seq, n] = *record;
+  if (seq <= last_seen) return a;
+  a.last_seen = seq;
+  if (n == 0 || n > 65535) return a;
+  a.current_page = current_page + static_cast<std::size_t>(n);
+  a.scroll = true;
+  return a;
+}
+
 std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n) {
   if (n == 0) return 0;
   const auto last = read_page_shift(doc);

@@ -1,6 +1,7 @@
 #pragma once
 // Pages inserted before the first move the marks down with their pages, and the annotation
 // document records the shift for its other copies (app/pages_shift.cpp).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,6 +22,19 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::str
 // Writes the record of n pages inserted at the top (seq one past the last, 1 for the first);
 // returns the seq written, or 0 for n = 0 (nothing written).
 std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n);
+
+// What a participant does with the record found after taking in the room's document: on the
+// first document of a score it only notes the seq (its page is already in the new numbering; no
+// record counts from 0);
+// later, a record newer than the last seen moves the current page down by its n. A shift of more
+// than 65535 pages cannot be a real insertion and moves nothing (its seq is still noted).
+struct ShiftAdoption {
+  std::uint64_t last_seen = 0;
+  std::size_t current_page = 0;
+  bool scroll = false;  // the page view should go to the current page
+};
+ShiftAdoption adopt_page_shift(const std::optional<std::pair<std::uint64_t, std::uint64_t>>& record, bool first,
+                               std::uint64_t last_seen, std::size_t current_page);
 
 // Every mark of the document that sits on a page moves down by n pages (to page 65535 at most).
 void shift_marks(platform::crdt::Doc& doc, std::uint64_t n);

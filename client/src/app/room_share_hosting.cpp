@@ -14,6 +14,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -89,6 +90,8 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
   sync::seed_annotations(app, app.services);
   crdt::Doc& doc = *app.annotations->doc;
   (void)doc.apply_update_v1(first_state);
+  // The score's own shifts are already behind its pages: none of them moves the page again.
+  app::pages::follow_page_shift(app, true);
   app.clear_annotation_undo();
   sync::watch_local_changes(session, doc);
 
