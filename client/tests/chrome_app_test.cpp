@@ -16,6 +16,7 @@
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::chrome {
@@ -249,12 +250,21 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   ASSERT_TRUE(app.open_file_path(pdf));
+  // The page pill comes with the pages; the toolbar keeps clear of it, so it is measured once the
+  // pages are in and the islands have come to rest.
+  ASSERT_TRUE(client::app::frame_testing::run_until_pages(h, app));
   for (int i = 0; i < 4; ++i) h.run_frame(app);
   const auto rail = rect_of(app.chrome->registry, "tool_rail");
   const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
   ASSERT_TRUE(rail && bar);
   EXPECT_FLOAT_EQ(bar->min.x, rail->max.x + 8);
-  EXPECT_FLOAT_EQ(bar->min.y, rail->min.y);
+  // Level with the rail's top, unless that would take its foot within 6 points of the page pill
+  // under it: then it stands that far above the pill.
+  float top = rail->min.y;
+  const auto pill = rect_of(app.chrome->registry, "page_pill");
+  if (pill && pill->min.x < bar->max.x && pill->max.x > bar->min.x && top + bar->height() > pill->min.y - 6)
+    top = pill->min.y - 6 - bar->height();
+  EXPECT_FLOAT_EQ(bar->min.y, top);
   const auto item = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
   ASSERT_TRUE(item);
   h.click({item->center().x, item->center().y});
