@@ -146,9 +146,14 @@ TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) 
     ASSERT_TRUE(w.app->open_file_path(pdf));
     w.app->commands->push(commands::Command::ShareRoom);
     w.frames(3);
-    // The score as the library describes it, or (the record the opening made taken out again)
-    // not in the library at all.
-    auto& scores = library_window::manager(*w.app)->manifest_mut().scores;
+    // The score as the library describes it, or (the record the opening made taken out again,
+    // once it is there) not in the library at all.
+    library::LibraryManager& lib = *library_window::manager(*w.app);
+    ASSERT_TRUE(w.frames_until([&] {
+      return std::any_of(lib.manifest().scores.begin(), lib.manifest().scores.end(),
+                         [&](const shared::library::ScoreRecord& r) { return r.file_path == pdf.string(); });
+    })) << "the opened score joins the library";
+    auto& scores = lib.manifest_mut().scores;
     scores.clear();
     if (in_library) {
       shared::library::ScoreRecord r;
