@@ -124,6 +124,46 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
               std::find(rooms.begin(), rooms.end(), "ROOM01") != rooms.end());
 }
 
+// Each sign-in sends the rooms this machine keeps to the account once, and the account's merged
+// answer becomes the recent rooms; rooms kept for another account are dropped, not sent.
+TEST(AppAccount, EachSignInSendsTheRoomsKeptHereOnceAndShowsTheMergedList) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> kept_for;
+    bool sent;
+  };
+  const Case cases[] = {{"no account yet", std::nullopt, true},
+                        {"this account", "ANN@example.com", true},
+                        {"another account", "bo@example.com", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountWindow w;
+    w.script_signed_in_service();
+    w.service.replace("POST", "/api/rooms/recent/sync",
+                      tests::support::json_answer(
+                          200, R"({"rooms":[{"room_code":"MERGED0001","joined_as":"ann","last_joined_ms":1700000000000}]})"));
+    w.frames();
+    w.app->history->config.rooms_account = c.kept_for;
+    w.app->history->track_item_with_name("LOCAL00001", history::ItemType::RemoteRoom, 1.0f, std::nullopt, "Trio");
+    w.sign_in();
+    ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent/sync").empty(); }));
+    const auto sync = w.service.requests_to("POST", "/api/rooms/recent/sync");
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(sync[0].header("Authorization"), "Bearer sess-2");
+    EXPECT_EQ(sync[0].body.find("\"LOCAL00001\"") != std::string::npos, c.sent) << sync[0].body;
+    ASSERT_TRUE(w.frames_until([&] {
+      const auto& items = w.app->history->config.items;
+      return std::any_of(items.begin(), items.end(), [](const history::HistoryItem& i) { return i.id == "MERGED0001"; });
+    })) << "the merged list is the recent rooms";
+    w.frames(4);
+    EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/sync").size(), 1u) << "once per sign-in";
+    // Signed out and in again: the rooms go once more.
+    w.click(w.app->start->layout.sign_out);
+    w.sign_in();
+    EXPECT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/recent/sync").size() == 2u; }));
+  }
+}
+
 TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {
   AccountWindow w;
   w.script_signed_in_service();

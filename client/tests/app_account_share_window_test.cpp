@@ -12,9 +12,11 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/commands.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"
@@ -123,6 +125,67 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
         EXPECT_EQ(json_field(r.body, "room_name"), R"("Duet")");
         EXPECT_EQ(r.header("Authorization"), "Bearer sess-2");
       }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A room hosted over a score of the library takes the score's description for its information;
+// a score the library does not hold sends none.
+TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) {
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_info_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / "Duet.pdf";
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  for (bool in_library : {true, false}) {
+    SCOPED_TRACE(in_library);
+    AccountWindow w;
+    w.script_signed_in_service();
+    w.sign_in();
+    ASSERT_TRUE(w.app->open_file_path(pdf));
+    w.app->commands->push(commands::Command::ShareRoom);
+    w.frames(3);
+    // The score as the library describes it, or (the record the opening made taken out again,
+    // once it is there) not in the library at all.
+    library::LibraryManager& lib = *library_window::manager(*w.app);
+    ASSERT_TRUE(w.frames_until([&] {
+      return std::any_of(lib.manifest().scores.begin(), lib.manifest().scores.end(),
+                         [&](const shared::library::ScoreRecord& r) { return r.file_path == pdf.string(); });
+    })) << "the opened score joins the library";
+    auto& scores = lib.manifest_mut().scores;
+    scores.clear();
+    if (in_library) {
+      shared::library::ScoreRecord r;
+      r.id = "score-1";
+      r.file_path = pdf.string();
+      r.title = "Duet in G";
+      r.composers = {"Ann Lee"};
+      r.difficulty = 3;
+      scores.push_back(r);
+    }
+    RoomShareWindow& share = *w.app->rooms->share;
+    ASSERT_GT(share.layout.share.width(), 0) << "the set-up form is shown";
+    w.h.click({share.layout.share.center().x, share.layout.share.center().y});
+    w.frames(2);
+    const auto* room = std::get_if<mode::Room>(&w.app->mode);
+    ASSERT_TRUE(room && room->hosted);
+    const std::string info = "/api/rooms/" + room->code + "/info/from-score";
+    // The access request goes after it in the same frame (an unscripted answer is dropped unsaid).
+    const std::string access = "/api/rooms/" + room->code + "/access";
+    ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", access).empty(); }));
+    if (!in_library) {
+      w.frames(4);
+      EXPECT_TRUE(w.service.requests_to("POST", info).empty());
+      continue;
+    }
+    ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", info).empty(); }));
+    const auto got = w.service.requests_to("POST", info);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].header("Authorization"), "Bearer sess-2");
+    EXPECT_EQ(json_field(got[0].body, "title"), R"("Duet in G")");
+    EXPECT_EQ(json_field(got[0].body, "composers"), R"(["Ann Lee"])");
+    EXPECT_EQ(json_field(got[0].body, "difficulty"), "3");
   }
   std::filesystem::remove_all(dir);
 }

@@ -42,8 +42,10 @@ struct AccountWindow {
     service.answer_json("GET", "/api/invitations", 200,
                         R"({"invitations":[{"id":7,"room_code":"ROOM07","room_name":"Duo","from":"bo"}]})");
     service.answer_json("GET", "/api/invitations/stream", 404, "{}");
-    service.answer_json("GET", "/api/rooms/recent", 200,
-                        R"({"rooms":[{"room_code":"ROOM01","joined_as":"ann","hosted":true,"last_joined_ms":1700000000000}]})");
+    for (const char* method : {"GET", "POST"})
+      service.answer_json(method, method == std::string_view("GET") ? "/api/rooms/recent" : "/api/rooms/recent/sync",
+                          200,
+                          R"({"rooms":[{"room_code":"ROOM01","joined_as":"ann","hosted":true,"last_joined_ms":1700000000000}]})");
   }
 
   void frames(int n = 2) {

@@ -54,8 +54,8 @@ TEST(AppAccount, SignInShowsTheAccountAndItsRoomsAndSignOutClearsIt) {
   // The account's rooms and invitations arrive on the page, asked for with the session's token.
   EXPECT_EQ(w.app->start->layout.tiles[0].code, "ROOM01");
   ASSERT_TRUE(w.frames_until([&] { return w.app->start->layout.invitations.size() == 1; }));
-  for (const char* path : {"/api/rooms/recent", "/api/invitations"}) {
-    const auto got = w.service.requests_to("GET", path);
+  for (auto [method, path] : {std::pair{"POST", "/api/rooms/recent/sync"}, std::pair{"GET", "/api/invitations"}}) {
+    const auto got = w.service.requests_to(method, path);
     ASSERT_FALSE(got.empty()) << path;
     EXPECT_EQ(got.back().header("Authorization"), "Bearer sess-2") << path;
   }

@@ -203,6 +203,12 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   play_chord_stamp(*app, id);
   ASSERT_TRUE(play_chord_stamp(*app, id));
   EXPECT_FALSE(chord_player_muted(*app)) << "the room and this device";
+  // A guest whose audience was left at "Room" hears the chord here and sends nothing.
+  play_chord_stamp(*app, id);
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  set_chord_audience(*app, 1);
+  ASSERT_TRUE(play_chord_stamp(*app, id));
+  EXPECT_FALSE(chord_player_muted(*app)) << "a guest's stale audience";
   EXPECT_FALSE(play_chord_stamp(*app, "chord-gone"));
 }
 

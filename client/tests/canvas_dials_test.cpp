@@ -65,16 +65,7 @@ TEST(CanvasDials, StampDialLightsFromADragOfFourteen) {
   EXPECT_EQ(empty.size(), 3u);
 }
 
-TEST(CanvasDials, BarreDialFrets) {
-  struct Case {
-    Vec2 d;
-    std::optional<int> fret;
-  };
-  const Case cases[] = {{drag(10, 0), 1},   {drag(9.99f, 0), std::nullopt},
-                        {drag(30, 11), 1},  {drag(30, 13), 2},
-                        {drag(30, 359), 1}, {drag(30, 347), 15},
-                        {drag(30, 168), 8}};
-  for (const auto& c : cases) EXPECT_EQ(barre_dial_fret(c.d.x, c.d.y), c.fret) << c.d.x << "," << c.d.y;
+TEST(CanvasDials, BarreDialLightsTheFretUnderTheDrag) {
   const DialPalette p = dial_palette(theme::AppTheme::Nocturn);
   const auto texts = all_of<theme::TextShape>(barre_dial_shapes(p, {100, 100}, drag(30, 13)));
   ASSERT_EQ(texts.size(), 15u);

@@ -94,20 +94,4 @@ TEST(BarreLabel, Normalisers) {
   EXPECT_EQ(bl::normalize_fraction("⅓"), "⅓");
 }
 
-TEST(BarreLabel, CloseForgetsTheGesture) {
-  bl::BarreDialState s;
-  s.open = true;
-  s.start = {{2, {0.1f, 0.2f}}};
-  s.relabel_id = "b1";
-  s.tool_dial = true;
-  s.drag_start = {{2, {0.1f, 0.2f}}};
-  s.drag_end = {{2, {0.3f, 0.2f}}};
-  bl::close_barre_dial(s);
-  EXPECT_FALSE(s.open);
-  EXPECT_FALSE(s.relabel_id);
-  EXPECT_FALSE(s.tool_dial);
-  EXPECT_FALSE(s.drag_start);
-  EXPECT_FALSE(s.drag_end);
-}
-
 }  // namespace

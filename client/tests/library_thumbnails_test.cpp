@@ -71,12 +71,12 @@ TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
   RecordingSink sink;
   {
     ThumbnailCache cache(dir);
-    EXPECT_FALSE(cache.texture_at(rec, 240));
-    EXPECT_FALSE(cache.texture_at(rec, 240));  // asked twice: one request
+    EXPECT_FALSE(cache.thumbnail_at(rec, 240));
+    EXPECT_FALSE(cache.thumbnail_at(rec, 240));  // asked twice: one request
     EXPECT_EQ(cache.pending(), 1u);
     ASSERT_TRUE(wait_for_texture(cache, sink));
     EXPECT_EQ(sink.names, std::vector<std::string>{"library_thumb_" + rec.sha256_hash});
-    EXPECT_EQ(cache.texture_at(rec, 240), TextureId(1));
+    EXPECT_EQ(cache.thumbnail_at(rec, 240)->texture, TextureId(1));
     EXPECT_EQ(sink.last.width, 240u);
   }
   ASSERT_TRUE(fs::exists(dir / (rec.sha256_hash + ".png")));
@@ -104,7 +104,7 @@ TEST(LibraryThumbnails, RendersOnceCachesPngAndMatchesPdftoppm) {
   fs::copy_file(dir / (rec.sha256_hash + ".png"), dir / (rec.sha256_hash + "@720.png"));
   RecordingSink sink2;  // outlives the cache, which gives its textures back to it
   ThumbnailCache again(dir);
-  EXPECT_FALSE(again.texture_at(rec, 720));
+  EXPECT_FALSE(again.thumbnail_at(rec, 720));
   ASSERT_TRUE(wait_for_texture(again, sink2));
   EXPECT_EQ(sink2.names[0], "library_thumb_" + rec.sha256_hash + "@720");
   EXPECT_EQ(sink2.last.width, 240u);
@@ -115,13 +115,13 @@ TEST(LibraryThumbnails, NoDigestNoMissingNoEngine) {
   auto rec = record_for(kFixtures + "etude.pdf");
   auto no_digest = rec;
   no_digest.sha256_hash.clear();
-  EXPECT_FALSE(cache.texture_at(no_digest, 240));
+  EXPECT_FALSE(cache.thumbnail_at(no_digest, 240));
   auto bad_digest = rec;
   bad_digest.sha256_hash = "../../etc/passwd";
-  EXPECT_FALSE(cache.texture_at(bad_digest, 240));
+  EXPECT_FALSE(cache.thumbnail_at(bad_digest, 240));
   auto missing = rec;
   missing.missing = true;
-  EXPECT_FALSE(cache.texture_at(missing, 240));
+  EXPECT_FALSE(cache.thumbnail_at(missing, 240));
   EXPECT_EQ(cache.pending(), 0u);  // and no worker was started
 
   ::setenv("SKIP_PDFIUM", "1", 1);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/src/history/history_config.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -38,7 +39,9 @@ TEST(MagicPenCatalog, ListOperations) {
             (mp::ToolList{ToolType::Text}));
   EXPECT_EQ(mp::tools_from_ids({"string", "nonsense", "eraser"}), (mp::ToolList{ToolType::Eraser, ToolType::StringStamp}));
   EXPECT_EQ(mp::tools_from_ids({"voice"}), general);
-  EXPECT_EQ(mp::default_tool_ids(), (std::vector<std::string>{"eraser", "text", "comment", "audio", "mover"}));
+  // The settings' first dial is the general group, in the catalog's order.
+  EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::default_magic_pen_tool_ids())),
+            client::history::default_magic_pen_tool_ids());
   ASSERT_EQ(mp::catalog().size(), 12u);
   EXPECT_EQ(mp::group_label(2), "Guitar");
 }

@@ -122,16 +122,6 @@ TEST(OptionsBarDispatch, SelectionTable) {
   EXPECT_EQ(customizing_keys(R::LhStamp).colour, (std::vector<std::string_view>{"last_lh_color"}));
 }
 
-TEST(OptionsBarBarre, LabelsParseAndCompose) {
-  EXPECT_EQ(parse_barre_label("\u00bdC.V"), (BarreLabel{"\u00bd", "C", 5}));
-  EXPECT_EQ(parse_barre_label("B.XV"), (BarreLabel{"", "B", 15}));
-  for (const char* bad : {"", "C.", "C.XVI", "c.V", "1/2C.V", "CV", "C.V ", "\u00bdC.0"})
-    EXPECT_FALSE(parse_barre_label(bad).has_value()) << bad;
-  EXPECT_EQ(compose_barre_label("\u00bd", "B", 5), "\u00bdB.V");
-  EXPECT_EQ(compose_barre_label(" \u2154 ", " b", 0), "\u2154B.I");
-  EXPECT_EQ(compose_barre_label("1/2", "X", 20), "C.XV");
-}
-
 TEST(OptionsBarBarre, TargetPick) {
   const SelectedItem mp{K::Barre, "mp"}, mp_handle{K::BarreEnd, "mp"}, mover{K::BarreStart, "mv"},
       stroke{K::Stroke, "s"};

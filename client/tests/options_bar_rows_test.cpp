@@ -154,29 +154,6 @@ TEST(OptionsBarStaff, TimeFieldAndSteps) {
   EXPECT_EQ(stepped_head(-125, -7), -128);
 }
 
-// The settings value read back by Python's own JSON reader, keys in the order the file keeps.
-TEST(OptionsBarStaff, ArmedSettingsReadByPython) {
-  sb::StaffArmed armed;
-  armed.clef = sb::Clef::Alto;
-  armed.time = sb::TimeSig{3, 4};
-  armed.value = NoteValue::Sixteenth;
-  const std::string json = staff_armed_json(armed);
-  const std::string path = ::testing::TempDir() + "options_bar_staff_armed.json";
-  {
-    std::ofstream(path) << json;
-  }
-  const std::string cmd = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                          "print(','.join(d.keys())); print(d['clef'], d['time']['num'], d['time']['den'], "
-                          "d['value'], d['color'])\" " + path;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[512] = {};
-  std::string out;
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  ASSERT_EQ(pclose(p), 0) << out;
-  EXPECT_EQ(out, "clef,time,value,dotted,rest,chord,accidental,color,space\nAlto 3 4 Sixteenth [58, 58, 60, 255]\n");
-}
-
 TEST(OptionsBarChords, ErrorSentencesAndRoomGuard) {
   using shared::chord_symbol::ChordError;
   using shared::chord_symbol::ChordErrorKind;
@@ -190,8 +167,9 @@ TEST(OptionsBarChords, ErrorSentencesAndRoomGuard) {
   EXPECT_FALSE(may_send_to_room(true, AuditionAudience::JustMe, true));
   EXPECT_FALSE(may_send_to_room(false, AuditionAudience::Room, true));
   EXPECT_FALSE(may_send_to_room(true, AuditionAudience::Room, false));  // a guest's stale audience
-  EXPECT_TRUE(plays_muted_here(AuditionAudience::Room));
-  EXPECT_FALSE(plays_muted_here(AuditionAudience::Both));
+  EXPECT_TRUE(plays_muted_here(AuditionAudience::Room, true));
+  EXPECT_FALSE(plays_muted_here(AuditionAudience::Both, true));
+  EXPECT_FALSE(plays_muted_here(AuditionAudience::Room, false));  // a guest hears it here
 }
 
 TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
@@ -211,47 +189,6 @@ TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
   EXPECT_FALSE(can_step_down(30));
   EXPECT_FALSE(can_step_up(240));
   EXPECT_TRUE(can_step_up(238));
-}
-
-struct FakeAudition : AuditionService {
-  std::vector<std::string> calls;
-  bool running = false, doubtful = true;
-  void set_instrument(const shared::score_audio::InstrumentChoice&) override { calls.push_back("instrument"); }
-  bool play_doubtful_bars() const override { return doubtful; }
-  void set_play_doubtful_bars(bool v) override { calls.push_back(v ? "doubtful on" : "doubtful off"); }
-  void swap_note_format() override { calls.push_back("format"); }
-  void store_speed(float) override { calls.push_back("speed"); }
-  void store_bpm(uint16_t b) override { calls.push_back("bpm " + std::to_string(b)); }
-  void retime() override { calls.push_back("retime"); }
-  void set_audience(AuditionAudience) override { calls.push_back("audience"); }
-  void toggle_playback() override { calls.push_back("play"); }
-  bool player_running() const override { return running; }
-  void stop_and_rewind() override { calls.push_back("stop"); }
-  void announce() override { calls.push_back("announce"); }
-  void clear() override { calls.push_back("clear"); }
-};
-
-TEST(OptionsBarAudition, ResultsInOrder) {
-  FakeAudition a;
-  AuditionResults r;
-  r.instrument = shared::score_audio::choice::Auto{};
-  r.doubtful = true;
-  r.speed = 1.0f;
-  r.tempo = 243;
-  r.stop = true;
-  apply_audition_results(r, a, true);
-  EXPECT_EQ(a.calls, (std::vector<std::string>{"instrument", "doubtful off", "speed", "retime", "bpm 240", "retime",
-                                               "stop"}));
-  // A running player's stop is announced by the host only.
-  a.calls.clear();
-  a.running = true;
-  AuditionResults stop;
-  stop.stop = true;
-  apply_audition_results(stop, a, false);
-  EXPECT_EQ(a.calls, (std::vector<std::string>{"stop"}));
-  a.calls.clear();
-  apply_audition_results(stop, a, true);
-  EXPECT_EQ(a.calls, (std::vector<std::string>{"stop", "announce"}));
 }
 
 TEST(OptionsBarMaskingTape, HoldToPeek) {
@@ -284,88 +221,6 @@ TEST(OptionsBarMaskingTape, Labels) {
   EXPECT_EQ(flash_chip_label(1500), "Flash off \u23f7");
   EXPECT_EQ(flash_chip_label(2000), "Flash 2.0s \u23f7");
   EXPECT_EQ(flash_text(0), "Off");
-  using shared::score_audio::PlaybackInstrument;
-  namespace choice = shared::score_audio::choice;
-  EXPECT_EQ(instrument_chip_label(choice::Auto{}, auto_instrument(true, true)), "Auto: Classical guitar");
-  EXPECT_EQ(instrument_chip_label(choice::Auto{}, auto_instrument(false, false)), "Auto: Piano");
-  EXPECT_EQ(instrument_chip_label(choice::Auto{}, auto_instrument(false, true)), "Auto: Violin");
-  EXPECT_EQ(instrument_chip_label(choice::Fixed{PlaybackInstrument::Violin}, PlaybackInstrument::Piano), "Violin");
-}
-
-TEST(OptionsBarInstrumentRows, HairpinClampsAndPianoFlags) {
-  HairpinLook l = stored_hairpin_look({true, 0.5f, 40});
-  EXPECT_FLOAT_EQ(l.width, 1);
-  EXPECT_FLOAT_EQ(l.aperture, 32);
-  l = stored_hairpin_look({false, NAN, INFINITY});
-  EXPECT_FLOAT_EQ(l.width, 1.5f);
-  EXPECT_FLOAT_EQ(l.aperture, 12);
-  const PianoGuideFlags placed{0, 0, 1, 1}, tool{1, 1, 0, 0};
-  EXPECT_EQ(restyled_guide_flags(0, placed, tool), (PianoGuideFlags{1, 0, 1, 1}));  // pedal line: half pedal
-  EXPECT_EQ(restyled_guide_flags(1, placed, tool), (PianoGuideFlags{0, 1, 1, 1}));  // substitution: dashed
-  EXPECT_EQ(restyled_guide_flags(2, placed, tool), placed);                        // hands keep their style
-  EXPECT_EQ(row_accent(AppTheme::Nocturn), theme::rgb(0x1C, 0x69, 0xC4));
-}
-
-TEST(OptionsBarInstrumentRows, HairpinKindAndLook) {
-  namespace hg = shared::hairpin_guide;
-  HairpinTool tool;
-  tool.last_placed = "h1";
-  hg::HairpinGuideData placed;
-  placed.id = "h1";
-  placed.color = {1, 2, 3, 255};
-  // Choosing Arrow leaves the placed crescendo alone and forgets it.
-  HairpinChange c = choose_hairpin_kind(tool, hg::HairpinKind::Arrow, std::nullopt);
-  EXPECT_TRUE(c.save);
-  EXPECT_FALSE(c.write.has_value());
-  EXPECT_FALSE(tool.last_placed.has_value());
-  // A selected hairpin takes the kind and keeps colour, width and opening.
-  placed.width = 3;
-  placed.aperture = 20;
-  c = choose_hairpin_kind(tool, hg::HairpinKind::Decrescendo, placed);
-  ASSERT_TRUE(c.write);
-  EXPECT_EQ(c.write->kind, hg::HairpinKind::Decrescendo);
-  EXPECT_EQ(c.write->color, placed.color);
-  EXPECT_FLOAT_EQ(c.write->aperture, 20);
-  // A look change clamps before anything is stored, and writes only a real difference.
-  tool.look.width = 0.5f;
-  tool.look.aperture = 40;
-  tool.look.color = {9, 9, 9, 255};
-  c = change_hairpin_look(tool, placed);
-  EXPECT_FLOAT_EQ(tool.look.width, 1);
-  EXPECT_FLOAT_EQ(tool.look.aperture, 32);
-  ASSERT_TRUE(c.write);
-  EXPECT_EQ(c.write->kind, placed.kind);
-  EXPECT_EQ(c.write->color, (std::array<uint8_t, 4>{9, 9, 9, 255}));
-  EXPECT_FALSE(change_hairpin_look(tool, *c.write).write.has_value());
-}
-
-TEST(OptionsBarChords, StylePicksArmAndRestyle) {
-  namespace cs = shared::chord_symbol;
-  ChordArming armed, shown;
-  cs::ChordStampData stamp;
-  stamp.id = "c1";
-  stamp.chord.kind = cs::ChordKind::Minor7;
-  stamp.size = 14;
-  shown.size = 14;
-  ChordStylePicks picks;
-  picks.size_index = 1;  // M
-  auto rebuilt = apply_chord_style(armed, picks, shown, stamp, stamp);
-  ASSERT_TRUE(rebuilt);
-  EXPECT_FLOAT_EQ(rebuilt->size, 20);
-  EXPECT_EQ(armed.chord.kind, cs::ChordKind::Minor7);  // restyling a selected stamp arms its chord
-  // A colour with nothing selected and nothing edited: only the armed colour changes.
-  ChordArming a2;
-  ChordStylePicks colour;
-  colour.colour = std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255};
-  EXPECT_FALSE(apply_chord_style(a2, colour, a2, std::nullopt, std::nullopt).has_value());
-  EXPECT_EQ(a2.colour, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
-  EXPECT_EQ(a2.chord, cs::Chord{});
-  // A stamp already in the picked style is not rewritten.
-  cs::ChordStampData same = *rebuilt;
-  ChordArming a3;
-  a3.size = 20;
-  a3.colour = same.color;
-  EXPECT_FALSE(apply_chord_style(a3, picks, a3, std::nullopt, same).has_value());
 }
 
 }  // namespace

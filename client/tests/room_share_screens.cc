@@ -41,7 +41,8 @@ struct ScreensApp : theme_pictures::ThemesApp {
     ImGui::SetNextWindowSize({480, static_cast<float>(kHeight)});
     ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     sp::render_room_share_heading(view);
-    sp::render_room_share(view, state);
+    std::optional<sp::ShareAction> answer;
+    sp::render_room_share_into(answer, view, state, nullptr, nullptr);
     ImGui::End();
   }
 

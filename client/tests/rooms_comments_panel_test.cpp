@@ -35,7 +35,19 @@ struct Fixture {
     m.insert(*txn, c.id, crdt::Value::bytes(tools::view_frame::encode(c)));
     state.comments[c.id] = c;
   }
+  void sign(const std::string& id, const sidecar::Bytes& record) {
+    auto m = doc.get_or_insert_map("comment_signs_map");
+    auto txn = doc.transact_mut();
+    m.insert(*txn, id, crdt::Value::bytes(record));
+    state.comment_signs[id] = record;
+  }
 };
+
+// What the page shows the viewer, as the panel reads it.
+ShownForPanel shown(const CommentPlace& place, const Viewer& v) { return shown_for_panel(comments_to_show(place, v)); }
+std::vector<CommentData> cards(const CommentsPanel& p, const CommentPlace& place, const Viewer& v) {
+  return p.order(shown(place, v).comments);
+}
 
 std::vector<std::string> ids(const std::vector<CommentData>& cs) {
   std::vector<std::string> out;
@@ -50,34 +62,34 @@ TEST(CommentsPanel, OrdersAndHidesRead) {
   f.add(make("c", "bo", 200, 1, 0.1f, 0.2f));
   CommentsPanel p;
   Viewer v{std::nullopt, "ann", {}};
-  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(ids(cards(p, CommentPlace{f.doc, f.state}, v)), (std::vector<std::string>{"a", "c", "b"}));
   p.sort = SortOrder::Oldest;
-  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(ids(cards(p, CommentPlace{f.doc, f.state}, v)), (std::vector<std::string>{"b", "c", "a"}));
   p.sort = SortOrder::Position;
-  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(ids(cards(p, CommentPlace{f.doc, f.state}, v)), (std::vector<std::string>{"b", "c", "a"}));
   auto jump = p.go_to(f.state.comments["a"]);
   EXPECT_EQ(jump, (PageJump{1, {0.5f, 0.2f}}));
   p.hide_read = true;
-  EXPECT_EQ(ids(p.cards(f.state, v)), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(ids(cards(p, CommentPlace{f.doc, f.state}, v)), (std::vector<std::string>{"b", "c"}));
   p.toggle_read("a");
-  EXPECT_EQ(p.cards(f.state, v).size(), 3u);
+  EXPECT_EQ(cards(p, CommentPlace{f.doc, f.state}, v).size(), 3u);
 }
 
 TEST(CommentsPanel, OnlyTheAuthorEditsAndDeletesAfterConfirming) {
   Fixture f;
   f.add(make("a", "ann", 300, 1, 0.5f, 0.2f));
   f.add(make("b", "bo", 100, 0, 0.9f, 0.9f));
-  f.state.comment_signs["a"] = {3, 0xC4, 0x09, 0, 0};
+  f.sign("a", {3, 0xC4, 0x09, 0, 0});
   CommentsPanel p;
   // Signed in as bo, with the free setting claiming "ann": ann's comment is not bo's to change.
   Viewer bo{std::string("bo"), "ann", {}};
-  EXPECT_FALSE(p.start_edit(f.state.comments["a"], f.state, bo));
+  EXPECT_FALSE(p.start_edit(f.state.comments["a"], shown(CommentPlace{f.doc, f.state}, bo), bo));
   EXPECT_FALSE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, bo));
   EXPECT_FALSE(p.confirm_delete);
 
   Viewer ann{std::string("ann"), "", {}};
   p.confirm_delete = "b";
-  ASSERT_TRUE(p.start_edit(f.state.comments["a"], f.state, ann));
+  ASSERT_TRUE(p.start_edit(f.state.comments["a"], shown(CommentPlace{f.doc, f.state}, ann), ann));
   EXPECT_FALSE(p.confirm_delete);
   EXPECT_EQ(p.edit_buffer, "text of a");
   EXPECT_EQ(p.sign, (shared::comment_sign::CommentSignDraft{2500, 3, true}));
@@ -102,13 +114,13 @@ TEST(CommentsPanel, InARoomAnEditMadePrivateLeavesTheRoomsDocument) {
   const CommentPlace room{f.doc, f.state, &mine};
   CommentsPanel p;
   Viewer ann{std::string("ann"), "", {}};
-  ASSERT_TRUE(p.start_edit(f.state.comments["a"], f.state, ann));
+  ASSERT_TRUE(p.start_edit(f.state.comments["a"], shown(room, ann), ann));
   p.edit_private = true;
   ASSERT_TRUE(p.save_edit(room, ann));
   EXPECT_FALSE(get_comment(f.doc, "a"));
   ASSERT_TRUE(mine.comments.count("a"));
-  EXPECT_EQ(p.cards(f.state, ann).size(), 1u) << "still shown to its author";
-  EXPECT_TRUE(p.cards(f.state, Viewer{std::string("bo"), "", {}}).empty());
+  EXPECT_EQ(cards(p, room, ann).size(), 1u) << "still shown to its author";
+  EXPECT_TRUE(cards(p, room, Viewer{std::string("bo"), "", {}}).empty());
   EXPECT_FALSE(p.press_delete(mine.comments.at("a"), room, ann));
   EXPECT_TRUE(p.press_delete(mine.comments.at("a"), room, ann));
   EXPECT_TRUE(mine.comments.empty());

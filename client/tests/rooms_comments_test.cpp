@@ -101,7 +101,8 @@ TEST(RoomComments, VisibilityFollowsTheAccountBlocksAndPrivacy) {
   state.private_comments = {"a", "b"};
   auto ids = [&](const Viewer& v) {
     std::vector<std::string> out;
-    for (const auto& c : visible_comments(state, v)) out.push_back(c.id);
+    for (const auto& [id, c] : state.comments)
+      if (is_visible(c, state.private_comments.count(id) > 0, v)) out.push_back(c.id);
     return out;
   };
   Viewer signed_in{std::string("ann"), "bo", {"cy"}};

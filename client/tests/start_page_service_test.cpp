@@ -35,7 +35,9 @@ TEST(StartPageService, RecentRoomsAndInvitationsFromTheService) {
   auto invitations = api::fetch_invitations(f.client(), "tok");
   ASSERT_TRUE(invitations) << invitations.error();
 
-  std::vector<history::HistoryItem> items = rooms_from_server(*remote);
+  // The account's rooms as the settings keep them once they arrive.
+  std::vector<history::HistoryItem> items;
+  for (const auto& r : *remote) items.push_back(r.to_item());
   std::vector<RecentPerson> people;
   Presence presence;
   std::string join;

@@ -26,7 +26,9 @@ struct Window {
   QrTextures* qr = nullptr;
   std::function<void()> body() {
     return [this] {
-      if (auto a = render_room_share(view, state, qr, &layout)) got = a;
+      std::optional<ShareAction> a;
+      render_room_share_into(a, view, state, qr, &layout);
+      if (a) got = a;
     };
   }
   bool has_text(std::string_view s) const {

@@ -23,15 +23,15 @@ TEST(ThemeFonts, LocaleOrder) {
     std::optional<std::string_view> locale;
     std::vector<uint8_t> order;
   };
-  const std::vector<uint8_t> han = {1, 2, 0, 3, 4};
+  const std::vector<uint8_t> han = {1, 2, 0, 3, 4, 5};
   const Case cases[] = {
-      {"zh_TW", {2, 1, 0, 3, 4}},
-      {"zh-Hant-HK", {2, 1, 0, 3, 4}},
-      {"ZH_mo", {2, 1, 0, 3, 4}},
+      {"zh_TW", {2, 1, 0, 3, 4, 5}},
+      {"zh-Hant-HK", {2, 1, 0, 3, 4, 5}},
+      {"ZH_mo", {2, 1, 0, 3, 4, 5}},
       {"zh_CN", han},
       {"zh", han},
-      {"ja_JP", {0, 1, 2, 3, 4}},
-      {"ko-KR", {3, 1, 2, 0, 4}},
+      {"ja_JP", {0, 1, 2, 3, 4, 5}},
+      {"ko-KR", {3, 1, 2, 0, 4, 5}},
       {std::nullopt, han},
       {"j", han},
       {"en_US", han},
@@ -41,11 +41,12 @@ TEST(ThemeFonts, LocaleOrder) {
 
 TEST(ThemeFonts, CandidateLists) {
   auto linux_list = candidates(Platform::Other);
-  ASSERT_EQ(linux_list.size(), 33u);  // 20 Noto CJK, 9 Han, 1 Korean, 3 broad
+  ASSERT_EQ(linux_list.size(), 34u);  // 20 Noto CJK, 9 Han, 1 Korean, 3 broad, 1 technical signs
   EXPECT_EQ(linux_list[0], (Candidate{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, 0}));
   EXPECT_EQ(linux_list[5], (Candidate{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, 1}));
   EXPECT_EQ(linux_list[15].index, 1u);
   EXPECT_EQ(linux_list[32], (Candidate{"/usr/share/fonts/TTF/DejaVuSans.ttf", 0, 4}));
+  EXPECT_EQ(linux_list[33], (Candidate{"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", 0, 5}));
   EXPECT_EQ(candidates(Platform::MacOS).size(), 7u);
   EXPECT_EQ(candidates(Platform::Windows).size(), 11u);
 }
@@ -121,6 +122,14 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
     for (ImWchar c : {ImWchar(0x2630), ImWchar(0x25CE), ImWchar(0x25CA), ImWchar(0x2B07), ImWchar(0x25B8),
                       ImWchar(0x2139)}) {
       EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+    }
+  }
+  // The media signs of the players' keys come from the technical signs' face: the audition
+  // row's "⏸ Pause", "⏹" and "⏺", in body and small text.
+  if (::access("/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", R_OK) == 0) {
+    for (ImWchar c : {ImWchar(0x23F8), ImWchar(0x23F9), ImWchar(0x23FA)}) {
+      EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+      EXPECT_NE(fs->proportional_small->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
     }
   }
   EXPECT_NE(fs->serif->FindGlyphNoFallback('g'), nullptr);

@@ -39,6 +39,21 @@ namespace {
 
 // What follows a change to signed in: the session is kept, the user's name follows the account,
 // the screen closes, what the user wanted of a room goes on, and the account's lists load.
+// The account's rooms: once per sign-in the rooms this machine keeps go to the service, which
+// merges them with the account's and answers with the whole list (rooms kept here for another
+// account are dropped first, and an empty list is sent); later the list is only asked for.
+void sync_recent_rooms(PdfViewerApp& app, const std::string& email) {
+  auth::AuthController& c = *app.account->auth;
+  if (c.recent_rooms_synced) {
+    c.refresh_recent_rooms(app.repaint);
+    return;
+  }
+  c.recent_rooms_synced = true;
+  std::vector<api::RemoteRecentRoom> rooms;
+  if (app.history->adopt_rooms_for(email)) rooms = app.history->remote_rooms();
+  c.backfill_recent_rooms(std::move(rooms), app.repaint);
+}
+
 void on_signed_in(PdfViewerApp& app, bool restored) {
   AccountState& a = *app.account;
   auth::AuthController& c = *a.auth;
@@ -54,7 +69,7 @@ void on_signed_in(PdfViewerApp& app, bool restored) {
   if (auto intent = std::exchange(app.pending_room_intent, std::nullopt)) app.start_join(intent->join_code);
   c.refresh_invitations(app.repaint);
   c.start_invitation_watch(app.repaint);
-  c.refresh_recent_rooms(app.repaint);
+  sync_recent_rooms(app, id.email);
 }
 
 }  // namespace
@@ -237,7 +252,6 @@ void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     const bool persona_allowed = api::no_default_servers();
     c.restore_session(a.store, app.repaint, persona_allowed);
     restored = c.signed_in();
-    if (restored) c.refresh_recent_rooms(app.repaint);
   }
   auth::DrainResult drained = c.drain();
   c.tick();

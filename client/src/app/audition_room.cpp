@@ -14,6 +14,7 @@
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "client/src/options_bar/rows.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/audition/passage.hpp"
@@ -44,8 +45,6 @@ float secs_of(audio::ScorePlayer& p) {
   return p.elapsed_secs();
 }
 
-bool shared_audience(const PassageAudition& a) { return a.audience != AuditionAudience::JustMe; }
-
 void repaint(PdfViewerApp& app) {
   if (app.repaint) app.repaint.request_repaint();
 }
@@ -74,7 +73,11 @@ bool hosting(const PdfViewerApp& app) {
 
 bool silent_here(const PdfViewerApp& app) {
   const PassageAudition* a = state(app);
-  return a && a->audience == AuditionAudience::Room && hosting(app);
+  return a && options_bar::plays_muted_here(a->audience, hosting(app));
+}
+
+bool sends_to_room(const PdfViewerApp& app, AuditionAudience audience) {
+  return options_bar::may_send_to_room(room_of(app) != nullptr, audience, hosting(app));
 }
 
 void send_audition_state(PdfViewerApp& app, Running running) {
@@ -102,19 +105,19 @@ void send_audition_state(PdfViewerApp& app, Running running) {
 
 void announce_audition(PdfViewerApp& app) {
   const PassageAudition* a = state(app);
-  if (a && shared_audience(*a) && hosting(app)) send_audition_state(app, Running::AsIs);
+  if (a && sends_to_room(app, a->audience)) send_audition_state(app, Running::AsIs);
 }
 
 void set_audition_audience(PdfViewerApp& app, AuditionAudience audience) {
   PassageAudition* a = state(app);
   if (!a || a->audience == audience) return;
   // The room stops first, also between Room and Both.
-  if (shared_audience(*a) && hosting(app)) send_audition_state(app, Running::Stopped);
+  if (sends_to_room(app, a->audience)) send_audition_state(app, Running::Stopped);
   a->audience = audience;
-  const bool silent = hosting(app) && audience == AuditionAudience::Room;
+  const bool silent = options_bar::plays_muted_here(audience, hosting(app));
   if (a->player) a->player->set_muted(silent);
   if (silent) a->note_player.reset();
-  if (audience != AuditionAudience::JustMe && hosting(app)) send_audition_state(app, Running::AsIs);
+  if (sends_to_room(app, audience)) send_audition_state(app, Running::AsIs);
 }
 
 void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
@@ -267,7 +270,7 @@ bool frame(PdfViewerApp& app) {
       a->tap.reset();
     }
     a->tracker.clear();
-    if (shared_audience(*a)) {
+    if (a->audience != AuditionAudience::JustMe) {
       a->player.reset();
       a->position_secs = 0;
     }

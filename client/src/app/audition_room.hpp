@@ -66,6 +66,9 @@ enum class Running { Stopped, Running, AsIs };
 bool hosting(const PdfViewerApp& app);
 // Whether the host's own device stays silent: hosting with the audience Room.
 bool silent_here(const PdfViewerApp& app);
+// Whether what plays for `audience` goes to the room: only while this user hosts the room it is
+// in (a guest's audience left from an earlier room never broadcasts).
+bool sends_to_room(const PdfViewerApp& app, AuditionAudience audience);
 // Sends the current state when the audition is shared and this user hosts the room.
 void announce_audition(PdfViewerApp& app);
 void send_audition_state(PdfViewerApp& app, Running running);

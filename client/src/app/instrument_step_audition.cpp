@@ -186,7 +186,7 @@ bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
     a.player->seek_secs(from);
   }
   // The room sees and hears the tapped note too.
-  if (a.audience != shared::audition_room::AuditionAudience::JustMe && audition_room::hosting(app_) && app_.room) {
+  if (audition_room::sends_to_room(app_, a.audience)) {
     if (const auto* room = std::get_if<mode::Room>(&app_.mode)) {
       const shared::audition_room::RoomAuditionNoteTap tap{
           app_.local_participant_name(), page, pitch, w->name, w->x, w->y,

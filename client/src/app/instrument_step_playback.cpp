@@ -19,6 +19,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/options_bar/rows.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -142,14 +143,15 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
   const auto* room = std::get_if<mode::Room>(&app.mode);
-  const bool to_room = room && room->hosted && it.chord_audience != 0;
+  const auto audience = static_cast<shared::audition_room::AuditionAudience>(it.chord_audience);
+  const bool to_room = audition_room::sends_to_room(app, audience);
   if (to_room) {
     const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
     if (auto message = cs::room_audition_message(room->code, json))
       sync::send_to_room(*app.room, shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound = chord_sound(app);
-  const bool room_only = to_room && it.chord_audience == 1;
+  const bool room_only = to_room && options_bar::plays_muted_here(audience, true);
   if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
                                    room_only)) {
     it.sounding_chord.reset();

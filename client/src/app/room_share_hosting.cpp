@@ -14,16 +14,20 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/library/manager.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "shared/src/library/playback.hpp"
 #include "shared/src/platform/platform.hpp"
 
 namespace client::app::room_share {
@@ -64,6 +68,23 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path) 
   return "Shared document";
 }
 
+namespace {
+
+// The library's description of the score being shared, for the room's information: only when
+// the user is signed in and the score is in the library (found by its path, else by its bytes).
+std::optional<api::ScoreFields> library_score_fields(PdfViewerApp& app, const std::filesystem::path& path,
+                                                     std::span<const std::uint8_t> bytes) {
+  if (!account::signed_in(app)) return std::nullopt;
+  const library::LibraryManager* lib = library_window::manager(app);
+  if (!lib) return std::nullopt;
+  auto f = shared::library::room_score_fields(lib->manifest(), path.string(), bytes);
+  if (!f) return std::nullopt;
+  return api::ScoreFields{f->title,    f->difficulty, f->key_signature, f->composers,
+                          f->arrangers, f->genres,     f->tags,          f->sha256};
+}
+
+}  // namespace
+
 void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
   const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
   if (!local) return;
@@ -76,6 +97,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
     show_toast(*app.board, pdf.error());
     return;
   }
+  std::optional<api::ScoreFields> score_fields = library_score_fields(app, local->path, *pdf);
   // The score's own marks are written beside it first: the room works on a copy from here on.
   app.autosave_annotations();
   const crdt::Doc& score = *app.annotations->doc;
@@ -118,6 +140,7 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
     if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
   if (marked) h.save();
   ::client::app::rooms::push_recent_room(app, code);
+  if (score_fields) account::controller(app).copy_room_info_from_score(code, std::move(*score_fields), app.repaint);
 
   // The room's name goes into its document; the first connection's resync carries it.
   {

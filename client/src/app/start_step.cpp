@@ -18,6 +18,7 @@
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/share_action_types.hpp"
+#include "client/src/start_page/logic.hpp"
 
 namespace client::app::start {
 
@@ -145,11 +146,7 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
 
 std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code) {
   const history::HistoryItem* item = first_room(items, code);
-  if (item && item->name) {
-    std::string_view n = *item->name;
-    if (n.find_first_not_of(" \t\r\n") != std::string_view::npos) return *item->name;
-  }
-  return code;
+  return item ? start_page::room_label(*item) : code;
 }
 
 void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action) {

@@ -32,11 +32,6 @@ void set_json(OverridesSettings& s, const std::string& account, const std::strin
 
 }  // namespace
 
-std::string RemoteOverridesCopy::json() const {
-  if (overrides.is_null() || (overrides.is_object() && overrides.empty())) return {};
-  return base::json::dump_value(overrides);
-}
-
 SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote) {
   if (!remote) return SyncPlan::Nothing;
   if (remote->changed_at_ms != 0) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/src/api/service_data.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "shared/src/override_sync/override_sync_mark.hpp"
 
@@ -22,12 +23,8 @@ struct LocalOverrides {
   std::int64_t changed_at_ms = 0;
   bool dirty = false;
 };
-struct RemoteOverridesCopy {
-  nlohmann::json overrides;  // null when the service holds none
-  std::int64_t changed_at_ms = 0;
-  // Compact text of the set; empty for null or an empty object.
-  std::string json() const;
-};
+// The service's copy: the set (null when the service holds none) and its time.
+using RemoteOverridesCopy = api::RemoteOverrides;
 
 SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote);
 // {"overrides": the local set (an empty object when it is not a JSON object), "changed_at_ms"}.

@@ -38,7 +38,7 @@ std::array<std::pair<std::string, Vec2>, 15> spokes(float radius) {
   std::array<std::pair<std::string, Vec2>, 15> out;
   for (int k = 0; k < 15; ++k) {
     const float a = static_cast<float>(k) * 24.0f * std::numbers::pi_v<float> / 180.0f;
-    out[k] = {std::string(kNumerals[k]), Vec2{radius * std::sin(a), -radius * std::cos(a)}};
+    out[k] = {std::string(roman(static_cast<uint8_t>(k + 1))), Vec2{radius * std::sin(a), -radius * std::cos(a)}};
   }
   return out;
 }
@@ -63,7 +63,7 @@ std::string normalize_prefix(std::string_view text) {
 
 std::string compose(std::string_view fraction, std::string_view prefix, uint8_t fret) {
   const uint8_t f = std::clamp<uint8_t>(fret, 1, 15);
-  return normalize_fraction(fraction) + normalize_prefix(prefix) + "." + std::string(kNumerals[f - 1]);
+  return normalize_fraction(fraction) + normalize_prefix(prefix) + "." + std::string(roman(f));
 }
 
 std::optional<Parts> parse(std::string_view label) {
@@ -87,14 +87,6 @@ std::optional<Parts> parse(std::string_view label) {
     }
   }
   return std::nullopt;
-}
-
-void close_barre_dial(BarreDialState& s) {
-  s.open = false;
-  s.relabel_id.reset();
-  s.tool_dial = false;
-  s.drag_start.reset();
-  s.drag_end.reset();
 }
 
 }  // namespace client::barre_label

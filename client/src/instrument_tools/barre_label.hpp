@@ -46,18 +46,4 @@ std::string normalize_prefix(std::string_view text);
 // Trimmed: "½", "⅓" or "⅔" when it is exactly one of them, else empty.
 std::string normalize_fraction(std::string_view text);
 
-// The barre dial as the application keeps it.
-struct BarreDialState {
-  bool open = false;
-  std::optional<std::pair<uint16_t, std::array<float, 2>>> start;  // page and page fraction
-  std::optional<std::array<float, 2>> end;
-  std::optional<std::string> relabel_id;  // the barre being relabelled
-  bool tool_dial = false;                 // the barre tool shows its dial
-  std::optional<std::pair<uint16_t, std::array<float, 2>>> drag_start;
-  std::optional<std::pair<uint16_t, std::array<float, 2>>> drag_end;
-};
-
-// Closes the dial and forgets the barre gesture; writes nothing to the document.
-void close_barre_dial(BarreDialState& state);
-
 }  // namespace client::barre_label

@@ -115,11 +115,6 @@ ThumbnailCache::~ThumbnailCache() {
     for (auto& [key, t] : textures_) last_sink_->release(t.texture);
 }
 
-std::optional<TextureId> ThumbnailCache::texture_at(const shared::library::ScoreRecord& record, uint16_t width) {
-  if (auto t = thumbnail_at(record, width)) return t->texture;
-  return std::nullopt;
-}
-
 std::optional<Thumbnail> ThumbnailCache::thumbnail_at(const shared::library::ScoreRecord& record, uint16_t width) {
   // A digest read from library.json names a file only when it is one.
   if (record.missing || !shared::library::is_digest_text(record.sha256_hash)) return std::nullopt;

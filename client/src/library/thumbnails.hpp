@@ -57,7 +57,6 @@ class ThumbnailCache {
   ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
   // Called every frame for every visible card: a map lookup once the picture is there.
-  std::optional<TextureId> texture_at(const shared::library::ScoreRecord& record, uint16_t width);
   std::optional<Thumbnail> thumbnail_at(const shared::library::ScoreRecord& record, uint16_t width);
   // Turns the pictures that arrived into textures; true when one was made.
   bool poll(TextureSink& sink);

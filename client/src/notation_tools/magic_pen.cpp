@@ -89,13 +89,6 @@ std::vector<std::string> ids_from_tools(const ToolList& list) {
   return out;
 }
 
-std::vector<std::string> default_tool_ids() {
-  std::vector<std::string> out;
-  for (const auto& e : kCatalog)
-    if (e.group == 0) out.emplace_back(e.id);
-  return out;
-}
-
 bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, float y) {
   s.phase = ToolDial{{x, y}, page, true};
   s.target.reset();

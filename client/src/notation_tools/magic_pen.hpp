@@ -31,7 +31,6 @@ ToolList deselect_all(const ToolList& list);
 std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group);
 ToolList tools_from_ids(const std::vector<std::string>& ids);
 std::vector<std::string> ids_from_tools(const ToolList& list);
-std::vector<std::string> default_tool_ids();
 
 struct Idle {
   bool operator==(const Idle&) const = default;

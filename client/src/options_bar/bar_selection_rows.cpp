@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -245,7 +246,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::Notation: {
       if (!ctx.cache || !ctx.cache->notation_stamps.count(sel.id)) return false;
       const auto symbol = ctx.cache->notation_stamps.at(sel.id).symbol;
-      const std::string badge = "\U0001d110 " + std::string(shared::notation_stamp::label(symbol));
+      const std::string badge = notation_tools::selected_badge(symbol);
       if (tool == ToolType::NotationStamp) {
         draw_badge(row, badge, kBadgeGold, true);
         const float saved = row.spacing;

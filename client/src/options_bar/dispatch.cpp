@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -184,52 +185,6 @@ StyleKeys customizing_keys(SelectionRow row) {
 // ---------------------------------------------------------------------------------------------
 // Barre labels
 
-namespace {
-
-constexpr std::array<std::string_view, 15> kRoman = {"I",   "II",  "III", "IV",  "V",    "VI",  "VII", "VIII",
-                                                     "IX",  "X",   "XI",  "XII", "XIII", "XIV", "XV"};
-constexpr std::array<std::string_view, 3> kFractions = {"\u00bd", "\u2153", "\u2154"};
-
-std::string_view trim(std::string_view s) {
-  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && white(s.front())) s.remove_prefix(1);
-  while (!s.empty() && white(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
-std::optional<BarreLabel> parse_barre_label(std::string_view label) {
-  BarreLabel out;
-  for (std::string_view f : kFractions)
-    if (label.substr(0, f.size()) == f) {
-      out.fraction = std::string(f);
-      label.remove_prefix(f.size());
-      break;
-    }
-  if (label.size() < 3 || (label[0] != 'C' && label[0] != 'B') || label[1] != '.') return std::nullopt;
-  out.prefix = std::string(1, label[0]);
-  const std::string_view numeral = label.substr(2);
-  for (std::size_t i = 0; i < kRoman.size(); ++i)
-    if (numeral == kRoman[i]) {
-      out.fret = int(i) + 1;
-      return out;
-    }
-  return std::nullopt;
-}
-
-std::string compose_barre_label(std::string_view fraction, std::string_view prefix, int fret) {
-  std::string out;
-  const std::string_view f = trim(fraction);
-  if (std::find(kFractions.begin(), kFractions.end(), f) != kFractions.end()) out += f;
-  std::string p(trim(prefix));
-  for (char& c : p) c = char(std::toupper(static_cast<unsigned char>(c)));
-  out += (p == "B") ? "B" : "C";
-  out += ".";
-  out += kRoman[std::size_t(std::clamp(fret, 1, 15) - 1)];
-  return out;
-}
-
 std::optional<std::string> barre_restyle_target(ToolType tool, const std::optional<SelectedItem>& magic_pen,
                                                 const std::optional<SelectedItem>& mover,
                                                 const std::optional<std::string>& last_placed) {
@@ -243,10 +198,10 @@ bool restyle_barre(platform::crdt::Doc& doc, sidecar::SidecarState& cache, const
   if (!may_move) return false;
   auto it = cache.barres.find(id);
   if (it == cache.barres.end()) return false;
-  const auto parsed = parse_barre_label(it->second.label);
+  const auto parsed = barre_label::parse(it->second.label);
   if (!parsed) return false;
   model::BarreData copy = tools::view_frame::load(it->second);
-  copy.label = compose_barre_label(fraction, prefix, parsed->fret);
+  copy.label = barre_label::compose(fraction, prefix, parsed->fret);
   auto txn = doc.transact_mut();
   if (!txn) return false;
   tools::write_record(*txn, cache, tools::kinds::barre, id, copy);

@@ -139,15 +139,7 @@ struct StyleKeys {
 StyleKeys customizing_keys(SelectionRow row);
 
 // ---------------------------------------------------------------------------------------------
-// Barre labels: an optional fraction character, the prefix "C" or "B", ".", a Roman fret I..XV.
-
-struct BarreLabel {
-  std::string fraction, prefix;
-  int fret = 1;
-  bool operator==(const BarreLabel&) const = default;
-};
-std::optional<BarreLabel> parse_barre_label(std::string_view label);
-std::string compose_barre_label(std::string_view fraction, std::string_view prefix, int fret);
+// Barre labels (client/src/instrument_tools/barre_label.hpp)
 
 // The barre a changed fraction or prefix rewrites: the magic pen's whole barre when the magic pen
 // is in hand, else the Mover's barre (whole or by a handle), else the barre placed last.

@@ -5,11 +5,8 @@
 #include <cstdio>
 #include <cmath>
 
-#include "base/src/json_codec.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
-
-TESSALINE_JSON_CODEC(shared::staff_bar::StaffArmed)
 
 namespace client::options_bar {
 
@@ -95,7 +92,6 @@ StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& r,
 
 int8_t stepped_head(int8_t step, int delta) { return int8_t(std::clamp(int(step) + delta, -128, 127)); }
 
-std::string staff_armed_json(const sb::StaffArmed& armed) { return base::json::write(armed); }
 
 // ---------------------------------------------------------------------------------------------
 // Chord
@@ -140,28 +136,6 @@ uint16_t dragged_tempo(uint16_t start, float dx) {
 
 uint16_t stepped_audition_bpm(uint16_t bpm, int direction) {
   return clamp_audition_bpm(static_cast<long long>(bpm) + (direction > 0 ? 5 : -5));
-}
-
-void apply_audition_results(const AuditionResults& r, AuditionService& a, bool hosts_room) {
-  if (r.instrument) a.set_instrument(*r.instrument);
-  if (r.doubtful) a.set_play_doubtful_bars(!a.play_doubtful_bars());
-  if (r.note_format) a.swap_note_format();
-  if (r.speed) {
-    a.store_speed(*r.speed);
-    a.retime();  // even when the value did not change
-  }
-  if (r.tempo) {
-    a.store_bpm(clamp_audition_bpm(*r.tempo));
-    a.retime();
-  }
-  if (r.audience) a.set_audience(*r.audience);
-  if (r.play) a.toggle_playback();
-  if (r.stop) {
-    const bool running = a.player_running();
-    a.stop_and_rewind();
-    if (running && hosts_room) a.announce();
-  }
-  if (r.clear) a.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,91 +184,6 @@ std::string flash_text(uint32_t ms) {
 std::string flash_chip_label(uint32_t ms) {
   if (shared::masking_tape::clamp_flash_ms(ms) == 0) return "Flash off \u23f7";
   return "Flash " + flash_text(ms) + " \u23f7";
-}
-
-namespace {
-std::string_view instrument_name(shared::score_audio::PlaybackInstrument p) {
-  using P = shared::score_audio::PlaybackInstrument;
-  switch (p) {
-    case P::ClassicalGuitar: return "Classical guitar";
-    case P::Piano: return "Piano";
-    case P::Violin: return "Violin";
-  }
-  return "Piano";
-}
-}  // namespace
-
-std::string instrument_chip_label(const shared::score_audio::InstrumentChoice& choice,
-                                  shared::score_audio::PlaybackInstrument effective) {
-  if (const auto* fixed = std::get_if<shared::score_audio::choice::Fixed>(&choice))
-    return std::string(instrument_name(fixed->instrument));
-  return "Auto: " + std::string(instrument_name(effective));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Hairpin and piano
-
-HairpinLook stored_hairpin_look(HairpinLook look) {
-  look.width = shared::hairpin_guide::clamp_width(look.width);
-  look.aperture = shared::hairpin_guide::clamp_aperture(look.aperture);
-  return look;
-}
-
-HairpinChange choose_hairpin_kind(HairpinTool& tool, shared::hairpin_guide::HairpinKind kind,
-                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& selected) {
-  HairpinChange out;
-  tool.kind = kind;
-  tool.last_placed.reset();
-  tool.look.width = shared::hairpin_guide::clamp_width(tool.look.width);
-  tool.look.aperture = shared::hairpin_guide::clamp_aperture(tool.look.aperture);
-  out.save = true;
-  if (selected && selected->kind != kind) {
-    auto next = *selected;
-    next.kind = kind;
-    out.write = next;
-  }
-  return out;
-}
-
-HairpinChange change_hairpin_look(HairpinTool& tool,
-                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& target) {
-  HairpinChange out;
-  tool.look.width = shared::hairpin_guide::clamp_width(tool.look.width);
-  tool.look.aperture = shared::hairpin_guide::clamp_aperture(tool.look.aperture);
-  out.save = true;
-  if (target) {
-    auto next = *target;
-    next.style = tool.look.style;
-    next.color = tool.look.color;
-    next.width = tool.look.width;
-    next.aperture = tool.look.aperture;
-    if (!(next == *target)) out.write = next;
-  }
-  return out;
-}
-
-std::optional<cs_chord_alias::ChordStampData> apply_chord_style(
-    ChordArming& armed, const ChordStylePicks& picks, const ChordArming& shown,
-    const std::optional<cs_chord_alias::ChordStampData>& given,
-    const std::optional<cs_chord_alias::ChordStampData>& target) {
-  armed.style = picks.style.value_or(shown.style);
-  armed.size = picks.size_index && *picks.size_index < 3 ? kChordSizes[*picks.size_index] : shown.size;
-  armed.colour = picks.colour.value_or(shown.colour);
-  if (given) armed.chord = given->chord;  // restyling a selected stamp arms its chord too
-  if (!target) return std::nullopt;
-  auto next = *target;
-  next.style = armed.style;
-  next.size = armed.size;
-  next.color = armed.colour;
-  if (next == *target) return std::nullopt;
-  return next;
-}
-
-PianoGuideFlags restyled_guide_flags(uint8_t kind, const PianoGuideFlags& placed, const PianoGuideFlags& tool) {
-  PianoGuideFlags out = placed;
-  if (kind == 0) out.half_pedal = tool.half_pedal;
-  if (kind == 1) out.dashed = tool.dashed;
-  return out;
 }
 
 }  // namespace client::options_bar

@@ -2,7 +2,7 @@
 // The decisions of the tool rows, apart from their drawing: what the staff row does with the
 // strip's results, the time field, the note card's steps; the chord row's error sentences and
 // who may send to the room; the audition tempo field; hold to peek; the masking tape labels;
-// the hairpin and piano restyles; the magic pen's ink and dial list.
+// the magic pen's dial.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "shared/src/audition_room/audition_room.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
@@ -89,21 +90,21 @@ StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& resu
 inline bool time_field_can_set(std::string_view text) { return sb::TimeSig::parse(text).has_value(); }
 // A head's step moved by a step chip, saturated to the byte range.
 int8_t stepped_head(int8_t step, int delta);
-// The settings value of the armed staff tool, as the settings file writes it.
-std::string staff_armed_json(const sb::StaffArmed& armed);
 
 // ---------------------------------------------------------------------------------------------
 // Chord row
 
 std::string chord_error_text(const shared::chord_symbol::ChordError& error);
 
-enum class AuditionAudience : uint8_t { JustMe, Room, Both };
+using shared::audition_room::AuditionAudience;
 // Whether a chord (or an audition) goes to the room: a connected room, an audience other than
 // "Just me", and only while the user hosts it (the audience is the host's choice; a guest's
 // stale audience must not broadcast).
 bool may_send_to_room(bool room_connected, AuditionAudience audience, bool hosts_room);
-// Whether this device stays silent while the room hears it.
-inline bool plays_muted_here(AuditionAudience audience) { return audience == AuditionAudience::Room; }
+// Whether this device stays silent while the room hears it: the host's audience "Room".
+inline bool plays_muted_here(AuditionAudience audience, bool hosts_room) {
+  return hosts_room && audience == AuditionAudience::Room;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Audition tempo
@@ -120,36 +121,6 @@ uint16_t stepped_audition_bpm(uint16_t bpm, int direction);
 inline bool can_step_down(uint16_t bpm) { return bpm > kAuditionMinBpm; }
 inline bool can_step_up(uint16_t bpm) { return bpm < kAuditionMaxBpm; }
 
-// What the audition row's strip reported this frame.
-struct AuditionResults {
-  std::optional<shared::score_audio::InstrumentChoice> instrument;
-  bool doubtful = false, note_format = false;
-  std::optional<float> speed;
-  std::optional<uint16_t> tempo;
-  std::optional<AuditionAudience> audience;
-  bool play = false, stop = false, clear = false;
-};
-// The audition's side, owned by the passage audition; each default does nothing.
-class AuditionService {
- public:
-  virtual ~AuditionService() = default;
-  virtual void set_instrument(const shared::score_audio::InstrumentChoice&) {}
-  virtual bool play_doubtful_bars() const { return true; }
-  virtual void set_play_doubtful_bars(bool) {}
-  virtual void swap_note_format() {}  // stored, and the selected passage renamed
-  virtual void store_speed(float) {}
-  virtual void store_bpm(uint16_t) {}
-  virtual void retime() {}
-  virtual void set_audience(AuditionAudience) {}
-  virtual void toggle_playback() {}
-  virtual bool player_running() const { return false; }
-  virtual void stop_and_rewind() {}
-  virtual void announce() {}  // tells the room
-  virtual void clear() {}
-};
-// Carries the results out in their order. The stop is announced to the room only when a player
-// was running and the user hosts the room (a guest's stale audience never broadcasts).
-void apply_audition_results(const AuditionResults& r, AuditionService& audition, bool hosts_room);
 // The badge's width from the widths of "Audition" (10 points) and "Exp" (7 points).
 inline float audition_badge_width(float audition_w, float exp_w) { return audition_w + 15 + 2 + exp_w + 5 + 3; }
 
@@ -176,69 +147,6 @@ PeekResult peek_all_press(PeekHold& hold, const PeekPointer& pointer, uint64_t n
 
 std::string flash_text(uint32_t ms);        // "Off", "1.0s", "2.0s", "3.0s"
 std::string flash_chip_label(uint32_t ms);  // "Flash off ⏷", "Flash 2.0s ⏷"
-// The effective instrument of the Auto choice (the shared rule of the tool rails).
-using shared::score_audio::auto_instrument;
-std::string instrument_chip_label(const shared::score_audio::InstrumentChoice& choice,
-                                  shared::score_audio::PlaybackInstrument effective);
-
-// ---------------------------------------------------------------------------------------------
-// Hairpin and piano rows
-
-// Width and aperture as they reach the settings and the document.
-struct HairpinLook {
-  bool dashed = false;
-  float width = 1.5f, aperture = 12;
-};
-HairpinLook stored_hairpin_look(HairpinLook look);
-
-// The hairpin tool in hand and what its row changes.
-struct HairpinTool {
-  shared::hairpin_guide::HairpinKind kind = shared::hairpin_guide::HairpinKind::Crescendo;
-  shared::hairpin_guide::HairpinGuideData look;  // style, colour, width, aperture
-  std::optional<std::string> last_placed;
-};
-struct HairpinChange {
-  bool save = false;
-  std::optional<shared::hairpin_guide::HairpinGuideData> write;  // the target rewritten
-};
-// A kind chosen: the tool takes it and forgets the hairpin placed last; a selected hairpin takes
-// the kind (all else kept). `selected` is the selected hairpin as stored, when there is one.
-HairpinChange choose_hairpin_kind(HairpinTool& tool, shared::hairpin_guide::HairpinKind kind,
-                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& selected);
-// The look changed: width and aperture clamped; the target (the selected hairpin, else the one
-// placed last) takes style, colour, width and aperture and keeps its kind; written only when it
-// differs.
-HairpinChange change_hairpin_look(HairpinTool& tool,
-                                  const std::optional<shared::hairpin_guide::HairpinGuideData>& target);
-
-// The chord row's style, size and colour picks on the armed values and the target stamp.
-struct ChordArming {
-  cs_chord_alias::Chord chord;
-  cs_chord_alias::NotationStyle style = cs_chord_alias::NotationStyle::Standard;
-  std::array<uint8_t, 4> colour = {0x3A, 0x3A, 0x3C, 255};
-  float size = 20;
-};
-struct ChordStylePicks {
-  std::optional<cs_chord_alias::NotationStyle> style;
-  std::optional<uint8_t> size_index;  // 0, 1, 2: 14, 20, 30 points
-  std::optional<std::array<uint8_t, 4>> colour;
-};
-inline constexpr float kChordSizes[3] = {14, 20, 30};
-// Arms the picks (the shown values where none was picked); a given stamp also arms its chord.
-// Returns the target stamp rebuilt, when it differs from the stored one.
-std::optional<cs_chord_alias::ChordStampData> apply_chord_style(ChordArming& armed, const ChordStylePicks& picks,
-                                                                const ChordArming& shown,
-                                                                const std::optional<cs_chord_alias::ChordStampData>& given,
-                                                                const std::optional<cs_chord_alias::ChordStampData>& target);
-
-// The piano guide style: half pedal, dashed, hand mark, substitution mark.
-struct PianoGuideFlags {
-  uint8_t half_pedal = 0, dashed = 0, hand_mark = 0, substitution_mark = 0;
-  bool operator==(const PianoGuideFlags&) const = default;
-};
-// The style a placed guide keeps after a restyle: its own, except the flag of its kind (a pedal
-// line takes the tool's half-pedal flag, a substitution guide its dashed flag, hands keep theirs).
-PianoGuideFlags restyled_guide_flags(uint8_t guide_kind, const PianoGuideFlags& placed, const PianoGuideFlags& tool);
 
 // ---------------------------------------------------------------------------------------------
 // Magic pen

@@ -493,13 +493,6 @@ bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba
   return preset;
 }
 
-bool draw_color_choice(Row& row, const std::vector<InkEntry>& palette, Color32& colour) {
-  Rgba8 bytes = bytes_from_drawing(colour);
-  if (!draw_color_choice_rgba(row, palette, bytes)) return false;
-  colour = drawing_from_bytes(bytes);
-  return true;
-}
-
 bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour) {
   ImGui::PushID("color_choice");
   uint32_t id = ImGui::GetID(popup_key.data(), popup_key.data() + popup_key.size());

@@ -170,7 +170,6 @@ theme::Stroke swatch_outline(AppTheme theme, bool chosen);
 
 Response draw_swatch(Row& row, Rgba8 colour, bool chosen);
 bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba8& colour);
-bool draw_color_choice(Row& row, const std::vector<InkEntry>& palette, Color32& colour);
 bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour);
 
 // ---------------------------------------------------------------------------------------------

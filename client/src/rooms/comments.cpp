@@ -119,13 +119,6 @@ bool update_comment_with_sign(crdt::Doc& doc, sidecar::SidecarState& state, cons
   return true;
 }
 
-std::vector<CommentData> visible_comments(const sidecar::SidecarState& state, const Viewer& viewer) {
-  std::vector<CommentData> out;
-  for (const auto& [id, c] : state.comments)
-    if (is_visible(c, state.private_comments.count(id) > 0, viewer)) out.push_back(c);
-  return out;
-}
-
 namespace {
 
 sidecar::Bytes sign_bytes(const CommentSignSpec& sign) {
@@ -310,21 +303,6 @@ void restore_into_local(const PrivateComments& store, crdt::Doc& doc, sidecar::S
     if (auto s = store.signs.find(id); s != store.signs.end()) sign = CommentSignSpec::decode(s->second);
     write_comment(CommentPlace{doc, state, nullptr}, c, true, sign);
   }
-}
-
-// The panel's two calls that read the sidecar state, here beside the other readers of it.
-std::vector<CommentData> CommentsPanel::cards(const sidecar::SidecarState& state, const Viewer& viewer) const {
-  return order(visible_comments(state, viewer));
-}
-
-bool CommentsPanel::start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer) {
-  if (!may_change(c, viewer)) return false;
-  edit_buffer = c.text;
-  edit_private = state.private_comments.count(c.id) > 0;
-  sign = shared::comment_sign::CommentSignDraft::from(comment_sign(state, c.id));
-  editing = c.id;
-  confirm_delete.reset();
-  return true;
 }
 
 ShownForPanel shown_for_panel(std::vector<ShownComment> shown) {

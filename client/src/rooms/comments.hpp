@@ -59,8 +59,6 @@ void mirror_comment_sign(sidecar::SidecarState& state, const std::string& id,
                          const std::optional<CommentSignSpec>& sign);
 std::optional<CommentSignSpec> comment_sign(const sidecar::SidecarState& state, const std::string& id);
 
-std::vector<CommentData> visible_comments(const sidecar::SidecarState& state, const Viewer& viewer);
-
 // This client's private comments of one room, with their signs (the 5-byte records).
 struct PrivateComments {
   std::map<std::string, CommentData> comments;

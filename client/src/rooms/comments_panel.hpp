@@ -47,16 +47,13 @@ struct CommentsPanel {
   bool edit_private = false;
   shared::comment_sign::CommentSignDraft sign;
 
-  // The cards to draw, in order.
-  std::vector<CommentData> cards(const sidecar::SidecarState& state, const Viewer& viewer) const;
-  // The same from an already visible list: sorted by the order (stable), the read ones left out
-  // while "Hide Read" is on.
+  // The cards to draw from the visible comments: sorted by the order (stable), the read ones left
+  // out while "Hide Read" is on.
   std::vector<CommentData> order(std::vector<CommentData> list) const;
   // A click on a card or "Go to page": read, and where the page view goes.
   PageJump go_to(const CommentData& c);
   void toggle_read(const std::string& id);
   // "Edit": only for the author. False when refused.
-  bool start_edit(const CommentData& c, const sidecar::SidecarState& state, const Viewer& viewer);
   bool start_edit(const CommentData& c, const ShownForPanel& shown, const Viewer& viewer);
   // Saves the edit where the comment's place says (in a room a private one stays in this client's
   // store); gives whether anything changed (the caller then broadcasts).

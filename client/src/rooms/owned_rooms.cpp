@@ -160,13 +160,6 @@ bool room_row(const history::HistoryItem& r, bool selected, std::uint64_t now, c
 
 }  // namespace
 
-void tag_chip(std::string_view tag, th::Color32 text) {
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float w =
-      paint_tag(ImGui::GetWindowDrawList(), at, 10.5f + 2, tag, picker_colours(th::active_theme()).row_hover, text);
-  ImGui::Dummy({w, 10.5f + 2});
-}
-
 void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vector<const history::HistoryItem*>& rooms,
                         std::uint64_t now, OwnedRoomsPickerLayout* layout) {
   auto rect = [] {

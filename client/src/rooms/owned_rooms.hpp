@@ -33,9 +33,6 @@ struct OwnedRoomsPickerLayout {
   std::vector<std::string> texts;
 };
 
-// One tag of a room as a small chip at the current place of the layout.
-void tag_chip(std::string_view tag, theme::Color32 text);
-
 // The list of the teacher's rooms under the new student's room field: a search over name, code,
 // tag and when the room was last used (`now` in unix seconds), then one row per matching room; a
 // click writes the room's code into the form. Draws into the current toolkit window.

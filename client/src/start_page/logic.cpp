@@ -283,22 +283,4 @@ std::vector<std::string> workshop_keys(const api::HostingWorkshop& w, bool waitl
   return out;
 }
 
-std::vector<history::HistoryItem> rooms_from_server(const std::vector<history::RemoteRecentRoom>& remote) {
-  std::vector<history::HistoryItem> out;
-  for (const auto& r : remote) {
-    history::HistoryItem it;
-    it.id = r.room_code;
-    it.item_type = history::ItemType::RemoteRoom;
-    it.last_accessed = r.last_joined_ms > 0 ? static_cast<std::uint64_t>(r.last_joined_ms / 1000) : 0;
-    it.name = r.room_name;
-    it.owner_name = r.owner_name;
-    it.hosted = r.hosted;
-    it.archived = r.archived;
-    it.members = r.members;
-    it.created_ms = r.created_ms;
-    out.push_back(std::move(it));
-  }
-  return out;
-}
-
 }  // namespace client::start_page

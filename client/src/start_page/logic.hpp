@@ -78,7 +78,4 @@ std::vector<std::string> workshop_keys(const api::HostingWorkshop& w, bool waitl
 
 std::string trim(std::string_view s);
 
-// The server's list of recent rooms as history items the tiles can show (joined time in seconds).
-std::vector<history::HistoryItem> rooms_from_server(const std::vector<history::RemoteRecentRoom>& remote);
-
 }  // namespace client::start_page

@@ -184,13 +184,6 @@ std::optional<std::string> report_owner(const RoomShareView& view) {
   return std::nullopt;
 }
 
-std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShareState& state, QrTextures* qr,
-                                             RoomShareLayout* layout) {
-  std::optional<ShareAction> answer;
-  render_room_share_into(answer, view, state, qr, layout);
-  return answer;
-}
-
 void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
                             QrTextures* qr, RoomShareLayout* layout) {
   RoomShareLayout scratch;

@@ -102,11 +102,10 @@ void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::
 // The owner named in a report of the room: the known owner, never a placeholder.
 std::optional<std::string> report_owner(const RoomShareView& view);
 
-// `qr` draws the QR textures; without it codes are left out (tests that do not look at them).
-std::optional<ShareAction> render_room_share(const RoomShareView& view, RoomShareState& state, QrTextures* qr = nullptr,
-                                             RoomShareLayout* layout = nullptr);
-// The same, its answer written into `answer` (emptied when there is none); and an answer emptied.
-// Both are defined in room_share.cpp.
+// Draws the window's body, its answer written into `answer` (emptied when there is none); `qr`
+// draws the QR textures, without it codes are left out (tests that do not look at them). And an
+// answer emptied. Both are defined in room_share.cpp, so that callers never build the answer's
+// type themselves.
 void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
                             QrTextures* qr, RoomShareLayout* layout);
 void clear_answer(std::optional<ShareAction>& answer);

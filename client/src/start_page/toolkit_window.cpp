@@ -12,6 +12,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -26,9 +27,8 @@ bool begin_popup(ImGuiID id, ImGuiWindowFlags flags) { return ImGui::BeginPopupE
 void split_row(std::string_view key, const std::function<void(float)>& left, const std::function<void(float)>& right) {
   ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID id = ImGui::GetID(fmt::format("dashboard_split_row/{}", key).c_str());
-  const float had_left = memory->GetFloat(id, 0), had_right = memory->GetFloat(id + 1, 0);
-  const float tallest = std::max(had_left, had_right);
-  const float pad_left = std::max(tallest - had_left, 0.0f), pad_right = std::max(tallest - had_right, 0.0f);
+  Band band{memory->GetFloat(id, 0), memory->GetFloat(id + 1, 0)};
+  const auto [pad_left, pad_right] = band.pads();
   const float width = ImGui::GetContentRegionAvail().x, column = std::max((width - 24) / 2, 1.0f);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGuiWindow* win = ImGui::GetCurrentWindow();
@@ -49,10 +49,9 @@ void split_row(std::string_view key, const std::function<void(float)>& left, con
   win->WorkRect.Max.x = saved_work;
   ImGui::SetCursorScreenPos({at.x, at.y + std::max(measured_left, measured_right)});
   ImGui::Dummy({width, 0});
-  const float natural_left = measured_left - pad_left, natural_right = measured_right - pad_right;
-  if (std::abs(natural_left - had_left) > 0.5f || std::abs(natural_right - had_right) > 0.5f) {
-    memory->SetFloat(id, natural_left);
-    memory->SetFloat(id + 1, natural_right);
+  if (band.measured(measured_left, measured_right)) {
+    memory->SetFloat(id, band.left);
+    memory->SetFloat(id + 1, band.right);
     theme::request_repaint();
   }
 }

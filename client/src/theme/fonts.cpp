@@ -80,6 +80,8 @@ std::vector<Candidate> candidates(Platform platform) {
       for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
                             "/usr/share/fonts/TTF/DejaVuSans.ttf"})
         out.push_back({p, 0, 4});
+      // The media signs of the players' keys ("⏸", "⏹", "⏺") that the broad face lacks.
+      out.push_back({"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", 0, 5});
       break;
     }
   }
@@ -110,7 +112,7 @@ uint8_t han_first(std::optional<std::string_view> locale) {
 
 std::vector<uint8_t> slot_order(uint8_t first) {
   std::vector<uint8_t> out{first};
-  for (uint8_t s : {1, 2, 0, 3, 4})
+  for (uint8_t s : {1, 2, 0, 3, 4, 5})
     if (s != first) out.push_back(s);
   return out;
 }
@@ -298,6 +300,8 @@ const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // faces lack (letterlike "ℹ", arrows, box drawing, geometric shapes "◎ ◊ ▸", "☰", "⬇").
 const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF,
                           0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
+// Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them.
+const ImWchar kTechnical[] = {0x2300, 0x23FF, 0};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
                                                 {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},
@@ -358,6 +362,7 @@ const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::
   }
   if (face.name.find("Nanum") != std::string::npos) return kKorean;
   if (face.name.find("DejaVu") != std::string::npos || face.name.find("Arial") != std::string::npos) return kBroad;
+  if (face.name.find("Symbols2") != std::string::npos) return kTechnical;
   return atlas->GetGlyphRangesChineseSimplifiedCommon();
 }
 

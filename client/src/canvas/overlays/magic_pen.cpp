@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+
 namespace client::canvas::overlays {
 
 namespace {
@@ -20,8 +22,8 @@ Vec2 to_screen(Vec2 n, const Rect& full) {
 }  // namespace
 
 Vec2 clamp_centre(Vec2 c, float r, const Rect& board) {
-  const auto axis = [&](float v, float lo, float hi) { return lo + 2 * r > hi ? (lo + hi) / 2 : std::clamp(v, lo + r, hi - r); };
-  return {axis(c.x, board.min.x, board.max.x), axis(c.y, board.min.y, board.max.y)};
+  const auto p = notation_tools::clamp_center({board.min.x, board.min.y, board.max.x, board.max.y}, c.x, c.y, r);
+  return {p[0], p[1]};
 }
 
 void begin_magic_pen_frame(MagicPenPageState& s, bool any_down) { s.consumed.frame(any_down); }

@@ -134,42 +134,10 @@ Rect paint_ruler(const PageFrame& f, Rotation turn, const mr::MetricRulerData& r
   return covered;
 }
 
-std::string stamp_text(model::ZorvFinger f) {
-  switch (f) {
-    case model::ZorvFinger::P: return "p";
-    case model::ZorvFinger::I: return "i";
-    case model::ZorvFinger::M: return "m";
-    case model::ZorvFinger::A: return "a";
-    case model::ZorvFinger::X: return "X";
-  }
-  return "";
-}
-
-std::string stamp_text(model::LhFinger f) {
-  switch (f) {
-    case model::LhFinger::F1: return "1";
-    case model::LhFinger::F2: return "2";
-    case model::LhFinger::F3: return "3";
-    case model::LhFinger::F4: return "4";
-    case model::LhFinger::F0: return "0";
-    case model::LhFinger::X: return "X";
-  }
-  return "";
-}
-
-std::string stamp_text(model::StringNumber n) {
-  if (n == model::StringNumber::X) return "X";
-  return std::to_string(int(n) + 1);
-}
-
-std::string stamp_text(model::Accidental a) {
-  switch (a) {
-    case model::Accidental::Sharp: return "\u266F";
-    case model::Accidental::Flat: return "\u266D";
-    case model::Accidental::Natural: return "\u266E";
-  }
-  return "";
-}
+std::string stamp_text(model::ZorvFinger f) { return std::string(model::label(f)); }
+std::string stamp_text(model::LhFinger f) { return std::string(model::label(f)); }
+std::string stamp_text(model::StringNumber n) { return std::string(model::label(n)); }
+std::string stamp_text(model::Accidental a) { return std::string(model::label(a)); }
 
 theme::RectShape selection_box(const Rect& r, float margin) {
   return theme::RectShape{r.expand(margin, margin), 2, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "client/src/instrument_tools/barre_label.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
@@ -138,14 +139,6 @@ std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kin
   return out;
 }
 
-std::optional<int> barre_dial_fret(float dx, float dy) {
-  if (length(dx, dy) < 10) return std::nullopt;
-  double a = std::fmod(std::atan2(double(dy), double(dx)) + std::numbers::pi / 2 + std::numbers::pi / 15, kTau);
-  if (a < 0) a += kTau;
-  const int k = std::min(14, int(std::floor(a / (kTau / 15))));
-  return k + 1;
-}
-
 void cancel_cross(Shapes& out, Vec2 c, Color32 color) {
   const float d = 2.52f;
   out.push_back(theme::LineShape{{c.x - d, c.y - d}, {c.x + d, c.y + d}, theme::Stroke{1.4f, color}});
@@ -153,14 +146,13 @@ void cancel_cross(Shapes& out, Vec2 c, Color32 color) {
 }
 
 Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
-  static const char* kNumerals[] = {"I",  "II", "III", "IV",  "V",    "VI",  "VII", "VIII",
-                                    "IX", "X",  "XI",  "XII", "XIII", "XIV", "XV"};
   Shapes out;
   out.push_back(theme::CircleShape{c, 92, p.barre_face, theme::Stroke{1.5f, p.rim}});
-  const auto lit = barre_dial_fret(drag.x, drag.y);
-  for (int i = 0; i < 15; ++i) {
-    const Vec2 at = c + stamp_dial_offset(std::size_t(i), 15, 78);
-    out.push_back(label(at, kNumerals[i], 11, lit == i + 1 ? p.accent : p.label));
+  const auto lit = barre_label::fret_from_vector({drag.x, drag.y});
+  int fret = 1;
+  for (const auto& [numeral, offset] : barre_label::spokes(78)) {
+    out.push_back(label(c + Vec2{offset.x, offset.y}, numeral, 11, lit == fret ? p.accent : p.label));
+    ++fret;
   }
   cancel_cross(out, c, p.label);
   return out;

@@ -47,8 +47,8 @@ std::vector<StampSlot> fingering_slots(bool editorial);
 // Substitution marks or hand marks by the guide's kind; a pedal line has none.
 std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind);
 
-// Barre dial: frets I to XV at 24° steps clockwise from up; none below a drag of 10.
-std::optional<int> barre_dial_fret(float dx, float dy);
+// Barre dial: frets I to XV at 24° steps clockwise from up (client/src/instrument_tools/barre_label.hpp),
+// the fret under the drag lit.
 Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
 
 // Pie menus. Right hand: p up, i right, m down, a left; none below a drag of 10.
