@@ -10,6 +10,7 @@
 
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -26,6 +27,59 @@ namespace client::app::documents_test {
 namespace {
 
 using instrument_testing::set_current_tool;
+
+// The View menu's printed-fingering filter covers the fingerings of the kinds it hides, in white
+// over the page: one kind, then a second, then none again; nothing is covered before a reading.
+TEST_F(AppDocumentsTest, TheFingeringFilterCoversThePrintedFingeringsItHides) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  using chrome::FingeringClick;
+  auto click = [&](FingeringClick c) {
+    app->commands->push(commands::Command::ClickFingering, c);
+    h.run_frames_until_idle(*app, 4);
+    h.run_frame(*app);
+    return instrument_testing::marks_shapes(*app);
+  };
+  const std::size_t bare = instrument_testing::marks_shapes(*app);
+  if (!instrument_testing::score_read(*app)) {
+    EXPECT_EQ(click(FingeringClick::Left), bare) << "no reading: nothing to cover";
+    click(FingeringClick::ShowAll);
+  }
+  put_two_bar_reading(*app);
+  put_printed_fingerings(*app);
+  h.run_frames_until_idle(*app, 4);
+  const std::size_t read = instrument_testing::marks_shapes(*app);
+  EXPECT_EQ(click(FingeringClick::Left), read + 1) << "the left-hand finger covered";
+  EXPECT_EQ(click(FingeringClick::Strings), read + 2) << "and the string number";
+  EXPECT_EQ(click(FingeringClick::ShowAll), read) << "nothing covered";
+  EXPECT_EQ(click(FingeringClick::HideAll), read + 3);
+  click(FingeringClick::ShowAll);
+}
+
+// The bar fixer's work belongs to its score: taken up on a bar in doubt, then put down, it holds
+// that bar until another score is opened, which drops it.
+TEST_F(AppDocumentsTest, TheBarFixersWorkIsDroppedWhenAnotherScoreOpens) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_two_bar_reading(*app);
+  make_second_bar_not_fill(*app);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  h.run_frames_until_idle(*app, 6);
+  const auto taken = fixer_bar(*app);
+  ASSERT_TRUE(taken.has_value()) << "the fixer takes up the bar in doubt";
+  EXPECT_EQ(taken->measure, 1u);
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(fixer_bar(*app).has_value()) << "put down, it still holds its bar";
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(fixer_bar(*app).has_value()) << "the other score's bar is gone";
+}
 
 TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {
   sh::Harness& h = shared_harness();

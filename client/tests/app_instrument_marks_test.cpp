@@ -249,6 +249,38 @@ TEST_F(AppInstrumentTest, TheMoverClicksAChordSymbolOrAStaffBarAndDragsIt) {
   }
 }
 
+// A stamp is taken by the Mover inside its glyph's ink only: the narrow "i" of a right-hand
+// fingering (its ink about a point either side of its centre at size 20) stays put when the drag
+// starts 5 points to its right, where a box half the stamp's size wide would still have held it,
+// and follows a drag that starts on it.
+TEST_F(AppInstrumentTest, TheMoverTakesANarrowStampOnlyOnItsInk) {
+  pick(ToolType::ZorvStamp);
+  const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.5f);
+  drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+  const auto stamps = stored_zorv_stamps(*app);
+  ASSERT_EQ(stamps.size(), 1u);
+  ASSERT_EQ(stamps.begin()->second.finger, model::ZorvFinger::I);
+  ASSERT_FLOAT_EQ(stamps.begin()->second.size, 20.0f);
+  const auto pos = *stored_first_pos(*app, Stored::ZorvStamps);
+  clear_selection(*app);
+  pick(ToolType::Mover);
+  const float five_points = 5.0f / 300.0f;  // of the 300-point page's width
+  const sh::Vec2 beside = on_page(*app, 0, pos[0] + five_points, pos[1]);
+  h.click(beside);
+  h.run_frames_until_idle(*app, 6);
+  drag_in_frames(h, *app, beside, {beside.x + 60, beside.y + 30}, 10);
+  EXPECT_EQ(*stored_first_pos(*app, Stored::ZorvStamps), pos) << "a press beside the ink takes nothing";
+  clear_selection(*app);
+  const sh::Vec2 on = on_page(*app, 0, pos[0], pos[1]);
+  h.click(on);
+  h.run_frames_until_idle(*app, 6);
+  drag_in_frames(h, *app, on, {on.x + 60, on.y + 30}, 10);
+  const auto moved = *stored_first_pos(*app, Stored::ZorvStamps);
+  const sh::Vec2 now = on_page(*app, 0, moved[0], moved[1]);
+  EXPECT_NEAR(now.x - on.x, 60.0f, 6.0f) << "a press on the ink takes the stamp";
+  EXPECT_NEAR(now.y - on.y, 30.0f, 6.0f);
+}
+
 TEST_F(AppInstrumentTest, AShiftLineDrawnStraightAfterAStaffBarIsStored) {
   for (const Gesture first : {Gesture::Click, Gesture::Drag}) {
     SCOPED_TRACE(first == Gesture::Click ? "after a staff bar placed by a click" : "after one drawn by a drag");

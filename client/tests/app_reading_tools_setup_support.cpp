@@ -44,6 +44,21 @@ void put_two_bar_reading(PdfViewerApp& app) {
   put_pages(app, {page});
 }
 
+void put_printed_fingerings(PdfViewerApp& app) {
+  auto pages = read_pages(app);
+  using C = nt::FingeringCategory;
+  float x = 0.2f;
+  for (const C c : {C::LeftHand, C::RightHand, C::StringNumber}) {
+    nt::DetectedFingering f;
+    f.category = c;
+    f.rect = {x, 0.36f, x + 0.02f, 0.39f};
+    f.text = c == C::LeftHand ? "2" : c == C::RightHand ? "i" : "3";
+    pages[0].fingerings.fingerings.push_back(f);
+    x += 0.2f;
+  }
+  put_pages(app, std::move(pages));
+}
+
 void make_second_bar_not_fill(PdfViewerApp& app) {
   auto pages = read_pages(app);
   nt::Measure& m = pages[0].measures[1];

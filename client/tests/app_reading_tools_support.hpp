@@ -24,6 +24,9 @@ namespace client::app::documents_test {
 
 // The first page read as one staff of two 4/4 bars: C4 and E4 halves, then a whole G4.
 void put_two_bar_reading(PdfViewerApp& app);
+// A printed fingering of each kind added to the reading's first page, in three places apart:
+// a left-hand finger, a right-hand finger and a string number.
+void put_printed_fingerings(PdfViewerApp& app);
 // The reading's second bar made one that does not fill its length (what was read of it kept as
 // its partial music, a whole expected).
 void make_second_bar_not_fill(PdfViewerApp& app);

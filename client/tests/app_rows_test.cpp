@@ -204,6 +204,43 @@ TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   options_bar::set_trace(false);
 }
 
+// Each piano tool's row opens with its badge: the tool's icon and name, then what the row shows
+// (the guide's style, the stamp's symbol, the mark's label). Turning on the half pedal renames the
+// pedal line's badge in the next frame.
+TEST_F(AppRowsTest, ThePianoRowsOpenWithBadgesNamingWhatTheyShow) {
+  const struct {
+    ToolType tool;
+    const char* badge;
+  } rows[] = {
+      {ToolType::PianoPedalLine, "_/\\_ Pedal Line \u00b7 Ped."},
+      {ToolType::PianoFingeringStamp, "5 Fingering \u00b7 1"},
+      {ToolType::PianoPedalStamp, "Ped. Pedal \u00b7 Ped."},
+      {ToolType::PianoTouchStamp, "\u2b07 Touch \u00b7 Drop"},
+  };
+  options_bar::set_trace(true);
+  auto badge_drawn = [&](std::string_view badge) {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    const auto& drawn = options_bar::trace();
+    const auto at = std::find_if(drawn.begin(), drawn.end(), [&](const auto& t) { return t.label == badge; });
+    return at != drawn.end() &&
+           std::all_of(drawn.begin(), at, [&](const auto& t) { return t.rect.min.x <= at->rect.min.x; });
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.badge);
+    frame_testing::drop_selection(*app);
+    pick(r.tool);
+    EXPECT_TRUE(badge_drawn(r.badge)) << "the row opens with its badge";
+  }
+  pick(ToolType::PianoPedalLine);
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "\u00bd Half pedal"));
+  EXPECT_TRUE(badge_drawn("_/\\_ Pedal Line \u00b7 Ped. \u00bd"));
+  ASSERT_TRUE(click_control(h, *app, "\u00bd Half pedal"));
+  EXPECT_TRUE(badge_drawn("_/\\_ Pedal Line \u00b7 Ped."));
+  options_bar::set_trace(false);
+}
+
 // The chord builder opens from the row's chord button on the armed chord, and from a click on a
 // stamp with the chords tool on that stamp; its chips and its typed text arm the chord at once
 // and rewrite the stamp it edits, text that does not read arms nothing, and "Done" closes it.

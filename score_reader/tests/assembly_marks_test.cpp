@@ -71,6 +71,17 @@ TEST(AssemblyParts, MarksOnNotes) {
   EXPECT_EQ(v[1].notes[0].articulations, (std::vector<std::string>{"accent", "staccato"}));
   EXPECT_EQ(v[0].notes[0].dynamic, std::optional<std::string>("p"));
   EXPECT_FALSE(v[2].notes[0].dynamic);
+  // Each program keeps the articulations it writes reliably: Sibelius pages neither of the two,
+  // LilyPond pages the staccato alone.
+  for (const auto& [engraver, kept] :
+       {std::pair{notation::SlurEngraver::Sibelius, std::vector<std::string>{}},
+        std::pair{notation::SlurEngraver::LilyPond, std::vector<std::string>{"staccato"}}}) {
+    p.slur_engraver = engraver;
+    auto by = sa::assemble({p}, {}, nullptr, sa::Marks{false, true});
+    ASSERT_EQ(by.index(), 0u);
+    EXPECT_EQ(std::get<0>(by).model.parts[0].bars[0].voices[0][1].notes[0].articulations, kept)
+        << static_cast<int>(engraver);
+  }
   // A page of unknown origin gives no slurs, and no marks are placed unless asked for.
   p.slur_engraver = notation::SlurEngraver::Other;
   EXPECT_TRUE(sa::anchored({p}).slurs.empty());

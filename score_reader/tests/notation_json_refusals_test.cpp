@@ -156,6 +156,14 @@ TEST(NotationJson, IndexesOfAStoredReadingAreChecked) {
        [](PageNotation& p) {
          p.ottavas.push_back(OttavaSpan{1, 0, 1, 1});
        }},
+      {"root or bass is not a letter from A to G",
+       [](PageNotation& p) {
+         ChordSymbol c;
+         c.chord.root.step = "C";
+         c.chord.bass = Pitch{};
+         c.chord.bass->step = "H";
+         p.chords.push_back(c);
+       }},
       {"note 0 of bar 0, which has 0",
        [](PageNotation& p) {
          p.measures[0].music = refusal(Unplayable::Empty);

@@ -33,6 +33,7 @@ struct BarFixerState {
   std::optional<modal_router::ScreenRect> bar_rect;  // the bar's rectangle, as the canvas drew it
   corrections::CardLayout card_buttons;
   bool taken_up = false;  // the first bar in doubt was looked for since the tool was chosen
+  std::uint64_t session_of = 0;  // the document generation the session's work belongs to
   struct Menu {
     theme::Vec2 at;      // the menu's top-left corner on the screen
     std::size_t page = 0;

@@ -1,6 +1,9 @@
 #include "client/src/app/bars_mark_rows_parts.hpp"
 
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/options_bar/instrument_rows.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
@@ -39,6 +42,25 @@ class PianoRows : public MarkRowEdits {
   }
 
  private:
+  // Each piano row opens with its badge (the tool's icon and name, then what the row shows), then
+  // a rule between gaps.
+  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail) {
+    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, false);
+    options_bar::draw_separator(row);
+  }
+  // The pedal stamp's symbol by name ("Ped." where the stamp draws the pedal sign).
+  static std::string_view pedal_name(shared::piano_stamp::PianoSymbol s) {
+    using S = shared::piano_stamp::PianoSymbol;
+    switch (s) {
+      case S::PedalDown: return "Ped.";
+      case S::PedalUp: return "*";
+      case S::UnaCorda: return "U.C.";
+      case S::TreCorde: return "T.C.";
+      case S::Sostenuto: return "Sost.";
+      default: return shared::piano_stamp::is_finger(s) ? std::string_view("12345").substr(static_cast<int>(s), 1) : "";
+    }
+  }
+
   void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace ps = shared::piano_stamp;
@@ -53,8 +75,16 @@ class PianoRows : public MarkRowEdits {
       shown_colour = toolbox::adopt_given_piano_stamp(armed, *stamp);
       shown_editorial = stamp->editorial;
     }
+    const bool pedal = kind == 1;
+    if (pedal) {
+      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal));
+    } else {
+      const ps::PianoSymbol symbol = stamp && selected ? stamp->symbol : remembered.last_finger;
+      const ps::HandPrefix hand = stamp && selected ? stamp->hand : remembered.hand;
+      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial));
+    }
     const toolbox::PianoStampReport r =
-        toolbox::show_piano_stamp_row(row, kind == 1, shown_editorial, shown_colour, armed.style);
+        toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
     if (r.editorial_clicked) {
       instrument_tools::StampTarget t = stamp_target(app_);
       if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(), [&](const ps::PianoStampData& d) {
@@ -82,6 +112,11 @@ class PianoRows : public MarkRowEdits {
                                                              : pg::PianoGuideKind::PedalLine;
     const pg::PianoGuideKind shown_kind = guide ? guide->kind : tool_kind;
     k = static_cast<toolbox::PianoGuideKind>(shown_kind);
+    const tools::ToolType shown_tool = shown_kind == pg::PianoGuideKind::Substitution ? tools::ToolType::PianoSubstitutionGuide
+                                       : shown_kind == pg::PianoGuideKind::HandDistribution
+                                           ? tools::ToolType::HandDistributionGuide
+                                           : tools::ToolType::PianoPedalLine;
+    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind));
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
                                 s.piano_guide_width, false};
     toolbox::show_piano_guide_row(row, k, v);
@@ -116,6 +151,12 @@ class PianoRows : public MarkRowEdits {
     const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
     std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
     const std::uint8_t shown = toolbox::shown_harmony(selected ? mark : std::nullopt, armed_voice);
+    const bool shows_harmony = mark && selected ? std::holds_alternative<pk::Harmony>(mark->mark) : harmony_tool;
+    const pk::PianoMark shown_mark = mark && selected ? mark->mark
+                                     : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})
+                                                      : pk::PianoMark(pk::Touch{marks.touch});
+    badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
+          pk::mark_label(shown_mark));
     const toolbox::PianoMarkReport r =
         toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {

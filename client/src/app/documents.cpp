@@ -28,6 +28,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_people.hpp"
+#include "shared/src/audio_engine/clip_decode.hpp"
 
 namespace client::app {
 
@@ -330,8 +331,11 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   da::MintAccess access;
   access.token = account::session_token(app);
   access.base_url = api::auth_base_url();
-  const pdf_export::ClipDuration no_duration = [](std::span<const std::uint8_t>) { return std::optional<float>(); };
-  da::export_pdf_with_audio_qr_action(lend.session(), lend.world, d.export_state, d.qr_export, access, no_duration);
+  // Each code's caption carries its recording's length.
+  const pdf_export::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
+    return shared::audio_engine::clip_duration_secs(clip);
+  };
+  da::export_pdf_with_audio_qr_action(lend.session(), lend.world, d.export_state, d.qr_export, access, duration);
 }
 
 void with_session(PdfViewerApp& app, const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& command) {

@@ -14,6 +14,7 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/view_menu.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/bar_fixer.hpp"
@@ -122,6 +123,18 @@ bool reading_running(const PdfViewerApp& app) { return hb(app) && hb(app)->readi
 bool has_vector_fingerings(const PdfViewerApp& app) {
   const auto p = pages(app);
   return p && corrections::ScorePages{p, hb(app)->fingerprint}.has_vector_fingerings();
+}
+
+std::vector<std::array<float, 4>> fingering_masks(const PdfViewerApp& app, std::size_t page) {
+  std::vector<std::array<float, 4>> out;
+  const auto p = pages(app);
+  if (!p || !app.history) return out;
+  const auto hide = chrome::FingeringFilter::from_stored(app.history->config.guitar_fingering_filter);
+  if (!hide.any()) return out;
+  for (const score_reader::Rect& r :
+       corrections::ScorePages{p, hb(app)->fingerprint}.fingering_masks(page, hide.left, hide.right, hide.strings))
+    out.push_back({r.left, r.top, r.right, r.bottom});
+  return out;
 }
 
 std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(PdfViewerApp& app,

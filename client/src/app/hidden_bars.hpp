@@ -3,6 +3,7 @@
 // audition, score playback, the tapes): a worker thread named "hidden-bars-read" reads the open
 // PDF with the overrides kept for it, again whenever the document or those overrides change; a
 // stale worker's result is dropped. The notes hidden under a masking tape are looked up in it.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ bool reading_running(const PdfViewerApp& app);
 // Which reading is kept: one more each time the kept reading is dropped or replaced.
 std::uint64_t reading_serial(const PdfViewerApp& app);
 bool has_vector_fingerings(const PdfViewerApp& app);
+// The rectangles (left, top, right, bottom; page-normalised) of the printed fingerings on `page`
+// that the stored fingering filter hides; none while nothing is hidden or no reading is kept.
+std::vector<std::array<float, 4>> fingering_masks(const PdfViewerApp& app, std::size_t page);
 
 // The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.
 std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(PdfViewerApp& app,

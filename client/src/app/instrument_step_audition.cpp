@@ -341,8 +341,9 @@ bool tape_frame(PassageAudition& a) {
 std::vector<std::array<float, 4>> staff_boxes(const PdfViewerApp& app, std::uint16_t page) {
   std::vector<std::array<float, 4>> boxes;
   const auto pages = modals::score_reading(app);
-  if (!pages || page >= pages->size()) return boxes;
-  for (const auto& s : (*pages)[page].staves) boxes.push_back({s.x0, s.top, s.x1, s.bottom});
+  if (!pages) return boxes;
+  for (const score_reader::Rect& r : shared::hidden_bars::ScorePages::from_pages(pages).staff_boxes(page))
+    boxes.push_back({r.left, r.top, r.right, r.bottom});
   return boxes;
 }
 

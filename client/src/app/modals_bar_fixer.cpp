@@ -318,6 +318,12 @@ void bar_fixer_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
 void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   ModalsState& m = *app.modals;
   if (tool_in_hand(app) != tools::ToolType::BarFixer) m.bar_fixer->taken_up = false;
+  // Another score or room opened: the work on the last one's bars is dropped.
+  if (const std::uint64_t shown = documents::generation(app); m.bar_fixer->session_of != shown) {
+    m.bar_fixer->session_of = shown;
+    m.bar_fixer->session.forget_session();
+    bar_fixer::stop_player(app);
+  }
   // Remote edits and undo steps change the fixes too: the painters gather them again each frame
   // (decoded again only when they changed).
   m.bar_fixer->painted.reset();

@@ -9,6 +9,7 @@
 #include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -109,6 +110,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
   tape_layer(app, seams, hover);
   o.layers.listener = [&app](std::uint16_t p) { return acoustic::listener_page(app, p); };
+  o.layers.fingering_masks = [&app](std::uint16_t p) { return hidden_bars::fingering_masks(app, p); };
   ov::install_page_layers(m, o.layers);
 
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page

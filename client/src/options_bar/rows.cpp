@@ -142,9 +142,8 @@ uint16_t stepped_audition_bpm(uint16_t bpm, int direction) {
 // Masking tape
 
 float PeekHold::progress(uint64_t now) const {
-  if (!running) return 0;
-  const uint64_t elapsed = now > started_ms ? now - started_ms : 0;
-  return std::min(1.0f, float(double(elapsed) / double(kPeekHoldMs)));
+  const shared::masking_tape::HoldToPeek hold{running ? std::optional<uint64_t>(started_ms) : std::nullopt};
+  return hold.progress(now);
 }
 
 PeekResult peek_all_press(PeekHold& h, const PeekPointer& p, uint64_t now, bool* repaint) {

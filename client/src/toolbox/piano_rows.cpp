@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/src/widgets/dropdown.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "imgui.h"
 
@@ -51,14 +52,6 @@ std::string voice_segment_label(uint8_t shown) {
   return std::string(k[std::min<uint8_t>(shown, 4)]);
 }
 
-std::optional<pk::PianoMarkData> piano_mark_with_voice(const pk::PianoMarkData& mark, uint8_t voice) {
-  const auto* h = std::get_if<pk::Harmony>(&mark.mark);
-  if (!h) return std::nullopt;
-  pk::PianoMarkData out = mark;
-  std::get<pk::Harmony>(out.mark).mark.voice = static_cast<pk::VoiceBalance>(std::min<uint8_t>(voice, 4));
-  return out;
-}
-
 uint8_t shown_harmony(const std::optional<pk::PianoMarkData>& selected, uint8_t armed) {
   if (selected)
     if (const auto* h = std::get_if<pk::Harmony>(&selected->mark)) return static_cast<uint8_t>(h->mark.voice);
@@ -87,7 +80,7 @@ bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice, const std::opt
                        const MarkGuard& guard, const std::function<void(const pk::PianoMarkData&)>& write) {
   armed_voice = next_harmony_voice(shown_voice);
   if (!in_hand) return false;
-  const auto updated = piano_mark_with_voice(*in_hand, armed_voice);
+  const auto updated = pk::with_voice(*in_hand, static_cast<pk::VoiceBalance>(std::min<uint8_t>(armed_voice, 4)));
   if (!updated) return false;
   rewrite_mark(guard, *in_hand, *updated, write);
   return true;

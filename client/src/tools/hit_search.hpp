@@ -146,10 +146,8 @@ class Search {
   std::optional<SelectedItem> rulers();
   std::optional<SelectedItem> ligados();
   std::optional<SelectedItem> voices();
-  Vec2 half_ratio(std::string_view key) const;
-  template <class R, class Name>
-  void glyph_stamps(std::string_view map_name, std::string_view family, SelKind kind, Name&& symbol_name,
-                    std::vector<StampCandidate>& out);
+  template <class R, class Glyph>
+  void glyph_stamps(std::string_view map_name, SelKind kind, Glyph&& glyph_of, std::vector<StampCandidate>& out);
   std::optional<SelectedItem> stamps();
   std::optional<SelectedItem> diagrams();
   template <class R>

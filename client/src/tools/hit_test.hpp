@@ -55,11 +55,6 @@ struct HitFinders {
   Finder chord_at, staff_item_at, violin_harmonic_at, violin_fingerboard_at, piano_keyboard_at;
   StampFinder violin_stamps_at, piano_stamps_at, piano_marks_at;
   RulerPart ruler_part;
-  // Half width and half height of a stamp glyph's ink box as fractions of its size, by
-  // "family:label" key; (0.5, 0.5) when unset.
-  std::function<Vec2(std::string_view key)> stamp_half_ratio;
-  // Whether a chord diagram's tuning draws a badge under it; none when unset.
-  std::function<bool(const std::vector<std::string>& tuning)> tuning_badge;
 };
 
 // Decoded records of the document's maps, kept from call to call. Each committed transaction

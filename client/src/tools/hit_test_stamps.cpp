@@ -5,23 +5,20 @@
 #include <vector>
 
 #include "client/src/tools/hit_search.hpp"
+#include "shared/src/stamp_ink/stamp_ink.hpp"
 
 namespace client::tools::hit_search {
 
-Vec2 Search::half_ratio(std::string_view key) const {
-  return f_.stamp_half_ratio ? f_.stamp_half_ratio(key) : Vec2{0.5f, 0.5f};
-}
-
-template <class R, class Name>
-void Search::glyph_stamps(std::string_view map_name, std::string_view family, SelKind kind, Name&& symbol_name,
+// A stamp is hit inside its glyph's measured ink box, so that a narrow glyph (a staccato dot, the
+// "i" of a fingering) is not taken by a press well beside its ink.
+template <class R, class Glyph>
+void Search::glyph_stamps(std::string_view map_name, SelKind kind, Glyph&& glyph_of,
                           std::vector<StampCandidate>& out) {
   each<R>(map_name, [&](const std::string& id, const R& r) {
     const Vec2 pos = screen(r.pos);
     const float size = r.size * at_.scale;
-    const std::string key = std::string(family) + ":" + std::string(symbol_name(r));
-    const Vec2 ratio = half_ratio(key);
-    if (std::fabs(P_[0] - pos[0]) <= size * ratio[0] && std::fabs(P_[1] - pos[1]) <= size * ratio[1] &&
-        filter_(id, r.author))
+    const shared::stamp_ink::StampGlyph glyph{glyph_of(r)};
+    if (glyph.hit(pos[0], pos[1], size, P_[0], P_[1]) && filter_(id, r.author))
       out.push_back({SelectedItem{kind, id}, r.author, pos});
     return false;
   });
@@ -34,17 +31,21 @@ std::optional<SelectedItem> Search::stamps() {
     const auto i = static_cast<std::size_t>(value);
     return i < names.size() ? names[i] : std::string_view("?");
   };
+  namespace ink = shared::stamp_ink;
   glyph_stamps<model::ZorvStampData>(
-      "zorv_stamps_map", "zorv", SelKind::ZorvStamp, [&](const auto& r) { return enum_name(r.finger); }, c);
+      "zorv_stamps_map", SelKind::ZorvStamp,
+      [&](const auto& r) { return ink::ZorvGlyph{std::string(enum_name(r.finger))}; }, c);
   glyph_stamps<model::LhStampData>(
-      "lh_stamps_map", "lh", SelKind::LhStamp, [&](const auto& r) { return enum_name(r.finger); }, c);
+      "lh_stamps_map", SelKind::LhStamp, [&](const auto& r) { return ink::LhGlyph{std::string(enum_name(r.finger))}; },
+      c);
   glyph_stamps<model::StringStampData>(
-      "string_stamps_map", "string", SelKind::StringStamp, [&](const auto& r) { return enum_name(r.number); }, c);
+      "string_stamps_map", SelKind::StringStamp,
+      [&](const auto& r) { return ink::StringGlyph{std::string(enum_name(r.number))}; }, c);
   glyph_stamps<model::AccidentalStampData>(
-      "accidental_stamps_map", "accidental", SelKind::AccidentalStamp,
-      [&](const auto& r) { return enum_name(r.accidental); }, c);
+      "accidental_stamps_map", SelKind::AccidentalStamp,
+      [&](const auto& r) { return ink::AccidentalGlyph{std::string(enum_name(r.accidental))}; }, c);
   glyph_stamps<shared::notation_stamp::NotationStampData>(
-      "notation_stamps_map", "notation", SelKind::NotationStamp, [&](const auto& r) { return enum_name(r.symbol); }, c);
+      "notation_stamps_map", SelKind::NotationStamp, [](const auto& r) { return ink::NotationGlyph{r.symbol}; }, c);
   for (const auto* finder : {&f_.violin_stamps_at, &f_.piano_stamps_at, &f_.piano_marks_at}) {
     if (!*finder) continue;
     for (auto& s : (*finder)(doc_, txn_, page_, at_))

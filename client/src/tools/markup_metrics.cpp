@@ -46,12 +46,4 @@ bool voice_hit(std::span<const Vec2> points, Vec2 p, float reach, float slack) {
   return false;
 }
 
-bool diagram_hit(uint8_t num_frets, uint8_t starting_fret, bool tuning_badge, Vec2 point, Vec2 pos, float size) {
-  const float L = starting_fret > 1 ? 0.34f * size : 0.0f;
-  const float B = tuning_badge ? 0.17f * size : 0.0f;
-  const float R = num_frets >= 5 ? 5.0f : 4.0f;
-  return point[0] >= pos[0] - 2 && point[0] <= pos[0] + size + L + 2 && point[1] >= pos[1] - 2 &&
-         point[1] <= pos[1] + 0.19f * size + B + R * 0.28f * size + 2;
-}
-
 }  // namespace client::tools

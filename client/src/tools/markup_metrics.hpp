@@ -29,10 +29,4 @@ float segment_distance(Vec2 p, Vec2 a, Vec2 b);
 // Whether p lies within reach + slack of the polyline (inclusive). No points: false.
 bool voice_hit(std::span<const Vec2> points, Vec2 p, float reach, float slack);
 
-// Whether a point lies in a chord diagram's box (page points): from pos.x − 2 to
-// pos.x + size + L + 2 across and from pos.y − 2 to pos.y + 0.19·size + B + R·0.28·size + 2 down,
-// L = 0.34·size above the first fret, R = 5 rows from 5 frets on (else 4), B = 0.17·size when the
-// tuning shows a badge.
-bool diagram_hit(uint8_t num_frets, uint8_t starting_fret, bool tuning_badge, Vec2 point, Vec2 pos, float size);
-
 }  // namespace client::tools

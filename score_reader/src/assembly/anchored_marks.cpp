@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "score_reader/src/page_reading/profile.hpp"
+
 namespace score_reader::assembly {
 
 using notation::Measure;
@@ -21,14 +23,6 @@ std::optional<NoteKey> key_of_ref(const Pages& pages, std::size_t page, const st
   if (!r || ref->note >= r->notes.size()) return std::nullopt;
   const notation::NoteEvent& n = r->notes[ref->note];
   return NoteKey{page, std::size_t(m.staff), n.onset, std::bit_cast<uint32_t>(m.x0), n.midi};
-}
-
-bool articulation_written(SlurEngraver e, std::string_view name) {
-  // The form reader owns the per-program table; until it does, every program that engraves
-  // articulations as symbols keeps the six names, and pages of unknown origin keep none.
-  if (e == SlurEngraver::Capella || e == SlurEngraver::Other) return false;
-  return name == "accent" || name == "marcato" || name == "staccato" || name == "tenuto" || name == "staccatissimo" ||
-         name == "fermata";
 }
 
 namespace {
@@ -83,7 +77,7 @@ Anchored anchored(const Pages& pages) {
     for (const notation::Articulation& a : page.articulations) {
       std::vector<std::string> names;
       for (const auto& n : a.kinds)
-        if (articulation_written(e, n.view())) names.emplace_back(n.view());
+        if (page_reading::articulation_written(e, n.view())) names.emplace_back(n.view());
       if (names.empty()) continue;
       if (auto k = key(a.note)) out.articulations.push_back({std::move(names), *k});
     }

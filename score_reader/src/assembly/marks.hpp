@@ -70,8 +70,6 @@ struct Anchored {
 
 // The key of the note a page mark names, when the bar and the note exist.
 std::optional<NoteKey> key_of_ref(const Pages& pages, std::size_t page, const std::optional<notation::NoteRef>& ref);
-// Whether pages of an engraver carry an articulation reliably enough to write it.
-bool articulation_written(notation::SlurEngraver engraver, std::string_view name);
 Anchored anchored(const Pages& pages);
 
 // The text of a string-number fingering as its number 1 to 9.

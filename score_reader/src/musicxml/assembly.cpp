@@ -29,6 +29,7 @@ bool BarKey::near(std::size_t p, std::size_t s, float other) const {
 #include "score_reader/src/assembly/numbers.hpp"
 #include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/musicxml/assembly_reader.hpp"
+#include "score_reader/src/staff_marks/tempo.hpp"
 #include "score_reader/src/staff_reading/salvage.hpp"
 
 namespace score_reader::musicxml {
@@ -124,11 +125,7 @@ std::optional<std::string> Reader::first_heading(const Pages& pages) const {
 std::optional<std::string> Reader::first_title(const Pages& pages) const { return movements::first_title(pages); }
 
 std::optional<std::size_t> Reader::bar_under(const notation::PageNotation& page, std::size_t staff, float x) const {
-  for (std::size_t i = 0; i < page.measures.size(); ++i) {
-    const notation::Measure& m = page.measures[i];
-    if (m.staff == staff && m.x0 <= x && x < m.x1) return i;
-  }
-  return std::nullopt;
+  return tempo::bar_under(page, staff, x);
 }
 
 std::optional<uint64_t> Reader::printed_number(const Pages& pages, std::size_t page, std::size_t measure) const {

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/staff_marks/harmony.hpp"
 
 namespace score_reader::notation {
 
@@ -94,8 +95,7 @@ base::Result<void> PageNotation::validate() const {
         return base::err("The stored reading is damaged: a chord symbol stands outside the note it is held over.");
     }
     // The steps reach written files as they are: only the letters A to G pass.
-    auto letter = [](const Pitch& p) { return p.step.size() == 1 && p.step[0] >= 'A' && p.step[0] <= 'G'; };
-    if (!letter(c.chord.root) || (c.chord.bass && !letter(*c.chord.bass)))
+    if (!harmony::steps_valid(c.chord))
       return base::err("The stored reading is damaged: a chord symbol's root or bass is not a letter from A to G.");
   }
   for (const Hairpin& h : hairpins) {

@@ -97,7 +97,7 @@ void stable_sort_by(std::vector<T>& v, KeyOf key_of) {
   v = std::move(sorted);
 }
 
-SortKey item_left(const Item& x) { return {0, float_key(x.left)}; }
+constexpr auto item_left = [](const Item& x) { return SortKey{0, float_key(x.left)}; };
 
 }  // namespace
 

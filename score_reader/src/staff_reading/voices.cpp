@@ -184,13 +184,8 @@ std::optional<notation::MeasureMusic> by_tab_columns(std::span<const Item> items
 
 std::optional<Frac> read_short(const notation::Measure& m) {
   if (!notation::is_refusal(m.music, Unplayable::DoesNotFill) || !m.expected || !m.partial) return std::nullopt;
-  std::optional<Frac> end;
-  for (const auto* list : {&m.partial->notes, &m.partial->held})
-    for (const NoteEvent& e : *list) {
-      const Frac at = e.onset + e.dur;
-      if (!end || *end < at) end = at;
-    }
-  if (end && *end < *m.expected) return end;
+  if (m.partial->notes.empty() && m.partial->held.empty()) return std::nullopt;
+  if (const Frac end = read_short(*m.partial); end < *m.expected) return end;
   return std::nullopt;
 }
 

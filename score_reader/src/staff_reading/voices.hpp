@@ -20,7 +20,7 @@ struct Timed {
 };
 
 // The same note event, whichever head it was read from.
-inline bool same_note(const Timed& a, const Timed& b) { return a.ev == b.ev; }
+inline constexpr auto same_note = [](const Timed& a, const Timed& b) { return a.ev == b.ev; };
 
 struct Reading {
   Frac length;

@@ -933,7 +933,7 @@ std::optional<float> NamedWidths::width(uint32_t code) const {
 
 namespace {
 
-bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+constexpr auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
 
 // "x" and one or two hexadecimal digits.
 bool x_name(std::string_view n) {

@@ -16,7 +16,7 @@ const char kTable[] =
 #include "score_reader/src/symbols/glyph_prints.inc"
     ;
 
-bool hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+constexpr auto hex_digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
 
 std::optional<uint64_t> parse_hex(std::string_view s, std::size_t max_digits) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);

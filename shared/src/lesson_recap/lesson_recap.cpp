@@ -59,7 +59,7 @@ std::string trim_end(std::string text) {
   return out;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
 
 std::string upper_first(const std::string& word) {
   auto cps = unicode::code_points(word);

@@ -1,5 +1,7 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 
+#include <algorithm>
+
 #include "client/src/tools/view_frame.hpp"
 
 namespace client::canvas::overlays {
@@ -95,6 +97,15 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.tapes)
     in.hooks[kTapeLayer] = [&l](paint::LayerContext& ctx) {
       paint_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));
+    };
+  if (l.fingering_masks)
+    in.hooks[kFingeringMaskLayer] = [&l](paint::LayerContext& ctx) {
+      for (const auto& r : l.fingering_masks(ctx.frame.placement.page_index)) {
+        const NormPoint a = ctx.turn.to_view_point(r[0], r[1]), b = ctx.turn.to_view_point(r[2], r[3]);
+        const Vec2 p = ctx.frame.norm({a.x, a.y}), q = ctx.frame.norm({b.x, b.y});
+        const Rect box{{std::min(p.x, q.x), std::min(p.y, q.y)}, {std::max(p.x, q.x), std::max(p.y, q.y)}};
+        ctx.out.shapes.push_back(theme::RectShape{box, 0, Color32{255, 255, 255, 255}, {}});
+      }
     };
   if (l.fixes) {
     in.hooks[kBarFixPatchesLayer] = [&l](paint::LayerContext& ctx) {

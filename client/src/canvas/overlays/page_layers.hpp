@@ -94,6 +94,8 @@ struct FixesPage {
   Color32 mark_color{};
   bool music_font = false;
 };
+// The printed fingerings the fingering filter hides, covered in white on this screen only.
+inline constexpr int kFingeringMaskLayer = 1;
 inline constexpr int kBarFixPatchesLayer = 2;
 inline constexpr int kBarFixMarksLayer = 3;
 
@@ -204,6 +206,9 @@ struct PageLayers {
   std::function<std::optional<BarFixerPage>(std::uint16_t page)> bar_fixer;
   std::function<std::optional<FixesPage>(std::uint16_t page)> fixes;
   std::function<void(const Rect& band)> bar_band_drawn;
+  // The rectangles of a page's printed fingerings to cover (page-normalised, canonical frame);
+  // none: layer 1 empty.
+  std::function<std::vector<std::array<float, 4>>(std::uint16_t page)> fingering_masks;
   // Score playback and audition (none: layers 42 to 45 empty), where the playhead was drawn.
   std::function<std::optional<PlaybackPage>(std::uint16_t page)> playback;
   std::function<void(const Rect& playhead)> playhead_drawn;

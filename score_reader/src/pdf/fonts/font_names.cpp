@@ -16,7 +16,7 @@ namespace {
 
 namespace legacy = symbols::legacy;
 
-bool hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+constexpr auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
 bool dec(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<float> width_of(const FontInfo& f, uint32_t code) {
