@@ -242,12 +242,10 @@ std::string value_text_of(Handle v, bool top) {
 // references.
 std::string value_text(const QPDFObjectHandle& value) { return value_text_of(value, true); }
 
-std::string pages_print(QPDF& document) {
+namespace {
+
+std::string print_of(const std::vector<Handle>& pages) {
   base::Fnv1a64 h;
-  std::vector<Handle> pages;
-  try {
-    pages = document.getAllPages();
-  } catch (...) {}
   DecodedOnce decoded;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     uint32_t number = static_cast<uint32_t>(i + 1);
@@ -272,6 +270,26 @@ std::string pages_print(QPDF& document) {
     printer.resources(deref(inherited(pages[i], "/Resources")), 0);
   }
   return hex16(h.finish());
+}
+
+}  // namespace
+
+std::string pages_print(QPDF& document) {
+  std::vector<Handle> pages;
+  try {
+    pages = document.getAllPages();
+  } catch (...) {}
+  return print_of(pages);
+}
+
+std::string pages_print(QPDF& document, const std::vector<std::size_t>& kept) {
+  std::vector<Handle> pages, chosen;
+  try {
+    pages = document.getAllPages();
+  } catch (...) {}
+  for (std::size_t i : kept)
+    if (i < pages.size()) chosen.push_back(pages[i]);
+  return print_of(chosen);
 }
 
 std::string pages_print(const ScorePdf& score) { return pages_print(*score.impl().qpdf); }
