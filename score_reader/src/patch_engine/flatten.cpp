@@ -236,14 +236,31 @@ char32_t next_char(const std::string& s, std::size_t& i) {
 
 // The numbers with three decimals each (as "%.3f" writes them), a space between, then `tail`:
 // the ink of a page is tens of thousands of them.
+// A float times 1000 is exact in a double, so rounding it to the nearest integer (ties to even, as
+// the decimal conversion rounds) gives the same three decimals without a conversion per number.
 void put_fixed(std::string& out, std::initializer_list<float> values, std::string_view tail) {
   char buf[64];
   bool first = true;
   for (float v : values) {
     if (!first) out += ' ';
     first = false;
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 3);
-    out.append(buf, r.ptr);
+    const double thousandths = std::nearbyint(static_cast<double>(v) * 1000.0);
+    if (!(std::fabs(thousandths) < 1e15)) {
+      const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 3);
+      out.append(buf, r.ptr);
+      continue;
+    }
+    auto n = static_cast<long long>(std::fabs(thousandths));
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (int k = 0; k < 3; ++k, n /= 10) *--p = char('0' + n % 10);
+    *--p = '.';
+    do {
+      *--p = char('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    if (std::signbit(v)) *--p = '-';
+    out.append(p, end);
   }
   out += tail;
 }

@@ -54,11 +54,12 @@ base::Result<void> stored_reading(QPDF& q, Additions* additions, std::string_vie
   const std::string& json = *text;
   std::string data = json;
   bool packed = false;
+  // The fastest level: the reading is packed on every export, and its JSON text packs well at any.
   {
     uLongf size = compressBound(static_cast<uLong>(json.size()));
     std::string out(size, '\0');
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(json.data()),
-                       static_cast<uLong>(json.size()), Z_DEFAULT_COMPRESSION);
+                       static_cast<uLong>(json.size()), Z_BEST_SPEED);
     if (rc != Z_OK) return base::err(std::string("Could not pack the reading: ") + zError(rc));
     out.resize(size);
     if (out.size() + 19 < json.size()) {
@@ -100,13 +101,13 @@ base::Result<std::vector<std::size_t>> kept_indices(std::size_t count, const std
   return std::vector<std::size_t>(keep.begin(), keep.end());
 }
 
-// The score's changes after the file's own bytes. A reading is fingerprinted over the pages as
-// drawn, read back from those bytes, so that nothing of the file is parsed that the print does not
-// cover. Chosen pages are then written whole from the result, so dropped pages leave nothing.
+// The score's changes after the file's own bytes, the reading fingerprinted over the pages as
+// they will be written. Chosen pages are then written whole from the result, so that dropped
+// pages leave nothing behind.
 base::Result<std::vector<uint8_t>> appended_score(QPDF& q, Additions& additions, std::span<const uint8_t> original,
                                                   const std::optional<std::vector<std::size_t>>& keep,
                                                   const std::vector<notation::PageNotation>* reading) {
-  std::vector<std::size_t> kept;
+  std::optional<std::vector<std::size_t>> kept;
   if (keep) {
     std::size_t count = 0;
     try {
@@ -121,24 +122,17 @@ base::Result<std::vector<uint8_t>> appended_score(QPDF& q, Additions& additions,
   std::string error;
   std::vector<uint8_t> out;
   try {
+    if (reading)
+      if (auto stored = stored_reading(q, &additions, pages_print(q, kept, additions.streams), *reading); !stored)
+        return base::err(stored.error());
     out = appended_document(q, additions, original);
-    if (reading) {
-      std::string print;
-      {
-        auto drawn = parsed_document(out, &error);
-        if (!drawn) return base::err("Could not write the PDF: " + error);
-        print = keep ? pages_print(*drawn, kept) : pages_print(*drawn);
-      }
-      if (auto stored = stored_reading(q, &additions, print, *reading); !stored) return base::err(stored.error());
-      out = appended_document(q, additions, original);
-    }
   } catch (const std::exception& e) {
     return base::err(std::string("Could not write the PDF: ") + e.what());
   }
   if (!keep) return out;
   auto whole = parsed_document(out, &error);
   if (!whole) return base::err("Could not write the PDF: " + error);
-  if (auto done = keep_pages_in(*whole, kept); !done) return base::err(done.error());
+  if (auto done = keep_pages_in(*whole, *kept); !done) return base::err(done.error());
   auto written = written_document(*whole, &error);
   if (!written) return base::err("Could not write the PDF: " + error);
   return std::move(*written);
