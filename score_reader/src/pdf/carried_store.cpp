@@ -129,10 +129,12 @@ base::Result<std::vector<uint8_t>> appended_score(QPDF& q, Additions& additions,
   } catch (const std::exception& e) {
     return base::err(std::string("Could not write the PDF: ") + e.what());
   }
-  if (!keep) return out;
+  // A file found damaged while it was drawn into is written whole, as one repaired on reading is.
+  if (!keep && !q.anyWarnings()) return out;
   auto whole = parsed_document(out, &error);
   if (!whole) return base::err("Could not write the PDF: " + error);
-  if (auto done = keep_pages_in(*whole, *kept); !done) return base::err(done.error());
+  if (kept)
+    if (auto done = keep_pages_in(*whole, *kept); !done) return base::err(done.error());
   auto written = written_document(*whole, &error);
   if (!written) return base::err("Could not write the PDF: " + error);
   return std::move(*written);
