@@ -252,6 +252,52 @@ TEST(PageInk, MusicFontHoldsTheGlyphsUsedInAscendingOrder) {
   EXPECT_NE(text.find("\xee\x89\xa2"), std::string::npos) << text;  // U+E262
 }
 
+TEST(PageInk, GoesAfterTheFileWithoutReadingObjectsNoPageUses) {
+  // Object 5 is damaged and nothing refers to it: reading it would make the file one that was
+  // repaired while read, which is then written whole.
+  const auto pdf = test_pdf::build({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+      test_pdf::stream("0 0 m 100 100 l S"),
+      "<< /Damaged ) ] >>",
+  });
+  {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("in.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    (void)q.getObjectByID(5, 0).unparseResolved();
+    ASSERT_TRUE(q.anyWarnings()) << "the fixture's object 5 must be damaged";
+  }
+  fl::PageInk ink;
+  ink.tints = {{0.1f, 0.1f, 0.4f, 0.2f}};
+  ink.glyphs = {{0xE0A4, 0.3f, 0.3f, 0.01f}};
+  ink.texts = {{"D7/F\u266F", 0.1f, 0.1f, 0.01f}};
+  auto out = inked(pdf, {ink});
+  ASSERT_TRUE(out) << out.error();
+  ASSERT_GT(out->size(), pdf.size());
+  EXPECT_TRUE(std::equal(pdf.begin(), pdf.end(), out->begin())) << "the file's own bytes come first, unchanged";
+  Parsed p = parsed(*out);
+  Handle fonts = p.pages[0].getKey("/Resources").getKey("/Font");
+  EXPECT_TRUE(fonts.getKey("/ZorvBravura").getKey("/CharProcs").getKey("/uniE0A4").isStream());
+  EXPECT_EQ(fonts.getKey("/ZorvHelv").getKey("/BaseFont").unparse(), "/Helvetica");
+  EXPECT_EQ(p.pages[0].getKey("/Resources").getKey("/ExtGState").getKey("/ZorvTint").getKey("/BM").unparse(),
+            "/Multiply");
+  Handle contents = p.pages[0].getKey("/Contents");
+  ASSERT_EQ(contents.getArrayNItems(), 3);
+  EXPECT_EQ(stream_text(contents.getArrayItem(0)), "q\n");
+  EXPECT_EQ(stream_text(contents.getArrayItem(1)), "0 0 m 100 100 l S");
+  EXPECT_NE(stream_text(contents.getArrayItem(2)).find("/ZorvBravura "), std::string::npos);
+  // What the page draws with reads without a warning (a whole-file check would meet object 5).
+  for (int i = 0; i < contents.getArrayNItems(); ++i) (void)stream_text(contents.getArrayItem(i));
+  (void)stream_text(fonts.getKey("/ZorvBravura").getKey("/ToUnicode"));
+  EXPECT_FALSE(p.q->anyWarnings());
+  const auto path = written(*out, "after_the_file.pdf");
+  EXPECT_TRUE(test_support::run_tool({"pdftoppm", "-r", "20", "-png", path.string(), path.string()}).ok());
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + "-1.png");
+}
+
 TEST(PageInk, InkWithNothingToDrawLeavesThePageAlone) {
   fl::PageInk blank;
   blank.texts = {{"", 0.1f, 0.1f, 0.01f}};

@@ -133,7 +133,7 @@ const GlyphProcedure& glyph_procedure(char32_t c) {
   return made.emplace(c, std::move(g)).first->second;
 }
 
-std::optional<MusicFont> music_font(QPDF& q, const std::vector<PageInk>& inks) {
+std::optional<MusicFont> music_font(QPDF& q, pdf::Additions* made, const std::vector<PageInk>& inks) {
   std::vector<char32_t> codes;
   for (const PageInk& ink : inks)
     for (const InkGlyph& g : ink.glyphs)
@@ -147,7 +147,7 @@ std::optional<MusicFont> music_font(QPDF& q, const std::vector<PageInk>& inks) {
   float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
   for (char32_t c : codes) {
     const GlyphProcedure& g = glyph_procedure(c);
-    procs.push_back(Handle::newStream(&q, g.body));
+    procs.push_back(pdf::made_stream(q, made, g.body, Handle::newDictionary()));
     widths.push_back(g.width);
     bx0 = std::min(bx0, g.minx);
     by0 = std::min(by0, g.miny);
@@ -160,12 +160,12 @@ std::optional<MusicFont> music_font(QPDF& q, const std::vector<PageInk>& inks) {
   put(cmap, "{} beginbfchar\n", codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) put(cmap, "<{:02X}> <{:04X}>\n", i, uint32_t(codes[i]));
   cmap += "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  Handle to_unicode = Handle::newStream(&q, cmap);
+  Handle to_unicode = pdf::made_stream(q, made, std::move(cmap), Handle::newDictionary());
 
   auto name_of = [](char32_t c) { return fmt::format("/uni{:04X}", uint32_t(c)); };
   Handle char_procs = Handle::newDictionary();
   for (std::size_t i = 0; i < codes.size(); ++i) char_procs.replaceKey(name_of(codes[i]), procs[i]);
-  char_procs = q.makeIndirectObject(char_procs);
+  char_procs = pdf::made_object(q, made, char_procs);
 
   Handle differences = Handle::newArray();
   differences.appendItem(Handle::newInteger(0));
@@ -200,24 +200,24 @@ std::optional<MusicFont> music_font(QPDF& q, const std::vector<PageInk>& inks) {
   font.replaceKey("/Widths", width_list);
   font.replaceKey("/Resources", Handle::newDictionary());
   font.replaceKey("/ToUnicode", to_unicode);
-  return MusicFont{q.makeIndirectObject(font), std::move(codes)};
+  return MusicFont{pdf::made_object(q, made, font), std::move(codes)};
 }
 
-Handle text_font(QPDF& q) {
+Handle text_font(QPDF& q, pdf::Additions* made) {
   Handle f = Handle::newDictionary();
   f.replaceKey("/Type", Handle::newName("/Font"));
   f.replaceKey("/Subtype", Handle::newName("/Type1"));
   f.replaceKey("/BaseFont", Handle::newName("/Helvetica"));
   f.replaceKey("/Encoding", Handle::newName("/WinAnsiEncoding"));
-  return q.makeIndirectObject(f);
+  return pdf::made_object(q, made, f);
 }
 
-Handle tint_state(QPDF& q) {
+Handle tint_state(QPDF& q, pdf::Additions* made) {
   Handle g = Handle::newDictionary();
   g.replaceKey("/Type", Handle::newName("/ExtGState"));
   g.replaceKey("/BM", Handle::newName("/Multiply"));
   g.replaceKey("/ca", Handle::newReal(1.0, 1, true));
-  return q.makeIndirectObject(g);
+  return pdf::made_object(q, made, g);
 }
 
 // The next code point of UTF-8 text; U+FFFD for a damaged sequence.
@@ -236,14 +236,31 @@ char32_t next_char(const std::string& s, std::size_t& i) {
 
 // The numbers with three decimals each (as "%.3f" writes them), a space between, then `tail`:
 // the ink of a page is tens of thousands of them.
+// A float times 1000 is exact in a double, so rounding it to the nearest integer (ties to even, as
+// the decimal conversion rounds) gives the same three decimals without a conversion per number.
 void put_fixed(std::string& out, std::initializer_list<float> values, std::string_view tail) {
   char buf[64];
   bool first = true;
   for (float v : values) {
     if (!first) out += ' ';
     first = false;
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 3);
-    out.append(buf, r.ptr);
+    const double thousandths = std::nearbyint(static_cast<double>(v) * 1000.0);
+    if (!(std::fabs(thousandths) < 1e15)) {
+      const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 3);
+      out.append(buf, r.ptr);
+      continue;
+    }
+    auto n = static_cast<long long>(std::fabs(thousandths));
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (int k = 0; k < 3; ++k, n /= 10) *--p = char('0' + n % 10);
+    *--p = '.';
+    do {
+      *--p = char('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    if (std::signbit(v)) *--p = '-';
+    out.append(p, end);
   }
   out += tail;
 }
@@ -347,7 +364,11 @@ std::string draw(const PdfPatch& patch, const std::array<float, 4>& frame) {
   return out;
 }
 
-base::Result<void> wrap_and_append(QPDF& document, Handle page, const std::string& content) {
+namespace {
+
+// The page's former content put between a save and a restore, `content` after them, the two new
+// streams made as the additions say (by the document when there are none).
+base::Result<void> wrapped(QPDF& document, pdf::Additions* made, Handle page, std::string content) {
   try {
     if (!page.isDictionary()) return base::err("The page object is not a dictionary.");
     std::vector<Handle> present;
@@ -357,8 +378,8 @@ base::Result<void> wrap_and_append(QPDF& document, Handle page, const std::strin
     } else if (!contents.isNull()) {
       present.push_back(contents);
     }
-    Handle a = Handle::newStream(&document, "q\n");
-    Handle b = Handle::newStream(&document, "Q\n" + content);
+    Handle a = pdf::made_stream(document, made, "q\n", Handle::newDictionary());
+    Handle b = pdf::made_stream(document, made, "Q\n" + std::move(content), Handle::newDictionary());
     Handle list = Handle::newArray();
     list.appendItem(a);
     for (const Handle& h : present) list.appendItem(h);
@@ -368,6 +389,12 @@ base::Result<void> wrap_and_append(QPDF& document, Handle page, const std::strin
   } catch (const std::exception& e) {
     return base::err(e.what());
   }
+}
+
+}  // namespace
+
+base::Result<void> wrap_and_append(QPDF& document, Handle page, const std::string& content) {
+  return wrapped(document, nullptr, page, content);
 }
 
 base::Result<void> add_resource(QPDF&, Handle page, const std::string& category, const std::string& name,
@@ -536,7 +563,9 @@ base::Result<void> apply_ink(pdf::ScorePdf& score, const std::vector<PageInk>& i
   try {
     const std::vector<Handle>& pages = q.getAllPages();
     if (auto why = missing_page(inks, pages.size())) return base::err(*why);
-    const std::optional<MusicFont> font = music_font(q, inks);
+    // Made without the document numbering them, when the changes are to go after the file's bytes.
+    pdf::Additions* made = score.impl().appending();
+    const std::optional<MusicFont> font = music_font(q, made, inks);
     // One text font and one tint for every page that draws with them.
     Handle text, tint;
     const std::vector<char32_t> none;
@@ -557,14 +586,14 @@ base::Result<void> apply_ink(pdf::ScorePdf& score, const std::vector<PageInk>& i
       if (with_music)
         if (auto r = add_resource(q, page, "Font", names.music, font->font); !r) return base::err(r.error());
       if (with_text)
-        if (auto r = add_resource(q, page, "Font", names.text, text.isInitialized() ? text : (text = text_font(q))); !r)
+        if (auto r = add_resource(q, page, "Font", names.text, text.isInitialized() ? text : (text = text_font(q, made))); !r)
           return base::err(r.error());
       if (with_tint)
         if (auto r =
-                add_resource(q, page, "ExtGState", names.tint, tint.isInitialized() ? tint : (tint = tint_state(q)));
+                add_resource(q, page, "ExtGState", names.tint, tint.isInitialized() ? tint : (tint = tint_state(q, made)));
             !r)
           return base::err(r.error());
-      if (auto r = wrap_and_append(q, page, "q\n" + matrix_line(shown.from_shown) + body + "Q\n"); !r)
+      if (auto r = wrapped(q, made, page, "q\n" + matrix_line(shown.from_shown) + body + "Q\n"); !r)
         return base::err(r.error());
     }
   } catch (const std::exception& e) {

@@ -61,9 +61,16 @@ std::optional<std::string> print_bytes(Handle stream, std::size_t limit) {
   }
 }
 
+// The data of a stream made for the document but held apart from it, when `ref` names one.
+const std::string* held_data(Handle ref, const HeldStreams* held) {
+  if (!held || !ref.isIndirect()) return nullptr;
+  auto it = held->find(ref.getObjectID());
+  return it == held->end() || ref.getGeneration() != 0 ? nullptr : &it->second.second;
+}
+
 // The page content for the print: each stream decoded, each followed by a line feed, all within
 // the budget; nothing when a content entry is not a readable stream or the budget is passed.
-std::optional<std::string> print_content(Handle page, std::size_t limit) {
+std::optional<std::string> print_content(Handle page, std::size_t limit, const HeldStreams* held = nullptr) {
   try {
     Handle contents = entry(page, "/Contents");
     std::vector<Handle> streams;
@@ -72,15 +79,24 @@ std::optional<std::string> print_content(Handle page, std::size_t limit) {
       streams.push_back(contents);
     } else if (contents.isArray()) {
       int n = contents.getArrayNItems();
-      for (int i = 0; i < n; ++i) streams.push_back(deref(contents.getArrayItem(i)));
+      for (int i = 0; i < n; ++i) {
+        Handle item = contents.getArrayItem(i);
+        streams.push_back(held_data(item, held) ? item : deref(item));
+      }
     } else {
       return std::nullopt;
     }
     std::string all;
     for (Handle& s : streams) {
-      if (!s.isStream()) return std::nullopt;
       if (all.size() >= limit) return std::nullopt;
-      auto part = print_bytes(s, limit - all.size());
+      std::optional<std::string> part;
+      if (const std::string* data = held_data(s, held)) {
+        if (data->size() > limit - all.size()) return std::nullopt;
+        part = *data;
+      } else {
+        if (!s.isStream()) return std::nullopt;
+        part = print_bytes(s, limit - all.size());
+      }
       if (!part) return std::nullopt;
       all += *part;
       if (all.size() >= limit) return std::nullopt;
@@ -98,7 +114,8 @@ using DecodedOnce = std::map<std::pair<int, int>, std::optional<std::string>>;
 
 class PagePrinter {
  public:
-  PagePrinter(base::Fnv1a64& h, DecodedOnce& decoded) : h_(h), decoded_(decoded) {}
+  PagePrinter(base::Fnv1a64& h, DecodedOnce& decoded, const HeldStreams* held)
+      : h_(h), decoded_(decoded), held_(held) {}
 
   // The forms a resource dictionary names (and theirs, in turn) and the programs of its fonts:
   // an edit inside any of them changes what the page shows, so it changes the print too.
@@ -190,7 +207,10 @@ class PagePrinter {
         Handle p = procs.getKey(name);
         if (!first_visit(p)) continue;
         feed("glyph " + utf8_lossy(name));
-        stream(deref(p));
+        if (const std::string* data = held_data(p, held_))
+          feed(*data);
+        else
+          stream(deref(p));
       }
     resources(entry(f, "/Resources"), depth + 1);
     Handle descendants = entry(f, "/DescendantFonts");
@@ -202,6 +222,7 @@ class PagePrinter {
 
   base::Fnv1a64& h_;
   DecodedOnce& decoded_;
+  const HeldStreams* held_;
   std::set<std::pair<int, int>> seen_;
 };
 
@@ -242,12 +263,10 @@ std::string value_text_of(Handle v, bool top) {
 // references.
 std::string value_text(const QPDFObjectHandle& value) { return value_text_of(value, true); }
 
-std::string pages_print(QPDF& document) {
+namespace {
+
+std::string print_of(const std::vector<Handle>& pages, const HeldStreams* held) {
   base::Fnv1a64 h;
-  std::vector<Handle> pages;
-  try {
-    pages = document.getAllPages();
-  } catch (...) {}
   DecodedOnce decoded;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     uint32_t number = static_cast<uint32_t>(i + 1);
@@ -264,14 +283,35 @@ std::string pages_print(QPDF& document) {
       }
       h.write(key_text(key) + "=" + value_text(value));
     }
-    if (auto content = print_content(pages[i], kContentLimit))
+    if (auto content = print_content(pages[i], kContentLimit, held))
       h.write(*content);
     else
       h.write("unread");
-    PagePrinter printer(h, decoded);
+    PagePrinter printer(h, decoded, held);
     printer.resources(deref(inherited(pages[i], "/Resources")), 0);
   }
   return hex16(h.finish());
+}
+
+}  // namespace
+
+std::string pages_print(QPDF& document) {
+  std::vector<Handle> pages;
+  try {
+    pages = document.getAllPages();
+  } catch (...) {}
+  return print_of(pages, nullptr);
+}
+
+std::string pages_print(QPDF& document, const std::optional<std::vector<std::size_t>>& kept, const HeldStreams& held) {
+  std::vector<Handle> pages, chosen;
+  try {
+    pages = document.getAllPages();
+  } catch (...) {}
+  if (!kept) return print_of(pages, &held);
+  for (std::size_t i : *kept)
+    if (i < pages.size()) chosen.push_back(pages[i]);
+  return print_of(chosen, &held);
 }
 
 std::string pages_print(const ScorePdf& score) { return pages_print(*score.impl().qpdf); }

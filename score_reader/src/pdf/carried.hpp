@@ -34,8 +34,9 @@ base::Result<void> carry_reading_in(QPDF& document, const std::vector<notation::
 
 // A loaded score (then spent) written out once, with what was drawn into it: only the pages
 // `keep` kept when given, and `reading` carried for the pages kept when given. The writer then
-// resolves only what the kept pages use. With every page kept, the changes go after the file's
-// own bytes as an update section when the file allows it (appended_document).
+// resolves only what the kept pages use. When the file allows it (additions_for), what was drawn
+// and stored goes after the file's own bytes as an update section (appended_document), and chosen
+// pages are then written whole from that.
 base::Result<std::vector<uint8_t>> written_score(ScorePdf&& score, const std::optional<std::vector<std::size_t>>& keep,
                                                  const std::vector<notation::PageNotation>* reading);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -422,90 +423,121 @@ std::optional<long long> last_xref_table(std::span<const uint8_t> bytes) {
   return offset;
 }
 
-void put_object(std::string& out, QPDFObjGen og, Handle h) {
-  out += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
-  if (h.isStream()) {
-    std::shared_ptr<Buffer> data = h.getRawStreamData();
-    Handle dict = h.getDict().shallowCopy();
-    dict.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data->getSize())));
-    out += dict.unparse();
-    out += "\nstream\n";
-    out.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-    out += "\nendstream\nendobj\n";
-  } else {
-    out += h.unparseResolved();
-    out += "\nendobj\n";
-  }
-}
-
 }  // namespace
 
-std::optional<std::vector<uint8_t>> appended_document(QPDF& q, std::span<const uint8_t> original) {
+std::optional<Additions> additions_for(QPDF& q, std::span<const uint8_t> original) {
   try {
     if (q.isEncrypted() || q.isLinearized() || q.anyWarnings()) return std::nullopt;
-    const std::optional<long long> previous = last_xref_table(original);
-    if (!previous) return std::nullopt;
+    if (!last_xref_table(original)) return std::nullopt;
     Handle trailer = q.getTrailer();
     if (!trailer.isDictionary() || trailer.hasKey("/XRefStm") || trailer.hasKey("/Encrypt")) return std::nullopt;
-    const std::map<QPDFObjGen, QPDFXRefEntry> xref = q.getXRefTable();
-    // What may have changed: the objects made since the file was read, and the few kinds of
-    // object that drawing into pages and storing a reading change in place.
-    std::map<QPDFObjGen, Handle> changed;
-    for (Handle& h : q.getAllObjects())
-      if (h.isIndirect() && !xref.count(h.getObjGen())) changed.emplace(h.getObjGen(), h);
-    auto dictionary = [&](Handle h) {
-      if (h.isIndirect() && h.isDictionary()) changed.emplace(h.getObjGen(), h);
-    };
-    dictionary(q.getRoot());
-    for (Handle page : q.getAllPages()) {
-      dictionary(page);
-      Handle resources = page.getKey("/Resources");
-      dictionary(resources);
-      if (resources.isDictionary())
-        for (const std::string& key : resources.getKeys()) dictionary(resources.getKey(key));
-      std::set<QPDFObjGen> up;
-      for (Handle node = page.getKey("/Parent"); node.isIndirect() && node.isDictionary() && up.insert(node.getObjGen()).second;
-           node = node.getKey("/Parent")) {
-        dictionary(node);
-        Handle inherited = node.getKey("/Resources");
-        dictionary(inherited);
-        if (inherited.isDictionary())
-          for (const std::string& key : inherited.getKeys()) dictionary(inherited.getKey(key));
-      }
-    }
-    std::string out;
-    if (!original.empty() && original.back() != '\n' && original.back() != '\r') out += "\n";
-    const std::size_t base = original.size();
-    std::vector<std::pair<QPDFObjGen, std::size_t>> offsets;
-    for (auto& [og, h] : changed) {
-      offsets.emplace_back(og, base + out.size());
-      put_object(out, og, h);
-    }
-    int size = trailer.getKey("/Size").isInteger() ? static_cast<int>(trailer.getKey("/Size").getIntValue()) : 0;
-    for (const auto& [og, at] : offsets) size = std::max(size, og.getObj() + 1);
-    for (const auto& [og, entry] : xref) size = std::max(size, og.getObj() + 1);
-    const std::size_t table = base + out.size();
-    out += "xref\n";
-    for (std::size_t i = 0; i < offsets.size();) {
-      std::size_t j = i + 1;
-      while (j < offsets.size() && offsets[j].first.getObj() == offsets[j - 1].first.getObj() + 1) ++j;
-      out += fmt::format("{} {}\n", offsets[i].first.getObj(), j - i);
-      for (; i < j; ++i) out += fmt::format("{:010d} {:05d} n \n", offsets[i].second, offsets[i].first.getGen());
-    }
-    Handle next = Handle::newDictionary();
-    for (const char* key : {"/Root", "/Info", "/ID"})
-      if (trailer.hasKey(key)) next.replaceKey(key, trailer.getKey(key));
-    next.replaceKey("/Size", Handle::newInteger(size));
-    next.replaceKey("/Prev", Handle::newInteger(*previous));
-    out += "trailer\n" + next.unparse() + "\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-    std::vector<uint8_t> file;
-    file.reserve(original.size() + out.size());
-    file.insert(file.end(), original.begin(), original.end());
-    file.insert(file.end(), out.begin(), out.end());
-    return file;
+    Additions a;
+    Handle size = trailer.getKey("/Size");
+    if (size.isInteger() && size.getIntValue() > 0 && size.getIntValue() < (1 << 23))
+      a.next = static_cast<int>(size.getIntValue());
+    for (const auto& [og, entry] : q.getXRefTable()) a.next = std::max(a.next, og.getObj() + 1);
+    return a;
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+Handle made_object(QPDF& q, Additions* additions, Handle direct) {
+  if (!additions) return q.makeIndirectObject(direct);
+  const int n = additions->next++;
+  q.replaceObject(QPDFObjGen(n, 0), direct);
+  additions->made.push_back(n);
+  return q.getObject(n, 0);
+}
+
+Handle made_stream(QPDF& q, Additions* additions, std::string data, Handle dict) {
+  if (!additions) {
+    Handle stream = Handle::newStream(&q, data);
+    Handle own = stream.getDict();
+    for (const std::string& key : dict.getKeys()) own.replaceKey(key, dict.getKey(key));
+    own.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data.size())));
+    return stream;
+  }
+  // The document holds the stream's dictionary in its place (a null would read as an entry absent).
+  dict.replaceKey("/Length", Handle::newInteger(static_cast<long long>(data.size())));
+  Handle made = made_object(q, additions, dict.shallowCopy());
+  additions->streams.emplace(made.getObjectID(), std::pair{dict, std::move(data)});
+  return made;
+}
+
+std::vector<uint8_t> appended_document(QPDF& q, const Additions& additions, std::span<const uint8_t> original) {
+  const long long previous = *last_xref_table(original);
+  Handle trailer = q.getTrailer();
+  // What may have changed: the objects made since the file was read, and the few kinds of
+  // object that drawing into pages and storing a reading change in place.
+  std::map<QPDFObjGen, Handle> changed;
+  auto dictionary = [&](Handle h) {
+    if (h.isIndirect() && h.isDictionary()) changed.emplace(h.getObjGen(), h);
+  };
+  dictionary(q.getRoot());
+  for (Handle page : q.getAllPages()) {
+    dictionary(page);
+    Handle resources = page.getKey("/Resources");
+    dictionary(resources);
+    if (resources.isDictionary())
+      for (const std::string& key : resources.getKeys()) dictionary(resources.getKey(key));
+    std::set<QPDFObjGen> up;
+    for (Handle node = page.getKey("/Parent"); node.isIndirect() && node.isDictionary() && up.insert(node.getObjGen()).second;
+         node = node.getKey("/Parent")) {
+      dictionary(node);
+      Handle inherited = node.getKey("/Resources");
+      dictionary(inherited);
+      if (inherited.isDictionary())
+        for (const std::string& key : inherited.getKeys()) dictionary(inherited.getKey(key));
+    }
+  }
+  std::map<QPDFObjGen, std::string> bodies;
+  for (auto& [og, h] : changed) bodies[og] = h.unparseResolved();
+  for (QPDFObjGen og : additions.emptied) bodies[og] = "null";
+  for (int n : additions.made) {
+    if (auto s = additions.streams.find(n); s != additions.streams.end()) {
+      std::string body = Handle(s->second.first).unparse();
+      body += "\nstream\n";
+      body += s->second.second;
+      body += "\nendstream";
+      bodies[QPDFObjGen(n, 0)] = std::move(body);
+    } else {
+      bodies[QPDFObjGen(n, 0)] = q.getObject(n, 0).unparseResolved();
+    }
+  }
+  std::string out;
+  if (!original.empty() && original.back() != '\n' && original.back() != '\r') out += "\n";
+  const std::size_t base = original.size();
+  std::vector<std::pair<QPDFObjGen, std::size_t>> offsets;
+  for (const auto& [og, body] : bodies) {
+    offsets.emplace_back(og, base + out.size());
+    fmt::format_to(std::back_inserter(out), "{} {} obj\n", og.getObj(), og.getGen());
+    out += body;
+    out += "\nendobj\n";
+  }
+  int size = trailer.getKey("/Size").isInteger() ? static_cast<int>(trailer.getKey("/Size").getIntValue()) : 0;
+  size = std::max(size, additions.next);
+  for (const auto& [og, at] : offsets) size = std::max(size, og.getObj() + 1);
+  const std::size_t table = base + out.size();
+  out += "xref\n";
+  for (std::size_t i = 0; i < offsets.size();) {
+    std::size_t j = i + 1;
+    while (j < offsets.size() && offsets[j].first.getObj() == offsets[j - 1].first.getObj() + 1) ++j;
+    fmt::format_to(std::back_inserter(out), "{} {}\n", offsets[i].first.getObj(), j - i);
+    for (; i < j; ++i)
+      fmt::format_to(std::back_inserter(out), "{:010d} {:05d} n \n", offsets[i].second, offsets[i].first.getGen());
+  }
+  Handle next = Handle::newDictionary();
+  for (const char* key : {"/Root", "/Info", "/ID"})
+    if (trailer.hasKey(key)) next.replaceKey(key, trailer.getKey(key));
+  next.replaceKey("/Size", Handle::newInteger(size));
+  next.replaceKey("/Prev", Handle::newInteger(previous));
+  out += "trailer\n" + next.unparse() + "\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+  std::vector<uint8_t> file;
+  file.reserve(original.size() + out.size());
+  file.insert(file.end(), original.begin(), original.end());
+  file.insert(file.end(), out.begin(), out.end());
+  return file;
 }
 
 }  // namespace score_reader::pdf

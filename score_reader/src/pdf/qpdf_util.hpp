@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "score_reader/src/pdf/geometry.hpp"
@@ -67,12 +69,28 @@ std::unique_ptr<QPDF> parsed_document(std::span<const uint8_t> pdf, std::string*
 // The whole document written to bytes, its streams as they are; nothing on failure, with the
 // writer's message.
 std::optional<std::vector<uint8_t>> written_document(QPDF& q, std::string* error);
+// The objects an export adds to a document whose changes go after the file's own bytes. They
+// are numbered here rather than by the document, which lists (and so parses) every object of the
+// file the first time it numbers one; a new stream is only its dictionary in the document, the
+// stream itself kept here until the update is written.
+struct Additions {
+  int next = 1;             // the next number free
+  std::vector<int> made;    // in order
+  std::map<int, std::pair<Handle, std::string>> streams;
+  std::vector<QPDFObjGen> emptied;  // objects of the file replaced by null
+};
+// Additions for a document the file's bytes can be extended from; nothing when it is encrypted,
+// linearized, was repaired while read, or ends with a cross-reference stream.
+std::optional<Additions> additions_for(QPDF& q, std::span<const uint8_t> original);
+// A new object holding `direct`, numbered by the additions when given, else by the document.
+Handle made_object(QPDF& q, Additions* additions, Handle direct);
+// A new stream of `data` with the dictionary's entries (a /Length is added).
+Handle made_stream(QPDF& q, Additions* additions, std::string data, Handle dict);
 // The document's changes appended to the bytes it was parsed from, as an update section: the
-// objects made since, and the page objects, their resources and page-tree nodes and the catalog
-// written again (whatever was changed among them), under a cross-reference table of their own
-// whose trailer points back at the file's last one. Untouched objects are neither parsed nor
-// copied. Nothing when the file is not one this can extend (encrypted, linearized, repaired
-// while read, or ending with a cross-reference stream): then the caller writes it whole.
-std::optional<std::vector<uint8_t>> appended_document(QPDF& q, std::span<const uint8_t> original);
+// objects made since, the emptied ones, and the page objects, their resources and page-tree nodes
+// and the catalog written again (whatever was changed among them), under a cross-reference table
+// of their own whose trailer points back at the file's last one. Untouched objects are neither
+// parsed nor copied.
+std::vector<uint8_t> appended_document(QPDF& q, const Additions& additions, std::span<const uint8_t> original);
 
 }  // namespace score_reader::pdf

@@ -43,6 +43,11 @@ struct ScorePdf::Impl {
   // Pages whose reading ran out of its budget, by what the reading depends on (the content's
   // bytes, the resources and the page's frame): another page with the same is not read.
   std::map<std::string, std::size_t> exhausted;
+  // What is drawn into the document and stored in it when its changes are to go after the file's
+  // own bytes (decided the first time it is asked; null when the file cannot be extended).
+  Additions* appending();
+  std::optional<Additions> additions;
+  bool additions_decided = false;
 };
 
 }  // namespace score_reader::pdf
