@@ -108,16 +108,16 @@ TEST(ChordNamesAndKeyChanges, EveryBarReadsAsLilyPondPlaysItInTheKeyItOpensIn) {
     ASSERT_EQ(page.measures.size(), c.fifths.size());
     for (std::size_t j = 0; j < page.measures.size(); ++j) {
       const nt::MeasureMusic* r = nt::reading_of(page.measures[j].music);
-      ASSERT_TRUE(r) << "bar " << j << " refused";
+      EXPECT_TRUE(r) << "bar " << j << " refused";
+      if (!r) continue;
       std::vector<int> read;
       for (const auto& n : r->notes) read.push_back(n.midi);
       std::sort(read.begin(), read.end());
       const auto heard = e.heard.find(j);
       EXPECT_EQ(read, heard == e.heard.end() ? std::vector<int>{} : heard->second) << "bar " << j;
-      ASSERT_TRUE(r->written.key) << "bar " << j;
-      const auto key = score_reader::transposition::KeySignature::from_alters(*r->written.key);
-      ASSERT_TRUE(key) << "bar " << j;
-      EXPECT_EQ(int(key->fifths), c.fifths[j]) << "bar " << j;
+      const auto key = r->written.key ? score_reader::transposition::KeySignature::from_alters(*r->written.key)
+                                      : std::nullopt;
+      EXPECT_EQ(key ? int(key->fifths) : 99, c.fifths[j]) << "bar " << j;
     }
     std::vector<std::string> names;
     for (const auto& ch : page.chords)
