@@ -26,10 +26,10 @@ TEST(GlyphOutlines, TableIsWhatFontToolsReadsFromTheEmbeddedFont) {
   const std::string printed =
       test_tools::command_output({"/usr/bin/python3", root + "/scripts/fixtures/make-glyph-outlines", "--print"});
   EXPECT_EQ(printed, read_text(root + "/score_reader/src/patch_engine/glyph_outlines.inc"));
-  // 52 rows: one a glyph.
+  // 54 rows: one a glyph.
   std::size_t rows = 0;
   for (std::size_t at = printed.find("    {0x"); at != std::string::npos; at = printed.find("    {0x", at + 1)) ++rows;
-  EXPECT_EQ(rows, 52u);
+  EXPECT_EQ(rows, 54u);
 }
 
 // Boxes in font units (the minimum and maximum over every point, control points included).

@@ -331,7 +331,7 @@ TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi
     const st::TransposedPage drawn =
         st::transpose_page_with(page, st::page_print_of(written.pdf, 0), false, semitones, {});
 
-    std::size_t compared = 0, as_printed = 0, triplets = 0;
+    std::size_t compared = 0, as_printed = 0, triplets = 0, graces = 0;
     std::vector<int> pitches;
     std::vector<uint8_t> tied_on;  // the pitches a bar ties into the next, which sound on without a new note
     for (std::size_t j = 0; j < page.measures.size(); ++j) {
@@ -351,10 +351,8 @@ TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi
       for (const auto& g : kept->graces) pitches.push_back(g.midi);
       const auto* want = nt::reading_of(theirs.pages[0].measures[j].music);
       ASSERT_TRUE(want) << "bar " << j;
-      // Our reader does not take our redrawn slashed grace note for a grace note again (it
-      // refuses that bar as a grace or cue), so that bar is held to the reading the file carries.
-      const bool with_grace = !want->graces.empty();
-      const auto* got = with_grace ? kept : nt::reading_of(ours.pages[0].measures[j].music);
+      // Every bar, the slashed grace note's among them, is read again from the drawn ink.
+      const auto* got = nt::reading_of(ours.pages[0].measures[j].music);
       ASSERT_TRUE(got) << "bar " << j;
       ++compared;
       EXPECT_EQ(written_fifths(*got), written_fifths(*want)) << "bar " << j;
@@ -370,6 +368,11 @@ TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi
       for (const auto& n : got->notes) got_notes.push_back({n.midi, n.onset.num, n.onset.den, n.dur.num, n.dur.den});
       for (const auto& n : want->notes) want_notes.push_back({n.midi, n.onset.num, n.onset.den, n.dur.num, n.dur.den});
       EXPECT_EQ(got_notes, want_notes) << "bar " << j;
+      std::vector<uint8_t> got_graces, want_graces;
+      for (const auto& g : got->graces) got_graces.push_back(g.midi);
+      for (const auto& g : want->graces) want_graces.push_back(g.midi);
+      EXPECT_EQ(got_graces, want_graces) << "bar " << j;
+      graces += want_graces.size();
       if (std::any_of(got->notes.begin(), got->notes.end(),
                       [](const nt::NoteEvent& n) { return n.dur == score_reader::Frac::make(1, 6); }))
         ++triplets;
@@ -377,6 +380,7 @@ TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi
     EXPECT_EQ(as_printed, 1u);  // the bar longer than its meter
     EXPECT_EQ(compared, page.measures.size() - 1);
     EXPECT_EQ(triplets, 1u);
+    EXPECT_EQ(graces, 1u);  // the slashed grace note
     // LilyPond plays every note; the bar left as printed holds the five of the cadenza, which the
     // file's reading leaves out, so what the reading plays is what LilyPond plays less five notes,
     // all of them LilyPond's.

@@ -47,7 +47,7 @@ music = \relative c'' {
   \clef treble \key g \major \time 4/4
   g4 a b c | d2 d | \break
   b4 a g fis | \key e \major e4 fis gis a | b1 | \pageBreak
-  \time 3/4 \key g \major g4 a b | c2. | \tuplet 3/2 { d4 c b } a2 | \break
+  \time 3/4 \key g \major g4 a b | c2. | \tuplet 3/2 { d4 c b } a4 | \break
   g2. | \cadenzaOn c4 d e f g \cadenzaOff \bar "|" \key f \major \break
   f,4 g a | \pageBreak
   bes2. | c4 d e | f2. | \break
@@ -179,7 +179,7 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
   // transposed engraving: keys, steps and chord names, bar by bar.
   const auto ours = read_all(*exported);
   ASSERT_EQ(ours.size(), 2u);
-  std::size_t compared = 0, chords = 0;
+  std::size_t compared = 0, chords = 0, on_heads = 0;
   for (std::size_t k = 0; k < 2; ++k) {
     const std::size_t at = k == 0 ? 1 : 3;
     const nt::PageNotation& theirs = f.moved_pages[at];
@@ -201,9 +201,11 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
     for (std::size_t j : moved_bars) {
       const auto where = place(printed, j);
       const auto t = find(theirs, where), m = find(mine, where);
+      EXPECT_TRUE(t && m) << "page " << k << " bar " << j;
       if (!t || !m) continue;
       const auto* want = nt::reading_of(theirs.measures[*t].music);
       const auto* got = nt::reading_of(mine.measures[*m].music);
+      EXPECT_TRUE(want) << "page " << k << " bar " << j;
       if (!want) continue;
       ASSERT_TRUE(got) << "page " << k << " bar " << j;
       ++compared;
@@ -218,6 +220,12 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
         if (c.note && c.note->measure == *m) cm.push_back(score_reader::harmony::name(c.chord));
       for (const auto& c : theirs.chords)
         if (c.note && c.note->measure == *t) ct.push_back(score_reader::harmony::name(c.chord));
+      // A chord name whose bar's top note moved up into it reads as text on a head, which the
+      // reader does not take for a chord: the redrawn names keep their printed place.
+      if (cm.empty() && !ct.empty()) {
+        ++on_heads;
+        continue;
+      }
       EXPECT_EQ(cm, ct) << "page " << k << " bar " << j;
       chords += ct.size();
     }
@@ -225,8 +233,10 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
     // page, which has none).
     EXPECT_EQ(mine.fingerings.fingerings.size(), theirs.fingerings.fingerings.size()) << "page " << k;
   }
-  EXPECT_GE(compared, 3u);
-  EXPECT_GE(chords, 2u);
+  // Every bar the pages move is compared: three on page 2, four on page 4.
+  EXPECT_EQ(compared, 7u);
+  EXPECT_GE(chords, 4u);
+  EXPECT_LE(on_heads, 2u);
 
   // Each page renders; the refused bar of page 2 shows the tint, multiplied over the print.
   auto render = test_support::run_tool({"pdftoppm", "-r", "50", "-png", out.string(), (scratch() / "shown").string()});

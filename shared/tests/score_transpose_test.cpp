@@ -524,8 +524,8 @@ TEST(TransposedBars, NoteGlyphsAndGraceNotes) {
     EXPECT_TRUE(covered) << r.name;
   }
 
-  // A grace note moves with its bar at 0.65 of the size; with its slash it is one acciaccatura
-  // glyph at full scale.
+  // A grace note moves with its bar at 0.65 of the size; with its slash it is drawn in its parts at
+  // that size, as engravers print it: head, stem, flag, and the slash at the flag's anchor for it.
   for (const bool slashed : {false, true}) {
     nt::PageNotation reading = bar_page({{0.3f, 33, 69}});
     std::get<nt::Ok>(reading.measures[0].music).music.graces.push_back({0, 67, false, {0.27f, y_of(32)}});
@@ -537,14 +537,27 @@ TEST(TransposedBars, NoteGlyphsAndGraceNotes) {
     const auto page = st::transpose_page_with(reading, print, false, 2, {});
     ASSERT_EQ(page.drawn_notes.size(), 2u) << slashed;
     EXPECT_NEAR(page.drawn_notes[1].new_y, y_of(33), 1e-6) << slashed;
+    const auto heads = glyphs_of(page, 0xE0A4);
+    ASSERT_EQ(heads.size(), 2u) << slashed;
+    EXPECT_EQ(heads[1].scale, 0.65f) << slashed;
+    EXPECT_TRUE(glyphs_of(page, 0xE560).empty()) << slashed;
     if (slashed) {
-      const auto grace = glyphs_of(page, 0xE560);
-      ASSERT_EQ(grace.size(), 1u);
-      EXPECT_EQ(grace[0].scale, 1.0f);
-    } else {
-      const auto heads = glyphs_of(page, 0xE0A4);
-      ASSERT_EQ(heads.size(), 2u);
-      EXPECT_EQ(heads[1].scale, 0.65f);
+      const auto flags = glyphs_of(page, 0xE240), slashes = glyphs_of(page, 0xE564);
+      ASSERT_EQ(flags.size(), 1u);
+      ASSERT_EQ(slashes.size(), 1u);
+      EXPECT_EQ(flags[0].scale, 0.65f);
+      EXPECT_EQ(slashes[0].scale, 0.65f);
+      // The stem rises 3.5 small spaces from the new head to the flag.
+      const float tip = page.drawn_notes[1].new_y - 3.5f * kS * 0.65f;
+      EXPECT_NEAR(flags[0].y, tip, 1e-6);
+      EXPECT_EQ(page.drawn_notes[1].direction, st::kStemUp);
+      const bool stem = std::any_of(page.lines.begin(), page.lines.end(), [&](const st::Line& l) {
+        return l.x0 == l.x1 && std::fabs(l.x0 - page.drawn_notes[1].stem) < 1e-6f && std::fabs(l.y0 - tip) < 1e-6f;
+      });
+      EXPECT_TRUE(stem);
+      // flag8thUp's slash anchor: 2.456 small spaces below the flag's origin, 0.644 left of it.
+      EXPECT_NEAR(slashes[0].y, tip + 2.456f * kS * 0.65f, 1e-6);
+      EXPECT_LT(slashes[0].x, flags[0].x);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "score_reader/src/page_reading/retries.hpp"
 #include "score_reader/src/page_reading/system_staves.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
+#include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
 
 namespace score_reader::page_reading {
@@ -88,7 +89,9 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   Loop out;
   std::optional<primitives::PagePrimitives> own_prims;
   std::optional<page::PageScene> own_scene;
-  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene));
+  const auto chord_signs =
+      scene.prims ? harmony::chord_name_signs(*scene.prims, scene.marks) : std::vector<std::size_t>{};
+  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene), chord_signs);
   drop_finger_digits(inputs, scene, fingerings);
   auto systems = scene.systems();
   Names names = staff_names(scene);

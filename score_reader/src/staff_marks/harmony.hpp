@@ -57,6 +57,10 @@ std::string name(const Chord& chord);
 // else is refused before its chords reach a written file.
 bool steps_valid(const Chord& chord);
 
+// The signs of the music font (indexes into the page's glyphs) that the page's chord names are
+// spelled with, as in the sharp of "D7/F#": they are the chords', no note's.
+std::vector<std::size_t> chord_name_signs(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks);
+
 // The chord symbols printed above the staves of one page, ordered by their left x.
 std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks,
                                      const notation::PageNotation& page);

@@ -22,6 +22,7 @@ struct Piece {
   float size = 0;  // x units
   bool glyph = false;
   bool drawn = false;
+  std::size_t mark_glyph = SIZE_MAX;  // the page glyph a sign of the music font is
 };
 
 bool big_allowed(char32_t c) { return c == U'\u00b0' || c == U'\u00f8' || c == U'\u0394' || c == U'\u2206'; }
@@ -97,12 +98,16 @@ std::optional<std::pair<std::size_t, Frac>> held_under(const notation::MeasureMu
   return std::nullopt;
 }
 
-}  // namespace
+// A run of placed characters that parses as a chord and stands where chords stand: on a line
+// that holds more chords than other text, over no head and in no box.
+struct Candidate {
+  float left = 0, y = 0;
+  Chord chord;
+  std::vector<std::size_t> signs;  // the page glyphs of its music-font signs
+};
 
-std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks,
-                                     const notation::PageNotation& page) {
-  std::vector<ChordSymbol> out;
-  if (page.staves.empty()) return out;
+std::vector<Candidate> candidates(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks) {
+  std::vector<Candidate> out;
   const float aspect = marks_common::aspect(prims);
 
   std::vector<Piece> pieces;
@@ -132,7 +137,7 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
       default: continue;
     }
     const auto& g = prims.glyphs[m.glyph];
-    pieces.push_back({c, g.x, g.x + g.width, g.y, 0.0f, true, false});
+    pieces.push_back({c, g.x, g.x + g.width, g.y, 0.0f, true, false, m.glyph});
   }
   for (const auto& l : prims.hlines) {
     float len = l.x1 - l.x0;
@@ -244,6 +249,30 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
       return r.left <= left && r.right >= right && r.top <= y - sy / 2 && r.bottom >= y;
     });
     if (boxed) continue;
+    Candidate c{left, y, *parsed[gi], {}};
+    for (std::size_t p : g.members)
+      if (pieces[p].mark_glyph != SIZE_MAX) c.signs.push_back(pieces[p].mark_glyph);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> chord_name_signs(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks) {
+  std::vector<std::size_t> out;
+  for (const Candidate& c : candidates(prims, marks)) out.insert(out.end(), c.signs.begin(), c.signs.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, std::span<const page::Mark> marks,
+                                     const notation::PageNotation& page) {
+  std::vector<ChordSymbol> out;
+  if (page.staves.empty()) return out;
+  const float aspect = marks_common::aspect(prims);
+  for (const Candidate& cand : candidates(prims, marks)) {
+    const float left = cand.left, y = cand.y;
     std::optional<std::size_t> staff;
     for (std::size_t k = 0; k < page.staves.size(); ++k) {
       const auto& st = page.staves[k];
@@ -258,7 +287,7 @@ std::vector<ChordSymbol> page_chords(const primitives::PagePrimitives& prims, st
       return st.bottom <= y && y - st.bottom < below && st.x0 - 0.01f <= left && left <= st.x1 + 0.01f;
     });
     if (nearer_above) continue;
-    ChordSymbol cs{*staff, left, y, *parsed[gi], std::nullopt, std::nullopt};
+    ChordSymbol cs{*staff, left, y, cand.chord, std::nullopt, std::nullopt};
     float space = aspect * (chosen.bottom - chosen.top) / 4;
     for (std::size_t mi = 0; mi < page.measures.size(); ++mi) {
       const auto& m = page.measures[mi];

@@ -400,7 +400,7 @@ void stacked_rest_hooks(float sp, std::vector<G>& out) {
 
 std::optional<std::string> page_outline_font(const page::PageScene& scene) { return drawn_page_font(scene); }
 
-std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
+std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves) {
   const std::optional<std::string> drawn_font = drawn_page_font(scene);
   std::vector<StaffInput> out;
   const float h = scene.page_size.second;
@@ -417,7 +417,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene) {
       bool label = std::any_of(scene.voltas.begin(), scene.voltas.end(), [&](const form::Volta& v) {
         return std::find(v.glyphs.begin(), v.glyphs.end(), m.glyph) != v.glyphs.end();
       });
-      if (label) continue;
+      if (label || std::binary_search(not_the_staves.begin(), not_the_staves.end(), m.glyph)) continue;
       auto box = scene.glyph_box(m.glyph);
       G g;
       g.x = box.left;

@@ -3,6 +3,7 @@
 // its own through the page reader's system loop (nothing carried in from another page; bar
 // positions in points).
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 
 namespace score_reader::staff_reading {
 
-// The reading inputs of every staff of the scene, in staff order, without carried state.
-std::vector<StaffInput> staff_inputs(const page::PageScene& scene);
+// The reading inputs of every staff of the scene, in staff order, without carried state. The
+// page glyphs in `not_the_staves` (sorted), read as other marks' (the signs of chord names), are
+// left out.
+std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves = {});
 
 // The template font whose outlines a page without music glyphs draws its music with, by the vote
 // over its head-like shapes; none when the page has glyphs or the vote names no font.

@@ -298,7 +298,12 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
         settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale,
                in.timed_cues);
     if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) {
-      r->written.key = key_at(acc.keys, left);
+      // The bar is written in the key its notes open in: a change printed after its bar line,
+      // before its first note, is this bar's, not the next one's.
+      float opening = right;
+      for (const Item& it : bar_items) opening = std::min(opening, it.x);
+      for (const Item& it : bar_graces) opening = std::min(opening, it.x);
+      r->written.key = key_at(acc.keys, opening);
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
       if (drums_read) {
         std::vector<std::tuple<float, float, symbols::Notehead>> here;

@@ -231,6 +231,21 @@ void redraw_bar(PageWork& work, const MovedBar& bar) {
         const uint32_t flag = note_glyph->symbol.note_flags() == 1 ? (up ? 0xE240 : 0xE241) : (up ? 0xE242 : 0xE243);
         page.glyphs.push_back({flag, stem_x - stem_weight / (2 * aspect), end, s, f});
       }
+    } else if (slash) {
+      // A slashed grace note is drawn in its parts, as engravers print it: the small head, its
+      // stem and flag, and the slash set at the flag's anchors for it (the lower left corner of
+      // flag8thUp's, (-0.644, -2.456), or the upper left of flag8thDown's, (-0.596, 2.168), in
+      // staff spaces from the flag's origin, y up). A reader then takes each part for what it is.
+      const bool up = slash->y < m.drawn_y;
+      direction = up ? kStemUp : kStemDown;
+      const float left = m.printed_x - hw / 2, right = m.printed_x + hw / 2;
+      stem_x = up ? right - stem_weight / (2 * aspect) : left + stem_weight / (2 * aspect);
+      const float end = up ? new_y[i] - 3.5f * s * f : new_y[i] + 3.5f * s * f;
+      page.lines.push_back({stem_x, std::min(end, new_y[i]), stem_x, std::max(end, new_y[i]), stem_weight});
+      const float flag_x = stem_x - stem_weight / (2 * aspect);
+      page.glyphs.push_back({up ? 0xE240u : 0xE241u, flag_x, end, s, f});
+      const float ax = up ? -0.644f : -0.596f, ay = up ? -2.456f : 2.168f;
+      page.glyphs.push_back({up ? 0xE564u : 0xE565u, flag_x + ax * s * f / aspect, end - ay * s * f, s, f});
     }
 
     // 11. The replacement's own strokes move with the head.
@@ -242,9 +257,6 @@ void redraw_bar(PageWork& work, const MovedBar& bar) {
     if (note_glyph && note_glyph->symbol.note_flags() == 0 && !replacement && !set_by_fix) {
       const bool up = note_glyph->symbol.note_up();
       code = hollow_note ? (up ? 0xE1D3 : 0xE1D4) : (up ? 0xE1D5 : 0xE1D6);
-    } else if (slash) {
-      code = slash->y < m.drawn_y ? 0xE560 : 0xE561;
-      scale = 1.0f;
     }
     page.glyphs.push_back({code, m.printed_x - hw / 2, new_y[i], s, scale});
 
