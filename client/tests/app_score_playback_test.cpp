@@ -12,6 +12,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/model/marks.hpp"
@@ -94,6 +95,36 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   EXPECT_EQ(app->board->canvas.current_page, 1u);
 }
 
+// Zoomed in, the board brings the playing bar to the middle of the view, once for each bar: a
+// scroll of the user's own away from it stays until the music moves on.
+TEST_F(ScorePlaybackTest, TheBoardCentresThePlayingBarOnceABar) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  app->document->zoom_factor = 3.0f;
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(sp::toggle_score_playback(*app));
+  bool followed = false;
+  for (int i = 0; i < 30 && !followed; ++i) {
+    h.run_frame(*app);
+    followed = app->board->drawn.score_followed;
+  }
+  ASSERT_TRUE(followed) << "the bar, 0.4 of a page down at three times the size, was out of view";
+  h.run_frame(*app);  // the scroll takes effect in the next frame
+  auto bar_y = [&] {
+    const auto point = sp::score_playback_point(*app);
+    const theme::Rect page = app->board->drawn.page_rects.at(point->page);
+    return page.min.y + 0.5f * (point->band_top + point->band_bottom) * page.height();
+  };
+  const theme::Rect visible = *app->board->canvas.viewport;
+  EXPECT_NEAR(bar_y(), visible.center().y, 2.0f);
+  // The user scrolls half a view down: the same bar does not pull the board back.
+  app->board->canvas.pending_scroll = 0.5f;
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->drawn.score_followed);
+  EXPECT_NEAR(bar_y(), visible.center().y - 0.5f * visible.height(), 2.0f);
+}
+
 TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
@@ -135,6 +166,29 @@ TEST_F(ScorePlaybackTest, APlaceOnThePageSeeksToTheNoteThereAndTheEndLetsTheRunG
   }
   EXPECT_FALSE(app->score_play->run);
   EXPECT_FALSE(app->score_play->follow);
+}
+
+// The playhead's handle takes a press up to 10 points beside the line, from 30 above its top to
+// 6 below its bottom: the area a press is looked for in, as the painted playhead sets it.
+TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  ASSERT_FALSE(sp::toggle_score_playback(*app));  // paused: the playhead stands still
+  app->board->canvas.scroll_request = 1;
+  h.run_frames_until_idle(*app, 4);
+  const auto point = sp::score_playback_point(*app);
+  ASSERT_TRUE(point);
+  ASSERT_TRUE(app->score_play->cursor_drawn);
+  const theme::Rect page = app->board->drawn.page_rects.at(1);
+  const float x = page.min.x + point->x * page.width();
+  const float top = page.min.y + std::min(point->band_top, point->y_top) * page.height();
+  const float bottom = page.min.y + std::max(point->band_bottom, point->y_bottom) * page.height();
+  const auto box = *app->score_play->cursor_drawn;
+  EXPECT_NEAR(box[0], x - 10, 0.5f);
+  EXPECT_NEAR(box[2], x + 10, 0.5f);
+  EXPECT_NEAR(box[1], top - 30, 0.5f);
+  EXPECT_NEAR(box[3], bottom + 6, 0.5f);
 }
 
 TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {

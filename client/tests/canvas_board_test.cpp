@@ -242,7 +242,6 @@ TEST(CanvasBoardScroll, KeysScrollTheBoard) {
 
 TEST(CanvasBoardScroll, GeometryForTheScrollDriverAndTheChrome) {
   const std::vector<Rect> rects{{{0, 50}, {100, 150}}, {{112, 50.3f}, {212, 150}}, {{0, 153}, {100, 253}}};
-  EXPECT_EQ(content_page_tops(rects, 40, 300), (std::vector<float>{310, 413}));
   EXPECT_EQ(board_position({5, 40}, rects), (Vec2{5, -10}));
   EXPECT_EQ(board_position({5, 40}, {}), (Vec2{5, 40}));
 }

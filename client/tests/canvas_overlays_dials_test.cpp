@@ -114,21 +114,10 @@ TEST(CanvasOverlaysDials, PressConsumedClearsWhenButtonsAreUp) {
   EXPECT_FALSE(consumed.set);
 }
 
-TEST(CanvasOverlaysDials, PreviewAndCursors) {
+TEST(CanvasOverlaysDials, Preview) {
   EXPECT_EQ(shape_preview({0.2f, 0.3f}, Vec2{1.4f, 0.8f}, true), (Preview{{0.2f, 0.3f}, {1.0f, 0.3f}}));
   EXPECT_EQ(shape_preview({0.2f, 0.3f}, Vec2{0.5f, -0.1f}, false), (Preview{{0.2f, 0.3f}, {0.5f, 0.0f}}));
   EXPECT_EQ(shape_preview({0.2f, 0.3f}, std::nullopt, false), (Preview{{0.2f, 0.3f}, {0.2f, 0.3f}}));
-  EXPECT_FLOAT_EQ(ink_cursor_radius(InkTool::Highlighter, 4, 1), 3.5f);
-  EXPECT_FLOAT_EQ(ink_cursor_radius(InkTool::Pen, 4, 2), 4.5f);
-  const Shapes rings = ink_cursor_shapes({10, 10}, 3.5f, theme::Color32{100, 0, 0, 128});
-  ASSERT_EQ(rings.size(), 2u);
-  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(rings[1]).radius, 5.25f);
-  EXPECT_EQ(std::get<theme::CircleShape>(rings[0]).stroke.color, (theme::Color32{100, 0, 0, 255}));
-  EXPECT_EQ(tool_badge_box({100, 100}, {0, 1}, false, std::nullopt), (Rect{{100, 80}, {120, 100}}));
-  EXPECT_EQ(tool_badge_box({100, 100}, {0.5f, 0.5f}, true, std::nullopt), (Rect{{103, 77}, {123, 97}}));
-  const Rect ink = tool_badge_box({100, 100}, {0, 1}, false, 3.0f);
-  EXPECT_NEAR(ink.min.x, 100 + 5 * 0.70710678, 1e-4);
-  EXPECT_NEAR(ink.min.y, 100 - 5 * 0.70710678 - 20, 1e-4);
 }
 
 TEST(CanvasOverlaysDials, BarreDial) {

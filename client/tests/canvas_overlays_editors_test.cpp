@@ -77,7 +77,6 @@ TEST(CanvasOverlaysEditors, ChordEditorSize) {
   const Vec2 s = chord_editor_size({100, 150}, 200);
   EXPECT_FLOAT_EQ(s.x, 100 + 52);
   EXPECT_FLOAT_EQ(s.y, 150 + 52 + 44);
-  EXPECT_EQ(keyboard_editor_size({300, 100}), (Vec2{328, 186}));
 }
 
 TEST(CanvasOverlaysEditors, ChordClicksCycle) {

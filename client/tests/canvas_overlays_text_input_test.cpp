@@ -10,7 +10,7 @@
 namespace client::canvas::overlays {
 namespace {
 
-struct Fixture {
+struct TextFixture {
   theme::testing::Harness h;
   platform::crdt::Doc doc;
   sidecar::SidecarState state;
@@ -19,7 +19,7 @@ struct Fixture {
   TextInputResult last;
   std::string tool = "Text";
 
-  Fixture() {
+  TextFixture() {
     st.open = true;
     st.page = 2;
     st.anchor = {0.25f, 0.5f};
@@ -61,7 +61,7 @@ struct Fixture {
 };
 
 TEST(CanvasOverlaysTextInput, ShiftEnterBreaksTheLineEnterStores) {
-  Fixture f;
+  TextFixture f;
   f.frame();
   f.type("  two");
   f.tap(ImGuiKey_Enter, true);
@@ -82,7 +82,7 @@ TEST(CanvasOverlaysTextInput, ShiftEnterBreaksTheLineEnterStores) {
 
 TEST(CanvasOverlaysTextInput, EscapeOrAnotherToolDropsTheText) {
   for (const char* how : {"escape", "pen", "mover"}) {
-    Fixture f;
+    TextFixture f;
     f.frame();
     f.type("draft");
     if (std::string_view(how) == "escape") {
@@ -96,7 +96,7 @@ TEST(CanvasOverlaysTextInput, EscapeOrAnotherToolDropsTheText) {
     EXPECT_FALSE(f.stored()) << how;
   }
   // Editing an existing text, the Mover keeps the input and Enter hands the text to the edit.
-  Fixture f;
+  TextFixture f;
   f.st.editing_id = "old";
   f.st.buffer = "was";
   std::vector<std::string> edits;

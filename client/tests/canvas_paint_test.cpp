@@ -8,6 +8,7 @@
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
+#include "client/src/tools/voice.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "client/tests/canvas_paint_support.hpp"
 
@@ -330,7 +331,7 @@ TEST(CanvasInkLayers, VoiceFilterShowsOnlyTheChosenVoice) {
   const Case cases[] = {{1, true, 2, false}, {3, true, 2, false}, {2, true, 2, true}, {0, true, 1, true},
                         {9, true, 0, true},  {3, false, 1, true}, {0, true, 2, false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(voice_visible(c.voice, c.on, c.chosen), c.shown) << int(c.voice) << " " << int(c.chosen);
+    EXPECT_EQ(tools::voice_visible(c.voice, c.on, c.chosen), c.shown) << int(c.voice) << " " << int(c.chosen);
   }
 }
 
@@ -368,35 +369,17 @@ TEST(CanvasCommentSigns, RushHaloOffsetsAndOpacity) {
   }
 }
 
-TEST(CanvasCommentSigns, BadgeBodyBorderAndPlainLines) {
-  struct Case {
-    std::uint8_t kind;
-    theme::Color32 border;
-  };
-  const Case cases[] = {{0, theme::rgb(175, 120, 18)}, {1, theme::rgb(140, 106, 61)}, {2, theme::rgb(163, 110, 23)},
-                        {3, theme::rgb(136, 30, 30)},  {4, theme::rgb(32, 29, 26)},   {5, theme::rgb(158, 152, 142)}};
-  for (const auto& c : cases) EXPECT_EQ(comment_sign_paint::badge_border(c.kind), c.border) << int(c.kind);
-
-  const Rect b{{10, 20}, {38, 42}};  // 28 wide
-  const auto plain = comment_sign_paint::badge_shapes(b, 0);
-  ASSERT_EQ(plain.size(), 6u);
-  EXPECT_EQ(std::get<theme::RectShape>(plain[0]).rect, b.translate({0, 1.5f}));
-  EXPECT_EQ(std::get<theme::RectShape>(plain[1]).fill, theme::rgb(248, 192, 40));
-  EXPECT_EQ(std::get<theme::LineShape>(plain[5]).b.x - b.min.x, 12.5f);
-  // Every sign draws its glyph after the three badge shapes.
-  for (std::uint8_t kind = 1; kind <= 5; ++kind) {
-    const auto shapes = comment_sign_paint::badge_shapes(b, kind);
-    EXPECT_EQ(shapes.size(), 3 + comment_sign_paint::sign_glyph_shapes(b, kind).size()) << int(kind);
-    EXPECT_GT(shapes.size(), 3u);
-  }
-}
-
 TEST(CanvasRoundInk, OnePointIsOneDiscAndACornerSplits) {
-  const auto dot = round_ink::round_ink_shapes({{5, 5}}, theme::kBlack, 4);
+  auto shapes_of = [](const std::vector<Vec2>& points, float width) {
+    theme::Shapes out;
+    round_ink::append_round_ink(out, points, theme::kBlack, width);
+    return out;
+  };
+  const auto dot = shapes_of({{5, 5}}, 4);
   ASSERT_EQ(dot.size(), 1u);
   EXPECT_EQ(std::get<theme::CircleShape>(dot[0]), (theme::CircleShape{{5, 5}, 2, theme::kBlack, {}}));
-  EXPECT_TRUE(round_ink::round_ink_shapes({}, theme::kBlack, 4).empty());
-  const auto el = round_ink::round_ink_shapes({{0, 0}, {10, 0}, {10, 10}}, theme::kBlack, 2);
+  EXPECT_TRUE(shapes_of({}, 4).empty());
+  const auto el = shapes_of({{0, 0}, {10, 0}, {10, 10}}, 2);
   ASSERT_EQ(el.size(), 5u);  // two runs, three discs
   EXPECT_TRUE(std::holds_alternative<theme::PathShape>(el[0]));
   EXPECT_TRUE(std::holds_alternative<theme::PathShape>(el[1]));
@@ -444,11 +427,7 @@ TEST(CanvasHighlighter, RecordShapes) {
   EXPECT_FALSE(stroke_shape({{}, {0, 0, 0, 255}, 3}, theme::kBlack));
 }
 
-TEST(CanvasHighlighter, MultiplyColourAndOneGroupPerColour) {
-  EXPECT_EQ(multiply_paint_rgb({255, 255, 0, 255}), (canvas::paint::RecordColor{255, 255, 0, 255}));
-  EXPECT_EQ(multiply_paint_rgb({0, 0, 0, 0}), (canvas::paint::RecordColor{255, 255, 255, 255}));
-  EXPECT_EQ(multiply_paint_rgb({0, 100, 200, 128}), (canvas::paint::RecordColor{127, 177, 227, 255}));
-
+TEST(CanvasHighlighter, OneGroupPerColour) {
   const HighlighterStroke a{{{0, 0}, {50, 0}}, {255, 230, 0, 255}, 10};
   const HighlighterStroke b{{{25, -20}, {25, 20}}, {255, 230, 0, 255}, 10};
   const HighlighterStroke c{{{0, 10}, {50, 10}}, {120, 200, 255, 255}, 10};

@@ -69,8 +69,9 @@ TEST(CanvasZoom, SpanWriteAndRerenderEachFireOnceTheyRest) {
   timers.zoom_changed(t0);
   timers.span_changed(t0);
   timers.zoom_changed(t0 + 300ms);  // a follower's fit changed the zoom again
+  EXPECT_EQ(timers.due(), t0 + 500ms);  // the span write comes first
   EXPECT_EQ(timers.tick(t0 + 600ms), (ZoomTick{true, false}));
-  EXPECT_TRUE(timers.rerender_pending());
+  EXPECT_EQ(timers.due(), t0 + 800ms);
   EXPECT_EQ(timers.tick(t0 + 801ms), (ZoomTick{false, true}));
   EXPECT_EQ(timers.tick(t0 + 2s), ZoomTick{});
   timers.span_changed(t0 + 2s);
@@ -78,7 +79,7 @@ TEST(CanvasZoom, SpanWriteAndRerenderEachFireOnceTheyRest) {
   EXPECT_EQ(timers.tick(t0 + 3s), ZoomTick{});
 }
 
-TEST(CanvasZoom, RerenderPlanAndError) {
+TEST(CanvasZoom, RerenderPlan) {
   // The pages are drawn for the screen's pixels: one a point, or two on a dense screen.
   EXPECT_EQ(rerender_plan(1.5f, true, 1.0f), (RerenderPlan{1.5f, false}));
   EXPECT_EQ(rerender_plan(1.5f, true, 2.0f), (RerenderPlan{3.0f, false}));
@@ -86,9 +87,6 @@ TEST(CanvasZoom, RerenderPlanAndError) {
   EXPECT_EQ(rerender_plan(1.0f, false, 1.0f), (RerenderPlan{1.0f, true}));
   // A screen that reports no density counts as one pixel a point.
   EXPECT_EQ(page_render_scale(2.0f, 0.0f), 2.0f);
-  EXPECT_EQ(rerender_error_text("file is damaged"), "Pdfium Error: file is damaged");
-  EXPECT_EQ(rerender_read_error_text("/scores/a.pdf", "No such file or directory"),
-            "The score could not be read again at the new zoom (/scores/a.pdf): No such file or directory");
 }
 
 TEST(CanvasViewerSpan, FollowFit) {

@@ -13,6 +13,8 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
@@ -271,6 +273,25 @@ TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
   ASSERT_TRUE(app::rooms_start_support::students_made(*o.app));
   ASSERT_TRUE(app::rooms_start_support::recap_room_code(*o.app));
   EXPECT_EQ(*app::rooms_start_support::recap_room_code(*o.app), "QRT-221");
+}
+
+// The pill of the room's markups: shown while a room's state has come without its marks, then
+// "up to date" for a moment once they are in, and never outside a room.
+TEST(ChromeInApp, TheMarkupLoadingPillTellsWhetherTheRoomsMarksAreIn) {
+  OpenScore o("chrome_loading_pill_");
+  o.frames(2);
+  o.app->room->link->awaiting_deferred_markups = true;
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->loading_pill_drawn) << "not outside a room";
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("Downloading markups & audio notes\u2026"));
+  o.app->room->link->awaiting_deferred_markups = false;  // the room's markups arrived
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("\u2713 Score annotations up to date"));
+  o.h.advance(std::chrono::milliseconds(1900));
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->loading_pill_drawn) << "gone 1.8 s after";
 }
 
 // The room's list of participants: a change of who is there gives the participant toast and the

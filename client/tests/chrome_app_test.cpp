@@ -213,6 +213,10 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   ASSERT_TRUE(app.open_file_path(pdf));
   app.rails->shown = {false, false, false, false, true};
   app.history->config.favorite_tools = {"pen", "from_another_client", "chords"};
+  // The list was last changed on a device whose clock runs ahead: each change here is still
+  // stamped later than the one before, so the account keeps the newest.
+  const std::int64_t ahead = 4'000'000'000'000;
+  app.history->config.favorite_tools_changed_at_ms = ahead;
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   auto rect = [&](std::string_view name) { return rect_of(app.chrome->registry, name); };
   ASSERT_TRUE(rect("favorites:tool:Pen"));
@@ -234,12 +238,14 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   EXPECT_EQ(app.history->config.favorite_tools,
             (std::vector<std::string>{"pen", "from_another_client", "chords", "text"}));
   EXPECT_TRUE(app.history->config.favorite_tools_dirty);
+  EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 1);
   EXPECT_TRUE(app.chrome->favorites.picker_open);  // a pick leaves it open
   click("favorites:arrange");
   EXPECT_TRUE(app.chrome->favorites.arranging);
   h.run_frame(app);
   click("favorites:remove:Pen");
   EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
+  EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 2);
 }
 
 TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {

@@ -75,22 +75,6 @@ TEST(ScrollDim, DimsWhileMovingAndReturnsAfterTheHold) {
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 11.0), 1.0f);
 }
 
-TEST(IslandPlacement, PivotLiesAtThePoint) {
-  const Vec2 size{40, 20};
-  struct Case {
-    Pivot pivot;
-    Vec2 min;
-  };
-  for (const Case& c :
-       {Case{Pivot::LeftTop, {100, 50}}, Case{Pivot::CenterTop, {80, 50}}, Case{Pivot::RightTop, {60, 50}},
-        Case{Pivot::LeftCenter, {100, 40}}, Case{Pivot::Center, {80, 40}}, Case{Pivot::RightBottom, {60, 30}},
-        Case{Pivot::CenterBottom, {80, 30}}}) {
-    const Rect r = place(c.pivot, {100, 50}, size);
-    EXPECT_EQ(r.min, c.min) << static_cast<int>(c.pivot);
-    EXPECT_EQ(r.max, c.min + size);
-  }
-}
-
 TEST(IslandDividers, PillBarIsCentredAndTenShorter) {
   const Rect bar = pill_divider_bar(Rect{{0, 0}, {kPillDividerWidth, 30}});
   EXPECT_FLOAT_EQ(bar.width(), 1);

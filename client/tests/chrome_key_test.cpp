@@ -97,9 +97,10 @@ TEST(ChromeKey, FacesOfTheCatalogue) {
 }
 
 TEST(ChromeKey, ClickingTheCurrentToolPutsItAway) {
-  EXPECT_EQ(toggled_tool(std::string("Pen"), "Pen"), std::nullopt);
-  EXPECT_EQ(toggled_tool(std::string("Pen"), "Eraser"), "Eraser");
-  EXPECT_EQ(toggled_tool(std::nullopt, "Pen"), "Pen");
+  using tools::ToolType;
+  EXPECT_EQ(toggled_tool(ToolType::Pen, ToolType::Pen), ToolType::None);
+  EXPECT_EQ(toggled_tool(ToolType::Pen, ToolType::Eraser), ToolType::Eraser);
+  EXPECT_EQ(toggled_tool(ToolType::None, ToolType::Pen), ToolType::Pen);
 }
 
 }  // namespace

@@ -82,20 +82,7 @@ TEST(HandsFree, PillAndFlash) {
   }
 }
 
-TEST(HandsFree, PauseToggleSaysSoAndKeepsItsDarkColours) {
-  bool paused = false;
-  HandsFreeFlash f = toggle_hands_free_pause(true, paused, 4.0);
-  EXPECT_TRUE(paused);
-  EXPECT_EQ(f.text, "\u23F8 Auto-Scroll Paused");
-  EXPECT_FALSE(f.positive);
-  EXPECT_EQ(f.set_at, 4.0);
-  f = toggle_hands_free_pause(true, paused, 5.0);
-  EXPECT_FALSE(paused);
-  EXPECT_EQ(f.text, "\u25B6 Auto-Scroll Active");
-  EXPECT_TRUE(f.positive);
-  f = toggle_hands_free_pause(false, paused, 6.0);
-  EXPECT_FALSE(paused) << "nothing flips while it is off";
-  EXPECT_EQ(f.text, "Hands-free page turning is off \u2014 turn it on in Preferences");
+TEST(HandsFree, PauseLabelsKeepTheirDarkColours) {
   EXPECT_EQ(hands_free_toggle_label(false), "\U0001F441 ON");
   EXPECT_EQ(hands_free_toggle_label(true), "\U0001F441 PAUSED");
   EXPECT_EQ(kHandsFreeColors.fill, theme::rgb(0x20, 0x1B, 0x17));

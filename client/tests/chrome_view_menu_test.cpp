@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "client/src/chrome/view_menu.hpp"
-#include "base/src/uuid.hpp"
-#include "tests/support/run_tool.hpp"
 
 namespace client::chrome {
 namespace {
@@ -15,51 +11,7 @@ const ViewRow* find(const std::vector<ViewRow>& rows, std::string_view label) {
   return nullptr;
 }
 
-// Ids made by npm uuid (version 7) at known times carry the age the recency filter reads.
-TEST(ScoreFilters, RecencyOnNpmUuidV7Ids) {
-  const auto module = std::filesystem::path(TESSALINE_NODE_MODULES) / "uuid";
-  ASSERT_TRUE(std::filesystem::exists(module)) << "npm uuid is missing (run scripts/install-deps)";
-  ASSERT_TRUE(test_support::require_tool("node"));
-  const double now = 1'800'000'000;  // seconds
-  // Ages in seconds: an hour, two days, ten days, forty days.
-  const std::vector<double> ages = {3600, 2 * 86400, 10 * 86400, 40 * 86400};
-  std::vector<std::string> args = {"node", "-e",
-                                   "const { v7 } = require(process.argv[1]);"
-                                   "for (const ms of process.argv.slice(2)) console.log(v7({ msecs: Number(ms) }));",
-                                   module.string()};
-  for (double a : ages) args.push_back(std::to_string(static_cast<int64_t>((now - a) * 1000)));
-  const auto r = test_support::run_tool(args);
-  ASSERT_TRUE(r.ok()) << r.err;
-  auto ids = r.out_lines();
-  ASSERT_EQ(ids.size(), ages.size());
-  for (auto& id : ids) id = "stroke-" + id;  // marks' ids end with the UUID
-  ids.push_back("stroke-without-time");      // counts as created at time zero
-  struct Case {
-    uint8_t recency;
-    std::vector<bool> shown;  // hour, 2 days, 10 days, 40 days, no time
-  };
-  for (const Case& c : {Case{0, {true, true, true, true, true}}, Case{1, {true, false, false, false, false}},
-                        Case{2, {true, true, false, false, false}}, Case{3, {false, false, false, true, true}}}) {
-    std::vector<bool> got;
-    for (const auto& id : ids) got.push_back(shows_mark({0, c.recency, {}}, "ana", id, "ana", now));
-    EXPECT_EQ(got, c.shown) << int(c.recency);
-  }
-}
-
-TEST(ScoreFilters, AuthorFiltersAndTimelineCutoff) {
-  const std::string id = "m-" + base::uuid_v7_at(5000);
-  struct Case {
-    uint8_t view;
-    std::string_view author, user;
-    bool shown;
-  };
-  for (const Case& c : {Case{0, "bo", "ana", true}, Case{1, "ana", "ana", true}, Case{1, "bo", "ana", false},
-                        Case{1, "", "", false}, Case{1, " ", " ", false}, Case{2, "ana", "ana", false},
-                        Case{2, "bo", "ana", true}, Case{2, "", "", true}, Case{3, "ana", "ana", false}})
-    EXPECT_EQ(shows_mark({c.view, 0, {}}, c.author, id, c.user, 10), c.shown) << int(c.view) << c.author;
-  EXPECT_FALSE(shows_mark({3, 3, {}}, "ana", "old", "ana", 1e10));  // clean score whatever the recency
-  EXPECT_TRUE(shows_mark({0, 0, 5000}, "ana", id, "ana", 10));
-  EXPECT_FALSE(shows_mark({0, 0, 4999}, "ana", id, "ana", 10));
+TEST(ScoreFilters, TitlesAndRows) {
   EXPECT_EQ(score_view_title(1), "Score View: Mine Only");
   EXPECT_EQ(recency_title(1), "Filter Markups by Recency: Today (24h)");
   const auto rows = filter_rows(kRecencyNames, 2);

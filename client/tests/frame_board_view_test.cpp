@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -76,6 +78,27 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   app->document->zoom_factor = 1.0f;
   app->history->config.show_tool_settings = true;
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
+}
+
+// A comment the activity page opened the score at: once its page is laid out it becomes the
+// current page and its pin stands in the middle of the view, once.
+TEST_F(BoardFrameTest, ARevealedCommentStandsInTheMiddleOfTheView) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::uint16_t last = static_cast<std::uint16_t>(app->board->pages.page_count() - 1);
+  app->document->zoom_factor = 2.0f;
+  h.run_frames_until_idle(*app, 4);
+  app->start->reveal_comment = std::pair<std::uint16_t, std::array<float, 2>>{last, {0.7f, 0.3f}};
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.revealed);
+  EXPECT_FALSE(app->start->reveal_comment);
+  h.run_frame(*app);
+  const theme::Rect page = app->board->drawn.page_rects.at(last);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  EXPECT_NEAR(page.min.y + 0.3f * page.height(), visible.center().y, 1.0f);
+  EXPECT_EQ(app->board->canvas.current_page, last);
+  EXPECT_FALSE(app->board->drawn.revealed) << "centred once";
 }
 
 TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {

@@ -185,7 +185,7 @@ TEST(AppOverlaysRoom, TheFollowerZoomsToThePresentersSpanUntilItChoosesItsOwn) {
   // the fitted pages are rendered again once the zoom rests.
   ann.app->document->zoom_factor = 2.0f;
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return std::abs(zoom(bo) - 2.0f) < 0.01f; })) << zoom(bo);
-  EXPECT_TRUE(bo.app->board->pages.zoom_timers.rerender_pending());
+  EXPECT_TRUE(bo.app->board->pages.zoom_timers.due()) << "the re-render waits for the zoom to rest";
   EXPECT_FLOAT_EQ(zoom(ann), 2.0f) << "a follower never changes the presenter's zoom";
 
   // The follower zooms out itself: its span is written to the room under its name.

@@ -48,7 +48,8 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
   // The board drew this frame before the chrome: where its first page stands tells its scroll
   // offset (a counted movement asks for the frame that lets the fade end).
   if (const auto& pages = app.board->drawn.page_rects; !pages.empty()) {
-    if (note_board_position(s.motion, -pages.front().min.x, -pages.front().min.y, now))
+    const theme::Vec2 at = canvas::board_position(app.board->canvas.viewport.value_or(theme::Rect{}).min, pages);
+    if (note_board_position(s.motion, at.x, at.y, now))
       f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kMotionHold * 1000)));
   } else {
     s.motion.last_position.reset();  // a board shown again starts without movement
@@ -68,6 +69,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     s.room_pulse_start.reset();
   }
   if (std::holds_alternative<app::mode::Room>(app.mode)) draw_disconnected_banner(app, s, f);
+  draw_markup_loading_pill(app, s, f);
   // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
   // three seconds from this frame.
   const auto& posted = app.board->toasts;

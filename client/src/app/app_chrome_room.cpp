@@ -1,6 +1,10 @@
-// The chrome's part of a room: the roster's changes that raise the participant toast, and the
-// banner shown while the room's connection is down.
+// The chrome's part of a room: the roster's changes that raise the participant toast, the pill
+// that tells whether the room's markups are still arriving, and the banner shown while the
+// room's connection is down.
+#include <algorithm>
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +13,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/style.hpp"
@@ -36,6 +42,43 @@ bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& n
   s.room_pulse_start = now;
   theme::request_repaint();
   return true;
+}
+
+void draw_markup_loading_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+  s.loading_pill_drawn.reset();
+  const bool in_room = std::holds_alternative<app::mode::Room>(app.mode);
+  const bool downloading = in_room && app.room->link->awaiting_deferred_markups;
+  const double now = f.time();
+  if (s.markups_downloading && !downloading && in_room) s.markups_finished_at = now;
+  s.markups_downloading = downloading;
+  const auto pill = document_actions::markup_loading_pill(in_room, downloading, s.markups_finished_at, now);
+  if (!pill || !ImGui::GetCurrentContext()) return;
+  constexpr float kLabelSize = 13, kSpinner = 14, kGap = 6;
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 label = font->CalcTextSizeA(kLabelSize, FLT_MAX, 0, pill->text.c_str());
+  const ImVec2 padding{14, 7};
+  const float row_h = std::max(label.y, pill->spinner ? kSpinner : 0.0f);
+  const float row_w = label.x + (pill->spinner ? kSpinner + kGap : 0.0f);
+  const ImVec2 size{row_w + 2 * padding.x, row_h + 2 * padding.y};
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 min{vp->Pos.x + (vp->Size.x - size.x) * 0.5f, vp->Pos.y + 56};
+  const ImVec2 max{min.x + size.x, min.y + size.y};
+  const auto alpha = [&](int a) { return static_cast<int>(std::lround(a * pill->opacity)); };
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  dl->AddRectFilled(min, max, IM_COL32(0x1E, 0x19, 0x16, alpha(240)), 20);
+  dl->AddRect(min, max, IM_COL32(0x5A, 0x4A, 0x38, alpha(255)), 20, 0, 1);
+  const ImU32 ink = IM_COL32((pill->rgb >> 16) & 0xFF, (pill->rgb >> 8) & 0xFF, pill->rgb & 0xFF, alpha(255));
+  float x = min.x + padding.x;
+  const float mid = min.y + size.y * 0.5f;
+  if (pill->spinner) {
+    const float start = static_cast<float>(std::fmod(now * 6.0, 2 * M_PI));
+    dl->PathArcTo({x + kSpinner * 0.5f, mid}, kSpinner * 0.5f - 1.5f, start, start + 1.5f * static_cast<float>(M_PI), 16);
+    dl->PathStroke(ink, ImDrawFlags_None, 2.0f);
+    x += kSpinner + kGap;
+  }
+  dl->AddText(font, kLabelSize, {x, mid - label.y * 0.5f}, ink, pill->text.c_str());
+  s.loading_pill_drawn = pill->text;
+  f.request_repaint_after(std::chrono::milliseconds(33));
 }
 
 void draw_disconnected_banner(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {

@@ -20,6 +20,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history.hpp"
@@ -107,12 +108,20 @@ void watch_local_marks(app::PdfViewerApp& app, const std::string& code) {
 
 // Whether an arrival someone announced is to be flashed here: not this participant's own (the
 // names trimmed, letter case aside, or the settings' user name), nor an author the view hides.
-bool flashes_here(const app::PdfViewerApp& app, const std::string& author) {
+// What the intake of an arrival weighs: the style, this participant's names, whether the view
+// filter shows the author and the pages in view (a page among them gets a beacon, any other the
+// toast).
+canvas::overlays::ArrivalIntake arrival_intake(const app::PdfViewerApp& app, const std::string& author,
+                                               const std::string& local_name) {
+  canvas::overlays::ArrivalIntake in;
+  in.style = app.history->config.markup_arrival_flash_style;
+  in.local_display_name = local_name;
   const std::string& username = app.history->config.username;
-  if (start_page::is_local_user(author, app.local_participant_name(),
-                                username.empty() ? std::nullopt : std::optional<std::string>(username)))
-    return false;
-  return tools::shows_markup(app::access_of(app), "", author);
+  in.author_is_local = start_page::is_local_user(author, local_name,
+                                                 username.empty() ? std::nullopt : std::optional<std::string>(username));
+  in.author_shown = tools::shows_markup(app::access_of(app), "", author);
+  in.visible_pages = app.board->drawn.visible_pages;
+  return in;
 }
 
 }  // namespace
@@ -202,18 +211,12 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
         if (auto* r = std::get_if<app::mode::Room>(&app.mode)) r->hosted = true;
     } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
       // This participant's own marks are not flashed back at it.
-      if (flashes_here(app, flash->user)) {
-        if (auto event = markup_flash::MarkupArrivalEvent::from_wire(flash->user, flash->page_index, flash->kind,
-                                                                     flash->pos.x, flash->pos.y)) {
-          if (!session.flash_epoch) session.flash_epoch = f.now();
-          const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
-          // A page among the board's visible pages gets a beacon, any other the toast.
-          const auto& shown = app.board->drawn.visible_pages;
-          const bool on_screen = std::find(shown.begin(), shown.end(), flash->page_index) != shown.end();
-          session.arrival_flash.ingest(*event, on_screen, app.history->config.markup_arrival_flash_style,
-                                       static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
-        }
-      }
+      if (!session.flash_epoch) session.flash_epoch = f.now();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
+      const std::string local_name = app.local_participant_name();
+      canvas::overlays::ingest_markup_arrival(session.arrival_flash, arrival_intake(app, flash->user, local_name),
+                                              flash->user, flash->page_index, flash->kind, flash->pos.x, flash->pos.y,
+                                              static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
       f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
       ask_to_present(session, ask->from_user_id, ask->from_username);

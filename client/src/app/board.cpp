@@ -339,7 +339,11 @@ void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (r.zoom) zoom_to(app, f, *r.zoom);
   const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
   if (tick.write_span) overlays::write_viewer_zoom_span(app);
-  if (b.pages.zoom_timers.rerender_pending()) f.request_repaint_after(std::chrono::milliseconds(100));
+  // The frame just after the next delay ends carries it out (the timers fire once it has passed).
+  if (const auto due = b.pages.zoom_timers.due()) {
+    const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
+    f.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
+  }
   if (!tick.rerender || !app.document->pdf_bytes) return;
   const canvas::RerenderPlan plan =
       canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);

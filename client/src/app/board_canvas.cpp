@@ -17,6 +17,9 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/score_playback.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/glow.hpp"
@@ -122,6 +125,19 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       };
     }
   }
+  // A comment the activity page opened the score at: once its page is laid out it becomes the
+  // current page and its pin is centred.
+  if (app.start && app.start->reveal_comment && app.start->reveal_comment->first < b.pages.page_count()) {
+    const auto [page, pin] = *app.start->reveal_comment;
+    app.start->reveal_comment.reset();
+    b.canvas.current_page = page;
+    b.canvas.reveal = std::pair{std::size_t{page}, canvas::NormRect{pin[0], pin[1], pin[0], pin[1]}};
+  }
+  // A presenter's framing that waits holds off the other follows; a playing score's bar is
+  // followed unless the user drags on the board.
+  if (const auto& framing = overlays::state(app).room_view.presenter_viewport) in.presenter_page = framing->page;
+  in.score_follow = score_playback::board_follow(app);
+  in.pointer_dragging = ImGui::IsMouseDragging(ImGuiMouseButton_Left) || ImGui::IsMouseDragging(ImGuiMouseButton_Right);
   // The newest gesture of the camera eases the board to its target.
   const double now_s = f.time();
   if (app.bars) in.steer = [&app, now_s](std::span<const float> tops, float visible_top, float offset, float viewport_height,
@@ -135,8 +151,10 @@ void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (b.drawn.key_scrolled) f.request_repaint();
   if (app.bars && hands_free::of(app).scroll().active) f.request_repaint();
   // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
-  if (app.bars && !b.drawn.page_rects.empty())
-    hands_free::of(app).viewfinder().update(now_s, -b.drawn.page_rects.front().min.x, -b.drawn.page_rects.front().min.y);
+  if (app.bars && !b.drawn.page_rects.empty()) {
+    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
+    hands_free::of(app).viewfinder().update(now_s, at.x, at.y);
+  }
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   if (search && b.drawn.search_jumped) {

@@ -12,6 +12,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
+#include "client/src/canvas/page_body.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/history/history.hpp"
@@ -124,7 +125,8 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
   in.page = placement.page_index;
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
-  in.response = tools::page_response(in.page, {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
+  in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
+                                     {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
   const tools::ToolType tool = overlays::before_page_tools(app, in);
 
   if (tool != tools::ToolType::None) {

@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 
+#include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
@@ -40,14 +41,21 @@ std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
   return std::nullopt;
 }
 
-// A change of the favourites list: stamped, marked for upload and saved.
+// A change of the favourites list: stamped with a time later than the last (whatever the clock
+// does), marked for upload to the account and saved.
 void favorites_changed(app::PdfViewerApp& app, const FavoriteTools& list) {
   history::HistoryConfig& config = app.history->config;
-  config.favorite_tools = list.ids;
-  config.favorite_tools_changed_at_ms =
+  document_actions::FavoritesSync unsynced;
+  document_actions::FavoritesSync& f = app.account ? app.account->favorites : unsynced;
+  f.local = {config.favorite_tools, config.favorite_tools_account, config.favorite_tools_changed_at_ms,
+             config.favorite_tools_dirty};
+  const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
-  config.favorite_tools_dirty = true;
+  document_actions::favorites_changed(f, list.ids, now_ms);
+  config.favorite_tools = f.local.ids;
+  config.favorite_tools_changed_at_ms = f.local.changed_at_ms;
+  config.favorite_tools_dirty = f.local.dirty;
   app.history->save();
 }
 

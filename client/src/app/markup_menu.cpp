@@ -10,6 +10,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "client/src/tools/hit_test.hpp"
 
 namespace client::app::markup_menu {
@@ -72,7 +73,7 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
   m.layout.items.clear();
-  bool remove = ImGui::Selectable("Delete", false, 0, {140, 0});
+  bool remove = theme::selectable("Delete", false, 0, {140, 0});
   m.layout.remove = last_item();
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
@@ -82,7 +83,7 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
-    flash = ImGui::Selectable("Flash 2s", false, 0, {140, 0});
+    flash = theme::selectable("Flash 2s", false, 0, {140, 0});
     m.layout.flash = last_item();
     m.layout.items.emplace_back("Flash 2s");
     flash = flash || (m.layout.flash->contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));

@@ -108,9 +108,6 @@ void read_score_in_view(PdfViewerApp& app);
 std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_reading(const PdfViewerApp& app);
 // Whether the score in view is being read.
 bool score_reading_running(const PdfViewerApp& app);
-// Deletes a stored fix and its companions; false while the score may not be edited or when no
-// fix has that id.
-bool bar_fixer_remove(PdfViewerApp& app, std::string_view id);
 // Whether the bar fixer's audition is playing.
 bool bar_fixer_is_playing(PdfViewerApp& app);
 

@@ -304,7 +304,6 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
   return true;
 }
 
-bool bar_fixer_remove(PdfViewerApp& app, std::string_view id) { return bar_fixer::remove(app, id); }
 
 bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(app); }
 

@@ -63,25 +63,23 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
                                 (tool == tools::ToolType::MagicPen && pen_idle));
   if (ink) {
     const bool highlighter = tool == tools::ToolType::Highlighter;
-    const ov::dials::InkTool kind = highlighter                    ? ov::dials::InkTool::Highlighter
-                                    : tool == tools::ToolType::Pen ? ov::dials::InkTool::Pen
-                                                                   : ov::dials::InkTool::MagicPen;
-    const float width = highlighter ? styles.highlighter_thickness : styles.pen_thickness;
     const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;
-    const float r = ov::dials::ink_cursor_radius(kind, width, placement.scale);
+    const float r =
+        tools::ink_ring_radius(placement.scale, tools::nib_width(tool, styles.pen_thickness, styles.highlighter_thickness));
     ring = r;
+    theme::Shapes shapes;
+    tools::paint_ink_ring(shapes, p, r, theme::Color32{c[0], c[1], c[2], c[3]});
     dl->PushClipRect(ImVec2(page.min.x, page.min.y), ImVec2(page.max.x, page.max.y), true);
-    theme::paint(dl, ov::dials::ink_cursor_shapes(p, r, theme::Color32{c[0], c[1], c[2], c[3]}));
+    theme::paint(dl, shapes);
     dl->PopClipRect();
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   }
   // The tool's badge beside the pointer, once a frame however many pages are shown.
-  if (!app.history->config.tool_cursor || o.badge_drawn || o.staff_cursor_drawn) return;
-  const tools::CursorFace face = tools::cursor_face(tool);
-  if (face.kind == tools::FaceKind::None) return;
-  const Rect box = ov::dials::tool_badge_box(p, {face.hot_x, face.hot_y}, face.kind == tools::FaceKind::Badge, ring);
+  if (o.staff_cursor_drawn) return;
+  tools::CursorRecord record;
+  if (o.badge_drawn) record.drawn = tool;
   theme::Shapes shapes;
-  tools::paint_face(shapes, face, box, p);
+  if (!tools::draw_face_on_page(shapes, record, tool, p, page, false, app.history->config.tool_cursor, ring)) return;
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   o.badge_drawn = true;

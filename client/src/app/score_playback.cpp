@@ -18,6 +18,7 @@
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_body.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -340,6 +341,19 @@ std::optional<PlayPoint> score_playback_point(PdfViewerApp& app) {
   return std::nullopt;
 }
 
+std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) {
+  const ScorePlayState& s = state(app);
+  if (!s.run || !s.run->player || s.run->player->is_paused() || s.drag) return std::nullopt;
+  const std::optional<PlayPoint> point = s.run->playback.point_at(now_secs(*s.run->player));
+  if (!point) return std::nullopt;
+  // The point's system, at the playhead: the follow widens it across and up and down.
+  canvas::ScoreFollow out;
+  out.page = static_cast<std::size_t>(point->page);
+  out.bar = canvas::NormRect{point->x, point->band_top, point->x, point->band_bottom};
+  out.key = static_cast<std::uint32_t>(std::max(point->t_secs, 0.0f) * 1000.0f);
+  return out;
+}
+
 std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects, std::array<float, 2> pointer) {
   std::optional<std::size_t> best;
   float best_d = INFINITY;
@@ -402,8 +416,11 @@ void install_layer(PdfViewerApp& app) {
                                                         point->band_bottom};
     return pb;
   };
+  // The painter's playhead reaches 6 points past the line at each end: the handle's hit box is
+  // taken about the line itself.
   layers.playhead_drawn = [&app](const canvas::overlays::Rect& r) {
-    state(app).cursor_drawn = std::array<float, 4>{r.min.x, r.min.y, r.max.x, r.max.y};
+    const canvas::Rect box = canvas::score_handle_box(r.center().x, r.min.y + 6, r.max.y - 6);
+    state(app).cursor_drawn = std::array<float, 4>{box.min.x, box.min.y, box.max.x, box.max.y};
   };
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/canvas/board_draw.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
 
 namespace client::audio {
@@ -68,6 +69,9 @@ void quiet_other_players(PdfViewerApp& app);
 // Ends the run alone (another player of the application starts).
 void stop_run(PdfViewerApp& app);
 std::optional<PlayPoint> score_playback_point(PdfViewerApp& app);
+// The bar the board follows while the score plays: nothing when paused, stopped or while the
+// playhead handle is dragged.
+std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app);
 // Whether a run exists and is paused.
 bool running(const PdfViewerApp& app);
 bool paused(const PdfViewerApp& app);

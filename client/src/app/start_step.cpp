@@ -19,6 +19,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/share_action_types.hpp"
 #include "client/src/start_page/logic.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::app::start {
 
@@ -125,7 +126,7 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const float w = ImGui::GetContentRegionAvail().x;
-  const std::uint8_t width_class = w >= 1040 ? 2 : w >= 700 ? 1 : 0;
+  const auto width_class = static_cast<std::uint8_t>(theme::content_column_layout(w).size_class);
   ui::activity::ActivityView view = ap::build_view(s.activity, in, width_class);
   s.last_activity_action = ui::activity::render(view);
   ImGui::End();

@@ -178,16 +178,16 @@ ScrollToPageStep scroll_to_page_step(std::size_t page, float page_top, float vis
 
 BoardFrameOutcome settle_board_frame(const BoardFrameInput& in) {
   BoardFrameOutcome out;
-  out.best = BestVisible{in.current, 0.0f};
+  out.visible_pages = visible_pages(in.page_rects, in.visible);
+  out.best = best_visible_page(in.page_rects, in.visible, in.current);
   out.scroll_request = in.scroll_request;
   out.memory = in.memory;
-  for (std::size_t p = 0; p < in.page_rects.size(); ++p) {
-    const Rect& r = in.page_rects[p];
-    out.best.offer(p, r, in.visible);
-    if (meets(r, in.visible)) out.visible_pages.push_back(p);
-    if (out.scroll_request != p) continue;
+  if (const std::optional<std::size_t> p = in.scroll_request; p && *p < in.page_rects.size()) {
+    const Rect& r = in.page_rects[*p];
+    // The requested page counts as passed when it is the best visible of the pages up to it.
+    const bool best_so_far = best_visible_page(in.page_rects.first(*p + 1), in.visible, in.current).page == *p;
     const float top = in.visible.min.y + std::max(in.top_clearance, 0.0f);
-    const ScrollToPageStep step = scroll_to_page_step(p, r.min.y, top, out.best.page == p, out.memory);
+    const ScrollToPageStep step = scroll_to_page_step(*p, r.min.y, top, best_so_far, out.memory);
     out.scroll_by = step.scroll_by;
     out.memory = step.memory;
     if (step.settled) out.scroll_request.reset();
@@ -265,16 +265,6 @@ std::optional<float> scrolled_offset(float offset, float delta, float content_he
   const float next = std::clamp(offset + delta, 0.0f, max_scroll_offset(content_height, viewport_height));
   if (next == offset) return std::nullopt;
   return next;
-}
-
-std::vector<float> content_page_tops(std::span<const Rect> page_rects, float visible_top, float offset) {
-  std::vector<float> tops;
-  for (const Rect& r : page_rects) {
-    const float top = r.min.y - visible_top + offset;
-    if (!tops.empty() && std::fabs(top - tops.back()) <= 0.5f) continue;
-    tops.push_back(top);
-  }
-  return tops;
 }
 
 Vec2 board_position(const Vec2& visible_min, std::span<const Rect> page_rects) {

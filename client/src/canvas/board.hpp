@@ -200,10 +200,6 @@ float key_scroll_delta(std::span<const platform::shell::KeyEvent> keys, float vi
 // The offset after scrolling by `delta`, within the content; nothing when it does not move.
 std::optional<float> scrolled_offset(float offset, float delta, float content_height, float viewport_height);
 
-// The content-space top of every page, in page order, with the tops of a spread's second page
-// dropped (a value within 0.5 points of the one kept before it).
-std::vector<float> content_page_tops(std::span<const Rect> page_rects, float visible_top, float offset);
-
 // The board position the chrome follows: the visible corner minus the first page's corner.
 Vec2 board_position(const Vec2& visible_min, std::span<const Rect> page_rects);
 

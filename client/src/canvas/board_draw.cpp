@@ -75,7 +75,7 @@ void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, cons
   markup.placement.page_index = static_cast<std::uint16_t>(page);
   markup.placement.page_rect = full;
   markup.placement.visible = visible;
-  markup.placement.scale = size && size->width > 0 ? full.width() / size->width : in.zoom;
+  markup.placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
   markup.turn = Rotation::from_degrees(in.crop.rotation_degrees);
   markup.doc = in.doc;
   markup.seams = *in.seams;
@@ -240,8 +240,9 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       layout_in.visible_width = visible.width();
       // A change of the pad scrolls the content by as much, so the pages stay where they are.
       const float pad_shift = state.pad.update(in.viewfinder_pad);
-      layout_in.top_margin = state.pad.pad() + std::max(in.top_clearance, 0.0f);
-      layout_in.bottom_margin = state.pad.pad();
+      const BoardMargins margins = board_margins(state.pad.pad(), std::max(in.top_clearance, 0.0f));
+      layout_in.top_margin = margins.top;
+      layout_in.bottom_margin = margins.bottom;
       const BoardLayout layout = layout_board(layout_in);
       drawn.page_rects = layout.page_rects;
 
@@ -265,15 +266,43 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       const BoardFrameOutcome outcome = settle_board_frame(frame_in);
       drawn.visible_pages = outcome.visible_pages;
 
-      paint::PagePaint page_paint;
+      // The follow rules of each page: the first that applies to it acts.
       std::optional<Rect> centre_on;
+      const Rotation turn = Rotation::from_degrees(in.crop.rotation_degrees);
+      for (std::size_t p = 0; p < layout.page_rects.size(); ++p) {
+        PageScrollInput rule_in;
+        rule_in.page = p;
+        rule_in.scroll_request = frame_in.scroll_request;
+        if (state.reveal) rule_in.reveal_request = state.reveal->first;
+        rule_in.presenter_viewport = in.presenter_page;
+        const PageScroll rule = page_scroll_rule(rule_in);
+        const Rect full = full_page_rect(layout.page_rects[p], in.crop);
+        if (rule == PageScroll::Reveal) {
+          centre_on = view_rect_on_screen(state.reveal->second, turn, full);
+          state.reveal.reset();
+          drawn.revealed = true;
+        } else if (rule == PageScroll::Follow && in.score_follow && in.score_follow->page == p &&
+                   state.score_follow_key != in.score_follow->key && !in.pointer_dragging) {
+          const Rect bar = view_rect_on_screen(playback_follow_rect(in.score_follow->bar), turn, full);
+          if (const std::optional<Rect> target = follow_target(bar, visible, false)) {
+            centre_on = target;
+            drawn.score_followed = true;
+          }
+          state.score_follow_key = in.score_follow->key;
+        }
+      }
+
+      paint::PagePaint page_paint;
       for (std::size_t page : outcome.visible_pages) {
         if (page >= load.textures.size()) continue;
         const Rect& r = layout.page_rects[page];
         const Rect full = full_page_rect(r, in.crop);
         draw_page_image(dl, load.textures[page], r, in.crop);
         const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
-        if (jump_page == page && !outcome.scroll_request) centre_on = current;
+        if (jump_page == page && !outcome.scroll_request && current) {
+          centre_on = current;
+          drawn.search_jumped = true;
+        }
         paint_page(dl, in, page, r, full, visible, page_paint, drawn);
       }
       if (in.over_pages) in.over_pages(dl, visible);
@@ -284,7 +313,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         by += centre_on->center().y - visible.center().y;
         const float across = centre_on->center().x - visible.center().x;
         if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
-        drawn.search_jumped = true;
       }
       // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
       // frame has nothing to keep still).

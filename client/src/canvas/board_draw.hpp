@@ -2,9 +2,11 @@
 // The central canvas: the open document's pages in a scrolling column, each page's texture with
 // its stored marks painted over it, laid out by the board's rules at the document's zoom.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "client/src/canvas/overlays/part_view.hpp"
@@ -44,6 +46,18 @@ struct BoardDrawState {
   ViewfinderPad pad;
   // The room kept above the first page for the floating bars, as the last frame had it.
   std::optional<float> clearance;
+  // A page area to centre once (page, rectangle normalised in the page's canonical frame).
+  std::optional<std::pair<std::size_t, NormRect>> reveal;
+  // The playback time (ms) of the last bar of a playing score that the board followed.
+  std::optional<std::uint32_t> score_follow_key;
+};
+
+// The bar a playing score is in, for the board to follow: its page, its rectangle normalised
+// in the canonical frame, and the playback time in ms that tells one bar's turn from the next.
+struct ScoreFollow {
+  std::size_t page = 0;
+  NormRect bar;
+  std::uint32_t key = 0;
 };
 
 struct BoardDrawInput {
@@ -91,6 +105,13 @@ struct BoardDrawInput {
   std::size_t search_current = 0;
   bool search_jump = false;
   double time_s = 0;
+  // The page of a presenter's framing still waiting to be applied: while one is pending the
+  // board follows nothing else.
+  std::optional<std::size_t> presenter_page;
+  // The playing score's bar, when a score plays and its handle is not dragged; followed once per
+  // bar unless the user is dragging on the board.
+  std::optional<ScoreFollow> score_follow;
+  bool pointer_dragging = false;
   // Hands-free scrolling, after the keys: given the screen tops of the page rectangles, the
   // visible area's top, the scroll offset, the visible height and the content height, the offset
   // to scroll to this frame (none: leave it).
@@ -121,6 +142,9 @@ struct BoardDrawn {
   std::optional<theme::Color32> backdrop;
   // Hands-free scrolling moved the board this frame.
   bool steered = false;
+  // A reveal request was centred, or the playing bar was brought into view, this frame.
+  bool revealed = false;
+  bool score_followed = false;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

@@ -21,24 +21,28 @@ std::uint8_t current_match_alpha(double t) {
   return std::uint8_t(std::min(150.0 * std::abs(std::sin(10.0 * t)), 255.0));
 }
 
+Rect view_rect_on_screen(const NormRect& r, Rotation turn, const Rect& full_page) {
+  const NormPoint corners[] = {turn.to_view_point(r.left, r.top), turn.to_view_point(r.right, r.top),
+                               turn.to_view_point(r.right, r.bottom), turn.to_view_point(r.left, r.bottom)};
+  float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+  for (const auto& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  const Vec2 size = {full_page.width(), full_page.height()};
+  return Rect{{full_page.min.x + x0 * size.x, full_page.min.y + y0 * size.y},
+              {full_page.min.x + x1 * size.x, full_page.min.y + y1 * size.y}};
+}
+
 SearchHighlights search_highlights(const std::vector<std::vector<NormRect>>& matches,
                                    std::optional<std::size_t> current, Rotation turn, const Rect& full_page,
                                    double time_s) {
   SearchHighlights out;
-  const Vec2 size = {full_page.width(), full_page.height()};
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool is_current = current == m;
     const theme::Color32 fill =
         is_current ? theme::rgba(255, 0, 0, current_match_alpha(time_s)) : theme::rgba(255, 255, 0, 100);
     for (const NormRect& r : matches[m]) {
-      const NormPoint corners[] = {turn.to_view_point(r.left, r.top), turn.to_view_point(r.right, r.top),
-                                   turn.to_view_point(r.right, r.bottom), turn.to_view_point(r.left, r.bottom)};
-      float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-      for (const auto& c : corners) {
-        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-      }
-      const Rect screen{{full_page.min.x + x0 * size.x, full_page.min.y + y0 * size.y},
-                        {full_page.min.x + x1 * size.x, full_page.min.y + y1 * size.y}};
+      const Rect screen = view_rect_on_screen(r, turn, full_page);
       out.shapes.push_back(theme::RectShape{screen, 0, fill, {}});
       if (is_current) out.current = screen;
     }

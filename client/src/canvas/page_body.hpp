@@ -28,6 +28,10 @@ std::string page_interaction_id(std::size_t page, std::optional<std::size_t> ban
 // The opacity of the current search match, pulsing about 3.2 times a second.
 std::uint8_t current_match_alpha(double time_s);
 
+// A page-normalised rectangle of the canonical frame on the screen: its corners turned with the
+// view, their bounding box mapped through the full page.
+Rect view_rect_on_screen(const NormRect& r, Rotation turn, const Rect& full_page);
+
 struct SearchHighlights {
   theme::Shapes shapes;
   std::optional<Rect> current;  // the current match's last rectangle, to centre on

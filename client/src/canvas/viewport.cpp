@@ -62,6 +62,12 @@ ZoomTick ZoomTimers::tick(platform::shell::Instant now) {
   return t;
 }
 
+std::optional<platform::shell::Instant> ZoomTimers::due() const {
+  const auto a = span_write_.due(), b = rerender_.due();
+  if (a && b) return std::min(*a, *b);
+  return a ? a : b;
+}
+
 RerenderPlan rerender_plan(float zoom, bool page_sizes_known, float pixels_per_point) {
   return RerenderPlan{page_render_scale(zoom, pixels_per_point), !page_sizes_known};
 }
@@ -69,12 +75,6 @@ RerenderPlan rerender_plan(float zoom, bool page_sizes_known, float pixels_per_p
 float page_render_scale(float zoom, float pixels_per_point) {
   if (!(pixels_per_point > 0) || !std::isfinite(pixels_per_point)) pixels_per_point = 1;
   return zoom * pixels_per_point;
-}
-
-std::string rerender_error_text(std::string_view loader_error) { return fmt::format("Pdfium Error: {}", loader_error); }
-
-std::string rerender_read_error_text(std::string_view path, std::string_view reason) {
-  return fmt::format("The score could not be read again at the new zoom ({}): {}", path, reason);
 }
 
 std::optional<float> zoom_span(float board_width, float zoom, float displayed_width) {

@@ -89,7 +89,9 @@ class ZoomTimers {
   // Leaving a room drops a span write that has not happened.
   void cancel_span_write() { span_write_.cancel(); }
   ZoomTick tick(platform::shell::Instant now);
-  bool rerender_pending() const { return rerender_.armed(); }
+  // When the earlier of the two delays ends (nothing while neither is armed): the frame that
+  // carries it out is asked for then.
+  std::optional<platform::shell::Instant> due() const;
 
  private:
   Debounce span_write_{kSpanWriteDelay};
@@ -109,11 +111,6 @@ RerenderPlan rerender_plan(float zoom, bool page_sizes_known, float pixels_per_p
 // when that is not a positive number), so that a page at rest is shown pixel for pixel; a larger
 // image shrunk on the screen without mipmaps loses thin lines.
 float page_render_scale(float zoom, float pixels_per_point);
-
-// The error text a failed re-render sends back.
-std::string rerender_error_text(std::string_view loader_error);
-// The error a re-render sends back when the score's file can no longer be read.
-std::string rerender_read_error_text(std::string_view path, std::string_view reason);
 
 // ---- the viewer zoom span ---------------------------------------------------------------------
 

@@ -36,5 +36,8 @@ void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::sh
 void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
 // In a room: the banner that says its connection is down, until it is back.
 void draw_disconnected_banner(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
+// In a room: while its markups are still arriving, and for a moment once they are in, a pill
+// at the top centre says so.
+void draw_markup_loading_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);
 
 }  // namespace client::chrome

@@ -59,13 +59,6 @@ float set_scrolling(ScrollDim& d, const BoardMotion& m, double now) {
   return *d.dim;
 }
 
-Rect place(Pivot pivot, Vec2 at, Vec2 size) {
-  const int i = static_cast<int>(pivot);
-  const float fx = static_cast<float>(i % 3) * 0.5f, fy = static_cast<float>(i / 3) * 0.5f;
-  const Vec2 min{at.x - size.x * fx, at.y - size.y * fy};
-  return Rect::from_size(min, size);
-}
-
 Color32 border_color(AppTheme t) {
   static constexpr std::array<Color32, theme::kThemeCount> k = {
       theme::rgb(0x5A, 0x4A, 0x38), theme::rgb(0xD2, 0xD2, 0xD7), theme::rgb(0xD8, 0xC8, 0xB0),

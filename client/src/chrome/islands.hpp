@@ -77,8 +77,6 @@ enum class Pivot : uint8_t {
   CenterBottom,
   RightBottom
 };
-// The rectangle of a given size whose pivot lies exactly at `at`.
-Rect place(Pivot pivot, Vec2 at, Vec2 size);
 
 inline constexpr float kEdgeMargin = 12;
 inline constexpr float kNeighbourGap = 6;

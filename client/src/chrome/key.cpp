@@ -117,9 +117,4 @@ tools::ToolType toggled_tool(tools::ToolType current, tools::ToolType clicked) {
   return current == clicked ? tools::ToolType::None : clicked;
 }
 
-std::optional<std::string> toggled_tool(const std::optional<std::string>& current, std::string_view clicked) {
-  if (current && *current == clicked) return std::nullopt;
-  return std::string(clicked);
-}
-
 }  // namespace client::chrome

@@ -78,12 +78,10 @@ const RailFace& rail_face(std::string_view tool_name);
 // The registry name of a tool's key: "tool:" and the type name.
 std::string tool_key_name(std::string_view tool_name);
 
-// The rail key's click: the clicked tool becomes current, or, when it already is, none.
-std::optional<std::string> toggled_tool(const std::optional<std::string>& current, std::string_view clicked);
-
 // The same by the tools' own type.
 const RailFace& rail_face(tools::ToolType tool);
 std::string tool_key_name(tools::ToolType tool);
+// The rail key's click: the clicked tool becomes current, or, when it already is, none.
 tools::ToolType toggled_tool(tools::ToolType current, tools::ToolType clicked);
 
 }  // namespace client::chrome

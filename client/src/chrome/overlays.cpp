@@ -113,13 +113,6 @@ std::string_view hands_free_toggle_label(bool paused) {
   return paused ? "\U0001F441 PAUSED" : "\U0001F441 ON";
 }
 
-HandsFreeFlash toggle_hands_free_pause(bool on, bool& paused, double now) {
-  if (!on) return {"Hands-free page turning is off \u2014 turn it on in Preferences", false, now};
-  paused = !paused;
-  return paused ? HandsFreeFlash{"\u23F8 Auto-Scroll Paused", false, now}
-                : HandsFreeFlash{"\u25B6 Auto-Scroll Active", true, now};
-}
-
 base::Result<void> UnavailablePageTurn::start_count_in() {
   return base::err("The count-in is not available in this build.");
 }

@@ -78,8 +78,6 @@ struct HandsFreeFlash {
 };
 inline constexpr std::string_view kHandsFreeToggleTooltip = "Pause or resume hands-free page turning (Ctrl+Shift+A)";
 std::string_view hands_free_toggle_label(bool paused);  // "👁 ON" or "👁 PAUSED"
-// Pausing or resuming hands-free page turning: flips `paused` while it is on, and says so.
-HandsFreeFlash toggle_hands_free_pause(bool on, bool& paused, double now);
 
 std::string hands_free_pill_label(bool paused);
 std::string_view hands_free_pill_tooltip(bool paused);

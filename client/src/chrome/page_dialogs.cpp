@@ -120,7 +120,9 @@ void BlankModalState::choose_swatch(pdf::PageColor c) {
   error.reset();
 }
 
-uint64_t clamp_count(uint64_t n) { return std::clamp<uint64_t>(n, 1, pdf::kMaxBlankPages); }
+uint64_t clamp_count(uint64_t n) {
+  return pdf::clamp_page_count(static_cast<uint32_t>(std::min<uint64_t>(n, pdf::kMaxBlankPages)));
+}
 
 uint64_t parse_page_count(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n\f\v");

@@ -88,9 +88,10 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   auto favorites = [&] {
     const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
     const std::vector<std::string> visible = in.favorites->visible(known);
+    const std::vector<tools::ToolType> shown = tools::tool_for_id(std::span<const std::string>(visible));
     const bool arranging = in.favorites_state.arranging && !visible.empty();
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-      const tools::ToolType t = *tools::tool_from_id(visible[i]);
+    for (std::size_t i = 0; i < visible.size() && i < shown.size(); ++i) {
+      const tools::ToolType t = shown[i];
       const std::string tname(tools::tool_name(t));
       const RailFace& f = rail_face(t);
       if (!arranging) {

@@ -4,12 +4,9 @@
 
 #include <algorithm>
 
-#include "base/src/uuid.hpp"
-
 namespace client::chrome {
 
 namespace {
-bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 // The keys of the row's command, as the context names them.
 std::string keys(const ViewContext& c, ViewAction a) {
@@ -35,37 +32,6 @@ ViewRow vseparator() {
   return ViewRow{r, ViewAction::None, 0, ""};
 }
 }  // namespace
-
-bool shows_mark(const ScoreFilterView& f, std::string_view author, std::string_view id, std::string_view user,
-                double now_s) {
-  const bool mine = !blank(user) && author == user;
-  switch (f.view) {
-    case 1:
-      if (!mine) return false;
-      break;
-    case 2:
-      if (mine) return false;
-      break;
-    case 3: return false;
-    default: break;
-  }
-  const uint64_t created_ms = base::uuid_v7_time_ms(id);
-  const double age = now_s - static_cast<double>(created_ms) / 1000.0;
-  switch (f.recency) {
-    case 1:
-      if (age > 86400) return false;
-      break;
-    case 2:
-      if (age > 604800) return false;
-      break;
-    case 3:
-      if (age < 2592000) return false;
-      break;
-    default: break;
-  }
-  if (f.timeline_cutoff_ms && static_cast<int64_t>(created_ms) > *f.timeline_cutoff_ms) return false;
-  return true;
-}
 
 std::string score_view_title(uint8_t v) {
   return "Score View: " + std::string(kViewFilterNames[std::min<uint8_t>(v, 3)]);

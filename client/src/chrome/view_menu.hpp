@@ -22,10 +22,6 @@ struct ScoreFilterView {
   std::optional<int64_t> timeline_cutoff_ms;  // while a past moment is shown
 };
 
-// Whether a mark by `author` with id `id` shows, for the user `username` at `now_s` seconds.
-bool shows_mark(const ScoreFilterView& f, std::string_view author, std::string_view id, std::string_view username,
-                double now_s);
-
 std::string score_view_title(uint8_t view);
 std::string recency_title(uint8_t recency);
 // Four (label, selected) rows.

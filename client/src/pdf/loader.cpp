@@ -307,8 +307,10 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     }
     image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
     if (measure_now) {
-      auto bounds = canvas::detect_content_bounds_pixels(image->pixels, image->width, image->height, image->channels,
-                                                         image->painted);
+      auto bounds = image->channels == 4
+                        ? canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted)
+                        : canvas::detect_content_bounds_pixels(image->pixels, image->width, image->height,
+                                                               image->channels, image->painted);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }
     if (!image_wanted) {  // drawn for its bounds alone

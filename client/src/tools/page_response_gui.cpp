@@ -7,15 +7,13 @@
 
 namespace client::tools {
 
-PageResponse page_response(uint16_t page, const ScreenRect& rect, PageGestureMemory& m) {
+PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& m) {
   PageResponse r;
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 cursor = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));
-  ImGui::PushID(static_cast<int>(page));
-  ImGui::InvisibleButton("##page input", ImVec2(std::max(rect.w, 1.0f), std::max(rect.h, 1.0f)),
+  ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(rect.w, 1.0f), std::max(rect.h, 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  ImGui::PopID();
   ImGui::SetCursorScreenPos(cursor);
 
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};

@@ -5,6 +5,7 @@
 // the pointer goes meanwhile.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "client/src/tools/page_input.hpp"
 
@@ -18,6 +19,7 @@ struct PageGestureMemory {
 
 // Call inside the window the page is drawn in, once a frame for each page shown. The cursor is
 // left where it was.
-PageResponse page_response(uint16_t page, const ScreenRect& rect, PageGestureMemory& memory);
+// `id` names the page's input item, unique under the board's window.
+PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& memory);
 
 }  // namespace client::tools

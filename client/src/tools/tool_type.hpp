@@ -85,7 +85,6 @@ std::optional<ToolType> tool_from_id(std::string_view id);
 bool desktop_knows(std::string_view id);
 // The tools of the known ids, in the order given; unknown ids are left out, duplicates stay.
 std::vector<ToolType> tool_for_id(std::span<const std::string> ids);
-std::vector<ToolType> tool_for_id(std::span<const std::string_view> ids);
 
 // A tool's icon: a short text drawn in the icon box, or a painter that draws into it.
 struct ToolGlyph {

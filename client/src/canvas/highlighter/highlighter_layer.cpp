@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 
+#include "client/src/tools/ink.hpp"
+
 namespace client::highlighter_layer {
 
 std::vector<Vec2> simplify(const std::vector<Vec2>& points) {
@@ -53,12 +55,6 @@ std::optional<theme::Shape> voice_shape(const VoiceMark& v, theme::Color32 color
   return record_shape(v, color, v.width, 2 * v.width);
 }
 
-canvas::paint::RecordColor multiply_paint_rgb(canvas::paint::RecordColor c) {
-  const double a = c[3] / 255.0;
-  auto ch = [a](std::uint8_t v) { return std::uint8_t(std::clamp(std::lround(v * a + 255.0 * (1 - a)), 0L, 255L)); };
-  return {ch(c[0]), ch(c[1]), ch(c[2]), 255};
-}
-
 Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices, float pixels_per_point) {
   ImDrawListSharedData shared;
   shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
@@ -82,7 +78,8 @@ Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<Voice
   };
   Mesh out;
   auto add = [&](const HighlighterEntry& e, bool voice) {
-    const auto rgb = multiply_paint_rgb(e.color);
+    // The colour's alpha blended into white: what the ink multiplies the page by (made opaque).
+    const auto rgb = tools::multiply_paint_rgb(e.color);
     const ImU32 col = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
     const auto s = voice ? voice_shape(e, theme::kBlack) : stroke_shape(e, theme::kBlack);
     if (!s) return;

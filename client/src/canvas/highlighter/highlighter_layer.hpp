@@ -24,9 +24,6 @@ std::vector<Vec2> simplify(const std::vector<Vec2>& points);
 std::optional<theme::Shape> stroke_shape(const HighlighterStroke& stroke, theme::Color32 color);
 std::optional<theme::Shape> voice_shape(const VoiceMark& mark, theme::Color32 color);
 
-// The colour's alpha blended into white, made opaque: what the ink multiplies the page by.
-canvas::paint::RecordColor multiply_paint_rgb(canvas::paint::RecordColor c);
-
 struct MeshVertex {
   Vec2 pos;
   Vec2 uv;

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "client/src/canvas/overlays/flashes.hpp"
+#include "client/src/widgets/base_controls.hpp"
 
 namespace client::canvas::overlays {
 
@@ -51,7 +52,7 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
     ImGui::SameLine();
     ImGui::TextUnformatted(toast.message().c_str());
     ImGui::SameLine(0, 6);
-    jump = ImGui::SmallButton("Jump");
+    jump = theme::small_button("Jump");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to the page and show the mark");
     ImGui::PopStyleVar();
   }

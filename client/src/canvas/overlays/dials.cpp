@@ -87,26 +87,6 @@ Preview shape_preview(Vec2 press, std::optional<Vec2> pointer, bool barre) {
   return {press, to};
 }
 
-float ink_cursor_radius(InkTool tool, float width, float scale) {
-  const float w = tool == InkTool::Highlighter ? std::max(width, 6.0f) : width;
-  return w * scale * 0.5f + 0.5f;
-}
-
-Shapes ink_cursor_shapes(Vec2 at, float r, Color32 color) {
-  Shapes out;
-  out.push_back(theme::CircleShape{at, r, theme::kTransparent, theme::Stroke{1.0f, theme::opaque(color)}});
-  out.push_back(theme::CircleShape{at, r + 1.75f, theme::kTransparent, theme::Stroke{1.5f, theme::rgba(239, 239, 239, 220)}});
-  return out;
-}
-
-Rect tool_badge_box(Vec2 p, Vec2 anchor, bool corner, std::optional<float> ink_r) {
-  tools::CursorFace face;
-  face.hot_x = anchor.x;
-  face.hot_y = anchor.y;
-  face.kind = corner ? tools::FaceKind::Badge : tools::FaceKind::PointerIcon;
-  return Rect::from_size(tools::face_box_origin(face, p, ink_r), {tools::kFaceBox, tools::kFaceBox});
-}
-
 BarreDialAnswer barre_dial_step(bool inside, bool clicked, bool escape, Vec2 delta) {
   if (!clicked && !escape) return {};
   if (!inside || escape) return {BarreDialAnswer::Outcome::Cancel, 0};

@@ -103,16 +103,6 @@ struct Preview {
 };
 Preview shape_preview(Vec2 press, std::optional<Vec2> pointer_on_page, bool barre);
 
-// The ink cursor: r = width × scale / 2 + 0.5 (the highlighter at least 6 wide), drawn as an
-// opaque ring of the tool's colour and a light ring 1.75 further out.
-enum class InkTool { Pen, Highlighter, MagicPen };
-float ink_cursor_radius(InkTool tool, float width, float scale);
-Shapes ink_cursor_shapes(Vec2 at, float radius, Color32 color);
-
-// The 20 × 20 tool badge beside the pointer: off the ink ring's upper right for the ink tools,
-// else in the corner place or at the face's anchor.
-Rect tool_badge_box(Vec2 pointer, Vec2 anchor, bool corner, std::optional<float> ink_radius);
-
 // ---- barre dial, piano guide dial, notation palette -----------------------------------------------
 
 struct BarreDialAnswer {

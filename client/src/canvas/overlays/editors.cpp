@@ -44,8 +44,6 @@ Vec2 chord_editor_size(Vec2 box, float scale) {
   return {box.x + 2 * pad, box.y + 2 * pad + 0.22f * scale};
 }
 
-Vec2 keyboard_editor_size(Vec2 box) { return {box.x + 28, box.y + 86}; }
-
 bool chord_click(model::FretboardDiagramData& d, const Cell& cell) {
   switch (cell.kind) {
     case Cell::Kind::None: return false;

@@ -72,8 +72,6 @@ bool editor_closes(bool& armed, const EditorFrame& f, const Rect& editor);
 // Done strip of 0.22 × scale below.
 float chord_editor_scale(float diagram_size);
 Vec2 chord_editor_size(Vec2 grid_box, float scale);
-inline constexpr Vec2 kFingerboardEditorSize{208.0f, 333.29413f};
-Vec2 keyboard_editor_size(Vec2 box);
 
 // A cell of the chord grid under the pointer.
 struct Cell {

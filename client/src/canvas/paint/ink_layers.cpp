@@ -54,11 +54,6 @@ bool is_right_to_left(std::string_view s) {
   return false;
 }
 
-bool voice_visible(std::uint8_t voice, bool filter_on, std::uint8_t chosen) {
-  auto norm = [](std::uint8_t v) { return v >= 1 && v <= 3 ? v : std::uint8_t(1); };
-  return !filter_on || norm(voice) == norm(chosen);
-}
-
 void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out) {
   ink(f, s.points, s.color, s.thickness, out);
 }

@@ -24,9 +24,6 @@ using Reshape = std::function<std::string(std::string_view text)>;
 // True when any character lies in a Hebrew or Arabic block.
 bool is_right_to_left(std::string_view utf8);
 
-// Only the chosen voice shows while the view's voice filter is on; voices outside 1..3 count as 1.
-bool voice_visible(std::uint8_t voice, bool filter_on, std::uint8_t chosen);
-
 void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out);
 void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, const Reshape& reshape,
                 LayerOut out);

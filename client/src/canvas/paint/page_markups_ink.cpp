@@ -3,6 +3,7 @@
 #include "base/src/codec.hpp"
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
+#include "client/src/tools/voice.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
 namespace client::canvas::paint::markup_records {
@@ -46,7 +47,7 @@ void paint_ink(const RecordPass& p, LayerOut out) {
       [&](const model::BarreData& b, bool selected) { paint_barre(frame, b, selected, out); });
   for_each_record<model::VoiceHighlightData>(doc, p.txn, layer_map(9), frame, in.turn, in.seams, skipped,
                                              [&](const model::VoiceHighlightData& v, bool selected) {
-                                               if (!voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
+                                               if (!tools::voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
                                                paint_voice_highlight(frame, v, selected, out);
                                              });
   for_each_record<model::LigadoData>(

@@ -16,12 +16,6 @@ using theme::Vec2;
 
 namespace round_ink {
 
-Shapes round_ink_shapes(const std::vector<Vec2>& points, Color32 color, float width) {
-  Shapes out;
-  append_round_ink(out, points, color, width);
-  return out;
-}
-
 void append_round_ink(Shapes& out, const std::vector<Vec2>& points, Color32 color, float width) {
   std::vector<shared::ink_geometry::Point> pts;
   pts.reserve(points.size());
@@ -51,8 +45,6 @@ namespace {
 constexpr Color32 kFills[] = {theme::rgb(248, 192, 40), theme::rgb(210, 160, 92), theme::rgb(245, 165, 35),
                               theme::rgb(205, 45, 45),  theme::rgb(48, 44, 40),   theme::rgb(237, 228, 214)};
 
-std::uint8_t two_thirds(std::uint8_t c) { return std::uint8_t((2u * c * 21846u) / 65536u); }
-
 theme::LineShape line(Vec2 a, Vec2 b, float width, Color32 c) { return {a, b, Stroke{width, c}}; }
 
 theme::PathShape polyline(std::vector<Vec2> pts, bool closed, float width, Color32 c,
@@ -78,29 +70,6 @@ std::vector<Vec2> octagon(Vec2 c, float r) {
 }  // namespace
 
 Color32 badge_fill(std::uint8_t kind) { return kFills[kind <= 5 ? kind : 0]; }
-
-Color32 badge_border(std::uint8_t kind) {
-  if (kind == 0 || kind > 5) return theme::rgb(175, 120, 18);
-  const Color32 f = badge_fill(kind);
-  return theme::rgb(two_thirds(f.r), two_thirds(f.g), two_thirds(f.b));
-}
-
-Shapes badge_shapes(const Rect& b, std::uint8_t kind) {
-  Shapes out;
-  out.push_back(theme::RectShape{b.translate({0, 1.5f}), 6, theme::rgba(0, 0, 0, 45), {}});
-  out.push_back(theme::RectShape{b, 6, badge_fill(kind), {}});
-  out.push_back(theme::RectShape{b, 6, theme::kTransparent, Stroke{1.2f, badge_border(kind)}});
-  if (kind >= 1 && kind <= 5) {
-    const Shapes glyph = sign_glyph_shapes(b, kind);
-    out.insert(out.end(), glyph.begin(), glyph.end());
-  } else {
-    const Color32 ink = theme::rgb(105, 68, 12);
-    out.push_back(line({b.min.x + 5.5f, b.min.y + 6.5f}, {b.max.x - 5.5f, b.min.y + 6.5f}, 1.8f, ink));
-    out.push_back(line({b.min.x + 5.5f, b.min.y + 11}, {b.max.x - 8.5f, b.min.y + 11}, 1.8f, ink));
-    out.push_back(line({b.min.x + 5.5f, b.min.y + 15.5f}, {b.max.x - 15.5f, b.min.y + 15.5f}, 1.8f, ink));
-  }
-  return out;
-}
 
 Shapes sign_glyph_shapes(const Rect& b, std::uint8_t kind) {
   const Vec2 c = b.center();

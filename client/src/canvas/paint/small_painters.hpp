@@ -10,9 +10,8 @@
 namespace client::canvas {
 
 namespace round_ink {
-// Runs as polylines of the width, then the end and corner discs; one disc for a dot.
-theme::Shapes round_ink_shapes(const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
-// The same shapes added to a list.
+// Runs as polylines of the width, then the end and corner discs (one disc for a dot), added to
+// a list.
 void append_round_ink(theme::Shapes& out, const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
 }  // namespace round_ink
 
@@ -20,11 +19,9 @@ namespace comment_sign_paint {
 inline constexpr theme::Color32 kGlyphBrown = theme::rgb(60, 38, 10);
 inline constexpr theme::Color32 kLockGold = theme::rgb(255, 205, 70);
 
-// The badge's fill and border for a sign kind (0 plain, 1..5 the signs; others as plain).
+// The badge's fill for a sign kind (0 plain, 1..5 the signs; others as plain).
 theme::Color32 badge_fill(std::uint8_t kind);
-theme::Color32 badge_border(std::uint8_t kind);
 
-theme::Shapes badge_shapes(const theme::Rect& badge, std::uint8_t kind);
 theme::Shapes sign_glyph_shapes(const theme::Rect& badge, std::uint8_t kind);
 // Empty for a strength of 0 or less.
 theme::Shapes rush_halo_shapes(const theme::Rect& badge, float strength);
