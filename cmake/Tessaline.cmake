@@ -80,6 +80,10 @@ set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match 
 # Sanitizer builds (Debug: assertions stay on) keep line tables only, enough for symbolised
 # reports and much lighter to compile and link than full debug information, and optimise a little,
 # which the sanitizers' own guides advise so that the instrumented tests run at a useful speed.
+# -g1 is the least that still names file and line in a report: at -g0 a report's frames give the
+# function and an offset in the binary only. It costs little: 12 of the AddressSanitizer build's
+# heaviest files, compiled cold without the compiler cache, four rounds alternated, took a median
+# of 83 s of processor time at -g1 and 77 s at -g0 (69 to 99 s either way).
 if(NOT TESSALINE_SANITIZE STREQUAL "")
   set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
   set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
@@ -90,7 +94,10 @@ endif()
 # function per case, full of assertion templates) are most of the build's compile time. -Og runs
 # the few passes that keep code readable in a debugger and skips the rest of -O1's, which compiles
 # test files up to a quarter faster; it still defines __OPTIMIZE__, as the precompiled header made
-# for the test programs requires. The benchmarks are not tests: they keep the release flags.
+# for the test programs requires. -O0 saves nothing over it: ten of the client's test batches,
+# compiled cold without the compiler cache, two rounds alternated, took 190 and 198 s of processor
+# time at -Og and 198 and 195 s at -O0 (which emits every inline function the batch uses). The
+# benchmarks are not tests: they keep the release flags.
 set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-Og>)
 
 # Each library and each test program precompiles the standard library and the outside headers
