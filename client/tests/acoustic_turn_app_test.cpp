@@ -21,6 +21,7 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -40,12 +41,18 @@ Rendered engrave_and_play(const fs::path& ly, const fs::path& dir) {
   EXPECT_TRUE(test_support::require_tool("fluidsynth"));
   EXPECT_TRUE(test_support::require_tool("sox"));
   EXPECT_TRUE(fs::exists(kSoundFont)) << "fluid-soundfont-gm is not installed (run scripts/install-deps)";
+  std::ifstream source(ly, std::ios::binary);
+  const auto engraved =
+      test_support::engraved(ly.stem().string(), {std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()});
+  EXPECT_EQ(engraved.run.status, 0) << engraved.run.err;
+  // The application keeps its notes beside the PDF it opens: it opens a copy of its own.
   const fs::path base = dir / ly.stem();
-  const auto engraved = test_support::run_tool({"lilypond", "-s", "-o", base.string(), ly.string()});
-  EXPECT_EQ(engraved.status, 0) << engraved.err;
+  std::error_code copied;
+  fs::copy_file(engraved.prefix.string() + ".pdf", base.string() + ".pdf", fs::copy_options::overwrite_existing, copied);
+  EXPECT_FALSE(copied) << copied.message();
   const fs::path wav = dir / "played.wav", raw = dir / "played.f32";
   const auto played = test_support::run_tool(
-      {"fluidsynth", "-ni", "-q", "-F", wav.string(), "-r", "48000", kSoundFont, base.string() + ".midi"});
+      {"fluidsynth", "-ni", "-q", "-F", wav.string(), "-r", "48000", kSoundFont, engraved.prefix.string() + ".midi"});
   EXPECT_EQ(played.status, 0) << played.err;
   const auto converted =
       test_support::run_tool({"sox", wav.string(), "-e", "floating-point", "-b", "32", "-t", "raw", raw.string()});

@@ -225,11 +225,16 @@ TEST(AppAccount, ARoomsInfoSavedOrRefusedByTheServer) {
     ui.room_inspector->edited.title = "Duo in G";
     w.frames();
     const std::size_t toasts = w.app->board->toasts.size();
+    // The answer waits until the inspector has been looked at: however the threads run, it is
+    // looked at before the server answers.
+    w.service.hold("PUT", "/api/rooms/ROOM01/info");
     w.click(w.app->library->layout.room_inspector_save);
     ASSERT_TRUE(w.service.wait_for("PUT", "/api/rooms/ROOM01/info", 1));
+    w.frames();
     EXPECT_NE(w.service.requests_to("PUT", "/api/rooms/ROOM01/info")[0].body.find("\"Duo in G\""), std::string::npos);
     ASSERT_TRUE(ui.room_inspector);
     EXPECT_EQ(ui.room_inspector->base.title, "Duo in G") << "saved at once, before the server answers";
+    w.service.release("PUT", "/api/rooms/ROOM01/info");
     if (c.stored) {
       ASSERT_TRUE(w.frames_until([&] { return auth.room_library.cards[0].info.title == "Duo in G"; }));
       w.frames();

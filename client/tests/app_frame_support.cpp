@@ -32,11 +32,14 @@ bool all_pages_arrived(const PdfViewerApp& app) {
 }
 
 bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {
-  for (int i = 0; i < 300; ++i) {
+  // The loader draws on a thread of its own: a loaded machine is waited for up to a limit of wall
+  // time, never a count of frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
     h.run_frame(app);
     if (all_pages_arrived(app)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   if (!all_pages_arrived(app)) return false;
   for (int i = 0; i < 20; ++i) {
     const auto& rects = app.board->drawn.page_rects;

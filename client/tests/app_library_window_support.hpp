@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -71,8 +72,11 @@ struct AppLibraryWindowTest : AppDocumentsTest {
   void frames(int n = 3) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
+  // Runs frames until the condition holds (the library's worker answers on a thread of its own),
+  // up to a limit of wall time, so that a loaded machine is waited for.
   bool frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       h.run_frame(*app);
       std::this_thread::sleep_for(5ms);
     }

@@ -106,6 +106,7 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   const std::size_t uploads_before = store(*app).uploads.size();
+  const float scale_before = app->board->pages.scale;
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
   ctrl.command = true;
@@ -113,14 +114,17 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   h.run_frames_until_idle(*app, 4);
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.2f);
   EXPECT_EQ(app->board->pages.channel, nullptr) << "no re-render before the zoom rests";
+  EXPECT_FLOAT_EQ(app->board->pages.scale, scale_before);
   h.advance(600ms);
   h.run_frame(*app);
-  // Once it rests the re-render starts; a busy machine may take a frame or two more to show it.
-  for (int i = 0; i < 10 && app->board->pages.channel == nullptr; ++i) {
+  // Once it rests the re-render starts at the new scale; a busy machine may take a frame or two
+  // more to start it, and its loader may have drawn all three pages before the next frame looks
+  // (the job is then over, its channel gone), so the job is known by its scale.
+  for (int i = 0; i < 10 && app->board->pages.scale == scale_before; ++i) {
     h.advance(100ms);
     h.run_frame(*app);
   }
-  ASSERT_NE(app->board->pages.channel, nullptr);
+  EXPECT_FLOAT_EQ(app->board->pages.scale, 1.2f * scale_before);
   EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";

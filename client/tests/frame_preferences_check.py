@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_screen_check import fresh_score, under_xvfb, wait_for_page  # noqa: E402
+from frame_screen_check import click_and_wait, fresh_score, settle, under_xvfb, wait_for_change, wait_for_page  # noqa: E402
 
 
 def xdotool(*args):
@@ -34,8 +34,11 @@ def window_centre():
 
 def pedal_bindings(tmp):
     for path in glob.glob(os.path.join(tmp, "**", "history.json"), recursive=True):
-        with open(path) as f:
-            return json.load(f)["pedal"]["key_bindings"]
+        try:
+            with open(path) as f:
+                return json.load(f)["pedal"]["key_bindings"]
+        except (OSError, ValueError, KeyError, TypeError):
+            return None  # not written yet, or not with a pedal yet
     return None
 
 
@@ -54,19 +57,28 @@ def main():
                 return 1
             cx, cy = window_centre()
             left, top = cx - 330, cy - 250
+            area = (left, top, 660, 500)
             xdotool("mousemove", cx, cy)
+            before = settle(area)
             xdotool("key", "ctrl+comma")
-            time.sleep(0.8)
-            # The fifth tab, "Page Turner Pedal", then its "Learn Pedal" button.
-            xdotool("mousemove", left + 90, top + 91 + 4 * 38)
-            xdotool("click", "1")
-            time.sleep(0.8)
-            xdotool("mousemove", left + 236, top + 432)
-            xdotool("click", "1")
-            time.sleep(0.5)
+            if not wait_for_change(area, before)[1]:
+                print("[FAIL] Control+comma does not open the preferences")
+                return 1
+            # The fifth tab, "Page Turner Pedal", then its "Learn Pedal" button; each click is
+            # waited for until what it shows is drawn.
+            if not click_and_wait(area, left + 90, top + 91 + 4 * 38):
+                print("[FAIL] the pedal's tab does not show its page")
+                return 1
+            if not click_and_wait(area, left + 236, top + 432):
+                print("[FAIL] Learn Pedal does not start listening")
+                return 1
             xdotool("key", "q")
-            time.sleep(0.8)
+            # The settings file is written once the key is bound.
+            deadline = time.monotonic() + 20
             bindings = pedal_bindings(tmp)
+            while (not bindings or bindings[-1] != [{"Char": "q"}, "NextPage"]) and time.monotonic() < deadline:
+                time.sleep(0.2)
+                bindings = pedal_bindings(tmp)
             if not bindings or bindings[-1] != [{"Char": "q"}, "NextPage"]:
                 print(f"[FAIL] the learned key is not in the settings: {bindings}")
                 return 1

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frame_screen_check import fresh_score, under_xvfb, wait_for_page  # noqa: E402
+from frame_screen_check import fresh_score, settle, under_xvfb, wait_for_change, wait_for_page  # noqa: E402
 from frame_preferences_check import window_centre, xdotool  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,9 +44,11 @@ def pictures(binary, score, theme, out_dir):
                 return None
             cx, cy = window_centre()
             left, top = cx - 330, cy - 250
+            area = (left, top, 660, 500)
             xdotool("mousemove", cx, cy)
+            before = settle(area)
             xdotool("key", "ctrl+comma")
-            time.sleep(0.8)
+            wait_for_change(area, before)
             shots = []
             for i, tab in enumerate(TABS):
                 xdotool("mousemove", left + 90, top + 91 + i * 38)
@@ -54,24 +56,28 @@ def pictures(binary, score, theme, out_dir):
                 # Away from every control, so nothing is drawn hovered.
                 xdotool("mousemove", left + 90, top + 480)
                 path = os.path.join(out_dir, f"{theme}-{tab}.png")
+                ref = os.path.join(REFS, os.path.basename(path))
                 shoot = lambda: subprocess.run(  # noqa: E731
                     ["import", "-window", "root", "-crop", f"660x500+{left}+{top}", "+repage", path], check=True)
-                if tab == "Metronome":
-                    # The page's head meter starts the camera; without the face models (none are
-                    # shipped) its failure notice shows for 3 s over the page, from whenever the
-                    # camera thread gives up, which a loaded machine delays. The page is taken once
-                    # the notice has gone: the first picture that matches, within 20 s.
-                    time.sleep(3.8)
-                    shoot()
-                    ref = os.path.join(REFS, os.path.basename(path))
-                    deadline = time.monotonic() + 20
-                    while os.path.exists(ref) and out_dir != REFS and differing_share(path, ref) > 0.005 \
-                            and time.monotonic() < deadline:
-                        time.sleep(0.5)
-                        shoot()
-                else:
+                if out_dir == REFS or not os.path.exists(ref):
+                    # A picture to keep: taken once the page has been drawn and nothing moves.
                     time.sleep(0.8)
+                    settle(area)
+                    if tab == "Metronome":
+                        # The page's head meter starts the camera; without the face models (none
+                        # are shipped) its failure notice shows for 3 s over the page.
+                        time.sleep(3.8)
                     shoot()
+                else:
+                    # The page is taken as soon as it matches its picture, within 20 s: a loaded
+                    # machine draws it late, and on the Metronome page the camera's failure notice
+                    # (the head meter starts the camera, and no face models are shipped) shows
+                    # for 3 s over the page from whenever the camera thread gives up.
+                    deadline = time.monotonic() + 20
+                    shoot()
+                    while differing_share(path, ref) > 0.005 and time.monotonic() < deadline:
+                        time.sleep(0.2)
+                        shoot()
                 shots.append(path)
             return shots
         finally:

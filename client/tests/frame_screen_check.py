@@ -60,12 +60,55 @@ def wait_for_page(tmp, seconds=30):
     deadline = time.monotonic() + seconds
     shot = None
     while time.monotonic() < deadline:
-        time.sleep(1)
+        if shot is not None:
+            time.sleep(1)
         previous, shot = shot, screenshot(tmp)
         inked = sum(1 for x in range(0, shot[0], 2) for y in range(0, 120, 2) if grey(shot, x, y) < 80) > 50
         if inked and previous is not None and previous[2] == shot[2] and page_origin(shot) is not None:
             return shot
     return shot
+
+
+def screen_area(left, top, width, height):
+    """The screen's pixels in a rectangle, read straight from the X server (the raw bytes of a
+    PPM picture: equal bytes, equal pictures)."""
+    return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                           "ppm:-"], check=True, capture_output=True).stdout
+
+
+def wait_for_change(area, before, seconds=20):
+    """Reads the screen's `area` (left, top, width, height) until it differs from `before` and two
+    readings a fifth of a second apart agree, so that what changed it has been drawn; the last
+    reading, and whether it settled in time."""
+    deadline = time.monotonic() + seconds
+    shot = None
+    while time.monotonic() < deadline:
+        previous, shot = shot, screen_area(*area)
+        if shot != before and shot == previous:
+            return shot, True
+        time.sleep(0.2)
+    return shot, False
+
+
+def settle(area, seconds=5):
+    """Reads the screen's `area` until two readings a fifth of a second apart agree; the last."""
+    deadline = time.monotonic() + seconds
+    shot = screen_area(*area)
+    while time.monotonic() < deadline:
+        time.sleep(0.2)
+        previous, shot = shot, screen_area(*area)
+        if shot == previous:
+            break
+    return shot
+
+
+def click_and_wait(area, x, y, seconds=20):
+    """Moves the pointer to (x, y), lets what hovering there draws settle, clicks, and waits for
+    the click to change the screen's `area`; whether it did in time."""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    before = settle(area)
+    subprocess.run(["xdotool", "click", "1"], check=True)
+    return wait_for_change(area, before, seconds)[1]
 
 
 def page_origin(shot):

@@ -15,6 +15,7 @@
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -75,11 +76,14 @@ sp::ScorePatch on_head(const std::string& id, const Staff& st, notation::Point h
 TEST(AnnotatedExportPatches, StoredCorrectionsAreBurntIntoTheExportAndReadBack) {
   for (const char* tool : {"lilypond", "qpdf", "pdftoppm", "mutool", "compare"}) ASSERT_TRUE(require_tool(tool));
   const auto dir = scratch();
-  std::ofstream(dir / "score.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
-                                     "\\score { { \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'4 f'4 a'4 d''4 }"
-                                     " \\layout { } \\midi { } }\n";
-  auto engraved = run_tool({"lilypond", "-s", "-o", (dir / "score").string(), (dir / "score.ly").string()});
-  ASSERT_EQ(engraved.status, 0) << engraved.err;
+  const auto engraved = test_support::engraved("score",
+                                                "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
+                                                "\\score { { \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'4 f'4 a'4 d''4 }"
+                                                " \\layout { } \\midi { } }\n");
+  ASSERT_EQ(engraved.run.status, 0) << engraved.run.err;
+  // The notes are kept beside the PDF: a copy of the engraving of this test's own.
+  std::filesystem::copy_file(engraved.prefix.string() + ".pdf", dir / "score.pdf",
+                             std::filesystem::copy_options::overwrite_existing);
   const auto pdf = read_bytes(dir / "score.pdf");
   const auto pages = read_each_page(pdf);
   const auto* one = notation::reading_of(pages.at(0).measures.at(0).music);

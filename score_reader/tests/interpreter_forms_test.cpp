@@ -213,7 +213,9 @@ TEST(Interpreter, ImagesAreCheckedBeforeDecoding) {
 namespace {
 
 // A document of `pages` pages whose content uses a chain of forms that runs past the page's
-// budget. `shared`: every page has the one content stream; otherwise each has its own copy.
+// budget. `shared`: every page has the one content stream; otherwise each has its own copy. The
+// innermost form spends its operations on line widths, the cheapest there are, so that reading to
+// the budget takes a fraction of what as many strokes would.
 std::vector<uint8_t> hostile_pages(int pages, bool shared) {
   auto repeat = [](const std::string& s, int n) {
     std::string out;
@@ -230,8 +232,8 @@ std::vector<uint8_t> hostile_pages(int pages, bool shared) {
       test_pdf::stream("/A Do"),
       test_pdf::stream(repeat("/B Do ", 100), form),
       test_pdf::stream(repeat("/C Do ", 100), form),
-      test_pdf::stream(repeat("/D Do ", 100), form),
-      test_pdf::stream("0 0 m 1 1 l S", form),
+      test_pdf::stream(repeat("/D Do ", 4), form),
+      test_pdf::stream(repeat("1 w ", 100), form),
   };
   for (int i = 0; i < pages; ++i) {
     const int content = shared ? 3 : 8 + pages + i;

@@ -12,6 +12,7 @@
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -231,18 +232,15 @@ TEST(PageReadingNamed, CarriedStateMatchesByPositionThenByUniqueNames) {
 // for each bar, the accidentals written in it (step and x) and what they leave in force at its
 // end, which the bar's second piece on the next line takes over. LilyPond engraves the page from
 // the source written here.
-std::vector<staff_reading::StaffRead> engrave(const std::string& name, const std::string& music) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("line-breaks-" + name);
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream ly(dir / "score.ly");
-    ly << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 }\n"
-       << "\\score { \\new Staff { \\clef treble \\key c \\major \\time 3/4 " << music << " } \\layout { } }\n";
-  }
-  const auto r = test_support::run_tool({"lilypond", "-dno-point-and-click", "-o", "score", "score.ly"},
-                                        test_support::ToolOptions{{}, {}, dir});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::ifstream in(dir / "score.pdf", std::ios::binary);
+std::string line_source(const std::string& music) {
+  return "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 }\n"
+         "\\score { \\new Staff { \\clef treble \\key c \\major \\time 3/4 " +
+         music + " } \\layout { } }\n";
+}
+
+std::vector<staff_reading::StaffRead> staves_of(const test_support::Engraving& engraved) {
+  EXPECT_EQ(engraved.run.status, 0) << engraved.run.err;
+  std::ifstream in(engraved.prefix.string() + ".pdf", std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   auto pdf = pdf::ScorePdf::load(bytes);
   EXPECT_TRUE(pdf.has_value());
@@ -268,9 +266,13 @@ TEST(LineBreaks, AnEngravedBarCutAfterASharpLeavesItInForceForTheNextLine) {
        {kF4, kF4}},
       {"no-accidental", "c'4 d' e' | c'4 f'' \\bar \"|\" \\break f'4 | g'2. \\bar \"|.\"", {}, {}},
   };
-  for (const Case& c : cases) {
+  std::vector<test_support::LilyPondSource> sources;
+  for (const Case& c : cases) sources.push_back({c.name, line_source(c.music)});
+  const auto engraved = test_support::engraved_all(sources, {"-dno-point-and-click"});
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
     SCOPED_TRACE(c.name);
-    const auto reads = engrave(c.name, c.music);
+    const auto reads = staves_of(engraved[k]);
     ASSERT_EQ(reads.size(), 2u) << "two staff lines";
     for (const auto& read : reads) ASSERT_EQ(read.accidentals.size(), read.measures.size());
     const auto& first_line = reads[0];

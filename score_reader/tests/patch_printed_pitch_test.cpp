@@ -52,9 +52,13 @@ TEST(PatchPrintedPitch, EveryReadHeadSoundsAsLilyPondPlaysIt) {
        12},
       {"bass", "{ \\clef bass \\key bes \\major \\time 4/4 bes,4 d4 f4 ees4 | c4 e4 bes,2 | e,4 a,4 d'2 }", 9},
   };
-  for (const Source& s : sources) {
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const Source& s : sources) named.emplace_back(s.name, s.music);
+  const auto engraved = lilypond_test::engrave_all(named, true);
+  for (std::size_t k = 0; k < std::size(sources); ++k) {
+    const Source& s = sources[k];
     SCOPED_TRACE(s.name);
-    const auto [pdf, midi] = lilypond_test::engrave(s.name, s.music, true);
+    const auto& [pdf, midi] = engraved[k];
     auto score = score_reader::pdf::ScorePdf::load(pdf);
     ASSERT_TRUE(score) << score.error();
     const auto pages =

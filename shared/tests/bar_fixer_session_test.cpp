@@ -13,6 +13,7 @@
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "tests/support/midi_notes.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -58,20 +59,19 @@ struct RecordingHost : bf::FixerHost {
   void picked(bool new_bar) override { picks.push_back(new_bar); }
 };
 
-std::filesystem::path session_scratch() {
-  auto dir = std::filesystem::temp_directory_path() / ("tessaline-fixer-session-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
+test_support::LilyPondSource session_source(const std::string& name, const std::string& music) {
+  return {name, "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " + music + " \\layout { } \\midi { } }\n"};
+}
+
+std::vector<uint8_t> bytes_of(const test_support::Engraving& e, const char* extension) {
+  EXPECT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream f(e.prefix.string() + extension, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 std::vector<uint8_t> engrave_for_session(const std::string& name, const std::string& music) {
-  const auto dir = session_scratch();
-  std::ofstream(dir / (name + ".ly")) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
-                                      << " \\layout { } \\midi { } }\n";
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::ifstream f(dir / (name + ".pdf"), std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const auto source = session_source(name, music);
+  return bytes_of(test_support::engraved(source.name, source.text), ".pdf");
 }
 
 // C E G C | D F A D | E1, engraved once for every test of this file.
@@ -408,11 +408,11 @@ std::vector<std::pair<double, int>> onsets_of(const std::vector<shared::score_au
 
 TEST(FixerSession, AFixedWrongScoreSoundsAndReadsAsTheRightOneLilyPondEngraves) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
-  const auto wrong_pdf = engrave_for_session("wrong", "{ \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'2 r2 | g'2 g'2 }");
-  engrave_for_session("right", "{ \\clef treble \\time 4/4 c'4 f'4 a'4 c''4 | d'2 e'2 | g'1 }");
-  std::ifstream midi_file(session_scratch() / "right.midi", std::ios::binary);
-  const auto right_midi = test_support::read_midi_notes(
-      {std::istreambuf_iterator<char>(midi_file), std::istreambuf_iterator<char>()});
+  const auto both = test_support::engraved_all(
+      {session_source("wrong", "{ \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'2 r2 | g'2 g'2 }"),
+       session_source("right", "{ \\clef treble \\time 4/4 c'4 f'4 a'4 c''4 | d'2 e'2 | g'1 }")});
+  const auto wrong_pdf = bytes_of(both[0], ".pdf");
+  const auto right_midi = test_support::read_midi_notes(bytes_of(both[1], ".midi"));
   ASSERT_GT(right_midi.per_quarter, 0u);
   std::vector<std::pair<double, int>> truth;
   for (const auto& n : right_midi.ons) truth.emplace_back(double(n.tick) / (4.0 * right_midi.per_quarter), n.pitch);

@@ -12,6 +12,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/audio_tracker/anchors.hpp"
 #include "shared/src/audio_tracker/follow.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace shared::audio_tracker::anchors {
@@ -20,16 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<PageNotation> engraved(const std::string& name, const std::string& music) {
-  const fs::path dir = fs::temp_directory_path() / "tessaline_listening_sequences";
-  fs::create_directories(dir);
-  const fs::path ly = dir / (name + ".ly");
-  std::ofstream(ly) << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
-                       "\\paper { print-page-number = ##f }\n"
-                    << music << "\n";
   EXPECT_TRUE(test_support::require_tool("lilypond"));
-  const auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), ly.string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::ifstream in(dir / (name + ".pdf"), std::ios::binary);
+  const auto e = test_support::engraved(name, "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
+                                              "\\paper { print-page-number = ##f }\n" +
+                                                  music + "\n");
+  EXPECT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   auto pdf = score_reader::pdf::ScorePdf::load(std::move(bytes));
   EXPECT_TRUE(pdf.has_value());

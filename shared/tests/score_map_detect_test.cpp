@@ -10,6 +10,7 @@
 #include "base/src/json.hpp"
 #include "shared/src/score_map/analyze.hpp"
 #include "shared/src/score_map/detect.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace shared::score_map {
@@ -191,11 +192,9 @@ fs::path scratch(const std::string& name) {
 
 // Engraves a LilyPond source; the PDF's path.
 fs::path engrave_ly(const std::string& name, const std::string& source) {
-  const fs::path ly = scratch(name + ".ly");
-  std::ofstream(ly) << source;
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (ly.parent_path() / name).string(), ly.string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return ly.parent_path() / (name + ".pdf");
+  const auto e = test_support::engraved(name, source);
+  EXPECT_EQ(e.run.status, 0) << e.run.err;
+  return e.prefix.string() + ".pdf";
 }
 
 // The tempo expression against Python's re (Unicode word boundaries, white space and digits,
@@ -464,17 +463,19 @@ TEST(ScoreMapEngraved, LeadSheetImageAndUnreadable) {
   ASSERT_TRUE(test_support::require_tool("pdftoppm"));
   ASSERT_TRUE(test_support::require_tool("convert"));
   ASSERT_TRUE(test_support::require_tool("gs"));
-  const fs::path lead = engrave_ly("lead", R"(\version "2.24.0"
+  const auto both = test_support::engraved_all({{"lead", R"(\version "2.24.0"
 \header { tagline = ##f }
-\score { \new Staff { \repeat unfold 40 { c''4 d'' e'' f'' } } })");
-  const auto lead_pdf = read_file(lead);
+\score { \new Staff { \repeat unfold 40 { c''4 d'' e'' f'' } } })"},
+                                                {"trio", kTrio}});
+  for (const auto& e : both) ASSERT_EQ(e.run.status, 0) << e.run.err;
+  const auto lead_pdf = read_file(both[0].prefix.string() + ".pdf");
   std::atomic<bool> cancel{false};
   auto got = analyze(lead_pdf, {}, cancel);
   ASSERT_TRUE(std::holds_alternative<AnalyzeError>(got));
   EXPECT_EQ(message(std::get<AnalyzeError>(got)), "No engraved staves were found in this PDF.");
   EXPECT_TRUE(std::holds_alternative<OneStaffPerSystem>(eligibility(lead_pdf)));
 
-  const fs::path trio = engrave_ly("trio-image", kTrio);
+  const fs::path trio = both[1].prefix.string() + ".pdf";
   const fs::path png = scratch("trio-image");
   auto r = test_support::run_tool({"pdftoppm", "-r", "60", "-png", "-singlefile", trio.string(), png.string()});
   ASSERT_EQ(r.status, 0) << r.err;

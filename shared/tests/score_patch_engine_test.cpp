@@ -11,6 +11,7 @@
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -300,12 +301,10 @@ std::filesystem::path scratch() {
 }
 
 std::vector<uint8_t> engraved(const std::string& music) {
-  const auto dir = scratch();
-  std::ofstream(dir / "score.ly") << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " << music
-                                  << " \\layout { } \\midi { } }\n";
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / "score").string(), (dir / "score.ly").string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::ifstream f(dir / "score.pdf", std::ios::binary);
+  const auto e = test_support::engraved(
+      "score", "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { " + music + " \\layout { } \\midi { } }\n");
+  EXPECT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream f(e.prefix.string() + ".pdf", std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 

@@ -24,6 +24,7 @@
 #include "shared/src/score_transpose/file.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -49,19 +50,30 @@ std::filesystem::path scratch() {
   return dir;
 }
 
-// The music engraved as written (`into` empty) or under \transpose c `into`, with only the line
-// breaks the music asks for, and its MIDI beside it.
+// The music as written (`into` empty) or under \transpose c `into`, with only the line breaks the
+// music asks for, and its MIDI beside it.
+test_support::LilyPondSource music_source(const std::string& into) {
+  std::ostringstream ly;
+  ly << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 ragged-right = ##t }\n"
+     << "\\score { " << (into.empty() ? "" : "\\transpose c " + into + " ") << kMusic
+     << " \\layout { \\context { \\Score \\override NonMusicalPaperColumn.line-break-permission = ##f } } }\n"
+     << "\\score { " << (into.empty() ? "" : "\\transpose c " + into + " ") << kMusic << " \\midi { } }\n";
+  return {into.empty() ? "written" : "moved", ly.str()};
+}
+
+// The engraving of the music in each of `intos`, those not made yet in one run of LilyPond.
+std::vector<test_support::Engraving> engravings(const std::vector<std::string>& intos) {
+  std::vector<test_support::LilyPondSource> sources;
+  for (const auto& into : intos) sources.push_back(music_source(into));
+  auto out = test_support::engraved_all(sources);
+  for (const auto& e : out) EXPECT_EQ(e.run.status, 0) << e.run.err;
+  return out;
+}
+
+test_support::Engraving engraving(const std::string& into) { return engravings({into})[0]; }
+
 std::vector<uint8_t> engraved(const std::string& into) {
-  const auto dir = scratch();
-  const std::string name = into.empty() ? "written" : "moved";
-  std::ofstream(dir / (name + ".ly"))
-      << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 ragged-right = ##t }\n"
-      << "\\score { " << (into.empty() ? "" : "\\transpose c " + into + " ") << kMusic
-      << " \\layout { \\context { \\Score \\override NonMusicalPaperColumn.line-break-permission = ##f } } }\n"
-      << "\\score { " << (into.empty() ? "" : "\\transpose c " + into + " ") << kMusic << " \\midi { } }\n";
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::ifstream f(dir / (name + ".pdf"), std::ios::binary);
+  std::ifstream f(engraving(into).prefix.string() + ".pdf", std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
@@ -135,6 +147,7 @@ BarInk redrawn_bar(const nt::PageNotation& page, const st::TransposedPage& drawn
 
 TEST(TransposedEngraving, HeadsAndAccidentalsLandWhereLilyPondPutsThem) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
+  engravings({"", "d", "bes,"});
   const Read written = read(engraved(""));
   ASSERT_EQ(written.pages.size(), 1u);
   const nt::PageNotation& page = written.pages[0];
@@ -304,6 +317,7 @@ std::optional<int8_t> written_fifths(const nt::MeasureMusic& m) {
 TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi) {
   for (const char* tool : {"lilypond", "qpdf", "pdftoppm", "/usr/bin/python3"})
     ASSERT_TRUE(test_support::require_tool(tool));
+  engravings({"", "d", "bes,"});
   const std::vector<uint8_t> bytes = engraved("");
   const Read written = read(bytes);
   ASSERT_EQ(written.pages.size(), 1u);
@@ -384,7 +398,7 @@ TEST(TransposedEngraving, TheExportedPageReadsBarByBarAsLilyPondsAndPlaysItsMidi
     // LilyPond plays every note; the bar left as printed holds the five of the cadenza, which the
     // file's reading leaves out, so what the reading plays is what LilyPond plays less five notes,
     // all of them LilyPond's.
-    std::vector<int> heard = midi_pitches(scratch() / "moved.midi");
+    std::vector<int> heard = midi_pitches(engraving(into).prefix.string() + ".midi");
     std::sort(pitches.begin(), pitches.end());
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(pitches.size() + 5, heard.size());
@@ -423,7 +437,7 @@ TEST(TransposedEngraving, LineWeightsAreTheMediansOfTheDrawing) {
   for (const char* tool : {"lilypond", "mutool"}) ASSERT_TRUE(test_support::require_tool(tool));
   const Read written = read(engraved(""));
   const st::PagePrint print = st::page_print_of(written.pdf, 0);
-  auto r = test_support::run_tool({"mutool", "trace", (scratch() / "written.pdf").string()});
+  auto r = test_support::run_tool({"mutool", "trace", engraving("").prefix.string() + ".pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
   float width = 0, height = 0;
   std::vector<float> staff, ledger, stem;

@@ -21,6 +21,7 @@
 #include "shared/src/score_transpose/file.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -74,19 +75,37 @@ std::vector<uint8_t> bytes_of(const fs::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// The music engraved as written (`into` empty) or under \transpose c `into`, with its MIDI.
-fs::path engrave(const std::string& into) {
-  const auto dir = scratch();
-  const std::string name = into.empty() ? "written" : "moved";
+// The music as written (`into` empty) or under \transpose c `into`, with its MIDI.
+test_support::LilyPondSource music_source(const std::string& into) {
   const std::string moved = into.empty() ? "" : "\\transpose c " + into + " ";
-  std::ofstream(dir / (name + ".ly"))
-      << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
-      << "\\paper { indent = 0 ragged-right = ##t ragged-last-bottom = ##t }\n" << kMusic
-      << "\\score { " << moved << "<< \\new ChordNames \\harmonies \\new Staff \\music >> \\layout { } }\n"
-      << "\\score { " << moved << "\\new Staff \\music \\midi { } }\n";
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return dir / name;
+  std::ostringstream ly;
+  ly << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n"
+     << "\\paper { indent = 0 ragged-right = ##t ragged-last-bottom = ##t }\n" << kMusic
+     << "\\score { " << moved << "<< \\new ChordNames \\harmonies \\new Staff \\music >> \\layout { } }\n"
+     << "\\score { " << moved << "\\new Staff \\music \\midi { } }\n";
+  return {into.empty() ? "written" : "moved", ly.str()};
+}
+
+// One line for the MusicXML: G major, then E major.
+test_support::LilyPondSource line_source(const std::string& into) {
+  const std::string moved = into.empty() ? "" : "\\transpose c " + into + " ";
+  std::ostringstream ly;
+  ly << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 ragged-right = ##t }\n"
+     << "line = \\relative c'' { \\clef treble \\key g \\major \\time 4/4 g4 a b c | d2 b | e,4 fis g a | "
+     << "\\key e \\major gis2 b | e1 \\bar \"|.\" }\n"
+     << "\\score { " << moved << "\\new Staff \\line \\layout { } \\midi { } }\n";
+  return {into.empty() ? "line" : "line-moved", ly.str()};
+}
+
+// The engravings of `sources` (one run of LilyPond for those not made yet): each one's path
+// without its extension.
+std::vector<fs::path> engrave(const std::vector<test_support::LilyPondSource>& sources) {
+  std::vector<fs::path> out;
+  for (const auto& e : test_support::engraved_all(sources)) {
+    EXPECT_EQ(e.run.status, 0) << e.run.err;
+    out.push_back(e.prefix);
+  }
+  return out;
 }
 
 std::vector<nt::PageNotation> read_all(const std::vector<uint8_t>& bytes) {
@@ -103,21 +122,6 @@ std::optional<int8_t> written_key(const nt::Measure& m) {
   return std::nullopt;
 }
 
-// One line for the MusicXML: G major, then E major.
-fs::path engrave_line(const std::string& into) {
-  const auto dir = scratch();
-  const std::string name = into.empty() ? "line" : "line-moved";
-  const std::string moved = into.empty() ? "" : "\\transpose c " + into + " ";
-  std::ofstream(dir / (name + ".ly"))
-      << "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\paper { indent = 0 ragged-right = ##t }\n"
-      << "line = \\relative c'' { \\clef treble \\key g \\major \\time 4/4 g4 a b c | d2 b | e,4 fis g a | "
-      << "\\key e \\major gis2 b | e1 \\bar \"|.\" }\n"
-      << "\\score { " << moved << "\\new Staff \\line \\layout { } \\midi { } }\n";
-  auto r = test_support::run_tool({"lilypond", "-s", "-o", (dir / name).string(), (dir / (name + ".ly")).string()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return dir / name;
-}
-
 struct Files {
   std::vector<uint8_t> written, moved;
   std::vector<nt::PageNotation> written_pages, moved_pages;
@@ -127,7 +131,8 @@ struct Files {
 const Files& files() {
   static const Files f = [] {
     Files f;
-    const fs::path w = engrave(""), m = engrave("d");
+    const auto both = engrave({music_source(""), music_source("d")});
+    const fs::path &w = both[0], &m = both[1];
     f.written = bytes_of(w.string() + ".pdf");
     f.moved = bytes_of(m.string() + ".pdf");
     f.written_pages = read_all(f.written);
@@ -352,7 +357,8 @@ TEST(TransposedExport, ATransposedFileTransposedAgainKeepsItsFirstInk) {
 // its notes LilyPond's transposed MIDI in order.
 TEST(TransposedExport, MusicXmlValidatesAndPlaysLilyPondsPitches) {
   for (const char* tool : {"lilypond", "xmllint", "/usr/bin/python3"}) ASSERT_TRUE(test_support::require_tool(tool));
-  const fs::path w = engrave_line(""), m = engrave_line("d");
+  const auto both = engrave({line_source(""), line_source("d")});
+  const fs::path &w = both[0], &m = both[1];
   const auto written = read_all(bytes_of(w.string() + ".pdf"));
   ASSERT_EQ(written.size(), 1u);
   const st::FixedScore fixed = fixed_of(written, {}, {});

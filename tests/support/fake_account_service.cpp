@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <set>
 
 namespace tests::support {
 
@@ -76,6 +77,8 @@ struct FakeAccountService::Impl {
   mutable std::condition_variable arrived;
   std::vector<RecordedRequest> log;
   std::map<std::string, std::deque<ScriptedAnswer>> scripts;
+  std::set<std::string> held;
+  bool stopping = false;
 
   void handle(const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
@@ -95,6 +98,11 @@ struct FakeAccountService::Impl {
       log.push_back(std::move(r));
     }
     arrived.notify_all();
+    {
+      // A held path answers once the test releases it.
+      std::unique_lock lock(mutex);
+      arrived.wait(lock, [&] { return stopping || !held.count(req.method + " " + req.path); });
+    }
     res.status = a.status;
     if (!a.streamed) {
       res.set_content(a.body, a.content_type.c_str());
@@ -129,6 +137,11 @@ FakeAccountService::FakeAccountService() : impl_(std::make_unique<Impl>()) {
 }
 
 FakeAccountService::~FakeAccountService() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->arrived.notify_all();
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -146,6 +159,19 @@ void FakeAccountService::replace(const std::string& method, const std::string& p
   auto& q = impl_->scripts[method + " " + path];
   q.clear();
   q.push_back(std::move(a));
+}
+
+void FakeAccountService::hold(const std::string& method, const std::string& path) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->held.insert(method + " " + path);
+}
+
+void FakeAccountService::release(const std::string& method, const std::string& path) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->held.erase(method + " " + path);
+  }
+  impl_->arrived.notify_all();
 }
 
 std::vector<RecordedRequest> FakeAccountService::requests() const {

@@ -59,6 +59,11 @@ class FakeAccountService {
     answer(method, path, json_answer(status, std::move(body)));
   }
 
+  // Requests to "METHOD /path" are recorded as they come but answered only once the path is
+  // released (or the service stops): what a client shows before its answer can be looked at.
+  void hold(const std::string& method, const std::string& path);
+  void release(const std::string& method, const std::string& path);
+
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests_to(const std::string& method, const std::string& path) const;
   // Waits (at most `timeout`) until `n` requests of that method and path have arrived.
