@@ -291,6 +291,20 @@ bool paper_pixels_rgb(const uint8_t* p, uint32_t n) {
   const std::size_t bytes = std::size_t{n} * 3;
   uint64_t all = ~uint64_t{0};
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels (48 bytes) a step: this runs over every margin row of a page.
+  if (bytes >= 48) {
+    __m128i acc = _mm_set1_epi8(-1);
+    for (; i + 48 <= bytes; i += 48) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+      acc = _mm_and_si128(acc, _mm_and_si128(a, _mm_and_si128(b, c)));
+    }
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0xF0));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(acc, high), high)) != 0xFFFF) return false;
+  }
+#endif
   for (; i + 8 <= bytes; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, 8);
