@@ -4,8 +4,8 @@
 // The reference does in this process what `mutool draw` does for each page: a fresh context with
 // the document handlers, the document opened from memory, then per page a display list, a pixmap
 // cleared to white and the draw device replaying the list. Its pixmap is RGB without alpha, as
-// `mutool draw` draws a picture (our page images are drawn so too, then widened to four bytes a
-// pixel). Our side is the real loader: a job started on its own
+// `mutool draw` draws a picture (our page images are drawn so too). Our side is the real loader,
+// given the file's bytes as the application holds them (shared, not copied): a job started on its own
 // thread, drained as the frame drains it (the receiving thread sleeps until the worker asks for a
 // repaint, then takes every queued message without blocking).
 //
@@ -101,18 +101,19 @@ class RefThread {
 
 int child_main(const std::string& mode, float scale, const std::string& pdf, int repeat) {
   const auto bytes = bench::read_file(pdf);
+  const base::SharedBytes held(bytes);  // ours reads the file's bytes as the application holds them
   int n = -1;
   for (int i = 1; i < repeat; ++i) {  // for a profiler: the same work again, before the last
-    if (mode == "ours-first") ours_first_page(bytes, scale), wait_engine_free();
-    if (mode == "ours-all") ours_all_pages(bytes, scale);
-    if (mode == "ours-first-here") ours_first_page_here(bytes, scale);
+    if (mode == "ours-first") ours_first_page(held, scale), wait_engine_free();
+    if (mode == "ours-all") ours_all_pages(held, scale);
+    if (mode == "ours-first-here") ours_first_page_here(held, scale);
     if (mode == "ref-first") ref_run(bytes, scale, false);
     if (mode == "ref-all") ref_run(bytes, scale, true);
   }
-  if (mode == "ours-first") n = ours_first_page(bytes, scale);
-  if (mode == "ours-all") n = ours_all_pages(bytes, scale);
-  if (mode == "ours-first-here") n = ours_first_page_here(bytes, scale);
-  if (mode == "ours-slow") n = ours_all_pages_slowly(bytes, scale, 20);
+  if (mode == "ours-first") n = ours_first_page(held, scale);
+  if (mode == "ours-all") n = ours_all_pages(held, scale);
+  if (mode == "ours-first-here") n = ours_first_page_here(held, scale);
+  if (mode == "ours-slow") n = ours_all_pages_slowly(held, scale, 20);
   if (mode == "ref-first") n = ref_run(bytes, scale, false);
   if (mode == "ref-all") n = ref_run(bytes, scale, true);
   // A cancelled job may still be finishing its page: leave without waiting for it.
@@ -197,11 +198,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     const int pages = page_count(bytes);
+    // Held once, as the application holds an open file: a copy made in each run would be work
+    // the reference, reading the same bytes in place, does not do.
+    const base::SharedBytes held(bytes);
     for (float scale : {2.0f, 4.0f}) {
       const std::string s = fmt::format("{}", scale);
       const std::string dpi = fmt::format("{}", 72 * scale);
       // Warm both sides once: the file cache, the allocator, the code.
-      ours_first_page(bytes, scale);
+      ours_first_page(held, scale);
       wait_engine_free();
       ref_run(bytes, scale, false);
       Row first{"first page, in process", {}}, all{"whole document, in process", {}};
@@ -222,7 +226,7 @@ int main(int argc, char** argv) {
           const auto t = Clock::now();
           const double c = bench::cpu_ms();
           FirstImage at;
-          ours_first_page(bytes, scale, &at);
+          ours_first_page(held, scale, &at);
           wait_engine_free();
           o = std::chrono::duration<double, std::milli>(at.at - t).count();
           oc = at.cpu - c;
@@ -248,7 +252,7 @@ int main(int argc, char** argv) {
         auto time_ours_all = [&] {
           const auto t = Clock::now();
           const double c = bench::cpu_ms();
-          ours_all_pages(bytes, scale);
+          ours_all_pages(held, scale);
           o = ms_since(t);     // the frame has every page
           wait_engine_free();  // the job's own ending (closing the document) is its work too
           oc = bench::cpu_ms() - c;

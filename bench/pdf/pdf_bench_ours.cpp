@@ -58,7 +58,7 @@ class FrameDrain : public std::enable_shared_from_this<FrameDrain> {
 
 // Until the first page image is out; the job is then cancelled by dropping the receiver, and
 // waited for (untimed) so that the next run finds the engine free.
-int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first) {
+int ours_first_page(const base::SharedBytes& bytes, float scale, FirstImage* first) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto frame = std::make_shared<FrameDrain>();
   std::function<void()> at_image;
@@ -88,7 +88,7 @@ void wait_engine_free() {
 
 // Every page, each image dropped as soon as it is received, drained frame by frame as the window
 // drains it.
-int ours_all_pages(const std::vector<uint8_t>& bytes, float scale) {
+int ours_all_pages(const base::SharedBytes& bytes, float scale) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto frame = std::make_shared<FrameDrain>();
   auto rx = start_pdf_load(bytes, frame->repaint(), true, cell, scale, LoadKind::Document);
@@ -104,7 +104,7 @@ int ours_all_pages(const std::vector<uint8_t>& bytes, float scale) {
 }
 
 // Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
-int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int gap_ms) {
+int ours_all_pages_slowly(const base::SharedBytes& bytes, float scale, int gap_ms) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto rx = start_pdf_load(bytes, nullptr, true, cell, scale, LoadKind::Document);
   int images = 0;
@@ -118,8 +118,8 @@ int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int ga
 
 // The loader's job run on this thread up to its first page image and stopped there (the receiver
 // is dropped as the image is out), so that a profiler sees that work alone, not the start of the
-// next page a real job goes on to.
-int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale) {
+// next page a real job goes on to. With the pages wanted, as ours_first_page starts it.
+int ours_first_page_here(const base::SharedBytes& bytes, float scale) {
   auto [tx, rx] = make_load_channel();
   std::optional<LoadReceiver> receiver(std::move(rx));
   int repaints = 0;
@@ -129,7 +129,7 @@ int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale) {
       [&] {
         if (++repaints == 2) receiver.reset();
       },
-      true, cell, scale, 0);
+      true, cell, scale, 0, std::make_shared<PageWants>());
   return r && repaints >= 2 ? 1 : 0;
 }
 

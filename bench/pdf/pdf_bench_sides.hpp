@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/src/shared_bytes.hpp"
 #include "bench/support/measure.hpp"
 
 namespace pdf_bench {
@@ -25,15 +26,17 @@ struct FirstImage {
   double cpu = 0;
 };
 
+// Our side takes the file's bytes as the application holds them, shared and never copied (as the
+// reference reads them in place).
 // The first page as the board loads a document (the pages about the current one wanted).
-int ours_first_page(const std::vector<uint8_t>& bytes, float scale, FirstImage* first = nullptr);
+int ours_first_page(const base::SharedBytes& bytes, float scale, FirstImage* first = nullptr);
 void wait_engine_free();
 // Every page, each image dropped as soon as it is received, drained frame by frame as the window
 // drains it.
-int ours_all_pages(const std::vector<uint8_t>& bytes, float scale);
+int ours_all_pages(const base::SharedBytes& bytes, float scale);
 // Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
-int ours_all_pages_slowly(const std::vector<uint8_t>& bytes, float scale, int gap_ms);
+int ours_all_pages_slowly(const base::SharedBytes& bytes, float scale, int gap_ms);
 // The loader's job run on this thread up to its first page image and stopped there.
-int ours_first_page_here(const std::vector<uint8_t>& bytes, float scale);
+int ours_first_page_here(const base::SharedBytes& bytes, float scale);
 
 }  // namespace pdf_bench

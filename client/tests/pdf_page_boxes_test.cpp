@@ -177,6 +177,11 @@ TEST(PdfPageBoxes, OddBoxesGiveMuPdfsSizes) {
       {"", "/MediaBox [0 0 +612 792]", 1},
       {"", "/MediaBox [0 0 612 --792]", 1},
       {"", "/MediaBox [0 0 1234567890.5 792]", 1},
+      {"", "/MediaBox [0 0 612 7.9.2]", 1},       // a second point
+      {"", "/MediaBox [0 0 - 792]", 1},           // a sign without digits
+      {"", "/MediaBox [0 0 612. 000000792]", 2},  // a trailing point, leading zeros
+      {"", "/MediaBox [0 0 612 7920000000]", 1},  // ten digits
+      {"", "/MediaBox [0 0 612 792] /Rotate 0000000090", 1},
       {"/MediaBox [0 0 400 500] /Rotate 90", "", 2},
       {"/MediaBox [0 0 400 500] /Rotate 90", "/Rotate 0", 2},
       {"/MediaBox [0 0 400 500] /CropBox [0 0 100 100]", "/MediaBox [0 0 50 60]", 2},

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include <unistd.h>
 
 #include "imgui.h"
+#include "imgui_freetype.h"
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/font_atlases.hpp"
@@ -423,6 +426,86 @@ TEST(ThemeFonts, EveryFaceOfAFamilyDrawsAtTheFamilysEm) {
   }
   // The music family's line is one em high.
   EXPECT_NEAR(measure_text(base::utf8_of(0xE1D5), 24, Family::Smufl).y, 24, 0.01);
+}
+
+}  // namespace
+}  // namespace client::theme
+
+namespace client::theme {
+namespace {
+
+// One glyph as an atlas holds it: its box, advance and pixels.
+struct DrawnGlyph {
+  float x0, y0, x1, y1, advance;
+  std::vector<unsigned char> pixels;
+  friend bool operator==(const DrawnGlyph&, const DrawnGlyph&) = default;
+};
+
+DrawnGlyph drawn(ImFontAtlas& atlas, const ImFont* font, ImWchar c) {
+  unsigned char* px = nullptr;
+  int tw = 0, th = 0;
+  atlas.GetTexDataAsAlpha8(&px, &tw, &th);
+  const ImFontGlyph* g = font->FindGlyphNoFallback(c);
+  if (!g) return {};
+  DrawnGlyph out{g->X0, g->Y0, g->X1, g->Y1, g->AdvanceX, {}};
+  const int x0 = int(std::lround(g->U0 * tw)), x1 = int(std::lround(g->U1 * tw));
+  const int y0 = int(std::lround(g->V0 * th)), y1 = int(std::lround(g->V1 * th));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) out.pixels.push_back(px[y * tw + x]);
+  return out;
+}
+
+// The atlas builder opens a face once for all the sizes and families that use it; each size
+// draws exactly as it does in an atlas of its own.
+TEST(ThemeFonts, AFaceSharedBySizesDrawsEachSizeAsAlone) {
+  const auto ubuntu = compiled_font("UbuntuLight");
+  const auto garamond = compiled_font("EBGaramond");
+  ASSERT_FALSE(ubuntu.empty());
+  ASSERT_FALSE(garamond.empty());
+  struct Source {
+    std::span<const uint8_t> bytes;
+    float px;
+    unsigned flags;
+    bool merge;
+  };
+  // Two families of different sizes, each led by the same face, the second with a face merged in.
+  const std::vector<Source> sources = {{ubuntu, 13, 0, false},
+                                       {ubuntu, 18, ImGuiFreeTypeBuilderFlags_LightHinting, false},
+                                       {garamond, 18, ImGuiFreeTypeBuilderFlags_LightHinting, true},
+                                       {ubuntu, 32, ImGuiFreeTypeBuilderFlags_LightHinting, false}};
+  static const ImWchar kRanges[] = {0x20, 0x7E, 0x2009, 0x2009, 0};
+  auto add = [](ImFontAtlas& atlas, const Source& s) {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.MergeMode = s.merge;
+    cfg.FontBuilderFlags = s.flags;
+    return atlas.AddFontFromMemoryTTF(const_cast<uint8_t*>(s.bytes.data()), int(s.bytes.size()), s.px, &cfg,
+                                      kRanges);
+  };
+  ImFontAtlas together;
+  together.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  std::vector<ImFont*> fonts;
+  for (const Source& s : sources) {
+    ImFont* f = add(together, s);
+    if (!s.merge) fonts.push_back(f);
+  }
+  ASSERT_TRUE(together.Build());
+  // Each family alone, in an atlas of its own.
+  const std::vector<std::vector<Source>> alone = {{sources[0]}, {sources[1], sources[2]}, {sources[3]}};
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    ImFontAtlas own;
+    own.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    ImFont* f = nullptr;
+    for (const Source& s : alone[i]) {
+      ImFont* added = add(own, s);
+      if (!s.merge) f = added;
+    }
+    ASSERT_TRUE(own.Build());
+    EXPECT_EQ(fonts[i]->Ascent, f->Ascent) << i;
+    EXPECT_EQ(fonts[i]->Descent, f->Descent) << i;
+    for (ImWchar c : {ImWchar('a'), ImWchar('g'), ImWchar('M'), ImWchar('@'), ImWchar(0x2009)})
+      EXPECT_TRUE(drawn(together, fonts[i], c) == drawn(own, f, c)) << "family " << i << " glyph " << int(c);
+  }
 }
 
 }  // namespace

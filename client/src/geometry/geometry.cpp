@@ -291,6 +291,18 @@ bool paper_pixels_rgb(const uint8_t* p, uint32_t n) {
   const std::size_t bytes = std::size_t{n} * 3;
   uint64_t all = ~uint64_t{0};
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels (48 bytes) a step, up to the first that is not paper: this runs over whole
+  // rows of paper, and stops soon in a row of colour.
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0xF0));
+  for (; i + 48 <= bytes; i += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+    const __m128i all3 = _mm_and_si128(_mm_and_si128(a, _mm_and_si128(b, c)), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(all3, high)) != 0xFFFF) return false;
+  }
+#endif
   for (; i + 8 <= bytes; i += 8) {
     uint64_t v;
     std::memcpy(&v, p + i, 8);
@@ -425,6 +437,9 @@ std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pi
   auto first_counted = [&](uint32_t y, uint32_t x0, uint32_t x1, bool from_right) -> std::optional<uint32_t> {
     const uint8_t* row = px + std::size_t{y} * width * c;
     if (x0 >= x1) return std::nullopt;
+    // A span of paper alone (most rows of a margin, every row of a page without dark ink) is
+    // read in one pass, not chunk by chunk.
+    if (paper(row + std::size_t{x0} * c, x1 - x0)) return std::nullopt;
     const uint32_t chunks = (x1 - x0 + 63) / 64;
     for (uint32_t k = 0; k < chunks; ++k) {
       const uint32_t chunk = from_right ? chunks - 1 - k : k;

@@ -1,6 +1,7 @@
 #include "client/src/pdf/page_boxes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,11 +12,17 @@
 namespace client::pdf {
 namespace {
 
-bool is_white(uint8_t c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-bool is_delim(uint8_t c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
-         c == '%';
-}
+// The class of every byte, looked up once a byte: white space, a delimiter, or a regular byte
+// (part of a name, a number or a keyword).
+enum : uint8_t { kRegular = 0, kWhite = 1, kDelim = 2 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (uint8_t c : {'\0', '\t', '\n', '\f', '\r', ' '}) t[c] = kWhite;
+  for (uint8_t c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) t[c] = kDelim;
+  return t;
+}();
+bool is_white(uint8_t c) { return kByteClass[c] == kWhite; }
+bool is_regular(uint8_t c) { return kByteClass[c] == kRegular; }
 
 enum class Tok { End, Bad, Name, Number, DictOpen, DictClose, ArrayOpen, ArrayClose, String, Keyword };
 
@@ -36,7 +43,7 @@ class Lexer {
     switch (c) {
       case '/': {
         const std::size_t start = ++pos_;
-        while (pos_ < b_.size() && !is_white(b_[pos_]) && !is_delim(b_[pos_])) ++pos_;
+        while (pos_ < b_.size() && is_regular(b_[pos_])) ++pos_;
         return {Tok::Name, view(start, pos_)};
       }
       case '[': ++pos_; return {Tok::ArrayOpen, {}};
@@ -63,7 +70,7 @@ class Lexer {
       default: break;
     }
     const std::size_t start = pos_;
-    while (pos_ < b_.size() && !is_white(b_[pos_]) && !is_delim(b_[pos_])) ++pos_;
+    while (pos_ < b_.size() && is_regular(b_[pos_])) ++pos_;
     const bool numeric = c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
     return {numeric ? Tok::Number : Tok::Keyword, view(start, pos_)};
   }
@@ -112,22 +119,26 @@ class Lexer {
 // most one point among them, short enough that every reader agrees on its value. Anything else
 // (a plus sign, a run of minus signs, digits too many to be exact) is not taken.
 std::optional<double> plain_number(std::string_view t, bool* integer = nullptr) {
-  std::size_t i = t.starts_with('-') ? 1 : 0;
-  const std::size_t point = t.find('.');
+  if (t.size() > 16) return std::nullopt;
+  const std::size_t i = t.starts_with('-') ? 1 : 0;
+  std::size_t point = std::string_view::npos;
   std::size_t digits = 0;
+  uint64_t whole = 0;  // the digits as one integer: sixteen of them at most, so it cannot overflow
   for (std::size_t k = i; k < t.size(); ++k) {
-    if (k == point) continue;
-    if (t[k] < '0' || t[k] > '9') return std::nullopt;
+    const char c = t[k];
+    if (c == '.' && point == std::string_view::npos) {
+      point = k;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;  // a second point included
     ++digits;
+    whole = whole * 10 + uint64_t(c - '0');
   }
-  if (digits == 0 || t.size() > 16 || (point != std::string_view::npos && t.find('.', point + 1) != t.npos))
-    return std::nullopt;
+  if (digits == 0) return std::nullopt;
   if (integer) *integer = point == std::string_view::npos;
   if (point == std::string_view::npos) {
     if (digits > 9) return std::nullopt;
-    long v = 0;
-    std::from_chars(t.data() + i, t.data() + t.size(), v);
-    return i ? -double(v) : double(v);
+    return i ? -double(whole) : double(whole);
   }
   if (point >= 9) return std::nullopt;
   // The value read as a float, correctly rounded, as the engine reads reals.
@@ -175,6 +186,10 @@ struct Node {
   Entry<float> user_unit;
 };
 
+// The keys a page's shown size depends on, in the order NodeReader::read handles them.
+constexpr std::array<std::string_view, 8> kKeys = {"Type",    "Kids",    "Count",  "Parent",
+                                                   "MediaBox", "CropBox", "Rotate", "UserUnit"};
+
 // Reads a tree node or a page's dictionary; nothing when its text is not plain to read (the
 // tree is then left to the engine).
 class NodeReader {
@@ -192,37 +207,30 @@ class NodeReader {
     }
     if (lex_.next().kind != Tok::DictOpen) return std::nullopt;
     Node node;
-    std::unordered_set<std::string_view> seen;
+    unsigned seen = 0;  // a bit for each key read here, by its place in kKeys
     for (;;) {
       Token key = lex_.next();
       if (key.kind == Tok::DictClose) return node;
       // An escaped character in a key (#xx) could spell one of the keys read here.
       if (key.kind != Tok::Name || key.text.find('#') != std::string_view::npos) return std::nullopt;
-      const std::string_view k = key.text;
-      const bool wanted = k == "Type" || k == "Kids" || k == "Count" || k == "Parent" || k == "MediaBox" ||
-                          k == "CropBox" || k == "Rotate" || k == "UserUnit";
-      if (!wanted) {
+      const std::size_t which = std::find(kKeys.begin(), kKeys.end(), key.text) - kKeys.begin();
+      if (which == kKeys.size()) {
         if (!skip_value(0)) return std::nullopt;
         continue;
       }
-      if (!seen.insert(k).second) return std::nullopt;  // a key given twice
+      if (seen & (1u << which)) return std::nullopt;  // a key given twice
+      seen |= 1u << which;
       bool ok = true;
-      if (k == "Type")
-        ok = read_type(node);
-      else if (k == "Kids")
-        ok = read_kids(node);
-      else if (k == "Count")
-        ok = read_int(node.count);
-      else if (k == "Parent")
-        ok = read_ref_entry(node.parent);
-      else if (k == "MediaBox")
-        ok = read_box(node.media);
-      else if (k == "CropBox")
-        ok = read_box(node.crop);
-      else if (k == "Rotate")
-        ok = read_int(node.rotate);
-      else
-        ok = read_real(node.user_unit);
+      switch (which) {
+        case 0: ok = read_type(node); break;
+        case 1: ok = read_kids(node); break;
+        case 2: ok = read_int(node.count); break;
+        case 3: ok = read_ref_entry(node.parent); break;
+        case 4: ok = read_box(node.media); break;
+        case 5: ok = read_box(node.crop); break;
+        case 6: ok = read_int(node.rotate); break;
+        default: ok = read_real(node.user_unit); break;
+      }
       if (!ok) return std::nullopt;
     }
   }
@@ -417,6 +425,7 @@ std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint
   std::vector<std::optional<canvas::PageSize>> sizes;
   sizes.reserve(pages);
   std::unordered_set<uint32_t> visited;
+  visited.reserve(pages + pages / 8 + 8);  // every page and the nodes above them, without rehashing
   // Depth-first over the tree, kids in order. A node is left once all its kids are read, and its
   // count is then checked against the pages found under it.
   struct Frame {

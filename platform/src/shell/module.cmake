@@ -19,7 +19,8 @@ if(NOT TARGET tessaline_imgui)
   # quoted name, which are looked up beside the including file first.
   find_program(TESSALINE_PATCH patch REQUIRED)
   set(tessaline_imgui_patched ${CMAKE_BINARY_DIR}/imgui-1.86-patched)
-  set(tessaline_imgui_mended imgui_draw.cpp backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h)
+  set(tessaline_imgui_mended imgui_draw.cpp backends/imgui_impl_opengl3.cpp backends/imgui_impl_opengl3_loader.h
+    misc/freetype/imgui_freetype.cpp)
   file(GLOB tessaline_imgui_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/imgui_patches/*.patch)
   list(SORT tessaline_imgui_patches)
   set(tessaline_imgui_copies)
@@ -36,6 +37,7 @@ if(NOT TARGET tessaline_imgui)
   add_custom_command(OUTPUT ${tessaline_imgui_copies}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${tessaline_imgui_patched}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${tessaline_imgui_patched}/backends
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tessaline_imgui_patched}/misc/freetype
     ${tessaline_imgui_steps}
     DEPENDS ${tessaline_imgui_originals} ${tessaline_imgui_patches}
     COMMENT "Patching Dear ImGui"
@@ -45,7 +47,7 @@ if(NOT TARGET tessaline_imgui)
     ${tessaline_imgui_patched}/imgui_draw.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_tables.cpp
     ${TESSALINE_IMGUI_DIR}/imgui_widgets.cpp
-    ${TESSALINE_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
+    ${tessaline_imgui_patched}/misc/freetype/imgui_freetype.cpp
     ${TESSALINE_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
     ${tessaline_imgui_patched}/backends/imgui_impl_opengl3.cpp
     ${tessaline_imgui_patched}/backends/imgui_impl_opengl3_loader.h
