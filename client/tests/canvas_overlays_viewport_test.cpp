@@ -204,6 +204,33 @@ TEST(CanvasOverlaysViewport, FollowerFramingWaitsForTheBoardToMove) {
   EXPECT_FALSE(f.pending_span);
 }
 
+// A follower that comes to see more of the page's height (it zoomed out to the presenter's span)
+// shrinks the presenter's pad at once, still board or not: the old pad would let the presenter
+// scroll past what the follower can reach. Seeing less still waits for the board to move.
+TEST(CanvasOverlaysViewport, AFollowerSeeingMoreHeightShrinksThePadAtOnce) {
+  const Rect board{{0, 0}, {1600, 900}};
+  const Vec2 own{1.0f, 0.8f};
+  FollowerFraming f;
+  rm::ViewportUpdate u;
+  u.client_screen_width = 1600;
+  u.client_screen_height = 900;
+  u.viewport_span = rm::Point{0.5f, 0.4f};
+  f.store(u);
+  f.apply({0, 0});
+  EXPECT_EQ(viewfinder_scroll_pad(true, true, compute_viewfinder_box(f, own, board)), 226);
+  u.viewport_span = rm::Point{1.0f, 0.8f};
+  f.store(u);
+  f.apply({0, 0});
+  EXPECT_EQ(f.span, (Vec2{1.0f, 0.8f}));
+  EXPECT_EQ(viewfinder_scroll_pad(true, true, compute_viewfinder_box(f, own, board)), 0);
+  u.viewport_span = rm::Point{0.5f, 0.4f};
+  f.store(u);
+  f.apply({0, 0});
+  EXPECT_EQ(f.span, (Vec2{1.0f, 0.8f}));
+  f.apply({0, 10});
+  EXPECT_EQ(f.span, (Vec2{0.5f, 0.4f}));
+}
+
 TEST(CanvasOverlaysViewport, ViewfinderPaint) {
   theme::Shapes out;
   paint_viewfinder(out, {{10, 20}, {110, 120}}, 0.5f, "ben");

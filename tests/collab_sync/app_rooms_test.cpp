@@ -6,13 +6,17 @@
 // room is hosted again. The guest lessons, presenting and a whole lesson are in
 // app_rooms_lesson_test.cpp.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "client/src/app/app.hpp"
 #include "client/src/app/mode.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
 #include "tests/collab_sync/yjs_peer_output.hpp"
 #include "tests/support/room_server.hpp"
@@ -139,6 +143,12 @@ TEST(AppRoomsHosting, TheJoinedWindowShowsTheHostsScoreAndTheJoinersOwnScoreKeep
   }();
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.score_bytes() == etude; }))
       << "the room's score came with its state";
+  // The room's first score is fitted: a page's width (a letter page's, while no size is known
+  // yet) takes 80 % of the window's.
+  ImGui::SetCurrentContext(harness().imgui());
+  const float fitted = std::clamp(0.8f * ImGui::GetIO().DisplaySize.x / 612.0f, 0.25f, 5.0f);
+  EXPECT_NE(fitted, 1.0f);
+  EXPECT_FLOAT_EQ(bo.app->document->zoom_factor, fitted);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
     auto* r = std::get_if<client::app::mode::Room>(&bo.mode());
     return r && r->name == std::optional<std::string>("Duet");

@@ -2,6 +2,8 @@
 // private comments on it restored.
 #include "client/src/app/rooms.hpp"
 
+#include <imgui.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::rooms {
@@ -26,6 +29,8 @@ namespace client::app::rooms {
 namespace {
 
 const mode::Room* in_room(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+
+constexpr float kLetterPageWidth = 612.0f;
 
 }  // namespace
 
@@ -48,6 +53,13 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   // The score a room was hosted from is open already (a host coming back through a join has none).
   if (r->hosted && app.document->path) return;
   if (app.document->pdf_bytes && *app.document->pdf_bytes == pdf) return;
+  // The first score of the room is fitted: its first page takes most of the screen's width (a
+  // letter page's width stands in while no page size is known).
+  if (!app.document->pdf_bytes && !app.document->path && ImGui::GetCurrentContext()) {
+    const auto size = canvas::reported_size(app.board->pages.sizes, 0);
+    const float width = size ? canvas::displayed_page_width(*size, app.board->crop) : kLetterPageWidth;
+    if (const auto zoom = canvas::room_state_zoom(ImGui::GetIO().DisplaySize.x, width)) app.document->zoom_factor = *zoom;
+  }
   app.document->pdf_bytes = pdf;
   canvas::reset_page_load(app.board->pages, *app.board->textures);
   platform::shell::RepaintHandle wake = app.repaint;

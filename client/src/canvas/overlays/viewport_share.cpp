@@ -171,7 +171,11 @@ void FollowerFraming::apply(Vec2 pos) {
   const bool moved =
       last_board_pos && (std::abs(pos.x - last_board_pos->x) > 0.5f || std::abs(pos.y - last_board_pos->y) > 0.5f);
   last_board_pos = pos;
-  if (pending_span && (moved || !span)) {
+  // A follower that now sees more of the page's height needs less room above and below the
+  // presenter's pages: kept waiting, the old pad would let the presenter scroll to a framing
+  // the follower cannot reach, so that span is taken at once.
+  const bool sees_taller = pending_span && span && pending_span->y > span->y;
+  if (pending_span && (moved || !span || sees_taller)) {
     span = pending_span;
     pending_span.reset();
   }
