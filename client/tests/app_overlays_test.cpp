@@ -7,7 +7,9 @@
 #include "client/tests/app_overlays_fixture.hpp"
 #include "client/tests/app_overlays_state_support.hpp"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/markup_menu.hpp"
@@ -185,7 +187,17 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   h.advance(std::chrono::seconds(3));
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_FALSE(ot::tape_flash_length(*app, "tape-1"));
-  EXPECT_GT(h.wait_time(), std::chrono::milliseconds(16)) << "and stop once it has faded back";
+  // The start's work on threads of its own (the version check, the account's and the library's
+  // first answers) asks for a frame once each when it ends, which a loaded machine may leave
+  // until now: frames are run for those, up to a limit of wall time, until none is asked for. A
+  // flash that went on asking would keep it asking to the end.
+  auto wait = h.wait_time();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       wait <= std::chrono::milliseconds(16) && std::chrono::steady_clock::now() < until; wait = h.wait_time()) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(wait, std::chrono::milliseconds(16)) << "and stop once it has faded back";
 }
 
 // A score map stored with the document: with "Show Part Lines" on, its page's part lines are read

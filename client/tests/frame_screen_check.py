@@ -5,6 +5,7 @@ the same page at the same scale (one pixel per point at zoom 1).
 
 Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
+import operator
 import os
 import shutil
 import subprocess
@@ -39,6 +40,20 @@ def grey(img, x, y):
     w, _, px = img
     o = (y * w + x) * 3
     return (px[o] * 30 + px[o + 1] * 59 + px[o + 2] * 11) // 100
+
+
+def grey_rows(img):
+    """The picture's grey levels (as grey() weighs them), a list for each row: the comparisons
+    below take whole rows at once, through builtins that run at the speed of C."""
+    w, h, px = img
+    levels = list(map(lambda r, g, b: (r * 30 + g * 59 + b * 11) // 100, px[0:w * h * 3:3], px[1:w * h * 3:3],
+                      px[2:w * h * 3:3]))
+    return [levels[y * w:(y + 1) * w] for y in range(h)]
+
+
+def row_difference(a, b):
+    """The sum of the absolute differences of two equally long rows of grey levels."""
+    return sum(map(abs, map(operator.sub, a, b)))
 
 
 def to_ppm(src, dst):
@@ -154,6 +169,54 @@ def under_xvfb():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24 -noreset", sys.executable] + sys.argv)
 
 
+def compare(shot, ref, origin):
+    """Where mutool's page `ref` matches the screen `shot` best near the page's corner `origin`
+    found on it: the placing (left, top), the width and height compared, their mean grey
+    difference, and the ink pixels (darker than mid-grey) of each."""
+    sw, sh, _ = shot
+    screen, page = grey_rows(shot), grey_rows(ref)
+    # The part of the page no bar or key floats over: below the tip bar, right of the toolbox, in
+    # the window (which is smaller than the screen).
+    x0, y0 = 20, 45
+
+    def height(left, top):
+        # The window ends where the virtual screen's black begins below it.
+        bottom = next((y for y in range(top, sh) if screen[y][left + 4] == 0), sh)
+        return min(ref[1], bottom - top, 515) - y0
+
+    def difference(left, top, step):
+        w = min(ref[0], sw - left) - x0
+        h = height(left, top)
+        if w < 100 or h < 100:
+            return None
+        rows = range(y0, y0 + h, step)
+        total = sum(row_difference(screen[top + y][left + x0:left + x0 + w:step], page[y][x0:x0 + w:step])
+                    for y in rows)
+        return total / (len(rows) * len(range(0, w, step)))
+
+    # The corner found from the screen's white (the floating keys beside the page can move it to
+    # the right), then the placing near it that matches best: coarsely, then pixel by pixel.
+    def best(left, top, xs, ys, step):
+        tried = [(difference(left + dx, top + dy, step), left + dx, top + dy) for dx in xs for dy in ys
+                 if left + dx >= 0 and top + dy >= 0]
+        return min(t for t in tried if t[0] is not None)[1:]
+
+    left, top = best(*origin, range(-40, 25), range(-10, 11), 6)
+    left, top = best(left, top, range(-3, 4), range(-3, 4), 2)
+    w = min(ref[0], sw - left) - x0
+    h = height(left, top)
+    total = 0
+    ink_ref = ink_shot = 0
+    dark = (128).__gt__
+    for y in range(y0, y0 + h):
+        a = screen[top + y][left + x0:left + x0 + w]
+        b = page[y][x0:x0 + w]
+        total += row_difference(a, b)
+        ink_shot += sum(map(dark, a))
+        ink_ref += sum(map(dark, b))
+    return left, top, w, h, total / (w * h), ink_shot, ink_ref
+
+
 def main():
     under_xvfb()
     binary, score = sys.argv[1], sys.argv[2]
@@ -174,49 +237,7 @@ def main():
     if origin is None:
         print("[FAIL] no page on the screen")
         return 1
-    sw, sh, _ = shot
-    # The part of the page no bar or key floats over: below the tip bar, right of the toolbox, in
-    # the window (which is smaller than the screen).
-    x0, y0 = 20, 45
-
-    def height(left, top):
-        # The window ends where the virtual screen's black begins below it.
-        bottom = next((y for y in range(top, sh) if grey(shot, left + 4, y) == 0), sh)
-        return min(ref[1], bottom - top, 515) - y0
-
-    def difference(left, top, step):
-        w = min(ref[0], sw - left) - x0
-        h = height(left, top)
-        if w < 100 or h < 100:
-            return None
-        total = n = 0
-        for y in range(y0, y0 + h, step):
-            for x in range(x0, x0 + w, step):
-                total += abs(grey(shot, left + x, top + y) - grey(ref, x, y))
-                n += 1
-        return total / n
-
-    # The corner found from the screen's white (the floating keys beside the page can move it to
-    # the right), then the placing near it that matches best: coarsely, then pixel by pixel.
-    def best(left, top, xs, ys, step):
-        tried = [(difference(left + dx, top + dy, step), left + dx, top + dy) for dx in xs for dy in ys
-                 if left + dx >= 0 and top + dy >= 0]
-        return min(t for t in tried if t[0] is not None)[1:]
-
-    left, top = best(*origin, range(-40, 25), range(-10, 11), 6)
-    left, top = best(left, top, range(-3, 4), range(-3, 4), 2)
-    w = min(ref[0], sw - left) - x0
-    h = height(left, top)
-    total = 0
-    ink_ref = ink_shot = 0
-    for y in range(y0, y0 + h):
-        for x in range(x0, x0 + w):
-            a = grey(shot, left + x, top + y)
-            b = grey(ref, x, y)
-            total += abs(a - b)
-            ink_shot += a < 128
-            ink_ref += b < 128
-    mean = total / (w * h)
+    left, top, w, h, mean, ink_shot, ink_ref = compare(shot, ref, origin)
     print(f"page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f} "
           f"({100 * mean / 255:.2f} %); ink pixels {ink_shot} on screen, {ink_ref} in mutool's")
     # Shown pixel for pixel, the page is mutool's to within a grey level on average, and its thin

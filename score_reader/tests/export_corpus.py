@@ -38,6 +38,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+from concurrent.futures import ThreadPoolExecutor
 from fractions import Fraction
 
 import mido
@@ -357,21 +358,34 @@ def check_pieces(a, pieces, out_dir):
     marks_right = marks_total = 0
     strict_written = 0
     # Every piece is exported first, so that the outside programs that take many files at once
-    # (xmllint, MuseScore's conversion job) start once for all of them.
-    exported = {}
-    for piece in pieces:
-        stem = os.path.join(out_dir, os.path.basename(piece))
-        exported[piece] = subprocess.run([a.tool, "--mode", "lucky", piece + ".pdf", stem], capture_output=True,
-                                         text=True)
-    written = [os.path.join(out_dir, os.path.basename(p)) + ".musicxml" for p in pieces if exported[p].returncode == 0]
-    validity = xml_valid_many(written, xsd, catalog)
-    words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
-    engraving = engraves_each([m for m in written if validity[m][0] and
-                               (words == ["all"] or any(w in os.path.basename(m)[:-len(".musicxml")] for w in words))],
-                              out_dir)
-    musescore_failed = {}
-    if a.musescore and musescore_here:
-        musescore_failed = musescore_write_back([m for m in written if validity[m][0]], out_dir)
+    # (xmllint, MuseScore's conversion job) start once for all of them. The programs work on files
+    # of their own and wait on nothing of one another, so they run side by side: the exports, then
+    # LilyPond's engraving beside MuseScore's job beside the Strict exports and the packed files'
+    # checks. Each answer is kept until the pieces are gone through in order.
+    with ThreadPoolExecutor(max_workers=max(2, min(4, os.cpu_count() or 2))) as pool:
+        def export(piece, mode, suffix):
+            stem = os.path.join(out_dir, os.path.basename(piece))
+            return pool.submit(subprocess.run, [a.tool, "--mode", mode, piece + ".pdf", stem + suffix],
+                               capture_output=True, text=True)
+
+        exported = {piece: future.result() for piece, future in [(p, export(p, "lucky", "")) for p in pieces]}
+        done = [p for p in pieces if exported[p].returncode == 0]
+        written = [os.path.join(out_dir, os.path.basename(p)) + ".musicxml" for p in done]
+        validity = xml_valid_many(written, xsd, catalog)
+        words = [w for w in a.lilypond.split(",") if w] if engraver_here else []
+        engraving = pool.submit(engraves_each, [m for m in written if validity[m][0] and
+                                                (words == ["all"] or
+                                                 any(w in os.path.basename(m)[:-len(".musicxml")] for w in words))],
+                                out_dir)
+        musescore = (pool.submit(musescore_write_back, [m for m in written if validity[m][0]], out_dir)
+                     if a.musescore and musescore_here else None)
+        stricts = {p: export(p, "strict", ".strict") for p in done}
+        packed = {p: pool.submit(mxl_valid, os.path.join(out_dir, os.path.basename(p)) + ".mxl", a.schemas, catalog)
+                  for p in done}
+        engraving = engraving.result()
+        musescore_failed = musescore.result() if musescore else {}
+        stricts = {p: f.result() for p, f in stricts.items()}
+        packed = {p: f.result() for p, f in packed.items()}
     for piece in pieces:
         name = os.path.basename(piece)
         stem = os.path.join(out_dir, name)
@@ -381,7 +395,7 @@ def check_pieces(a, pieces, out_dir):
             failures += 1
             continue
         ok_xml, why_xml = validity[stem + ".musicxml"]
-        ok_mxl, why_mxl = mxl_valid(stem + ".mxl", a.schemas, catalog)
+        ok_mxl, why_mxl = packed[piece]
         if not ok_xml:
             print(f"{name}: the MusicXML does not validate: {why_xml}")
             failures += 1
@@ -390,8 +404,7 @@ def check_pieces(a, pieces, out_dir):
             failures += 1
         notes, signatures = midi_notes(stem + ".mid")
         line = f"{name}: MusicXML {'valid' if ok_xml else 'INVALID'}, .mxl {'valid' if ok_mxl else 'INVALID'}"
-        strict = subprocess.run([a.tool, "--mode", "strict", piece + ".pdf", stem + ".strict"], capture_output=True,
-                                text=True)
+        strict = stricts[piece]
         strict_written += strict.returncode == 0
         line += ", written by Strict" if strict.returncode == 0 else f", Strict REFUSES it: {strict.stdout.strip()}"
         if stem + ".musicxml" in engraving:
