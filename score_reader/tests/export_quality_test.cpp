@@ -68,6 +68,38 @@ TEST(ExportChoose, ReadingsPartialsAndByEye) {
   EXPECT_TRUE(spelled->music.written.meter && spelled->music.written.clef && spelled->music.written.complete);
 }
 
+// The reader names a bar's key and clef but seldom its meter: a bar that names all three lends
+// them even when it is farther; with none in the score, the nearest bar with key and clef lends.
+TEST(ExportChoose, APartialReadingBorrowsTheKeyOfBarsThatNameNoMeter) {
+  const Key f_major{0, 0, 0, 0, 0, 0, -1}, d_major{1, 0, 0, 1, 0, 0, 0};
+  auto keyed = [](float x0, const Key& key, bool meter) {
+    Measure m = read_bar(0, x0, x0 + 0.2f, {60});
+    auto& w = std::get<Ok>(m.music).music.written;
+    w.key = key;
+    if (!meter) w.meter.reset();
+    return m;
+  };
+  const Measure fill = with_partial(refused_bar(0, 0.3f, 0.5f, Unplayable::DoesNotFill), 3);
+  const struct {
+    const char* name;
+    std::vector<Measure> bars;
+    std::optional<Key> key;
+  } rows[] = {
+      {"none names a meter: the nearest keyed bar", {keyed(0.1f, f_major, false), keyed(0.9f, d_major, false)}, f_major},
+      {"a farther bar names all three", {keyed(0.1f, f_major, false), keyed(0.9f, d_major, true)}, d_major},
+      {"no bar read", {}, std::nullopt},
+  };
+  TestAssembly a;
+  for (const auto& row : rows) {
+    std::vector<Measure> bars = row.bars;
+    bars.push_back(fill);
+    Pages pages{page_of(1, bars)};
+    auto c = choose(pages, 0, pages[0].measures.back(), ExportSourceLayer::RawEngine, no_edits(), false, a);
+    ASSERT_TRUE(c) << row.name;
+    EXPECT_EQ(c->music.written.key, row.key) << row.name;
+  }
+}
+
 TEST(ExportChoose, EmptyBarsBecomeRestsOnlyInsideTheLine) {
   Pages pages{page_of(1, {refused_bar(0, 0.1f, 0.3f, Unplayable::Empty), read_bar(0, 0.3f, 0.5f, {60}),
                           refused_bar(0, 0.5f, 0.7f, Unplayable::Empty), read_bar(0, 0.7f, 0.9f, {62}),

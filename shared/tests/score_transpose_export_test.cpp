@@ -296,6 +296,44 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
   EXPECT_EQ(nt::reading_of(moved[0].measures[j].music)->notes[0].midi, music.notes[0].midi + 3);
 }
 
+// A bar the reader refused and the user confirmed as read ("Whole bar looks correct") moves with
+// the rest: the triplet bar, read in part, and the cadenza, longer than its meter, both of page 2.
+TEST(TransposedExport, ABarTheUserConfirmedMovesWithTheRest) {
+  const Files& f = files();
+  const nt::PageNotation& page = f.written_pages[1];
+  std::vector<score_reader::musicxml::BarKey> confirmed;
+  std::vector<std::size_t> refused;
+  for (std::size_t j = 0; j < page.measures.size(); ++j) {
+    const nt::Measure& m = page.measures[j];
+    if (nt::reading_of(m.music)) continue;
+    if (nt::is_refusal(m.music, nt::Unplayable::Empty)) continue;
+    refused.push_back(j);
+    confirmed.push_back({1, static_cast<std::size_t>(m.staff), m.x0});
+  }
+  ASSERT_EQ(refused.size(), 2u);
+  const st::FixedScore fixed = fixed_of(f.written_pages, {}, confirmed);
+  EXPECT_EQ(fixed.fixes[1].fixed_measures, refused);
+  auto loaded = score_reader::pdf::ScorePdf::load(f.written);
+  ASSERT_TRUE(loaded);
+  const st::TransposedPage drawn =
+      st::transpose_page_with((*fixed.pages)[1], st::page_print_of(*loaded, 1), false, 2, fixed.fixes[1]);
+  for (std::size_t j : refused)
+    EXPECT_NE(std::find(drawn.moved_bars.begin(), drawn.moved_bars.end(), j), drawn.moved_bars.end()) << "bar " << j;
+  EXPECT_TRUE(drawn.tints.empty());
+  // Written from what the reader made of them, in the key of the bars around them, and moved.
+  const auto moved = st::transposed_reading_pages(*fixed.pages, false, 2, {});
+  for (std::size_t j : refused) {
+    const auto* was = nt::reading_of((*fixed.pages)[1].measures[j].music);
+    const auto* now = nt::reading_of(moved[1].measures[j].music);
+    ASSERT_TRUE(was && now) << "bar " << j;
+    EXPECT_EQ(written_key((*fixed.pages)[1].measures[j]), std::optional<int8_t>(1)) << "bar " << j;
+    EXPECT_EQ(written_key(moved[1].measures[j]), std::optional<int8_t>(3)) << "bar " << j;
+    ASSERT_EQ(now->notes.size(), was->notes.size());
+    ASSERT_FALSE(now->notes.empty());
+    for (std::size_t i = 0; i < now->notes.size(); ++i) EXPECT_EQ(now->notes[i].midi, was->notes[i].midi + 2);
+  }
+}
+
 TEST(TransposedExport, ConcertPitchAndErrors) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   const Files& f = files();

@@ -50,12 +50,21 @@ bool full_written(const Measure& m) {
   return r && r->written.key && r->written.meter && r->written.clef;
 }
 
-// The Written a bar may borrow its key, meter and clef from.
-const notation::Written* borrowed(const Pages& pages, std::size_t page, const Measure& m) {
+// A bar read with its key and clef, which the reader gives every bar it reads; it names a meter
+// only where a reading carries one.
+bool keyed_written(const Measure& m) {
+  const MeasureMusic* r = notation::reading_of(m.music);
+  return r && r->written.key && r->written.clef;
+}
+
+// The Written a bar may borrow its key, meter and clef from: the nearest bar by `lends`, on the
+// bar's own staff of the page first, then along its part line.
+const notation::Written* borrowed_by(const Pages& pages, std::size_t page, const Measure& m,
+                                     bool (*lends)(const Measure&)) {
   const PageNotation& here = pages[page];
   std::vector<const Measure*> same;
   for (const Measure& o : here.measures)
-    if (o.staff == m.staff && full_written(o)) same.push_back(&o);
+    if (o.staff == m.staff && lends(o)) same.push_back(&o);
   std::stable_sort(same.begin(), same.end(), [&](const Measure* a, const Measure* b) {
     return std::fabs(a->x0 - m.x0) < std::fabs(b->x0 - m.x0);
   });
@@ -95,11 +104,20 @@ const notation::Written* borrowed(const Pages& pages, std::size_t page, const Me
   }
   for (std::size_t l = mine; l-- > 0;)
     for (auto it = lines[l].bars.rbegin(); it != lines[l].bars.rend(); ++it)
-      if (full_written(**it)) return &notation::reading_of((*it)->music)->written;
+      if (lends(**it)) return &notation::reading_of((*it)->music)->written;
   for (std::size_t l = mine; l < lines.size(); ++l)
     for (const Measure* o : lines[l].bars)
-      if (full_written(*o)) return &notation::reading_of(o->music)->written;
+      if (lends(*o)) return &notation::reading_of(o->music)->written;
   return nullptr;
+}
+
+
+// A bar that names key, meter and clef lends them; when no bar of the score names all three (the
+// reader names the meter of few bars, if any), the nearest bar with a key and a clef lends those, so
+// that a bar written from its partial reading or its notes placed by eye is not left keyless.
+const notation::Written* borrowed(const Pages& pages, std::size_t page, const Measure& m) {
+  if (const notation::Written* w = borrowed_by(pages, page, m, full_written)) return w;
+  return borrowed_by(pages, page, m, keyed_written);
 }
 
 }  // namespace
