@@ -9,6 +9,7 @@
 #include "bench/notation_tools/notation_tools_board.hpp"
 #include "bench/notation_tools/notation_tools_figures.hpp"
 #include "bench/support/measure.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
@@ -26,14 +27,14 @@ namespace sb = shared::staff_bar;
 // What the frame lays out, summed so the work cannot be dropped.
 double frame_from_document(Board& b) {
   double sink = 0;
-  auto txn = b.doc.transact();
-  for (const auto& t : nt::tapes_on_page(b.doc, *txn, 0)) {
-    const auto cover = nt::mask_cover(b.tapes, t.id, b.clock);
-    const auto r = t.rect();
-    sink += mt::layout_unveiling(t.style, {r[0] * 600, r[1] * 800, (r[2] - r[0]) * 600, (r[3] - r[1]) * 800}, false,
-                                 cover.opacity, cover.progress)
+  static const auto seams = client::canvas::paint::MarkupSeams::stand_in();
+  for (const auto& on : client::canvas::overlays::tapes_on_page(b.doc, 0, b.tracker, b.clock, seams)) {
+    const auto r = on.tape.rect();
+    sink += mt::layout_unveiling(on.tape.style, {r[0] * 600, r[1] * 800, (r[2] - r[0]) * 600, (r[3] - r[1]) * 800},
+                                 false, on.opacity, on.unveil)
                 .size();
   }
+  auto txn = b.doc.transact();
   if (const auto map = b.doc.get_map("metric_rulers_map"))
     for (const auto& key : map->keys(*txn)) {
       const auto ruler = client::tools::read_record<mr::MetricRulerData>(b.doc, *txn, "metric_rulers_map", key);

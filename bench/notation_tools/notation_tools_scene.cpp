@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "bench/notation_tools/notation_tools_board.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
 
 namespace notation_tools_bench {
 
@@ -25,7 +26,8 @@ Board::Board() {
     auto txn = doc.transact();
     all = nt::tapes_on_page(doc, *txn, 0);
   }
-  for (const auto& t : all) nt::mask_cover(tapes, t.id, 0);  // seen once, as the painter does
+  // Seen once, as the painter does.
+  client::canvas::overlays::tapes_on_page(doc, 0, tracker, 0, client::canvas::paint::MarkupSeams::stand_in());
   nt::flash_masking_tape(tapes, all.front().id, 2000);
   armed.custom = true;
   armed.config.num_beats = 4;

@@ -1,5 +1,5 @@
-// The instrument layers as painted: the masking tape peeked under on a guest's own screen, and
-// the staff bars' glyphs in the music font.
+// The instrument layers as painted: the masking tape peeked under on a guest's own screen (and
+// the guest's eraser going through it there alone), and the staff bars' glyphs in the music font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "client/src/app/app.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "tests/support/run_tool.hpp"
@@ -79,6 +84,43 @@ TEST_F(AppInstrumentLayersTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingS
   peeks.clear();
   EXPECT_NE(paint_tapes(), peeked) << "without the peek the tape is drawn as the room has it";
   peeks = kept;
+}
+
+// A room guest's tap peeks under a tape on the guest's screen alone; while it does, the guest's
+// eraser reaches the guest's own stroke under the tape, which the covered tape protected before,
+// and the room's state of the tape stays as it was.
+TEST_F(AppInstrumentLayersTest, AGuestsOwnPeekLetsTheirEraserThroughTheTape) {
+  // A guest with a name: a guest erases only the marks signed with it.
+  const std::string name_before = app->history->config.username;
+  app->history->config.username = "Ana";
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes.size(); };
+  pick(ToolType::Pen);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.32f), on_page(*app, 0, 0.7f, 0.33f), 10);
+  ASSERT_EQ(strokes(), 1u);
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  auto& peeks = local_peeks(*app);
+  ASSERT_TRUE(peeks.empty());
+
+  auto erase_across = [&] {
+    pick(ToolType::Eraser);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.5f, 0.322f), on_page(*app, 0, 0.51f, 0.328f), 6);
+  };
+  erase_across();
+  EXPECT_EQ(strokes(), 1u) << "the covered tape protects the stroke under it";
+
+  pick(ToolType::MaskingTape);
+  h.click(on_page(*app, 0, 0.3f, 0.32f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(peeks.count(id), 1u) << "the guest's tap peeks on the guest's screen";
+  EXPECT_FALSE(shared_mask_state(*app, id).has_value()) << "the room still has the tape covered";
+  erase_across();
+  EXPECT_EQ(strokes(), 0u) << "the guest sees the stroke through the tape and erases it";
+  app->history->config.username = name_before;
 }
 
 // The code points of UTF-8 text, as decimal numbers.

@@ -413,6 +413,11 @@ TEST(PianoMarks, HarmonyFromTheTrackKeepsTheVoice) {
   // The options row shows the selected harmony, else the remembered one.
   it::PianoMarkRemembered other;
   EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, b}), h);
+  // A mark in the document alone (loaded from the file, or a peer's) shows as well.
+  const auto cached = f.t.state.piano_marks;
+  f.t.state.piano_marks.clear();
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, b}), h);
+  f.t.state.piano_marks = cached;
   const auto touch = it::place_touch_from_dial(f.t, other, 0, {0.1f, 0.1f}, {0, 0});
   EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, touch}), other.harmony);
   EXPECT_EQ(it::shown_harmony(f.t, other, std::nullopt), other.harmony);

@@ -1,11 +1,14 @@
 // Masking tape: the live-state table, its bytes against Python's struct, two documents of a room
 // exchanging updates (the host's flash animates the guest once, a late joiner does not replay it,
-// a guest's flash or Mask All writes nothing), the cover over an injected clock.
+// a guest's flash or Mask All writes nothing, a guest's own peek lets only that guest through),
+// the cover the page's tape layer paints over an injected clock.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/access.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include <unistd.h>
 
@@ -55,6 +58,26 @@ struct Client {
     m.insert(*txn, id, std::move(v));
   }
 };
+
+// The (opacity, unveil progress) the tape layer paints a page-0 tape with at `now`, through the
+// client's own flash tracker.
+mt::Cover tape_cover(Client& cl, const std::string& id, std::uint64_t now) {
+  const auto seams = client::canvas::paint::MarkupSeams::stand_in();
+  for (const auto& t : client::canvas::overlays::tapes_on_page(cl.doc, 0, cl.tracker, now, seams))
+    if (t.tape.id == id) return {t.opacity, t.unveil};
+  ADD_FAILURE() << "no tape " << id << " on page 0";
+  return {};
+}
+
+// Whether a covered tape protects the point (page fractions of a 600 × 800 page at zoom 1) from
+// the client's eraser, the client's own peeks taken into account.
+bool eraser_stopped_at(const Client& cl, nt::Vec2 p) {
+  client::tools::AccessContext access;
+  access.local_user = "ana";
+  access.role = client::tools::role_for(cl.c.in_room, cl.c.is_host);
+  access.own_peeks = cl.peeks;
+  return client::tools::tape_down_at(access, cl.doc, 0, client::tools::HitPoint{p[0], p[1], 600, 800, 1});
+}
 
 // Sends everything `from` has that `to` lacks.
 void sync(Client& from, Client& to) {
@@ -141,8 +164,8 @@ TEST(MaskingTape, RoomFlashReachesTheGuestOnceAndNotALateJoiner) {
   const auto id = host.place(2000);
   sync(host, guest);
   // The guest's painter has seen the tape before the flash.
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 5000), (mt::Cover{1.0f, 0.0f}));
-  EXPECT_TRUE(nt::tape_down_at(guest.c, 0, {0.2f, 0.15f}, 600, 800, 1));
+  EXPECT_EQ(tape_cover(guest, id, 5000), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_TRUE(eraser_stopped_at(guest, {0.2f, 0.15f}));
 
   // A guest's flash, Mask All, Peek All and tap write nothing to the document.
   const auto before = guest.doc.state_vector();
@@ -152,32 +175,35 @@ TEST(MaskingTape, RoomFlashReachesTheGuestOnceAndNotALateJoiner) {
   EXPECT_FALSE(nt::write_mask_state(guest.c, id, {MaskState::Open, 9, 0}));
   EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::PeekedLocally);
   EXPECT_EQ(guest.doc.state_vector(), before);
-  // ... but the tap peeks on the guest's own screen.
-  EXPECT_FLOAT_EQ(nt::mask_cover(guest.c, id, 5000).opacity, 0.25f);
-  EXPECT_FALSE(nt::tape_down_at(guest.c, 0, {0.2f, 0.15f}, 600, 800, 1));
+  // ... but the tap peeks on the guest's own screen: the guest's eraser goes through the tape,
+  // the host's does not.
+  EXPECT_EQ(guest.peeks, std::set<std::string>{id});
+  EXPECT_FALSE(eraser_stopped_at(guest, {0.2f, 0.15f}));
+  EXPECT_TRUE(eraser_stopped_at(host, {0.2f, 0.15f}));
   EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::PeekedLocally);
-  EXPECT_FLOAT_EQ(nt::mask_cover(guest.c, id, 5000).opacity, 1.0f);
+  EXPECT_TRUE(guest.peeks.empty());
+  EXPECT_TRUE(eraser_stopped_at(guest, {0.2f, 0.15f}));
 
   // The host's tap flashes the tape (its own length); the guest sees it once.
   EXPECT_EQ(nt::tap_masking_tape(host.c, id), nt::TapOutcome::Flashed);
   sync(host, guest);
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 6000), (mt::Cover{0.0f, 0.0f}));
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 7999), (mt::Cover{0.0f, 0.0f}));
-  EXPECT_NEAR(nt::mask_cover(guest.c, id, 8125).opacity, 0.5f, 1e-5);
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 8250), (mt::Cover{1.0f, 0.0f}));
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 9000), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 6000), (mt::Cover{0.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 7999), (mt::Cover{0.0f, 0.0f}));
+  EXPECT_NEAR(tape_cover(guest, id, 8125).opacity, 0.5f, 1e-5);
+  EXPECT_EQ(tape_cover(guest, id, 8250), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 9000), (mt::Cover{1.0f, 0.0f}));
 
   // A client that joins after the flash only records it.
   Client late(true, false);
   sync(host, late);
-  EXPECT_EQ(nt::mask_cover(late.c, id, 6001), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(late, id, 6001), (mt::Cover{1.0f, 0.0f}));
 
   // Peek All from the host: an unveiling over 30 s on the guest, then open.
   EXPECT_TRUE(nt::peek_all_masks(host.c, false));
   sync(host, guest);
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 10000), (mt::Cover{1.0f, 0.0f}));
-  EXPECT_NEAR(nt::mask_cover(guest.c, id, 25000).progress, 0.5f, 1e-5);
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 40000), (mt::Cover{0.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 10000), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_NEAR(tape_cover(guest, id, 25000).progress, 0.5f, 1e-5);
+  EXPECT_EQ(tape_cover(guest, id, 40000), (mt::Cover{0.0f, 0.0f}));
 }
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
@@ -229,11 +255,11 @@ TEST(MaskingTape, YjsPeerReadsAndSendsFlashes) {
   EXPECT_EQ(lines[0], "12 0 1 3000");
   // The guest, which has seen the tape, gets the peer's one-second flash.
   sync(host, guest);
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 100), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 100), (mt::Cover{1.0f, 0.0f}));
   ASSERT_TRUE(guest.doc.apply_update_v1(unhex(lines[1])));
   EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Down, 2, 1000}));
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 200), (mt::Cover{0.0f, 0.0f}));
-  EXPECT_EQ(nt::mask_cover(guest.c, id, 1450), (mt::Cover{1.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 200), (mt::Cover{0.0f, 0.0f}));
+  EXPECT_EQ(tape_cover(guest, id, 1450), (mt::Cover{1.0f, 0.0f}));
 }
 
 TEST(MaskingTape, PlacementPaintOrderAndHits) {
@@ -256,33 +282,19 @@ TEST(MaskingTape, PlacementPaintOrderAndHits) {
     EXPECT_EQ(tapes[0].id, "a");  // same time: id order
     EXPECT_TRUE(nt::tapes_on_page(a.doc, *txn, 1).empty());
   }
-  EXPECT_EQ(nt::masking_tape_at(a.c, 0, {0.3f, 0.3f}, 600, 800)->id, "b");
-  EXPECT_FALSE(nt::masking_tape_at(a.c, 0, {0.9f, 0.9f}, 600, 800));
-  // A tape the user does not see is never hit.
-  a.c.visible = [](const mt::MaskingTapeData& t) { return t.id != "b"; };
-  EXPECT_EQ(nt::masking_tape_at(a.c, 0, {0.3f, 0.3f}, 600, 800)->id, "a");
-  a.c.visible = [](const mt::MaskingTapeData&) { return false; };
-  EXPECT_FALSE(nt::tape_down_at(a.c, 0, {0.3f, 0.3f}, 600, 800, 1));
+  {
+    auto txn = a.doc.transact();
+    const auto tapes = nt::tapes_on_page(a.doc, *txn, 0);
+    EXPECT_EQ(mt::topmost_hit(tapes, {0.3f, 0.3f}, 600, 800)->id, "b");
+    EXPECT_FALSE(mt::topmost_hit(tapes, {0.9f, 0.9f}, 600, 800));
+  }
   // The timeline lock refuses placement and flashes.
-  a.c.visible = nullptr;
   a.c.timeline_locked = true;
   EXPECT_FALSE(nt::place_masking_tape(a.c, 0, std::nullopt, {0.5f, 0.5f}, 600, 800));
   EXPECT_FALSE(nt::flash_masking_tape(a.c, "a", 1000));
   EXPECT_TRUE(nt::has_masking_tapes(a.doc));
   Client empty;
   EXPECT_FALSE(nt::has_masking_tapes(empty.doc));
-}
-
-TEST(MaskingTape, PlayBadgeShapes) {
-  const auto stop = nt::play_badge({10, 20, 40, 40}, true);
-  EXPECT_EQ(stop.centre, (nt::Vec2{30, 40}));
-  EXPECT_EQ(stop.disc, (std::array<std::uint8_t, 4>{0x28, 0x20, 0x1A, 225}));
-  ASSERT_EQ(stop.glyph_points.size(), 4u);
-  EXPECT_FLOAT_EQ(stop.glyph_points[2][0] - stop.glyph_points[0][0], 15.0f);  // side 0.75 r
-  const auto play = nt::play_badge({10, 20, 40, 40}, false);
-  ASSERT_EQ(play.glyph_points.size(), 3u);
-  EXPECT_EQ(play.glyph_points[1], (nt::Vec2{40, 40}));
-  EXPECT_EQ(play.glyph_points[0], (nt::Vec2{24, 31}));
 }
 
 }  // namespace

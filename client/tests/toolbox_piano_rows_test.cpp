@@ -40,8 +40,6 @@ TEST(ToolboxPianoRows, VoiceCycleOfFiveReturnsToTheStart) {
   EXPECT_EQ(next_harmony_voice(4), 0);
   EXPECT_EQ(voice_segment_label(0), "Voice –");
   EXPECT_EQ(voice_segment_label(3), "Voice T");
-  EXPECT_EQ(shown_harmony(harmony("ana", pk::VoiceBalance::Tenor), 1), 3);
-  EXPECT_EQ(shown_harmony(std::nullopt, 1), 1);
 }
 
 TEST(ToolboxPianoRows, TenorBecomesBassAndIsStored) {

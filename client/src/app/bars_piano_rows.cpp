@@ -1,6 +1,7 @@
 #include "client/src/app/bars_mark_rows_parts.hpp"
 
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
@@ -150,7 +151,12 @@ class PianoRows : public MarkRowEdits {
     const auto mark = stored(tools::kinds::piano_mark, id);
     const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
     std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
-    const std::uint8_t shown = toolbox::shown_harmony(selected ? mark : std::nullopt, armed_voice);
+    const std::uint8_t shown =
+        app_.annotations->doc ? static_cast<std::uint8_t>(instrument_tools::shown_harmony(
+                                                              stamp_target(app_), marks,
+                                                              item(tools::SelKind::PianoMark, selected))
+                                                              .voice)
+                              : armed_voice;
     const bool shows_harmony = mark && selected ? std::holds_alternative<pk::Harmony>(mark->mark) : harmony_tool;
     const pk::PianoMark shown_mark = mark && selected ? mark->mark
                                      : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})

@@ -165,13 +165,14 @@ class ViolinRows : public MarkRowEdits {
     c.last_violin_harmonic_style = s.violin_harmonic_style;
     c.last_violin_harmonic_color = s.violin_harmonic_color;
     save();
+    if (!id || !app_.annotations->doc) return;
     instrument_tools::StampTarget t = stamp_target(app_);
-    if (rewrite(
-            tools::kinds::harmonic, id,
-            [&](vh::ViolinHarmonicData& d) {
-              d = vh::ViolinHarmonicData::from_style(d.id, d.author, d.page_index, s.violin_harmonic_style,
-                                                     s.violin_harmonic_color, d.pos);
-            },
+    const auto before = instrument_tools::stored_violin_harmonic(t, *id);
+    if (!before) return;
+    const auto after = vh::ViolinHarmonicData::from_style(before->id, before->author, before->page_index,
+                                                          s.violin_harmonic_style, s.violin_harmonic_color, before->pos);
+    if (toolbox::rewrite_mark<vh::ViolinHarmonicData>(
+            guard(), *before, after,
             [&](const vh::ViolinHarmonicData& d) { instrument_tools::write_violin_harmonic(t, d); }))
       ctx.document_changed = true;
   }

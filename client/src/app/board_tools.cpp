@@ -73,6 +73,7 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
                                                       modal_router::ModeKind::Room, room->code);
   access.now_s = tools::unix_now_s();
   if (app.chrome) access.filter = app.chrome->score_filter;  // the View menu's filters, the timeline's cut-off
+  if (room && app.board && app.board->tools) access.own_peeks = app.board->tools->instruments->local_peeks;
   return access;
 }
 

@@ -55,10 +55,12 @@ std::string place_harmony_from_dial(StampTarget& t, PianoMarkRemembered& rem, ui
 
 pk::HarmonyMark shown_harmony(const StampTarget& t, const PianoMarkRemembered& rem,
                               const std::optional<tools::SelectedItem>& selection) {
+  // Read from the document, not the tools' write cache: a mark loaded from the file or placed by
+  // a room peer is in the document alone.
   if (selection && selection->kind == tools::SelKind::PianoMark) {
-    const auto it = t.state.piano_marks.find(selection->id);
-    if (it != t.state.piano_marks.end())
-      if (const auto* h = std::get_if<pk::Harmony>(&it->second.mark)) return h->mark;
+    auto txn = t.doc.transact();
+    if (const auto d = tools::read_record<pk::PianoMarkData>(t.doc, *txn, tools::kinds::piano_mark.map, selection->id))
+      if (const auto* h = std::get_if<pk::Harmony>(&d->mark)) return h->mark;
   }
   return rem.harmony;
 }

@@ -18,28 +18,10 @@ namespace vf = tools::view_frame;
 
 namespace {
 
-constexpr float kHandleRadius = 25.0f;  // screen points
-
 std::int64_t system_unix_ms() {
   const auto d = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
   return ms < 0 ? 0 : ms;
-}
-
-bool shown(const TapeContext& c, const mt::MaskingTapeData& t) { return !c.visible || c.visible(t); }
-
-std::vector<mt::MaskingTapeData> visible_tapes(const TapeContext& c, std::uint16_t page) {
-  auto txn = c.doc.transact();
-  auto all = tapes_on_page(c.doc, *txn, page);
-  std::erase_if(all, [&](const auto& t) { return !shown(c, t); });
-  return all;
-}
-
-// A guest's own peek: the state this client shows in place of the shared one.
-mt::MaskStateData with_local_peek(const TapeContext& c, std::string_view id, mt::MaskStateData s) {
-  if (c.local_peeks && s.state == mt::MaskState::Down && c.local_peeks->count(std::string(id)))
-    s.state = mt::MaskState::Lifted;
-  return s;
 }
 
 }  // namespace
@@ -75,37 +57,6 @@ bool has_masking_tapes(const crdt::Doc& doc) {
   if (!map) return false;
   auto txn = doc.transact();
   return map->len(*txn) > 0;
-}
-
-mt::Cover mask_cover(TapeContext& c, std::string_view id, std::uint64_t now) {
-  mt::MaskStateData s;
-  {
-    auto txn = c.doc.transact();
-    s = read_state(c.doc, *txn, id);
-  }
-  const std::string key(id);
-  c.tracker.observe(key, s, now);
-  return mt::cover(with_local_peek(c, id, s), c.tracker.flash(key, now), c.tracker.unveil(key, now));
-}
-
-bool tape_down_at(const TapeContext& c, std::uint16_t page, Vec2 point, float screen_w, float screen_h, float zoom) {
-  const float z = zoom > 0 ? zoom : 1.0f;
-  const float w = screen_w / z, h = screen_h / z;
-  auto txn = c.doc.transact();
-  for (const auto& t : tapes_on_page(c.doc, *txn, page)) {
-    if (!shown(c, t)) continue;
-    if (!mt::hit_part(t, point, w, h, kHandleRadius / z)) continue;
-    if (with_local_peek(c, t.id, read_state(c.doc, *txn, t.id)).state == mt::MaskState::Down) return true;
-  }
-  return false;
-}
-
-std::optional<mt::MaskingTapeData> masking_tape_at(const TapeContext& c, std::uint16_t page, Vec2 point, float w,
-                                                   float h) {
-  const auto tapes = visible_tapes(c, page);
-  const auto* hit = mt::topmost_hit(tapes, point, w, h);
-  if (!hit) return std::nullopt;
-  return *hit;
 }
 
 bool place_masking_tape(TapeContext& c, std::uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h) {
@@ -235,23 +186,6 @@ std::vector<shared::score_audio::ScoreNote> hidden_notes_under(const passage::Pa
   const auto pages = shared::hidden_bars::ScorePages::from_pages(
       std::shared_ptr<const passage::Pages>(reading, [](const passage::Pages*) {}));
   return pages.notes_under(tape, instrument).value_or(std::vector<shared::score_audio::ScoreNote>{});
-}
-
-
-BadgeShapes play_badge(std::array<float, 4> rect, bool playing) {
-  BadgeShapes b;
-  b.radius = rect[2] * 0.5f;
-  b.centre = {rect[0] + rect[2] * 0.5f, rect[1] + rect[3] * 0.5f};
-  b.disc = {0x28, 0x20, 0x1A, 225};
-  b.glyph = {0xF6, 0xEF, 0xE0, 255};
-  const float r = b.radius, cx = b.centre[0], cy = b.centre[1];
-  if (playing) {
-    const float s = 0.375f * r;
-    b.glyph_points = {{cx - s, cy - s}, {cx + s, cy - s}, {cx + s, cy + s}, {cx - s, cy + s}};
-  } else {
-    b.glyph_points = {{cx - 0.3f * r, cy - 0.45f * r}, {cx + 0.5f * r, cy}, {cx - 0.3f * r, cy + 0.45f * r}};
-  }
-  return b;
 }
 
 }  // namespace client::notation_tools

@@ -47,8 +47,6 @@ struct TapeContext {
   std::function<std::uint64_t()> clock_ms;       // the application clock (monotonic)
   std::function<std::int64_t()> unix_ms;         // unset: the system clock
   std::function<std::string()> new_id;           // unset: a time-ordered UUID
-  // Whether the local user sees a tape (private marks, blocked authors, the score filter); unset: all.
-  std::function<bool(const mt::MaskingTapeData&)> visible;
 
   // Whether this user may change what the room shares of the tapes.
   bool may_share() const { return !in_room || is_host; }
@@ -64,15 +62,6 @@ mt::MaskStateData read_state(const platform::crdt::Doc& doc, const platform::crd
 
 std::optional<mt::MaskingTapeData> masking_tape(const TapeContext& c, std::string_view id);
 bool has_masking_tapes(const platform::crdt::Doc& doc);
-
-// (opacity, unveil progress) for the painter at `now` on the application clock; observes the
-// live state so that a peer's flash animates here once.
-mt::Cover mask_cover(TapeContext& c, std::string_view id, std::uint64_t now);
-
-// Whether a covered tape the user sees lies under the point (handles within 25 screen points).
-bool tape_down_at(const TapeContext& c, std::uint16_t page, Vec2 point, float screen_w, float screen_h, float zoom);
-std::optional<mt::MaskingTapeData> masking_tape_at(const TapeContext& c, std::uint16_t page, Vec2 point, float w,
-                                                   float h);
 
 bool place_masking_tape(TapeContext& c, std::uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h);
 void write_masking_tape(TapeContext& c, mt::MaskingTapeData tape);
@@ -93,15 +82,5 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id);
 std::vector<shared::score_audio::ScoreNote> hidden_notes_under(const passage::Pages* reading,
                                                                 const mt::MaskingTapeData& tape,
                                                                 std::uint8_t instrument);
-
-// The play badge on a tape, as shapes: a disc and a square (playing) or a right-pointing triangle.
-struct BadgeShapes {
-  Vec2 centre{};
-  float radius = 0;
-  std::array<std::uint8_t, 4> disc{};
-  std::array<std::uint8_t, 4> glyph{};
-  std::vector<Vec2> glyph_points;  // the square's four corners or the triangle's three
-};
-BadgeShapes play_badge(std::array<float, 4> rect, bool playing);
 
 }  // namespace client::notation_tools

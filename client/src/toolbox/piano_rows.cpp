@@ -52,12 +52,6 @@ std::string voice_segment_label(uint8_t shown) {
   return std::string(k[std::min<uint8_t>(shown, 4)]);
 }
 
-uint8_t shown_harmony(const std::optional<pk::PianoMarkData>& selected, uint8_t armed) {
-  if (selected)
-    if (const auto* h = std::get_if<pk::Harmony>(&selected->mark)) return static_cast<uint8_t>(h->mark.voice);
-  return armed;
-}
-
 PianoMarkReport show_piano_mark_row(options_bar::Row& row, bool harmony_tool, uint8_t shown_voice,
                                     StampValues stamp) {
   PianoMarkReport r;

@@ -28,7 +28,6 @@ bool piano_colour_choice(options_bar::Row& row, std::string_view picker_id, Rgba
 // Voices: 0 none, 1 soprano, 2 alto, 3 tenor, 4 bass.
 uint8_t next_harmony_voice(uint8_t shown);
 std::string voice_segment_label(uint8_t shown);
-uint8_t shown_harmony(const std::optional<shared::piano_keyboard::PianoMarkData>& selected, uint8_t armed);
 
 struct PianoMarkReport {
   bool voice_clicked = false;

@@ -126,14 +126,19 @@ bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page,
   });
   mt::paint_order(tapes);
   const float pw = at.W / at.scale, ph = at.H / at.scale;
-  const auto states = doc.get_map("mask_states_map");
   for (const auto& tape : tapes) {
     if (!mt::hit_part(tape, {at.x, at.y}, pw, ph, 25.0f / at.scale)) continue;
-    const crdt::Value* v = states ? states->get(*txn, tape.id) : nullptr;
-    const auto s = v && v->is_bytes() ? view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;
-    if (!s || s->state == mt::MaskState::Down) return true;
+    if (tape_covers(ctx, doc, *txn, tape.id)) return true;
   }
   return false;
+}
+
+bool tape_covers(const AccessContext& ctx, const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
+  if (ctx.own_peeks.count(std::string(id))) return false;
+  const auto states = doc.get_map("mask_states_map");
+  const crdt::Value* v = states ? states->get(txn, id) : nullptr;
+  const auto s = v && v->is_bytes() ? view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;
+  return !s || s->state == shared::masking_tape::MaskState::Down;
 }
 
 EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& t, uint16_t page, const HitPoint& at) {

@@ -21,22 +21,13 @@ std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count,
 
 using namespace mover_records;
 
-bool tape_covered(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
-  const auto map = doc.get_map("mask_states_map");
-  if (!map) return true;
-  const crdt::Value* v = map->get(txn, id);
-  if (!v || !v->is_bytes()) return true;
-  const auto s = view_frame::decode_mask_state(v->as_bytes());
-  return !s || s->state == shared::masking_tape::MaskState::Down;
-}
-
 bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   if (!in.response.dragged || !t.selection || !*t.selection || tool == ToolType::Eraser) return false;
   const SelectedItem item = **t.selection;
   const SelKind whole = whole_of(item.kind);
   if (whole == SelKind::MaskingTape && tool != ToolType::MaskingTape) {
     auto txn = t.doc.transact();
-    if (!txn || tape_covered(t.doc, *txn, item.id)) return false;
+    if (!txn || tape_covers(t.access, t.doc, *txn, item.id)) return false;
   }
   if (!may_move_selection(t.access, t.doc, item)) return false;
   const float w = in.page_rect.w != 0 ? in.page_rect.w : 1, h = in.page_rect.h != 0 ? in.page_rect.h : 1;

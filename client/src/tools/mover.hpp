@@ -21,9 +21,6 @@ namespace client::tools {
 // page exists, y += 1.05 and the page goes back. Never clamped.
 std::pair<uint16_t, float> adjust_page_and_y(uint16_t page, uint16_t page_count, float y);
 
-// Whether a tape's shared state is the covered one (a tape without a readable state is covered).
-bool tape_covered(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id);
-
 struct MoverTarget {
   crdt::Doc& doc;
   sidecar::SidecarState& state;
