@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,9 @@
 #include <iterator>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -365,7 +369,7 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
 TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
   namespace mr = shared::metric_ruler;
   pick(ToolType::MetricRuler);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.15f), on_page(*app, 0, 0.7f, 0.15f), 10);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.35f, 0.6f), on_page(*app, 0, 0.9f, 0.6f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
   const std::string id = stored().metric_rulers.begin()->first;
   options_bar::set_trace(true);
@@ -384,8 +388,11 @@ TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
   for (int i = 0; i < 8; ++i) {
     h.run_frame(*app);
     ASSERT_TRUE(click_control(h, *app, eighth.describe())) << "eighth " << i;
-    if (i == 0) EXPECT_TRUE(shown("Beat 1 of 4 \u00b7 3 1/2 beats left"));
-    if (i == 2) EXPECT_TRUE(shown("Beat 2 of 4 \u00b7 2 1/2 beats left"));
+    if (i == 0) {
+      EXPECT_TRUE(shown("Beat 1 of 4 \u00b7 3 1/2 beats left"));
+    } else if (i == 2) {
+      EXPECT_TRUE(shown("Beat 2 of 4 \u00b7 2 1/2 beats left"));
+    }
   }
   ASSERT_EQ(stored().metric_ruler_rhythms.at(id).notes.size(), 8u);
   EXPECT_TRUE(shown("Measure full"));
@@ -393,7 +400,7 @@ TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
 
   // Where the top rail's glyphs stand on screen, from the ruler's own layout.
   const mr::MetricRulerData ruler = stored().metric_rulers.at(id);
-  const auto& page = app->board->drawn.page_rects.at(0);
+  const auto page = app->board->drawn.page_rects.at(0);
   const float zoom = app->document->zoom_factor;
   const float W = page.width() / zoom, H = page.height() / zoom;
   const float left = std::min(ruler.start[0], ruler.end[0]) * W;
@@ -413,20 +420,27 @@ TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
     const auto at = all.find(id);
     return at == all.end() ? mr::BeamOverrides{} : at->second;
   };
+  // Clicks far enough apart in time that none is taken for a double click.
+  auto click = [&](sh::Vec2 at) {
+    h.move_pointer(on_page(*app, 0, 0.9f, 0.9f));
+    h.run_frames_until_idle(*app, 6);
+    h.advance(std::chrono::seconds(1));
+    frame_testing::click_in_frames(h, *app, at);
+  };
   using Pairs = std::vector<std::pair<std::uint32_t, bool>>;
   // The second and third eighths lie in different beats: the click joins them.
-  frame_testing::click_in_frames(h, *app, between(1));
+  click(between(1));
   EXPECT_EQ(beams().top, (Pairs{{3360, true}}));
   EXPECT_EQ(stored().metric_rulers.size(), 1u) << "a click on the ruler places no second one";
-  frame_testing::click_in_frames(h, *app, between(1));
+  click(between(1));
   EXPECT_EQ(stored().metric_ruler_beams.count(id), 0u) << "back to the default: nothing stored";
   // The first two share a beat: the click splits them.
-  frame_testing::click_in_frames(h, *app, between(0));
+  click(between(0));
   EXPECT_EQ(beams().top, (Pairs{{1680, false}}));
 
   // The Mover selects the ruler by its body.
   pick(ToolType::Mover);
-  frame_testing::click_in_frames(h, *app, between(4));
+  click(between(4));
   const auto& sel = app->board->tools->selection;
   ASSERT_TRUE(sel.has_value());
   EXPECT_EQ(sel->kind, tools::SelKind::MetricRuler);
