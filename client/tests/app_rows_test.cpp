@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,9 @@
 #include <iterator>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -16,6 +20,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "shared/src/chord_symbol/parse.hpp"
+#include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_rows_support.hpp"
@@ -356,6 +361,90 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
   EXPECT_FALSE(shown("Remove last")) << "closed by Done";
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "closing keeps the rhythm";
   options_bar::set_trace(false);
+}
+
+// With the editor open on a ruler of eight eighths, the status line counts what is left, a click
+// between two of them on the ruler joins or splits their beam (and places no second ruler), and
+// the Mover takes the ruler by its body.
+TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
+  namespace mr = shared::metric_ruler;
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.35f, 0.6f), on_page(*app, 0, 0.9f, 0.6f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  options_bar::set_trace(true);
+  auto shown = [&](const std::string& label) {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    const auto& items = options_bar::trace();
+    return std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; });
+  };
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
+  ASSERT_TRUE(click_control(h, *app, "Custom"));
+  EXPECT_TRUE(shown("Beat 1 of 4 \u00b7 4 beats left"));
+  mr::RhythmNote eighth;
+  eighth.value = mr::NoteValue::Eighth;
+  for (int i = 0; i < 8; ++i) {
+    h.run_frame(*app);
+    ASSERT_TRUE(click_control(h, *app, eighth.describe())) << "eighth " << i;
+    if (i == 0) {
+      EXPECT_TRUE(shown("Beat 1 of 4 \u00b7 3 1/2 beats left"));
+    } else if (i == 2) {
+      EXPECT_TRUE(shown("Beat 2 of 4 \u00b7 2 1/2 beats left"));
+    }
+  }
+  ASSERT_EQ(stored().metric_ruler_rhythms.at(id).notes.size(), 8u);
+  EXPECT_TRUE(shown("Measure full"));
+  options_bar::set_trace(false);
+
+  // Where the top rail's glyphs stand on screen, from the ruler's own layout.
+  const mr::MetricRulerData ruler = stored().metric_rulers.at(id);
+  const auto page = app->board->drawn.page_rects.at(0);
+  const float zoom = app->document->zoom_factor;
+  const float W = page.width() / zoom, H = page.height() / zoom;
+  const float left = std::min(ruler.start[0], ruler.end[0]) * W;
+  const float length = std::abs(ruler.end[0] - ruler.start[0]) * W;
+  const mr::RulerLayout layout = mr::custom_layout(ruler.config, stored().metric_ruler_rhythms.at(id), length,
+                                                   ruler.size);
+  std::vector<mr::RulerPoint> top;
+  for (const auto& g : layout.glyphs)
+    if (g.tone == mr::LineTone::Upper) top.push_back(g.pos);
+  ASSERT_EQ(top.size(), 8u);
+  auto between = [&](std::size_t k) {
+    const float x = left + (top[k][0] + top[k + 1][0]) / 2, y = ruler.start[1] * H + top[k][1] - 1;
+    return sh::Vec2{page.min.x + x * zoom, page.min.y + y * zoom};
+  };
+  auto beams = [&] {
+    const auto all = stored().metric_ruler_beams;
+    const auto at = all.find(id);
+    return at == all.end() ? mr::BeamOverrides{} : at->second;
+  };
+  // Clicks far enough apart in time that none is taken for a double click.
+  auto click = [&](sh::Vec2 at) {
+    h.move_pointer(on_page(*app, 0, 0.9f, 0.9f));
+    h.run_frames_until_idle(*app, 6);
+    h.advance(std::chrono::seconds(1));
+    frame_testing::click_in_frames(h, *app, at);
+  };
+  using Pairs = std::vector<std::pair<std::uint32_t, bool>>;
+  // The second and third eighths lie in different beats: the click joins them.
+  click(between(1));
+  EXPECT_EQ(beams().top, (Pairs{{3360, true}}));
+  EXPECT_EQ(stored().metric_rulers.size(), 1u) << "a click on the ruler places no second one";
+  click(between(1));
+  EXPECT_EQ(stored().metric_ruler_beams.count(id), 0u) << "back to the default: nothing stored";
+  // The first two share a beat: the click splits them.
+  click(between(0));
+  EXPECT_EQ(beams().top, (Pairs{{1680, false}}));
+
+  // The Mover selects the ruler by its body.
+  pick(ToolType::Mover);
+  click(between(4));
+  const auto& sel = app->board->tools->selection;
+  ASSERT_TRUE(sel.has_value());
+  EXPECT_EQ(sel->kind, tools::SelKind::MetricRuler);
+  EXPECT_EQ(sel->id, id);
 }
 
 }  // namespace

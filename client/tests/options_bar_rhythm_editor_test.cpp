@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "imgui.h"
@@ -76,7 +77,10 @@ TEST(OptionsBarRhythmEditor, AnEmptyRailDisablesRemoveAndClear) {
   bool any_enabled = false;
   for (const auto* v : vs) any_enabled |= v->selected;
   EXPECT_TRUE(any_enabled);
-  EXPECT_EQ(rhythm_status(e.config, {}), "4 beats left");
+  const auto status = [&](const std::string& text) {
+    return std::any_of(trace().begin(), trace().end(), [&](const TracedItem& t) { return t.label == text; });
+  };
+  EXPECT_TRUE(status("Beat 1 of 4 \u00b7 4 beats left"));
 }
 
 TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {
@@ -84,7 +88,7 @@ TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {
   e.rhythm.notes = std::vector<mr::RhythmNote>(4, mr::RhythmNote{});  // four quarters
   e.frame();
   for (const auto* v : e.values()) EXPECT_FALSE(v->selected) << v->label;
-  EXPECT_EQ(rhythm_status(e.config, e.rhythm.notes), "The measure is full");
+  EXPECT_TRUE(std::any_of(trace().begin(), trace().end(), [](const TracedItem& t) { return t.label == "Measure full"; }));
   e.click("Remove last");
   ASSERT_TRUE(e.last);
   EXPECT_TRUE(std::holds_alternative<rhythm_edit::RemoveLast>(*e.last));

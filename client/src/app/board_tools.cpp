@@ -19,6 +19,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -90,6 +91,13 @@ const tools::HitFinders& hit_finders(InstrumentTools& it) {
     it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
                                   const tools::HitPoint& p) {
       return notation_tools::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
+                               const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {
+      const auto part =
+          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(doc, txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
+      if (!part) return std::nullopt;
+      return int(*part);
     };
     it.finders_filled = true;
   }

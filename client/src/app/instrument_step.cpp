@@ -19,6 +19,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"
+#include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
@@ -447,10 +448,11 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
 
 namespace {
 
-// The ruler's rectangle on screen, from its two ends and its height: none when its page is not
-// laid out this frame.
-std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app,
-                                           const shared::metric_ruler::MetricRulerData& ruler) {
+// The ruler's rectangle on screen, from its two ends and its height, grown to the rails of its
+// custom rhythm (so that the editor beside it leaves the notes to click free): none when its page
+// is not laid out this frame.
+std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app, const shared::metric_ruler::MetricRulerData& ruler,
+                                           const shared::metric_ruler::CustomRhythm& rhythm) {
   const BoardState& b = *app.board;
   if (ruler.page_index >= b.drawn.page_rects.size()) return std::nullopt;
   const auto& visible = b.drawn.visible_pages;
@@ -461,8 +463,12 @@ std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app,
     return canvas::page_point_to_screen(full, turn.to_view_point(p[0], p[1]));
   };
   const theme::Vec2 a = screen(ruler.start), e = screen(ruler.end);
-  const float half = 0.5f * ruler.size * app.document->zoom_factor;
-  return theme::Rect{{std::min(a.x, e.x), std::min(a.y, e.y) - half}, {std::max(a.x, e.x), std::max(a.y, e.y) + half}};
+  const float zoom = app.document->zoom_factor;
+  const float half = 0.5f * ruler.size * zoom;
+  const float length = zoom > 0 ? std::hypot(e.x - a.x, e.y - a.y) / zoom : 0.0f;
+  const auto rails = shared::metric_ruler::custom_layout(ruler.config, rhythm, length, ruler.size);
+  const float up = std::max(half, -rails.top * zoom), down = std::max(half, rails.bottom * zoom);
+  return theme::Rect{{std::min(a.x, e.x), std::min(a.y, e.y) - up}, {std::max(a.x, e.x), std::max(a.y, e.y) + down}};
 }
 
 // The custom rhythm's editor beside the ruler it writes, while the ruler tool is in hand or a
@@ -481,7 +487,7 @@ void metric_ruler_rhythm_editor(PdfViewerApp& app) {
   const auto stored = c.state.metric_rulers.find(target->first);
   if (stored == c.state.metric_rulers.end()) return;
   const shared::metric_ruler::MetricRulerData& ruler = stored->second;
-  const std::optional<theme::Rect> at = ruler_on_screen(app, ruler);
+  const std::optional<theme::Rect> at = ruler_on_screen(app, ruler, target->second);
   if (!at) return;
   InstrumentTools& it = *app.board->tools->instruments;
   options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};

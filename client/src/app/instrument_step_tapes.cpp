@@ -94,6 +94,10 @@ void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
     notation_tools::place_metric_ruler(c, page, end, start, w);
     return true;
   };
+  actions.ruler_beam_click = [&app](uint16_t page, model::Point at, float w, float h) {
+    notation_tools::RulerContext c = ruler_context(app);
+    return notation_tools::toggle_metric_ruler_beam_at(c, page, at, w, h);
+  };
   actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
                                       float h) {
     notation_tools::TapeContext c = tape_context(app);

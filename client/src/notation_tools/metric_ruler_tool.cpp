@@ -1,5 +1,6 @@
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/metric_ruler/beams.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
 namespace client::notation_tools {
@@ -166,6 +168,47 @@ bool edit_metric_ruler_rhythm(RulerContext& c, mr::Rail rail, const RhythmEdit& 
   }
   c.undo_boundary();
   c.state.metric_ruler_rhythms.insert_or_assign(id, std::move(*next));
+  return true;
+}
+
+bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerPoint p, float W, float H) {
+  if (c.timeline_locked) return false;
+  const auto open = metric_ruler_rhythm_editor_target(c);
+  if (!open) return false;
+  const auto stored = c.state.metric_rulers.find(open->first);
+  if (stored == c.state.metric_rulers.end()) return false;
+  const mr::MetricRulerData ruler = vf::load(stored->second);
+  if (ruler.page_index != page) return false;
+  mr::BeamOverrides beams;
+  {
+    auto txn = c.doc.transact();
+    if (!txn) return false;
+    if (auto b = beams_in(c.doc, *txn, ruler.id)) beams = std::move(*b);
+  }
+  // The layout's own frame: page points from the rail's left end, at its height.
+  const float left = std::min(ruler.start[0], ruler.end[0]) * W;
+  const float length = std::abs(ruler.end[0] - ruler.start[0]) * W;
+  const mr::RulerPoint at{p[0] * W - left, p[1] * H - ruler.start[1] * H};
+  const auto gap = shared::metric_ruler_beams::beam_gap_at(ruler.config, open->second, length, ruler.size, at);
+  if (!gap) return false;
+  auto next = shared::metric_ruler_beams::toggle_beam(ruler.config, open->second, beams, gap->first, gap->second);
+  if (!next) return false;
+  const bool none_left = next->top.empty() && next->bottom.empty();
+  c.undo_boundary();
+  {
+    auto txn = c.doc.transact_mut();
+    if (!txn) std::abort();
+    auto map = txn->get_or_insert_map(kBeamsMap);
+    if (none_left)
+      map.remove(*txn, ruler.id);
+    else
+      map.insert(*txn, ruler.id, crdt::Value::bytes(base::encode_record(*next)));
+  }
+  c.undo_boundary();
+  if (none_left)
+    c.state.metric_ruler_beams.erase(ruler.id);
+  else
+    c.state.metric_ruler_beams.insert_or_assign(ruler.id, std::move(*next));
   return true;
 }
 

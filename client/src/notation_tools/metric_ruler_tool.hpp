@@ -64,6 +64,11 @@ std::optional<std::tuple<std::string, mr::CustomRhythm, mr::MetricRulerConfig>> 
 void close_metric_ruler_rhythm_editor(RulerContext& c);
 bool edit_metric_ruler_rhythm(RulerContext& c, mr::Rail rail, const RhythmEdit& edit);
 
+// A click at `point` (page fractions of the view) on page `page`, W × H page points: between two
+// beamable notes of the ruler whose rhythm editor is open, joins or splits their beam and stores
+// the overrides (the entry goes when none is left). True when something was written.
+bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerPoint point, float W, float H);
+
 std::optional<mr::CustomRhythm> rhythm_in(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                           std::string_view id);
 std::optional<mr::BeamOverrides> beams_in(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,

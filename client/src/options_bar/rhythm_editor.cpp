@@ -1,13 +1,12 @@
 #include "client/src/options_bar/rhythm_editor.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <unordered_set>
 
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/notation_tools/rhythm_edits.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -94,19 +93,6 @@ std::string_view tuplet_number(mr::Tuplet t) {
   return "";
 }
 
-std::string rhythm_status(const mr::MetricRulerConfig& config, const std::vector<mr::RhythmNote>& notes) {
-  const uint32_t left = mr::rail_remaining(config, notes);
-  if (left == 0) return "The measure is full";
-  const double beat = config.subdivision == mr::RulerSubdivision::Compound ? 5040.0 : 3360.0;
-  const double beats = left / beat;
-  char buf[64];
-  if (std::fabs(beats - std::round(beats)) < 1e-9)
-    std::snprintf(buf, sizeof buf, "%d beat%s left", int(std::lround(beats)), std::lround(beats) == 1 ? "" : "s");
-  else
-    std::snprintf(buf, sizeof buf, "%.2f beats left", beats);
-  return buf;
-}
-
 EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top) {
   if (ruler.min.y - screen_top > 260) return {{ruler.min.x, ruler.min.y - 10}, true};
   return {{ruler.min.x, ruler.max.y + 10}, false};
@@ -132,7 +118,9 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
       edit = rhythm_edit::Close{};
   }
   const std::vector<mr::RhythmNote> shown = mr::rail(rhythm, config, s.rail);
-  theme::label({rhythm_status(config, shown), 11, theme::tokens().text});
+  const std::string status = notation_tools::status_text(config, shown);
+  theme::label({status, 11, theme::tokens().text});
+  note_traced(status, Rect{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())}, false, theme::kTransparent);
   theme::label({"Click between two notes on the ruler to join or split their beam", 10, theme::tokens().text_muted});
   {
     Row row;

@@ -38,9 +38,6 @@ using RhythmEdit = std::variant<rhythm_edit::Add, rhythm_edit::RemoveLast, rhyth
 
 std::string_view palette_group_label(mr::PaletteGroup g);
 std::string_view tuplet_number(mr::Tuplet t);  // "3", "5", ... ; empty for none
-// How much of the measure the rail leaves, as the status line says it.
-std::string rhythm_status(const mr::MetricRulerConfig& config, const std::vector<mr::RhythmNote>& notes);
-
 // The card's place: above the ruler (its bottom-left 10 points over the ruler's top) when the
 // ruler lies more than 260 points below the top of the screen, else below it.
 struct EditorPlacement {

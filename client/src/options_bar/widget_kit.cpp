@@ -733,8 +733,8 @@ bool draw_metric_ruler_options(Row& row, MetricRulerConfig& config, bool& custom
 
   std::vector<OptionEntry<RulerSubdivision>> subs;
   for (const auto& n : kSubdivisions)
-    subs.push_back({std::string(n.short_label) + "  " + std::string(n.long_label), n.value == config.subdivision,
-                    n.value});
+    subs.push_back({std::string(subdivision_short(n.value)) + "  " + std::string(subdivision_long(n.value)),
+                    n.value == config.subdivision, n.value});
   if (auto pick = segment_dropdown(row, "metric_ruler_subdivision", subdivision_segment_label(config.subdivision),
                                    true, std::move(subs))) {
     if (*pick != config.subdivision) changed = true;

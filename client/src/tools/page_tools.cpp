@@ -31,10 +31,27 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
     }
   }
 
-  // A ruler by free click (its beams belong to the ruler's own editor).
-  if (tool == ToolType::MetricRuler && free_click && !t.ink.tools_locked && tools.actions.place_metric_ruler) {
-    if (auto p = in.press_point())
-      if (tools.actions.place_metric_ruler(in.normalise(*p), std::nullopt, in.page_rect.w / in.scale, in.page)) flag();
+  // The ruler tool: a click between two notes of the edited ruler joins or splits their beam; a
+  // free click off every ruler places a new one.
+  if (tool == ToolType::MetricRuler && r.any_click() && !t.ink.tools_locked) {
+    if (auto p = in.press_point()) {
+      const Vec2 uv = in.normalise(*p);
+      const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
+      if (tools.actions.ruler_beam_click && tools.actions.ruler_beam_click(in.page, uv, W, H)) flag();
+      bool on_ruler = false;
+      if (t.finders && t.finders->ruler_part) {
+        auto txn = t.pins.doc.transact();
+        if (txn) {
+          const auto hit = hit_test_where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+                                          HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale}, *t.finders);
+          on_ruler = hit && (hit->kind == SelKind::MetricRuler || hit->kind == SelKind::MetricRulerStart ||
+                             hit->kind == SelKind::MetricRulerEnd);
+        }
+      }
+      if (free_click && !on_ruler && tools.actions.place_metric_ruler &&
+          tools.actions.place_metric_ruler(uv, std::nullopt, W, in.page))
+        flag();
+    }
   }
 
   // Taps on masking tape.

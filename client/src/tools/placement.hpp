@@ -54,6 +54,9 @@ struct RubberBandActions {
   // The barre dial opens for (start, page, end); without an end the dial stays closed.
   std::function<void(const std::optional<std::pair<PagePoint, model::Point>>&)> barre_drag_done;
   std::function<bool(model::Point start, std::optional<model::Point> end, float W, uint16_t page)> place_metric_ruler;
+  // A click with the ruler tool between two notes of the ruler whose rhythm editor is open: true
+  // when their beam was joined or split.
+  std::function<bool(uint16_t page, model::Point at, float W, float H)> ruler_beam_click;
   std::function<bool(uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H)>
       place_masking_tape;
   // A press on a tape's play badge: true when notes lie under the tape and their playback was
