@@ -28,6 +28,16 @@ namespace {
 using client::testing::json_field;
 using testing_support::AccountWindow;
 
+// A blank one-page score written into a folder of its own (made here), for a room to be hosted over.
+std::filesystem::path blank_score(const std::filesystem::path& dir, const char* name) {
+  std::filesystem::create_directories(dir);
+  const auto pdf = dir / name;
+  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+  std::ofstream(pdf, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return pdf;
+}
+
 // The live panel of a hosted room invites through the service with the session's token; the
 // names stay in the form until the answer, which is told, and the room's invitations are listed.
 TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitations) {
@@ -38,11 +48,7 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
                         R"({"invitations":[{"id":4,"username":"leo","status":"pending"}]})");
   w.sign_in();
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_invite_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "Duet.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  const auto pdf = blank_score(dir, "Duet.pdf");
   ASSERT_TRUE(w.app->open_file_path(pdf));
   room_share::share_room_with_code(*w.app, "INVITE0001", "Duet");
   w.frames(2);
@@ -75,11 +81,7 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
 // way the room is recorded among the account's recent rooms, as hosted.
 TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_access_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "Duet.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto pdf = blank_score(dir, "Duet.pdf");
   const struct {
     bool open, read_only;
     const char* invite_only;
@@ -133,11 +135,7 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
 // a score the library does not hold sends none.
 TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) {
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_info_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "Duet.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto pdf = blank_score(dir, "Duet.pdf");
   for (bool in_library : {true, false}) {
     SCOPED_TRACE(in_library);
     AccountWindow w;
@@ -198,11 +196,7 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal)
   w.service.answer_json("GET", "/api/workshops/hosting-active", 401, R"({"error":"unauthorized"})");
   w.sign_in();
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_workshops_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto pdf = dir / "Trio.pdf";
-  const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
-  std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  const auto pdf = blank_score(dir, "Trio.pdf");
   ASSERT_TRUE(w.app->open_file_path(pdf));
   room_share::trigger_share_room(*w.app);
   RoomShareWindow& share = *w.app->rooms->share;
