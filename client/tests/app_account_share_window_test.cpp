@@ -38,6 +38,16 @@ std::filesystem::path blank_score(const std::filesystem::path& dir, const char* 
   return pdf;
 }
 
+// Signs in, opens the score and asks for the room's set-up form, as the Share Room command does.
+bool sign_in_and_open_share_form(AccountWindow& w, const std::filesystem::path& pdf) {
+  w.script_signed_in_service();
+  w.sign_in();
+  if (!w.app->open_file_path(pdf)) return false;
+  w.app->commands->push(commands::Command::ShareRoom);
+  w.frames(3);
+  return true;
+}
+
 // The live panel of a hosted room invites through the service with the session's token; the
 // names stay in the form until the answer, which is told, and the room's invitations are listed.
 TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitations) {
@@ -90,11 +100,7 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.open);
     AccountWindow w;
-    w.script_signed_in_service();
-    w.sign_in();
-    ASSERT_TRUE(w.app->open_file_path(pdf));
-    w.app->commands->push(commands::Command::ShareRoom);
-    w.frames(3);
+    ASSERT_TRUE(sign_in_and_open_share_form(w, pdf));
     RoomShareWindow& share = *w.app->rooms->share;
     ASSERT_GT(share.layout.share.width(), 0) << "the set-up form is shown";
     // The form's two choices, as its ticks leave them.
@@ -139,11 +145,7 @@ TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) 
   for (bool in_library : {true, false}) {
     SCOPED_TRACE(in_library);
     AccountWindow w;
-    w.script_signed_in_service();
-    w.sign_in();
-    ASSERT_TRUE(w.app->open_file_path(pdf));
-    w.app->commands->push(commands::Command::ShareRoom);
-    w.frames(3);
+    ASSERT_TRUE(sign_in_and_open_share_form(w, pdf));
     // The score as the library describes it, or (the record the opening made taken out again,
     // once it is there) not in the library at all.
     library::LibraryManager& lib = *library_window::manager(*w.app);
