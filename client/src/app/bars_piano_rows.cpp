@@ -49,17 +49,13 @@ class PianoRows : public MarkRowEdits {
     options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, false);
     options_bar::draw_separator(row);
   }
-  // The pedal stamp's symbol by name ("Ped." where the stamp draws the pedal sign).
-  static std::string_view pedal_name(shared::piano_stamp::PianoSymbol s) {
+  // The pedal stamp's symbol by name: the stamp's own label, with "Ped." and "*" for the two
+  // pedal signs it draws as music glyphs.
+  static std::string pedal_name(shared::piano_stamp::PianoSymbol s) {
     using S = shared::piano_stamp::PianoSymbol;
-    switch (s) {
-      case S::PedalDown: return "Ped.";
-      case S::PedalUp: return "*";
-      case S::UnaCorda: return "U.C.";
-      case S::TreCorde: return "T.C.";
-      case S::Sostenuto: return "Sost.";
-      default: return shared::piano_stamp::is_finger(s) ? std::string_view("12345").substr(static_cast<int>(s), 1) : "";
-    }
+    if (s == S::PedalDown) return "Ped.";
+    if (s == S::PedalUp) return "*";
+    return shared::piano_stamp::label(s, shared::piano_stamp::HandPrefix::None, false);
   }
 
   void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
