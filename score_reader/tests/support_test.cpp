@@ -122,6 +122,28 @@ TEST(PageJoins, LilyPondHooks) {
   EXPECT_TRUE(lilypond_hooks(tall, P{0, 100}, P{100, 100}).empty());
 }
 
+// A tuplet bracket sloped with its notes: each half is a hook at the height of its open end, where
+// the bracket breaks for the number, so the two halves stand level across the gap.
+TEST(PageJoins, LilyPondHooksOfASlopedBracket) {
+  const std::vector<Segment> bracket = {
+      {{10, 53}, {10, 50}}, {{80, 49}, {80, 46}}, {{10, 50}, {30, 48}}, {{80, 46}, {60, 48}}};
+  auto hooks = lilypond_hooks(bracket, P{0, 100}, P{100, 100});
+  ASSERT_EQ(hooks.size(), 2u);
+  EXPECT_FLOAT_EQ(hooks[0].y, 0.52f);  // the left half's right end
+  EXPECT_FLOAT_EQ(hooks[0].x0, 0.1f);
+  EXPECT_FLOAT_EQ(hooks[0].x1, 0.3f);
+  EXPECT_FLOAT_EQ(hooks[0].tip_x, 0.1f);
+  EXPECT_FLOAT_EQ(hooks[0].tip_y, 0.47f);
+  EXPECT_FLOAT_EQ(hooks[1].y, 0.52f);  // the right half's left end
+  EXPECT_FLOAT_EQ(hooks[1].x0, 0.6f);
+  EXPECT_FLOAT_EQ(hooks[1].x1, 0.8f);
+  EXPECT_FLOAT_EQ(hooks[1].tip_x, 0.8f);
+  EXPECT_FLOAT_EQ(hooks[1].tip_y, 0.51f);
+  // A stroke steeper than one in two meeting a short vertical is no bracket.
+  const std::vector<Segment> steep = {{{10, 50}, {10, 47}}, {{10, 50}, {16, 60}}};
+  EXPECT_TRUE(lilypond_hooks(steep, P{0, 100}, P{100, 100}).empty());
+}
+
 namespace {
 
 // The real the lexer reads for one number token.

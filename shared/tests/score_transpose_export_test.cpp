@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -184,7 +185,9 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
   // transposed engraving: keys, steps and chord names, bar by bar.
   const auto ours = read_all(*exported);
   ASSERT_EQ(ours.size(), 2u);
-  std::size_t compared = 0, chords = 0, on_heads = 0;
+  // The triplet's "3" under its sloped bracket is read as the tuplet, not as a fingering.
+  EXPECT_TRUE(f.written_pages[1].fingerings.fingerings.empty());
+  std::size_t compared = 0, chords = 0, on_heads = 0, triplets = 0;
   for (std::size_t k = 0; k < 2; ++k) {
     const std::size_t at = k == 0 ? 1 : 3;
     const nt::PageNotation& theirs = f.moved_pages[at];
@@ -216,10 +219,15 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
       ++compared;
       EXPECT_EQ(written_key(mine.measures[*m]), written_key(theirs.measures[*t])) << "page " << k << " bar " << j;
       EXPECT_EQ(got->written.steps, want->written.steps) << "page " << k << " bar " << j;
-      std::vector<uint8_t> a, b;
-      for (const auto& n : got->notes) a.push_back(n.midi);
-      for (const auto& n : want->notes) b.push_back(n.midi);
+      std::vector<std::array<uint32_t, 5>> a, b;
+      for (const auto& n : got->notes) a.push_back({n.midi, n.onset.num, n.onset.den, n.dur.num, n.dur.den});
+      for (const auto& n : want->notes) b.push_back({n.midi, n.onset.num, n.onset.den, n.dur.num, n.dur.den});
       EXPECT_EQ(a, b) << "page " << k << " bar " << j;
+      // Three in the time of two quarters: the "3" still read on its redrawn bar.
+      if (std::count_if(got->notes.begin(), got->notes.end(), [](const nt::NoteEvent& n) {
+            return n.dur == score_reader::Frac::make(1, 6);
+          }) == 3)
+        ++triplets;
       std::vector<std::string> cm, ct;
       for (const auto& c : mine.chords)
         if (c.note && c.note->measure == *m) cm.push_back(score_reader::harmony::name(c.chord));
@@ -234,12 +242,13 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
       EXPECT_EQ(cm, ct) << "page " << k << " bar " << j;
       chords += ct.size();
     }
-    // No fingering of the printed key is left to read (the reader finds what it finds on LilyPond's
-    // page, which has none).
+    // No fingering of the printed key is left to read, and none is read on LilyPond's page.
+    EXPECT_TRUE(mine.fingerings.fingerings.empty()) << "page " << k;
     EXPECT_EQ(mine.fingerings.fingerings.size(), theirs.fingerings.fingerings.size()) << "page " << k;
   }
-  // Every bar the pages move is compared: three on page 2, four on page 4.
-  EXPECT_EQ(compared, 7u);
+  // Every bar the pages move is compared: four on page 2 (the triplet's among them), four on page 4.
+  EXPECT_EQ(compared, 8u);
+  EXPECT_EQ(triplets, 1u);
   EXPECT_GE(chords, 4u);
   EXPECT_LE(on_heads, 2u);
 
@@ -297,7 +306,7 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
 }
 
 // A bar the reader refused and the user confirmed as read ("Whole bar looks correct") moves with
-// the rest: the triplet bar, read in part, and the cadenza, longer than its meter, both of page 2.
+// the rest: the cadenza of page 2, longer than its meter, with its notes placed by eye.
 TEST(TransposedExport, ABarTheUserConfirmedMovesWithTheRest) {
   const Files& f = files();
   const nt::PageNotation& page = f.written_pages[1];
@@ -310,7 +319,7 @@ TEST(TransposedExport, ABarTheUserConfirmedMovesWithTheRest) {
     refused.push_back(j);
     confirmed.push_back({1, static_cast<std::size_t>(m.staff), m.x0});
   }
-  ASSERT_EQ(refused.size(), 2u);
+  ASSERT_EQ(refused.size(), 1u);
   const st::FixedScore fixed = fixed_of(f.written_pages, {}, confirmed);
   EXPECT_EQ(fixed.fixes[1].fixed_measures, refused);
   auto loaded = score_reader::pdf::ScorePdf::load(f.written);

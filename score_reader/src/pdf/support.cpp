@@ -135,10 +135,11 @@ std::vector<primitives::Arc> dashed_arcs(std::vector<Box> dashes, P origin, P sc
 std::vector<primitives::Hook> lilypond_hooks(const std::vector<Segment>& strokes, P origin, P scale) {
   std::vector<primitives::Hook> out;
   for (const Segment& a : strokes) {
-    if (!(std::fabs(a.a.y - a.b.y) < 0.25f && std::fabs(a.a.x - a.b.x) > 3.0f)) continue;
+    float a_len = std::fabs(a.a.x - a.b.x), rise = std::fabs(a.a.y - a.b.y);
+    // LilyPond slopes a tuplet bracket with its notes; a stroke steeper than one in two is none.
+    if (!(a_len > 3.0f && rise <= 0.5f * a_len)) continue;
     P left = a.a.x <= a.b.x ? a.a : a.b;
     P right = a.a.x <= a.b.x ? a.b : a.a;
-    float a_len = std::fabs(a.a.x - a.b.x);
     for (const Segment& b : strokes) {
       if (!(std::fabs(b.a.x - b.b.x) < 0.25f)) continue;
       float b_len = std::fabs(b.a.y - b.b.y);
@@ -149,7 +150,8 @@ std::vector<primitives::Hook> lilypond_hooks(const std::vector<Segment>& strokes
         if (std::fabs(bp.x - end.x) < 0.6f && std::fabs(bp.y - end.y) < 0.6f) {
           if (a_len > 2.0f * b_len) {
             P other = k < 2 ? b.b : b.a;
-            out.push_back(primitives::Hook{(origin.y - left.y) / scale.y, (left.x - origin.x) / scale.x,
+            P open = k % 2 == 0 ? right : left;
+            out.push_back(primitives::Hook{(origin.y - open.y) / scale.y, (left.x - origin.x) / scale.x,
                                            (right.x - origin.x) / scale.x, (bp.x - origin.x) / scale.x,
                                            (origin.y - other.y) / scale.y});
           }

@@ -34,7 +34,9 @@ std::vector<primitives::SystemEdit> page_system_edits(const std::vector<SystemOv
 
 // Flat arcs made of at least three small dashes on one height (boxes in page-frame points).
 std::vector<primitives::Arc> dashed_arcs(std::vector<Box> dashes, P origin, P scale);
-// Hooks of LilyPond bracket ends: a long horizontal stroke meeting a short vertical one.
+// Hooks of LilyPond bracket ends: a long stroke, level or sloped as the bracket follows its notes,
+// meeting a short vertical one. A hook's height is that of the long stroke's open end, where a
+// tuplet bracket breaks for its number.
 std::vector<primitives::Hook> lilypond_hooks(const std::vector<Segment>& strokes, P origin, P scale);
 
 }  // namespace score_reader::pdf
