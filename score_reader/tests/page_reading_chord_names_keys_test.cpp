@@ -99,6 +99,13 @@ TEST(ChordNamesAndKeyChanges, EveryBarReadsAsLilyPondPlaysItInTheKeyItOpensIn) {
        "b1 | dis2 b \\bar \"|.\" }",
        {3, 6, 6, 6},
        {"F#m7@0", "F#@1", "F#@2", "E/G#@3"}},
+      // F major after a courtesy key at a line's end, on a last line of one bar, shorter than the
+      // long lines of a page; the one chord name of each later line stands beside its bar number.
+      {"short-last-line", "", "g1 c1 d1:7 s1 f1",
+       "\\relative c'' { \\clef treble \\key g \\major \\time 4/4 g4 a b c | e2 c | \\break "
+       "a4 fis d fis | g1 \\key f \\major \\break f,2 a \\bar \"|.\" }",
+       {1, 1, 1, 1, -1},
+       {"G@0", "C@1", "D7@2", "F@4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +130,13 @@ TEST(ChordNamesAndKeyChanges, EveryBarReadsAsLilyPondPlaysItInTheKeyItOpensIn) {
     for (const auto& ch : page.chords)
       names.push_back(score_reader::harmony::name(ch.chord) + "@" +
                       (ch.note ? std::to_string(ch.note->measure) : std::string("none")));
+    // In the order of the bars they belong to: the page lists them by their place along the line.
+    auto bar_of = [](const std::string& n) {
+      const std::string at = n.substr(n.find('@') + 1);
+      return at == "none" ? -1 : std::stoi(at);
+    };
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const std::string& a, const std::string& b) { return bar_of(a) < bar_of(b); });
     EXPECT_EQ(names, c.chord_names);
   }
 }

@@ -123,6 +123,44 @@ TEST(LineSets, SmallStavesBesideNormalOnesAreDropped) {
   EXPECT_EQ(layout::find_line_sets(q, 5, W, H).size(), 2u);
 }
 
+// The last line of a ragged-right page may hold one bar, its lines shorter than the long-rule
+// floor (150 points of this page): it is a staff when it is drawn like the page's long ones.
+TEST(LineSets, AShortLastLineIsAStaffWhenItMatchesTheLongOnes) {
+  struct Case {
+    const char* what;
+    float gap, x0, x1;  // the short staff at top 300
+    bool long_staff;    // a long staff at top 100, 7 points apart, from x 100
+    std::vector<float> tops;
+  };
+  const std::vector<Case> cases = {
+      {"one bar under a long line", 7, 100, 220, true, {100, 300}},
+      {"no long staff on the page", 7, 100, 220, false, {}},
+      {"another line gap", 9, 100, 220, true, {100}},
+      {"beginning inside the line (an ossia)", 7, 400, 520, true, {100}},
+      {"too short for a clef and a bar", 7, 100, 150, true, {100}},
+  };
+  for (const auto& c : cases) {
+    auto p = blank();
+    if (c.long_staff) staff(p, 100, 7);
+    staff(p, 300, c.gap, 5, c.x0, c.x1);
+    // Ledger lines of the short staff's notes, 7 points apart, never make a staff of their own.
+    for (int k = 1; k <= 5; ++k) rule(p, 300 + 4 * c.gap + 7 * float(k), 180, 195);
+    const auto sets = layout::find_line_sets(p, 5, W, H);
+    ASSERT_EQ(sets.size(), c.tops.size()) << c.what;
+    for (std::size_t k = 0; k < sets.size(); ++k) EXPECT_FLOAT_EQ(sets[k].top, c.tops[k]) << c.what;
+  }
+  // Two short staves of one system, 18 points apart, are both found, after the long one.
+  auto p = blank();
+  staff(p, 100, 7);
+  staff(p, 300, 7, 5, 100, 220);
+  staff(p, 346, 7, 5, 100, 220);
+  const auto sets = layout::find_line_sets(p, 5, W, H);
+  ASSERT_EQ(sets.size(), 3u);
+  EXPECT_FLOAT_EQ(sets[1].top, 300);
+  EXPECT_FLOAT_EQ(sets[2].top, 346);
+  EXPECT_FLOAT_EQ(sets[2].right, 220);
+}
+
 TEST(LineSets, MaestroAllowsNarrowerGaps) {
   auto p = blank();
   staff(p, 100, 1.9f);

@@ -187,7 +187,7 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
   ASSERT_EQ(ours.size(), 2u);
   // The triplet's "3" under its sloped bracket is read as the tuplet, not as a fingering.
   EXPECT_TRUE(f.written_pages[1].fingerings.fingerings.empty());
-  std::size_t compared = 0, chords = 0, on_heads = 0, triplets = 0;
+  std::size_t compared = 0, chords = 0, triplets = 0;
   for (std::size_t k = 0; k < 2; ++k) {
     const std::size_t at = k == 0 ? 1 : 3;
     const nt::PageNotation& theirs = f.moved_pages[at];
@@ -233,24 +233,25 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
         if (c.note && c.note->measure == *m) cm.push_back(score_reader::harmony::name(c.chord));
       for (const auto& c : theirs.chords)
         if (c.note && c.note->measure == *t) ct.push_back(score_reader::harmony::name(c.chord));
-      // A chord name whose bar's top note moved up into it reads as text on a head, which the
-      // reader does not take for a chord: the redrawn names keep their printed place.
-      if (cm.empty() && !ct.empty()) {
-        ++on_heads;
-        continue;
+      // The ink draws a chord name's sharps and flats as outlines, not as characters of a font,
+      // and the reader takes a chord's signs from the font's: a name may read without them.
+      ASSERT_EQ(cm.size(), ct.size()) << "page " << k << " bar " << j;
+      for (std::size_t i = 0; i < cm.size(); ++i) {
+        std::string bare = ct[i];
+        std::erase_if(bare, [](char c) { return c == '#' || c == 'b'; });
+        EXPECT_TRUE(cm[i] == ct[i] || cm[i] == bare) << "page " << k << " bar " << j << ": " << cm[i] << " for " << ct[i];
       }
-      EXPECT_EQ(cm, ct) << "page " << k << " bar " << j;
       chords += ct.size();
     }
     // No fingering of the printed key is left to read, and none is read on LilyPond's page.
     EXPECT_TRUE(mine.fingerings.fingerings.empty()) << "page " << k;
     EXPECT_EQ(mine.fingerings.fingerings.size(), theirs.fingerings.fingerings.size()) << "page " << k;
   }
-  // Every bar the pages move is compared: four on page 2 (the triplet's among them), four on page 4.
-  EXPECT_EQ(compared, 8u);
+  // Every bar the pages move is compared: five on page 2 (the triplet's and its last line's F
+  // major bar among them), four on page 4; every chord name over them.
+  EXPECT_EQ(compared, 9u);
   EXPECT_EQ(triplets, 1u);
-  EXPECT_GE(chords, 4u);
-  EXPECT_LE(on_heads, 2u);
+  EXPECT_EQ(chords, 9u);
 
   // Each page renders; the refused bar of page 2 shows the tint, multiplied over the print.
   auto render = test_support::run_tool({"pdftoppm", "-r", "50", "-png", out.string(), (scratch() / "shown").string()});
@@ -258,6 +259,87 @@ TEST(TransposedExport, PagesTwoAndFourReadInTheNewKeyBarByBar) {
   EXPECT_TRUE(fs::exists(scratch() / "shown-1.png"));
   EXPECT_TRUE(fs::exists(scratch() / "shown-2.png"));
   EXPECT_FALSE(drawn->pages[1].tints.empty());
+}
+
+// Page 2's last line, F major after the courtesy key that ends the line above, one bar shorter
+// than the page's long lines: exported with page 4 down a fourth (G major to D major), it is drawn
+// in C major and reads back from its ink as LilyPond's engraving under the same \transpose reads,
+// its pitches those of LilyPond's MIDI, its chord name the new one.
+TEST(TransposedExport, PageTwosShortLastLineMovesIntoCMajor) {
+  for (const char* tool : {"lilypond", "qpdf", "/usr/bin/python3"}) ASSERT_TRUE(test_support::require_tool(tool));
+  const Files& f = files();
+  const fs::path down = engrave({music_source("g,")})[0];
+  const auto lily = read_all(bytes_of(down.string() + ".pdf"));
+  ASSERT_EQ(lily.size(), 4u);
+  const st::FixedScore fixed = fixed_of(f.written_pages, {}, {});
+  auto exported = st::exported_pages(f.written, fixed, false, -5, st::PageSelection{std::set<std::size_t>{1, 3}});
+  ASSERT_TRUE(exported) << exported.error();
+  auto check = test_support::run_tool({"qpdf", "--check", written_out("down-2-4.pdf", *exported).string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  const auto ours = read_all(*exported);
+  ASSERT_EQ(ours.size(), 2u);
+
+  // The line is the page's third staff, its one bar the page's last.
+  const nt::PageNotation& printed = f.written_pages[1];
+  ASSERT_EQ(printed.staves.size(), 3u);
+  ASSERT_EQ(ours[0].staves.size(), 3u);
+  ASSERT_EQ(lily[1].staves.size(), 3u);
+  const nt::Measure &was = printed.measures.back(), &now = ours[0].measures.back(), &theirs = lily[1].measures.back();
+  EXPECT_EQ(was.staff, 2u);
+  EXPECT_EQ(now.staff, 2u);
+  EXPECT_EQ(written_key(was), std::optional<int8_t>(-1));
+  EXPECT_EQ(written_key(now), std::optional<int8_t>(0));
+  EXPECT_EQ(written_key(theirs), std::optional<int8_t>(0));
+  const auto *got = nt::reading_of(now.music), *want = nt::reading_of(theirs.music);
+  ASSERT_TRUE(got && want);
+  EXPECT_EQ(got->written.steps, want->written.steps);
+  std::vector<int> read, engraved;
+  for (const auto& n : got->notes) read.push_back(n.midi);
+  for (const auto& n : want->notes) engraved.push_back(n.midi);
+  EXPECT_EQ(read, engraved);
+
+  // LilyPond plays the line after five bars of four quarters, four of three and the cadenza's
+  // five: its notes start at quarters 37, 38 and 39.
+  auto midi = test_support::run_tool({"/usr/bin/python3", "-c",
+                                      "import sys, mido\n"
+                                      "f = mido.MidiFile(sys.argv[1])\n"
+                                      "for t in f.tracks:\n"
+                                      "  tick = 0\n"
+                                      "  for m in t:\n"
+                                      "    tick += m.time\n"
+                                      "    if m.type == 'note_on' and m.velocity > 0: print(tick // f.ticks_per_beat, m.note)\n",
+                                      down.string() + ".midi"});
+  ASSERT_EQ(midi.status, 0) << midi.err;
+  std::vector<int> heard;
+  std::istringstream in(midi.out);
+  for (int quarter, pitch; in >> quarter >> pitch;)
+    if (quarter >= 37 && quarter < 40) heard.push_back(pitch);
+  EXPECT_EQ(read, heard);
+  EXPECT_EQ(read, (std::vector<int>{60, 62, 64}));
+
+  // The courtesy key after the line above's last bar line, printed as the natural and flat that
+  // leave G major for F, is drawn as the two naturals that leave D major for C, as LilyPond does.
+  auto drawn = st::drawn_pdf(f.written, fixed, false, -5, st::PageSelection{std::set<std::size_t>{1, 3}});
+  ASSERT_TRUE(drawn);
+  const nt::Measure& above = printed.measures[printed.measures.size() - 2];
+  ASSERT_EQ(above.staff, 1u);
+  std::vector<uint32_t> courtesy;
+  for (const auto& g : drawn->pages[1].glyphs)
+    if (g.x > above.x1 && g.x < printed.staves[1].x1 && g.y > printed.staves[1].top - 0.01f &&
+        g.y < printed.staves[1].bottom + 0.01f)
+      courtesy.push_back(g.code);
+  EXPECT_EQ(courtesy, (std::vector<uint32_t>{0xE261, 0xE261}));
+
+  // Its chord name, F printed, reads C from the ink, as from LilyPond's.
+  auto chords_on = [](const nt::PageNotation& p) {
+    std::vector<std::string> out;
+    for (const auto& c : p.chords)
+      if (c.note && c.note->measure + 1 == p.measures.size()) out.push_back(score_reader::harmony::name(c.chord));
+    return out;
+  };
+  EXPECT_EQ(chords_on(printed), std::vector<std::string>{"F"});
+  EXPECT_EQ(chords_on(ours[0]), std::vector<std::string>{"C"});
+  EXPECT_EQ(chords_on(lily[1]), std::vector<std::string>{"C"});
 }
 
 // A bar the user fixed moves with the rest: its first head raised a semitone by a stored patch,

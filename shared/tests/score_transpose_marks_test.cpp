@@ -320,7 +320,8 @@ TEST(TransposedChords, NamesInTheNewKeyOverTheirPrintedText) {
       continue;
     }
     ASSERT_EQ(page.texts.size(), 1u) << r.name;
-    EXPECT_EQ(page.texts[0], (st::PlacedText{*r.shown, r.x, y, M})) << r.name;
+    // On the printed run's baseline, 0.2 of its size above the bottom of its box.
+    EXPECT_EQ(page.texts[0], (st::PlacedText{*r.shown, r.x, y - 0.2f * M, M})) << r.name;
     const st::Rect want{r.x - 0.05f * M, 0, r.right + 0.15f * M, y + 0.3f * M};
     const auto found = std::find_if(page.whiteouts.begin(), page.whiteouts.end(), [&](const st::Rect& w) {
       return std::fabs(w.left - want.left) < 1e-6f && std::fabs(w.right - want.right) < 1e-6f &&

@@ -77,40 +77,24 @@ float ink_of(std::vector<std::pair<float, float>> spans, bool union_length) {
 
 bool total_less(float a, float b) { return total_key(a) < total_key(b); }
 
-std::vector<StaffPt> find_line_sets(const primitives::PagePrimitives& page, int n, float width, float height) {
-  std::vector<StaffPt> sets;
-  if (n < 1) return sets;
-  auto rules = rules_in_points(page, width, height);
-  std::stable_sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) { return total_less(a.y, b.y); });
+namespace {
 
-  std::vector<Row> all;
-  for (const auto& r : rules) {
-    if (!all.empty() && std::fabs(r.y - all.back().y) < 0.4f) {
-      Row& row = all.back();
-      row.left = std::min(row.left, r.x0);
-      row.right = std::max(row.right, r.x1);
-      row.spans.push_back({r.x0, r.x1});
-    } else {
-      all.push_back(Row{r.y, r.x0, r.x1, 0, {{r.x0, r.x1}}});
-    }
-  }
-  const bool union_ink = page.producer.rfind("iText", 0) == 0;
-  std::vector<Row> long_rows;
-  for (auto& row : all) {
-    row.ink = ink_of(row.spans, union_ink);
-    if (row.ink >= 0.15f * width) long_rows.push_back(std::move(row));
-  }
-  // A faint rule right beside a much heavier one is not a line of its own.
-  std::vector<Row> rows;
-  for (std::size_t a = 0; a < long_rows.size(); ++a) {
+// A faint rule right beside a much heavier one is not a line of its own: the rows of `rows` that
+// no row of `against` within 25 points outweighs three times over.
+std::vector<Row> undominated(const std::vector<Row>& rows, const std::vector<Row>& against) {
+  std::vector<Row> out;
+  for (const Row& a : rows) {
     bool dominated = false;
-    for (std::size_t b = 0; b < long_rows.size() && !dominated; ++b)
-      dominated =
-          b != a && std::fabs(long_rows[b].y - long_rows[a].y) < 25.0f && long_rows[b].ink > 3.0f * long_rows[a].ink;
-    if (!dominated) rows.push_back(long_rows[a]);
+    for (std::size_t b = 0; b < against.size() && !dominated; ++b)
+      dominated = &against[b] != &a && std::fabs(against[b].y - a.y) < 25.0f && against[b].ink > 3.0f * a.ink;
+    if (!dominated) out.push_back(a);
   }
+  return out;
+}
 
-  const float min_gap = narrow_gap_font(page) ? 1.8f : 2.0f, max_gap = 20.0f;
+// The sets of `n` evenly spaced rows among `rows` (in increasing y), trimmed at their ends.
+std::vector<StaffPt> runs_of(const std::vector<Row>& rows, int n, float min_gap, float max_gap) {
+  std::vector<StaffPt> out;
   auto gap_ok = [&](float g) { return g >= min_gap && g <= max_gap; };
   const std::size_t count = rows.size();
   std::size_t i = 0;
@@ -166,13 +150,75 @@ std::vector<StaffPt> find_line_sets(const primitives::PagePrimitives& page, int 
       }
       s.space = n > 1 ? (s.bottom - s.top) / float(n - 1) : 0;
       s.lines = uint8_t(n);
-      sets.push_back(s);
+      out.push_back(s);
       i = last + 1;
     } else if (by_spacing && i < last) {
       i = last;
     } else {
       i = last + 1;
     }
+  }
+
+  return out;
+}
+
+// The shortest staff line that holds a clef and a bar, in line gaps; ledger lines, tuplet
+// brackets and underlines are much shorter.
+constexpr float kShortStaffSpaces = 8.0f;
+
+}  // namespace
+
+
+std::vector<StaffPt> find_line_sets(const primitives::PagePrimitives& page, int n, float width, float height) {
+  std::vector<StaffPt> sets;
+  if (n < 1) return sets;
+  auto rules = rules_in_points(page, width, height);
+  std::stable_sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) { return total_less(a.y, b.y); });
+
+  std::vector<Row> all;
+  for (const auto& r : rules) {
+    if (!all.empty() && std::fabs(r.y - all.back().y) < 0.4f) {
+      Row& row = all.back();
+      row.left = std::min(row.left, r.x0);
+      row.right = std::max(row.right, r.x1);
+      row.spans.push_back({r.x0, r.x1});
+    } else {
+      all.push_back(Row{r.y, r.x0, r.x1, 0, {{r.x0, r.x1}}});
+    }
+  }
+  const bool union_ink = page.producer.rfind("iText", 0) == 0;
+  std::vector<Row> long_rows, short_rows;
+  for (auto& row : all) {
+    row.ink = ink_of(row.spans, union_ink);
+    (row.ink >= 0.15f * width ? long_rows : short_rows).push_back(std::move(row));
+  }
+
+  const float min_gap = narrow_gap_font(page) ? 1.8f : 2.0f, max_gap = 20.0f;
+  sets = runs_of(undominated(long_rows, long_rows), n, min_gap, max_gap);
+
+  // A line shorter than that (the last line of a ragged-right page holding one short bar) is
+  // still a staff when it is drawn like the page's long staves: their line gap, lines long enough
+  // for a clef and a bar, and beginning no further right than they do (an ossia over a few bars
+  // begins inside the line).
+  if (!sets.empty()) {
+    float narrowest = sets[0].space, rightmost = sets[0].left;
+    for (const auto& s : sets) {
+      narrowest = std::min(narrowest, s.space);
+      rightmost = std::max(rightmost, s.left);
+    }
+    std::erase_if(short_rows, [&](const Row& r) { return r.ink < kShortStaffSpaces * narrowest; });
+    const std::size_t found = sets.size();
+    for (const StaffPt& t : runs_of(undominated(short_rows, short_rows), n, min_gap, max_gap)) {
+      const bool like = std::any_of(sets.begin(), sets.begin() + std::ptrdiff_t(found), [&](const StaffPt& s) {
+        return std::fabs(t.space - s.space) <= 0.05f * s.space;
+      });
+      const bool apart = std::none_of(sets.begin(), sets.begin() + std::ptrdiff_t(found), [&](const StaffPt& s) {
+        return t.top <= s.bottom && t.bottom >= s.top;
+      });
+      if (like && apart && t.left <= rightmost + 2.0f * t.space) sets.push_back(t);
+    }
+    if (sets.size() > found)
+      std::stable_sort(sets.begin(), sets.end(), [](const StaffPt& a, const StaffPt& b) { return total_less(a.top, b.top); });
   }
 
   float widest = 0;

@@ -218,7 +218,7 @@ std::vector<Candidate> candidates(const primitives::PagePrimitives& prims, std::
   }
   struct Line {
     float left, y, sy;
-    bool chord;
+    bool chord, number;
   };
   std::vector<Line> lines;
   std::vector<std::optional<Chord>> parsed;
@@ -227,7 +227,8 @@ std::vector<Candidate> candidates(const primitives::PagePrimitives& prims, std::
     parsed.push_back(chord);
     if (std::any_of(g.text.begin(), g.text.end(), alnum)) {
       const Piece& f = pieces[g.members.front()];
-      lines.push_back({f.left, f.y, f.size / aspect, chord.has_value()});
+      const bool number = std::all_of(g.text.begin(), g.text.end(), [](char32_t c) { return c >= '0' && c <= '9'; });
+      lines.push_back({f.left, f.y, f.size / aspect, chord.has_value(), number});
     }
   }
 
@@ -236,9 +237,11 @@ std::vector<Candidate> candidates(const primitives::PagePrimitives& prims, std::
     if (!parsed[gi]) continue;
     const Piece& f = pieces[g.members.front()];
     float left = f.left, right = pieces[g.members.back()].right, y = f.y, sy = f.size / aspect;
+    // A number set smaller than the chord beside it (the bar number at a line's start, a
+    // fingering) is no word of a text line the chord would be part of.
     int yes = 0, no = 0;
     for (const auto& l : lines)
-      if (std::fabs(l.y - y) < 0.3f * sy) (l.chord ? yes : no)++;
+      if (std::fabs(l.y - y) < 0.3f * sy && (l.chord || !l.number || l.sy >= 0.8f * sy)) (l.chord ? yes : no)++;
     if (yes <= no) continue;
     // Text on a head (a note name printed inside it) stands over the head's centre; a head just
     // under a chord symbol, as a high note under its chord, is no reason to drop it.

@@ -71,10 +71,11 @@ void chord_symbols(const score_reader::notation::PageNotation& reading, const Pa
       right = std::max(right, run->right);
       top = std::min(top, run->top);
     }
-    // 6. White over the print, the new name on top.
+    // 6. White over the print, the new name on top, on the printed name's baseline: a run's box
+    // reaches 0.2 of its size below the baseline, and the symbol's y is the box's bottom.
     page.whiteouts.push_back({symbol.x - 0.05f * size, std::min(top, symbol.y - size) - 0.05f * size,
                               right + 0.15f * size, symbol.y + 0.3f * size});
-    page.texts.push_back({name, symbol.x, symbol.y, size});
+    page.texts.push_back({name, symbol.x, symbol.y - 0.2f * size, size});
   }
 }
 

@@ -152,10 +152,11 @@ struct KeyGlyph {
 };
 
 // One bar's key signature (and, at a line's start, its meter) drawn anew in key `key`.
-void redraw_key(const Staffed& w, std::size_t j, const MovedBar* moved, std::size_t i, bool courtesy_bar,
-                tr::KeySignature key, std::optional<tr::KeySignature> last_shown, bool flats, int8_t semitones,
-                TransposedPage& page) {
-  const nt::Measure& m = w.reading.measures[j];
+// `m` is the bar laid out, bar `j` of the reading or the room after a line's last bar line (its
+// clef then that of bar `j`, the line's last).
+void redraw_key(const Staffed& w, std::size_t j, const nt::Measure& m, const MovedBar* moved, std::size_t i,
+                bool courtesy_bar, tr::KeySignature key, std::optional<tr::KeySignature> last_shown, bool flats,
+                int8_t semitones, TransposedPage& page) {
   const float s = w.s, sx = w.sx, aspect = w.print.aspect;
   const tr::TranspositionInterval interval{semitones, flats};
   const tr::Transposer t = tr::Transposer::make(key, interval);
@@ -337,10 +338,26 @@ void key_signatures(const nt::PageNotation& reading, const PagePrint& print, boo
         continue;
       }
       if (i > 0 && shown && last_shown == key) continue;
-      redraw_key(w, j, mv, i, courtesy_bar, *key, shown ? last_shown : std::nullopt, flats, semitones, page);
+      redraw_key(w, j, m, mv, i, courtesy_bar, *key, shown ? last_shown : std::nullopt, flats, semitones, page);
       shown = true;
       last_shown = key;
     }
+    // A courtesy key printed after the line's last bar line, in room the reading holds no bar for,
+    // is that of an empty last bar.
+    if (bars.empty() || !next_key || (shown && last_shown == next_key)) continue;
+    const nt::Measure& last = reading.measures[bars.back()];
+    if (bars.size() > 1 && courtesy(w, last)) continue;
+    nt::Measure tail;
+    tail.staff = k;
+    tail.x0 = last.x1;
+    tail.x1 = st.x1;
+    tail.music = nt::refusal(nt::Unplayable::Empty);
+    const bool keyed = std::any_of(print.accidentals.begin(), print.accidentals.end(), [&](const pe::AccidentalMark& a) {
+      return a.staff == k && a.anchor.first > tail.x0 && a.anchor.first < tail.x1;
+    });
+    if (tail.x1 - tail.x0 > 1.5f * w.sx && keyed && courtesy(w, tail))
+      redraw_key(w, bars.back(), tail, nullptr, bars.size(), true, *next_key, shown ? last_shown : std::nullopt, flats,
+                 semitones, page);
   }
 }
 
