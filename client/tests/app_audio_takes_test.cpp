@@ -35,6 +35,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "client/tests/toolkit_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -234,6 +235,44 @@ TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) 
     const bool still_recording = c.pins == 0 && !c.escape && !c.button;
     EXPECT_EQ(takes().recorder != nullptr, still_recording);
     EXPECT_EQ(current_tool(*app), still_recording ? ToolType::Audio : ToolType::Mover);
+  }
+}
+
+// The recording window's heading is set off by the modal rule: one point high, across the
+// window's content, opaque, in the rule colour of the theme in use.
+TEST_F(AppAudioTakesTest, TheRecordingWindowsRuleHasTheThemesRuleColour) {
+  struct Case {
+    theme::AppTheme theme;
+    std::uint32_t col;  // as the toolkit packs it: alpha, blue, green, red
+  };
+  const Case cases[] = {{theme::AppTheme::DarkRosewood, 0xFF384A5Au},
+                        {theme::AppTheme::IvoryWhite, 0xFFD7D2D2u},
+                        {theme::AppTheme::SonataGold, 0xFFB0C8D8u},
+                        {theme::AppTheme::Nocturn, 0xFFEADACCu}};
+  start_recording(0.3f, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.theme));
+    app->history->config.theme = c.theme;
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ASSERT_TRUE(recording_window_shown());
+    const auto drawn = toolkit_testing::window_vertices(h, "audio_recording");
+    ASSERT_TRUE(drawn);
+    // Each run of vertices in that colour is one shape: one of them is the rule.
+    bool rule = false;
+    for (std::size_t i = 0; i < drawn->size();) {
+      if ((*drawn)[i].col != c.col) {
+        ++i;
+        continue;
+      }
+      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+      for (; i < drawn->size() && (*drawn)[i].col == c.col; ++i) {
+        const auto& p = (*drawn)[i].pos;
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      rule = rule || (x1 - x0 > 250.0f && std::abs(y1 - y0 - 1.0f) < 0.01f);
+    }
+    EXPECT_TRUE(rule) << "no shape one point high across the window in the rule colour";
   }
 }
 

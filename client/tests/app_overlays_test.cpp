@@ -15,6 +15,9 @@
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -117,7 +120,46 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     ASSERT_EQ(after.size(), 1u) << "the click edits the text and starts no new one";
     EXPECT_EQ(after[0].text, "dolce assai");
     EXPECT_NEAR(after[0].pos[0], 0.5f, 0.01f);
+
+    // Opened again, the text tool takes the text's own colour; a colour picked while editing is
+    // written with the words.
+    app->tool_styles->text_color = {0, 0, 255, 255};
+    h.advance(std::chrono::seconds(1));
+    click_at(h, *app, {at.x + 4, at.y + 4});
+    ASSERT_TRUE(ot::text_input(*app).open);
+    EXPECT_EQ(app->tool_styles->text_color, after[0].color) << "the edit starts in the text's own colour";
+    app->tool_styles->text_color = {200, 0, 0, 255};
+    type_and_enter(h, *app, "!");
+    const std::vector<model::TextData> recoloured = texts(*app);
+    ASSERT_EQ(recoloured.size(), 1u);
+    EXPECT_EQ(recoloured[0].text, "dolce assai!");
+    EXPECT_EQ(recoloured[0].color, (model::Color{200, 0, 0, 255}));
   }
+}
+
+// A tool takes up the marks of its own kind: the Ligado tool's click on a slur selects it and
+// places no second one; its click where no slur is places one.
+TEST_F(AppOverlaysTest, TheLigadoToolTakesUpTheSlurItClicksInsteadOfPlacingAnother) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "ann");
+  set_current_tool(*app, tools::ToolType::Ligado);
+  const auto slurs = [&] { return sidecar::from_doc(*app->annotations->doc).ligados.size(); };
+  auto& selection = app->board->tools->selection;
+  click_at(h, *app, on_screen(*app, 0, 0.3f, 0.5f));
+  ASSERT_EQ(slurs(), 1u) << "a click places a slur";
+  selection.reset();
+  h.advance(std::chrono::seconds(1));
+  click_at(h, *app, on_screen(*app, 0, 0.3f, 0.5f));  // on the slur's start
+  EXPECT_EQ(slurs(), 1u) << "the click on the slur places no second one";
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(selection->id, sidecar::from_doc(*app->annotations->doc).ligados.begin()->first);
+  selection.reset();
+  h.advance(std::chrono::seconds(1));
+  click_at(h, *app, on_screen(*app, 0, 0.3f, 0.8f));
+  EXPECT_EQ(slurs(), 2u) << "away from it, a click places one";
 }
 
 TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {

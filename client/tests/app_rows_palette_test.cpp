@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
@@ -53,6 +54,47 @@ TEST_F(AppRowsPaletteTest, TheFirstClickOnThePageAfterThePaletteClosesIsTaken) {
   h.click(on_page(*app, 0, 0.6f, 0.35f));
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(palette_open(*app)) << "the click opened the palette again";
+}
+
+// The notation row's hint says what a click on the score does: open the palette, stamp the held
+// mark as often as one likes, or stamp the toolbar's armed mark once. With no recents stored yet,
+// the row offers Staccato, Natural, Sharp and Flat to hold.
+TEST_F(AppRowsPaletteTest, TheNotationRowsHintFollowsTheHeldAndTheArmedMark) {
+  namespace ns = shared::notation_stamp;
+  const auto hint_shown = [&](const std::string& start) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    bool found = false;
+    for (const auto& t : options_bar::trace()) found = found || t.label.rfind(start, 0) == 0;
+    options_bar::set_trace(false);
+    return found;
+  };
+  const std::string palette = "\u2139 Click the score to open the palette";
+  pick(ToolType::NotationStamp);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(hint_shown(palette));
+  for (const char* name : {"Staccato", "Natural", "Sharp", "Flat"})
+    EXPECT_TRUE(island_rect(*app, std::string("notation_tool:recent:") + name)) << name;
+  const auto click_island = [&](const std::string& name) {
+    const auto r = island_rect(*app, name);
+    ASSERT_TRUE(r) << name;
+    h.move_pointer({r->center().x, r->center().y});
+    h.run_frame(*app);
+    h.click({r->center().x, r->center().y});
+    h.run_frames_until_idle(*app, 6);
+  };
+  click_island("notation_tool:recent:Sharp");
+  EXPECT_EQ(armed_notation_symbol(*app), static_cast<std::uint8_t>(ns::NotationSymbol::Sharp));
+  EXPECT_TRUE(hint_shown("\u2139 Click the score to stamp a " + std::string(ns::label(ns::NotationSymbol::Sharp)) +
+                         ", as often as you like."));
+  // The toolbar's one-shot mark comes first in the hint.
+  click_island("notation_toolbar:item:Natural");
+  EXPECT_TRUE(hint_shown("\u2139 Click the score to stamp a " + std::string(ns::label(ns::NotationSymbol::Natural)) +
+                         "; then your tool comes back."));
+  click_island("notation_toolbar:item:Natural");  // given back
+  click_island("notation_tool:recent:Sharp");      // released
+  EXPECT_EQ(armed_notation_symbol(*app), 255);
+  EXPECT_TRUE(hint_shown(palette));
 }
 
 TEST_F(AppRowsPaletteTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) {

@@ -99,6 +99,8 @@ TEST(CanvasPageBody, WhatEachToolPicksUp) {
   const Case cases[] = {
       {"Mover", {K::Stroke}, true},
       {"Mover", {K::MaskingTape}, true},
+      {"Mover", {K::AccidentalStamp}, true},
+      {"ZorvStamp", {K::AccidentalStamp}, false},  // accidental stamps: the Mover alone
       {"Text", {K::Text}, true},
       {"Text", {K::Barre}, false},
       {"Chords", {K::ChordStamp}, true},

@@ -110,6 +110,30 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
 }
 
+// A player whose profile leads with the piano, with the piano rail open, sees the piano's hubs
+// first and the toolbox keys after them; without a profile the toolbox keys lead.
+TEST(ChromeInApp, TheRailLeadsWithTheProfilesInstrument) {
+  const BlankScore score("chrome_rail_lead_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  app.rails->shown = {false, false, false, true, false};  // the piano rail
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  auto pen = rect_of(app.chrome->registry, "tool:Pen");
+  auto hub = rect_of(app.chrome->registry, "hub:0");
+  ASSERT_TRUE(pen && hub);
+  EXPECT_LT(pen->min.y, hub->min.y) << "no profile: the toolbox keys come first";
+
+  app.history->config.instrument_profile = {shared::instrument_profile::Instrument::Piano};
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  pen = rect_of(app.chrome->registry, "tool:Pen");
+  hub = rect_of(app.chrome->registry, "hub:0");
+  ASSERT_TRUE(pen && hub);
+  EXPECT_LT(hub->min.y, pen->min.y) << "a pianist's rail starts with the piano's tools";
+}
+
 // The metronome's key sits under the rail; a click opens its bar, and Space starts and stops it.
 TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   const BlankScore score("chrome_metronome_");
@@ -452,6 +476,20 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
   o.h.click({700, 500});
   o.frames(2);
   EXPECT_FALSE(o.app->chrome->notation.picker_open);
+
+  // Taking the armed mark off the bar in the picker gives back the tool kept when it was armed.
+  o.click("tool:Pen");
+  o.click("notation_toolbar:item:Flat");
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::NotationStamp);
+  o.click("notation_toolbar:add");
+  ASSERT_TRUE(o.app->chrome->notation.picker_open);
+  o.click("notation_toolbar:pick:Flat");
+  EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Staccato,Accent");
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  EXPECT_EQ(history::HistoryManager::at(o.app->history->path).config.notation_toolbar_items.value_or(""),
+            "Natural,Staccato,Accent")
+      << "saved";
 }
 
 // The acoustic page turn's pill shows while it is switched on; a click pauses the listener.

@@ -13,6 +13,7 @@
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/placement.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -37,7 +38,8 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   // A PDF: mark it, save, close, reopen: the marks are there.
   ASSERT_EQ(open_file_path(s, w, t / "Etude.pdf"), OpenOutcome::Opened);
   client::tools::LigadoStyle style;
-  const auto slur = place_ligado(s, style, "Ana", 0, std::nullopt, {0.2f, 0.3f}, 612, 792);
+  client::tools::PlaceTarget target{*s.doc, *s.sidecar, false, "Ana", style, nullptr};
+  const auto slur = client::tools::place_ligado_returning_id(target, 0, std::nullopt, {0.2f, 0.3f}, 612, 792);
   ASSERT_TRUE(save_annotations_action(s, w, false));
   close_to_dashboard(s, w);
   EXPECT_EQ(s.mode, Mode::Dashboard);
@@ -82,7 +84,9 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   ASSERT_EQ(open_file_path(s, w, t / "scan.png"), OpenOutcome::Converting);
   PictureOpen job;
   start_picture_open(job, t / "scan.png");
-  while (!poll_picture_open(job, s, w)) std::this_thread::yield();
+  auto converted = job.channel->recv();  // the worker's one result
+  ASSERT_TRUE(converted);
+  finish_picture_open(s, w, std::move(*converted));
   EXPECT_EQ(s.toast->text, "Converted image to PDF successfully!");
   EXPECT_EQ(*s.current_pdf_path, t / "scan.pdf");
   EXPECT_EQ(s.mode, Mode::LocalDocument);

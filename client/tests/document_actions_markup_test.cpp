@@ -4,6 +4,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/placement.hpp"
 #include "client/tests/document_actions_support.hpp"
 
 namespace {
@@ -121,18 +122,22 @@ TEST(MarkupEdits, SlurLengthAndBow) {
   DocumentSession s;
   s.mode = Mode::Room;  // placed in a room, the slur is in the annotation state too
   client::tools::LigadoStyle style;
+  client::tools::PlaceTarget target{*s.doc, *s.sidecar, false, "Ana", style, nullptr};
+  auto place_ligado = [&](std::optional<model::Point> end, model::Point start) {
+    return client::tools::place_ligado_returning_id(target, 0, end, start, 600, 800);
+  };
   // A click: a level slur 0.2 of the page to the right, no further than 0.95; level bows upward.
-  auto id = place_ligado(s, style, "Ana", 0, std::nullopt, {0.9f, 0.5f}, 600, 800);
+  auto id = place_ligado(std::nullopt, {0.9f, 0.5f});
   ASSERT_TRUE(s.sidecar->ligados.count(id));
   const auto& click = s.sidecar->ligados[id];
   EXPECT_FLOAT_EQ(click.end[0], 0.95f);
   EXPECT_FLOAT_EQ(click.end[1], 0.5f);
   EXPECT_LT(click.bow, 0);
   // A drag downwards bows down, 0.22 of its length on screen (here 0.22 * 100 = 22 points).
-  id = place_ligado(s, style, "Ana", 0, model::Point{0.5f, 0.5f + 100.0f / 800}, {0.5f, 0.5f}, 600, 800);
+  id = place_ligado(model::Point{0.5f, 0.5f + 100.0f / 800}, {0.5f, 0.5f});
   EXPECT_NEAR(s.sidecar->ligados[id].bow, 22.0f / 800, 1e-6);
   // A short drag is a click.
-  id = place_ligado(s, style, "Ana", 0, model::Point{0.5f + 5.0f / 600, 0.5f}, {0.5f, 0.5f}, 600, 800);
+  id = place_ligado(model::Point{0.5f + 5.0f / 600, 0.5f}, {0.5f, 0.5f});
   EXPECT_NEAR(s.sidecar->ligados[id].end[0], 0.7f, 1e-6);
   EXPECT_EQ(client::sidecar::from_doc(*s.doc).ligados.size(), 3u);
 }
@@ -141,19 +146,19 @@ TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
   DocumentSession s = marked();
   std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
   TextEdit edit{std::string("t"), kRed, 18.0f};
-  EXPECT_TRUE(commit_text_edit(s, edit, "  forte  ", selection));
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "  forte  ", selection));
   EXPECT_EQ(client::sidecar::from_doc(*s.doc).texts.at("t").text, "  forte  ");
   EXPECT_EQ(s.sidecar->texts.at("t").color, kRed);
-  EXPECT_FALSE(commit_text_edit(s, edit, "again", selection));  // no edit open
+  EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "again", selection));  // no edit open
   edit.target = "t";
-  EXPECT_TRUE(commit_text_edit(s, edit, " \t ", selection));
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, " \t ", selection));
   EXPECT_FALSE(selection);
   EXPECT_FALSE(client::sidecar::from_doc(*s.doc).texts.count("t"));
   EXPECT_FALSE(s.sidecar->texts.count("t"));
   edit.target = "t";
-  EXPECT_TRUE(commit_text_edit(s, edit, "", selection));
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "", selection));
   edit.target = "never-there";
-  EXPECT_FALSE(commit_text_edit(s, edit, "words", selection));
+  EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "words", selection));
 }
 
 }  // namespace

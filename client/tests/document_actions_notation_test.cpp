@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "client/src/document_actions/notation_rails.hpp"
 
@@ -9,35 +12,55 @@ using client::tools::ToolType;
 using shared::instrument_profile::Instrument;
 
 TEST(NotationActions, HintPrefersTheArmedStamp) {
-  NotationState n;
-  EXPECT_EQ(notation_hint(n).rfind("\u2139 Click the score to open the palette", 0), 0u);
-  n.held = NotationSymbol::Natural;
-  EXPECT_NE(notation_hint(n).find("as often as you like"), std::string::npos);
-  n.armed = NotationSymbol::Staccato;
-  n.one_shot_return = ToolType::Pen;
-  const std::string hint = notation_hint(n);
-  EXPECT_EQ(hint, "\u2139 Click the score to stamp a " + std::string(shared::notation_stamp::label(NotationSymbol::Staccato)) +
-                      "; then your tool comes back. Esc gives it back now.");
+  client::chrome::NotationToolbarState bar;
+  std::optional<NotationSymbol> held;
+  EXPECT_EQ(notation_hint(bar, held).rfind("\u2139 Click the score to open the palette", 0), 0u);
+  held = NotationSymbol::Natural;
+  EXPECT_NE(notation_hint(bar, held).find("as often as you like"), std::string::npos);
+  bar.armed = NotationSymbol::Staccato;
+  EXPECT_NE(notation_hint(bar, held).find("as often as you like"), std::string::npos) << "armed only with a kept tool";
+  bar.saved_tool = "Pen";
+  EXPECT_EQ(notation_hint(bar, held),
+            "\u2139 Click the score to stamp a " + std::string(shared::notation_stamp::label(NotationSymbol::Staccato)) +
+                "; then your tool comes back. Esc gives it back now.");
 }
 
 TEST(NotationActions, ItemsRecentsAndHolding) {
-  NotationState n;
-  n.items.items.clear();
-  n.one_shot_return = ToolType::Ligado;
-  n.armed = NotationSymbol::Sharp;
-  ASSERT_TRUE(add_notation_item(n, NotationSymbol::Sharp));
-  EXPECT_FALSE(add_notation_item(n, NotationSymbol::Sharp));
-  EXPECT_EQ(n.saves, 1u);
-  ASSERT_TRUE(remove_notation_item(n, NotationSymbol::Sharp));
-  EXPECT_EQ(n.current, ToolType::Ligado);
-  EXPECT_FALSE(n.armed);
+  const auto dir = std::filesystem::temp_directory_path() / ("notation_actions_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto history = client::history::HistoryManager::at(dir / "history.json");
+  history.config.notation_toolbar_items = "";
+  client::chrome::NotationToolbarState bar;
+  client::chrome::CurrentTool tool = "NotationStamp";
+  bar.saved_tool = "Ligado";
+  bar.armed = NotationSymbol::Sharp;
+  ASSERT_TRUE(add_notation_item(history, NotationSymbol::Sharp));
+  EXPECT_FALSE(add_notation_item(history, NotationSymbol::Sharp));
+  EXPECT_EQ(client::history::HistoryManager::at(history.path).config.notation_toolbar_items.value_or(""), "Sharp");
+  for (auto s : {NotationSymbol::Natural, NotationSymbol::Flat, NotationSymbol::Staccato, NotationSymbol::Accent,
+                 NotationSymbol::Fermata, NotationSymbol::Tenuto, NotationSymbol::Marcato, NotationSymbol::Trill})
+    ASSERT_TRUE(add_notation_item(history, s));
+  const auto nine = history.config.notation_toolbar_items;
+  EXPECT_FALSE(add_notation_item(history, NotationSymbol::Mordent)) << "a tenth is refused";
+  EXPECT_EQ(history.config.notation_toolbar_items, nine);
+  EXPECT_FALSE(remove_notation_item(history, bar, tool, NotationSymbol::Mordent));
+  EXPECT_EQ(tool, "NotationStamp");
+  ASSERT_TRUE(remove_notation_item(history, bar, tool, NotationSymbol::Sharp));
+  EXPECT_EQ(tool, "Ligado") << "the armed mark taken off gives the kept tool back";
+  EXPECT_FALSE(bar.armed_now());
+  EXPECT_EQ(client::history::HistoryManager::at(history.path).config.notation_toolbar_items, history.config.notation_toolbar_items);
   EXPECT_EQ(notation_recents("nonsense"), (std::vector<NotationSymbol>{NotationSymbol::Staccato, NotationSymbol::Natural,
                                                                        NotationSymbol::Sharp, NotationSymbol::Flat}));
-  EXPECT_FALSE(pick_notation_tool_symbol(n, NotationSymbol::Flat, false, true));
-  EXPECT_FALSE(n.held);
-  EXPECT_TRUE(pick_notation_tool_symbol(n, NotationSymbol::Flat, false, false));
-  EXPECT_FALSE(pick_notation_tool_symbol(n, NotationSymbol::Flat, true, true));  // a second pick releases
-  EXPECT_FALSE(n.held);
+  std::optional<NotationSymbol> held;
+  EXPECT_FALSE(pick_notation_tool_symbol(held, NotationSymbol::Flat, false, true));
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(pick_notation_tool_symbol(held, NotationSymbol::Flat, true, false)) << "read-only";
+  EXPECT_FALSE(held);
+  EXPECT_TRUE(pick_notation_tool_symbol(held, NotationSymbol::Flat, false, false));
+  EXPECT_EQ(held, NotationSymbol::Flat);
+  EXPECT_FALSE(pick_notation_tool_symbol(held, NotationSymbol::Flat, true, true));  // a second pick releases
+  EXPECT_FALSE(held);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(InstrumentProfile, TheLeadingRailAndTheToolKept) {

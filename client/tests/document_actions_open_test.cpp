@@ -134,8 +134,9 @@ TEST(DocumentOpenPicture, ConvertsToOnePagePdfUnderAFreeName) {
   PictureOpen job;
   start_picture_open(job, t / "x.png");
   EXPECT_TRUE(job.converting);
-  while (!poll_picture_open(job, s, w)) std::this_thread::yield();
-  EXPECT_FALSE(job.converting);
+  auto converted = job.channel->recv();  // the worker's one result
+  ASSERT_TRUE(converted);
+  finish_picture_open(s, w, std::move(*converted));
   ASSERT_TRUE(s.toast);
   EXPECT_EQ(s.toast->text, "Converted image to PDF successfully!");
   EXPECT_EQ(read_bytes(t / "x.pdf"), someone_elses);

@@ -96,13 +96,4 @@ TEST(DocumentClose, EmptiesTheDocumentAndLeavesTheRoom) {
   EXPECT_TRUE(client::sidecar::from_doc(*s.doc).audios.empty());
 }
 
-TEST(DocumentSave, ModalRuleColours) {
-  using client::theme::AppTheme;
-  EXPECT_EQ(modal_rule_color(AppTheme::DarkRosewood), 0x5A4A38u);
-  EXPECT_EQ(modal_rule_color(AppTheme::IvoryWhite), 0xD2D2D7u);
-  EXPECT_EQ(modal_rule_color(AppTheme::Spruce), 0xD8C8B0u);
-  EXPECT_EQ(modal_rule_color(AppTheme::Nocturn), 0xCCDAEAu);
-  EXPECT_EQ(modal_rule_color(std::nullopt), 0xD8C8B0u);
-}
-
 }  // namespace

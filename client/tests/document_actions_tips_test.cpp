@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/document_actions/tips.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace {
@@ -11,8 +12,8 @@ using client::tools::ToolType;
 const std::vector<std::string> kNoFavorites;
 
 TEST(Tips, KeysDropTheBulbAndTheSpace) {
-  EXPECT_EQ(tip_key(tip_text(1)), "Scroll with the mouse wheel or trackpad to move through the score.");
-  EXPECT_EQ(tip_key("  \xF0\x9F\x92\xA1  Words"), "Words");
+  EXPECT_EQ(client::options_bar::tip_text(tip_text(1)), "Scroll with the mouse wheel or trackpad to move through the score.");
+  EXPECT_EQ(client::options_bar::tip_text("  \xF0\x9F\x92\xA1  Words"), "Words");
   TipLedger ledger;
   ledger["main"].seen = {"Scroll with the mouse wheel or trackpad to move through the score."};
   auto fresh = new_tips(ledger, "main", set_tips("main", kNoFavorites));

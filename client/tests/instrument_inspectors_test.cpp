@@ -129,13 +129,6 @@ TEST(KeyboardInspector, ShapesAndCommit) {
     if (const auto* t = std::get_if<theme::TextShape>(&shape); t && t->size == 12) ++captions;
   EXPECT_EQ(captions, 5);
 
-  EXPECT_EQ(commit(keyboard(2, {}), std::nullopt).kind, KeyboardCommit::Kind::Nothing);
-  EXPECT_EQ(commit(keyboard(2, {}), keyboard(2, {{1, 1}})).kind, KeyboardCommit::Kind::Remove);
-  EXPECT_EQ(commit(keyboard(2, {{1, 1}}), keyboard(2, {{1, 1}})).kind, KeyboardCommit::Kind::Nothing);
-  const auto stored = commit(keyboard(7, {{1, 9}}), keyboard(2, {{1, 1}}));
-  EXPECT_EQ(stored.kind, KeyboardCommit::Kind::Store);
-  EXPECT_EQ(stored.diagram->octaves, 3);
-  EXPECT_EQ(stored.diagram->keys, (std::vector<pk::KeyDot>{{1, 5}}));
 }
 
 TEST(KeyboardInspector, ClosingRules) {
@@ -216,15 +209,6 @@ TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
   EXPECT_FALSE(fingerboard_inspector_click(panel, d, {panel.min.x + 5, panel.min.y + 40}));
   EXPECT_EQ(d, preset_board());
 
-  ViolinFingerboardEditor fresh;
-  fresh.data = preset_board();
-  const auto stored = commit(fresh, std::nullopt);
-  EXPECT_EQ(stored.kind, FingerboardCommit::Kind::Store);
-  EXPECT_EQ(commit(fresh, fresh.data.sanitized()).kind, FingerboardCommit::Kind::Nothing);
-  ViolinFingerboardEditor blank;
-  EXPECT_EQ(commit(blank, std::nullopt).kind, FingerboardCommit::Kind::Nothing);
-  blank.stored_id = "f";
-  EXPECT_EQ(commit(blank, preset_board()).kind, FingerboardCommit::Kind::Remove);
   const Shapes s = fingerboard_inspector_shapes(panel, preset_board());
   EXPECT_EQ(std::get<theme::TextShape>(s.back()).text, "Done");
 }

@@ -12,6 +12,7 @@
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/notation_palette/recent.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace nt = client::notation_tools;
@@ -198,8 +199,10 @@ struct Stamps {
   int saves = 0;
   nt::NotationContext c{doc, state, "ana"};
   Stamps() {
-    c.recent = &recent;
-    c.save_recent = [this] { ++saves; };
+    c.remember_recent = [this](ns::NotationSymbol s) {
+      recent = ::shared::notation_palette::recent_push(std::move(recent), s);
+      ++saves;
+    };
     c.selection = &selection;
     c.last_placed = &last;
     c.new_id = [] { return std::string("1"); };

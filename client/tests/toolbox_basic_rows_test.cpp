@@ -64,23 +64,6 @@ TEST(ToolboxBasicRows, StartingFret) {
   EXPECT_EQ(clamp_starting_fret(400), 19);
 }
 
-TEST(ToolboxBasicRows, RecentsDisarmAlwaysAndArmOnlyOutsideTheTimeline) {
-  int closed = 0, cleared = 0;
-  RowHooks hooks;
-  hooks.close_notation_palette = [&] { ++closed; };
-  hooks.clear_selection = [&] { ++cleared; };
-  uint8_t armed = 7;
-  apply_recent_pick(armed, 7, true, hooks);  // the armed symbol, timeline open
-  EXPECT_EQ(armed, kNoSymbol);
-  apply_recent_pick(armed, 9, true, hooks);  // another, timeline open: ignored
-  EXPECT_EQ(armed, kNoSymbol);
-  EXPECT_EQ(closed + cleared, 0);
-  apply_recent_pick(armed, 9, false, hooks);
-  EXPECT_EQ(armed, 9);
-  EXPECT_EQ(closed, 1);
-  EXPECT_EQ(cleared, 1);
-}
-
 TEST(ToolboxBasicRows, EveryStampRowWritesAllSixKeysAsPythonReadsThem) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp}) {

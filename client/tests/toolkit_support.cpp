@@ -51,7 +51,7 @@ std::optional<std::vector<DrawnVertex>> window_vertices(platform::shell::Harness
     if (!w) return std::nullopt;
     std::vector<DrawnVertex> out;
     out.reserve(static_cast<std::size_t>(w->DrawList->VtxBuffer.Size));
-    for (const ImDrawVert& v : w->DrawList->VtxBuffer) out.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}});
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) out.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}, v.col});
     return out;
   });
 }

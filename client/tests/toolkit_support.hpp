@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's windows as the application tests find them, by name, in the harness's context.
 // Defined in toolkit_support.cpp, the one file that reads the toolkit's internal header.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,10 +23,12 @@ std::optional<theme::Rect> window_rect(platform::shell::Harness& h, const char* 
 // The padding between the window's border and its contents; none when there is no such window.
 std::optional<theme::Vec2> window_padding(platform::shell::Harness& h, const char* window);
 
-// One vertex of a window's draw list: its place on screen and its texture coordinates.
+// One vertex of a window's draw list: its place on screen, its texture coordinates and its colour
+// (0xAABBGGRR, as the toolkit packs it).
 struct DrawnVertex {
   theme::Vec2 pos;
   theme::Vec2 uv;
+  std::uint32_t col = 0;
 };
 
 // The draw list of the toolkit's window `window` as the last frame left it; none when there is no

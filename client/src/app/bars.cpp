@@ -236,12 +236,7 @@ class AppBarServices : public options_bar::BarServices {
     s.fretboard_size = r.values.size;
     s.fretboard_frets = r.values.frets;
     s.fretboard_tuning = r.values.tuning;
-    history::HistoryConfig& c = app_.history->config;
-    c.last_fretboard_color = s.fretboard_color;
-    c.last_fretboard_size = s.fretboard_size;
-    c.last_fretboard_frets = s.fretboard_frets;
-    c.last_fretboard_tuning = s.fretboard_tuning;
-    save();
+    app_.history->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
   }
 
   void audition_row(options_bar::Row& row) {

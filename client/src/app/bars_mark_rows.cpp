@@ -2,12 +2,15 @@
 
 #include "client/src/app/bars_mark_rows_parts.hpp"
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
+#include "client/src/sync/room_people.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 
 namespace client::app::bars {
 
 std::vector<shared::notation_stamp::NotationSymbol> notation_recents(PdfViewerApp& app) {
-  return board_tools(app).instruments->notation_recent;
+  return document_actions::notation_recents(app.history ? app.history->config.notation_recent : std::string());
 }
 
 std::optional<shared::notation_stamp::NotationSymbol> notation_held(PdfViewerApp& app) {
@@ -18,11 +21,11 @@ std::optional<shared::notation_stamp::NotationSymbol> notation_held(PdfViewerApp
 
 void pick_notation_symbol(PdfViewerApp& app, shared::notation_stamp::NotationSymbol symbol) {
   BoardTools& tools = board_tools(app);
-  InstrumentTools& it = *tools.instruments;
-  toolbox::RowHooks hooks;
-  hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
-  hooks.clear_selection = [&tools] { tools.selection.reset(); };
-  toolbox::apply_recent_pick(it.notation_armed, static_cast<std::uint8_t>(symbol), false, hooks);
+  std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(app);
+  const bool read_only = std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
+  const bool past = app.chrome && app.chrome->timeline_past;
+  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past)) drop_selection_and_palette(tools);
+  tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
 }
 
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {
@@ -76,19 +79,16 @@ class MarkRows : public MarkRowEdits {
   void notation_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
-    notation_tools::NotationContext nc = notation_context(app_);
     std::vector<std::uint8_t> recents;
-    for (const auto symbol : it.notation_recent) recents.push_back(static_cast<std::uint8_t>(symbol));
+    for (const auto symbol : notation_recents(app_)) recents.push_back(static_cast<std::uint8_t>(symbol));
     chrome::ChromeRegistry unrecorded;
+    const std::string hint = app_.chrome ? document_actions::notation_hint(app_.chrome->notation, notation_held(app_))
+                                         : std::string();
     const toolbox::NotationReport r =
         toolbox::show_notation_row(row, ctx.registry ? *ctx.registry : unrecorded, recents, it.notation_armed,
-                                   {s.zorv_color, s.zorv_size}, toolbox::stamp_hint(tools::ToolType::NotationStamp));
-    if (r.recent_picked) {
-      toolbox::RowHooks hooks;
-      hooks.close_notation_palette = [&it] { notation_tools::close_notation_palette(it.palette); };
-      hooks.clear_selection = [this] { tools_.selection.reset(); };
-      toolbox::apply_recent_pick(it.notation_armed, *r.recent_picked, ctx.timeline_locked, hooks);
-    }
+                                   {s.zorv_color, s.zorv_size}, hint);
+    if (r.recent_picked && *r.recent_picked < shared::notation_stamp::kSymbolCount)
+      pick_notation_symbol(app_, static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));
     if (r.stamp.changed && stamp_style(r.stamp.values, item(tools::SelKind::NotationStamp,
                                                             in_hand(selected, tools::SelKind::NotationStamp))))
       ctx.document_changed = true;

@@ -28,7 +28,14 @@
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/mover.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/pins.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
 #include "client/src/frame/state_free.hpp"
 
 namespace client::app {
@@ -118,6 +125,114 @@ std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::I
 
 }  // namespace
 
+namespace {
+
+// The mark as the pick-up rule tells the tools apart: its kind, and for the kinds several tools
+// share, the stamp's symbol or the guide's and the piano mark's kind.
+canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                               const tools::SelectedItem& hit) {
+  using K = canvas::MarkupKind;
+  using S = tools::SelKind;
+  canvas::PickupItem p;
+  switch (hit.kind) {
+    case S::Stroke: p.kind = K::Stroke; break;
+    case S::Text: p.kind = K::Text; break;
+    case S::BarreStart:
+    case S::BarreEnd:
+    case S::Barre: p.kind = K::Barre; break;
+    case S::LigadoStart:
+    case S::LigadoEnd:
+    case S::LigadoBow:
+    case S::Ligado: p.kind = K::Ligado; break;
+    case S::Comment: p.kind = K::Comment; break;
+    case S::Audio: p.kind = K::Audio; break;
+    case S::ZorvStamp: p.kind = K::ZorvStamp; break;
+    case S::LhStamp: p.kind = K::LhStamp; break;
+    case S::StringStamp: p.kind = K::StringStamp; break;
+    case S::AccidentalStamp: p.kind = K::AccidentalStamp; break;
+    case S::VoiceHighlight: p.kind = K::VoiceHighlight; break;
+    case S::FretboardDiagram: p.kind = K::FretboardDiagram; break;
+    case S::NotationStamp: p.kind = K::NotationStamp; break;
+    case S::MetricRulerStart:
+    case S::MetricRulerEnd:
+    case S::MetricRuler: p.kind = K::MetricRuler; break;
+    case S::MaskingTapeStart:
+    case S::MaskingTapeEnd:
+    case S::MaskingTape: p.kind = K::MaskingTape; break;
+    case S::ViolinStamp:
+      p.kind = K::ViolinStamp;
+      if (const auto r = tools::read_record<shared::violin_stamp::ViolinStampData>(
+              doc, txn, tools::kinds::violin_stamp.map, hit.id))
+        p.symbol_code = static_cast<std::uint32_t>(r->symbol);
+      break;
+    case S::ViolinGuideStart:
+    case S::ViolinGuideEnd:
+    case S::ViolinGuide:
+      p.kind = K::ViolinGuide;
+      if (const auto r = tools::read_record<shared::violin_guide::ViolinGuideData>(
+              doc, txn, tools::kinds::violin_guide.map, hit.id))
+        p.guide = r->kind == shared::violin_guide::ViolinGuideKind::Shift ? canvas::GuideKind::Shift
+                                                                          : canvas::GuideKind::BowRuler;
+      break;
+    case S::ViolinFingerboard: p.kind = K::ViolinFingerboard; break;
+    case S::ViolinHarmonic: p.kind = K::ViolinHarmonic; break;
+    case S::ChordStamp: p.kind = K::ChordStamp; break;
+    case S::StaffBar: p.kind = K::StaffBar; break;
+    case S::PianoStamp:
+      p.kind = K::PianoStamp;
+      if (const auto r = tools::read_record<shared::piano_stamp::PianoStampData>(
+              doc, txn, tools::kinds::piano_stamp.map, hit.id))
+        p.symbol_code = static_cast<std::uint32_t>(r->symbol);
+      break;
+    case S::HairpinGuideStart:
+    case S::HairpinGuideEnd:
+    case S::HairpinGuideAperture:
+    case S::HairpinGuide: p.kind = K::HairpinGuide; break;
+    case S::PianoGuideStart:
+    case S::PianoGuideEnd:
+    case S::PianoGuide:
+    case S::PianoGuideNotch:
+      p.kind = K::PianoGuide;
+      if (const auto r = tools::read_record<shared::piano_guide::PianoGuideData>(
+              doc, txn, tools::kinds::piano_guide.map, hit.id)) {
+        using PG = shared::piano_guide::PianoGuideKind;
+        p.guide = r->kind == PG::Substitution   ? canvas::GuideKind::Substitution
+                  : r->kind == PG::PedalLine    ? canvas::GuideKind::PedalLine
+                                                : canvas::GuideKind::HandDistribution;
+      }
+      break;
+    case S::PianoMark:
+      p.kind = K::PianoMark;
+      if (const auto r = tools::read_record<shared::piano_keyboard::PianoMarkData>(
+              doc, txn, tools::kinds::piano_mark.map, hit.id))
+        p.piano_mark = std::holds_alternative<shared::piano_keyboard::Touch>(r->mark)
+                           ? canvas::PianoMarkKind::Touch
+                           : canvas::PianoMarkKind::HarmonicVoicing;
+      break;
+    case S::PianoKeyboard: p.kind = K::PianoKeyboard; break;
+  }
+  return p;
+}
+
+// Whether the tool in hand may take up the mark under the pointer (under the press, while one
+// lasts): the marks this user may move, not through a covering tape (the tape tool excepted).
+bool picks_up_here(const platform::crdt::Doc& doc, const tools::PageToolInput& in, tools::ToolType tool,
+                   const tools::AccessContext& access, const tools::HitFinders& finders) {
+  const tools::PageResponse& r = in.response;
+  if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return false;
+  std::optional<tools::Vec2> at = r.press_origin ? r.press_origin : r.hover_pos ? r.hover_pos : r.interact_pos;
+  if (!at || !in.page_rect.contains(*at)) return false;
+  const tools::Vec2 uv = in.normalise(*at);
+  const tools::HitPoint p{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale};
+  if (tool != tools::ToolType::MaskingTape && tools::tape_down_at(access, doc, in.page, p)) return false;
+  auto txn = doc.transact();
+  if (!txn) return false;
+  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
+  return hit && canvas::picks_up(tools::tool_name(tool), pickup_item(doc, *txn, *hit));
+}
+
+}  // namespace
+
 void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     canvas::paint::MarksInProgress& drawing) {
   if (!app.annotations->doc || !app.board->tools) return;
@@ -165,6 +280,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     target.audition = &audition;
     audio_takes::arm_page_tools(app, in, ink, pins);
     arm_page_actions(app, t.page.actions);
+    in.over_own_kind = picks_up_here(doc, in, tool, access, *target.finders);
     tools::page_basic_tools(tool, in, t.page, target);
     if (run_instrument_tools(app, in, tool)) room_changed = true;
     guest_tape_peek(app, in, tool);

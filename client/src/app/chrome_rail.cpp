@@ -22,6 +22,7 @@
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/chrome/rail_gui.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -164,20 +165,19 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
       apply_report(n, items, tool, r, drawn ? drawn->min : at, annotating_locked(s), config.notation_toolbar_pos);
   set_current_tool(s, tool);
   if (fx.clear_selection) clear_for_armed_mark(app);
-  bool changed = fx.items_changed && items.encode() != before;
+  const bool changed = fx.items_changed && items.encode() != before;
+  if (changed) config.notation_toolbar_items = items.encode();
   if (!n.shown) config.show_notation_toolbar = false;
+  if (fx.save_settings || changed) app.history->save();
   // The picker beside the toolbar: a cell takes its mark off the bar or puts it on.
   if (n.picker_open && drawn) {
     const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, drawn->min.y);
     if (const auto toggled = show_notation_picker(s.registry, items, {drawn->max.x + 6, drawn->min.y}, limit, th)) {
-      if (items.contains(*toggled)) {
-        items.remove(*toggled);
-        if (n.armed_now() && n.armed == *toggled) disarm(n, tool);
-        set_current_tool(s, tool);
-      } else {
-        items.add(*toggled);
-      }
-      changed = true;
+      if (items.contains(*toggled))
+        document_actions::remove_notation_item(*app.history, n, tool, *toggled);
+      else
+        document_actions::add_notation_item(*app.history, *toggled);
+      set_current_tool(s, tool);
     }
     const auto picker = rect_of(s.registry, "notation_toolbar_picker");
     const auto add = rect_of(s.registry, "notation_toolbar:add");
@@ -187,8 +187,6 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
     const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
     if (!r.add_clicked && (outside || escape)) n.picker_open = false;
   }
-  if (changed) config.notation_toolbar_items = items.encode();
-  if (fx.save_settings || changed) app.history->save();
 }
 
 }  // namespace
@@ -343,6 +341,11 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   in.redo_keys = app::commands::tip_keys(app::commands::Command::Redo);
   const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
   remember_hub_tools(s, hubs);
+  if (app.rails) {
+    const std::array<bool, 5>& shown = app.rails->shown;
+    in.leads_with_instrument = document_actions::rail_leads_with_instrument(
+        {shown[0], shown[1], shown[2], shown[3], shown[4]}, in.profile, f.fullscreen(), !hubs.empty());
+  }
 
   if (rail_reduced(f.fullscreen(), annotating_locked(s))) {
     s.open_flyout.reset();

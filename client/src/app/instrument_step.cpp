@@ -28,6 +28,7 @@
 #include <cmath>
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
@@ -188,14 +189,10 @@ notation_tools::NotationContext notation_context(PdfViewerApp& app) {
   notation_tools::NotationContext c{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
-  if (it.notation_recent.empty() && app.history)
-    it.notation_recent = shared::notation_palette::recent_from_string(app.history->config.notation_recent);
-  c.recent = &it.notation_recent;
-  c.save_recent = [&app, &it] {
-    if (!app.history) return;
-    app.history->config.notation_recent = shared::notation_palette::recent_to_string(it.notation_recent);
-    app.history->save_soon();
-  };
+  if (app.history) {
+    c.recent = document_actions::notation_recents(app.history->config.notation_recent);
+    c.remember_recent = [&app](shared::notation_stamp::NotationSymbol s) { app.history->push_notation_recent(s); };
+  }
   c.selection = &app.board->tools->selection;
   c.last_placed = &it.last_placed;
   return c;
@@ -268,12 +265,7 @@ notation_tools::ChordContext chord_context(PdfViewerApp& app) {
     styles.chord_style = armed.style;
     styles.chord_color = armed.color;
     styles.chord_size = armed.size;
-    history::HistoryConfig& c = app.history->config;
-    c.last_chord = armed.chord;
-    c.last_chord_style = armed.style;
-    c.last_chord_color = armed.color;
-    c.last_chord_size = armed.size;
-    app.history->save_soon();
+    app.history->update_chord_arming(armed.chord, armed.style, armed.color, armed.size);
   };
   return chords;
 }

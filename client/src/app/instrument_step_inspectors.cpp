@@ -155,7 +155,7 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
   theme::Rect clip{{0, 0}, {display.x, display.y}};
   if (app.board->canvas.viewport) clip = *app.board->canvas.viewport;
   const auto layout = shared::notation_palette::layout(
-      {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), *c.recent,
+      {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), c.recent,
       {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
   std::optional<ns::NotationSymbol> selected;
   if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {

@@ -86,9 +86,8 @@ struct InstrumentTools {
   instrument_tools::FingerboardTool fingerboard;
   std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
   bool keyboard_panel_shown = false;
-  // The notation palette: where it is open, and the symbols chosen lately.
+  // The notation palette: where it is open (the symbols chosen lately are the settings').
   notation_tools::PaletteState palette;
-  std::vector<shared::notation_stamp::NotationSymbol> notation_recent;
   // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
   std::uint8_t notation_armed = 255;
   // The part of the palette's body in view in the last frame it was shown (screen points).

@@ -13,6 +13,7 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -26,29 +27,17 @@ using namespace parts;
 
 namespace {
 
-// A text being edited, rewritten (or removed when emptied).
-bool rewrite_text(PdfViewerApp& app, const std::string& id, const std::string& text) {
-  if (!app.annotations->doc) return false;
+// An edit of a text mark starts with the text tool's colour and size taken from the mark, so
+// that the commit, which writes the tool's, keeps them unless the row changed them meanwhile.
+void text_tool_from_mark(PdfViewerApp& app, const std::string& id) {
+  if (!app.annotations->doc) return;
   platform::crdt::Doc& doc = *app.annotations->doc;
-  sidecar::SidecarState& written = *app.board->tools->written;
-  std::optional<model::TextData> record;
-  {
-    auto txn = doc.transact();
-    if (!txn) return false;
-    record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id);
+  auto txn = doc.transact();
+  if (!txn) return;
+  if (const auto record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id)) {
+    app.tool_styles->text_color = record->color;
+    app.tool_styles->text_size = record->size;
   }
-  if (!record) return false;
-  auto txn = doc.transact_mut();
-  if (!txn) return false;
-  if (text.empty()) {
-    txn->get_or_insert_map(tools::kinds::text.map).remove(*txn, id);
-    written.texts.erase(id);
-    return true;
-  }
-  if (record->text == text) return false;
-  record->text = text;
-  tools::write_record(*txn, written, tools::kinds::text, id, *record);
-  return true;
 }
 
 // What the page tools opened this frame on the page becomes an input in place.
@@ -130,6 +119,9 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
 
   if (!app.annotations->doc) return;
   pen_page(app, m.placement);
+  if (const auto& editing = b.tools->page.pins.text_editing;
+      editing && b.tools->page.pins.text_placement && b.tools->page.pins.text_placement->first == page_index)
+    text_tool_from_mark(app, *editing);
   take_tool_requests(o, b.tools->page.pins, page_index);
   platform::crdt::Doc& doc = *app.annotations->doc;
   const bool in_room = room_of(app) != nullptr;
@@ -149,7 +141,13 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& m) {
     cx.target = target;
     cx.new_id = [] { return base::uuid_v7(); };
     const std::optional<std::string> editing = o.text.editing_id;
-    cx.commit_edit = [&app, editing](const std::string& text) { return editing && rewrite_text(app, *editing, text); };
+    cx.commit_edit = [&app, editing](const std::string& text) {
+      if (!editing || !app.annotations->doc) return false;
+      const ToolStyles& st = *app.tool_styles;
+      document_actions::TextEdit edit{*editing, st.text_color, st.text_size > 0 ? st.text_size : 16.0f};
+      return document_actions::commit_text_edit(*app.annotations->doc, *app.board->tools->written, edit, text,
+                                                app.board->tools->selection);
+    };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
     if (r.document_changed) mark_changed(app);
     // A text the magic pen lent its Text tool for hands the pen back once the input closes.

@@ -55,12 +55,7 @@ void join(PdfViewerApp& app, const std::string& code) {
 }
 
 void remove_rooms(PdfViewerApp& app, const std::string& code) {
-  auto& items = history::items(*app.history);
-  items.erase(
-      std::remove_if(items.begin(), items.end(),
-                     [&](const auto& i) { return i.item_type == history::ItemType::RemoteRoom && i.id == code; }),
-      items.end());
-  history::save(*app.history);
+  app.history->remove_item(code, history::ItemType::RemoteRoom);
 }
 
 // A room the signed-in user hosts is deleted on the service; any other is only forgotten here.

@@ -113,6 +113,7 @@ enum class MarkupKind : std::uint8_t {
   PianoKeyboard,
   VoiceHighlight,
   StaffBar,
+  AccidentalStamp,
 };
 
 enum class GuideKind : std::uint8_t { Other, Shift, BowRuler, Substitution, PedalLine, HandDistribution };

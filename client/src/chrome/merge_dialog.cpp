@@ -129,7 +129,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::EndChild();
 
     ImGui::Dummy({0, 12});
-    theme::rule();
+    theme::modal_rule();
     ImGui::Dummy({0, 12});
 
     // Where and which pages.
@@ -160,7 +160,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
     if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
     ImGui::EndChild();
-    theme::rule();
+    theme::modal_rule();
     ImGui::Dummy({0, 12});
 
     // Buttons.

@@ -168,9 +168,10 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   out.rail = show_island(reg, "tool_rail", place.docked ? Pivot::LeftCenter : Pivot::LeftTop, place.at, 1, th, [&] {
     out.grip = show_grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
+    const bool instrument_first = in.leads_with_instrument && !favorites_rail;
     if (favorites_rail)
       favorites();
-    else
+    else if (!instrument_first)
       toolbox();
     for (auto t : plain) {
       const tools::ToolType tool = tool_of_name(t);
@@ -186,6 +187,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       hub_key(i, hubs[i], remembered, "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
               std::string(hubs[i].caption));
     }
+    if (instrument_first) toolbox();
     out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
     out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
   });

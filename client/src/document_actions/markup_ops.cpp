@@ -5,6 +5,8 @@
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/markup_restyle.hpp"
 #include "client/src/tools/markup_store.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
 
 namespace client::document_actions {
 
@@ -41,15 +43,7 @@ using tools::SelKind;
 
 }  // namespace
 
-std::string place_ligado(DocumentSession& s, const tools::LigadoStyle& style, const std::string& user,
-                         std::uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H) {
-  // The target's room flag only decides whether the slur enters the annotation state; a slur
-  // placed in a room goes there too, so that everything reading the state sees it.
-  tools::PlaceTarget target{*s.doc, *s.sidecar, false, user, style, nullptr};
-  return tools::place_ligado_returning_id(target, page, end, start, W, H);
-}
-
-bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& text,
+bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& edit, const std::string& text,
                       std::optional<tools::SelectedItem>& selection) {
   if (!edit.target) return false;
   const std::string id = std::move(*edit.target);
@@ -57,18 +51,28 @@ bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& tex
   const bool blank = text.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
   const tools::SelectedItem item{SelKind::Text, id};
   if (blank) {
-    if (auto txn = s.doc->transact_mut()) {
-      tools::remove_markup(*s.doc, *txn, *s.sidecar, item);
+    if (auto txn = doc.transact_mut()) {
+      tools::remove_markup(doc, *txn, state, item);
       txn->commit();
     }
     if (selection && *selection == item) selection.reset();
     return true;
   }
-  return restyle(s, "texts_map", &SidecarState::texts, id, [&](model::TextData& t) {
-    t.text = text;
-    t.color = edit.color;
-    t.size = edit.size;
-  });
+  std::optional<model::TextData> record;
+  {
+    auto txn = doc.transact();
+    if (!txn) return false;
+    record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id);
+  }
+  if (!record) return false;
+  record->text = text;
+  record->color = edit.color;
+  record->size = edit.size;
+  auto txn = doc.transact_mut();
+  if (!txn) return false;
+  tools::write_record(*txn, state, tools::kinds::text, id, *record);
+  txn->commit();
+  return true;
 }
 
 }  // namespace client::document_actions

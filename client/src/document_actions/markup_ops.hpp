@@ -39,19 +39,15 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
 // the new fret count go.
 bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id);
 
-// Places a slur (see tools::place_ligado_returning_id) and keeps it in the annotation state in
-// every mode.
-std::string place_ligado(DocumentSession& s, const tools::LigadoStyle& style, const std::string& user,
-                         std::uint16_t page, std::optional<model::Point> end, model::Point start, float W, float H);
-
-// The end of an edit of a text mark: blank text deletes it (true even when it was gone already);
-// else its text, colour and size are written. The selection is cleared when it named the mark.
+// The end of an edit of a text mark: blank text deletes it (true even when it was gone already)
+// and clears the selection when it named the mark; else its text and the text tool's colour and
+// size are written (false when the mark is gone).
 struct TextEdit {
   std::optional<std::string> target;
   Color color = {0, 0, 0, 255};
   float size = 16.0f;
 };
-bool commit_text_edit(DocumentSession& s, TextEdit& edit, const std::string& text,
+bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& edit, const std::string& text,
                       std::optional<tools::SelectedItem>& selection);
 
 }  // namespace client::document_actions

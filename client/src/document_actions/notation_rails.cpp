@@ -45,14 +45,14 @@ std::string hint_name(NotationSymbol s) { return std::string(shared::notation_st
 
 }  // namespace
 
-std::string notation_hint(const NotationState& n) {
-  if (n.one_shot_return && n.armed)
+std::string notation_hint(const chrome::NotationToolbarState& bar, std::optional<NotationSymbol> held) {
+  if (bar.armed_now())
     return fmt::format("\u2139 Click the score to stamp a {}; then your tool comes back. Esc gives it back now.",
-                       hint_name(*n.armed));
-  if (n.held)
+                       hint_name(*bar.armed));
+  if (held)
     return fmt::format(
         "\u2139 Click the score to stamp a {}, as often as you like. Esc or a second click on it goes back to the palette.",
-        hint_name(*n.held));
+        hint_name(*held));
   return "\u2139 Click the score to open the palette of notes, rests, accidentals, dynamics and marks; double-click a "
          "mark to change it";
 }
@@ -63,32 +63,32 @@ std::vector<NotationSymbol> notation_recents(std::string_view stored) {
   return {NotationSymbol::Staccato, NotationSymbol::Natural, NotationSymbol::Sharp, NotationSymbol::Flat};
 }
 
-bool add_notation_item(NotationState& n, NotationSymbol s) {
-  if (!n.items.add(s)) return false;
-  n.stored_items = n.items.encode();
-  ++n.saves;
+bool add_notation_item(history::HistoryManager& history, NotationSymbol s) {
+  auto items = chrome::NotationToolbarItems::decode(history.config.notation_toolbar_items);
+  if (!items.add(s)) return false;
+  history.config.notation_toolbar_items = items.encode();
+  history.save();
   return true;
 }
 
-bool remove_notation_item(NotationState& n, NotationSymbol s) {
-  if (!n.items.remove(s)) return false;
-  if (n.one_shot_return && n.armed == s) {
-    n.current = *n.one_shot_return;
-    n.one_shot_return.reset();
-    n.armed.reset();
-  }
-  n.stored_items = n.items.encode();
-  ++n.saves;
+bool remove_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar,
+                          chrome::CurrentTool& tool, NotationSymbol s) {
+  auto items = chrome::NotationToolbarItems::decode(history.config.notation_toolbar_items);
+  if (!items.remove(s)) return false;
+  if (bar.armed_now() && bar.armed == s) chrome::disarm(bar, tool);
+  history.config.notation_toolbar_items = items.encode();
+  history.save();
   return true;
 }
 
-bool pick_notation_tool_symbol(NotationState& n, NotationSymbol s, bool read_only, bool timeline_past) {
-  if (n.held == s) {
-    n.held.reset();
+bool pick_notation_tool_symbol(std::optional<NotationSymbol>& held, NotationSymbol s, bool read_only,
+                               bool timeline_past) {
+  if (held == s) {
+    held.reset();
     return false;
   }
   if (read_only || timeline_past) return false;
-  n.held = s;
+  held = s;
   return true;
 }
 

@@ -4,10 +4,12 @@
 // whether the room's markups are still arriving.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/instrument_profile/profile.hpp"
 
@@ -15,24 +17,21 @@ namespace client::document_actions {
 
 using shared::notation_stamp::NotationSymbol;
 
-struct NotationState {
-  chrome::NotationToolbarItems items;
-  std::optional<tools::ToolType> one_shot_return;  // the tool a one-shot stamp gives back
-  std::optional<NotationSymbol> armed;
-  std::optional<NotationSymbol> held;
-  tools::ToolType current = tools::ToolType::None;
-  std::optional<std::string> stored_items;  // the settings' notation_toolbar_items
-  std::uint64_t saves = 0;
-};
-
-std::string notation_hint(const NotationState& n);
+// The notation options row's hint: the toolbar's one-shot mark when one is armed, else the
+// notation tool's held mark, else how the palette opens.
+std::string notation_hint(const chrome::NotationToolbarState& bar, std::optional<NotationSymbol> held);
 // The stored recents, unknown names skipped; Staccato, Natural, Sharp, Flat when none remain.
 std::vector<NotationSymbol> notation_recents(std::string_view stored);
-bool add_notation_item(NotationState& n, NotationSymbol s);
-bool remove_notation_item(NotationState& n, NotationSymbol s);
+// The picker's cells put a mark on the bar or take it off; a change is written to
+// `notation_toolbar_items` and saved. Taking off the armed one-shot mark gives the kept tool back.
+// True when the bar changed.
+bool add_notation_item(history::HistoryManager& history, NotationSymbol s);
+bool remove_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar,
+                          chrome::CurrentTool& tool, NotationSymbol s);
 // Holds a symbol, or releases the one held; nothing while editing is locked. True when the
 // Mover's selection and the pending tool inputs are to be cleared.
-bool pick_notation_tool_symbol(NotationState& n, NotationSymbol s, bool read_only, bool timeline_past);
+bool pick_notation_tool_symbol(std::optional<NotationSymbol>& held, NotationSymbol s, bool read_only,
+                               bool timeline_past);
 
 struct RailSwitches {
   bool guitar = false, music = false, violin = false, piano = false, favorites = false;

@@ -49,10 +49,8 @@ PictureResult convert_picture(const fs::path& picture);
 
 // Starts the worker (an earlier conversion's result is dropped).
 void start_picture_open(PictureOpen& job, const fs::path& picture);
-// Takes the worker's result when it is there: the document opens the PDF and the toast tells.
-// True when the conversion ended (either way).
-bool poll_picture_open(PictureOpen& job, DocumentSession& s, DocumentWorld& world);
-// Finishing with a result already at hand.
+// The worker's result taken (the frame takes it from the channel): the document opens the PDF
+// and the toast tells.
 void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult result);
 
 }  // namespace client::document_actions

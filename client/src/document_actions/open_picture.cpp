@@ -50,20 +50,6 @@ void start_picture_open(PictureOpen& job, const fs::path& picture) {
   job.workers->spawn([tx = std::move(tx), picture]() mutable { (void)tx.send(convert_picture(picture)); });
 }
 
-bool poll_picture_open(PictureOpen& job, DocumentSession& s, DocumentWorld& world) {
-  if (!job.channel) return false;
-  auto got = job.channel->try_recv();
-  if (got.is_empty()) return false;
-  job.channel.reset();
-  job.converting = false;
-  if (!got.has_value()) {
-    toast(s, "Image Conversion Error: thread panicked");
-    return true;
-  }
-  finish_picture_open(s, world, std::move(got).value());
-  return true;
-}
-
 void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult result) {
   if (auto* error = std::get_if<std::string>(&result)) {
     if (world.crash_report) world.crash_report(fmt::format("Image Conversion Error: {}", *error));

@@ -181,15 +181,4 @@ PendingAudioQrExport::PendingAudioQrExport(PendingAudioQrExport&&) noexcept = de
 PendingAudioQrExport& PendingAudioQrExport::operator=(PendingAudioQrExport&&) noexcept = default;
 PendingAudioQrExport::~PendingAudioQrExport() = default;
 
-std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme) {
-  switch (theme.value_or(theme::AppTheme::SonataGold)) {
-    case theme::AppTheme::DarkRosewood: return 0x5A4A38;
-    case theme::AppTheme::IvoryWhite: return 0xD2D2D7;
-    case theme::AppTheme::Nocturn: return 0xCCDAEA;
-    case theme::AppTheme::SonataGold:
-    case theme::AppTheme::Spruce: break;
-  }
-  return 0xD8C8B0;
-}
-
 }  // namespace client::document_actions

@@ -74,7 +74,5 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
 bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
                           std::string_view service_base);
 
-// The colour (0xRRGGBB, opaque) of the one-point rule between a modal window's sections.
-std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
 
 }  // namespace client::document_actions

@@ -1,5 +1,7 @@
 #include "client/src/document_actions/tips.hpp"
 
+#include "client/src/options_bar/tips.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -166,23 +168,11 @@ const std::vector<ToolType>& fixed_tools(std::string_view rail) {
   return main;
 }
 
-bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e.seen.count(tip_key(tip)) > 0; }
+bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e.seen.count(options_bar::tip_text(tip)) > 0; }
 
 }  // namespace
 
 std::span<const std::string_view> tip_rails() { return kRails; }
-
-std::string tip_key(std::string_view tip) {
-  std::size_t i = 0;
-  while (i < tip.size()) {
-    const auto c = static_cast<unsigned char>(tip[i]);
-    if (c >= 0x80 || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
-      ++i;
-    else
-      break;
-  }
-  return std::string(tip.substr(i));
-}
 
 std::string_view tip_text(int number) { return number >= 1 && number <= 66 ? kTips[number - 1] : std::string_view(); }
 
@@ -248,7 +238,7 @@ bool tips_visible(const TipLedger& ledger, std::string_view rail, std::span<cons
 void close_tips(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips) {
   auto& entry = ledger[std::string(rail)];
   entry.seen.clear();
-  for (auto tip : tips) entry.seen.insert(tip_key(tip));
+  for (auto tip : tips) entry.seen.insert(options_bar::tip_text(tip));
   entry.open = false;
 }
 

@@ -17,9 +17,8 @@ using history::TipLedger;
 // The rails in their fixed order: "main", "music", "violin", "guitar", "piano", "favorites".
 std::span<const std::string_view> tip_rails();
 
-// The tip without the bulb and the space before its words.
-std::string tip_key(std::string_view tip);
-// The 66 tips, numbered from 1.
+// The 66 tips, numbered from 1. A tip is seen by its text without the bulb and the space before
+// its words (`options_bar::tip_text`).
 std::string_view tip_text(int number);
 // A tool's bank of tips.
 std::vector<std::string_view> tool_bank(tools::ToolType tool);

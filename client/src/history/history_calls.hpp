@@ -59,7 +59,6 @@ void track_item_with_name(HistoryManager& history, std::string_view id, ItemType
 void save(HistoryManager& history);
 // The recent documents and rooms, as the settings keep them.
 std::vector<HistoryItem>& items(HistoryManager& history);
-const std::vector<HistoryItem>& items(const HistoryManager& history);
 // The people met in rooms, and the comments of the rooms kept for when they are closed.
 const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history);
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const HistoryManager& history);

@@ -75,7 +75,7 @@ void HistoryManager::update_chord_arming(const shared::chord_symbol::Chord& chor
   config.last_chord_style = style;
   config.last_chord_color = color;
   config.last_chord_size = (std::isfinite(size) && size > 0.0f) ? size : 20.0f;
-  save();
+  save_soon();  // the size slider writes on every frame of a drag
 }
 
 void HistoryManager::update_ligado_style(Rgba color, float thickness, float text_size, std::string_view articulation) {
@@ -93,7 +93,7 @@ void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std:
   config.last_fretboard_size = size;
   config.last_fretboard_frets = clamp_frets(frets);
   config.last_fretboard_tuning = std::move(tuning);
-  save();
+  save_soon();  // the size slider writes on every frame of a drag
 }
 
 void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol symbol) {
@@ -227,7 +227,6 @@ void track_item_with_name(HistoryManager& history, std::string_view id, ItemType
 void save(HistoryManager& history) { history.save(); }
 
 std::vector<HistoryItem>& items(HistoryManager& history) { return history.config.items; }
-const std::vector<HistoryItem>& items(const HistoryManager& history) { return history.config.items; }
 
 const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history) {
   return history.config.connected_users;

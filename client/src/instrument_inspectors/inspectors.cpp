@@ -153,13 +153,6 @@ void draw_piano_keyboard_inspector(Vec2 top_left, PianoKeyboardData& d, float un
   if (f.primary_click && keyboard_inspector_click(w, d, unit, *f.primary_click)) finish = true;
 }
 
-KeyboardCommit commit(const PianoKeyboardData& edited, const std::optional<PianoKeyboardData>& stored) {
-  if (edited.keys.empty()) return {stored ? KeyboardCommit::Kind::Remove : KeyboardCommit::Kind::Nothing, {}};
-  PianoKeyboardData clean = edited.sanitized();
-  if (stored && *stored == clean) return {};
-  return {KeyboardCommit::Kind::Store, std::move(clean)};
-}
-
 // ---- fingerboard ----
 
 Vec2 fingerboard_inspector_size() {
@@ -205,13 +198,6 @@ bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& e, Vec2 diagram_
   if (f.primary_click) close = fingerboard_inspector_click(panel, e.data, *f.primary_click);
   if (closes(e.shown, panel, f.any_click, f.escape)) close = true;
   return close;
-}
-
-FingerboardCommit commit(const ViolinFingerboardEditor& e, const std::optional<ViolinFingerboardData>& stored) {
-  if (e.data.is_blank()) return {stored ? FingerboardCommit::Kind::Remove : FingerboardCommit::Kind::Nothing, {}};
-  ViolinFingerboardData clean = e.data.sanitized();
-  if (stored && *stored == clean) return {};
-  return {FingerboardCommit::Kind::Store, std::move(clean)};
 }
 
 }  // namespace client::instrument_inspectors

@@ -52,14 +52,6 @@ bool keyboard_inspector_click(Rect window, PianoKeyboardData& d, float unit, Vec
 // Shows the window for one frame with its top-left at `top_left`; `finish` is set by "Done".
 void draw_piano_keyboard_inspector(Vec2 top_left, PianoKeyboardData& d, float unit, bool& finish);
 
-// What closing the keyboard editor does to the stored diagram.
-struct KeyboardCommit {
-  enum class Kind { Nothing, Remove, Store };
-  Kind kind = Kind::Nothing;
-  std::optional<PianoKeyboardData> diagram;
-};
-KeyboardCommit commit(const PianoKeyboardData& edited, const std::optional<PianoKeyboardData>& stored);
-
 // ---- fingerboard inspector ----
 
 inline constexpr float kFingerboardUnit = 180.0f / 51.0f;
@@ -84,14 +76,5 @@ struct ViolinFingerboardEditor {
 };
 // Shows the panel for one frame; whether closing was requested (the caller then commits).
 bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area);
-
-struct FingerboardCommit {
-  enum class Kind { Nothing, Remove, Store };
-  Kind kind = Kind::Nothing;
-  std::optional<ViolinFingerboardData> diagram;
-};
-// A blank diagram is removed when it was stored; otherwise the sanitised diagram is stored
-// unless it equals the stored one.
-FingerboardCommit commit(const ViolinFingerboardEditor& editor, const std::optional<ViolinFingerboardData>& stored);
 
 }  // namespace client::instrument_inspectors

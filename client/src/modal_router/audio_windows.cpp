@@ -95,7 +95,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     theme::end_modal();
     return RecordingEnd::Discard;
   }
-  theme::rule();
+  theme::modal_rule();
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
     theme::label(

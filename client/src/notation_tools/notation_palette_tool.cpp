@@ -29,10 +29,7 @@ std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampDat
     if (!txn) std::abort();
     tools::write_record(*txn, c.state, tools::kinds::notation, stamp.id, stamp);
   }
-  if (c.recent) {
-    *c.recent = shared::notation_palette::recent_push(std::move(*c.recent), stamp.symbol);
-    if (c.save_recent) c.save_recent();
-  }
+  if (c.remember_recent) c.remember_recent(stamp.symbol);
   const tools::SelectedItem item{tools::SelKind::NotationStamp, stamp.id};
   if (c.selection) *c.selection = item;
   if (c.last_placed) *c.last_placed = item;

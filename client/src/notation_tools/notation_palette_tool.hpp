@@ -24,8 +24,8 @@ struct NotationContext {
   std::string local_user;
   std::array<std::uint8_t, 4> color = {0, 0, 0, 255};  // the armed stamp colour
   float size = 20.0f;                                   // the armed stamp size
-  std::vector<ns::NotationSymbol>* recent = nullptr;    // "notation_recent", most recent first
-  std::function<void()> save_recent;
+  std::vector<ns::NotationSymbol> recent;               // the recents the palette shows, most recent first
+  std::function<void(ns::NotationSymbol)> remember_recent;  // a placed stamp's symbol goes to the front
   std::optional<tools::SelectedItem>* selection = nullptr;
   std::optional<tools::SelectedItem>* last_placed = nullptr;
   std::function<std::string()> new_id;  // unset: a time-ordered UUID

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/src/chrome/gui.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/voice.hpp"
@@ -54,6 +55,8 @@ constexpr float kMinOpacityFraction = 26.0f / 255.0f;
 void hint(Row& row, std::string_view text) {
   row.place();
   theme::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  options_bar::note_traced(text, {{a.x, a.y}, {b.x, b.y}}, false, {});
 }
 
 void separator_block(Row& row) { options_bar::draw_separator(row); }
@@ -255,17 +258,6 @@ NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, con
   separator_block(row);
   hint(row, hint_text);
   return r;
-}
-
-void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const RowHooks& hooks) {
-  if (picked == armed) {
-    armed = kNoSymbol;
-    return;
-  }
-  if (timeline_open) return;
-  armed = picked;
-  if (hooks.close_notation_palette) hooks.close_notation_palette();
-  if (hooks.clear_selection) hooks.clear_selection();
 }
 
 uint8_t clamp_starting_fret(long fret) { return static_cast<uint8_t>(std::clamp(fret, 1L, 19L)); }

@@ -80,9 +80,6 @@ struct RowHooks {
   std::function<bool(const tools::SelectedItem&, Rgba color, float size)> restyle_placed;
   std::function<bool()> apply_metric_ruler_arming;
   std::function<void()> toggle_metric_ruler_playback;
-  // The notation palette closes (its cells dropped) and the selection clears.
-  std::function<void()> close_notation_palette;
-  std::function<void()> clear_selection;
 };
 
 // Carries out the ink row's report: the values become the armed ones; barre and ligado changes
@@ -138,9 +135,6 @@ struct NotationReport {
 // The recent symbols are the notation toolbar's recents row, recorded in `registry`.
 NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, const std::vector<uint8_t>& recents,
                                  uint8_t armed, StampValues stamp, std::string_view hint);
-// The recents pick: the armed symbol disarms (always); another arms, unless the rehearsal
-// timeline is open, closing the palette and clearing the selection.
-void apply_recent_pick(uint8_t& armed, uint8_t picked, bool timeline_open, const RowHooks& hooks);
 
 // ---------------------------------------------------------------------------------------------
 // Chord diagram row.

@@ -84,8 +84,10 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
           tools.pins.popup.reset();
         }
       } else {
-        if (author && tool == ToolType::Mover && move_filter(t.pins.access)(hit->id, *author) && selection)
-          *selection = *hit;
+        // The Mover takes up any mark it may move; another tool the marks of its own kind (the
+        // tape tool's tap is the tape's own).
+        const bool takes = tool == ToolType::Mover || (in.over_own_kind && tool != ToolType::MaskingTape);
+        if (author && takes && move_filter(t.pins.access)(hit->id, *author) && selection) *selection = *hit;
         open_hit_pin(tool, *hit, tools.pins, t.pins);
       }
     }

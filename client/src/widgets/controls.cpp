@@ -472,6 +472,23 @@ void rule() {
   paint(dl(), RectShape{r.rect, 0, rgba(90, 73, 18, 40), {}});
 }
 
+std::uint32_t modal_rule_color(std::optional<AppTheme> theme) {
+  switch (theme.value_or(AppTheme::SonataGold)) {
+    case AppTheme::DarkRosewood: return 0x5A4A38;
+    case AppTheme::IvoryWhite: return 0xD2D2D7;
+    case AppTheme::Nocturn: return 0xCCDAEA;
+    case AppTheme::SonataGold:
+    case AppTheme::Spruce: break;
+  }
+  return 0xD8C8B0;
+}
+
+void modal_rule() {
+  const std::uint32_t c = modal_rule_color(active_theme());
+  Response r = allocate(0, {ImGui::GetContentRegionAvail().x, 1}, false);
+  paint(dl(), RectShape{r.rect, 0, rgb(std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)), {}});
+}
+
 Response spinner(float radius, Color32 ink) {
   Response r = allocate(0, {2 * radius, 2 * radius}, false);
   const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2 * 3.14159265358979));

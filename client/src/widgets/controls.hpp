@@ -2,6 +2,7 @@
 // Themed controls, text styles, hover help, frames of modals and text fields. Immediate mode:
 // every function is called each frame, reads the active theme and keeps nothing of its own
 // beyond the per-id animation values.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -109,6 +110,10 @@ WindowFrame modal_frame_for(AppTheme theme);
 void shield(std::string_view name);
 ButtonSpec skinned(std::string_view label, const ChipStyle& style);
 void rule();
+// The separator inside a modal window: 1 point across the available width, opaque, in the rule
+// colour of the theme (SonataGold's when none is set).
+std::uint32_t modal_rule_color(std::optional<AppTheme> theme);
+void modal_rule();
 // A turning arc of this radius (the toolkit has no spinner); asks for no frames itself.
 Response spinner(float radius, Color32 ink);
 struct ContentColumn {
