@@ -18,10 +18,10 @@ int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all);
 int page_count(const std::vector<uint8_t>& bytes);
 
 // When the worker has sent the first page image: the time and the processor time at that moment,
-// taken on the worker itself (the repaint it asks for after each image) so that neither the
+// taken on the worker itself (the repaint it asks for with the image) so that neither the
 // receiving thread's wake-up nor the start of the next page is counted.
 struct FirstImage {
-  std::atomic<int> repaints{0};
+  std::atomic<int> repaints{0};  // those made since the image went out
   bench::Clock::time_point at{};
   double cpu = 0;
 };
