@@ -320,11 +320,11 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     renders_begun.fetch_add(1);
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
-    std::vector<uint8_t> buffer = buffers().take(image_bytes, show_sizes);
-    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check);
     // With wants, a page that goes to the screen goes first: its bounds are measured once the
-    // pages wanted are out, by drawing it again.
+    // pages wanted are out, by drawing it again (only then is what the page painted noted).
     const bool measure_now = page < kContentBoundsPages && (!wants || !image_wanted);
+    std::vector<uint8_t> buffer = buffers().take(image_bytes, show_sizes);
+    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check, measure_now);
     if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
     if (!image) {
       if (wants && image_wanted) wants->failed(page);
