@@ -11,10 +11,18 @@
 
 namespace pdf_bench {
 
+// When the reference's pages are drawn, before it closes the document and its context: our side
+// is timed to its image sent (the first page) or to the drain having every page, and its job
+// closes its document after that.
+struct Drawn {
+  bench::Clock::time_point at{};
+  double cpu = 0;
+};
+
 // Opens the document and draws its first `limit` pages (all when negative); the number of pages
 // drawn, or -1 when the document could not be opened. `pages` gets the page count.
-int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr);
-int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all);
+int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages = nullptr, Drawn* drawn = nullptr);
+int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all, Drawn* drawn = nullptr);
 int page_count(const std::vector<uint8_t>& bytes);
 
 // When the worker has sent the first page image: the time and the processor time at that moment,
