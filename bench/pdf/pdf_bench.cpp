@@ -257,8 +257,9 @@ int main(int argc, char** argv) {
         auto time_ours_all = [&] {
           const auto t = Clock::now();
           const double c = bench::cpu_ms();
-          ours_all_pages(held, scale);
-          o = ms_since(t);     // the frame has every page
+          Drawn at;
+          ours_all_pages(held, scale, &at);
+          o = std::chrono::duration<double, std::milli>(at.at - t).count();  // the frame has every page
           wait_engine_free();  // the job's own ending (closing the document) is its work too
           oc = bench::cpu_ms() - c;
         };

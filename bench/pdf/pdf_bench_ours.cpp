@@ -90,7 +90,7 @@ void wait_engine_free() {
 
 // Every page, each image dropped as soon as it is received, drained frame by frame as the window
 // drains it.
-int ours_all_pages(const base::SharedBytes& bytes, float scale) {
+int ours_all_pages(const base::SharedBytes& bytes, float scale, Drawn* drained) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto frame = std::make_shared<FrameDrain>();
   auto rx = start_pdf_load(bytes, frame->repaint(), true, cell, scale, LoadKind::Document);
@@ -99,7 +99,13 @@ int ours_all_pages(const base::SharedBytes& bytes, float scale) {
     frame->next_frame();
     for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
       if (m.is_disconnected() || std::holds_alternative<Error>(*m)) return images;
-      if (std::holds_alternative<Done>(*m)) return images;
+      if (std::holds_alternative<Done>(*m)) {
+        if (drained) {  // before the receiver goes: that is the job's ending
+          drained->at = Clock::now();
+          drained->cpu = bench::cpu_ms();
+        }
+        return images;
+      }
       images += std::holds_alternative<PageImage>(*m);
     }
   }

@@ -11,9 +11,8 @@
 
 namespace pdf_bench {
 
-// When the reference's pages are drawn, before it closes the document and its context: our side
-// is timed to its image sent (the first page) or to the drain having every page, and its job
-// closes its document after that.
+// When a side's pages are drawn (the reference: before it closes the document and its context) or
+// the drain has every page (ours: before the receiver goes and the job closes its document).
 struct Drawn {
   bench::Clock::time_point at{};
   double cpu = 0;
@@ -40,8 +39,8 @@ struct FirstImage {
 int ours_first_page(const base::SharedBytes& bytes, float scale, FirstImage* first = nullptr);
 void wait_engine_free();
 // Every page, each image dropped as soon as it is received, drained frame by frame as the window
-// drains it.
-int ours_all_pages(const base::SharedBytes& bytes, float scale);
+// drains it; `drained` gets the moment the drain has the job's end.
+int ours_all_pages(const base::SharedBytes& bytes, float scale, Drawn* drained = nullptr);
 // Every page drained slowly: one message taken every `gap_ms`, for the memory held meanwhile.
 int ours_all_pages_slowly(const base::SharedBytes& bytes, float scale, int gap_ms);
 // The loader's job run on this thread up to its first page image and stopped there.
