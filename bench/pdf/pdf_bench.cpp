@@ -11,8 +11,10 @@
 //
 // Measured, each alternating ours and the reference run by run (the side that goes first changes
 // from run to run; every in-process run is done before the first fresh process is started):
-//   in process  first page (until the worker has sent the first page image) and the whole
-//               document (until the drain has every page); the first page also against the
+//   in process  first page (until the worker has sent the first page image; the reference until
+//               its page is drawn) and the whole document (until the drain has every page; the
+//               reference until its last page is drawn), neither side's closing of the document
+//               counted but in the whole document's processor time; the first page also against the
 //               reference run on a lasting thread of its own, as our worker is (a secondary
 //               line: memory a second thread frees goes to an allocator pool of its own, and
 //               reusing it costs that thread more than the first thread pays);
@@ -231,17 +233,20 @@ int main(int argc, char** argv) {
           o = std::chrono::duration<double, std::milli>(at.at - t).count();
           oc = at.cpu - c;
         };
+        // The reference until its page is drawn, as ours until its image is sent: neither side's
+        // closing of the document is counted.
         auto time_ref_first = [&] {
           auto t = Clock::now();
           double c = bench::cpu_ms();
-          ref_run(bytes, scale, false);
-          r = ms_since(t);
-          rc = bench::cpu_ms() - c;
+          Drawn at;
+          ref_run(bytes, scale, false, &at);
+          r = std::chrono::duration<double, std::milli>(at.at - t).count();
+          rc = at.cpu - c;
           t = Clock::now();
           c = bench::cpu_ms();
-          ref_thread.run([&] { ref_run(bytes, scale, false); });
-          rt = ms_since(t);
-          rtc = bench::cpu_ms() - c;
+          ref_thread.run([&] { ref_run(bytes, scale, false, &at); });
+          rt = std::chrono::duration<double, std::milli>(at.at - t).count();
+          rtc = at.cpu - c;
         };
         bench::in_turn(i, time_ours_first, time_ref_first);
         first.p.add(o, r);
@@ -252,16 +257,20 @@ int main(int argc, char** argv) {
         auto time_ours_all = [&] {
           const auto t = Clock::now();
           const double c = bench::cpu_ms();
-          ours_all_pages(held, scale);
-          o = ms_since(t);     // the frame has every page
+          Drawn at;
+          ours_all_pages(held, scale, &at);
+          o = std::chrono::duration<double, std::milli>(at.at - t).count();  // the frame has every page
           wait_engine_free();  // the job's own ending (closing the document) is its work too
           oc = bench::cpu_ms() - c;
         };
+        // Wall time until every page is drawn (ours: until the drain has every page), processor
+        // time with the closing on both sides.
         auto time_ref_all = [&] {
           const auto t = Clock::now();
           const double c = bench::cpu_ms();
-          ref_run(bytes, scale, true);
-          r = ms_since(t);
+          Drawn at;
+          ref_run(bytes, scale, true, &at);
+          r = std::chrono::duration<double, std::milli>(at.at - t).count();
           rc = bench::cpu_ms() - c;
         };
         bench::in_turn(i, time_ours_all, time_ref_all);

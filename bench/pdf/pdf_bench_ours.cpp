@@ -63,8 +63,10 @@ int ours_first_page(const base::SharedBytes& bytes, float scale, FirstImage* fir
   auto frame = std::make_shared<FrameDrain>();
   std::function<void()> at_image;
   if (first)
-    at_image = [first] {  // after the sizes, then after the first image
-      if (++first->repaints == 2) {
+    // The first request for a frame made once an image is out: the sizes may come with it, or
+    // alone before it when the page takes long to draw.
+    at_image = [first, before = page_images_sent()] {
+      if (page_images_sent() > before && first->repaints++ == 0) {
         first->at = Clock::now();
         first->cpu = bench::cpu_ms();
       }
@@ -88,7 +90,7 @@ void wait_engine_free() {
 
 // Every page, each image dropped as soon as it is received, drained frame by frame as the window
 // drains it.
-int ours_all_pages(const base::SharedBytes& bytes, float scale) {
+int ours_all_pages(const base::SharedBytes& bytes, float scale, Drawn* drained) {
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
   auto frame = std::make_shared<FrameDrain>();
   auto rx = start_pdf_load(bytes, frame->repaint(), true, cell, scale, LoadKind::Document);
@@ -97,7 +99,13 @@ int ours_all_pages(const base::SharedBytes& bytes, float scale) {
     frame->next_frame();
     for (auto m = rx.try_recv(); !m.is_empty(); m = rx.try_recv()) {
       if (m.is_disconnected() || std::holds_alternative<Error>(*m)) return images;
-      if (std::holds_alternative<Done>(*m)) return images;
+      if (std::holds_alternative<Done>(*m)) {
+        if (drained) {  // before the receiver goes: that is the job's ending
+          drained->at = Clock::now();
+          drained->cpu = bench::cpu_ms();
+        }
+        return images;
+      }
       images += std::holds_alternative<PageImage>(*m);
     }
   }
@@ -122,15 +130,19 @@ int ours_all_pages_slowly(const base::SharedBytes& bytes, float scale, int gap_m
 int ours_first_page_here(const base::SharedBytes& bytes, float scale) {
   auto [tx, rx] = make_load_channel();
   std::optional<LoadReceiver> receiver(std::move(rx));
-  int repaints = 0;
+  bool image = false;
   auto cell = std::make_shared<std::atomic<uint32_t>>(0);
+  const std::uint64_t before = page_images_sent();
   auto r = load_pdf_streaming(
       bytes, tx,
       [&] {
-        if (++repaints == 2) receiver.reset();
+        if (page_images_sent() > before && !image) {
+          image = true;
+          receiver.reset();
+        }
       },
       true, cell, scale, 0, std::make_shared<PageWants>());
-  return r && repaints >= 2 ? 1 : 0;
+  return r && image ? 1 : 0;
 }
 
 }  // namespace pdf_bench

@@ -50,7 +50,7 @@ int ref_draw_page(fz_context* ctx, fz_document* doc, int number, float scale) {
 
 // Opens the document and draws its first `limit` pages (all when negative); the number of pages
 // drawn, or -1 when the document could not be opened. `pages` gets the page count.
-int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages) {
+int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pages, Drawn* at) {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) return -1;
   fz_set_warning_callback(
@@ -70,6 +70,10 @@ int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pag
   fz_catch(ctx) { count = -1; }
   const int n = count < 0 ? 0 : limit < 0 ? int(count) : std::min(limit, int(count));
   for (int i = 0; i < n; ++i) drawn = drawn + (ref_draw_page(ctx, doc, i, scale) == 0);
+  if (at) {
+    at->at = bench::Clock::now();
+    at->cpu = bench::cpu_ms();
+  }
   fz_drop_document(ctx, doc);
   fz_drop_stream(ctx, stm);
   fz_drop_context(ctx);
@@ -77,7 +81,9 @@ int ref_draw(const std::vector<uint8_t>& bytes, float scale, int limit, int* pag
   return count < 0 ? -1 : int(drawn);
 }
 
-int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all) { return ref_draw(bytes, scale, all ? -1 : 1); }
+int ref_run(const std::vector<uint8_t>& bytes, float scale, bool all, Drawn* drawn) {
+  return ref_draw(bytes, scale, all ? -1 : 1, nullptr, drawn);
+}
 
 int page_count(const std::vector<uint8_t>& bytes) {
   int pages = 0;

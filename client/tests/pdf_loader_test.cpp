@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "client/src/pdf/blank_pdf.hpp"
@@ -178,6 +180,55 @@ TEST(PdfLoader, NoRepaintOnceTheReceiverIsGone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(repaints.load(), drop_after);
     EXPECT_EQ(late.load(), 0) << "dropped after " << drop_after;
+  }
+}
+
+// Every request for a frame finds a page image to show: the sizes go with the first image, and the
+// end of a job without wants goes with its last image. (On a machine so busy that the first page
+// of 61 x 79 pixels takes longer than the render's first look, the sizes go alone before it.)
+TEST(PdfLoaderFrames, TheSizesGoWithTheFirstImageAndTheEndWithTheLast) {
+  struct Case {
+    const char* name;
+    bool sizes, wants;
+    std::size_t images;
+    std::vector<std::size_t> first;  // the message numbers the first frame finds
+  };
+  const std::size_t kSizes = 0, kImage = 1, kBounds = 2, kDone = 3;
+  for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kSizes, kBounds, kImage}},
+                        Case{"score-20.pdf", false, false, 20, {kBounds, kImage}},
+                        Case{"etude.pdf", true, false, 1, {kSizes, kBounds, kImage, kDone}},
+                        Case{"score-20.pdf", true, true, 3, {kSizes, kImage}}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.sizes ? " with sizes" : "") + (c.wants ? " with wants" : ""));
+    auto [tx, rx] = make_load_channel();
+    std::vector<std::vector<std::size_t>> frames;
+    RepaintFn repaint = [&] {
+      std::vector<std::size_t> found;
+      while (auto m = rx.try_recv()) found.push_back(m->index());
+      frames.push_back(found);
+    };
+    const std::uint64_t sent_before = page_images_sent();
+    ASSERT_TRUE(load_pdf_streaming(read_file(fixture(c.name)), tx, repaint, c.sizes, page_cell(0), 0.1f, 0,
+                                   c.wants ? std::make_shared<PageWants>() : nullptr));
+    EXPECT_EQ(page_images_sent() - sent_before, c.images);
+    ASSERT_FALSE(frames.empty());
+    if (c.sizes && frames.front() == std::vector<std::size_t>{kSizes}) frames.erase(frames.begin());  // drawn slowly
+    ASSERT_FALSE(frames.empty());
+    std::vector<std::size_t> first = c.first;
+    if (frames.front().size() < first.size() || !std::equal(first.begin(), first.end(), frames.front().begin()))
+      ADD_FAILURE() << "the first frame finds " << ::testing::PrintToString(frames.front());
+    for (const auto& f : frames)
+      EXPECT_TRUE(std::count(f.begin(), f.end(), kImage) == 1 || f.back() == kDone)
+          << "a frame finds " << ::testing::PrintToString(f);
+    if (!c.wants) {
+      EXPECT_EQ(frames.size(), c.images) << "one frame a page image";
+      EXPECT_EQ(frames.back().back(), kDone);
+      EXPECT_EQ(frames.back()[frames.back().size() - 2], kImage) << "the end comes with the last image";
+    } else {
+      // The bounds of the leading pages follow the pages wanted; the end goes with them.
+      EXPECT_EQ(frames.size(), c.images + 1);
+      EXPECT_EQ(std::count(frames.back().begin(), frames.back().end(), kBounds), 20);
+      EXPECT_EQ(frames.back().back(), kDone);
+    }
   }
 }
 

@@ -278,7 +278,8 @@ canvas::PixelArea painted_pixels(fz_rect drawn, uint32_t width, uint32_t height)
           clamp(std::ceil(drawn.x1) + kSmoothing, width), clamp(std::ceil(drawn.y1) + kSmoothing, height)};
 }
 
-// Draws the page into `dst` and widens `*drawn` (start it empty) by the pixel box of what it drew.
+// Draws the page into `dst` and widens `*drawn` (start it empty; null: not wanted) by the pixel
+// box of what it drew.
 int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned char* dst, fz_cookie* cookie,
            fz_rect* drawn) {
   fz_page* volatile page = nullptr;
@@ -297,9 +298,9 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     // painting an alpha channel only costs time (the caller widens the pixels to RGBA after).
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 0, w * 3, dst);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
-    gather = new_drawn_area_device(ctx, dev, drawn);
-    fz_run_page(ctx, page, gather, ctm, cookie);  // contents, annotations and form fields
-    fz_close_device(ctx, gather);
+    if (drawn) gather = new_drawn_area_device(ctx, dev, drawn);
+    fz_run_page(ctx, page, gather ? gather : dev, ctm, cookie);  // contents, annotations and form fields
+    if (gather) fz_close_device(ctx, gather);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
@@ -604,15 +605,16 @@ class MuDocument final : public PdfDocument {
 
   base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
                                       std::function<bool()> stop) override {
-    return draw(page, width, height, buffer, std::move(stop), 4);
+    return draw(page, width, height, buffer, std::move(stop), 4, true);
   }
   base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
-                                          std::vector<uint8_t>& buffer, std::function<bool()> stop) override {
-    return draw(page, width, height, buffer, std::move(stop), 3);
+                                          std::vector<uint8_t>& buffer, std::function<bool()> stop,
+                                          bool note_painted) override {
+    return draw(page, width, height, buffer, std::move(stop), 3, note_painted);
   }
 
   base::Result<RgbaImage> draw(std::size_t page, uint32_t width, uint32_t height, std::vector<uint8_t>& buffer,
-                               std::function<bool()> stop, uint8_t channels) {
+                               std::function<bool()> stop, uint8_t channels, bool note_painted) {
     TESSALINE_TRY_VOID(check(page));
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
       return base::err(fmt::format("A page cannot be rendered at {}x{} pixels.", width, height));
@@ -634,7 +636,7 @@ class MuDocument final : public PdfDocument {
     fz_rect drawn = fz_empty_rect;
     watchdog().begin(&cookie, std::move(stop));
     const int failed = render(c_->ctx, doc_, static_cast<int>(page), static_cast<int>(width), static_cast<int>(height),
-                              img.pixels.data(), &cookie, &drawn);
+                              img.pixels.data(), &cookie, note_painted ? &drawn : nullptr);
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
     const Watchdog::Verdict verdict = watchdog().end();
@@ -646,7 +648,7 @@ class MuDocument final : public PdfDocument {
     }
     if (failed) return base::err(caught(c_->ctx));
     if (channels == 4) widen_rgb(img.pixels.data(), std::size_t{width} * height);
-    img.painted = painted_pixels(drawn, width, height);
+    if (note_painted) img.painted = painted_pixels(drawn, width, height);
     return img;
   }
 

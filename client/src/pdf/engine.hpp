@@ -57,10 +57,17 @@ class PdfDocument {
   virtual base::Result<RgbaImage> render_page(std::size_t page, uint32_t width, uint32_t height,
                                               std::vector<uint8_t>& buffer, std::function<bool()> stop) = 0;
   // The same, as opaque RGB (three channels) where the engine can draw it so, for pages that go
-  // to the screen; an engine that cannot gives RGBA.
+  // to the screen; an engine that cannot gives RGBA. The image says which pixels the page painted
+  // only when `note_painted` asks for it (it costs a little at every drawing call).
   virtual base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
-                                                  std::vector<uint8_t>& buffer, std::function<bool()> stop) {
+                                                  std::vector<uint8_t>& buffer, std::function<bool()> stop,
+                                                  bool note_painted) {
+    (void)note_painted;
     return render_page(page, width, height, buffer, std::move(stop));
+  }
+  base::Result<RgbaImage> render_page_rgb(std::size_t page, uint32_t width, uint32_t height,
+                                          std::vector<uint8_t>& buffer, std::function<bool()> stop) {
+    return render_page_rgb(page, width, height, buffer, std::move(stop), true);
   }
   // The plain text of the page in reading order, lines separated by line breaks.
   virtual base::Result<std::string> text(std::size_t page) = 0;

@@ -49,7 +49,8 @@ class BufferStore {
   // The smallest kept buffer with room for `bytes`, or an empty one. While page images are out,
   // one of them may be on its way back (a frame that drains at once drops an image while the
   // next page begins): it is waited for a moment, so that one page image, not two, is alive.
-  std::vector<uint8_t> take(std::size_t bytes) {
+  // `before_wait` runs (outside the lock) when that wait is about to begin.
+  std::vector<uint8_t> take(std::size_t bytes, const std::function<void()>& before_wait = {}) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto fit = [&] {
       auto best = kept_.end();
@@ -58,6 +59,12 @@ class BufferStore {
       return best;
     };
     auto best = fit();
+    if (best == kept_.end() && out_ > 0 && before_wait) {
+      lock.unlock();
+      before_wait();
+      lock.lock();
+      best = fit();
+    }
     if (best == kept_.end() && out_ > 0) {
       const auto wait = bytes >= kLargeImageBytes ? kLargeBufferWait : kBufferWait;
       returned_.wait_for(lock, wait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
@@ -192,11 +199,13 @@ std::size_t kept_page_buffers() { return buffers().count(); }
 
 namespace {
 std::atomic<std::uint64_t> renders_begun{0};
+std::atomic<std::uint64_t> images_sent{0};
 // Set when the process ends: every job gives up as if nobody received its pages any more.
 std::atomic<bool> g_loads_closing{false};
 }  // namespace
 
 std::uint64_t page_renders_begun() { return renders_begun.load(); }
+std::uint64_t page_images_sent() { return images_sent.load(); }
 
 std::optional<std::pair<uint32_t, uint32_t>> render_size(canvas::PageSize page, float scale) {
   // A page without a positive, finite size (or a bad scale) cannot be rendered: the division by
@@ -245,7 +254,16 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     for (std::size_t i = 0; i < n && i < read.size(); ++i)
       if (read[i]) sizes[i] = *read[i];
   }
-  if (send_sizes && sender.send(PageSizes{sizes})) ask_repaint();
+  // The frame that would show the sizes alone is followed, a page's drawing later, by the one
+  // that shows the first image: when that drawing is short the two are one frame. So the sizes'
+  // request for a frame waits for the first image and goes with it, unless the job waits or
+  // ends first, or the drawing runs long (the render's first look, 10 ms in, asks for it then,
+  // from the watchdog's thread).
+  std::atomic<bool> sizes_unshown{false};
+  auto show_sizes = [&] {
+    if (sizes_unshown.exchange(false)) ask_repaint();
+  };
+  if (send_sizes && sender.send(PageSizes{sizes})) sizes_unshown = true;
 
   // Nobody will see the pages any more: the receiver is gone, or the process ends.
   auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };
@@ -267,7 +285,15 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   // With wants: the leading pages whose content bounds are still to be measured (all of them
   // measured counts as rendered).
   std::vector<uint8_t> measured(std::min<std::size_t>(n, kContentBoundsPages), send_sizes ? 0 : 1);
+  // The render's stop check, asked now and then from the watchdog's thread while a page is drawn.
+  auto stop_check = [&] {
+    show_sizes();
+    return unwanted();
+  };
+  std::size_t left = n;  // without wants: pages not yet picked
+  bool done_sent = false;
   for (std::size_t k = 0; wants || k < n; ++k) {
+    if (k > 0) show_sizes();  // only the first page's drawing holds them back
     wait_for_room();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
@@ -281,6 +307,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     }
     if (!pick) break;
     const std::size_t page = *pick;
+    if (!rendered[page]) --left;
     rendered[page] = 1;
     auto size = render_size(sizes[page], scale);
     if (!size) {
@@ -293,11 +320,11 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     renders_begun.fetch_add(1);
     // A page nobody receives any more (the document was closed, or the zoom changed and a new
     // job took this one's place) is given up mid-render.
-    std::vector<uint8_t> buffer = buffers().take(image_bytes);
-    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, unwanted);
     // With wants, a page that goes to the screen goes first: its bounds are measured once the
-    // pages wanted are out, by drawing it again.
+    // pages wanted are out, by drawing it again (only then is what the page painted noted).
     const bool measure_now = page < kContentBoundsPages && (!wants || !image_wanted);
+    std::vector<uint8_t> buffer = buffers().take(image_bytes, show_sizes);
+    auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check, measure_now);
     if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
     if (!image) {
       if (wants && image_wanted) wants->failed(page);
@@ -320,9 +347,18 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     buffers().lent();
     last_image_bytes = image_bytes;
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
+    images_sent.fetch_add(1, std::memory_order_relaxed);
+    // The last page of a job without wants: its end goes with it, in the same frame.
+    const bool last = !wants && left == 0;
+    if (last) done_sent = sender.send(Done{});
+    sizes_unshown = false;  // this frame shows them too
+    ask_repaint();
+    if (last) break;
+  }
+  if (!done_sent && sender.send(Done{})) {
+    sizes_unshown = false;
     ask_repaint();
   }
-  if (sender.send(Done{})) ask_repaint();
   return base::ok();
 }
 
@@ -355,10 +391,12 @@ class LoadThreads {
   }
 
   void run(std::function<void()> job) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (closing_) return;
     if (idle_ > jobs_.size()) {
       jobs_.push_back(std::move(job));
+      // Woken with the lock still held, the thread would run only to wait for it.
+      lock.unlock();
       wake_.notify_one();
       return;
     }

@@ -248,6 +248,9 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
 std::size_t kept_page_buffers();
 // How many page renders the jobs of this process have begun (for tests).
 std::uint64_t page_renders_begun();
+// How many page images the jobs of this process have sent (for tests and the bench: a request
+// for a frame that follows a rise of it carries a page image).
+std::uint64_t page_images_sent();
 
 // What started a load, which decides the wording of its error.
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
