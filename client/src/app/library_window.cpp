@@ -35,7 +35,7 @@ using library::LibraryCategory;
 }  // namespace
 
 
-library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in, Commands&) {
+library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in) {
   if (w.manager || w.open_error || !in.settings_folder) return w.manager.get();
   library::ManagerServices services;
   services.wake = [repaint = in.repaint] {
@@ -59,8 +59,8 @@ void show(LibraryWindowState& w) {
   w.ui.view = library::HubView::Library;
 }
 
-bool has_scores(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
-  const library::LibraryManager* m = manager(w, in, out);
+bool has_scores(LibraryWindowState& w, const LibraryInputs& in) {
+  const library::LibraryManager* m = manager(w, in);
   return m && !m->manifest().scores.empty();
 }
 
@@ -68,7 +68,7 @@ bool has_scores(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
 
 void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
                     const library::ForscoreDialogAction& action) {
-  if (!w.forscore || !manager(w, in, out)) return;
+  if (!w.forscore || !manager(w, in)) return;
   library::ForscoreImportState& d = *w.forscore;
   auto close = [&] {
     // While the import runs its job reads the unpacked files and removes them itself.
@@ -218,7 +218,7 @@ void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input)
 
 void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   follow_account(w, in, out);
-  if (!manager(w, in, out)) return;
+  if (!manager(w, in)) return;
   if (w.seed_after_first_screen && in.first_screen_up) {
     w.seed_after_first_screen = false;
     seed_starter_scores(w, in);

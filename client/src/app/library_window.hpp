@@ -38,7 +38,7 @@ namespace library_window {
 OwnedState<LibraryWindowState> make_state();
 
 // The library of the settings' folder, opened at the first call that needs it.
-library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out);
+library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in);
 
 // Brings the library into view on the start page (the entries that open the library).
 void show(LibraryWindowState& w);
@@ -55,8 +55,7 @@ void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input)
 
 // The marks of a score were written beside it (the sidecar at `sidecar`): the library marks the
 // score annotated and looks again at the folder it is watched in.
-void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
-                            const std::filesystem::path& sidecar);
+void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& sidecar);
 
 // The setlist's controls while a local score is shown and a setlist plays (none otherwise), and
 // the presses of this frame carried out: the stop moved to opens at its start page.
@@ -68,7 +67,7 @@ void press_setlist(LibraryWindowState& w, commands::Commands& out, const documen
 bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path);
 
 // Whether the library that is open holds any score (the start page offers them to a new room).
-bool has_scores(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out);
+bool has_scores(LibraryWindowState& w, const LibraryInputs& in);
 
 // The library is one card of the start page, drawn where the page places it (in its column and
 // its scroll area); what it asks for is carried out by the library's step after the page.

@@ -54,7 +54,7 @@ void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in) {
 void toast(Commands& out, std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); }
 
 void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands& out, commands::Command c) {
-  if (!manager(w, in, out)) return;
+  if (!manager(w, in)) return;
   std::optional<da::LibraryAction> action;
   switch (c) {
     case commands::Command::ImportForscore: da::set_action(action, act::ImportForscore{}); break;

@@ -99,7 +99,7 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   w.account = account;
   // The next account to sign in asks for its own roster.
   out.push(commands::Command::ForgetRoster);
-  if (!manager(w, in, out) || !in.with_session) return;
+  if (!manager(w, in) || !in.with_session) return;
   bool switched = false;
   in.with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
@@ -144,7 +144,7 @@ void open_scores(LibraryWindowState& w, Commands& out, const Opens& opens) {
 }  // namespace
 
 void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, const da::LibraryAction& action) {
-  if (!manager(w, in, out)) return;
+  if (!manager(w, in)) return;
   // An edit from the inspector stores only what the user changed since it opened, so that what
   // changed meanwhile in the background (a rescan, an opening) stays.
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
@@ -195,8 +195,8 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   open_scores(w, out, opens);
 }
 
-void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, Commands& out, const fs::path& sidecar) {
-  if (library::LibraryManager* m = manager(w, in, out)) m->note_annotations_saved(base::utf8_lossy(sidecar.string()));
+void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const fs::path& sidecar) {
+  if (library::LibraryManager* m = manager(w, in)) m->note_annotations_saved(base::utf8_lossy(sidecar.string()));
 }
 
 std::optional<da::SetlistControls> setlist_controls(LibraryWindowState& w, const LibraryInputs& in) {

@@ -1,6 +1,7 @@
 // The one file that sees every subsystem's state: it makes and frees the states, seeds them from
-// the settings at start, and lists the steps of the frame in the order they run. A subsystem adds
-// its state and its steps here and nowhere else outside its own module.
+// the settings at start, lists the steps of the frame in the order they run, and gathers for a
+// step that is handed its own records (the score library's) what it reads of the others. A
+// subsystem adds its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 
 #include <chrono>
@@ -247,8 +248,8 @@ void hook_start_page(PdfViewerApp& app) {
     };
   if (!s.library_has_scores) {
     s.library_has_scores = [&app] {
-      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-        return library_window::has_scores(w, in, out);
+      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+        return library_window::has_scores(w, in);
       });
     };
     s.show_library_scores = [&app] { show(app); };
@@ -258,8 +259,8 @@ void hook_start_page(PdfViewerApp& app) {
 }  // namespace
 
 library::LibraryManager* manager(PdfViewerApp& app) {
-  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-    return library_window::manager(w, in, out);
+  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    return library_window::manager(w, in);
   });
 }
 
@@ -272,8 +273,8 @@ void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
 }
 
 void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar) {
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-    library_window::note_annotations_saved(w, in, out, sidecar);
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::note_annotations_saved(w, in, sidecar);
   });
 }
 
