@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -148,7 +148,7 @@ TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) 
     ASSERT_TRUE(sign_in_and_open_share_form(w, pdf));
     // The score as the library describes it, or (the record the opening made taken out again,
     // once it is there) not in the library at all.
-    library::LibraryManager& lib = *library_window::manager(*w.app);
+    library::LibraryManager& lib = *library_calls::manager(*w.app);
     ASSERT_TRUE(w.frames_until([&] {
       return std::any_of(lib.manifest().scores.begin(), lib.manifest().scores.end(),
                          [&](const shared::library::ScoreRecord& r) { return r.file_path == pdf.string(); });

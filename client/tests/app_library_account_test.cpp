@@ -3,7 +3,7 @@
 // signing out gives the local library back.
 #include <gtest/gtest.h>
 
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/rooms.hpp"
@@ -22,15 +22,15 @@ TEST(AppLibraryAccount, SigningInSwitchesTheLibraryAndAsksForTheRosterOnce) {
   f.script_signed_in_service();
   f.service.answer_json("GET", "/api/teacher/students", 200, R"({"students":[]})");
   f.frames();
-  library::LibraryManager* local = library_window::manager(*f.app);
+  library::LibraryManager* local = library_calls::manager(*f.app);
   ASSERT_NE(local, nullptr);
   const std::string local_key = local->manifest().user_key;
-  library_window::carry_out(*f.app, document_actions::action::CreateSetlist{"Local list"});
+  library_calls::carry_out(*f.app, document_actions::action::CreateSetlist{"Local list"});
   EXPECT_TRUE(f.service.requests_to("GET", "/api/teacher/students").empty()) << "signed out, no roster";
 
   f.sign_in();
   ASSERT_TRUE(f.frames_until([&] { return f.app->library->account == std::optional<std::string>("ann@example.com"); }));
-  const auto& m = library_window::manager(*f.app)->manifest();
+  const auto& m = library_calls::manager(*f.app)->manifest();
   EXPECT_NE(m.user_key, local_key);
   EXPECT_TRUE(m.setlists.empty()) << "the account's library is its own";
   ASSERT_TRUE(f.frames_until([&] { return !f.service.requests_to("GET", "/api/teacher/students").empty(); }));
@@ -42,9 +42,9 @@ TEST(AppLibraryAccount, SigningInSwitchesTheLibraryAndAsksForTheRosterOnce) {
 
   f.click(f.app->start->layout.sign_out);
   ASSERT_TRUE(f.frames_until([&] { return !f.app->library->account.has_value(); }));
-  EXPECT_EQ(library_window::manager(*f.app)->manifest().user_key, local_key);
-  ASSERT_EQ(library_window::manager(*f.app)->manifest().setlists.size(), 1u);
-  EXPECT_EQ(library_window::manager(*f.app)->manifest().setlists[0].name, "Local list");
+  EXPECT_EQ(library_calls::manager(*f.app)->manifest().user_key, local_key);
+  ASSERT_EQ(library_calls::manager(*f.app)->manifest().setlists.size(), 1u);
+  EXPECT_EQ(library_calls::manager(*f.app)->manifest().setlists[0].name, "Local list");
   EXPECT_FALSE(f.app->rooms->students->roster.requested) << "the next account asks for its own roster";
 }
 

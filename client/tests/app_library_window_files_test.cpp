@@ -59,7 +59,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_EQ(py.out, "2 2\n");
 
   // Another user's library is empty; the archive brings the two scores into it.
-  library_window::switch_user(*app, std::string("bo@example.com"));
+  switch_user(std::string("bo@example.com"));
   EXPECT_EQ(w().account, "bo@example.com");
   EXPECT_TRUE(manifest().scores.empty());
   app->documents->session.queued_import_path = target;
@@ -112,7 +112,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_FALSE(w().tspak.has_value());
   EXPECT_EQ(w().ui.view, library::HubView::Library);
 
-  library_window::switch_user(*app, std::nullopt);
+  switch_user(std::nullopt);
   EXPECT_EQ(manifest().scores.size(), 2u) << "the local library is back as it was";
   EXPECT_FALSE(w().account);
 
@@ -152,7 +152,7 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Allegro"), texts.end()) << "the score is in the preview";
   EXPECT_EQ(w().forscore->name, "Spring Recital");
   EXPECT_EQ(w().forscore->destination(),
-            library_window::manager(*app)->storage().imports_dir(manifest().user_key) / "Spring Recital");
+            library_calls::manager(*app)->storage().imports_dir(manifest().user_key) / "Spring Recital");
 
   w().forscore->name = "  ";
   frames();
@@ -182,7 +182,7 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
 // through the dialog's every phase into another user's library and ends on its setlist.
 TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   const std::string list = recital_of_two();
-  library_window::manager(*app)->edit_setlist(list, [](shared::library::SetlistRecord& r) { r.name = "Sunday Gig"; });
+  library_calls::manager(*app)->edit_setlist(list, [](shared::library::SetlistRecord& r) { r.name = "Sunday Gig"; });
   const auto ours = manifest();
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
@@ -194,7 +194,7 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   ASSERT_TRUE(frames_until([&] { return toasted("Saved " + package.string()); }));
   ASSERT_TRUE(fs::exists(package));
 
-  library_window::switch_user(*app, std::string("bo@example.com"));
+  switch_user(std::string("bo@example.com"));
   ASSERT_TRUE(manifest().scores.empty());
   app->documents->session.queued_import_path = package;
   choose(chrome::MenuAction::ImportForscore);

@@ -67,7 +67,7 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
 
 TEST_F(AppLibraryWindowTest, AChangeMadeJustBeforeTheProgramEndsIsWritten) {
   frames();
-  library_window::carry_out(*app, document_actions::action::CreateSetlist{"Encore"});
+  library_calls::carry_out(*app, document_actions::action::CreateSetlist{"Encore"});
   const std::string key = manifest().user_key;
   ASSERT_EQ(manifest().setlists.size(), 1u);
   holder.reset();  // at once: the frame's one-second pause between writes never came
@@ -85,8 +85,8 @@ TEST_F(AppLibraryWindowTest, ATrackedFolderIsLookedAtAgainWhenTheWindowGetsTheFo
   };
   fs::create_directories(folder);
   fs::copy_file(score(), folder / "First.pdf");
-  library_window::manager(*app)->link_folder(folder.string());
-  ASSERT_TRUE(frames_until([&] { return has_file("First.pdf") && library_window::manager(*app)->in_flight() == 0; }));
+  library_calls::manager(*app)->link_folder(folder.string());
+  ASSERT_TRUE(frames_until([&] { return has_file("First.pdf") && library_calls::manager(*app)->in_flight() == 0; }));
   h.advance(std::chrono::seconds(10));
   frames();
   // A score put into the folder while the window is in the background is found on coming back.

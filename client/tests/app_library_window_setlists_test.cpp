@@ -55,7 +55,7 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
 
   app->return_to_dashboard();
   frames();
-  library_window::show(*app);  // the start page grew by the score just opened
+  library_calls::show(*app);  // the start page grew by the score just opened
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
   card_menu(id, "Remove from library\u2026");
@@ -208,7 +208,7 @@ TEST_F(AppLibraryWindowTest, SavingAScoresMarksWithCtrlSMarksItAnnotatedInTheLib
 TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpensTheScore) {
   const fs::path piece = add_score("Etude");
   const std::string id = manifest().scores.at(0).id;
-  const std::string setlist = library_window::manager(*app)->create_setlist("Sunday Gig");
+  const std::string setlist = library_calls::manager(*app)->create_setlist("Sunday Gig");
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
   auto open_menu = [&] { card_menu(id); };
@@ -257,7 +257,7 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   const std::string id = manifest().scores.at(0).id;
   const std::string title = manifest().scores[0].title;
   // Read from the file and the catalogue: the inspector offers to confirm it.
-  library_window::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
+  library_calls::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
   frames();
   click(button_of(w().layout.details, id));
   ASSERT_TRUE(w().ui.inspector.has_value());
@@ -269,8 +269,8 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   EXPECT_EQ(w().layout.inspector_confirm.width(), 0) << "confirmed: the offer goes";
   // Meanwhile the score is opened elsewhere: the inspector's copy does not know, and raises no
   // edit for it.
-  library_window::manager(*app)->manifest_mut().score_mut(id)->last_opened = 1234;
-  library_window::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
+  library_calls::manager(*app)->manifest_mut().score_mut(id)->last_opened = 1234;
+  library_calls::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
   frames();
   EXPECT_EQ(manifest().score(id)->confidence, lib::MetadataConfidence::Inferred) << "a rescan's answer stays";
   click(w().layout.inspector_title);
@@ -318,7 +318,7 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   EXPECT_TRUE(toasted("Nothing to play: there are no scores in that folder."));
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
 
-  library_window::manager(*app)->manifest_mut().score_mut(id)->bookmarks.push_back({"bm_1", "Sarabande", 2});
+  library_calls::manager(*app)->manifest_mut().score_mut(id)->bookmarks.push_back({"bm_1", "Sarabande", 2});
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Bookmarks)));
   EXPECT_FALSE(w().ui.selected_folder) << "leaving Folders drops the folder";
   click(button_of(w().layout.bookmarks, "bm_1"));

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_inputs.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/menus.hpp"
@@ -62,12 +65,12 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     app->headless = true;
     app->history->config.instrument_onboarding_seen = true;  // the first run's question, answered
     frames();
-    ASSERT_NE(library_window::manager(*app), nullptr);
-    library_window::show(*app);  // scrolled into view on the start page
+    ASSERT_NE(library_calls::manager(*app), nullptr);
+    library_calls::show(*app);  // scrolled into view on the start page
     frames();
   }
   LibraryWindowState& w() { return *app->library; }
-  const shared::library::UserLibraryManifest& manifest() { return library_window::manager(*app)->manifest(); }
+  const shared::library::UserLibraryManifest& manifest() { return library_calls::manager(*app)->manifest(); }
 
   void frames(int n = 3) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
@@ -102,7 +105,7 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     const fs::path p = docs.path() / (name + ".pdf");
     fs::copy_file(score(), p, fs::copy_options::overwrite_existing);
     const std::size_t before = manifest().scores.size();
-    library_window::manager(*app)->add_file_async(p.string(), std::nullopt);
+    library_calls::manager(*app)->add_file_async(p.string(), std::nullopt);
     EXPECT_TRUE(frames_until([&] { return manifest().scores.size() > before; })) << name;
     return p;
   }
@@ -112,11 +115,11 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     add_score("Prelude");
     const fs::path second = docs.path() / "Fugue.pdf";
     fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", second);
-    library_window::manager(*app)->add_file_async(second.string(), std::nullopt);
+    library_calls::manager(*app)->add_file_async(second.string(), std::nullopt);
     EXPECT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
-    const std::string list = library_window::manager(*app)->create_setlist("Recital");
+    const std::string list = library_calls::manager(*app)->create_setlist("Recital");
     for (const auto& score : manifest().scores)
-      library_window::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
+      library_calls::manager(*app)->edit_setlist(list, library::append_score_edit(score.id));
     return list;
   }
   void choose(chrome::MenuAction action) {
@@ -133,6 +136,14 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     h.click({card.max.x - 12, card.min.y + 40}, sh::MouseButton::Secondary);
     frames();
     if (!entry.empty()) click(button_of(w().layout.score_menu, entry));
+  }
+  // The library of another user (none: the local one), switched to as a change of the signed-in
+  // account switches it, with what it asks of the others carried out.
+  void switch_user(const std::optional<std::string>& account) {
+    commands::Commands& queue = library_window_testing::queued_commands(*app);
+    const std::size_t from = queue.queued.size();
+    library_window::switch_user(w(), library_calls::inputs(*app), queue, account);
+    commands::carry_out_asked(*app, from);
   }
   bool toasted(const std::string& text) {
     const auto& t = library_window_testing::board_toasts(*app);

@@ -29,7 +29,7 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
     spec.page_count = 2;
     auto bytes = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
     history::testing::spit(docs.path() / "Autumn Leaves.pdf", std::string(bytes.begin(), bytes.end()));
-    library_window::manager(*app)->add_file_async((docs.path() / "Autumn Leaves.pdf").string(), std::nullopt);
+    library_calls::manager(*app)->add_file_async((docs.path() / "Autumn Leaves.pdf").string(), std::nullopt);
     ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
   }
   frames();
@@ -78,7 +78,7 @@ TEST_F(AppLibraryWindowTest, ACardShowsItsScoresFirstPageOnceItIsDrawn) {
   EXPECT_EQ(upload->handle, drawn());
   EXPECT_TRUE(upload->linear);
   EXPECT_EQ(upload->width, 240u);
-  const auto* m = library_window::manager(*app);
+  const auto* m = library_calls::manager(*app);
   EXPECT_TRUE(fs::exists(m->storage().thumbs_dir(manifest().user_key) / (s.sha256_hash + ".png")));
 }
 

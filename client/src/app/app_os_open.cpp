@@ -16,7 +16,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -112,7 +112,7 @@ void take_handed_over(app::PdfViewerApp& app, platform::shell::Frame& f, app::Ap
   if (!handed_over.empty()) f.request_repaint();
   // The library is opened before its files are routed: a library archive or a forScore package
   // handed over at the start goes to its import, not to the board, even on the first frame.
-  if (!handed_over.empty() && app.library) app::library_window::manager(app);
+  if (!handed_over.empty() && app.library) app::library_calls::manager(app);
   for (const auto& path : handed_over) {
     if (route_library_file(*app.os_open, path)) continue;
     if (std::holds_alternative<app::mode::Room>(app.mode)) {

@@ -18,7 +18,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
@@ -354,7 +354,7 @@ namespace {
 // hold them is hidden or the window is in full screen. Only a local document shows them.
 bool render_setlist_pill(PdfViewerApp& app) {
   if (!std::holds_alternative<mode::LocalDocument>(app.mode)) return false;
-  const std::optional<document_actions::SetlistControls> setlist = library_window::setlist_controls(app);
+  const std::optional<document_actions::SetlistControls> setlist = library_calls::setlist_controls(app);
   if (!setlist) return false;
   const theme::AppTheme th = theme::active_theme();
   const theme::WindowFrame frame = theme::modal_frame_for(th);
@@ -378,7 +378,7 @@ bool render_setlist_pill(PdfViewerApp& app) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   if (!(presses.previous || presses.next || presses.end)) return false;
-  library_window::press_setlist(app, presses);
+  library_calls::press_setlist(app, presses);
   return true;
 }
 
@@ -415,7 +415,7 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.audition_muted = audition_room::peer_muted(app);
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
   // A setlist playing puts its controls after the page keys.
-  const std::optional<document_actions::SetlistControls> setlist = library_window::setlist_controls(app);
+  const std::optional<document_actions::SetlistControls> setlist = library_calls::setlist_controls(app);
   document_actions::SetlistPresses setlist_presses;
   if (setlist) {
     view.input.in_setlist = true;
@@ -436,7 +436,7 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     f.request_repaint();
   }
   if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
-    library_window::press_setlist(app, setlist_presses);
+    library_calls::press_setlist(app, setlist_presses);
     f.request_repaint();
     return;
   }

@@ -16,7 +16,7 @@
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -83,7 +83,7 @@ void PdfViewerApp::autosave_annotations() {
   out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
   out.toast = [this](const std::string& text) { show_toast(*board, text); };
   out.annotations_saved = [this](const std::filesystem::path& sidecar) {
-    library_window::note_annotations_saved(*this, sidecar);
+    library_calls::note_annotations_saved(*this, sidecar);
   };
   document_actions::autosave::autosave_annotations(board->autosave, in, out);
 }

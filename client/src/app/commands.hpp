@@ -8,15 +8,19 @@
 // Shift also matches a press that holds Shift unless it says otherwise, which is why the Shift
 // rows come first; the first row a press fires is its only one. Every row but Escape consumes its
 // press.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "client/src/api/room_records.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
+#include "client/src/start_page/start_action.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
 
@@ -93,6 +97,18 @@ enum class Command : std::uint8_t {
   SetRecency,      // payload: the recency's index
   ClickFingering,  // payload: the fingering filter's entry
   SoloVoice,       // payload: 0 every voice, 1 melody, 2 bass, 3 inner
+  // What the score library asks of the rest of the application; carried out as soon as the
+  // library's call returns, in the frame that asked.
+  ShowToast,          // payload: the toast's text
+  OpenLibraryScore,   // payload: the score's file, and what follows its opening
+  ScrollToPage,       // payload: the page the open score scrolls to
+  JoinRoom,           // payload: the room's code
+  SearchRooms,        // payload: the search's text (empty: the account's own rooms)
+  SaveRoomInfo,       // payload: the room's code and the info to store
+  ApplyStartAction,   // payload: the start page's answer
+  LoadRoster,         // the signed-in account's roster, asked for once
+  ForgetRoster,       // the next account to sign in asks for its own
+  DisarmLibraryPick,  // the create-room prompt no longer waits for a score from the library
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
@@ -101,7 +117,38 @@ struct EscapeTaken {
   friend bool operator==(const EscapeTaken&, const EscapeTaken&) = default;
 };
 
-using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick>;
+// A text a command carries: a toast, a room's code, a search.
+struct Text {
+  std::string text;
+  friend bool operator==(const Text&, const Text&) = default;
+};
+// A score the library opens: with `host_if_armed` it is hosted once open if the create-room
+// prompt waits for a score; `split` asks for it to be split by instrument.
+struct LibraryOpen {
+  std::filesystem::path path;
+  bool host_if_armed = false;
+  bool split = false;
+  friend bool operator==(const LibraryOpen&, const LibraryOpen&) = default;
+};
+struct PageIndex {
+  std::size_t page = 0;
+  friend bool operator==(const PageIndex&, const PageIndex&) = default;
+};
+struct RoomInfoEdit {
+  std::string code;
+  api::RoomInfo info;
+  friend bool operator==(const RoomInfoEdit&, const RoomInfoEdit&) = default;
+};
+// An answer for the start page to carry out; `record` keeps it as the page's last answer, as one
+// of the page's own.
+struct StartAnswer {
+  start_page::StartAction action;
+  bool record = false;
+  friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
+};
+
+using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick, Text,
+                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer>;
 
 struct Queued {
   Command command = Command::Escape;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/app/board.hpp"
@@ -18,7 +19,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_switches.hpp"
@@ -28,6 +29,8 @@
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/start_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/app/bar_fixer.hpp"
@@ -35,6 +38,7 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -42,6 +46,8 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/shell_chords.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/start_page/start_page.hpp"
 #include "client/src/widgets/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/presenter.hpp"
@@ -115,6 +121,61 @@ void escape(PdfViewerApp& app, platform::shell::Frame& f, bool taken) {
 }
 
 
+// A score the library asked to open: the reason it did not open is told; once open it is hosted
+// when the create-room prompt waited for it, and split by instrument when that was asked.
+void open_library_score(PdfViewerApp& app, const LibraryOpen& o) {
+  if (auto opened = documents::open(app, o.path); !opened) {
+    if (app.board) show_toast(*app.board, opened.error());
+    return;
+  }
+  if (o.host_if_armed) start::host_if_armed(app, o.path);
+  if (o.split && app.ticks)
+    documents::with_session(app, [&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
+      document_actions::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
+    });
+}
+
+// What one module asked of the others while it ran; false for the commands of the keys, the
+// menus and the bars, which only the commands step carries out.
+bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
+  const auto* text = std::get_if<Text>(&q.payload);
+  switch (q.command) {
+    case Command::ShowToast:
+      if (text && app.board) show_toast(*app.board, text->text);
+      return true;
+    case Command::OpenLibraryScore:
+      if (const auto* o = std::get_if<LibraryOpen>(&q.payload)) open_library_score(app, *o);
+      return true;
+    case Command::ScrollToPage:
+      if (const auto* p = std::get_if<PageIndex>(&q.payload); p && app.board)
+        app.board->canvas.scroll_request = p->page;
+      return true;
+    case Command::JoinRoom:
+      if (text) rooms::begin_join(app, text->text);
+      return true;
+    case Command::SearchRooms:
+      if (auth::AuthController* c = account::find_controller(app); c && text) c->search_rooms(text->text, app.repaint);
+      return true;
+    case Command::SaveRoomInfo:
+      if (const auto* e = std::get_if<RoomInfoEdit>(&q.payload))
+        if (auth::AuthController* c = account::find_controller(app)) c->save_room_info(e->code, e->info, app.repaint);
+      return true;
+    case Command::ApplyStartAction:
+      if (const auto* a = std::get_if<StartAnswer>(&q.payload); a && app.start) {
+        const std::optional<start_page::StartAction> answer = a->action;
+        if (a->record) start_page::assign_answer(app.start->last_action, answer);
+        start::apply_start_action(app, a->action);
+      }
+      return true;
+    case Command::LoadRoster: account::load_roster_once(app); return true;
+    case Command::ForgetRoster: account::forget_roster(app); return true;
+    case Command::DisarmLibraryPick:
+      if (app.start) (void)start::disarm_library_pick(app);
+      return true;
+    default: return false;
+  }
+}
+
 void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q) {
   BoardState& b = *app.board;
   switch (q.command) {
@@ -161,7 +222,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ImportForscore:
     case Command::ExportLibrary:
     case Command::ImportLibrary:
-    case Command::ShowLibrary: library_window::carry_out_command(app, q.command); break;
+    case Command::ShowLibrary: library_calls::carry_out_command(app, q.command); break;
     case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
@@ -229,6 +290,16 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::SetRecency:
     case Command::ClickFingering:
     case Command::SoloVoice: menus::carry_out_view_setting(app, f, q); break;
+    case Command::ShowToast:
+    case Command::OpenLibraryScore:
+    case Command::ScrollToPage:
+    case Command::JoinRoom:
+    case Command::SearchRooms:
+    case Command::SaveRoomInfo:
+    case Command::ApplyStartAction:
+    case Command::LoadRoster:
+    case Command::ForgetRoster:
+    case Command::DisarmLibraryPick: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }
@@ -316,6 +387,16 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
   if (nk.give_back) escape_taken(queue);
+}
+
+void carry_out_asked(PdfViewerApp& app, std::size_t from) {
+  if (!app.commands || from >= app.commands->queued.size()) return;
+  std::vector<Queued>& queued = app.commands->queued;
+  std::vector<Queued> asked(std::make_move_iterator(queued.begin() + static_cast<std::ptrdiff_t>(from)),
+                            std::make_move_iterator(queued.end()));
+  queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(from), queued.end());
+  for (Queued& q : asked)
+    if (!carry_out_asked_one(app, q)) queued.push_back(std::move(q));
 }
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

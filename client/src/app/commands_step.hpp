@@ -1,6 +1,7 @@
 #pragma once
 // The commands' step of the frame and their reading off the keys before it, for the input hook
 // and the file that lists the steps.
+#include <cstddef>
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
@@ -19,6 +20,10 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
 // toolbar's keys noted.
 void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input,
                std::vector<platform::shell::KeyEvent>& keys);
+// What a module asked of the others while it ran (a toast, a score to open, a room to join), queued
+// from position `from` on, carried out at once and in order, so that it lands in the frame that
+// asked; the other commands queued there wait for the commands step.
+void carry_out_asked(PdfViewerApp& app, std::size_t from);
 // Frame step: every command queued since the last one is carried out, in order.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 

@@ -12,7 +12,7 @@
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/launch.hpp"
@@ -120,7 +120,7 @@ class Lend {
     world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     world.crash_report = [&app](const std::string& text) { report_crash(*app.board, text); };
     world.library_annotations_saved = [&app](const fs::path& sidecar) {
-      library_window::note_annotations_saved(app, sidecar);
+      library_calls::note_annotations_saved(app, sidecar);
     };
     world.history_track = [&app](const std::string& id, float zoom) {
       history::track_item_with_name(*app.history, id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);

@@ -7,7 +7,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/ime.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/text_edit/widget.hpp"
 
@@ -44,7 +44,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
                          .repeat = k->repeat});
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
-  library_window::follow_focus(*this, input);
+  library_calls::follow_focus(*this, input);
 
   // The presses of this input are read for commands and tool keys once, here; what they leave
   // stays for the frame's pedal.

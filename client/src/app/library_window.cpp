@@ -9,18 +9,13 @@
 #include <cstdlib>
 #include <functional>
 
-#include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/library_inputs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/document_actions/score_map.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/library/tspak_dialog.hpp"
-#include "client/src/os_open/os_open_state.hpp"
 
 namespace client::app {
 
@@ -40,39 +35,40 @@ using library::LibraryCategory;
 }  // namespace
 
 
-library::LibraryManager* manager(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  if (w.manager || w.open_error || !app.history) return w.manager.get();
+library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in) {
+  if (w.manager || w.open_error || !in.settings_folder) return w.manager.get();
   library::ManagerServices services;
-  services.wake = [repaint = app.repaint] {
+  services.wake = [repaint = in.repaint] {
     if (repaint) repaint.request_repaint();
   };
-  const fs::path root = history::settings_path(*app.history).parent_path();
-  w.manager = std::make_unique<library::LibraryManager>(
-      library::LibraryManager::open(root, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
+  w.manager = std::make_unique<library::LibraryManager>(library::LibraryManager::open(
+      *in.settings_folder, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
   w.port = std::make_unique<da::ManagerPort>(*w.manager);
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
   w.ui.view = library::HubView::Recent;
-  w.runtime.seeding_enabled = !app.headless;
-  if (app.first_screen_up)
-    seed_starter_scores(app);
+  w.runtime.seeding_enabled = !in.headless;
+  if (in.first_screen_up)
+    seed_starter_scores(w, in);
   else
     w.seed_after_first_screen = true;
-  if (app.os_open && !app.os_open->library_import)  // a hook set already (a scripted run) stays
-    app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
   return w.manager.get();
 }
 
-void show(PdfViewerApp& app) {
-  app.library->scroll_to_card = true;
-  app.library->ui.view = library::HubView::Library;
+void show(LibraryWindowState& w) {
+  w.scroll_to_card = true;
+  w.ui.view = library::HubView::Library;
+}
+
+bool has_scores(LibraryWindowState& w, const LibraryInputs& in) {
+  const library::LibraryManager* m = manager(w, in);
+  return m && !m->manifest().scores.empty();
 }
 
 
 
-void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action) {
-  LibraryWindowState& w = *app.library;
-  if (!w.forscore || !manager(app)) return;
+void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
+                    const library::ForscoreDialogAction& action) {
+  if (!w.forscore || !manager(w, in)) return;
   library::ForscoreImportState& d = *w.forscore;
   auto close = [&] {
     // While the import runs its job reads the unpacked files and removes them itself.
@@ -95,19 +91,19 @@ void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& acti
           w.runtime.forscore_importing = true;
           w.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
         } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
-          if (auto folder = pick_folder(app, "Store PDFs in")) d.chosen_destination = *folder;
+          if (auto folder = pick_folder(in, "Store PDFs in")) d.chosen_destination = *folder;
         } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {
           close();
-          carry_out(app, act::PlaySetlist{a.setlist_id});
+          carry_out(w, in, out, act::PlaySetlist{a.setlist_id});
         } else if constexpr (std::is_same_v<A, fa::ShowSetlist>) {
           close();
-          show(app);
+          show(w);
           w.ui.view = library::HubView::Library;
           w.ui.set_category(w.manager->manifest(), LibraryCategory::Setlists);
           w.ui.selected_setlist = a.setlist_id;
         } else if constexpr (std::is_same_v<A, fa::ShowLibrary>) {
           close();
-          show(app);
+          show(w);
           w.ui.view = library::HubView::Library;
           w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
         }
@@ -119,34 +115,30 @@ namespace {
 
 // The split-by-instrument probe of the cards: the answers that came are shown from this frame on,
 // and the scores queued since the last probe are handed to the next.
-void take_split_answers(PdfViewerApp& app, platform::shell::Frame& f) {
-  library::LibraryUiState& ui = app.library->ui;
-  const bool waiting = app.library->split_probe->answers.has_value() || !ui.split_probe_queue.empty();
-  if (document_actions::tick_library_split_probe(*app.library->split_probe, app.ticks->score_map_engine,
-                                                 ui.split_probe_queue, ui.split_offers) ||
+void take_split_answers(LibraryWindowState& w, const LibraryInputs& in, platform::shell::Frame& f) {
+  library::LibraryUiState& ui = w.ui;
+  const bool waiting = w.split_probe->answers.has_value() || !ui.split_probe_queue.empty();
+  if (document_actions::tick_library_split_probe(*w.split_probe, in.score_map_engine, ui.split_probe_queue,
+                                                 ui.split_offers) ||
       waiting)
     f.request_repaint();
 }
 
-void follow_account(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  if (!app.account) return;
-  const api::Identity* id = account::identity(app);
+void follow_account(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
+  if (!in.account_flow) return;
   std::optional<std::string> who;
-  if (id && !id->email.empty()) who = id->email;
+  if (in.identity_email && !in.identity_email->empty()) who = in.identity_email;
   // Only a change of the signed-in account switches: a library chosen by a call stays until then.
   if (!w.followed || *w.followed != who) {
     const bool first = !w.followed;
     w.followed = who;
-    if (!first || who) switch_user(app, who);
+    if (!first || who) switch_user(w, in, out, who);
   }
-  if (who) account::load_roster_once(app);
+  if (who) out.push(commands::Command::LoadRoster);
 }
 
-void note_opened_document(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  const std::optional<fs::path> open =
-      std::holds_alternative<mode::LocalDocument>(app.mode) ? app.document_path() : std::nullopt;
+void note_opened_document(LibraryWindowState& w, const LibraryInputs& in) {
+  const std::optional<fs::path> open = in.local_document ? in.open_document : std::nullopt;
   if (open == w.noted) return;
   w.noted = open;
   if (open) da::library_note_opened(*w.port, *open);
@@ -158,18 +150,17 @@ namespace {
 
 // ---- the library archive's windows ------------------------------------------------------------
 
-void export_prompt(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
+void export_prompt(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
   const ArchiveAnswer answer = draw_export_prompt(w);
   const library::TspakExportAnswer chosen =
       library::export_answer(answer.confirm && !answer.cancel, w.runtime.export_prompt->include_annotations);
   if (!answer.confirm && !answer.cancel) return;
   w.runtime.export_prompt.reset();
   if (chosen == library::TspakExportAnswer::Cancel) return;
-  if (auto picked = pick_save(app, "Tessaline library", "tspak", library::kExportFileName)) {
+  if (auto picked = pick_save(in, "Tessaline library", "tspak", library::kExportFileName)) {
     const fs::path target = library::tspak_target(*picked);
     w.manager->export_tspak_async(target.string(), chosen == library::TspakExportAnswer::WithAnnotations);
-    toast(app, "Exporting your library\u2026");
+    toast(out, "Exporting your library\u2026");
   }
 }
 
@@ -188,10 +179,9 @@ void follow_tspak_import(LibraryWindowState& w) {
   if (!asked && w.tspak && std::holds_alternative<tp::Inspecting>(w.tspak->phase)) w.tspak.reset();
 }
 
-void tspak_import(PdfViewerApp& app) {
+void tspak_import(LibraryWindowState& w) {
   namespace tp = library::tspak_phase;
   using Out = library::TspakImportOutcome;
-  LibraryWindowState& w = *app.library;
   const auto outcome = draw_tspak_import(w);
   if (!outcome) return;
   library::TspakImportState& d = *w.tspak;
@@ -205,7 +195,7 @@ void tspak_import(PdfViewerApp& app) {
     case Out::Close: close(); break;
     case Out::ViewInLibrary:
       close();
-      show(app);
+      show(w);
       w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
       break;
     case Out::Import:
@@ -219,58 +209,56 @@ void tspak_import(PdfViewerApp& app) {
 
 }  // namespace
 
-void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
-  if (!app.library) return;
+void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input) {
   bool focused = input.focused;
   for (const auto& e : input.events)
     if (const auto* change = std::get_if<platform::shell::FocusChanged>(&e)) focused = change->focused;
-  app.library->window_focused = focused;
+  w.window_focused = focused;
 }
 
-void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  LibraryWindowState& w = *app.library;
-  follow_account(app);
-  hook_start_page(app);
-  if (!manager(app)) return;
-  if (w.seed_after_first_screen && app.first_screen_up) {
+void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
+  follow_account(w, in, out);
+  if (!manager(w, in)) return;
+  if (w.seed_after_first_screen && in.first_screen_up) {
     w.seed_after_first_screen = false;
-    seed_starter_scores(app);
+    seed_starter_scores(w, in);
   }
-  follow_thumbnails(app);
+  follow_thumbnails(w, in);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
-  take_answers(app, f);
-  note_opened_document(app);
-  follow_pending_page(app, f);
-  const bool on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-  if (on_dashboard) ask_for_rooms_once(app);
+  take_answers(w, out, f);
+  note_opened_document(w, in);
+  follow_pending_page(w, in, out, f);
+  const bool on_dashboard = in.on_dashboard;
+  if (on_dashboard) ask_for_rooms_once(w, in, out);
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it ends the pick.
-  w.ui.picking_room_score = start::library_pick_armed(app) && on_dashboard && w.ui.view == library::HubView::Library;
-  if (start::library_pick_armed(app) && on_dashboard && !w.ui.picking_room_score) start::disarm_library_pick(app);
-  w.ui.can_copy_to_room = account::signed_in(app);
-  w.ui.instruments = history::instrument_profile(*app.history);
+  w.ui.picking_room_score = in.library_pick_armed && on_dashboard && w.ui.view == library::HubView::Library;
+  if (in.library_pick_armed && on_dashboard && !w.ui.picking_room_score)
+    out.push(commands::Command::DisarmLibraryPick);
+  w.ui.can_copy_to_room = in.signed_in;
+  if (in.instruments) w.ui.instruments = *in.instruments;
   w.ui.library_revision = w.manager->revision();
-  take_split_answers(app, f);
+  take_split_answers(w, in, f);
   if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
-  take_hub_answers(app, on_dashboard);
+  take_hub_answers(w, in, out);
   if (!w.forscore) w.forscore_layout = {};
   follow_tspak_import(w);  // again: this frame's commands may have asked for an archive
   if (!w.runtime.export_prompt && !w.tspak) w.archive_layout = {};
   if (w.forscore) {
     if (auto action = draw_forscore(w, w.manager->manifest())) {
       f.request_repaint();
-      apply_forscore(app, *action);
+      apply_forscore(w, in, out, *action);
     } else if (std::holds_alternative<fp::Inspecting>(w.forscore->phase) ||
                std::holds_alternative<fp::Importing>(w.forscore->phase)) {
       f.request_repaint_after(std::chrono::milliseconds(125));
     }
   }
   if (w.runtime.export_prompt) {
-    export_prompt(app);
+    export_prompt(w, in, out);
   } else if (w.tspak) {
-    tspak_import(app);
+    tspak_import(w);
     if (w.tspak && (std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase) ||
                     std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase)))
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns

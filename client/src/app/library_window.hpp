@@ -17,53 +17,69 @@ namespace client::library {
 class LibraryManager;
 }
 namespace platform::shell {
+class Frame;
 struct RawInput;
 }
 
 namespace client::app::commands {
 enum class Command : std::uint8_t;
+struct Commands;
 }
 namespace client::app {
 
 struct LibraryWindowState;
+struct LibraryInputs;
 
+// Every call of the window works on its own state `w`, reads the rest of the application in `in`,
+// and queues what it asks other modules to do in `out`; it sees nothing else of the application.
 namespace library_window {
 
 // The window's state, made and freed in this module's files (app/library_window_state.hpp).
 OwnedState<LibraryWindowState> make_state();
 
-// The library of the settings' folder, opened at the first frame (or at once when asked).
-library::LibraryManager* manager(PdfViewerApp& app);
+// The library of the settings' folder, opened at the first call that needs it.
+library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in);
 
 // Brings the library into view on the start page (the entries that open the library).
-void show(PdfViewerApp& app);
+void show(LibraryWindowState& w);
 
 // The library of another user: the signed-in account's e-mail, or none for the local library.
 // What was tied to the last user (the dialogs, the playback, the screens' choices) is dropped.
-// The account flow calls it when the sign-in succeeds and after signing out; the frame step
-// also follows the account state, so a missed call costs one frame.
-void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
+// The frame step calls it when the signed-in account changes.
+void switch_user(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+                 const std::optional<std::string>& account);
 
 // Notes whether the window has the focus once this frame's events are taken (from the input
 // before the frame); the tracked folders are looked at again when it comes back.
-void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
+void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input);
 
 // The marks of a score were written beside it (the sidecar at `sidecar`): the library marks the
 // score annotated and looks again at the folder it is watched in.
-void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar);
+void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& sidecar);
 
 // The setlist's controls while a local score is shown and a setlist plays (none otherwise), and
 // the presses of this frame carried out: the stop moved to opens at its start page.
-std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
-void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
+std::optional<document_actions::SetlistControls> setlist_controls(LibraryWindowState& w, const LibraryInputs& in);
+void press_setlist(LibraryWindowState& w, commands::Commands& out, const document_actions::SetlistPresses& presses);
+
+// A file the desktop asked to open, routed into the library when the library takes it (the
+// forScore dialog opens on a forScore source); true when it did.
+bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path);
+
+// Whether the library that is open holds any score (the start page offers them to a new room).
+bool has_scores(LibraryWindowState& w, const LibraryInputs& in);
+
+// The library is one card of the start page, drawn where the page places it (in its column and
+// its scroll area); what it asks for is carried out by the library's step after the page.
+void draw_hub(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
 
 // The library's commands: importing a forScore collection, exporting and importing the library,
 // and bringing it into view.
-void carry_out_command(PdfViewerApp& app, commands::Command c);
+void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, commands::Command c);
 
 // Frame step: the account followed, the library polled and its answers shown, the rescan on
 // focus, and the windows.
-void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
 
 }  // namespace library_window
 }  // namespace client::app

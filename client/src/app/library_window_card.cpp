@@ -10,14 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/start_page.hpp"
@@ -34,21 +32,19 @@ namespace {
 
 // A room's info the server would not store: the room inspector's saved copy goes back to the info
 // the room still has (so Save lights again) and the reason shows as a notice.
-void take_room_info_refusal(PdfViewerApp& app, auth::AuthController& c) {
+void take_room_info_refusal(LibraryWindowState& w, Commands& out, auth::AuthController& c) {
   if (!c.room_info_refused) return;
   auto [code, sentence] = std::move(*c.room_info_refused);
   c.room_info_refused.reset();
-  LibraryWindowState& w = *app.library;
   if (w.ui.room_inspector && w.ui.room_inspector->code == code)
     for (const api::RoomCard& card : c.room_library.cards)
       if (card.room_code == code) w.ui.room_inspector->base = card.info;
-  toast(app, std::move(sentence));
+  toast(out, std::move(sentence));
 }
 
 }  // namespace
 
-void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
-  LibraryWindowState& w = *app.library;
+void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   if (!w.manager) return;
   w.hub_drawn = true;
   if (w.scroll_to_card) {
@@ -58,23 +54,24 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   RoomsOnline online;
   std::set<std::string> live;
-  if (auth::AuthController* c = account::find_controller(app)) {
+  if (auth::AuthController* c = in.controller) {
     online.library = &c->room_library;
-    online.signed_in = account::signed_in(app);
-    take_room_info_refusal(app, *c);
+    online.signed_in = in.signed_in;
+    take_room_info_refusal(w, out, *c);
   }
-  for (const auto& [code, names] : app.start->presence)
-    if (!names.empty()) live.insert(code);
+  if (in.presence)
+    for (const auto& [code, names] : *in.presence)
+      if (!names.empty()) live.insert(code);
   online.live = &live;
   online.thumbnails = w.thumbnails.get();
   // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
   // the start page's.
   std::optional<start_page::StartAction> room_action;
-  if (account::identity(app)) {
+  if (in.identity_email && in.start_layout && in.history_items && in.presence) {
     online.recent_rooms = [&] {
       start_page::RoomsListView v;
-      v.history_items = &history::items(*app.history);
-      v.presence = &app.start->presence;
+      v.history_items = in.history_items;
+      v.presence = in.presence;
       if (online.library) v.server_rooms = &online.library->cards;
       v.now = lib::unix_now();
       const lib::UserLibraryManifest& m = w.manager->manifest();
@@ -84,7 +81,7 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
           if (s.sha256_hash == *c.info.score_sha256) return w.thumbnails->thumbnail_at(s, 720);
         return std::nullopt;
       };
-      start_page::take_answer(room_action, start_page::render_rooms_list(v, app.start->layout));
+      start_page::take_answer(room_action, start_page::render_rooms_list(v, *in.start_layout));
     };
   }
   // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
@@ -102,25 +99,16 @@ void draw_hub(PdfViewerApp& app, platform::shell::Frame& f) {
   assign_answer(w.hub_action, std::move(action));
 }
 
-void ask_for_rooms_once(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  auth::AuthController* c = account::find_controller(app);
-  if (!account::signed_in(app) || !c) return;
-  const api::Identity* me = account::identity(app);
-  if (me && w.rooms_asked_for != me->email && c->room_library.cards.empty() && !c->room_library.loading) {
-    w.rooms_asked_for = me->email;
+void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
+  const auth::AuthController* c = in.controller;
+  if (!in.signed_in || !c) return;
+  const std::optional<std::string>& me = in.identity_email;
+  if (me && w.rooms_asked_for != *me && c->room_library.cards.empty() && !c->room_library.loading) {
+    w.rooms_asked_for = *me;
     std::optional<da::LibraryAction> search;
     da::set_action(search, act::SearchRooms{std::string()});
-    carry_out(app, *search);
+    carry_out(w, in, out, *search);
   }
-}
-
-void search_rooms(PdfViewerApp& app, const std::string& query) {
-  if (auth::AuthController* c = account::find_controller(app)) c->search_rooms(query, app.repaint);
-}
-
-void save_room_info(PdfViewerApp& app, const std::string& code, const api::RoomInfo& info) {
-  if (auth::AuthController* c = account::find_controller(app)) c->save_room_info(code, info, app.repaint);
 }
 
 }  // namespace client::app::library_window

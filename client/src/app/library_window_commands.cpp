@@ -13,15 +13,11 @@
 #include <vector>
 
 #include "base/src/utf8.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/library_inputs.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
-#include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/ticks.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -61,40 +57,34 @@ void take_screen_choices(LibraryWindowState& w) {
 }  // namespace
 
 // The queued path of a run without a window, else the desktop's dialog.
-std::optional<fs::path> pick_folder(PdfViewerApp& app, const char* title) {
-  da::DocumentSession& s = app.documents->session;
-  if (!app.documents->dialogs) return take(s.queued_save_path);
-  if (app.documents->dialogs) return app.documents->dialogs->pick_folder(title);
-  return std::nullopt;
+std::optional<fs::path> pick_folder(const LibraryInputs& in, const char* title) {
+  if (!in.dialogs) return in.queued_save_path ? take(*in.queued_save_path) : std::nullopt;
+  return in.dialogs->pick_folder(title);
 }
 
-std::optional<fs::path> pick_save(PdfViewerApp& app, const char* filter, const char* ext, const std::string& name) {
-  da::DocumentSession& s = app.documents->session;
-  if (!app.documents->dialogs) return take(s.queued_save_path);
-  if (app.documents->dialogs) return app.documents->dialogs->save_file("", filter, {ext}, name);
-  return std::nullopt;
+std::optional<fs::path> pick_save(const LibraryInputs& in, const char* filter, const char* ext,
+                                  const std::string& name) {
+  if (!in.dialogs) return in.queued_save_path ? take(*in.queued_save_path) : std::nullopt;
+  return in.dialogs->save_file("", filter, {ext}, name);
 }
 
-void seed_starter_scores(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
-  documents::with_session(
-      app, [&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
+void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!in.with_session) return;
+  in.with_session([&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
 }
 
-bool route_opened_file(PdfViewerApp& app, const std::string& path) {
-  LibraryWindowState& lw = *app.library;
-  if (!lw.port) return false;
+bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path) {
+  if (!w.port || !in.with_session) return false;
   bool taken = false;
-  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
-    taken = da::route_library_file(lw.runtime, *lw.port, s, path);
+  in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+    taken = da::route_library_file(w.runtime, *w.port, s, path);
   });
-  if (taken) follow_forscore_start(app);
+  if (taken) follow_forscore_start(w);
   return taken;
 }
 
 // The forScore dialog opens on a source the commands started to inspect.
-void follow_forscore_start(PdfViewerApp& app) {
-  LibraryWindowState& w = *app.library;
+void follow_forscore_start(LibraryWindowState& w) {
   const auto& source = w.runtime.forscore_import;
   if (!source || w.runtime.forscore_importing) return;
   if (w.forscore && w.forscore->source == fs::path(*source) &&
@@ -104,14 +94,14 @@ void follow_forscore_start(PdfViewerApp& app) {
   library::open_forscore(w.forscore, *source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
 }
 
-void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
-  LibraryWindowState& w = *app.library;
+void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
+                 const std::optional<std::string>& account) {
   w.account = account;
   // The next account to sign in asks for its own roster.
-  account::forget_roster(app);
-  if (!manager(app)) return;
+  out.push(commands::Command::ForgetRoster);
+  if (!manager(w, in) || !in.with_session) return;
   bool switched = false;
-  documents::with_session(app, [&](da::DocumentSession&, da::DocumentWorld& world) {
+  in.with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
@@ -140,29 +130,21 @@ struct Opens {
   }
 };
 
-// Opens what a library command asked for; a page to show waits for the score's pages (step), and
-// is dropped when nothing opens.
-void open_scores(PdfViewerApp& app, const Opens& opens) {
+// Asks for what a library command asked to open (each file hosted when it was picked from the
+// create-room prompt's library choice); a page to show waits for the score's pages (step), and is
+// dropped when nothing opens.
+void open_scores(LibraryWindowState& w, Commands& out, const Opens& opens) {
   for (const fs::path& p : opens.files) {
-    if (auto opened = documents::open(app, p); !opened) {
-      toast(app, opened.error());
-      continue;
-    }
-    // picked from the create-room prompt's library choice
-    if (std::find(opens.hosts.begin(), opens.hosts.end(), p) != opens.hosts.end()) start::host_if_armed(app, p);
-    if (opens.split && app.ticks)
-      documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
-        da::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
-      });
+    const bool host = std::find(opens.hosts.begin(), opens.hosts.end(), p) != opens.hosts.end();
+    out.push(commands::Command::OpenLibraryScore, commands::LibraryOpen{p, host, opens.split});
   }
-  if (opens.files.empty()) app.library->runtime.pending_page.reset();
+  if (opens.files.empty()) w.runtime.pending_page.reset();
 }
 
 }  // namespace
 
-void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
-  LibraryWindowState& w = *app.library;
-  if (!manager(app)) return;
+void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, const da::LibraryAction& action) {
+  if (!manager(w, in)) return;
   // An edit from the inspector stores only what the user changed since it opened, so that what
   // changed meanwhile in the background (a rescan, an opening) stays.
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
@@ -173,57 +155,64 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
     w.ui.inspector->base = edit->record;
     return;
   }
-  if (std::holds_alternative<act::CancelRoomPick>(action) && start::disarm_library_pick(app))
+  if (std::holds_alternative<act::CancelRoomPick>(action) && in.library_pick_armed) {
+    out.push(commands::Command::DisarmLibraryPick);
     w.ui.picking_room_score = false;
+  }
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
-  da::ResumeWith resume(app.documents->dialogs.get(), [&app, action] { carry_out(app, action); });
+  da::ResumeWith resume(in.dialogs, [again = in.carry_out_later, action] {
+    if (again) again(action);
+  });
   Opens opens;
   da::LibraryHooks hooks;
   opens.into(hooks);
-  hooks.pick_open_path = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
-  hooks.pick_many = [&app](const std::string& filter, const std::vector<std::string>& extensions) {
-    std::vector<fs::path> out;
-    if (app.documents->dialogs) out = da::open_files(*app.documents->dialogs, "", filter, extensions);
-    return out;
+  hooks.pick_open_path = [&in]() -> std::optional<fs::path> {
+    return in.pick_pdf ? in.pick_pdf() : std::nullopt;
   };
-  hooks.pick_folder = [&app]() { return pick_folder(app, "Link a folder"); };
-  hooks.join_room = [&app](const std::string& code) { rooms::begin_join(app, code); };
-  hooks.search_rooms = [&app](const std::string& query) { search_rooms(app, query); };
-  hooks.save_room_info = [&app](const std::string& code, const api::RoomInfo& info) {
-    save_room_info(app, code, info);
+  hooks.pick_many = [&in](const std::string& filter, const std::vector<std::string>& extensions) {
+    std::vector<fs::path> files;
+    if (in.dialogs) files = da::open_files(*in.dialogs, "", filter, extensions);
+    return files;
   };
-  hooks.show_person = [&app](const std::string& user) { show_person(app, user); };
+  hooks.pick_folder = [&in]() { return pick_folder(in, "Link a folder"); };
+  hooks.join_room = [&out](const std::string& code) { out.push(commands::Command::JoinRoom, commands::Text{code}); };
+  hooks.search_rooms = [&out](const std::string& query) {
+    out.push(commands::Command::SearchRooms, commands::Text{query});
+  };
+  hooks.save_room_info = [&out](const std::string& code, const api::RoomInfo& info) {
+    out.push(commands::Command::SaveRoomInfo, commands::RoomInfoEdit{code, info});
+  };
+  hooks.show_person = [&out](const std::string& user) { show_person(out, user); };
   hooks.launcher = &chrome::system_launcher();
-  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-    da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
-  });
+  if (in.with_session)
+    in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+      da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
+    });
   take_screen_choices(w);
   if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
-  if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(app);
-  open_scores(app, opens);
+  if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(w);
+  open_scores(w, out, opens);
 }
 
-void note_annotations_saved(PdfViewerApp& app, const fs::path& sidecar) {
-  if (library::LibraryManager* m = manager(app)) m->note_annotations_saved(base::utf8_lossy(sidecar.string()));
+void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const fs::path& sidecar) {
+  if (library::LibraryManager* m = manager(w, in)) m->note_annotations_saved(base::utf8_lossy(sidecar.string()));
 }
 
-std::optional<da::SetlistControls> setlist_controls(PdfViewerApp& app) {
-  if (!app.library || !app.library->runtime.playback) return std::nullopt;
+std::optional<da::SetlistControls> setlist_controls(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!w.runtime.playback || !in.with_session) return std::nullopt;
   std::optional<da::SetlistControls> controls;
-  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld&) {
-    controls = da::setlist_controls(app.library->runtime, s);
-  });
+  in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) { controls = da::setlist_controls(w.runtime, s); });
   return controls;
 }
 
-void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
-  if (!app.library || !(presses.previous || presses.next || presses.end)) return;
+void press_setlist(LibraryWindowState& w, Commands& out, const da::SetlistPresses& presses) {
+  if (!(presses.previous || presses.next || presses.end)) return;
   Opens opens;
   da::LibraryHooks hooks;
   opens.into(hooks);
-  da::apply_setlist_presses(app.library->runtime, hooks, presses);
-  open_scores(app, opens);
+  da::apply_setlist_presses(w.runtime, hooks, presses);
+  open_scores(w, out, opens);
 }
 
 }  // namespace client::app::library_window

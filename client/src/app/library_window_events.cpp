@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/tspak_dialog.hpp"
@@ -21,8 +21,7 @@ namespace {
 namespace fp = library::forscore_phase;
 namespace fs = std::filesystem;
 
-void take_forscore_event(PdfViewerApp& app, library::ForscoreEvent& e) {
-  LibraryWindowState& w = *app.library;
+void take_forscore_event(LibraryWindowState& w, Commands& out, library::ForscoreEvent& e) {
   if (e.kind == library::ForscoreEvent::Kind::Inspected) {
     const bool ours = w.forscore && std::holds_alternative<fp::Inspecting>(w.forscore->phase) &&
                       w.forscore->source == fs::path(e.source_path);
@@ -45,17 +44,16 @@ void take_forscore_event(PdfViewerApp& app, library::ForscoreEvent& e) {
       w.forscore->phase = fp::Done{*e.imported};
     return;
   }
-  toast(app, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
+  toast(out, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
 }
 
-void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
-  LibraryWindowState& w = *app.library;
+void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent& e) {
   switch (e.kind) {
     case library::TspakEvent::Kind::Exported:
       if (!e.error.empty() || !e.exported) {
-        toast(app, fmt::format("Could not export the library: {}", e.error));
+        toast(out, fmt::format("Could not export the library: {}", e.error));
       } else {
-        toast(app, fmt::format("{} Saved {}", library::done_message(*e.exported), e.path));
+        toast(out, fmt::format("{} Saved {}", library::done_message(*e.exported), e.path));
       }
       break;
     case library::TspakEvent::Kind::Inspected: {
@@ -80,7 +78,7 @@ void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
         else
           w.tspak->phase = library::tspak_phase::Done{*e.imported};
       } else {
-        toast(app, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
+        toast(out, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
       }
       break;
     }
@@ -89,16 +87,15 @@ void take_tspak_event(PdfViewerApp& app, library::TspakEvent& e) {
 
 }  // namespace
 
-void take_answers(PdfViewerApp& app, platform::shell::Frame& f) {
-  LibraryWindowState& w = *app.library;
+void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f) {
   library::PollReport report = w.manager->poll();
   if (report.is_empty()) return;
   f.request_repaint();
-  for (const std::string& e : report.errors) toast(app, e);
-  for (auto& e : report.forscore) take_forscore_event(app, e);
-  for (auto& e : report.tspak) take_tspak_event(app, e);
+  for (const std::string& e : report.errors) toast(out, e);
+  for (auto& e : report.forscore) take_forscore_event(w, out, e);
+  for (auto& e : report.tspak) take_tspak_event(w, out, e);
   if (report.duplicates > 0 && report.added.empty())
-    toast(app, report.duplicates == 1 ? "That score is already in your library."
+    toast(out, report.duplicates == 1 ? "That score is already in your library."
                                       : fmt::format("{} scores are already in your library.", report.duplicates));
 }
 

@@ -24,7 +24,11 @@ class ThumbnailCache;
 }
 
 namespace client::app {
+struct LibraryInputs;
 struct LibraryWindowState;
+}
+namespace client::app::commands {
+struct Commands;
 }
 
 namespace client::app::library_window {
@@ -81,8 +85,10 @@ std::optional<document_actions::LibraryAction> moved_answer(std::optional<docume
 std::optional<document_actions::LibraryAction> taken_answer(std::optional<document_actions::LibraryAction>& slot);
 
 // What a library screen asked for, carried out now; files the command opens are opened after it.
-void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
+void carry_out(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+               const document_actions::LibraryAction& action);
 // What the forScore dialog asked for.
-void apply_forscore(PdfViewerApp& app, const library::ForscoreDialogAction& action);
+void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+                    const library::ForscoreDialogAction& action);
 
 }  // namespace client::app::library_window

@@ -14,7 +14,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
-#include "client/src/app/library_window.hpp"
+#include "client/src/app/library_calls.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -75,7 +75,7 @@ namespace {
 std::optional<api::ScoreFields> library_score_fields(PdfViewerApp& app, const std::filesystem::path& path,
                                                      std::span<const std::uint8_t> bytes) {
   if (!account::signed_in(app)) return std::nullopt;
-  const library::LibraryManager* lib = library_window::manager(app);
+  const library::LibraryManager* lib = library_calls::manager(app);
   if (!lib) return std::nullopt;
   auto f = shared::library::room_score_fields(lib->manifest(), path.string(), bytes);
   if (!f) return std::nullopt;

@@ -1,6 +1,7 @@
 // The one file that sees every subsystem's state: it makes and frees the states, seeds them from
-// the settings at start, and lists the steps of the frame in the order they run. A subsystem adds
-// its state and its steps here and nowhere else outside its own module.
+// the settings at start, lists the steps of the frame in the order they run, and gathers for a
+// step that is handed its own records (the score library's) what it reads of the others. A
+// subsystem adds its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
 
 #include <chrono>
@@ -24,7 +25,16 @@
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_inputs.hpp"
 #include "client/src/app/library_window.hpp"
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/library_window_view.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/rooms.hpp"
@@ -112,7 +122,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"roster", rooms::roster_step},
-    {"score library", library_window::step},
+    {"score library", library_calls::step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
     {"sign-in screen", account::sign_in_screen},
@@ -144,6 +154,164 @@ constexpr NamedStep kFrameSteps[] = {
 };
 
 }  // namespace
+
+// The score library's window sees only its state, what it reads of the others (gathered here for
+// each call) and the command queue; what it queued is carried out as soon as it returns.
+namespace library_calls {
+
+namespace da = document_actions;
+
+LibraryInputs inputs(PdfViewerApp& app) {
+  LibraryInputs in;
+  if (app.history) {
+    in.settings_folder = history::settings_path(*app.history).parent_path();
+    in.history_items = &history::items(*app.history);
+    in.instruments = &history::instrument_profile(*app.history);
+  }
+  in.repaint = app.repaint;
+  in.headless = app.headless;
+  in.first_screen_up = app.first_screen_up;
+  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  in.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
+  if (in.local_document) in.open_document = app.document_path();
+  if (app.board) {
+    in.page_count = app.board->pages.page_count();
+    in.pages_settled = canvas::pages_settled(app.board->pages);
+    in.textures = app.board->textures.get();
+  }
+  if (app.documents) {
+    in.converting = app.documents->picture.converting;
+    in.dialogs = app.documents->dialogs.get();
+    in.queued_save_path = &app.documents->session.queued_save_path;
+  }
+  in.account_flow = app.account != nullptr;
+  in.signed_in = account::signed_in(app);
+  if (const api::Identity* id = account::identity(app)) in.identity_email = id->email;
+  in.controller = account::find_controller(app);
+  if (app.start) {
+    in.library_pick_armed = start::library_pick_armed(app);
+    in.presence = &app.start->presence;
+    in.start_layout = &app.start->layout;
+  }
+  if (app.ticks) in.score_map_engine = app.ticks->score_map_engine;
+  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    documents::with_session(app, call);
+  };
+  in.pick_pdf = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
+  in.carry_out_later = [&app](const da::LibraryAction& action) { carry_out(app, action); };
+  return in;
+}
+
+namespace {
+
+bool route_opened_file(PdfViewerApp& app, const std::string& path);
+
+// One call of the library's window, then what it asked of the others. A file the desktop asks to
+// open goes through the library from the call that opened it on (a hook set already, as by a
+// scripted run, stays).
+template <class Call>
+auto with_library(PdfViewerApp& app, Call&& call) {
+  const std::size_t from = app.commands->queued.size();
+  const bool was_open = app.library->manager != nullptr;
+  auto done = [&] {
+    if (!was_open && app.library->manager && app.os_open && !app.os_open->library_import)
+      app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+    commands::carry_out_asked(app, from);
+  };
+  const LibraryInputs in = inputs(app);
+  if constexpr (std::is_void_v<decltype(call(*app.library, in, *app.commands))>) {
+    call(*app.library, in, *app.commands);
+    done();
+  } else {
+    auto result = call(*app.library, in, *app.commands);
+    done();
+    return result;
+  }
+}
+
+bool route_opened_file(PdfViewerApp& app, const std::string& path) {
+  return with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    return library_window::route_opened_file(w, in, path);
+  });
+}
+
+// The start page's hooks into the library: the hub's card, and the create-room prompt's offer of
+// the library's scores while it holds any.
+void hook_start_page(PdfViewerApp& app) {
+  if (!app.start) return;
+  StartPageState& s = *app.start;
+  if (!s.draw_library)
+    s.draw_library = [&app](platform::shell::Frame& fr) {
+      with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+        library_window::draw_hub(w, in, out, fr);
+      });
+    };
+  if (!s.library_has_scores) {
+    s.library_has_scores = [&app] {
+      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+        return library_window::has_scores(w, in);
+      });
+    };
+    s.show_library_scores = [&app] { show(app); };
+  }
+}
+
+}  // namespace
+
+library::LibraryManager* manager(PdfViewerApp& app) {
+  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    return library_window::manager(w, in);
+  });
+}
+
+void show(PdfViewerApp& app) {
+  if (app.library) library_window::show(*app.library);
+}
+
+void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
+  if (app.library) library_window::follow_focus(*app.library, input);
+}
+
+void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::note_annotations_saved(w, in, sidecar);
+  });
+}
+
+std::optional<da::SetlistControls> setlist_controls(PdfViewerApp& app) {
+  if (!app.library) return std::nullopt;
+  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    return library_window::setlist_controls(w, in);
+  });
+}
+
+void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs&, commands::Commands& out) {
+    library_window::press_setlist(w, out, presses);
+  });
+}
+
+void carry_out_command(PdfViewerApp& app, commands::Command c) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::carry_out_command(w, in, out, c);
+  });
+}
+
+void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::carry_out(w, in, out, action);
+  });
+}
+
+void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  hook_start_page(app);
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::step(w, in, out, f);
+  });
+}
+
+}  // namespace library_calls
 
 PdfViewerApp::PdfViewerApp(AppServices s)
     : services(std::move(s)),

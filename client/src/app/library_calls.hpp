@@ -1,0 +1,51 @@
+#pragma once
+// The score library's calls as the rest of the application makes them: each gathers what the
+// library reads of the application, calls the library's window over its own state, and carries
+// out at once what the library asked the other modules to do.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "client/src/document_actions/library_glue.hpp"
+#include "client/src/document_actions/setlist_controls.hpp"
+#include "client/src/frame/frame_step.hpp"
+
+namespace client::library {
+class LibraryManager;
+}
+namespace platform::shell {
+struct RawInput;
+}
+namespace client::app::commands {
+enum class Command : std::uint8_t;
+}
+
+namespace client::app {
+struct LibraryInputs;
+}
+
+namespace client::app::library_calls {
+
+// What the library reads of the application now.
+LibraryInputs inputs(PdfViewerApp& app);
+
+// The library of the settings' folder, opened at the first call (or at once when asked).
+library::LibraryManager* manager(PdfViewerApp& app);
+// Brings the library into view on the start page.
+void show(PdfViewerApp& app);
+// Whether the window has the focus once this input's events are taken.
+void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
+// The marks of a score were written beside it, in the sidecar at `sidecar`.
+void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar);
+// The playing setlist's controls, and this frame's presses of them.
+std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
+void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
+// The library's commands: importing a forScore collection, exporting and importing the library,
+// and bringing it into view.
+void carry_out_command(PdfViewerApp& app, commands::Command c);
+// What a library screen asked for.
+void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
+// Frame step of the library window.
+void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+
+}  // namespace client::app::library_calls

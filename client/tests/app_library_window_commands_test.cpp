@@ -1,0 +1,123 @@
+// The score library asks the other modules for what it cannot do itself as typed commands: its
+// window is called over its own state with a record of what it reads, and what it queued is
+// carried out as soon as the call returns, while the commands of the keys and the menus wait for
+// the frame's commands step.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window_view.hpp"
+#include "client/tests/app_library_window_support.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace act = document_actions::action;
+namespace da = document_actions;
+using commands::Command;
+using commands::Queued;
+
+// What the library reads, made by hand: no document session is lent, nothing else is known.
+LibraryInputs bare_inputs() {
+  LibraryInputs in;
+  in.headless = true;
+  in.on_dashboard = true;
+  in.with_session = [](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    da::DocumentSession session;
+    da::DocumentWorld world;
+    call(session, world);
+  };
+  return in;
+}
+
+// The commands queued, by number, with the texts and files they carry, for a failure's message.
+std::string names_of(const std::vector<Queued>& queued) {
+  std::string out;
+  for (const Queued& q : queued) {
+    out += std::to_string(static_cast<int>(q.command));
+    if (const auto* t = std::get_if<commands::Text>(&q.payload)) out += " \"" + t->text + "\"";
+    if (const auto* o = std::get_if<commands::LibraryOpen>(&q.payload))
+      out += " " + o->path.string() + (o->host_if_armed ? " host" : "") + (o->split ? " split" : "");
+    out += "; ";
+  }
+  return out;
+}
+
+TEST_F(AppLibraryWindowTest, TheLibrarysActionsQueueTheCommandsOfTheModulesTheyNeed) {
+  add_score("Prelude");
+  const std::string prelude_id = id_of("Prelude");
+  ASSERT_FALSE(prelude_id.empty());
+  fs::path prelude;
+  for (const auto& s : manifest().scores)
+    if (s.id == prelude_id) prelude = s.file_path;
+  api::RoomInfo info;
+  info.title = "Thursday Choir";
+  info.difficulty = 3;
+
+  struct Row {
+    const char* name;
+    da::LibraryAction action;
+    bool pick_armed;
+    std::vector<Queued> queued;
+  };
+  const Row rows[] = {
+      {"a room's Walk in joins it", act::OpenRoom{"ROOM42"}, false, {{Command::JoinRoom, commands::Text{"ROOM42"}}}},
+      {"the room search asks the account", act::SearchRooms{"jazz"}, false,
+       {{Command::SearchRooms, commands::Text{"jazz"}}}},
+      {"a room's info saved goes to the account", act::SaveRoomInfo{"ROOM42", info}, false,
+       {{Command::SaveRoomInfo, commands::RoomInfoEdit{"ROOM42", info}}}},
+      {"a member's face shows their activity", act::ShowActivityWith{"ann@example.com"}, false,
+       {{Command::ApplyStartAction,
+         commands::StartAnswer{start_page::act::ShowActivity{std::string("ann@example.com")}, false}}}},
+      {"a score's card opens its file, hosted if the create-room prompt waits", act::OpenScore{prelude_id}, false,
+       {{Command::OpenLibraryScore, commands::LibraryOpen{prelude, true, false}}}},
+      {"a score split by instrument opens to be split", act::SplitByInstrument{prelude_id}, false,
+       {{Command::OpenLibraryScore, commands::LibraryOpen{prelude, false, true}}}},
+      {"giving up the pick disarms the prompt", act::CancelRoomPick{}, true, {{Command::DisarmLibraryPick}}},
+      {"giving up a pick nobody waits for asks nothing", act::CancelRoomPick{}, false, {}},
+      {"a setlist made asks nothing of the others", act::CreateSetlist{"Encore"}, false, {}},
+  };
+  for (const Row& row : rows) {
+    LibraryInputs in = bare_inputs();
+    in.library_pick_armed = row.pick_armed;
+    commands::Commands out;
+    library_window::carry_out(w(), in, out, row.action);
+    EXPECT_EQ(out.queued, row.queued) << row.name << ": " << names_of(out.queued);
+  }
+}
+
+TEST_F(AppLibraryWindowTest, WhatTheLibraryAskedIsCarriedOutAtOnceAndTheKeysWaitForTheirStep) {
+  commands::Commands& queue = library_window_testing::queued_commands(*app);
+  queue.queued.clear();
+  queue.push(Command::NextPage);
+  const std::size_t from = queue.queued.size();
+  queue.push(Command::ShowToast, commands::Text{"Shelved for later."});
+  queue.push(Command::ZoomIn);
+  commands::carry_out_asked(*app, from);
+  EXPECT_TRUE(toasted("Shelved for later."));
+  EXPECT_EQ(queue.queued, (std::vector<Queued>{{Command::NextPage}, {Command::ZoomIn}}))
+      << "the commands before the call and the keys' commands stay for the commands step";
+}
+
+TEST_F(AppLibraryWindowTest, AScoreTheLibraryAsksToOpenOpensAndAMissingOneIsTold) {
+  const fs::path prelude = add_score("Prelude");
+  commands::Commands& queue = library_window_testing::queued_commands(*app);
+  queue.queued.clear();
+  queue.push(Command::OpenLibraryScore, commands::LibraryOpen{docs.path() / "Nowhere.pdf"});
+  commands::carry_out_asked(*app, 0);
+  EXPECT_TRUE(queue.queued.empty());
+  EXPECT_EQ(app->document_path(), std::nullopt);
+  EXPECT_FALSE(library_window_testing::board_toasts(*app).empty()) << "the reason it did not open is told";
+
+  queue.push(Command::OpenLibraryScore, commands::LibraryOpen{prelude});
+  commands::carry_out_asked(*app, 0);
+  EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
