@@ -27,6 +27,8 @@ namespace client::app {
 
 struct LibraryWindowState;
 
+extern template struct StateFree<LibraryWindowState>;
+
 namespace library_window {
 
 // The window's state, made and freed in this module's files (app/library_window_state.hpp).
