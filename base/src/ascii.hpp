@@ -6,6 +6,16 @@
 
 namespace base {
 
+// The six ASCII white-space bytes: space, tab, line feed, carriage return, form feed, vertical tab.
+inline bool ascii_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// `s` without the ASCII white space at either end.
+inline std::string_view trim_ascii_blanks(std::string_view s) {
+  while (!s.empty() && ascii_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ascii_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 inline std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)

@@ -18,6 +18,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/history/history.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"
 #include "tests/support/fake_account_service.hpp"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/history/history.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 
 namespace client::app::documents_test {

@@ -1,4 +1,5 @@
 #include "client/src/activity_feed/activity_feed.hpp"
+#include "client/src/activity_feed/activity_feed_parts.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,15 +21,13 @@ std::string lower_trimmed(std::string_view s) { return lower_unicode(base::trim_
 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
-const source::Room* as_room(const FeedCommentItem& i) { return std::get_if<source::Room>(&i.source); }
+using parts::as_room;
 
 FeedCommentItem item_of(FeedSource src, const model::CommentData& c, int64_t fallback) {
   return FeedCommentItem{std::move(src), c.id, c.author, c.text, c.timestamp.value_or(fallback), c.pos, c.page_index};
 }
 
-void newest_first(std::vector<FeedCommentItem>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.timestamp > b.timestamp; });
-}
+using parts::newest_first;
 
 }  // namespace
 

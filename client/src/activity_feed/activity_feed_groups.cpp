@@ -11,6 +11,7 @@
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
 #include "client/src/activity_feed/activity_feed.hpp"
+#include "client/src/activity_feed/activity_feed_parts.hpp"
 #include "client/src/sync/moderation.hpp"
 
 namespace client::activity_feed {
@@ -21,7 +22,7 @@ using history::HistoryItem;
 using history::ItemType;
 using sync::moderation::lower_unicode;
 
-const source::Room* as_room(const FeedCommentItem& i) { return std::get_if<source::Room>(&i.source); }
+using parts::as_room;
 
 std::optional<std::string> usable_name(const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
@@ -30,9 +31,7 @@ std::optional<std::string> usable_name(const std::optional<std::string>& name) {
   return std::string(t);
 }
 
-void newest_first(std::vector<FeedCommentItem>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.timestamp > b.timestamp; });
-}
+using parts::newest_first;
 
 }  // namespace
 

@@ -67,6 +67,14 @@ struct OverlaysState;
 struct LibraryWindowState;
 struct TicksState;
 struct ScorePlayState;
+extern template struct StateFree<sync::RoomSession>;
+extern template struct StateFree<BoardState>;
+extern template struct StateFree<BarsState>;
+extern template struct StateFree<ModalsState>;
+extern template struct StateFree<AudioTakesState>;
+extern template struct StateFree<OverlaysState>;
+extern template struct StateFree<LibraryWindowState>;
+
 namespace commands {
 struct Commands;
 }

@@ -23,6 +23,8 @@ namespace client::app {
 
 struct AudioTakesState;
 
+extern template struct StateFree<AudioTakesState>;
+
 namespace audio_takes {
 
 // The state, made and freed in this module's files (app/audio_step_state.hpp).

@@ -31,8 +31,6 @@ RemoteAudition::~RemoteAudition() = default;
 
 namespace {
 
-const mode::Room* room_of(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
-
 PassageAudition* state(PdfViewerApp& app) {
   return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
 }
@@ -67,7 +65,7 @@ const std::vector<shared::score_audio::ScoreNote>& RemoteAudition::notes() const
 }
 
 bool hosting(const PdfViewerApp& app) {
-  const auto* r = room_of(app);
+  const auto* r = room_of(app.mode);
   return r && r->hosted;
 }
 
@@ -77,11 +75,11 @@ bool silent_here(const PdfViewerApp& app) {
 }
 
 bool sends_to_room(const PdfViewerApp& app, AuditionAudience audience) {
-  return options_bar::may_send_to_room(room_of(app) != nullptr, audience, hosting(app));
+  return options_bar::may_send_to_room(room_of(app.mode) != nullptr, audience, hosting(app));
 }
 
 void send_audition_state(PdfViewerApp& app, Running running) {
-  const mode::Room* room = room_of(app);
+  const mode::Room* room = room_of(app.mode);
   PassageAudition* a = state(app);
   if (!room || !a || !app.room) return;
   ar::RoomAuditionState s;
@@ -126,7 +124,7 @@ void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
   a->tracker.peer_muted = muted;
   if (a->remote && a->remote->player) a->remote->player->set_muted(muted);
   if (muted) a->note_player.reset();
-  if (const mode::Room* room = room_of(app); room && app.room)
+  if (const mode::Room* room = room_of(app.mode); room && app.room)
     (void)sync::send_to_room(*app.room,
                              rm::MessagePayload{rm::AuditionMute{room->code, app.local_participant_name(), muted}});
 }
@@ -244,7 +242,7 @@ bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message,
   // Only the current room's host is heard, as with the room's metronome: the room code must be
   // ours and, when the room's record names its host, the sender that host; the name inside the
   // state is never taken. The host hears no one, nor anyone their own messages.
-  const mode::Room* room = room_of(app);
+  const mode::Room* room = room_of(app.mode);
   const std::string& code = s ? s->room_code : t->room_code;
   const std::string& sender = s ? s->sender : t->sender;
   if (!room || room->hosted || code != room->code || sender == app.local_participant_name()) return true;
@@ -263,7 +261,7 @@ bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message,
 bool frame(PdfViewerApp& app) {
   PassageAudition* a = state(app);
   if (!a) return false;
-  if (!room_of(app)) {
+  if (!room_of(app.mode)) {
     // Leaving the room ends what it shared.
     if (a->remote) {
       a->remote.reset();

@@ -42,9 +42,9 @@ namespace sb = shared::bar_fixer;
 namespace eng = shared::score_patch_engine;
 namespace sp = shared::score_patch;
 
-namespace {
-
 BarFixerState& state(PdfViewerApp& app) { return *app.modals->bar_fixer; }
+
+namespace {
 
 void document_changed(PdfViewerApp& app) {
   if (app.board && app.board->frame) app.board->frame->document_changed = true;

@@ -20,9 +20,14 @@ namespace client::app {
 
 class PdfViewerApp;
 
+struct BarFixerState;
+
 namespace bar_fixer {
 
 using shared::bar_fixer::FixerHost;
+
+// The fixer's state in the application (the modals own it).
+BarFixerState& state(PdfViewerApp& app);
 using shared::score_patch::ScorePatch;
 
 // The application as the session's host: reads the cached reading, the PDF, the stored fixes and

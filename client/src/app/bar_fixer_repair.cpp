@@ -26,8 +26,6 @@ namespace go = shared::glyph_overrides;
 
 namespace {
 
-BarFixerState& state(PdfViewerApp& app) { return *app.modals->bar_fixer; }
-
 bool empty(const go::KeptOverrides& k) {
   return k.glyphs.empty() && k.fonts.empty() && k.systems.empty() && k.unread_glyphs.empty() &&
          k.unread_fonts.empty() && k.unread_systems.empty();

@@ -8,6 +8,8 @@ namespace client::app {
 
 struct BarsState;
 
+extern template struct StateFree<BarsState>;
+
 namespace bars {
 // The bars' state, made and freed in this module's file (app/bars_state.hpp).
 OwnedState<BarsState> make_state();

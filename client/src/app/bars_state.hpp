@@ -9,6 +9,8 @@ namespace client::app {
 
 struct OptionsBarsState;
 
+extern template struct StateFree<OptionsBarsState>;
+
 struct BarsState {
   toolbox::ToolboxState toolbox;
   // Made with the bars' state (bars::make_state), never empty.

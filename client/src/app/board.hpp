@@ -19,6 +19,8 @@ struct BoardState;
 void show_toast(BoardState& board, std::string text);
 void report_crash(BoardState& board, std::string text);
 
+extern template struct StateFree<BoardState>;
+
 namespace board {
 // The board's state, made and freed in the board's files.
 OwnedState<BoardState> make_state();

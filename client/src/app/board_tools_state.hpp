@@ -21,6 +21,9 @@ namespace client::app {
 class PdfViewerApp;
 struct InstrumentTools;
 
+extern template struct StateFree<sidecar::SidecarState>;
+extern template struct StateFree<InstrumentTools>;
+
 struct BoardTools {
   BoardTools();
   ~BoardTools();

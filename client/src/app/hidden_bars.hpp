@@ -20,6 +20,8 @@ namespace client::app {
 
 struct HiddenBarsState;
 
+extern template struct StateFree<HiddenBarsState>;
+
 namespace hidden_bars {
 
 using Pages = std::vector<score_reader::notation::PageNotation>;

@@ -24,16 +24,10 @@ namespace client::app::instrument_audition {
 
 namespace au = notation_tools::audition;
 
-namespace {
-
-PassageAudition& state(PdfViewerApp& app) { return audition_state(app); }
-
-}  // namespace
-
 void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
   if (!app.board->tools || app.chrome->current_tool != tools::ToolType::PassageAudition) return;
   const tools::AuditionInput& in = app.board->tools->page.audition;
-  PassageAudition& a = state(app);
+  PassageAudition& a = audition_state(app);
   const std::uint16_t page = ctx.frame.placement.page_index;
   const theme::Color32 accent =
       theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
@@ -57,7 +51,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       sel.unreadable = p.unreadable;
       sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
       sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
-        const PassageAudition& now = state(app);
+        const PassageAudition& now = audition_state(app);
         if (!now.passage || now.passage->page != page) return std::nullopt;
         const auto v = bar_verdict(app, staff, bar);
         if (!v) return std::nullopt;

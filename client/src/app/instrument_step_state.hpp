@@ -38,6 +38,8 @@ namespace client::app {
 // notes are read from the score's notation, which few of the tools' files need.
 struct PassageAudition;
 
+extern template struct StateFree<PassageAudition>;
+
 struct InstrumentTools {
   // Made and freed where the passage audition's state is complete (instrument_tools_state.cpp).
   InstrumentTools();

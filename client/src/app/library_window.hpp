@@ -30,6 +30,8 @@ namespace client::app {
 struct LibraryWindowState;
 struct LibraryInputs;
 
+extern template struct StateFree<LibraryWindowState>;
+
 // Every call of the window works on its own state `w`, reads the rest of the application in `in`,
 // and queues what it asks other modules to do in `out`; it sees nothing else of the application.
 namespace library_window {

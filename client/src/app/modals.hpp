@@ -42,6 +42,8 @@ namespace client::app {
 
 class PdfViewerApp;
 struct ModalsState;
+extern template struct StateFree<ModalsState>;
+
 namespace modals {
 
 // The dialogs' state, made and freed in the dialogs' file.

@@ -30,6 +30,10 @@ namespace client::app {
 struct BarFixerState;
 struct RecapWindows;
 
+extern template struct StateFree<BarFixerState>;
+extern template struct StateFree<RecapWindows>;
+extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
+
 namespace modals {
 
 // The parts of the dialogs' state each file makes (and frees) where its type is complete.

@@ -54,6 +54,10 @@ struct HiddenBarsState;
 // dialogs' file draws them.
 struct RecapWindows;
 
+extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
+extern template struct StateFree<HiddenBarsState>;
+extern template struct StateFree<BarFixerState>;
+extern template struct StateFree<RecapWindows>;
 
 struct ModalsState {
   // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types

@@ -28,6 +28,9 @@ struct Room {
 
 using AppMode = std::variant<mode::Dashboard, mode::LocalDocument, mode::Room>;
 
+// The room the application is in, if it is in one.
+inline const mode::Room* room_of(const AppMode& m) { return std::get_if<mode::Room>(&m); }
+
 // A room the application will enter once the account flow has run.
 struct RoomIntent {
   std::string join_code;

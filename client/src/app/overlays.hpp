@@ -33,6 +33,8 @@ namespace client::app {
 struct OverlaysFrameState;
 struct OverlaysState;
 
+extern template struct StateFree<OverlaysState>;
+
 namespace overlays {
 // The overlays' state, made and freed in this module's files (app/overlays_state.hpp).
 OwnedState<OverlaysState> make_state();

@@ -41,7 +41,7 @@ struct CommentData;
 
 namespace client::app::overlays::parts {
 
-inline const mode::Room* room_of(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+inline const mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
 
 // Who presents in the room, and whether this client presents or follows.
 struct PresenterFacts {

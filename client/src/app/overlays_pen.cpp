@@ -13,6 +13,7 @@
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/mark_kinds.hpp"

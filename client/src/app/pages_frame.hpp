@@ -8,6 +8,8 @@ namespace client::app {
 
 struct PagesState;
 
+extern template struct StateFree<PagesState>;
+
 namespace pages {
 
 // The state at start, freed by StateFree<PagesState> (app/pages.cpp).

@@ -28,14 +28,12 @@ namespace client::app::rooms {
 
 namespace {
 
-const mode::Room* in_room(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
-
 constexpr float kLetterPageWidth = 612.0f;
 
 }  // namespace
 
 void room_document_arrived(PdfViewerApp& app) {
-  const auto* r = in_room(app);
+  const auto* r = room_of(app.mode);
   if (!r || app.rooms->private_restored_for == r->code) return;
   app.rooms->private_restored_for = r->code;
   cm::PrivateComments& store = app.rooms->private_comments[r->code];
@@ -48,7 +46,7 @@ void room_document_arrived(PdfViewerApp& app) {
 }
 
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
-  const auto* r = in_room(app);
+  const auto* r = room_of(app.mode);
   if (!r || pdf.empty()) return;
   // The score a room was hosted from is open already (a host coming back through a join has none).
   if (r->hosted && app.document->path) return;

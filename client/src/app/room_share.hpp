@@ -22,6 +22,8 @@ namespace client::app {
 
 struct RoomShareWindow;
 
+extern template struct StateFree<RoomShareWindow>;
+
 namespace room_share {
 
 // The window's state, closed (client/src/app/room_share_state.hpp).

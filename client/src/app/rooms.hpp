@@ -52,6 +52,8 @@ namespace client::app {
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 struct RoomShareWindow;
 
+extern template struct StateFree<RoomShareWindow>;
+
 struct RoomsState {
   RoomStatuses room_statuses;
   base::Sender<RoomStatuses> room_status_tx;

@@ -27,15 +27,13 @@ namespace client::app::rooms {
 
 namespace {
 
-const mode::Room* in_room(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
-
 cm::CommentPlace place_of(PdfViewerApp& app) { return comment_place(app); }
 
 }  // namespace
 
 cm::CommentPlace comment_place(PdfViewerApp& app) {
   cm::PrivateComments* store = nullptr;
-  if (const auto* r = in_room(app)) store = &app.rooms->private_comments[r->code];
+  if (const auto* r = room_of(app.mode)) store = &app.rooms->private_comments[r->code];
   return cm::CommentPlace{*app.annotations->doc, *app.board->tools->written, store};
 }
 
@@ -153,7 +151,7 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
     case K::Report:
     case K::Block: {
       if (!app.rooms->moderation) break;
-      const auto* r = in_room(app);
+      const auto* r = room_of(app.mode);
       namespace md = ::client::rooms::moderation;
       const auto target = md::ReportTarget::comment(c->author, c->id, c->text, r ? r->code : std::string());
       app.rooms->moderation->apply_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
@@ -176,7 +174,7 @@ std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
 }
 
 void cache_current_room_comments(PdfViewerApp& app) {
-  const auto* r = in_room(app);
+  const auto* r = room_of(app.mode);
   // Until the room's document and the private comments of the cache are back, the cache stays.
   if (!r || r->code.empty() || app.rooms->private_restored_for != r->code) return;
   std::vector<model::CommentData> list = cm::cached_list(place_of(app), comment_viewer(app));
@@ -193,7 +191,7 @@ void take_private_comments(PdfViewerApp& app, const std::string& code, cm::Priva
 }
 
 void private_comments_home(PdfViewerApp& app) {
-  const auto* r = in_room(app);
+  const auto* r = room_of(app.mode);
   if (!r) return;
   auto it = app.rooms->private_comments.find(r->code);
   if (it == app.rooms->private_comments.end()) return;

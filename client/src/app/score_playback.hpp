@@ -48,6 +48,8 @@ struct ScorePlayState {
   ~ScorePlayState();
 };
 
+extern template struct StateFree<ScorePlayState>;
+
 namespace score_playback {
 
 OwnedState<ScorePlayState> make_state();

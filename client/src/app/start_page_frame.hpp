@@ -11,6 +11,8 @@ namespace client::app {
 
 struct StartPageState;
 
+extern template struct StateFree<StartPageState>;
+
 namespace start {
 
 // The state at start, freed by StateFree<StartPageState> (app/start_page_state.cpp).

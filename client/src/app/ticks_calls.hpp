@@ -12,6 +12,8 @@ namespace client::app {
 struct TicksState;
 struct TickHooks;
 
+extern template struct StateFree<TicksState>;
+
 namespace ticks {
 
 // The state at start, freed by StateFree<TicksState> (app/ticks_state.cpp).

@@ -9,6 +9,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/chrome/dialog_parts.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -17,17 +19,10 @@ namespace client::chrome {
 namespace {
 using theme::Response;
 
-bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+using theme::escape_pressed;
 
-// The title row: the title and the close button at the right.
-bool title_row(std::string_view title) {
-  const theme::Tokens tk = theme::tokens();
-  theme::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
-  ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
-  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
-}
-
-void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+using dialog_parts::gap;
+using dialog_parts::title_row;
 
 theme::Color32 page_color(pdf::PageColor c) { return theme::rgb(c.r, c.g, c.b); }
 // The rule and the buttons under the blank-page dialog's body, with the window's bottom margin.

@@ -11,6 +11,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/chrome/dialog_parts.hpp"
 #include "imgui.h"
 
 namespace client::chrome {
@@ -18,17 +20,11 @@ namespace client::chrome {
 namespace {
 constexpr theme::Color32 kGrey = theme::rgb(0x96, 0x8E, 0x84);
 
-bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
-void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+using theme::escape_pressed;
+using dialog_parts::gap;
+using dialog_parts::title_row;
 // A width of the dialog's texts and fields, kept inside what the body leaves beside its scroll bar.
 float fit(float width) { return std::min(width, ImGui::GetContentRegionAvail().x); }
-
-bool title_row(std::string_view title) {
-  const theme::Tokens tk = theme::tokens();
-  theme::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
-  ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
-  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
-}
 
 // One chip a value, in a row that goes on below when the next chip would pass the dialog's edge; a
 // click on another value stores it and reports the change.

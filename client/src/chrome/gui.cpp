@@ -14,6 +14,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/src/shell/pass_through.hpp"
@@ -21,8 +22,8 @@
 namespace client::chrome {
 
 namespace {
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::iv;
+using theme::vv;
 
 uint32_t hover_id(uint32_t id) { return id ^ 0x686f7672u; }  // the key's id extended with "hover"
 

@@ -13,6 +13,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::pdf {
 
@@ -30,7 +31,7 @@ constexpr Color32 kErrorRed = rgb(226, 110, 90);
 constexpr Color32 kLightText = rgb(240, 235, 230);
 
 ImU32 u32(Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
-theme::Rect last_rect() { return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}}; }
+using theme::last_rect;
 
 void text(std::string_view s, float size, Color32 color) { theme::label(theme::StyledText{std::string(s), size, color}); }
 

@@ -15,6 +15,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -26,7 +27,7 @@ namespace ns = shared::notation_stamp;
 using namespace theme;
 using namespace notation_parts;
 
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::vv;
 
 }  // namespace
 

@@ -11,13 +11,14 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
 namespace client::chrome {
 
 namespace {
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::vv;
 
 struct FlyoutColors {
   theme::Color32 lit_row, accent, text, cap, cap_outline, letter;

@@ -4,21 +4,23 @@
 
 namespace client::chrome {
 
-using platform::shell::Key;
+namespace {
+using ShellKey = platform::shell::Key;
+}  // namespace
 
-int chord_key(Key k) {
+int chord_key(ShellKey k) {
   const int v = static_cast<int>(k);
-  if (k >= Key::A && k <= Key::Z) return keys::A + (v - static_cast<int>(Key::A));
-  if (k >= Key::Num0 && k <= Key::Num9) return keys::Zero + (v - static_cast<int>(Key::Num0));
-  if (k >= Key::F1 && k <= Key::F20) return keys::F11 - 10 + (v - static_cast<int>(Key::F1));
+  if (k >= ShellKey::A && k <= ShellKey::Z) return keys::A + (v - static_cast<int>(ShellKey::A));
+  if (k >= ShellKey::Num0 && k <= ShellKey::Num9) return keys::Zero + (v - static_cast<int>(ShellKey::Num0));
+  if (k >= ShellKey::F1 && k <= ShellKey::F20) return keys::F11 - 10 + (v - static_cast<int>(ShellKey::F1));
   switch (k) {
-    case Key::Escape: return keys::Escape;
-    case Key::ArrowRight: return keys::Right;
-    case Key::ArrowLeft: return keys::Left;
-    case Key::Minus: return keys::Minus;
-    case Key::Equals: return keys::Equal;
-    case Key::Comma: return keys::Comma;
-    case Key::Space: return keys::Space;
+    case ShellKey::Escape: return keys::Escape;
+    case ShellKey::ArrowRight: return keys::Right;
+    case ShellKey::ArrowLeft: return keys::Left;
+    case ShellKey::Minus: return keys::Minus;
+    case ShellKey::Equals: return keys::Equal;
+    case ShellKey::Comma: return keys::Comma;
+    case ShellKey::Space: return keys::Space;
     default: return 0;
   }
 }

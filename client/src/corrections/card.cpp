@@ -9,6 +9,7 @@
 #include "client/src/theme/style.hpp"
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -21,10 +22,7 @@ using shared::glyph_overrides::target_label;
 
 namespace {
 
-theme::Rect last_rect() {
-  return {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
-          {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-}
+using theme::last_rect;
 
 constexpr const char* kModeNames[] = {"Notes", "Signs", "Fonts", "Lines"};
 

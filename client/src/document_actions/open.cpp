@@ -76,8 +76,6 @@ std::string file_name_or(const fs::path& p, std::string_view fallback) {
   return name;
 }
 
-fs::path with_ext(fs::path p, const char* ext) { return p.replace_extension(ext); }
-
 const RememberedFile* remembered(const DocumentWorld& world, const std::string& id) {
   for (const auto& item : world.history)
     if (item.id == id && !item.remote_room) return &item;
@@ -142,7 +140,7 @@ FoundPdf find_pdf_for_sidecar(const DocumentSession& s, const DocumentWorld& wor
     auto decoded = sidecar::decode_sidecar(*bytes);
     if (decoded) found.decoded = std::move(*decoded);
   }
-  const fs::path beside = with_ext(sidecar_file, ".pdf");
+  const fs::path beside = fs::path(sidecar_file).replace_extension(".pdf");
   if (found.decoded && found.decoded->embedded_pdf) {
     found.pdf_path = beside;
     found.bytes = *found.decoded->embedded_pdf;

@@ -19,11 +19,6 @@ namespace client::document_actions {
 
 using namespace open_steps;
 
-namespace {
-
-fs::path with_ext(fs::path p, const char* ext) { return p.replace_extension(ext); }
-
-}  // namespace
 
 PictureResult convert_picture(const fs::path& picture) {
   std::ifstream in(picture, std::ios::binary);
@@ -34,7 +29,7 @@ PictureResult convert_picture(const fs::path& picture) {
   if (auto* error = std::get_if<pdf::ImageToPdfError>(&converted)) return error->text();
   auto& pdf = std::get<Bytes>(converted);
   // An existing PDF of that name is someone's file: the converted one takes a free name.
-  fs::path target = with_ext(picture, ".pdf");
+  fs::path target = fs::path(picture).replace_extension(".pdf");
   const std::string stem = picture.stem().string();
   for (int n = 2; fs::exists(target); ++n) target = picture.parent_path() / fmt::format("{} ({}).pdf", stem, n);
   if (auto wrote = base::write_file_atomic(target, pdf); !wrote)

@@ -18,6 +18,7 @@
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ using namespace client::theme;
 
 namespace {
 
-ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
+using theme::dl;
 
 std::function<void(const std::string&)>& opener() {
   static std::function<void(const std::string&)> f = [](const std::string& url) {

@@ -11,6 +11,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::notation_tools {
 
@@ -18,13 +19,12 @@ namespace {
 
 using theme::Color32;
 using theme::Rect;
-using theme::Vec2;
 
 constexpr float kMargin = 12;   // the panel's inner margin
 constexpr float kHeader = 34;   // the title strip
 constexpr float kClose = 24;    // the close square
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+using theme::iv;
 
 // An invisible button that names itself to the toolkit's item hooks as a drawn button does, so
 // what records the frame's widgets finds a cell by its symbol's name.
@@ -103,7 +103,7 @@ std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, f
   const theme::Family family = symbol_family(symbol);
   if (const auto box = theme::text_ink_box(glyph, size, family); box && box->width() > 0 && box->height() > 0)
     return {box->width(), box->height()};
-  const Vec2 line = theme::measure_text(glyph, size, family);
+  const theme::Vec2 line = theme::measure_text(glyph, size, family);
   return {line.x, line.y};
 }
 
@@ -118,8 +118,8 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
                              std::optional<shared::notation_stamp::NotationSymbol> selected,
                              const PaletteColors& colors) {
   PaletteResponse out;
-  const Vec2 origin{layout.origin[0], layout.origin[1]};
-  const Vec2 size{layout.size[0], layout.size[1]};
+  const theme::Vec2 origin{layout.origin[0], layout.origin[1]};
+  const theme::Vec2 size{layout.size[0], layout.size[1]};
   out.window = Rect::from_size(origin, size);
   ImGui::SetNextWindowPos(iv(origin));
   ImGui::SetNextWindowSize(iv(size));
@@ -134,29 +134,29 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
     // The title strip: the name on the left, the close cross on the right.
     theme::draw_text_anchored(dl, {origin.x + kMargin, origin.y + kHeader / 2}, {0, 0.5f}, "Notation", 16,
                               colors.title);
-    const Vec2 close_centre{out.window.max.x - 22, origin.y + kHeader / 2};
-    const Rect close = Rect::from_size(close_centre - Vec2{kClose / 2, kClose / 2}, {kClose, kClose});
+    const theme::Vec2 close_centre{out.window.max.x - 22, origin.y + kHeader / 2};
+    const Rect close = Rect::from_size(close_centre - theme::Vec2{kClose / 2, kClose / 2}, {kClose, kClose});
     ImGui::SetCursorScreenPos(iv(close.min));
     if (named_button("close", {kClose, kClose})) out.closed = true;
     const bool close_hovered = ImGui::IsItemHovered();
     if (close_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.closed = true;
     const float inset = kClose * 0.32f;
     const Color32 cross = close_hovered ? colors.close_hovered : colors.close;
-    theme::paint(dl, theme::LineShape{close.min + Vec2{inset, inset}, close.max - Vec2{inset, inset}, {1.4f, cross}});
+    theme::paint(dl, theme::LineShape{close.min + theme::Vec2{inset, inset}, close.max - theme::Vec2{inset, inset}, {1.4f, cross}});
     theme::paint(dl, theme::LineShape{{close.max.x - inset, close.min.y + inset}, {close.min.x + inset, close.max.y - inset},
                                       {1.4f, cross}});
 
     // The body scrolls inside the rest of the panel.
-    const Vec2 body_at{origin.x, layout.content_origin[1]};
-    const Vec2 body_size{size.x, std::max(layout.view_size[1], 1.0f)};
+    const theme::Vec2 body_at{origin.x, layout.content_origin[1]};
+    const theme::Vec2 body_size{size.x, std::max(layout.view_size[1], 1.0f)};
     out.content = Rect::from_size(body_at, body_size);
     ImGui::SetCursorScreenPos(iv(body_at));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
     if (ImGui::BeginChild("scroll", iv(body_size), false, ImGuiWindowFlags_NoBackground)) {
       ImDrawList* body = ImGui::GetWindowDrawList();
       const ImVec2 top = ImGui::GetCursorScreenPos();  // follows the scroll
-      const Vec2 base{top.x + kMargin, top.y};
-      auto on_screen = [&base](const np::PRect& r) { return Rect::from_size(base + Vec2{r[0], r[1]}, {r[2], r[3]}); };
+      const theme::Vec2 base{top.x + kMargin, top.y};
+      auto on_screen = [&base](const np::PRect& r) { return Rect::from_size(base + theme::Vec2{r[0], r[1]}, {r[2], r[3]}); };
       for (const auto& band : layout.bands)
         theme::paint(body, theme::RectShape{on_screen(band.rect), 6, colors.box, {1.0f, colors.box_border}});
       for (const auto& header : layout.headers) {

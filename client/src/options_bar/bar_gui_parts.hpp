@@ -13,11 +13,12 @@
 #include "imgui.h"
 
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::options_bar::bar_parts {
 
-inline ImVec2 iv(theme::Vec2 v) { return {v.x, v.y}; }
-inline theme::Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::iv;
+using theme::vv;
 
 inline Rgba8 bytes(const std::array<uint8_t, 4>& c) { return {c[0], c[1], c[2], c[3]}; }
 inline std::array<uint8_t, 4> array_of(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }

@@ -23,7 +23,7 @@ using namespace bar_parts;
 
 namespace {
 
-constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
+using theme::hex;
 
 struct PillColors {
   Color32 surface, accent, border, on_accent, secondary;

@@ -1,4 +1,5 @@
 #include "client/src/options_bar/card_window.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -6,8 +7,8 @@
 namespace client::options_bar {
 
 namespace {
-ImVec2 iv(theme::Vec2 v) { return {v.x, v.y}; }
-theme::Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::iv;
+using theme::vv;
 }  // namespace
 
 void begin_card(const char* name, theme::Vec2 at) {

@@ -11,6 +11,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::options_bar {
 
@@ -18,8 +19,8 @@ using theme::Vec2;
 
 namespace {
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::iv;
+using theme::vv;
 
 uint32_t note_key(const mr::RhythmNote& n) {
   return uint32_t(n.value) | uint32_t(n.dotted) << 4 | uint32_t(n.tuplet) << 5 | uint32_t(n.rest) << 8;

@@ -11,7 +11,7 @@
 namespace client::options_bar {
 
 namespace {
-constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
+using theme::hex;
 }  // namespace
 
 Color32 row_accent(AppTheme theme) {

@@ -16,6 +16,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::options_bar {
 
@@ -23,10 +24,10 @@ using theme::Vec2;
 
 namespace {
 
-constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::hex;
+using theme::vv;
 
-bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+using theme::escape_pressed;
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);

@@ -10,14 +10,15 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/wood.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::options_bar {
 
 namespace {
 
-constexpr Color32 hex(uint32_t v) { return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
-ImVec2 iv(theme::Vec2 v) { return {v.x, v.y}; }
-theme::Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::hex;
+using theme::iv;
+using theme::vv;
 
 }  // namespace
 

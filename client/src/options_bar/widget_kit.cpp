@@ -13,6 +13,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/item.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::options_bar {
@@ -24,13 +25,11 @@ using theme::Vec2;
 
 namespace {
 
-constexpr Color32 hex(uint32_t v) {
-  return theme::rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
-}
+using theme::hex;
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
-ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
+using theme::iv;
+using theme::vv;
+using theme::dl;
 
 // The option rows' compact button margins and their standard control height.
 constexpr Vec2 kSegmentMargin{6, 3};
@@ -64,7 +63,7 @@ bool clicked_now() {
   const ImGuiIO& io = ImGui::GetIO();
   return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
 }
-bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+using theme::escape_pressed;
 
 // The floating popup area: top-left at `at`, kept inside the screen, above everything.
 bool begin_floating(const char* name, Vec2 at) {

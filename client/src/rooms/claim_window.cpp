@@ -8,6 +8,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::rooms {
 
@@ -19,10 +20,7 @@ constexpr th::Color32 kNoticeGreen = th::rgb(167, 200, 120);
 constexpr th::Color32 kErrorColour = th::rgb(214, 106, 84);
 constexpr th::Color32 kLaterGrey = th::rgb(150, 142, 132);
 
-th::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
+using theme::last_rect;
 
 }  // namespace
 

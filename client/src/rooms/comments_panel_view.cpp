@@ -17,6 +17,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/ui/moderation/moderation_dialogs.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::rooms::comments {
 
@@ -30,10 +31,7 @@ constexpr th::Color32 kTagText = th::rgb(255, 214, 120);
 
 ImU32 im(th::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
-th::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
+using theme::last_rect;
 
 // A footer button; `over` notes that the pointer is on one (the card's own click then waits).
 bool small_button(const std::string& label, const std::string& id, th::Rect* rect, bool& over,

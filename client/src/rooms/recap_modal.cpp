@@ -15,6 +15,8 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/rooms/ui_parts.hpp"
 
 namespace client::rooms::recap {
 
@@ -25,11 +27,8 @@ namespace {
 constexpr th::Color32 kGrey = th::rgb(150, 142, 132);
 constexpr th::Color32 kError = th::rgb(214, 106, 84);
 
-th::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
-const th::Tokens& tok() { return th::tokens_for(th::active_theme()); }
+using theme::last_rect;
+using ui_parts::tok;
 bool escape() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 void space(float h) { ImGui::Dummy({0, h}); }
 void field(const char* id, std::string& text, std::string_view hint) {

@@ -15,6 +15,8 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/rooms/ui_parts.hpp"
 #include "shared/src/unicode/properties.hpp"
 
 namespace client::rooms::roster_ui {
@@ -23,12 +25,9 @@ namespace th = client::theme;
 
 namespace {
 
-const th::Tokens& tok() { return th::tokens_for(th::active_theme()); }
-th::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
-void muted(std::string_view t) { th::label(th::StyledText{std::string(t), 13, tok().text_muted}); }
+using ui_parts::tok;
+using theme::last_rect;
+using ui_parts::muted;
 
 }  // namespace
 

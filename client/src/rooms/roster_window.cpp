@@ -13,6 +13,8 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/rooms/ui_parts.hpp"
 #include "shared/src/unicode/properties.hpp"
 
 namespace client::rooms::roster_ui {
@@ -27,14 +29,11 @@ std::string lowered(std::string_view s) { return shared::unicode::lower(s); }
 
 bool contains(std::string_view hay, std::string_view needle) { return lowered(hay).find(needle) != std::string::npos; }
 
-th::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
+using theme::last_rect;
 
-const th::Tokens& tok() { return th::tokens_for(th::active_theme()); }
+using ui_parts::tok;
 
-void muted(std::string_view text) { th::label(th::StyledText{std::string(text), 13, tok().text_muted}); }
+using ui_parts::muted;
 
 bool text_button(std::string_view text, float size, th::Color32 colour) {
   th::ButtonSpec b{th::StyledText{std::string(text), size, colour}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};

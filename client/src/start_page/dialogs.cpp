@@ -10,16 +10,14 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/base_controls.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
 namespace client::start_page {
 namespace {
 
-theme::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
+using theme::last_rect;
 
 
 // A window centred on the screen over the shield `shield_id`, in the given frame: its margins, its

@@ -10,14 +10,12 @@
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 
 namespace client::start_page::page_frame {
 
-inline theme::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
+using theme::last_rect;
 
 struct Frame {
   const StartView& view;

@@ -14,6 +14,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 
 namespace client::start_page::share_frame {
@@ -22,10 +23,7 @@ namespace th = ::client::theme;
 
 inline constexpr float kFieldWidth = 420;
 
-inline theme::Rect last_rect() {
-  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  return {{a.x, a.y}, {b.x, b.y}};
-}
+using theme::last_rect;
 
 inline const th::Tokens& tok() { return th::tokens_for(th::active_theme()); }
 

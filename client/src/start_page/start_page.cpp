@@ -29,6 +29,8 @@ namespace client::start_page {
 namespace {
 
 using namespace page_frame;
+// (other files of the start page draw with a frame of their own)
+using page_frame::Frame;
 
 constexpr std::pair<theme::AppTheme, const char*> kThemes[] = {
     {theme::AppTheme::DarkRosewood, "Dark Rosewood"},
@@ -230,7 +232,7 @@ api::RoomCard tile_card(const history::HistoryItem& it, const std::vector<api::R
 
 std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout) {
   static const StartView kNoPage;
-  Frame f{kNoPage, layout, std::nullopt};
+  page_frame::Frame f{kNoPage, layout, std::nullopt};
   rooms_list(f, view);
   return moved_answer(f.action);
 }
@@ -239,7 +241,7 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
   StartLayout scratch;
   StartLayout& out = layout ? *layout : scratch;
   out = StartLayout{};
-  Frame f{view, out, std::nullopt};
+  page_frame::Frame f{view, out, std::nullopt};
   {
     // Behind everything: the theme's rosette, faint, off the panel's top-right corner.
     const ImVec2 at = ImGui::GetCursorScreenPos();

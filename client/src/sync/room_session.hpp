@@ -28,8 +28,14 @@ struct RosterChange;
 }
 
 namespace client::sync {
-
 struct RoomLink;
+}  // namespace client::sync
+
+namespace client::app {
+extern template struct StateFree<sync::RoomLink>;
+}  // namespace client::app
+
+namespace client::sync {
 
 struct StatusText {
   std::string text;

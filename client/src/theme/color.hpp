@@ -13,6 +13,8 @@ struct Color32 {
 };
 
 constexpr Color32 rgb(uint8_t r, uint8_t g, uint8_t b) { return {r, g, b, 255}; }
+// An opaque colour written as 0xRRGGBB.
+constexpr Color32 hex(uint32_t v) { return rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
 // A stored, premultiplied colour.
 constexpr Color32 rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {r, g, b, a}; }
 inline constexpr Color32 kTransparent{0, 0, 0, 0};

@@ -8,6 +8,7 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 
 namespace client::theme {
@@ -60,7 +61,6 @@ bool shape_adds_light(const Shape& s) {
       s);
 }
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 
 // A soft shadow: the rounded rectangle grown by the spread, then rings fading out over the blur.
 void paint_shadow(ImDrawList* dl, const ShadowShape& s, uint32_t (*conv)(Color32)) {

@@ -12,6 +12,7 @@
 #include "client/src/widgets/base_controls.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -22,8 +23,8 @@ using chrome::Vec2;
 
 namespace {
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
+using theme::iv;
+using theme::vv;
 
 chrome::Key strip_key(theme::IconPainter icon, std::string name, std::string title, std::string shortcut,
                       std::string body, bool active = false, bool enabled = true) {

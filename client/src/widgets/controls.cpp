@@ -15,6 +15,7 @@
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::theme {
 
@@ -37,9 +38,6 @@ Response allocate_item(uint32_t id, Vec2 size, bool click) {
 
 namespace {
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
-ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
 
 
 Response allocate(uint32_t id, Vec2 size, bool click = true) { return allocate_item(id, size, click); }

@@ -10,14 +10,12 @@
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::theme {
 
 namespace {
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
-Vec2 vv(ImVec2 v) { return {v.x, v.y}; }
-ImDrawList* dl() { return ImGui::GetWindowDrawList(); }
 
 constexpr uint32_t kOpenPopupKey = 0x0DD0BE11;
 

@@ -13,8 +13,6 @@ using notation::PageNotation;
 
 namespace {
 
-bool empty_for_attrs(const MeasureMusic& r) { return r.notes.empty() && r.held.empty() && r.graces.empty(); }
-
 // The clef in force at the end of a bar.
 std::optional<notation::ClefOnLine> end_clef(const At& a, const std::optional<Attrs>& attrs) {
   const MeasureMusic* r = notation::reading_of(a.measure->music);

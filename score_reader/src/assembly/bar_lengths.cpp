@@ -13,7 +13,6 @@ using notation::PageNotation;
 
 namespace {
 
-bool empty_for_attrs(const MeasureMusic& r) { return r.notes.empty() && r.held.empty() && r.graces.empty(); }
 bool content_free(const MeasureMusic& r) { return empty_for_attrs(r) && r.tied.empty(); }
 
 bool near_repeat(const Run& run, const At& a, float x, bool end_only) {

@@ -113,4 +113,9 @@ void form_signs(Run& run);
 // division writes.
 std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std::size_t>& original_staves);
 
+// A reading with nothing sounding in it: no note, held note or grace.
+inline bool empty_for_attrs(const notation::MeasureMusic& r) {
+  return r.notes.empty() && r.held.empty() && r.graces.empty();
+}
+
 }  // namespace score_reader::assembly::stages

@@ -5,6 +5,7 @@
 
 #include "score_reader/src/musicxml/choose_edits.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
+#include "score_reader/src/musicxml/xml_lines.hpp"
 
 namespace score_reader::musicxml {
 
@@ -18,8 +19,6 @@ using edits::apply_edits;
 using edits::sort_notes;
 
 namespace {
-
-constexpr std::array<int, 7> kNatural{0, 2, 4, 5, 7, 9, 11};
 
 bool overlaps(const NoteEvent& a, Frac onset, Frac dur) {
   if (a.onset == onset && a.dur == dur) return false;
@@ -126,14 +125,14 @@ int32_t step_of(uint8_t midi, const notation::Key& key) {
   int c = midi % 12;
   int letter = -1;
   for (int l = 0; l < 7; ++l)
-    if (((kNatural[l] + key[l]) % 12 + 12) % 12 == c) {
+    if (((xml::kNatural[l] + key[l]) % 12 + 12) % 12 == c) {
       letter = l;
       break;
     }
   if (letter < 0) {
-    auto nat = std::find(kNatural.begin(), kNatural.end(), c);
-    if (nat != kNatural.end()) {
-      letter = int(nat - kNatural.begin());
+    auto nat = std::find(xml::kNatural.begin(), xml::kNatural.end(), c);
+    if (nat != xml::kNatural.end()) {
+      letter = int(nat - xml::kNatural.begin());
     } else {
       int sum = std::accumulate(key.begin(), key.end(), 0);
       // Black keys 1, 3, 6, 8, 10: the letter below (sharp) or above (flat).
@@ -142,9 +141,9 @@ int32_t step_of(uint8_t midi, const notation::Key& key) {
       letter = sum >= 0 ? below[c] : above[c];
     }
   }
-  int alter = ((c - kNatural[letter]) % 12 + 12) % 12;
+  int alter = ((c - xml::kNatural[letter]) % 12 + 12) % 12;
   if (alter > 6) alter -= 12;
-  int v = int(midi) - kNatural[letter] - alter;
+  int v = int(midi) - xml::kNatural[letter] - alter;
   int octave = (v >= 0 ? v / 12 : -((-v + 11) / 12)) - 1;
   return 7 * octave + letter;
 }

@@ -1,4 +1,5 @@
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/staff_reading/model.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ using symbols::SymbolKind;
 namespace {
 
 float cx(const G& g) { return g.x + g.width / 2; }
-bool is_head(const G& g) { return g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note); }
 bool clef_of_kind(const G& g, Clef k) { return g.symbol.is(SymbolKind::Clef) && g.symbol.clef_kind() == k; }
 bool less(float a, float b) { return layout::total_less(a, b); }
 
@@ -23,7 +23,7 @@ Clefs clef_signs(std::span<const G> glyphs, const layout::StaffPt& staff, std::v
   Clefs out;
   std::vector<float> sizes;
   for (const G& g : glyphs)
-    if (is_head(g)) sizes.push_back(g.height);
+    if (staff_reading::is_head_glyph(g)) sizes.push_back(g.height);
   std::sort(sizes.begin(), sizes.end(), less);
   if (!sizes.empty()) out.head_size = sizes[sizes.size() / 2];
   const float sp = staff.space, top = staff.top, bottom = staff.bottom;
@@ -78,7 +78,7 @@ Clefs clef_signs(std::span<const G> glyphs, const layout::StaffPt& staff, std::v
       continue;
     }
     for (const G& h : glyphs)
-      if (is_head(h) && std::fabs(h.y - d.y) <= 1.5f * sp && cx(d) > h.x - 1.8f * sp &&
+      if (staff_reading::is_head_glyph(h) && std::fabs(h.y - d.y) <= 1.5f * sp && cx(d) > h.x - 1.8f * sp &&
           cx(d) < h.x + h.width + 1.8f * sp) {
         used[i] = true;
         break;

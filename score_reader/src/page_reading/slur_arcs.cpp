@@ -11,6 +11,7 @@
 #include "score_reader/src/page_reading/ties.hpp"
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/staff_reading/model.hpp"
 
 namespace score_reader::page_reading {
 
@@ -22,19 +23,13 @@ using notation::SlurSkip;
 using notation::Why;
 using symbols::SymbolKind;
 
-namespace {
-
-bool is_head(const G& g) { return g.symbol.is(SymbolKind::Head) || g.symbol.is(SymbolKind::Note); }
-
-}  // namespace
-
 std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G> items, std::span<const ArcPt> arcs,
                                  std::span<const StemEnd> stem_ends,
                                  std::span<const std::pair<float, float>> tuplet_numbers, float page_width,
                                  float page_height, const ArcRules& rules, const TieTest& tie) {
   std::vector<std::size_t> heads;
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (is_head(items[i])) heads.push_back(i);
+    if (staff_reading::is_head_glyph(items[i])) heads.push_back(i);
   float first_edge = std::numeric_limits<float>::max(), last_edge = -first_edge;
   std::vector<float> sizes;
   for (std::size_t h : heads) {

@@ -10,7 +10,7 @@ using staff_reading::Item;
 
 namespace {
 
-struct Pair {
+struct HeadPair {
   std::size_t a = 0, b = 0;
   float xa = 0, xb = 0;
   Frac dur;
@@ -41,7 +41,7 @@ std::vector<std::vector<std::size_t>> implied_triplets(std::span<const Item> ite
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
   std::vector<std::size_t> beamed;
-  std::vector<Pair> pairs;
+  std::vector<HeadPair> pairs;
   for (std::size_t beam : ids) {
     std::vector<std::size_t> members;
     for (const auto& [item, b] : beams)
@@ -74,7 +74,7 @@ std::vector<std::vector<std::size_t>> implied_triplets(std::span<const Item> ite
     if (even)
       beamed.insert(beamed.end(), members.begin(), members.end());
     else if (members.size() == 2)
-      pairs.push_back(Pair{members[0], members[1], items[members[0]].x, items[members[1]].x, d});
+      pairs.push_back(HeadPair{members[0], members[1], items[members[0]].x, items[members[1]].x, d});
   }
 
   std::vector<std::size_t> led;
@@ -85,7 +85,7 @@ std::vector<std::vector<std::size_t>> implied_triplets(std::span<const Item> ite
       if (!beamed_rest) candidates.push_back(i);
     }
     bool all = true;
-    for (const Pair& p : pairs) {
+    for (const HeadPair& p : pairs) {
       float s = p.xb - p.xa;
       bool found = false;
       for (std::size_t r : candidates) {

@@ -16,7 +16,6 @@ using primitives::Arc;
 using primitives::Blob;
 using primitives::Hook;
 
-bool begins(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool has(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
 float dx_of(const Segment& s) { return std::fabs(s.a.x - s.b.x); }
@@ -62,9 +61,9 @@ void record_arc(Interpreter& in, const Path& path, bool filled, bool stroked) {
 void curved_arc_test(Interpreter& in, const Path& path, bool filled, bool stroked, float w, float h) {
   const std::string& prod = in.prims.producer;
   bool lens_a = false;
-  if (has(prod, "cairo") || has(prod, "Skia/PDF") || begins(prod, "abcm2ps"))
+  if (has(prod, "cairo") || has(prod, "Skia/PDF") || std::string_view(prod).starts_with("abcm2ps"))
     if (auto t = path.lens_ink_height_capped(0.6f)) lens_a = w >= 6 && w > 1.3f * *t;
-  bool lens_b = begins(prod, "iText") && path.subpath_count == 1 && w >= 1.5f && h < 4 &&
+  bool lens_b = std::string_view(prod).starts_with("iText") && path.subpath_count == 1 && w >= 1.5f && h < 4 &&
                 path.lens_ink_height_capped(0.6f).has_value();
   bool dorico = false;
   if (filled && has(prod, "Dorico") && path.subpath_count == 1 && w >= 0.5f && h < 5)
@@ -153,7 +152,7 @@ void segment_pair_hooks(Interpreter& in, const Path& path) {
 }
 
 void abcm2ps_brackets(Interpreter& in, const Path& path) {
-  if (!begins(in.prims.producer, "abcm2ps") || path.segments.size() != 3) return;
+  if (!std::string_view(in.prims.producer).starts_with("abcm2ps") || path.segments.size() != 3) return;
   const Segment& s0 = path.segments[0];
   const Segment& s1 = path.segments[1];
   const Segment& s2 = path.segments[2];
@@ -277,7 +276,7 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
   }
   if (filled && single && !curved && path.bbox) crescent_test(in, path, stroked, w, h);
 
-  bool small_abc = !curved && path.subpath_count >= 2 && path.bbox && begins(pr.producer, "abcm2ps") && h < 20 && w < 8;
+  bool small_abc = !curved && path.subpath_count >= 2 && path.bbox && std::string_view(pr.producer).starts_with("abcm2ps") && h < 20 && w < 8;
 
   if (!small_abc) {
     for (const Box& r : path.rects) {

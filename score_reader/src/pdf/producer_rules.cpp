@@ -11,11 +11,10 @@ namespace score_reader::pdf {
 
 namespace {
 
-bool begins(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
-bool is_score(const Interpreter& in) { return begins(in.prims.producer, "SCORE"); }
-bool is_abcm2ps(const Interpreter& in) { return begins(in.prims.producer, "abcm2ps"); }
+bool is_score(const Interpreter& in) { return std::string_view(in.prims.producer).starts_with("SCORE"); }
+bool is_abcm2ps(const Interpreter& in) { return std::string_view(in.prims.producer).starts_with("abcm2ps"); }
 bool is_dvipdfm(const Interpreter& in) { return in.prims.producer.find("dvipdfm") != std::string::npos; }
-bool is_itext(const Interpreter& in) { return begins(in.prims.producer, "iText"); }
+bool is_itext(const Interpreter& in) { return std::string_view(in.prims.producer).starts_with("iText"); }
 
 // The four corners of a stroked segment of half width hw.
 Quad4 segment_quad(const Segment& s, float hw) {

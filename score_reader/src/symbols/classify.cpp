@@ -8,6 +8,7 @@
 #include "score_reader/src/pdf/overrides.hpp"
 #include "score_reader/src/symbols/legacy.hpp"
 #include "score_reader/src/symbols/tables.hpp"
+#include "base/src/ascii.hpp"
 
 namespace score_reader::symbols {
 
@@ -16,17 +17,10 @@ namespace {
 using K = SymbolKind;
 using pdf::fonts::BaseEncoding;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool has(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
 std::optional<char32_t> uni_name(std::string_view name) {
-  if (name.size() != 7 || !starts(name, "uni")) return std::nullopt;
+  if (name.size() != 7 || !std::string_view(name).starts_with("uni")) return std::nullopt;
   uint32_t v = 0;
   for (char c : name.substr(3)) {
     int d = c >= '0' && c <= '9'   ? c - '0'
@@ -77,7 +71,7 @@ Symbol target_symbol(pdf::Target t) {
 }
 
 std::optional<Symbol> override_symbol(const std::optional<std::string>& name) {
-  if (!name || name->size() < kOverridePrefix.size() || !starts(*name, kOverridePrefix)) return std::nullopt;
+  if (!name || name->size() < kOverridePrefix.size() || !std::string_view(*name).starts_with(kOverridePrefix)) return std::nullopt;
   if (auto t = pdf::target_of(std::string_view(*name).substr(kOverridePrefix.size()))) return target_symbol(*t);
   return std::nullopt;
 }
@@ -91,27 +85,27 @@ Symbol smufl_code_point(std::string_view font, uint32_t u) {
 }  // namespace
 
 FontFamily family(std::string_view font) {
-  std::string l = lower(font);
+  std::string l = base::ascii_lower(font);
   std::size_t n = l.size();
   if (n == 6 && l == "mscore") return FontFamily::Mscore;
-  if ((n >= 7 && starts(l, "mscore1")) || (n >= 10 && starts(l, "mscoretext"))) return FontFamily::MscoreText;
-  if (n >= 7 && starts(l, "mscore")) return FontFamily::MscoreLegacy;
-  if ((n >= 10 && starts(l, "emmentaler")) || starts(l, "feta") || (n >= 13 && starts(l, "pfaemmentaler")))
+  if ((n >= 7 && std::string_view(l).starts_with("mscore1")) || (n >= 10 && std::string_view(l).starts_with("mscoretext"))) return FontFamily::MscoreText;
+  if (n >= 7 && std::string_view(l).starts_with("mscore")) return FontFamily::MscoreLegacy;
+  if ((n >= 10 && std::string_view(l).starts_with("emmentaler")) || std::string_view(l).starts_with("feta") || (n >= 13 && std::string_view(l).starts_with("pfaemmentaler")))
     return FontFamily::Feta;
-  if (starts(l, "nwcv")) return FontFamily::NoteWorthy;
+  if (std::string_view(l).starts_with("nwcv")) return FontFamily::NoteWorthy;
   if (l == "ttkstava") return FontFamily::TtkStava;
   if (l == "type3 mup") return FontFamily::Mup;
   if (l == "aloisennew") return FontFamily::AloisenNew;
   if (l == "extrasymbols") return FontFamily::ExtraSymbols;
-  if (starts(l, "texxsl") || starts(l, "tex-xsl")) return FontFamily::MusixTexSlur;
-  if (n >= 11 && (starts(l, "texmusixspx") || starts(l, "tex-musixspx"))) return FontFamily::MusixTexSpecial;
-  if (starts(l, "texmusix") || starts(l, "tex-musix")) return FontFamily::MusixTex;
+  if (std::string_view(l).starts_with("texxsl") || std::string_view(l).starts_with("tex-xsl")) return FontFamily::MusixTexSlur;
+  if (n >= 11 && (std::string_view(l).starts_with("texmusixspx") || std::string_view(l).starts_with("tex-musixspx"))) return FontFamily::MusixTexSpecial;
+  if (std::string_view(l).starts_with("texmusix") || std::string_view(l).starts_with("tex-musix")) return FontFamily::MusixTex;
   if (has(l, "capella3")) return FontFamily::Capella;
-  if (starts(l, "opusspecial") || starts(l, "helsinkispecial")) return FontFamily::OpusSpecial;
-  if (starts(l, "opuschords")) return FontFamily::OpusChords;
-  if ((starts(l, "opusfiguredbass") || starts(l, "helsinkifiguredbass")) && !has(l, "extras"))
+  if (std::string_view(l).starts_with("opusspecial") || std::string_view(l).starts_with("helsinkispecial")) return FontFamily::OpusSpecial;
+  if (std::string_view(l).starts_with("opuschords")) return FontFamily::OpusChords;
+  if ((std::string_view(l).starts_with("opusfiguredbass") || std::string_view(l).starts_with("helsinkifiguredbass")) && !has(l, "extras"))
     return FontFamily::FiguredBass;
-  if (starts(l, "opusnoteheads") || starts(l, "opuspercussion") || starts(l, "opusfiguredbass"))
+  if (std::string_view(l).starts_with("opusnoteheads") || std::string_view(l).starts_with("opuspercussion") || std::string_view(l).starts_with("opusfiguredbass"))
     return FontFamily::NotMusic;
   for (std::string_view k :
        {"bravura",        "leland",      "petaluma",   "finale maestro",  "finalemaestro",  "finale broadway",
@@ -128,7 +122,7 @@ FontFamily family(std::string_view font) {
 
 Symbol classify_glyph(const primitives::MusicGlyph& g) {
   if (auto s = override_symbol(g.name)) return *s;
-  std::string l = lower(g.font);
+  std::string l = base::ascii_lower(g.font);
   if (has(l, "maestro")) {
     struct Row {
       uint32_t code;
@@ -145,7 +139,7 @@ Symbol classify_glyph(const primitives::MusicGlyph& g) {
     if (g.unicode == 0xE100) return Symbol::rest(Value::Whole);
     if (g.unicode == 0xE101) return Symbol::rest(Value::Half);
   }
-  if (starts(l, "tef")) return legacy::tef(g.code, g.advance);
+  if (std::string_view(l).starts_with("tef")) return legacy::tef(g.code, g.advance);
   FontFamily fam = family(g.font);
   if (fam == FontFamily::Capella) {
     auto b = legacy::capella_byte(g);
@@ -153,7 +147,7 @@ Symbol classify_glyph(const primitives::MusicGlyph& g) {
   }
   if (g.font == "Opus" && g.name && (g.unicode == kNoChar || g.unicode == 0xFFFD)) {
     std::string_view n = *g.name;
-    if (starts(n, "g") && n.size() > 1) {
+    if (std::string_view(n).starts_with("g") && n.size() > 1) {
       std::string_view digits = n.substr(1);
       if (digits[0] == '+') digits.remove_prefix(1);
       bool ok = !digits.empty() && digits.size() <= 5;
@@ -250,7 +244,7 @@ Symbol classify_named(std::string_view font, uint32_t code, uint32_t u, const st
 std::optional<char32_t> smufl_renamed(std::string_view font, const std::optional<std::string>& name, uint32_t u) {
   if (!name || family(font) != FontFamily::Smufl || (u != kNoChar && pua(u))) return std::nullopt;
   std::string_view n = *name;
-  if (n.size() == 7 && starts(n, "uni+")) {
+  if (n.size() == 7 && std::string_view(n).starts_with("uni+")) {
     std::string four = "uni0" + std::string(n.substr(4));
     if (auto c = uni_name(four); c && pua(*c)) return c;
     return std::nullopt;
@@ -279,8 +273,8 @@ std::optional<char32_t> glyph_name_char(std::string_view name) {
 }
 
 std::optional<char32_t> text_font_note(std::string_view font, char32_t c) {
-  std::string l = lower(font);
-  if (!(starts(l, "opustext") || starts(l, "helsinkitext") || l == "inkpen2text" || l == "reprisetext"))
+  std::string l = base::ascii_lower(font);
+  if (!(std::string_view(l).starts_with("opustext") || std::string_view(l).starts_with("helsinkitext") || l == "inkpen2text" || l == "reprisetext"))
     return std::nullopt;
   switch (c) {
     case U'w': return 0x1D15D;
@@ -294,8 +288,8 @@ std::optional<char32_t> text_font_note(std::string_view font, char32_t c) {
 }
 
 std::u32string_view text_font_chars(std::string_view font, char32_t c) {
-  std::string l = lower(font);
-  if (!starts(l, "musejazztext") && !starts(l, "musejazz text")) return {};
+  std::string l = base::ascii_lower(font);
+  if (!std::string_view(l).starts_with("musejazztext") && !std::string_view(l).starts_with("musejazz text")) return {};
   if (c >= 0xE190 && c <= 0xE199) {
     static constexpr char32_t digits[] = U"0123456789";
     return std::u32string_view(digits + (c - 0xE190), 1);
@@ -316,12 +310,12 @@ std::u32string_view text_font_chars(std::string_view font, char32_t c) {
 }
 
 std::optional<std::string> sibelius_font_alias(std::string_view font) {
-  std::string l = lower(font);
-  if (!(starts(l, "reprise") || starts(l, "inkpen2"))) return std::nullopt;
+  std::string l = base::ascii_lower(font);
+  if (!(std::string_view(l).starts_with("reprise") || std::string_view(l).starts_with("inkpen2"))) return std::nullopt;
   std::string rest = l.substr(7);
   std::size_t at = rest.rfind("std");
   if (at == std::string::npos || at == 0) return "Opus (" + std::string(font) + ")";
-  if (at == 7 && starts(rest, "special")) return "OpusSpecial (" + std::string(font) + ")";
+  if (at == 7 && std::string_view(rest).starts_with("special")) return "OpusSpecial (" + std::string(font) + ")";
   return std::nullopt;
 }
 
@@ -338,20 +332,20 @@ std::string type3_font_name(const std::vector<std::string>& names) {
 bool lilypond_font_name(const std::vector<std::string>& names) {
   for (const auto& n : names)
     for (std::string_view p : {"noteheads.", "rests.", "clefs.", "flags.", "accidentals.", "timesig.", "dots."})
-      if (starts(n, p)) return true;
+      if (std::string_view(n).starts_with(p)) return true;
   return false;
 }
 
 bool is_harp(std::string_view font) {
-  std::string l = lower(font);
-  if (!starts(l, "harp")) return false;
+  std::string l = base::ascii_lower(font);
+  if (!std::string_view(l).starts_with("harp")) return false;
   for (char c : std::string_view(l).substr(4))
     if (c < '0' || c > '9') return false;
   return true;
 }
 
 bool is_finale(std::string_view font) {
-  std::string l = lower(font);
+  std::string l = base::ascii_lower(font);
   if (has(l, "musejazz")) return false;
   for (std::string_view k : {"finale", "maestro", "petrucci", "engraver", "jazz", "broadway", "sonata"})
     if (has(l, k)) return true;
@@ -361,7 +355,7 @@ bool is_finale(std::string_view font) {
 bool ink_right(const primitives::MusicGlyph& g) {
   Symbol s = classify_glyph(g);
   if (!(s == Symbol::head(Head::Black) || s == Symbol::head(Head::Half))) return false;
-  std::string l = lower(g.font);
+  std::string l = base::ascii_lower(g.font);
   return l == "opusstd" || l == "helsinkistd";
 }
 

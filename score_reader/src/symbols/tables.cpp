@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "base/src/ascii.hpp"
+
 namespace score_reader::symbols {
 
 namespace {
@@ -25,15 +27,8 @@ bool in(uint32_t u, std::initializer_list<Range> ranges) {
   return false;
 }
 
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 }  // namespace
 
@@ -156,7 +151,7 @@ Symbol smufl(uint32_t u) {
 }
 
 Symbol smufl_private(std::string_view font, uint32_t u) {
-  std::string l = lower(font);
+  std::string l = base::ascii_lower(font);
   if (l.find("text") != std::string::npos) return {};
   if (l.find("bravura") != std::string::npos) {
     switch (u) {
@@ -269,12 +264,12 @@ Symbol smufl_name(std::string_view name) {
   static_assert(std::size(kNames) == 69);
   for (const auto& [n, u] : kNames)
     if (n == name) return smufl(u);
-  if (starts(name, "articStaccato") && name.find("Staccatissimo") == std::string_view::npos) return unit(K::Dot);
-  if (starts(name, "noteheadDiamond")) return Symbol::head(Head::Diamond);
+  if (std::string_view(name).starts_with("articStaccato") && name.find("Staccatissimo") == std::string_view::npos) return unit(K::Dot);
+  if (std::string_view(name).starts_with("noteheadDiamond")) return Symbol::head(Head::Diamond);
   if (name == "ornamentTrillViennese") return Symbol::ornament(Ornament::Trill);
   for (std::string_view p : {"artic", "fermata", "breathMark", "caesura", "dynamic", "repeat", "segno", "coda",
                              "arpeggi", "tremolo", "strings", "wiggleTrill"})
-    if (starts(name, p)) return ignored();
+    if (std::string_view(name).starts_with(p)) return ignored();
   return {};
 }
 
@@ -283,7 +278,7 @@ Symbol feta(std::string_view n) {
                                                 "five", "six", "seven", "eight", "nine"};
   {
     std::string_view w = n;
-    if (starts(w, "fattened.")) w.remove_prefix(9);
+    if (std::string_view(w).starts_with("fattened.")) w.remove_prefix(9);
     if (ends(w, ".alt")) w.remove_suffix(4);
     for (std::size_t d = 0; d < 10; ++d)
       if (w == kWords[d]) return Symbol::digit(uint8_t(d));
@@ -293,7 +288,7 @@ Symbol feta(std::string_view n) {
   if (n == "noteheads.s2") return Symbol::head(Head::Black);
   if (n == "noteheads.sM1" || n == "noteheads.sM1neomensural" || n == "noteheads.srM1neomensural")
     return Symbol::head(Head::Breve);
-  if (starts(n, "noteheads.s") && n.size() >= 12) {
+  if (std::string_view(n).starts_with("noteheads.s") && n.size() >= 12) {
     std::string_view rest = n.substr(12);
     if (rest == "diamond" || rest == "harmonic") {
       char d = n[11];
@@ -313,7 +308,7 @@ Symbol feta(std::string_view n) {
   if (n == "clefs.G" || n == "clefs.G_change") return Symbol::clef(Clef::G);
   if (n == "clefs.F" || n == "clefs.F_change") return Symbol::clef(Clef::F);
   if (n == "clefs.C" || n == "clefs.C_change") return Symbol::clef(Clef::C);
-  if (n.size() == 8 && (starts(n, "flags.u") || starts(n, "flags.d")) && n[7] >= '3' && n[7] <= '6')
+  if (n.size() == 8 && (std::string_view(n).starts_with("flags.u") || std::string_view(n).starts_with("flags.d")) && n[7] >= '3' && n[7] <= '6')
     return Symbol::flag(n[6] == 'u', uint8_t(n[7] - '2'));
   if (n == "flags.ugrace" || n == "flags.dgrace") return unit(K::GraceSlash);
   if (n == "dots.dot") return unit(K::Dot);
@@ -335,10 +330,10 @@ Symbol feta(std::string_view n) {
        {"scripts.upprall", "scripts.downprall", "scripts.prallprall", "scripts.prallmordent", "scripts.upmordent",
         "scripts.downmordent", "scripts.lineprall", "scripts.pralldown", "scripts.prallup"})
     if (n == t) return Symbol::ornament(Ornament::Trill);
-  if (starts(n, "scripts.")) return ignored();
+  if (std::string_view(n).starts_with("scripts.")) return ignored();
   for (std::string_view p : {"pedal.", "ties.", "brackettips.", "figbass.", "brace", "fattened.fixedwidth."})
-    if (starts(n, p)) return ignored();
-  if (starts(n, "accidentals.") && ends(n, ".figbass")) return ignored();
+    if (std::string_view(n).starts_with(p)) return ignored();
+  if (std::string_view(n).starts_with("accidentals.") && ends(n, ".figbass")) return ignored();
   for (std::string_view t :
        {"arpeggio", "space", "comma", "period", "hyphen", "endash", "plus", "f", "m", "p", "r", "s", "z"})
     if (n == t) return ignored();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "score_reader/src/patch_engine/glyph.hpp"
+#include "base/src/ascii.hpp"
 
 namespace shared::score_transpose {
 
@@ -13,16 +14,8 @@ namespace {
 namespace nt = score_reader::notation;
 namespace gl = score_reader::patch_engine::glyph;
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string_view skip_blanks(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && base::ascii_blank(s.front())) s.remove_prefix(1);
   return s;
 }
 
@@ -92,13 +85,13 @@ void position_line(Work& w, const Segment& line, float s) {
 }  // namespace
 
 bool tuning_text(std::string_view text) {
-  text = trim(text);
+  text = base::trim_ascii_blanks(text);
   if (text.empty() || text.front() != '=') return false;
   text = skip_blanks(text.substr(1));
   if (text.empty() || text.front() < 'A' || text.front() > 'G') return false;
   text.remove_prefix(1);
   while (!text.empty()) {
-    if (blank(text.front()) || text.front() == '#' || text.front() == 'b')
+    if (base::ascii_blank(text.front()) || text.front() == '#' || text.front() == 'b')
       text.remove_prefix(1);
     else if (text.starts_with("\u266F") || text.starts_with("\u266D"))
       text.remove_prefix(3);
@@ -109,7 +102,7 @@ bool tuning_text(std::string_view text) {
 }
 
 bool barre_text(std::string_view text) {
-  text = trim(text);
+  text = base::trim_ascii_blanks(text);
   if (text.starts_with("\u00BD")) text = skip_blanks(text.substr(2));
   if (text.starts_with("1/2")) text = skip_blanks(text.substr(3));
   bool prefix = true;
@@ -121,7 +114,7 @@ bool barre_text(std::string_view text) {
     text.remove_prefix(1);
   else
     prefix = false;
-  while (!text.empty() && (text.front() == '.' || blank(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && (text.front() == '.' || base::ascii_blank(text.front()))) text.remove_prefix(1);
   return roman_up_to_19(text) || (prefix && decimal_up_to_19(text));
 }
 
@@ -185,7 +178,7 @@ std::vector<Segment> remove_old_key_marks(const nt::PageNotation& reading, const
   // 6. Tunings and barre or position marks among the texts.
   std::vector<uint64_t> running;
   for (const auto& run : print.text_runs) {
-    const std::string_view text = trim(run.text);
+    const std::string_view text = base::trim_ascii_blanks(run.text);
     const Rect box{run.left, run.top, run.right, run.bottom};
     const float h = run.bottom - run.top;
     const Rect out = widened(box, 0.15f, aspect);

@@ -15,22 +15,14 @@ namespace pv = shared::page_view;
 
 constexpr std::string_view kGrammar = "Use page numbers and ranges, like 1, 3-5.";
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A part that begins with a minus sign before a digit names a page below 1.
 bool negative(std::string_view text) {
   std::size_t at = 0;
   for (;;) {
     const std::size_t comma = text.find(',', at);
-    std::string_view part = trim(text.substr(at, comma == std::string_view::npos ? text.npos : comma - at));
+    std::string_view part = base::trim_ascii_blanks(text.substr(at, comma == std::string_view::npos ? text.npos : comma - at));
     if (!part.empty() && part.front() == '-') {
-      part = trim(part.substr(1));
+      part = base::trim_ascii_blanks(part.substr(1));
       if (!part.empty() && part.front() >= '0' && part.front() <= '9') return true;
     }
     if (comma == std::string_view::npos) return false;
@@ -79,7 +71,7 @@ std::variant<PageSelection, PagesError> PageSelection::parse(std::string_view ty
       text.push_back(typed[i]);
     }
   }
-  const std::string_view t = trim(text);
+  const std::string_view t = base::trim_ascii_blanks(text);
   if (t.empty() || base::ascii_lower(t) == "all") return PageSelection{};
   if (negative(t)) return PagesError{PagesError::NegativePage{}};
   auto read = pv::parse_page_selection(t, page_count);

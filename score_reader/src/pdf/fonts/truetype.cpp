@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t kMaxPoints = 20000;
 constexpr uint32_t kMaxComponents = 4096;
-constexpr int kMaxDepth = 8;
+constexpr int kMaxCompositeDepth = 8;
 
 constexpr std::string_view kMacNames =
     ".notdef .null nonmarkingreturn space exclam quotedbl numbersign dollar percent ampersand quotesingle "
@@ -244,7 +244,7 @@ std::optional<GlyphOutline> TrueType::outline(uint16_t gid) const {
 }
 
 bool TrueType::draw_in(uint16_t gid, const Matrix6& t, int depth, std::vector<Seg>& out, Budget& budget) const {
-  if (depth > kMaxDepth || gid >= glyphs_) return false;
+  if (depth > kMaxCompositeDepth || gid >= glyphs_) return false;
   auto loca = table("loca");
   size_t w = long_offsets_ ? 4 : 2;
   if (!loca || !loca->has(w * (size_t(gid) + 1), w)) return false;

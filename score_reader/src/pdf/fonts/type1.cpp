@@ -11,7 +11,7 @@ namespace score_reader::pdf::fonts {
 
 namespace {
 
-constexpr int kMaxDepth = 10;
+constexpr int kMaxSubroutineDepth = 10;
 constexpr uint32_t kTokenBudget = 20000;
 constexpr size_t kMaxStack = 48;
 constexpr size_t kMaxSubrs = 65536;
@@ -28,7 +28,7 @@ int hexval(uint8_t c) {
   return -1;
 }
 
-std::string_view view(const std::vector<uint8_t>& v) { return {reinterpret_cast<const char*>(v.data()), v.size()}; }
+std::string_view text_of(const std::vector<uint8_t>& v) { return {reinterpret_cast<const char*>(v.data()), v.size()}; }
 
 // A whitespace-separated signed integer within 16 bytes after a position.
 std::optional<long> number_after(std::string_view s, size_t pos) {
@@ -95,7 +95,7 @@ std::optional<Type1> Type1::parse(const std::vector<uint8_t>& input) {
     bytes = &joined;
   }
   if (bytes->size() < 5) return std::nullopt;
-  std::string_view all = view(*bytes);
+  std::string_view all = text_of(*bytes);
   size_t ee = all.find("eexec");
   if (ee == std::string_view::npos) return std::nullopt;
   std::string_view clear = all.substr(0, ee);
@@ -120,7 +120,7 @@ std::optional<Type1> Type1::parse(const std::vector<uint8_t>& input) {
   std::vector<uint8_t> plain = decrypt(cipher.data(), cipher.size(), 55665);
   if (plain.size() <= 3) return std::nullopt;
   plain.erase(plain.begin(), plain.begin() + 4);
-  std::string_view s = view(plain);
+  std::string_view s = text_of(plain);
 
   Type1 t;
   long len_iv = 4;
@@ -272,7 +272,7 @@ struct T1Run : RelativePen {
   }
 
   Status exec(const std::vector<uint8_t>& cs, int depth) {
-    if (depth > kMaxDepth) return Fail;
+    if (depth > kMaxSubroutineDepth) return Fail;
     size_t p = 0, end = cs.size();
     while (p < end) {
       if (st.size() > kMaxStack || ++tokens > kTokenBudget) return Fail;

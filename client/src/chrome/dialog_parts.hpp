@@ -1,0 +1,24 @@
+#pragma once
+// What the chrome's dialogs share as they draw: the title row and a vertical gap.
+#include <string>
+#include <string_view>
+
+#include "imgui.h"
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+
+namespace client::chrome::dialog_parts {
+
+// The title row: the title and the close button at the right.
+inline bool title_row(std::string_view title) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
+  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
+}
+
+inline void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+
+}  // namespace client::chrome::dialog_parts
