@@ -13,9 +13,15 @@
 #include <stb_image_write.h>
 
 #include "client/src/theme/style.hpp"
+#include "client/tests/atlas_cache_folder.hpp"
 #include "imgui.h"
 #include "platform/src/shell/gl.hpp"
 #include "tests/support/tool_process.hpp"
+
+namespace {
+// (the picture programs keep their atlases where the unit tests do, not in the user's folder)
+const bool g_pictures_atlas_cache_in_build_tree = test_support::use_test_atlas_cache();
+}  // namespace
 
 namespace theme_pictures {
 
