@@ -30,8 +30,9 @@ std::vector<ImFontAtlas*>& first_atlases();
 // system's faces and the emoji.
 enum class Breadth { FirstFrame, CompiledIn, Whole };
 
-// Builds the families into `atlas`. Touches no toolkit context, so a worker thread may build an
-// atlas of its own while the window draws with another.
+// Builds the families into `atlas`, or reads them from the file an earlier build of the same
+// atlas left (and writes that file when there was none). Touches no toolkit context, so a worker
+// thread may build an atlas of its own while the window draws with another.
 FontSet build_into(ImFontAtlas* atlas, Breadth breadth);
 
 // The atlas files (font_cache.cpp). An atlas is named by its breadth, the program's own build (a
