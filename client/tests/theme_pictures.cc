@@ -13,14 +13,15 @@
 #include <stb_image_write.h>
 
 #include "client/src/theme/style.hpp"
-#include "client/tests/atlas_cache_folder.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "imgui.h"
 #include "platform/src/shell/gl.hpp"
 #include "tests/support/tool_process.hpp"
 
 namespace {
-// (the picture programs keep their atlases where the unit tests do, not in the user's folder)
-const bool g_pictures_atlas_cache_in_build_tree = test_support::use_test_atlas_cache();
+// A picture program draws once a test run: it builds its glyph atlas as the program's first start
+// does, and leaves no atlas file (neither in the build tree nor in the user's cache folder).
+const bool g_pictures_keep_no_atlas_file = (client::theme::use_atlas_cache(std::string()), true);
 }  // namespace
 
 namespace theme_pictures {
