@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/src/modal_router/update_about.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
 #include "platform/src/shell/gl.hpp"
@@ -142,6 +143,8 @@ int run_inside() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // (one drawing a run: the atlas is built as at a first start, and no atlas file is left behind)
+  client::theme::use_atlas_cache(std::string());
   if (argc > 2 && std::string(argv[1]) == "--inside") {
     std::ofstream(argv[2]) << "started\n";
     return run_inside();

@@ -13,9 +13,16 @@
 #include <stb_image_write.h>
 
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "imgui.h"
 #include "platform/src/shell/gl.hpp"
 #include "tests/support/tool_process.hpp"
+
+namespace {
+// A picture program draws once a test run: it builds its glyph atlas as the program's first start
+// does, and leaves no atlas file (neither in the build tree nor in the user's cache folder).
+const bool g_pictures_keep_no_atlas_file = (client::theme::use_atlas_cache(std::string()), true);
+}  // namespace
 
 namespace theme_pictures {
 

@@ -14,6 +14,7 @@
 #include "imgui_impl_opengl3.h"
 
 #include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "tests/theme_screens/sample.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/wood.hpp"
@@ -23,6 +24,8 @@ using namespace client::theme;
 int main(int argc, char** argv) {
   std::filesystem::path out = argc > 1 ? argv[1] : "theme_screens";
   std::filesystem::create_directories(out);
+  // (one drawing a run: the atlas is built as at a first start, and no atlas file is left behind)
+  use_atlas_cache(std::string());
   if (!glfwInit()) {
     std::fprintf(stderr, "The window system could not be started.\n");
     return 1;

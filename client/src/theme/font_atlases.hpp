@@ -3,8 +3,10 @@
 // (fonts.cpp) and the staging of the whole set on a worker thread for a window that started with
 // the first frame's (font_staging.cpp, the one file of the fonts that needs the toolkit's
 // internals: its contexts' shutdown hooks and frame count).
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/src/theme/fonts.hpp"
@@ -28,9 +30,32 @@ std::vector<ImFontAtlas*>& first_atlases();
 // system's faces and the emoji.
 enum class Breadth { FirstFrame, CompiledIn, Whole };
 
-// Builds the families into `atlas`. Touches no toolkit context, so a worker thread may build an
-// atlas of its own while the window draws with another.
+// Builds the families into `atlas`, or reads them from the file an earlier build of the same
+// atlas left (and writes that file when there was none). Touches no toolkit context, so a worker
+// thread may build an atlas of its own while the window draws with another.
 FontSet build_into(ImFontAtlas* atlas, Breadth breadth);
+
+// The atlas files (font_cache.cpp). An atlas is named by its breadth, the program's own build (a
+// new build never reads an older one's file: the compiled-in faces, the toolkit and the layout of
+// what is written all come with it), the rasteriser's version and every system face it draws
+// from (path, index, size and modification time), in the order they are merged.
+std::string cache_key(Breadth breadth, const std::vector<FontData>& system_faces);
+// Fills `atlas` and `set` from the file kept for `key`, if there is one that is whole and was
+// written for that key; otherwise leaves both untouched and says whether a file was there.
+struct Loaded {
+  bool loaded = false;
+  bool rejected = false;  // a file was found but is short, damaged or another atlas's
+};
+Loaded load_cached(ImFontAtlas* atlas, FontSet& set, Breadth breadth, const std::string& key);
+// Writes a just built atlas to its file: under a name of its own first, then moved into place,
+// so that a reader never sees half a file. When another process put one there meanwhile, that
+// one stays, unless `replace` (the file there was found damaged).
+void store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key, bool replace);
+// The file an atlas of `breadth` with `key` is kept in; empty when no folder is set.
+std::string cache_file(Breadth breadth, const std::string& key);
+// How many atlases this process has rasterised rather than read from their files.
+std::size_t rasterised_atlases();
+void count_rasterised();
 
 // Starts building a context's whole set with `build` on a thread of its own, as
 // start_staged_fonts does with the whole breadth; `built` runs on that thread once the set is

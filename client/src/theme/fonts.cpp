@@ -197,7 +197,7 @@ std::vector<FontData> load_from(const std::vector<Candidate>& list, const std::v
       if (!parses(*bytes, c.index)) continue;
       std::pair<std::string, uint32_t> key{c.path, c.index};
       if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
-        out.push_back({"system:" + file_name(c.path) + "#" + std::to_string(c.index), *bytes, c.index});
+        out.push_back({"system:" + file_name(c.path) + "#" + std::to_string(c.index), *bytes, c.index, c.path});
         seen.push_back(key);
       }
       break;  // the first usable candidate ends the slot
@@ -530,13 +530,10 @@ void size_by_em(ImFont* font, float em) {
   font->Descent = font->Ascent - em;
 }
 
-}  // namespace
-
-FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
+// Rasterises the families into `atlas`: the work an atlas file saves.
+FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontData>& system) {
   FontSet set;
   const bool lean = breadth != Breadth::Whole, first = breadth == Breadth::FirstFrame;
-  static const std::vector<FontData> kNone;
-  const auto& system = lean ? kNone : system_fallbacks();
   FamilyLists lists = font_families(system);
   set.proportional_faces = lists.proportional;
   set.monospace_faces = lists.monospace;
@@ -621,6 +618,21 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
   match_advances(set.proportional_small, set.proportional);
   for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif})
     add_invisible(f);
+  return set;
+}
+
+}  // namespace
+
+FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
+  static const std::vector<FontData> kNone;
+  const auto& system = breadth == Breadth::Whole ? system_fallbacks() : kNone;
+  const std::string key = cache_key(breadth, system);
+  FontSet set;
+  const Loaded found = load_cached(atlas, set, breadth, key);
+  if (found.loaded) return set;
+  set = rasterise(atlas, breadth, system);
+  count_rasterised();
+  store_cached(atlas, set, breadth, key, found.rejected);
   return set;
 }
 

@@ -32,6 +32,7 @@ struct FontData {
   std::string name;                // "system:<file name>#<index>" for system faces
   std::span<const uint8_t> bytes;  // static or memory-mapped, never freed
   uint32_t index = 0;
+  std::string path;  // the file a system face was mapped from; empty for compiled-in faces
 };
 
 std::vector<Candidate> candidates(Platform platform);
@@ -73,6 +74,14 @@ FamilyLists font_families(const std::vector<FontData>& system_faces);
 // Test harnesses that need neither the system's CJK faces nor emoji build a smaller atlas
 // (building those glyphs takes a second or two). Takes effect for atlases built afterwards.
 void use_lean_fonts(bool lean);
+
+// Built atlases are kept in files in `folder`, and a later build of the same atlas (same
+// program, same faces) reads the file instead of rasterising again. An empty path keeps no
+// files. Until this is called the folder is the user's cache folder ("tessaline/fonts" under
+// $XDG_CACHE_HOME, or under ~/.cache).
+void use_atlas_cache(const std::string& folder);
+// The folder atlases are kept in now, or empty when none is.
+std::string atlas_cache_folder();
 
 // Builds the families into an atlas (once per atlas) and returns them.
 const FontSet& font_definitions(ImFontAtlas* atlas);
