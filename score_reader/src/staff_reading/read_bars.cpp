@@ -6,6 +6,7 @@
 #include <map>
 
 #include "score_reader/src/staff_reading/bar_music.hpp"
+#include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/graces.hpp"
 #include "score_reader/src/staff_reading/items.hpp"
 #include "score_reader/src/staff_reading/marks.hpp"
@@ -87,6 +88,7 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
   std::optional<Chain> chain;
 
   // The bar loop.
+  std::vector<std::pair<float, std::optional<bool>>> taken;  // (x, stem) of the last bar's items
   float left = f.left;
   bool meter_change = false;
   for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
@@ -100,11 +102,15 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     auto inside = [&](float x) { return x >= left && x < right; };
     std::vector<bool> in_bar(items.size(), false);
     std::vector<Item> bar_items, bar_graces;
-    for (std::size_t n = 0; n < items.size(); ++n)
-      if (inside(items[n].x)) {
-        bar_items.push_back(items[n]);
-        in_bar[n] = true;
-      }
+    // A chord or rest a little past the bar line is still this bar's, unless the bar before
+    // took it.
+    const std::vector<std::size_t> members = items_of_bar(items, left, right, sp, false, taken, {});
+    taken.clear();
+    for (std::size_t n : members) {
+      bar_items.push_back(items[n]);
+      in_bar[n] = true;
+      taken.emplace_back(items[n].x, items[n].up);
+    }
     for (const Item& it : graces)
       if (inside(it.x)) bar_graces.push_back(it);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
@@ -305,6 +311,18 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       for (const Item& it : bar_graces) opening = std::min(opening, it.x);
       r->written.key = key_at(acc.keys, opening);
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
+      // Clefs printed after the bar's first note change it from the note they stand before (at
+      // the bar's end when none follows them).
+      std::vector<notation::FoundClef> found;
+      for (const ClefAt& c : clefs) {
+        if (!c.clef || !inside(c.x) || !(c.x > opening)) continue;
+        Frac onset = r->length;
+        for (std::size_t i = 0; i < r->notes.size() && i < r->heads.size(); ++i)
+          if (r->heads[i].first >= c.x / in.page_scale && r->notes[i].onset < onset) onset = r->notes[i].onset;
+        const uint32_t line = clef_line(*c.clef);
+        found.push_back({onset, {2 * (line - 1), *c.clef, {0, 0}}});
+      }
+      if (auto changes = notation::clef_changes(std::move(found))) r->written.clef_changes = std::move(*changes);
       if (drums_read) {
         std::vector<std::tuple<float, float, symbols::Notehead>> here;
         for (const auto& [x, y, shape] : drum_heads)
