@@ -371,7 +371,8 @@ TEST(PageReadingDriver, AnUnlabelledAbcm2psPageReadsLikeTheLabelledOne) {
 namespace {
 
 // A clef printed inside a bar is written as a change at the note it stands before; the bar keeps
-// the clef it opens with, and the next bar opens in the new clef with no change of its own.
+// the clef it opens with, and the next bar opens in the new clef with no change of its own. A
+// clef after a bar's last note, before its bar line, is the next bar's and changes nothing in it.
 TEST(PageReadingDriver, AClefInsideABarIsItsChangeAtTheNoteAfterIt) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
   const auto engraved =
@@ -391,6 +392,15 @@ TEST(PageReadingDriver, AClefInsideABarIsItsChangeAtTheNoteAfterIt) {
             (std::vector<std::pair<Frac, notation::ClefOnLine>>{{Frac::make(1, 2), {symbols::Clef::F, 4}}}));
   EXPECT_EQ(second->written.clef, (notation::ClefOnLine{symbols::Clef::F, 4}));
   EXPECT_TRUE(second->written.clef_changes.empty());
+
+  std::size_t bars_read = 0;
+  for (const PageNotation& page : read_corpus("lilypond-clef-change.pdf"))
+    for (const Measure& m : page.measures)
+      if (const auto* r = notation::reading_of(m.music)) {
+        ++bars_read;
+        EXPECT_TRUE(r->written.clef_changes.empty()) << "the bar at " << m.x0 << " of staff " << m.staff;
+      }
+  EXPECT_EQ(bars_read, 6u);
 }
 
 }  // namespace
