@@ -272,7 +272,8 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     in_word = !white;
   }
   std::vector<std::pair<float, float>> word_list;
-  if (words == spans.size()) word_list = word_spans(spans, s, Matrix{r0.x, r0.y, r1.x, r1.y, o.x, o.y}, origin.x, scale.x);
+  if (words == spans.size())
+    word_list = word_spans(spans, s, Matrix{r0.x, r0.y, r1.x, r1.y, o.x, o.y}, origin.x, scale.x);
   std::string lname = font.name;
   for (char& c : lname)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "score_reader/src/staff_reading/bar_music.hpp"
-#include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/graces.hpp"
 #include "score_reader/src/staff_reading/items.hpp"
 #include "score_reader/src/staff_reading/marks.hpp"
@@ -88,7 +87,6 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
   std::optional<Chain> chain;
 
   // The bar loop.
-  std::vector<std::pair<float, std::optional<bool>>> taken;  // (x, stem) of the last bar's items
   float left = f.left;
   bool meter_change = false;
   for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
@@ -102,15 +100,11 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     auto inside = [&](float x) { return x >= left && x < right; };
     std::vector<bool> in_bar(items.size(), false);
     std::vector<Item> bar_items, bar_graces;
-    // A chord or rest a little past the bar line is still this bar's, unless the bar before
-    // took it.
-    const std::vector<std::size_t> members = items_of_bar(items, left, right, sp, false, taken, {});
-    taken.clear();
-    for (std::size_t n : members) {
-      bar_items.push_back(items[n]);
-      in_bar[n] = true;
-      taken.emplace_back(items[n].x, items[n].up);
-    }
+    for (std::size_t n = 0; n < items.size(); ++n)
+      if (inside(items[n].x)) {
+        bar_items.push_back(items[n]);
+        in_bar[n] = true;
+      }
     for (const Item& it : graces)
       if (inside(it.x)) bar_graces.push_back(it);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
