@@ -11,6 +11,7 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
+#include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -89,6 +90,36 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(musicxml_dialog_open(*app));
+}
+
+// A bar of five beats under a 4/4 time signature does not fill: the dialog lists it under "Bars
+// left out", its row headed with its bar and page.
+TEST_F(AppDocumentsTest, TheExportDialogHeadsEachLeftOutBarWithItsBarAndPage) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto engraved = test_support::engraved(
+      "left-out-bar",
+      "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { \\new Staff { \\clef treble \\time 4/4 "
+      "c'4 d' e' f' | \\cadenzaOn g'4 a' b' c'' d'' \\bar \"|\" \\cadenzaOff e''1 | c'1 \\bar \"|.\" }\n"
+      "\\layout { } }\n");
+  ASSERT_EQ(engraved.run.status, 0) << engraved.run.err;
+  const fs::path score_file = docs / "left-out.pdf";
+  fs::copy_file(engraved.prefix.string() + ".pdf", score_file);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score_file.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::ExportScore;
+  row.enabled = true;
+  app->menus->picked = row;
+  h.run_frame(*app);
+  ASSERT_TRUE(run_until(h, *app, [&] { return musicxml_dialog_open(*app); }));
+  h.run_frames_until_idle(*app, 3);
+  const auto& left_out = app->modals->musicxml_view.view.left_out;
+  ASSERT_EQ(left_out.size(), 1u) << app->modals->musicxml_view.view.summary;
+  EXPECT_EQ(left_out[0].heading, "Bar 2, page 1");
+  EXPECT_EQ(left_out[0].bar, 2u);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
 }
 
 TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsCheckedAgainAfterFourHours) {

@@ -121,18 +121,6 @@ bool intern(std::string_view text, Name& out) {
   return true;
 }
 
-bool many(const std::vector<std::string>& texts, std::vector<Name>& out) {
-  std::vector<Name> names;
-  names.reserve(texts.size());
-  for (const auto& t : texts) {
-    Name n;
-    if (!intern(t, n)) return false;
-    names.push_back(n);
-  }
-  out = std::move(names);
-  return true;
-}
-
 std::size_t count() {
   std::lock_guard<std::mutex> lock(set_mutex());
   Set* set = set_ptr();

@@ -43,9 +43,6 @@ class Name {
 // text gives an empty name without storage.
 bool intern(std::string_view text, Name& out);
 
-// Interns each text in order; false (with `out` unchanged) when one cannot be interned.
-bool many(const std::vector<std::string>& texts, std::vector<Name>& out);
-
 // Number of names held (for tests of the bound).
 std::size_t count();
 

@@ -50,7 +50,9 @@ std::vector<PageNotation> pages_of(const std::string& fixture, score_reader::not
     out.push_back(std::move(page));
   }
   // Cleaned, aligned and completed as the export prepares every score.
-  return score_reader::musicxml::prepared(out, score_reader::musicxml::score_assembly());
+  if (auto tidied = score_reader::musicxml::prepared(out, score_reader::musicxml::score_assembly()))
+    return std::move(*tidied);
+  return out;
 }
 
 std::string text_of(const Canon& c) {

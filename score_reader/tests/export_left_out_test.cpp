@@ -88,8 +88,9 @@ TEST(ExportShifts, TransposingPartsSoundApart) {
     StaffLayout layout(const Pages& p) const override { return base.layout(p); }
     AnchoredMarks anchored(const Pages& p) const override { return base.anchored(p); }
     std::optional<Pages> without_slivers(const Pages& p) const override { return base.without_slivers(p); }
-    bool multirest(const Measure& m) const override { return base.multirest(m); }
-    PageNotation expand_multirests(const PageNotation& p) const override { return base.expand_multirests(p); }
+    std::optional<Pages> with_multirests_expanded(const Pages& p) const override {
+      return base.with_multirests_expanded(p);
+    }
     std::optional<Pages> with_hidden_staves(const Pages& p) const override { return base.with_hidden_staves(p); }
     std::optional<Why> unwritable_alone(const MeasureMusic& m) const override { return base.unwritable_alone(m); }
     std::optional<MeasureMusic> rounded(const MeasureMusic& m) const override { return base.rounded(m); }

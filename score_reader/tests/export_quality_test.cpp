@@ -223,8 +223,7 @@ TEST(ExportReport, TiersOverridesAndBlame) {
 
 TEST(ExportAlign, TidyReadingComesBackUncopied) {
   Pages pages{page_of(2, {read_bar(0, 0.1f, 0.5f, {60}), read_bar(1, 0.1f, 0.5f, {48})})};
-  EXPECT_FALSE(prepared_if_changed(pages, TestAssembly{}));
-  EXPECT_EQ(prepared(pages), pages);
+  EXPECT_FALSE(prepared(pages, TestAssembly{}));
 }
 
 TEST(ExportChoose, AsLeftOnlyWhenTrusted) {

@@ -133,9 +133,7 @@ AnchoredMarks TestAssembly::anchored(const Pages&) const { return {}; }
 
 std::optional<Pages> TestAssembly::without_slivers(const Pages&) const { return std::nullopt; }
 
-bool TestAssembly::multirest(const Measure&) const { return false; }
-
-PageNotation TestAssembly::expand_multirests(const PageNotation& p) const { return p; }
+std::optional<Pages> TestAssembly::with_multirests_expanded(const Pages&) const { return std::nullopt; }
 
 std::optional<Pages> TestAssembly::with_hidden_staves(const Pages&) const { return std::nullopt; }
 

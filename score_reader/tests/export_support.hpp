@@ -57,8 +57,7 @@ class TestAssembly final : public Assembly {
   StaffLayout layout(const Pages&) const override;
   AnchoredMarks anchored(const Pages&) const override;
   std::optional<Pages> without_slivers(const Pages&) const override;
-  bool multirest(const Measure&) const override;
-  PageNotation expand_multirests(const PageNotation& p) const override;
+  std::optional<Pages> with_multirests_expanded(const Pages& pages) const override;
   std::optional<Pages> with_hidden_staves(const Pages&) const override;
   std::optional<Why> unwritable_alone(const MeasureMusic&) const override;
   std::optional<MeasureMusic> rounded(const MeasureMusic&) const override;

@@ -280,4 +280,38 @@ TEST(GlyphPrints, GlyphsOfAMusixTexPdfHaveThePrintsOfDebiansMusixFonts) {
   }
 }
 
+TEST(GlyphPrints, AMusicFontEmbeddedUnderAMadeUpNameIsFoundByItsPrints) {
+  // The cairo copy of the MusiXTeX page with its music fonts renamed as a converter names the
+  // fonts it embeds (the names keep their length, so the file's offsets hold). The subset with
+  // the clef, accidentals, flags and rest is found by its prints and shows the same glyphs; the
+  // subset of two note heads has too few prints to name a font and is read as text.
+  const std::vector<uint8_t> bytes = test_pdf::read_file(test_pdf::fixture("musixtex-signs-cairo.pdf"));
+  auto renamed = [&](const std::vector<std::pair<std::string, std::string>>& names) {
+    std::string text(bytes.begin(), bytes.end());
+    for (const auto& [from, to] : names)
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to);
+    return std::vector<uint8_t>(text.begin(), text.end());
+  };
+  auto symbols_of = [](const std::vector<uint8_t>& pdf) {
+    auto score = score_reader::pdf::ScorePdf::load(pdf);
+    EXPECT_TRUE(score);
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!score) return out;
+    for (const MusicGlyph& g : score->page(0).glyphs) out.emplace_back(g.font, classify_glyph(g).text());
+    return out;
+  };
+  const auto original = symbols_of(bytes);
+  const auto signs = symbols_of(renamed({{"JHTKGL+musix20", "CairoFont-0-00"}}));
+  EXPECT_EQ(signs, original);
+  const auto both = symbols_of(renamed({{"JHTKGL+musix20", "CairoFont-0-00"}, {"BWOBGD+musix20", "CairoFont-1-00"}}));
+  std::vector<std::pair<std::string, std::string>> without_heads;
+  for (const auto& g : original)
+    if (!g.second.starts_with("Head(")) without_heads.push_back(g);
+  EXPECT_EQ(both, without_heads);
+  // A font that is not named as a converter names its fonts is not looked for.
+  const auto plain = symbols_of(renamed({{"JHTKGL+musix20", "JHTKGL+plain20"}}));
+  EXPECT_EQ(std::count_if(plain.begin(), plain.end(), [](const auto& g) { return g.second == "Clef(G)"; }), 0);
+}
+
 }  // namespace

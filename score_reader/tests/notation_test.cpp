@@ -113,16 +113,7 @@ TEST(Written, ClefChangesOrderedOrNothing) {
   EXPECT_EQ((*clef_changes({found(0, 1, 0, Clef::G)}))[0].second.second, 1);
 }
 
-TEST(Written, StepArithmetic) {
-  EXPECT_EQ(midi_of_step(28, 0, Clef::G), 60);
-  EXPECT_EQ(midi_of_step(28, 0, Clef::G8vb), 48);
-  EXPECT_EQ(midi_of_step(27, 0, Clef::G), 59);
-  EXPECT_EQ(midi_of_step(-1, 0, Clef::G), 11);
-  EXPECT_EQ(step_at(0.1f, 0.1f, 0.2f, Clef::F), 26);
-  EXPECT_EQ(midi_of_step(26, 0, Clef::F), 57);
-  EXPECT_EQ(step_at(0.2f, 0.1f, 0.2f, Clef::F), 18);
-  EXPECT_EQ(alteration_of(61, 28, Clef::G), 1);
-  EXPECT_EQ(alteration_of(59, 28, Clef::G), -1);
+TEST(Written, Equality) {
   Written a, b;
   a.complete = true;
   EXPECT_NE(a, b);

@@ -13,6 +13,7 @@
 
 #include "score_reader/src/notation/json.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/page_reading/system_staves.hpp"
 #include "score_reader/src/pdf/carried.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
@@ -195,6 +196,68 @@ TEST(PageReadingDriver, TenPagesReadWholeCarryTheirStavesOverEveryTurn) {
   auto treble = truth("lilypond-ten-pages-treble.truth"), bass = truth("lilypond-ten-pages-bass.truth");
   EXPECT_EQ(parts[0], treble);
   EXPECT_EQ(parts[1], bass);
+}
+
+}  // namespace
+
+namespace {
+
+// The engraver's habits come from the page: capella glyphs anywhere, the font of the first note
+// head (a Finale font, Opus or Helsinki) and a producer naming Dorico. An engraved LilyPond page
+// has none of them; a note head in another font put before its own, a capella glyph or another
+// producer gives each its switch, and the page still reads.
+TEST(PageReadingDriver, EngraverFlagsComeFromTheFirstHeadsFontTheGlyphsAndTheProducer) {
+  const auto engraved = load(test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) +
+                                                 "/score_reader/tests/corpus/lilypond-two-staves.pdf"));
+  struct Case {
+    const char* what;
+    std::optional<std::string> first_head_font;  // a black head in this font before the page's own
+    std::optional<std::string> other_glyph_font;  // one more glyph, in this font, after them
+    std::string producer;
+    bool capella, finale, opus, dorico;
+  };
+  const std::vector<Case> cases = {
+      {"as engraved", std::nullopt, std::nullopt, "", false, false, false, false},
+      {"a Finale font's head first", "Finale Maestro", std::nullopt, "", false, true, false, false},
+      {"an Opus head first", "OpusStd", std::nullopt, "", false, false, true, false},
+      {"a Helsinki head first", "HelsinkiStd", std::nullopt, "", false, false, true, false},
+      {"MuseJazz is no Finale font", "MuseJazz", std::nullopt, "", false, false, false, false},
+      {"a capella glyph anywhere", std::nullopt, "capella3", "", true, false, false, false},
+      {"made by Dorico", std::nullopt, std::nullopt, "Dorico 5.1.10", false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    primitives::PagePrimitives prims = engraved.page(0);
+    if (!c.producer.empty()) prims.producer = c.producer;
+    if (c.first_head_font) {
+      primitives::MusicGlyph head = prims.glyphs.front();
+      head.font = *c.first_head_font;
+      head.unicode = 0xE0A4;  // the SMuFL black note head; the layouts of Opus and Maestro put one at 0xCF
+      head.code = 0xCF;
+      head.name.reset();
+      head.x = head.y = 0.01f;  // far from every staff
+      prims.glyphs.insert(prims.glyphs.begin(), head);
+    }
+    if (c.other_glyph_font) {
+      primitives::MusicGlyph other = prims.glyphs.back();
+      other.font = *c.other_glyph_font;
+      other.x = other.y = 0.99f;
+      prims.glyphs.push_back(other);
+    }
+    const auto scene = page::PageScene::build(prims);
+    ASSERT_TRUE(scene.marks.front().symbol.is(symbols::SymbolKind::Head) || !c.first_head_font) << c.what;
+    auto inputs = staff_reading::staff_inputs(scene);
+    ASSERT_FALSE(inputs.empty());
+    page_reading::mark_engraver_flags(scene, inputs);
+    for (const auto& in : inputs) {
+      EXPECT_EQ(in.sw.capella, c.capella) << c.what;
+      EXPECT_EQ(in.sw.finale, c.finale) << c.what;
+      EXPECT_EQ(in.sw.opus, c.opus) << c.what;
+      EXPECT_EQ(in.sw.dorico, c.dorico) << c.what;
+    }
+    Carry carry;
+    const PageNotation read = page_reading::read_scene(scene, carry);
+    EXPECT_FALSE(read.measures.empty()) << c.what;
+  }
 }
 
 }  // namespace

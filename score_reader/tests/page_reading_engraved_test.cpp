@@ -11,7 +11,9 @@
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/tests/lilypond_support.hpp"
 #include "tests/support/pdf_builder.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -362,6 +364,43 @@ TEST(PageReadingDriver, AnUnlabelledAbcm2psPageReadsLikeTheLabelledOne) {
   const auto labelled = notes_of(page_reading::read_score(load(bytes)));
   ASSERT_EQ(labelled.size(), 34u);
   EXPECT_EQ(notes_of(page_reading::read_score(load(unlabelled))), labelled);
+}
+
+}  // namespace
+
+namespace {
+
+// A clef printed inside a bar is written as a change at the note it stands before; the bar keeps
+// the clef it opens with, and the next bar opens in the new clef with no change of its own. A
+// clef after a bar's last note, before its bar line, is the next bar's and changes nothing in it.
+TEST(PageReadingDriver, AClefInsideABarIsItsChangeAtTheNoteAfterIt) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto engraved =
+      lilypond_test::engrave("clef-inside", "{ \\clef treble \\time 4/4 c'4 d' \\clef bass c e | c1 }");
+  const auto pages = page_reading::read_score(load(engraved.pdf));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto bars = staff_bars(pages[0], 0);
+  ASSERT_EQ(bars.size(), 2u);
+  const auto* first = notation::reading_of(bars[0]->music);
+  const auto* second = notation::reading_of(bars[1]->music);
+  ASSERT_TRUE(first && second);
+  std::vector<int> midi;
+  for (const auto& n : first->notes) midi.push_back(n.midi);
+  EXPECT_EQ(midi, (std::vector<int>{60, 62, 48, 52}));
+  EXPECT_EQ(first->written.clef, (notation::ClefOnLine{symbols::Clef::G, 2}));
+  EXPECT_EQ(first->written.clef_changes,
+            (std::vector<std::pair<Frac, notation::ClefOnLine>>{{Frac::make(1, 2), {symbols::Clef::F, 4}}}));
+  EXPECT_EQ(second->written.clef, (notation::ClefOnLine{symbols::Clef::F, 4}));
+  EXPECT_TRUE(second->written.clef_changes.empty());
+
+  std::size_t bars_read = 0;
+  for (const PageNotation& page : read_corpus("lilypond-clef-change.pdf"))
+    for (const Measure& m : page.measures)
+      if (const auto* r = notation::reading_of(m.music)) {
+        ++bars_read;
+        EXPECT_TRUE(r->written.clef_changes.empty()) << "the bar at " << m.x0 << " of staff " << m.staff;
+      }
+  EXPECT_EQ(bars_read, 6u);
 }
 
 }  // namespace

@@ -74,7 +74,6 @@ TEST(WrittenBars, LengthIsTheGreatestReadOrExpected) {
   p.measures[1].music = notation::refusal(notation::Unplayable::DoesNotFill);
   p.measures[1].expected = F(3, 2);
   EXPECT_EQ(bars[0].length(p), F(3, 2));
-  EXPECT_EQ(bars[0].music(p).size(), 1u) << "the refused bar without a partial reading gives no music";
   p.measures[0].music = notation::refusal(notation::Unplayable::Ambiguous);
   p.measures[1].expected.reset();
   EXPECT_FALSE(bars[0].length(p));

@@ -82,7 +82,8 @@ mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
 std::vector<chrome::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
   std::vector<chrome::LeftOutBar> out;
   for (const auto& r : rows)
-    out.push_back({static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text});
+    out.push_back(
+        {static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text, mx::left_out_row(r)});
   return out;
 }
 

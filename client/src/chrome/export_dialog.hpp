@@ -27,6 +27,7 @@ struct LeftOutBar {
   uint32_t bar = 0;
   uint32_t page = 0;
   std::string reason;
+  std::string heading;  // the row's "Bar 12, page 2"
 };
 
 struct ExportView {

@@ -56,7 +56,7 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const auto r =
-        theme::label({fmt::format("Bar {}, page {}  {}", rows[i].bar, rows[i].page, rows[i].reason), 12, tk.text});
+        theme::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text});
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
     ImGui::PopID();

@@ -1,31 +1,30 @@
 #include "score_reader/src/assembly/values.hpp"
 
+#include <array>
 #include <numeric>
 
 namespace score_reader::assembly {
+
+std::span<const Value> values() {
+  static const std::array<Value, 81> t = [] {
+    std::array<Value, 81> out{};
+    const std::optional<Ratio> ratios[3] = {std::nullopt, kTriplet, kQuintuplet};
+    std::size_t i = 0;
+    for (const auto& r : ratios)
+      for (uint8_t b = 0; b < 9; ++b)
+        for (uint8_t d = 0; d < 3; ++d) out[i++] = Value{b, r, d};
+    return out;
+  }();
+  return t;
+}
 
 namespace {
 
 constexpr Frac kBase[9] = {{2, 1}, {1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 16}, {1, 32}, {1, 64}, {1, 128}};
 
-std::array<Value, 81> make_values() {
-  std::array<Value, 81> out{};
-  const std::optional<Ratio> ratios[3] = {std::nullopt, kTriplet, kQuintuplet};
-  std::size_t i = 0;
-  for (const auto& r : ratios)
-    for (uint8_t b = 0; b < 9; ++b)
-      for (uint8_t d = 0; d < 3; ++d) out[i++] = Value{b, r, d};
-  return out;
-}
-
-const std::array<Value, 81>& table() {
-  static const std::array<Value, 81> t = make_values();
-  return t;
-}
-
 std::array<Frac, 81> make_lengths() {
   std::array<Frac, 81> out{};
-  for (std::size_t i = 0; i < 81; ++i) out[i] = table()[i].sounding();
+  for (std::size_t i = 0; i < 81; ++i) out[i] = values()[i].sounding();
   return out;
 }
 
@@ -38,7 +37,7 @@ using Fill = std::vector<std::pair<Frac, Value>>;
 enum class Rule : uint8_t { Plain, Single, TupletFirst, PlainFirst };
 
 bool fits_at(std::size_t i, Frac pos, Frac end) {
-  const Value& v = table()[i];
+  const Value& v = values()[i];
   Frac len = lengths()[i];
   if (v.dots != 0) return false;
   if (pos + len > end) return false;
@@ -47,7 +46,7 @@ bool fits_at(std::size_t i, Frac pos, Frac end) {
 
 std::optional<std::size_t> first_of(Frac pos, Frac end, bool tuplets, std::optional<Ratio> only) {
   for (std::size_t i = 0; i < 81; ++i) {
-    const Value& v = table()[i];
+    const Value& v = values()[i];
     if (tuplets != v.tuplet.has_value()) continue;
     if (only && v.tuplet != only) continue;
     if (fits_at(i, pos, end)) return i;
@@ -76,7 +75,7 @@ std::optional<Fill> fill(Frac start, Frac end, Rule rule, Ratio ratio = kTriplet
     if (out.size() >= kMaxRests) return std::nullopt;
     auto i = pick(pos, end, rule, ratio);
     if (!i) return std::nullopt;
-    out.emplace_back(pos, table()[*i]);
+    out.emplace_back(pos, values()[*i]);
     Frac next = pos + lengths()[*i];
     if (!(next > pos)) return std::nullopt;  // no progress: a fraction that no longer fits
     pos = next;
@@ -106,18 +105,17 @@ Frac Value::sounding() const {
   return len * Frac::make(tuplet->second / g, tuplet->first / g);
 }
 
-std::span<const Value> values() { return table(); }
 
 std::optional<Value> value_of(Frac length) {
   if (length.num == 0) return std::nullopt;
   for (std::size_t i = 0; i < 81; ++i)
-    if (lengths()[i] == length) return table()[i];
+    if (lengths()[i] == length) return values()[i];
   return std::nullopt;
 }
 
 std::optional<Value> in_tuplet(Ratio ratio, Frac length) {
   for (std::size_t i = 0; i < 81; ++i)
-    if (table()[i].tuplet == ratio && lengths()[i] == length) return table()[i];
+    if (values()[i].tuplet == ratio && lengths()[i] == length) return values()[i];
   return std::nullopt;
 }
 
@@ -129,7 +127,7 @@ std::optional<std::vector<Value>> split(Frac length) {
     for (std::size_t i = 0; i < 27; ++i)
       if (lengths()[i] <= rest && (!best || lengths()[i] > lengths()[*best])) best = i;
     if (!best) return std::nullopt;
-    out.push_back(table()[*best]);
+    out.push_back(values()[*best]);
     rest = rest - lengths()[*best];
     if (out.size() > 8) return std::nullopt;
   }
@@ -167,7 +165,7 @@ std::optional<std::vector<std::pair<Frac, Value>>> rests(Frac start, Frac end) {
     }
     auto i = pick(cursor, end, Rule::Plain, kTriplet);
     if (!i) break;
-    prefix.emplace_back(cursor, table()[*i]);
+    prefix.emplace_back(cursor, values()[*i]);
     cursor = cursor + lengths()[*i];
   }
   auto tuplet = fill(start, end, Rule::TupletFirst);

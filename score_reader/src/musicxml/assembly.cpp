@@ -79,11 +79,7 @@ AnchoredMarks Reader::anchored(const Pages& pages) const {
 
 std::optional<Pages> Reader::without_slivers(const Pages& pages) const { return assembly::without_slivers(pages); }
 
-bool Reader::multirest(const notation::Measure& m) const { return assembly::multirest_count(m).has_value(); }
-
-notation::PageNotation Reader::expand_multirests(const notation::PageNotation& page) const {
-  return assembly::expand_page(page);
-}
+std::optional<Pages> Reader::with_multirests_expanded(const Pages& pages) const { return assembly::expanded(pages); }
 
 std::optional<Pages> Reader::with_hidden_staves(const Pages& pages) const {
   return assembly::with_hidden_staves(pages);

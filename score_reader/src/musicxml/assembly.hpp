@@ -93,8 +93,8 @@ class Assembly {
   virtual AnchoredMarks anchored(const Pages& pages) const = 0;
   // Cleaning steps: the changed pages, or nothing when nothing changed.
   virtual std::optional<Pages> without_slivers(const Pages& pages) const = 0;
-  virtual bool multirest(const notation::Measure& m) const = 0;
-  virtual notation::PageNotation expand_multirests(const notation::PageNotation& page) const = 0;
+  // Every page with its multi-bar rests expanded, or nothing when no measure is one.
+  virtual std::optional<Pages> with_multirests_expanded(const Pages& pages) const = 0;
   virtual std::optional<Pages> with_hidden_staves(const Pages& pages) const = 0;
   // Bars that cannot be written alone, rounded readings, notes timed from by-eye positions.
   virtual std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const = 0;

@@ -23,8 +23,7 @@ class Reader final : public Assembly {
   // it is given, so the lines only tell it that marks are wanted and the report what was found.
   AnchoredMarks anchored(const Pages& pages) const override;
   std::optional<Pages> without_slivers(const Pages& pages) const override;
-  bool multirest(const notation::Measure& m) const override;
-  notation::PageNotation expand_multirests(const notation::PageNotation& page) const override;
+  std::optional<Pages> with_multirests_expanded(const Pages& pages) const override;
   std::optional<Pages> with_hidden_staves(const Pages& pages) const override;
   std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const override;
   std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const override;

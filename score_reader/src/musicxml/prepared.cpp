@@ -159,15 +159,8 @@ bool align_page(PageNotation& page) {
 
 std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly) {
   std::optional<Pages> out = assembly.without_slivers(pages);
-  const Pages& now = out ? *out : pages;
-  bool any = false;
-  for (const PageNotation& p : now)
-    for (const Measure& m : p.measures)
-      if (assembly.multirest(m)) any = true;
-  if (!any) return out;
-  Pages expanded;
-  for (const PageNotation& p : now) expanded.push_back(assembly.expand_multirests(p));
-  return expanded;
+  if (auto expanded = assembly.with_multirests_expanded(out ? *out : pages)) return expanded;
+  return out;
 }
 
 std::optional<Pages> aligned(const Pages& pages) {
@@ -181,17 +174,11 @@ std::optional<Pages> aligned(const Pages& pages) {
   return out;
 }
 
-std::optional<Pages> prepared_if_changed(const Pages& pages, const Assembly& assembly) {
+std::optional<Pages> prepared(const Pages& pages, const Assembly& assembly) {
   std::optional<Pages> now = cleaned(pages, assembly);
   if (auto a = aligned(now ? *now : pages)) now = std::move(a);
   if (auto h = assembly.with_hidden_staves(now ? *now : pages)) now = std::move(h);
   return now;
-}
-
-Pages prepared(const Pages& pages, const Assembly& assembly) {
-  std::optional<Pages> now = prepared_if_changed(pages, assembly);
-  if (now) return std::move(*now);
-  return pages;
 }
 
 std::optional<std::string> readiness(const Pages& pages, const Assembly& assembly) {

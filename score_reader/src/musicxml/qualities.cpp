@@ -23,7 +23,7 @@ ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const 
     return r;
   }
   r.marks = assembly.anchored(pages);
-  std::optional<Pages> tidied = prepared_if_changed(pages, assembly);
+  std::optional<Pages> tidied = prepared(pages, assembly);
   const Pages& prep = tidied ? *tidied : pages;
   std::vector<std::size_t> input_staves;
   for (const PageNotation& p : pages) input_staves.push_back(p.staves.size());

@@ -129,9 +129,7 @@ std::optional<Frac> blank_beside(const Pages& pages, std::size_t page, const not
 // system's staves made to agree, hidden staves filled in. Nothing when nothing changed.
 std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly = score_assembly());
 std::optional<Pages> aligned(const Pages& pages);
-Pages prepared(const Pages& pages, const Assembly& assembly = score_assembly());
-// The same, without a copy when nothing needs tidying.
-std::optional<Pages> prepared_if_changed(const Pages& pages, const Assembly& assembly = score_assembly());
+std::optional<Pages> prepared(const Pages& pages, const Assembly& assembly = score_assembly());
 std::optional<std::string> readiness(const Pages& pages, const Assembly& assembly = score_assembly());
 std::map<std::pair<std::size_t, std::size_t>, int> sounding_shifts(const Pages& pages,
                                                                    const Assembly& assembly = score_assembly());

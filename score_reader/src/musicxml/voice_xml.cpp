@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "score_reader/src/assembly/marks.hpp"
 #include "score_reader/src/musicxml/writer.hpp"
 #include "score_reader/src/musicxml/xml_lines.hpp"
 
@@ -225,17 +226,6 @@ void ornament_lines(std::vector<std::string>& lines, const Sounding& s, int lett
   lines.emplace_back("          </ornaments>");
 }
 
-// The string a string-number text names: one digit 1..9 or circled digit, parentheses removed.
-std::optional<int> string_number(std::string_view t) {
-  while (!t.empty() && t.front() == '(') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ')') t.remove_suffix(1);
-  if (t.size() == 1 && t[0] >= '1' && t[0] <= '9') return t[0] - '0';
-  // Circled digits one to nine: U+2460..U+2468, E2 91 A0..A8.
-  if (t.size() == 3 && uint8_t(t[0]) == 0xE2 && uint8_t(t[1]) == 0x91 && uint8_t(t[2]) >= 0xA0 && uint8_t(t[2]) <= 0xA8)
-    return uint8_t(t[2]) - 0xA0 + 1;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string xml::staff_line(bool several, std::size_t staff, std::string_view indent) {
@@ -373,8 +363,8 @@ void xml::write_voice(std::string& out, const Voice& voice, const VoiceContext& 
           tech.push_back(fmt::format("            <fingering>{}</fingering>", escape(text)));
         else if (kind == FingeringKind::RightHand)
           tech.push_back(fmt::format("            <pluck>{}</pluck>", escape(text)));
-        else if (auto n = string_number(text))
-          tech.push_back(fmt::format("            <string>{}</string>", *n));
+        else if (auto n = assembly::string_number(text))
+          tech.push_back(fmt::format("            <string>{}</string>", int(*n)));
       }
       if (!tech.empty()) {
         lines.emplace_back("          <technical>");

@@ -55,11 +55,5 @@ std::optional<std::vector<std::pair<Frac, ClefOnLine>>> clef_changes(std::vector
 int32_t top_line_step(Clef c);
 // Octave shift of the sound under a clef, in semitones.
 int32_t clef_shift(Clef c);
-// Step of a head at y on a staff with its top and bottom lines at y_top, y_bottom.
-int32_t step_at(float y, float y_top, float y_bottom, Clef c);
-// Sounding MIDI pitch (may be out of 0..127) of a step with an alteration under a clef.
-int32_t midi_of_step(int32_t step, int32_t alteration, Clef c);
-// Alteration of a printed note: its pitch minus that of its natural step, in -5..+6.
-int32_t alteration_of(int32_t midi, int32_t step, Clef c);
 
 }  // namespace score_reader::notation

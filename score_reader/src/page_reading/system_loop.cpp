@@ -116,9 +116,8 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   std::vector<std::vector<notation::G>> symbols;
   for (const auto& in : inputs) symbols.push_back(in.glyphs);
   const auto plumbs = layout::join_plumb_lines(scene.plumb_rules(), false, false);
-  const auto groups = cross_groups(symbols, scene.staves, systems, plumbs, scene.beams, false);
-
-  mark_solo_staves(scene, inputs);
+  const bool engraver_conventions = mark_engraver_flags(scene, inputs);
+  const auto groups = cross_groups(symbols, scene.staves, systems, plumbs, scene.beams, engraver_conventions);
 
   // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides.
   out.mensurstrich = gap_bar_lines(scene, plumbs, symbols, inputs);

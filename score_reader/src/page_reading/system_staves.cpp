@@ -6,6 +6,7 @@
 
 #include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/named.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 
 namespace score_reader::page_reading {
 
@@ -53,21 +54,37 @@ std::optional<Frac> one_length(const std::vector<Measure>& measures) {
 
 }  // namespace
 
-void mark_solo_staves(const page::PageScene& scene, std::vector<StaffInput>& inputs) {
-  if (scene.prims) {
-    std::string head_font;
-    for (const auto& m : scene.marks)
-      if (m.symbol.is(symbols::SymbolKind::Head) && m.glyph < scene.prims->glyphs.size()) {
-        head_font = scene.prims->glyphs[m.glyph].font;
-        break;
-      }
-    std::transform(head_font.begin(), head_font.end(), head_font.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    const bool tight = head_font.starts_with("opus") || head_font.starts_with("helsinki");
-    if (tight && layout::qt_sibelius_solo(scene.prims->producer, scene.staves,
-                                          layout::join_plumb_lines(scene.plumb_rules(), false, true)))
-      for (auto& in : inputs) in.sw.solo_staff = true;
+bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& inputs) {
+  if (!scene.prims) return false;
+  const auto& glyphs = scene.prims->glyphs;
+  std::string head_font;
+  for (const auto& m : scene.marks)
+    if (m.symbol.is(symbols::SymbolKind::Head) && m.glyph < glyphs.size()) {
+      head_font = glyphs[m.glyph].font;
+      break;
+    }
+  std::transform(head_font.begin(), head_font.end(), head_font.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  bool capella = false;
+  const std::string* asked = nullptr;  // glyphs come in runs of one font: each run is asked once
+  for (const primitives::MusicGlyph& g : glyphs) {
+    if (asked && *asked == g.font) continue;
+    asked = &g.font;
+    if ((capella = symbols::family(g.font) == symbols::FontFamily::Capella)) break;
   }
+  const bool finale = symbols::is_finale(head_font);
+  const bool opus = head_font.starts_with("opus") || head_font.starts_with("helsinki");
+  const bool dorico = scene.prims->producer.find("Dorico") != std::string::npos;
+  const bool solo = opus && layout::qt_sibelius_solo(scene.prims->producer, scene.staves,
+                                                     layout::join_plumb_lines(scene.plumb_rules(), false, true));
+  for (auto& in : inputs) {
+    in.sw.capella = capella;
+    in.sw.finale = finale;
+    in.sw.opus = opus;
+    in.sw.dorico = dorico;
+    in.sw.solo_staff = in.sw.solo_staff || solo;
+  }
+  return finale || opus || capella;
 }
 
 std::vector<bool> gap_bar_lines(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs,

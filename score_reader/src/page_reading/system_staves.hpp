@@ -14,8 +14,11 @@
 
 namespace score_reader::page_reading {
 
-// A solo part: a page in an Opus or Helsinki music font whose staves each stand alone.
-void mark_solo_staves(const page::PageScene& scene, std::vector<staff_reading::StaffInput>& inputs);
+// The engraver's habits the staves are read with, from the page's music font (the font of its
+// first note head) and producer: capella glyphs, a Finale font, an Opus or Helsinki font (and,
+// with one, a solo part whose staves each stand alone), a page made by Dorico. Gives whether the
+// cross-staff search takes the Finale, Opus and capella conventions.
+bool mark_engraver_flags(const page::PageScene& scene, std::vector<staff_reading::StaffInput>& inputs);
 // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides:
 // they are given to the staves' inputs, and the staves that have them are marked.
 std::vector<bool> gap_bar_lines(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs,

@@ -197,7 +197,8 @@ std::vector<std::pair<float, float>> page_hollow_heads(const primitives::PagePri
 }
 
 ScanStatus scan_status(const pdf::ScorePdf& score, const std::vector<notation::PageNotation>& pages) {
-  if (std::any_of(pages.begin(), pages.end(), [](const auto& p) { return !p.staves.empty(); })) return ScanStatus::Read;
+  if (std::any_of(pages.begin(), pages.end(), [](const auto& p) { return !p.measures.empty(); }))
+    return ScanStatus::Read;
   for (std::size_t i = 0; i < score.page_count(); ++i)
     if (score.page(i).image_count > 0) return ScanStatus::Scanned;
   return ScanStatus::NoMusic;

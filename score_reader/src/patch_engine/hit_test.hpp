@@ -90,7 +90,7 @@ std::vector<AccidentalMark> page_accidentals(const primitives::PagePrimitives& p
 // The centres of the page's hollow heads (half, whole, breve, hollow diamond).
 std::vector<std::pair<float, float>> page_hollow_heads(const primitives::PagePrimitives& prims);
 
-// Whether a score has music to read: its reading has a staff, or else its pages are pictures
+// Whether a score has music to read: its reading has a measure, or else its pages are pictures
 // (scanned), or neither.
 enum class ScanStatus { Read, Scanned, NoMusic };
 ScanStatus scan_status(const pdf::ScorePdf& score, const std::vector<notation::PageNotation>& pages);

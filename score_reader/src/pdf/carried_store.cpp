@@ -37,7 +37,7 @@ std::optional<std::vector<notation::PageNotation>> embedded_reading(const ScoreP
     if (!stream.isStream()) return std::nullopt;
     auto text = decode_stream(stream, kCarriedLimit);
     if (!text) return std::nullopt;
-    return read_carried(*text, score.page_count(), pages_print(q));
+    return read_carried(*text, score.page_count(), pages_print(score));
   } catch (...) {
     return std::nullopt;
   }

@@ -126,6 +126,7 @@ class Interpreter {
 
   // The handlers the operators call.
   void show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items);
+  std::optional<std::string> known_by_prints(const fonts::FontInfo& font) const;
   void paint(Path&& path, bool stroked, bool filled, const std::optional<Box>& clip);
   // A white fill of four-cornered shapes: erases the ink painted so far beneath it.
   void paint_out(Path&& path, const std::optional<Box>& clip);

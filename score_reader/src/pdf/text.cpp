@@ -9,6 +9,7 @@
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/support.hpp"
 #include "score_reader/src/symbols/classify.hpp"
+#include "score_reader/src/symbols/prints.hpp"
 
 namespace score_reader::pdf {
 
@@ -47,6 +48,28 @@ struct ShowLists {
 
 }  // namespace
 
+// The known music font whose glyph prints a one-byte font's outlines give, when there is one: a
+// converter or printer driver that embeds a music font under a made-up name hides only its name.
+std::optional<std::string> Interpreter::known_by_prints(const fonts::FontInfo& font) const {
+  Handle dict = font.font_dict;
+  if (!shapes || dict.isNull()) return std::nullopt;
+  std::vector<uint64_t> prints;
+  for (std::size_t i = 0; i < font.widths.size(); ++i) {
+    const int64_t c = font.first_char + int64_t(i);
+    if (c < 0 || c > 255) continue;
+    const auto code = uint8_t(c);
+    std::optional<char32_t> ch;
+    if (auto u = font.byte_unicode.find(code); u != font.byte_unicode.end())
+      ch = u->second;
+    else if (font.encoding)
+      ch = fonts::decode_code(*font.encoding, code);
+    std::optional<std::string> name;
+    if (auto d = font.differences.find(code); d != font.differences.end()) name = d->second;
+    if (auto outline = shapes->glyph(dict, code, name, ch)) prints.push_back(outline->print);
+  }
+  return symbols::glyph_prints().font_by_prints(std::move(prints));
+}
+
 void Interpreter::show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items) {
   if (!gs.font) return;
   if (gs.fill_red && prims.producer.rfind("iText", 0) == 0) return;
@@ -60,6 +83,14 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     if (info) {
       // A font marked by the user is read as marked: a copy of the document's with its kind set.
       std::optional<bool> mark = overrides.font(info->name);
+      if (!info->music && !info->two_byte && ((mark && !*mark) || symbols::print_candidate(info->name)))
+        if (auto known = known_by_prints(*info)) {
+          auto found = std::make_shared<fonts::FontInfo>(*info);
+          found->name = std::move(*known);
+          found->music = true;
+          found->by_prints = true;
+          info = std::move(found);
+        }
       if (mark && *mark) {
         auto marked = std::make_shared<fonts::FontInfo>(*info);
         marked->music = false;
@@ -241,13 +272,8 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     in_word = !white;
   }
   std::vector<std::pair<float, float>> word_list;
-  if (words == spans.size()) {
-    for (auto [a, b] : spans) {
-      float xa = (o.x + r0.x * a * s - origin.x) / scale.x;
-      float xb = (o.x + r0.x * b * s - origin.x) / scale.x;
-      word_list.emplace_back(std::min(xa, xb), std::max(xa, xb));
-    }
-  }
+  if (words == spans.size())
+    word_list = word_spans(spans, s, Matrix{r0.x, r0.y, r1.x, r1.y, o.x, o.y}, origin.x, scale.x);
   std::string lname = font.name;
   for (char& c : lname)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

@@ -95,14 +95,6 @@ std::optional<Frac> SystemBar::length(const PageNotation& page) const {
   return best;
 }
 
-std::vector<MeasureMusic> SystemBar::music(const PageNotation& page) const {
-  std::vector<MeasureMusic> out;
-  for (std::uint64_t m : measures)
-    if (m < page.measures.size())
-      if (const MeasureMusic* r = read_or_partial(page.measures[m])) out.push_back(*r);
-  return out;
-}
-
 std::vector<SystemBar> written_bars(const std::vector<PageNotation>& pages) {
   std::vector<SystemBar> bars;
   for (std::uint64_t p = 0; p < pages.size(); ++p) {

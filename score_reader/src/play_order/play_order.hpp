@@ -30,9 +30,6 @@ struct SystemBar {
   // The greatest of the measures' read lengths (a partial reading standing in for a refused
   // bar) and their expected lengths; none when no measure gives one.
   std::optional<Frac> length(const PageNotation& page) const;
-  // The music of each measure in order: its reading, else its partial reading; measures with
-  // neither are left out.
-  std::vector<notation::MeasureMusic> music(const PageNotation& page) const;
 };
 
 // A written bar named by its place rather than by its position in a list.

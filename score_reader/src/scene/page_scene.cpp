@@ -169,14 +169,16 @@ void PageScene::read_marks() {
         m.symbol = *shaped;
     }
     if (m.symbol.is(SymbolKind::Head)) {
-      if (!m.staff || !ledger_toward(*m.staff, xc, y)) {
+      if (m.staff) {
+        m.staff = ledgered_staff(*m.staff, xc, y);
+      } else {
+        // A head near no staff goes to the nearest staff within eight spaces whose ledger lines
+        // lead to it.
         std::optional<std::size_t> best;
         float best_d = 0;
         for (std::size_t j = 0; j < staves.size(); ++j) {
-          if (m.staff && j == *m.staff) continue;
           const float d = band_distance(staves[j], y);
-          if (!m.staff && !(d <= 8.2f * staves[j].space)) continue;
-          if (!ledger_toward(j, xc, y)) continue;
+          if (!(d <= 8.2f * staves[j].space) || !ledger_toward(j, xc, y)) continue;
           if (!best || layout::total_less(d, best_d)) best = j, best_d = d;
         }
         if (best) m.staff = best;

@@ -37,8 +37,6 @@ std::string encode(const std::u32string& s) {
   return out;
 }
 
-std::string encode(char32_t c) { return base::utf8_of(c); }
-
 bool is_space(char32_t c) { return base::is_unicode_space(c); }
 
 bool is_alpha(char32_t c) {

@@ -18,7 +18,6 @@ struct Char {
 std::vector<Char> decode(std::string_view s);
 std::u32string chars(std::string_view s);
 std::string encode(const std::u32string& s);
-std::string encode(char32_t c);
 
 bool is_space(char32_t c);
 // ASCII letters, and from U+00AA upwards every Unicode letter.

@@ -305,6 +305,20 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       for (const Item& it : bar_graces) opening = std::min(opening, it.x);
       r->written.key = key_at(acc.keys, opening);
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
+      // Clefs printed between the bar's notes change it from the note they stand before. One
+      // after its last note is the next bar's, printed before the bar line.
+      std::vector<notation::FoundClef> found;
+      for (const ClefAt& c : clefs) {
+        if (!c.clef || !inside(c.x) || !(c.x > opening)) continue;
+        std::optional<Frac> onset;
+        for (std::size_t i = 0; i < r->notes.size() && i < r->heads.size(); ++i)
+          if (r->heads[i].first >= c.x / in.page_scale && (!onset || r->notes[i].onset < *onset))
+            onset = r->notes[i].onset;
+        if (!onset) continue;
+        const uint32_t line = clef_line(*c.clef);
+        found.push_back({*onset, {2 * (line - 1), *c.clef, {0, 0}}});
+      }
+      if (auto changes = notation::clef_changes(std::move(found))) r->written.clef_changes = std::move(*changes);
       if (drums_read) {
         std::vector<std::tuple<float, float, symbols::Notehead>> here;
         for (const auto& [x, y, shape] : drum_heads)

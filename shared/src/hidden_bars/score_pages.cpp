@@ -5,6 +5,7 @@
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
+#include "score_reader/src/patch_engine/hit_test.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
 #include "shared/src/library/identity.hpp"
@@ -75,11 +76,8 @@ ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf
   loaded->set_system_overrides(std::move(system_overrides));
   fingerprint->font_names = fingerprint_font_names(loaded->font_names());
   auto pages = score_reader::page_reading::read_score(*loaded);
-  // A scan: no page holds a measure, but some page draws an image.
-  bool measures = std::any_of(pages.begin(), pages.end(), [](const auto& p) { return !p.measures.empty(); });
-  if (!measures)
-    for (std::size_t i = 0; i < loaded->page_count() && !fingerprint->scanned; ++i)
-      fingerprint->scanned = loaded->page(i).image_count > 0;
+  namespace pe = score_reader::patch_engine;
+  fingerprint->scanned = pe::scan_status(*loaded, pages) == pe::ScanStatus::Scanned;
   fingerprint->producer = loaded->producer();
   fingerprint->page_count = static_cast<std::uint32_t>(loaded->page_count());
   out.pages = std::make_shared<const Pages>(std::move(pages));
