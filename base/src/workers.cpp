@@ -51,13 +51,6 @@ void Workers::join() {
   }
 }
 
-std::size_t Workers::running() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::size_t n = 0;
-  for (const Slot& s : slots_) n += s.ended->load() ? 0 : 1;
-  return n;
-}
-
 namespace {
 struct Lingering {
   std::mutex mutex;

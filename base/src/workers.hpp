@@ -31,8 +31,6 @@ class Workers {
   void join();
   // Raises the stop flag of every job started with one, then joins as above.
   void stop_and_join();
-  // Jobs started and not yet ended.
-  std::size_t running() const;
 
  private:
   struct Slot {
@@ -41,7 +39,7 @@ class Workers {
     std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> stop;
   };
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::list<Slot> slots_;
 };
 

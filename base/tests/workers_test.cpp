@@ -22,7 +22,6 @@ TEST(Workers, TheOwnerWaitsForEveryJobItStarted) {
         gate.wait();
         done.fetch_add(1);
       });
-    EXPECT_EQ(workers.running(), 4u);
     // Released only once the destructor below is under way.
     releaser = std::thread([&go] { go.set_value(); });
   }
@@ -58,7 +57,6 @@ TEST(Workers, JoinWaitsForJobsStartedByJobs) {
   workers.spawn([&] { workers.spawn([&] { inner_ran = true; }); });
   workers.join();
   EXPECT_TRUE(inner_ran.load());
-  EXPECT_EQ(workers.running(), 0u);
 }
 
 // Ended threads are joined as new ones start, and what a job captured is released when it ends.
@@ -73,7 +71,6 @@ TEST(Workers, EndedJobsAreCollectedAndReleaseWhatTheyHeld) {
   EXPECT_TRUE(watch.expired());
   for (int i = 0; i < 50; ++i) workers.spawn([] {});
   workers.join();
-  EXPECT_EQ(workers.running(), 0u);
 }
 
 // The last owner of a set of workers may be one of its own jobs: the owner's end cannot wait for

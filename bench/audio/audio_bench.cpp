@@ -226,7 +226,14 @@ int main(int argc, char** argv) {
   for (int call = 0; call < 10000; ++call) {
     const auto t0 = bench::Clock::now();
     const double c0 = thread_ms();
-    for (std::size_t f = 0; f < kBuffer; ++f) buf[2 * f] = buf[2 * f + 1] = s.next_sample();
+    // As the ruler player's callback fills an interleaved buffer: a stretch mixed at a time.
+    float mono[256];
+    for (std::size_t f = 0; f < kBuffer;) {
+      const std::size_t n = std::min<std::size_t>(std::size(mono), kBuffer - f);
+      s.render(mono, n);
+      for (std::size_t i = 0; i < n; ++i) buf[2 * (f + i)] = buf[2 * (f + i) + 1] = mono[i];
+      f += n;
+    }
     per_call_cpu.push_back(thread_ms() - c0);
     per_call.push_back(bench::ms_since(t0));
   }

@@ -8,6 +8,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::ui::activity {
@@ -68,6 +70,30 @@ TEST(ActivityScreen, FramesWithoutInputAskForNothing) {
     h.frame([&] { got = render(*v); });
     EXPECT_FALSE(got.has_value());
   }
+}
+
+// Each comment row of a group starts with its fret inlay: one dot, and two at the twelfth fret
+// (the fifth row).
+TEST(ActivityScreen, CommentRowsCarryTheirFretInlays) {
+  theme::testing::Harness h;
+  std::string search;
+  const auto group = [](std::size_t n) {
+    af::RoomFeedGroup g{"R1", "Trio", {}, 5, false};
+    for (std::size_t i = 0; i < n; ++i)
+      g.items.push_back(af::FeedCommentItem{af::source::Room{std::nullopt, "R1"}, "c" + std::to_string(i), "bob",
+                                            "hello", 5});
+    return g;
+  };
+  const theme::Color32 inlay = theme::scale_linear(theme::tokens_for(theme::AppTheme::SonataGold).text, 70.0f / 255.0f);
+  const auto inlay_vertices = [&](std::size_t comments) {
+    ActivityView v{.groups = {group(comments)}, .search = &search, .width_class = 2};
+    for (int i = 0; i < 30; ++i) h.frame([&] { render(v); }, 0.1f);  // past the entrance fades
+    return theme::testing::vertices_in(inlay, {0, 0}, {1280, 800});
+  };
+  const int one_dot = inlay_vertices(1);
+  ASSERT_GT(one_dot, 0);
+  EXPECT_EQ(inlay_vertices(4), 4 * one_dot);
+  EXPECT_EQ(inlay_vertices(5), 6 * one_dot);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_palette_support.hpp"
@@ -182,30 +183,43 @@ TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTh
 }
 
 TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {
+  namespace vf = shared::violin_fingerboard;
   pick(ToolType::ViolinFingerboardDiagram);
-  // Closed blank: no trace. (Clicks stay below the tip pill under the options bar.)
+  // A new diagram starts with the armed preset's hand frame; emptied, it closes without a trace.
+  // (Clicks stay below the tip pill under the options bar.)
+  app->tool_styles->violin_fingerboard_preset = vf::FingerboardPreset::Fifth;
   h.click(on_page(*app, 0, 0.2f, 0.4f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(fingerboard_panel_open(*app));
+  for (std::size_t s = 0; s < 4; ++s) set_fingerboard_panel_dots(*app, s, {});
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(fingerboard_panel_open(*app));
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u);
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram) << "Escape closed the inspector only";
-  // Closed with a finger on the A string: stored where it was clicked.
+  // Closed as placed, with one more finger on the A string: stored where it was clicked, with
+  // the preset's dots, brackets and window.
   h.click(on_page(*app, 0, 0.25f, 0.5f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(fingerboard_panel_open(*app));
-  set_fingerboard_panel_dots(*app, 1, {{2, 1}});
+  auto a_string = vf::string_dots(vf::FingerboardPreset::Fifth)[1];
+  a_string.push_back({0, 0});
+  std::sort(a_string.begin(), a_string.end(), [](const auto& x, const auto& y) { return x.slot < y.slot; });
+  set_fingerboard_panel_dots(*app, 1, a_string);
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   const auto boards = stored_violin_fingerboards(*app);
   ASSERT_EQ(boards.size(), 1u);
   const auto& d = boards.begin()->second;
+  EXPECT_EQ(d.id.rfind("fingerboard-", 0), 0u) << d.id;
   EXPECT_NEAR(d.pos[0], 0.25f, 0.02f);
   EXPECT_NEAR(d.pos[1], 0.5f, 0.02f);
-  ASSERT_EQ(d.string_dots[1].size(), 1u);
-  EXPECT_EQ(d.string_dots[1][0].finger, 1);
+  EXPECT_EQ(d.string_dots[0], vf::string_dots(vf::FingerboardPreset::Fifth)[0]);
+  EXPECT_EQ(d.position_window, 5);
+  EXPECT_FALSE(d.half_step_brackets.empty());
+  ASSERT_EQ(d.string_dots[1].size(), a_string.size());
+  EXPECT_EQ(d.string_dots[1][0].slot, 0);
+  EXPECT_EQ(d.string_dots[1][0].finger, 0);
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
   // With no inspector open, Escape puts the tool down as everywhere else.
   h.tap_key(sh::Key::Escape);

@@ -13,6 +13,8 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/tests/app_rows_support.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "tests/support/run_tool.hpp"
 #include <fmt/format.h>
@@ -121,6 +123,32 @@ TEST_F(AppInstrumentLayersTest, AGuestsOwnPeekLetsTheirEraserThroughTheTape) {
   erase_across();
   EXPECT_EQ(strokes(), 0u) << "the guest sees the stroke through the tape and erases it";
   app->history->config.username = name_before;
+}
+
+// A deleted tape is let go by what remembered it: the tape tool's last tape (which its row would
+// restyle) and the tool's last placed mark; a tape laid next is remembered afresh.
+TEST_F(AppInstrumentLayersTest, ADeletedTapeIsForgottenByTheToolThatLaidIt) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  ASSERT_EQ(frame_testing::instruments_of(*app).last_tape, std::optional<std::string>(tapes.front()));
+  // Taken off with the Mover and the Delete key.
+  pick(ToolType::Mover);
+  h.click(on_page(*app, 0, 0.5f, 0.325f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(frame_testing::selected_id(*app).has_value());
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(stored_ids(*app, Stored::Masks).empty());
+  EXPECT_FALSE(frame_testing::instruments_of(*app).last_tape.has_value());
+  const auto& last = frame_testing::instruments_of(*app).last_placed;
+  EXPECT_FALSE(last && last->id == tapes.front());
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.8f, 0.55f), 10);
+  const auto again = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(frame_testing::instruments_of(*app).last_tape, std::optional<std::string>(again.front()));
 }
 
 // The code points of UTF-8 text, as decimal numbers.

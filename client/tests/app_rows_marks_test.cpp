@@ -15,8 +15,12 @@
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -129,6 +133,48 @@ TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakes
   ASSERT_EQ(bars_after.begin()->second.events.size(), 1u);
   EXPECT_EQ(bars_after.begin()->second.events[0].heads.front().step, steps[0]);
   EXPECT_FALSE(staff_note_picked(*app));
+}
+
+// While a bar plays, the note sounding is drawn in the accent colour, one note after the other;
+// when the bar has played, every note is drawn plain again.
+TEST_F(AppRowsMarksTest, ThePlayingBarsSoundingNoteIsDrawnInTheAccent) {
+  pick(ToolType::Staff);
+  h.click(on_page(*app, 0, 0.2f, 0.45f));
+  h.run_frames_until_idle(*app, 6);
+  const auto bars = stored_staff_bars(*app);
+  ASSERT_EQ(bars.size(), 1u);
+  const auto bar = bars.begin()->second;
+  float x = (bar.pos[0] * 300 + 0.5f * bar.length) / 300;
+  for (int i = 0; i < 2; ++i, x += 20.0f / 300) {
+    h.click(on_page(*app, 0, x, bar.pos[1]));
+    h.run_frames_until_idle(*app, 6);
+  }
+  ASSERT_EQ(stored_staff_bars(*app).at(bar.id).events.size(), 2u);
+  const theme::Color32 accent = theme::tokens_for(app->history->config.theme).accent;
+  // The glyphs drawn in the accent colour: the sounding note's head (and whatever else it has).
+  const auto lit = [&] {
+    const instrument_testing::InstrumentLayers layers(*app);
+    std::size_t n = 0;
+    for (const auto& shape : layers.paint(16))
+      if (const auto* t = std::get_if<theme::TextShape>(&shape); t && t->color == accent) ++n;
+    return n;
+  };
+  EXPECT_EQ(lit(), 0u) << "nothing sounds yet";
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+  options_bar::set_trace(false);
+  ASSERT_NE(play, nullptr);
+  h.move_pointer({play->rect.center().x, play->rect.center().y});
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frame(*app);
+  EXPECT_GT(lit(), 0u) << "the first note sounds";
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return lit() == 0;
+  })) << "the bar played to its end";
 }
 
 // Under the staff row, the note card acts on the picked note (its caption names it; Earlier

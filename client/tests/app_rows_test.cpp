@@ -178,6 +178,37 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
   EXPECT_NE(file.find("\"Portamento\""), std::string::npos);
 }
 
+// A harmonic selected with the Mover shows its own style in the row, and the tool takes it: a
+// natural harmonic arms natural harmonics on its string again, with its colour.
+TEST_F(AppRowsTest, ASelectedHarmonicLendsTheToolItsStyle) {
+  namespace vh = shared::violin_harmonic;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::ViolinHarmonic);
+  const sh::Vec2 at = on_page(*app, 0, 0.4f, 0.5f);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().violin_harmonics.size(), 1u);
+  const auto placed = stored().violin_harmonics.begin()->second;
+  ASSERT_EQ(placed.harmonic_type, vh::HarmonicType::Natural);
+  // The tool is armed otherwise meanwhile, without touching the harmonic.
+  app->tool_styles->violin_harmonic_style =
+      vh::HarmonicStyle{vh::HarmonicType::Artificial, vh::TouchInterval::Octave, vh::ViolinString::G, 70, false};
+  app->tool_styles->violin_harmonic_color = {1, 2, 3, 255};
+  pick(ToolType::Mover);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  const vh::HarmonicStyle& armed = app->tool_styles->violin_harmonic_style;
+  EXPECT_EQ(armed.harmonic_type, vh::HarmonicType::Natural);
+  ASSERT_TRUE(placed.stopped_pitch.has_value());
+  EXPECT_EQ(55 + 7 * static_cast<int>(armed.string), int(*placed.stopped_pitch)) << "the open string it sounds on";
+  EXPECT_EQ(armed.stopped_pitch, 70) << "a natural harmonic keeps the armed stopped pitch";
+  EXPECT_EQ(armed.touch_interval, placed.touch_interval);
+  EXPECT_EQ(armed.show_sounding_pitch, placed.show_sounding_pitch);
+  EXPECT_EQ(app->tool_styles->violin_harmonic_color, placed.color);
+  EXPECT_EQ(stored().violin_harmonics.begin()->second, placed) << "showing it wrote nothing";
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {

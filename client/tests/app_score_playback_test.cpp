@@ -191,6 +191,43 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
   EXPECT_NEAR(box[3], bottom + 6, 0.5f);
 }
 
+// A press on the playhead's handle, beside and above the line, takes the playhead along; the
+// release plays from where it was let go (the second half of the first bar: 2 s in).
+TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  ASSERT_FALSE(sp::toggle_score_playback(*app));
+  // A scroll asked for from outside a frame makes no frame due: the frames are run here, or the
+  // handle read below would be the one drawn before the page came into view, and the press would
+  // land where the board scrolls away from under it.
+  app->board->canvas.scroll_request = 1;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->board->canvas.scroll_request, std::nullopt);
+  ASSERT_TRUE(app->score_play->cursor_drawn);
+  EXPECT_NEAR(run_secs(*app), 0.0f, 0.01f);
+  const auto box = *app->score_play->cursor_drawn;
+  const theme::Rect page = app->board->drawn.page_rects.at(1);
+  const sh::Vec2 from{(box[0] + box[2]) / 2 + 8, box[1] + 10};
+  const sh::Vec2 to{page.min.x + 0.4f * page.width(), page.min.y + 0.41f * page.height()};
+  h.move_pointer(from);
+  h.press();
+  h.run_frame(*app);
+  EXPECT_TRUE(app->score_play->drag.has_value()) << "the press took the handle";
+  for (int i = 1; i <= 6; ++i) {
+    const float t = static_cast<float>(i) / 6;
+    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    h.run_frame(*app);
+  }
+  h.release();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->score_play->drag.has_value());
+  ASSERT_TRUE(app->score_play->run);
+  EXPECT_NEAR(run_secs(*app), 2.0f, 0.01f);
+  EXPECT_TRUE(sp::paused(*app)) << "a paused playhead stays paused where it was put";
+}
+
 TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/src/corrections/bar_fixer.hpp"
+#include "client/src/corrections/card.hpp"
 
 namespace client::corrections {
 namespace {
@@ -19,6 +20,31 @@ TEST(CorrectionsBarFixer, NamesOfLengths) {
                         {5, 8, "5/8"},         {1, 256, "1/256"},      {2, 3, "1 triplet"}};
   for (const Case& c : cases) EXPECT_EQ(length_name(c.n, c.d), c.name) << c.n << "/" << c.d;
   EXPECT_EQ(length_label(3, 16), "Length 1/8 dotted");
+}
+
+// The card lists each fix by what it did: a note added by its name, a length by its label.
+TEST(CorrectionsBarFixer, FixCaptionsNameWhatEachFixDid) {
+  namespace sp = shared::score_patch;
+  struct Case {
+    sp::PatchOperation operation;
+    sp::GlyphType glyph;
+    bool solfege;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {sp::InsertNote{67, {0, 1}, {1, 4}}, {}, false, "Added G4"},
+      {sp::InsertNote{60, {0, 1}, {1, 4}}, {}, true, "Added Do4"},
+      {sp::SetLength{{3, 16}}, {}, false, "Length 1/8 dotted"},
+      {sp::SetLength{{1, 6}}, {}, false, "Length 1/4 triplet"},
+      {sp::InsertRest{}, {}, false, "Added rest"},
+      {sp::ReplaceAccidental{}, sp::Flat{}, false, "Flat"},
+  };
+  for (const Case& c : cases) {
+    sp::ScorePatch p;
+    p.operation = c.operation;
+    p.glyph_type = c.glyph;
+    EXPECT_EQ(fix_caption(p, c.solfege), c.caption);
+  }
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_EQ(c.hands_free, hands_free::HandsFreePrefs{}); }},
       {"instrument profile null", with(R"("instrument_profile": null)"),
        [](const HistoryConfig& c) { EXPECT_TRUE(c.instrument_profile.empty()); }},
-      {"instrument profile filters", with(R"("instrument_profile": ["Voice", "Flute", "Piano", "Voice"])"),
+      {"instrument profile filters", with(R"("instrument_profile": ["Voice", "Flute", "guitar", "Piano", "Voice"])"),
        [](const HistoryConfig& c) {
          EXPECT_EQ(c.instrument_profile,
                    (shared::instrument_profile::InstrumentProfile{shared::instrument_profile::Instrument::Piano,

@@ -164,8 +164,10 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
   EXPECT_TRUE(last.changed);
   f.click("Flash off \u23f7");
   EXPECT_TRUE(traced("Off")->selected);
-  f.click("2.0s");
+  f.click("2s");
   EXPECT_EQ(o.flash_ms, 2000u);
+  f.frame();
+  EXPECT_NE(traced("Flash 2s \u23f7"), nullptr);
   // Hold "Peek All" five seconds: everything at once while still pressed.
   f.frame();
   const TracedItem* peek = traced("Peek All");

@@ -219,8 +219,7 @@ TEST(OptionsBarMaskingTape, HoldToPeek) {
 
 TEST(OptionsBarMaskingTape, Labels) {
   EXPECT_EQ(flash_chip_label(1500), "Flash off \u23f7");
-  EXPECT_EQ(flash_chip_label(2000), "Flash 2.0s \u23f7");
-  EXPECT_EQ(flash_text(0), "Off");
+  EXPECT_EQ(flash_chip_label(2000), "Flash 2s \u23f7");
 }
 
 }  // namespace

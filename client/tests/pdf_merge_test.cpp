@@ -30,10 +30,7 @@ double difference(const pdf_test::Raster& a, const pdf_test::Raster& b) {
 
 }  // namespace
 
-TEST(PageMerge, RangesErrorsAndBackupNames) {
-  const std::vector<uint32_t> pages{0, 2, 3};
-  EXPECT_EQ(to_page_range(pages), "1,3,4");
-  EXPECT_EQ(to_page_range({}), "");
+TEST(PageMerge, ErrorsAndBackupNames) {
   EXPECT_EQ(backup_path("/s/Score.pdf"), "/s/Score.bak.pdf");
   EXPECT_EQ(backup_path("/s/a.b.pdf"), "/s/a.b.bak.pdf");
   auto none = merge_pdf({}, {}, {}, false);

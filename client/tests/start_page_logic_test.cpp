@@ -21,22 +21,7 @@ HistoryItem room(std::string code, std::uint64_t last, bool hosted = false, bool
   return it;
 }
 
-TEST(StartPageLogic, WidthClassesAndColumn) {
-  struct Case {
-    float w;
-    WidthClass cls;
-    float column;
-  } cases[] = {
-      {699, WidthClass::Narrow, 560}, {700, WidthClass::Medium, 644}, {1039, WidthClass::Medium, 760},
-      {1040, WidthClass::Wide, 968},  {2000, WidthClass::Wide, 1400}, {260, WidthClass::Narrow, 240},
-      {200, WidthClass::Narrow, 240},
-  };
-  for (const auto& c : cases) {
-    auto l = column_layout(c.w);
-    EXPECT_EQ(l.cls, c.cls) << c.w;
-    EXPECT_FLOAT_EQ(l.column, c.column) << c.w;
-    EXPECT_FLOAT_EQ(l.left, std::max((c.w - c.column) / 2, 0.0f)) << c.w;
-  }
+TEST(StartPageLogic, TrackedCapitals) {
 }
 
 TEST(StartPageLogic, RoomsSortPresentFirstThenNewestThenCode) {

@@ -297,8 +297,10 @@ TEST(AccessFilters, MoveAndViewFilters) {
   EXPECT_FALSE(move_filter(c)("theirs", "bo"));
   EXPECT_TRUE(shows_markup(c, "mine", "me"));
   c.private_ids = {"p"};
-  EXPECT_FALSE(peer_private_filter(c)("p", "bo"));
-  EXPECT_TRUE(peer_private_filter(c)("p", "me"));
+  c.blocked_users.clear();
+  EXPECT_FALSE(view_filter(c)("p", "bo"));
+  EXPECT_FALSE(move_filter(c)("p", "bo"));
+  EXPECT_TRUE(view_filter(c)("p", "me"));
   EXPECT_EQ(role_for(false, true), Role::Solo);
   EXPECT_EQ(role_for(true, true), Role::Host);
   EXPECT_EQ(role_for(true, false), Role::Guest);

@@ -208,12 +208,14 @@ TEST(ForgetErased, DropsEveryReferenceToTheErasedMarkOnly) {
   pins.text_buffer = "rit.";
   pins.text_placement = PagePoint{0, {0.1f, 0.1f}};
   std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
+  std::optional<SelectedItem> other = SelectedItem{SelKind::Text, "u"};
   std::optional<std::string> options = std::string("t"), magic = std::string("other");
-  forget_erased({&pins, &selection, &options, &magic}, {SelKind::Text, "t"});
+  forget_erased({&pins, {&selection, &other}, {&options, &magic}, {}}, {SelKind::Text, "t"});
   EXPECT_FALSE(pins.text_editing);
   EXPECT_TRUE(pins.text_buffer.empty());
   EXPECT_FALSE(pins.text_placement);
   EXPECT_FALSE(selection);
+  EXPECT_EQ(other->id, "u");
   EXPECT_FALSE(options);
   EXPECT_EQ(magic, "other");
 }

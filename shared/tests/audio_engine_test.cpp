@@ -334,21 +334,16 @@ TEST(DecodeMp4, AacClipsDecodeToTheirLengthAndPitch) {
     // The reported length counts frames, not interleaved samples.
     EXPECT_NEAR(*ae::clip_duration_secs(bytes), c.secs, 1024.0 / c.rate) << c.file;
     // Prepared for a 16 kHz output: mono, resampled, the pitch kept.
-    auto prepared = ae::prepare_clip(bytes, 16000);
-    ASSERT_TRUE(prepared);
-    EXPECT_NEAR(static_cast<double>(prepared->size()), c.secs * 16000, 1024.0 * 16000 / c.rate) << c.file;
-    EXPECT_NEAR(peak_frequency(*prepared, 16000), c.freq, 3.0) << c.file;
-    // Held instead, and only measured: the same samples and the same length, at the clip's own
-    // rate (nothing resampled) and at another.
-    for (std::uint32_t rate : {16000u, c.rate}) {
-      const auto plain = ae::prepare_clip(bytes, rate);
-      ASSERT_TRUE(plain);
-      ae::HeldSamples held;
-      ASSERT_TRUE(ae::prepare_clip_into(bytes, rate, held));
-      EXPECT_TRUE(std::equal(plain->begin(), plain->end(), held.samples().begin(), held.samples().end()))
-          << c.file << " at " << rate;
-      EXPECT_EQ(*ae::prepared_length(bytes, rate), plain->size()) << c.file << " at " << rate;
-    }
+    ae::HeldSamples held;
+    ASSERT_TRUE(ae::prepare_clip_into(bytes, 16000, held));
+    const std::vector<float> prepared(held.samples().begin(), held.samples().end());
+    EXPECT_NEAR(static_cast<double>(prepared.size()), c.secs * 16000, 1024.0 * 16000 / c.rate) << c.file;
+    EXPECT_NEAR(peak_frequency(prepared, 16000), c.freq, 3.0) << c.file;
+    EXPECT_EQ(*ae::prepared_length(bytes, 16000), prepared.size()) << c.file;
+    // At the clip's own rate nothing is resampled: the mono mix as it is, in a buffer reused.
+    ASSERT_TRUE(ae::prepare_clip_into(bytes, c.rate, held));
+    EXPECT_TRUE(std::equal(mono.begin(), mono.end(), held.samples().begin(), held.samples().end())) << c.file;
+    EXPECT_EQ(*ae::prepared_length(bytes, c.rate), mono.size()) << c.file;
   }
 }
 

@@ -11,6 +11,13 @@ namespace {
 
 using namespace shared::ruler_audio;
 
+// One output sample, as the audio callback takes a stretch of one.
+float sample_of(ClickSequencer& s) {
+  float x = 0;
+  s.render(&x, 1);
+  return x;
+}
+
 AudioTimeline four_beats(std::uint16_t bpm = 120) {
   shared::metric_ruler::MetricRulerConfig cfg;
   cfg.num_beats = 4;
@@ -20,7 +27,7 @@ AudioTimeline four_beats(std::uint16_t bpm = 120) {
 TEST(ClickSequencer, EmptyTimelineIsSilentForever) {
   ClickSequencer s(AudioTimeline{{}, 2000, 4}, 120, 48000);
   EXPECT_EQ(s.next_at(), std::numeric_limits<std::int64_t>::max());
-  for (int i = 0; i < 50000; ++i) ASSERT_EQ(s.next_sample(), 0.0f);
+  for (int i = 0; i < 50000; ++i) ASSERT_EQ(sample_of(s), 0.0f);
   EXPECT_EQ(s.next_at(), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(s.voice_count(), 0u);
 }
@@ -32,7 +39,7 @@ TEST(ClickSequencer, ClicksOnTheBeatGridAndPhase) {
   std::vector<float> phases;
   for (std::int64_t i = 0; i < 200000; ++i) {
     if (s.next_at() <= s.clock()) starts.push_back(s.clock());
-    s.next_sample();
+    sample_of(s);
     if (s.clock() == 48000 || s.clock() == 72000 || s.clock() == 96000) phases.push_back(s.phase());
   }
   EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 24000, 48000, 72000, 96000, 120000, 144000, 168000, 192000}));
@@ -45,26 +52,26 @@ TEST(ClickSequencer, ClicksOnTheBeatGridAndPhase) {
 TEST(ClickSequencer, OutputIsTheClickSound) {
   ClickSequencer s(four_beats(), 120, 48000);
   const auto accent = generate_click_pcm(ClickPitch::WoodAccent, 48000);
-  for (std::size_t i = 0; i < accent.size(); ++i) ASSERT_EQ(s.next_sample(), accent[i]) << i;
+  for (std::size_t i = 0; i < accent.size(); ++i) ASSERT_EQ(sample_of(s), accent[i]) << i;
   EXPECT_EQ(s.voice_count(), 0u);
-  EXPECT_EQ(s.next_sample(), 0.0f);
+  EXPECT_EQ(sample_of(s), 0.0f);
 }
 
 TEST(ClickSequencer, RetimingKeepsThePhase) {
   ClickSequencer s(four_beats(120), 120, 48000);
-  for (int i = 0; i < 57600; ++i) s.next_sample();  // phase 0.6
+  for (int i = 0; i < 57600; ++i) sample_of(s);  // phase 0.6
   EXPECT_NEAR(s.phase(), 0.6f, 1e-6);
   s.set_timeline(four_beats(60), 60);
   EXPECT_NEAR(s.phase(), 0.6f, 1e-6);
   // The click at 0.75 of the cycle now comes 0.6 s later instead of 0.3 s.
   EXPECT_EQ(s.next_at() - s.clock(), 28800);
-  while (s.next_at() > s.clock()) s.next_sample();
+  while (s.next_at() > s.clock()) sample_of(s);
   EXPECT_EQ(s.clock(), 57600 + 28800);
 }
 
 TEST(ClickSequencer, EqualTimelineChangesNothing) {
   ClickSequencer s(four_beats(), 120, 48000);
-  for (int i = 0; i < 30001; ++i) s.next_sample();
+  for (int i = 0; i < 30001; ++i) sample_of(s);
   const float phase = s.phase();
   const std::int64_t next = s.next_at();
   s.set_timeline(four_beats(), 120);
@@ -74,7 +81,7 @@ TEST(ClickSequencer, EqualTimelineChangesNothing) {
 
 TEST(ClickSequencer, NewShapeFindsTheNextClickOfTheCycle) {
   ClickSequencer s(four_beats(), 120, 48000);
-  for (int i = 0; i < 30000; ++i) s.next_sample();  // just past beat 2 of 4
+  for (int i = 0; i < 30000; ++i) sample_of(s);  // just past beat 2 of 4
   shared::metric_ruler::MetricRulerConfig cfg;
   cfg.num_beats = 3;
   s.set_timeline(calculate_audio_timeline(cfg, 120), 120);
@@ -83,7 +90,7 @@ TEST(ClickSequencer, NewShapeFindsTheNextClickOfTheCycle) {
   EXPECT_EQ(s.next_at() - s.clock(), 24000 - 22500);
   // Past the last event of the new cycle the next click is the next cycle's downbeat.
   ClickSequencer late(four_beats(), 120, 48000);
-  for (int i = 0; i < 90000; ++i) late.next_sample();
+  for (int i = 0; i < 90000; ++i) sample_of(late);
   late.set_timeline(AudioTimeline{{{0, 0, 1, ClickPitch::LowTone}}, 500, 1}, 120);
   EXPECT_EQ(late.next_at() - late.clock(), 24000 - 22500);
   late.set_timeline(AudioTimeline{{}, 500, 1}, 120);
@@ -94,7 +101,7 @@ TEST(ClickSequencer, SimultaneousClicksAndTheVoiceLimit) {
   // Two clicks at the same sample both start.
   AudioTimeline two{{{0, 0, 2, ClickPitch::HighTone}, {0, 0, 2, ClickPitch::LowTone}}, 500, 1};
   ClickSequencer s(two, 120, 48000);
-  s.next_sample();
+  sample_of(s);
   EXPECT_EQ(s.voice_count(), 2u);
 
   // Seventeen clicks inside 40 ms: the oldest is cut off, never more than 16 sound.
@@ -105,7 +112,7 @@ TEST(ClickSequencer, SimultaneousClicksAndTheVoiceLimit) {
   std::size_t most = 0;
   float loudest = 0;
   for (int i = 0; i < 48 * 17 + 10; ++i) {
-    loudest = std::max(loudest, std::fabs(d.next_sample()));
+    loudest = std::max(loudest, std::fabs(sample_of(d)));
     most = std::max(most, d.voice_count());
   }
   EXPECT_EQ(most, ClickSequencer::kMaxVoices);
@@ -125,14 +132,14 @@ TEST(ClickSequencer, LongRunsStayOnTheGrid) {
       ASSERT_EQ(s.clock(), static_cast<std::int64_t>(44100ULL * 60 * beat / 97)) << beat;
       ++beat;
     }
-    s.next_sample();
+    sample_of(s);
   }
   EXPECT_EQ(beat, 970u);  // 10 minutes at 97 bpm; the 971st click falls on the first sample after
 }
 
 }  // namespace
 
-// Rendering a block gives exactly the samples the one-at-a-time path gives, whatever the block
+// Rendering a block gives exactly the samples of rendering one at a time, whatever the block
 // length, across a re-timing, and with clicks so dense that the voice limit drops the oldest.
 TEST(ClickSequencer, BlocksEqualSampleBySample) {
   AudioTimeline dense{{}, 1000, 4};
@@ -152,7 +159,7 @@ TEST(ClickSequencer, BlocksEqualSampleBySample) {
         }
         many.render(out.data(), block);
         for (std::size_t i = 0; i < block; ++i) {
-          ASSERT_EQ(out[i], one.next_sample()) << "block " << block << ", sample " << done + i;
+          ASSERT_EQ(out[i], sample_of(one)) << "block " << block << ", sample " << done + i;
           most_voices = std::max(most_voices, one.voice_count());
         }
         ASSERT_EQ(many.clock(), one.clock());

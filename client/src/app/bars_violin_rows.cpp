@@ -153,6 +153,14 @@ class ViolinRows : public MarkRowEdits {
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
+    // A selected harmonic shows its own style and colour, and the tool takes them.
+    if (selected && app_.annotations->doc)
+      if (const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(app_), *selected)) {
+        s.violin_harmonic_style = shown->style(s.violin_harmonic_style);
+        s.violin_harmonic_color = shown->color;
+        it.dials.harmonic.style = s.violin_harmonic_style;
+        it.dials.harmonic.color = s.violin_harmonic_color;
+      }
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
     badge(row, options_bar::kViolinHarmonicBadge);
     toolbox::show_violin_harmonic_row(row, copy, app_.history->config.theme);
@@ -169,8 +177,8 @@ class ViolinRows : public MarkRowEdits {
     instrument_tools::StampTarget t = stamp_target(app_);
     const auto before = instrument_tools::stored_violin_harmonic(t, *id);
     if (!before) return;
-    const auto after = vh::ViolinHarmonicData::from_style(before->id, before->author, before->page_index,
-                                                          s.violin_harmonic_style, s.violin_harmonic_color, before->pos);
+    auto after = before->with_style(s.violin_harmonic_style);
+    after.color = s.violin_harmonic_color;
     if (toolbox::rewrite_mark<vh::ViolinHarmonicData>(
             guard(), *before, after,
             [&](const vh::ViolinHarmonicData& d) { instrument_tools::write_violin_harmonic(t, d); }))

@@ -11,6 +11,8 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_frame_state.hpp"
+#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -307,9 +309,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       tools::EraseTarget erase{doc, *t.written};
       erase.cache = t.hits.get();
       erase.finders = &hit_finders(it);
-      erase.forget_erased = [&t](const tools::SelectedItem& gone) {
-        if (t.selection && t.selection->id == gone.id) t.selection.reset();
-      };
+      erase.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
     }
     if (room_changed && b.frame) b.frame->document_changed = true;
@@ -341,6 +341,7 @@ bool delete_selected_markup(PdfViewerApp& app) {
     removed = true;
   }
   t.selection.reset();
+  if (removed) forget_erased(app, item);
   return removed;
 }
 
@@ -349,5 +350,24 @@ bool delete_picked_or_selected(PdfViewerApp& app) {
 }
 
 void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { install_instrument_layers(app, in); }
+
+void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
+  if (!app.board || !app.board->tools) return;
+  BoardTools& t = *app.board->tools;
+  InstrumentTools& it = *t.instruments;
+  OverlaysFrameState& o = overlays::frame_state(app);
+  tools::ErasedRefs refs;
+  refs.pins = &t.page.pins;
+  refs.items = {&t.selection, &it.last_placed, &o.pen.target};
+  refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
+              &it.last_ruler,                  &it.last_chord,
+              &it.staff.last_placed,           &it.fingerboard.last_placed,
+              &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
+              &it.violin_guides.last_placed,   &it.piano_guides.last_placed,
+              &o.last_chord_diagram};
+  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
+  if (app.overlays) refs.flashes.push_back(&app.overlays->tapes);
+  tools::forget_erased(refs, gone);
+}
 
 }  // namespace client::app

@@ -45,4 +45,7 @@ void drop_selection_and_palette(BoardTools& tools);
 // (when the user may move it). True when something went.
 bool delete_picked_or_selected(PdfViewerApp& app);
 
+// A mark was erased: every slot, edit and tape flash that remembers it lets it go.
+void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone);
+
 }  // namespace client::app

@@ -30,6 +30,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
 
@@ -428,11 +429,19 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
     };
   }
   instrument_records::StaffShown staff;
-  if (app.board->tools && app.chrome->current_tool == ToolType::Staff) {
-    const notation_tools::StaffState& st = app.board->tools->instruments->staff;
-    staff.active = st.focused;
-    staff.playing = st.focused && st.playing == st.focused && st.player && !st.player->is_finished();
+  if (app.board->tools) {
+    notation_tools::StaffState& st = app.board->tools->instruments->staff;
     staff.accent = theme::tokens_for(app.history->config.theme).accent;
+    if (app.chrome->current_tool == ToolType::Staff) {
+      staff.active = st.focused;
+      staff.playing = st.focused && st.playing == st.focused && st.player && !st.player->is_finished();
+    }
+    // The note sounding now, found from the player's position at the tempo the bar plays at.
+    if (st.playing && st.player && !st.player->is_finished() && st.playing_copy) {
+      staff.played = st.playing;
+      staff.sounding =
+          shared::staff_bar::sounding_event_at(*st.playing_copy, st.playing_tempo, st.player->elapsed_secs());
+    }
   }
   instrument_records::install_record_layers(in, std::move(staff));
   in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };

@@ -61,17 +61,17 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
   }
   if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
       !app.board->tools->selection) {
+    namespace vf = shared::violin_fingerboard;
     const ToolStyles& s = *app.tool_styles;
-    shared::violin_fingerboard::ViolinFingerboardData d;
-    d.id = base::uuid_v7();
-    d.author = target.local_user;
-    d.page_index = in.page;
-    d.instrument = s.violin_fingerboard_instrument;
-    d.scale = s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f;
+    const float scale = vf::clamp_scale(s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f);
     // The click is the diagram's top-left, moved just enough to keep the whole box on the page.
     const float zoom = std::max(in.scale, 0.01f);
-    d.pos = shared::violin_fingerboard::placement_pos(pos[0], pos[1], d.scale, w / zoom, h / zoom);
-    d.color = s.violin_fingerboard_color;
+    const auto at = vf::placement_pos(std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f), scale, w / zoom,
+                                      h / zoom);
+    // A new diagram starts with the armed preset's hand frame.
+    auto d = vf::ViolinFingerboardData::from_preset("fingerboard-" + base::uuid_v7(), target.local_user, in.page,
+                                                    s.violin_fingerboard_preset, s.violin_fingerboard_color, at, scale);
+    d.instrument = s.violin_fingerboard_instrument;
     it.fingerboard.editor = instrument_tools::FingerboardEditor{d, std::nullopt, in.page};
     it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{d, std::nullopt, in.page, false};
     return true;

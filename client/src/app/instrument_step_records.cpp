@@ -73,14 +73,18 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
   each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
     const auto l = shared::staff_bar::layout(bar);
     const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
-    const theme::Color32 color = paint::record_color(bar.color);
+    const theme::Color32 base = paint::record_color(bar.color);
+    const std::optional<std::size_t> sounding = shown.played == bar.id ? shown.sounding : std::nullopt;
+    const auto color_of = [&](const std::optional<std::size_t>& event) {
+      return sounding && event == sounding ? shown.accent : base;
+    };
     const float scale = ctx.frame.scale();
     for (const auto* lines : {&l.staff_lines, &l.marks})
       for (const auto& seg : *lines)
         ctx.out.shapes.push_back(theme::LineShape{
             ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
             ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
-            {std::max(seg.width * scale, 1.0f), color}});
+            {std::max(seg.width * scale, 1.0f), color_of(seg.event)}});
     for (const auto& g : l.glyphs) {
       if (g.text.empty() || g.size <= 0) continue;
       theme::TextShape text;
@@ -89,7 +93,7 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
       text.text = g.text;
       text.size = g.size * scale;
       text.family = theme::Family::Smufl;
-      text.color = color;
+      text.color = color_of(g.event);
       text.ink_aligned = true;
       ctx.out.shapes.push_back(std::move(text));
     }

@@ -44,6 +44,10 @@ struct StaffShown {
   std::optional<std::string> active;
   bool playing = false;
   theme::Color32 accent{};
+  // The bar being played and the index of its event sounding now: that event's lines and glyphs
+  // are drawn in the accent colour.
+  std::optional<std::string> played;
+  std::optional<std::size_t> sounding;
 };
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and

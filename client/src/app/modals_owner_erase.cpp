@@ -8,6 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -52,9 +53,7 @@ void draw_owner_erase(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   tools::EraseTarget target{*app.annotations->doc, *t.written};
   target.cache = t.hits.get();
-  target.forget_erased = [&t](const tools::SelectedItem& gone) {
-    if (t.selection && t.selection->id == gone.id) t.selection.reset();
-  };
+  target.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
   target.comments_changed = [&app] { rooms::cache_current_room_comments(app); };
   const std::size_t removed = tools::confirm_owner_erase(q, target, {});
   if (removed > 0 && app.board->frame) app.board->frame->document_changed = true;

@@ -13,6 +13,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/owned_rooms.hpp"
 #include "client/src/rooms/roster_card.hpp"
@@ -52,9 +53,9 @@ std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
   if (!theme::window_drawn_this_frame("##start_page")) return std::nullopt;
   std::optional<ru::RosterAction> slot;
   ImGui::Begin("##start_page");
-  const start_page::ColumnLayout col = start_page::column_layout(ImGui::GetContentRegionAvail().x);
   ImGui::BeginChild("start_page", {0, 0}, false);
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
+  const theme::ContentColumn col = theme::content_column_layout(ImGui::GetContentRegionAvail().x);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left_gap);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->ChannelsSplit(2);
   dl->ChannelsSetCurrent(1);
@@ -62,19 +63,19 @@ std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
   ImGui::PushID("students_roster");
   ImGui::SetCursorScreenPos({top.x + 16, top.y + 16});
   ImGui::BeginGroup();
-  ImGui::PushItemWidth(col.column - 32);
+  ImGui::PushItemWidth(col.column_width - 32);
   ru::roster_card_stretched(app.rooms->students->roster, slot, 4, &app.rooms->roster_card_layout);
   ImGui::PopItemWidth();
   ImGui::EndGroup();
   ImGui::PopID();
-  const ImVec2 bottom{top.x + col.column, ImGui::GetItemRectMax().y + 16};
+  const ImVec2 bottom{top.x + col.column_width, ImGui::GetItemRectMax().y + 16};
   const theme::Tokens t = theme::tokens();
   dl->ChannelsSetCurrent(0);
   dl->AddRectFilled(top, bottom, IM_COL32(t.surface.r, t.surface.g, t.surface.b, t.surface.a), 12);
   dl->AddRect(top, bottom, IM_COL32(t.border.r, t.border.g, t.border.b, t.border.a), 12);
   dl->ChannelsMerge();
   ImGui::SetCursorScreenPos({top.x, bottom.y});
-  ImGui::Dummy({col.column, 24});
+  ImGui::Dummy({col.column_width, 24});
   ImGui::EndChild();
   ImGui::End();
   return slot;

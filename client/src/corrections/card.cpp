@@ -7,9 +7,11 @@
 #include <fmt/format.h>
 
 #include "client/src/theme/style.hpp"
+#include "shared/src/bar_fixer/labels.hpp"
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "shared/src/note_name/note_name.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -309,20 +311,6 @@ std::optional<score_reader::Frac> length_dial(std::optional<std::uint8_t> curren
 // A choice packed for the fixer: the kind in the lowest byte, then its payload.
 std::uint32_t packed(std::uint32_t kind, std::uint32_t payload) { return kind | (payload << 8); }
 
-std::string fix_caption(const shared::score_patch::ScorePatch& p) {
-  namespace sp = shared::score_patch;
-  if (std::holds_alternative<sp::InsertNote>(p.operation)) return "Added note";
-  if (std::holds_alternative<sp::InsertRest>(p.operation)) return "Added rest";
-  if (std::holds_alternative<sp::InsertSlur>(p.operation)) return "Added slur";
-  if (std::holds_alternative<sp::SetLength>(p.operation)) return "Length";
-  static constexpr const char* kGlyphs[] = {"Sharp",     "Flat",       "Natural",    "Double sharp", "Double flat",
-                                            "Black head", "Half head", "Fingering",  "Whole head",   "Flag",
-                                            "Flag",       "Flag",      "Flag",       "Dot",          "Flag",
-                                            "Flag",       "Flag",      "Flag",       "Rest",         "Slur"};
-  const std::size_t g = p.glyph_type.index();
-  return g < std::size(kGlyphs) ? kGlyphs[g] : "Fix";
-}
-
 // The fix block of a bar: what is picked, its signs, heads, steps and fingerings, notes and rests
 // to add, and the slur.
 void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk) {
@@ -579,7 +567,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     ImGui::Dummy({0, 8});
     theme::eyebrow("Fixed in this bar");
     for (const auto& fix : v.fixes) {
-      theme::caption(fix_caption(fix));
+      theme::caption(fix_caption(fix, v.solfege));
       ImGui::SameLine(240);
       ImGui::BeginDisabled(v.original);
       const auto r = theme::secondary_compact_with_id(ImGui::GetID(fix.patch_id.c_str()), "Remove");
@@ -600,6 +588,22 @@ std::string clock_text(float secs) {
 std::string time_caption(float elapsed, float duration) {
   if (!(duration > 0)) return "0:00";
   return fmt::format("{} / {}", clock_text(elapsed), clock_text(duration));
+}
+
+std::string fix_caption(const shared::score_patch::ScorePatch& p, bool solfege) {
+  namespace sp = shared::score_patch;
+  if (const auto* note = std::get_if<sp::InsertNote>(&p.operation))
+    return "Added " + shared::note_name::format_midi_pitch(note->midi, solfege, true);
+  if (std::holds_alternative<sp::InsertRest>(p.operation)) return "Added rest";
+  if (std::holds_alternative<sp::InsertSlur>(p.operation)) return "Added slur";
+  if (const auto* length = std::get_if<sp::SetLength>(&p.operation))
+    return shared::bar_fixer::length_label(length->dur.first, length->dur.second);
+  static constexpr const char* kGlyphs[] = {"Sharp",     "Flat",       "Natural",    "Double sharp", "Double flat",
+                                            "Black head", "Half head", "Fingering",  "Whole head",   "Flag",
+                                            "Flag",       "Flag",      "Flag",       "Dot",          "Flag",
+                                            "Flag",       "Flag",      "Flag",       "Rest",         "Slur"};
+  const std::size_t g = p.glyph_type.index();
+  return g < std::size(kGlyphs) ? kGlyphs[g] : "Fix";
 }
 
 CardActions render_card(const CardView& v, CardLayout* layout) {

@@ -116,6 +116,10 @@ std::string time_caption(float elapsed, float duration);
 // "0:07" for 7.4 seconds: minutes and whole seconds.
 std::string clock_text(float secs);
 
+// The caption of a fix in the card's list: what was added (a note by its name and octave, in
+// letters or solfège), the new length, or the kind of sign drawn.
+std::string fix_caption(const shared::score_patch::ScorePatch& fix, bool solfege);
+
 CardActions render_card(const CardView& view, CardLayout* layout = nullptr);
 
 // The menu on a bar of the page.

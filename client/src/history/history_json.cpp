@@ -9,6 +9,7 @@
 
 #include "base/src/json_codec.hpp"
 #include "client/src/history/history_config.hpp"
+#include "shared/src/instrument_profile/profile.hpp"
 
 namespace client::history {
 
@@ -44,8 +45,9 @@ void lenient_profile(Cursor& c, shared::instrument_profile::InstrumentProfile& o
   const std::size_t after = c.position();
   c.rewind(at + 1);
   while (c.kind() != Tok::end_array) {
-    shared::instrument_profile::Instrument i{};
-    if (base::json::read_or(c, i, i)) out.insert(i);
+    std::string name;
+    if (base::json::read_or(c, name, name))
+      if (auto i = shared::instrument_profile::from_name(name)) out.insert(*i);
   }
   c.rewind(after);
 }

@@ -171,18 +171,9 @@ PeekResult peek_all_press(PeekHold& h, const PeekPointer& p, uint64_t now, bool*
   return p.clicked ? PeekResult::UncoverSlowly : PeekResult::None;
 }
 
-std::string flash_text(uint32_t ms) {
-  switch (shared::masking_tape::clamp_flash_ms(ms)) {
-    case 1000: return "1.0s";
-    case 2000: return "2.0s";
-    case 3000: return "3.0s";
-    default: return "Off";
-  }
-}
-
 std::string flash_chip_label(uint32_t ms) {
   if (shared::masking_tape::clamp_flash_ms(ms) == 0) return "Flash off \u23f7";
-  return "Flash " + flash_text(ms) + " \u23f7";
+  return "Flash " + shared::masking_tape::flash_label(ms) + " \u23f7";
 }
 
 }  // namespace client::options_bar

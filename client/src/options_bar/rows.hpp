@@ -145,8 +145,7 @@ struct PeekPointer {
 // `repaint` is set while a hold wants frames.
 PeekResult peek_all_press(PeekHold& hold, const PeekPointer& pointer, uint64_t now_ms, bool* repaint = nullptr);
 
-std::string flash_text(uint32_t ms);        // "Off", "1.0s", "2.0s", "3.0s"
-std::string flash_chip_label(uint32_t ms);  // "Flash off ⏷", "Flash 2.0s ⏷"
+std::string flash_chip_label(uint32_t ms);  // "Flash off ⏷", "Flash 2s ⏷"
 
 // ---------------------------------------------------------------------------------------------
 // Magic pen

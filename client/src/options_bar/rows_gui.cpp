@@ -427,7 +427,7 @@ MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& o, bool peek_
   }
   const uint32_t shown = shared::masking_tape::clamp_flash_ms(o.flash_ms);
   std::vector<OptionEntry<uint32_t>> flashes;
-  for (uint32_t ms : {0u, 1000u, 2000u, 3000u}) flashes.push_back({flash_text(ms), shown == ms, ms});
+  for (uint32_t ms : {0u, 1000u, 2000u, 3000u}) flashes.push_back({shared::masking_tape::flash_label(ms), shown == ms, ms});
   if (auto pick = segment_dropdown(row, "masking_tape_flash", flash_chip_label(o.flash_ms), shown != 0,
                                    std::move(flashes))) {
     if (*pick != o.flash_ms) out.changed = true;

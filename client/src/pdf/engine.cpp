@@ -814,13 +814,6 @@ class MuEngine final : public PdfEngine {
 
 }  // namespace
 
-std::vector<std::optional<PageSize>> PdfDocument::page_sizes() {
-  std::vector<std::optional<PageSize>> out(page_count());
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (auto s = page_size(i)) out[i] = *s;
-  return out;
-}
-
 base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, base::SharedBytes bytes) {
   if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_shared(std::move(bytes));
   if (!bytes) return base::err("The file is empty.");

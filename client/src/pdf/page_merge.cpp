@@ -52,15 +52,6 @@ std::string MergeError::text() const {
   return kMergeErrorPrefix + std::get<MergeEngineFailed>(kind).detail;
 }
 
-std::string to_page_range(std::span<const uint32_t> pages) {
-  std::string out;
-  for (uint32_t p : pages) {
-    if (!out.empty()) out += ',';
-    out += std::to_string(uint64_t{p} + 1);
-  }
-  return out;
-}
-
 base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, std::span<const uint8_t> bytes) {
   if (!is_image_file(file_name)) return std::vector<uint8_t>(bytes.begin(), bytes.end());
   auto r = image_to_pdf(bytes);

@@ -24,9 +24,6 @@ struct MergeError {
   std::string text() const;
 };
 
-// The page list as 1-based numbers joined by "," ([0, 2, 3] gives "1,3,4").
-std::string to_page_range(std::span<const uint32_t> pages);
-
 // The bytes of a source: pictures (by their name) become one page; anything else is taken as PDF.
 base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, std::span<const uint8_t> bytes);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -61,15 +62,17 @@ BlockPlan block_sync_plan(const std::vector<std::string>& local, const std::vect
       plan.to_unblock.push_back(p);
       plan.pending.push_back(p);
     }
+  // On the server at the last sync and gone now: unblocked on another device, so dropped here.
+  std::vector<std::string> kept;
   for (const auto& e : local) {
-    std::string n = mod::normalized_user_name(e);
-    // On the server at the last sync and gone now: unblocked on another device.
-    if (contains(before, n) && !contains(now, n)) continue;
-    plan.merged = mod::with_blocked(plan.merged, e);
-    if (!contains(now, n)) plan.to_send.push_back(e);
+    const std::string n = mod::normalized_user_name(e);
+    if (!(contains(before, n) && !contains(now, n))) kept.push_back(e);
   }
+  // An unblock the server has not confirmed yet is not taken back from it.
+  std::vector<std::string> offered;
   for (const auto& n : now)
-    if (!contains(pending, n)) plan.merged = mod::with_blocked(plan.merged, n);
+    if (!contains(pending, n)) offered.push_back(n);
+  std::tie(plan.merged, plan.to_send) = mod::sync_plan(kept, offered);
   return plan;
 }
 

@@ -58,23 +58,6 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(a, last_non_space - a));
 }
 
-ColumnLayout column_layout(float w) {
-  ColumnLayout out;
-  float allowance = 40, maximum = 560;
-  if (w >= 1040) {
-    out.cls = WidthClass::Wide;
-    allowance = 72;
-    maximum = 1400;
-  } else if (w >= 700) {
-    out.cls = WidthClass::Medium;
-    allowance = 56;
-    maximum = 760;
-  }
-  out.column = std::max(std::min(maximum, w - allowance), 240.0f);
-  out.left = std::max((w - out.column) / 2, 0.0f);
-  return out;
-}
-
 std::vector<const history::HistoryItem*> recent_rooms(const std::vector<history::HistoryItem>& items,
                                                       const Presence& presence) {
   std::vector<const history::HistoryItem*> out;

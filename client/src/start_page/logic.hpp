@@ -18,15 +18,6 @@
 
 namespace client::start_page {
 
-enum class WidthClass { Narrow, Medium, Wide };
-
-struct ColumnLayout {
-  WidthClass cls = WidthClass::Narrow;
-  float column = 240;  // content width
-  float left = 0;      // left margin
-};
-ColumnLayout column_layout(float available_width);
-
 using Presence = std::map<std::string, std::vector<std::string>>;
 
 // Rooms of the history, not archived, people-present first, then newest, then by code.

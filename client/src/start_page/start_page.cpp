@@ -249,52 +249,51 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
     const Decoration d = page_rosette({at.x + w, at.y}, w);
     theme::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
   }
-  ColumnLayout col = column_layout(ImGui::GetContentRegionAvail().x);
-  const bool narrow = col.cls == WidthClass::Narrow;
   ImGui::BeginChild("start_page", {0, 0}, false);
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left);
-  ImGui::BeginGroup();
-  ImGui::PushItemWidth(col.column);
-  ImGui::Dummy({col.column, 24});
-  theme::entrance(0, [&] { hero(f, narrow, col.cls == WidthClass::Wide); });
-  ImGui::Dummy({0, 24});
-  if (view.identity && col.cls == WidthClass::Wide) {
-    // Wide: the invitations and the join card beside the recent people, ending on one line.
-    split_row(
-        "band",
-        [&](float pad) {
-          theme::entrance(1, [&] { invitations_card(f); });
-          theme::entrance(2, [&] { join_card(f, pad); });
-        },
-        [&](float pad) { theme::entrance(4, [&] { recent_people(f, pad); }); });
-    ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-    theme::entrance(5, [&] { own_rooms_list(f); });
-    theme::entrance(6, [&] { recent_files(f); });
-    if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
-  } else if (view.identity) {
-    theme::entrance(1, [&] { invitations_card(f); });
-    theme::entrance(2, [&] { join_card(f); });
-    ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
-    theme::entrance(4, [&] { recent_people(f); });
-    ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-    theme::entrance(5, [&] { own_rooms_list(f); });
-    theme::entrance(6, [&] { recent_files(f); });
-    if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
-  } else {
-    // Signed out, what works without an account comes first: the recent scores and the library,
-    // then the join card saying rooms need one.
-    theme::entrance(1, [&] { recent_files(f); });
-    if (view.library_hub) {
-      theme::entrance(2, [&] { library_card(f); });
+  // The column's width, as the content column lays it out in the scroll area.
+  const float column = theme::content_column_layout(ImGui::GetContentRegionAvail().x).column_width;
+  theme::content_column([&](int size_class) {
+    const bool narrow = size_class == 0;
+    const bool wide = size_class == 2;
+    ImGui::PushItemWidth(column);
+    theme::entrance(0, [&] { hero(f, narrow, wide); });
+    ImGui::Dummy({0, 24});
+    if (view.identity && wide) {
+      // Wide: the invitations and the join card beside the recent people, ending on one line.
+      split_row(
+          "band",
+          [&](float pad) {
+            theme::entrance(1, [&] { invitations_card(f); });
+            theme::entrance(2, [&] { join_card(f, pad); });
+          },
+          [&](float pad) { theme::entrance(4, [&] { recent_people(f, pad); }); });
+      ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
+      theme::entrance(5, [&] { own_rooms_list(f); });
+      theme::entrance(6, [&] { recent_files(f); });
+      if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
+    } else if (view.identity) {
+      theme::entrance(1, [&] { invitations_card(f); });
+      theme::entrance(2, [&] { join_card(f); });
+      ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
+      theme::entrance(4, [&] { recent_people(f); });
+      ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
+      theme::entrance(5, [&] { own_rooms_list(f); });
+      theme::entrance(6, [&] { recent_files(f); });
+      if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
+    } else {
+      // Signed out, what works without an account comes first: the recent scores and the library,
+      // then the join card saying rooms need one.
+      theme::entrance(1, [&] { recent_files(f); });
+      if (view.library_hub) {
+        theme::entrance(2, [&] { library_card(f); });
+        ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
+      }
+      theme::entrance(3, [&] { join_card(f); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
     }
-    theme::entrance(3, [&] { join_card(f); });
-    ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-  }
-  undo_strip(f);
-  ImGui::Dummy({0, 48});
-  ImGui::PopItemWidth();
-  ImGui::EndGroup();
+    undo_strip(f);
+    ImGui::PopItemWidth();
+  });
   ImGui::EndChild();
   return moved_answer(f.action);
 }

@@ -44,10 +44,6 @@ bool visible(const AccessContext& c, std::string_view id, std::string_view autho
 
 }  // namespace
 
-MarkFilter peer_private_filter(const AccessContext& ctx) {
-  return [c = ctx](std::string_view id, std::string_view author) { return peer_visible(c, id, author); };
-}
-
 MarkFilter view_filter(const AccessContext& ctx) {
   return [c = ctx](std::string_view id, std::string_view author) { return visible(c, id, author); };
 }
@@ -82,12 +78,6 @@ void broadcast_crdt_update(RoomSender* room, const crdt::Doc& doc, crdt::StateVe
   if (!room || !room->in_room()) return;
   room->send_update(doc.encode_state_as_update_v1(last_sent));
   last_sent = doc.state_vector();
-}
-
-bool OwnerErase::queued(std::string_view id) const {
-  for (const auto& [item, author] : pending)
-    if (item.id == id) return true;
-  return false;
 }
 
 std::set<std::string> OwnerErase::queued_ids() const {

@@ -38,9 +38,7 @@ markup_access::Role role_for(bool in_room, bool is_host);
 // Whole Unix seconds now (0 before the epoch).
 uint64_t unix_now_s();
 
-// Hidden private marks and blocked authors fail it.
-MarkFilter peer_private_filter(const AccessContext& ctx);
-// Shown marks pass.
+// Shown marks pass (others' private marks and blocked authors are never shown).
 MarkFilter view_filter(const AccessContext& ctx);
 // Shown marks the local user may move pass.
 MarkFilter move_filter(const AccessContext& ctx);
@@ -69,7 +67,6 @@ struct OwnerErase {
   std::vector<std::pair<SelectedItem, std::string>> pending;
   bool open = false;
   bool ticked = false;  // "Don't show this again in this room"
-  bool queued(std::string_view id) const;
   std::set<std::string> queued_ids() const;
   // The title of the question over the queue.
   std::string title() const;

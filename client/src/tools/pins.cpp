@@ -37,14 +37,25 @@ AudioDevices& no_audio_devices() {
 
 void forget_erased(const ErasedRefs& refs, const SelectedItem& erased) {
   const std::string& id = erased.id;
-  if (refs.pins && refs.pins->text_editing == id) {
-    refs.pins->text_editing.reset();
-    refs.pins->text_placement.reset();
-    refs.pins->text_buffer.clear();
+  if (PinState* p = refs.pins) {
+    if (p->text_editing == id) {
+      p->text_editing.reset();
+      p->text_placement.reset();
+      p->text_buffer.clear();
+    }
+    // A comment saved after its pin went would write it back.
+    if (p->comment_editing == id) {
+      p->comment_editing.reset();
+      p->comment_buffer.clear();
+    }
+    if (p->popup == id) p->popup.reset();
   }
-  if (refs.options_target && *refs.options_target == id) refs.options_target->reset();
-  if (refs.magic_pen_mark && *refs.magic_pen_mark == id) refs.magic_pen_mark->reset();
-  if (refs.selection && *refs.selection && (*refs.selection)->id == id) refs.selection->reset();
+  for (std::optional<SelectedItem>* item : refs.items)
+    if (item && *item && (*item)->id == id) item->reset();
+  for (std::optional<std::string>* slot : refs.ids)
+    if (slot && *slot == id) slot->reset();
+  for (shared::masking_tape::FlashTracker* flashes : refs.flashes)
+    if (flashes) flashes->forget(id);
 }
 
 bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {

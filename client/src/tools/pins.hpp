@@ -17,6 +17,7 @@
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {
 
@@ -62,11 +63,14 @@ struct PinTarget {
 
 // What still names a mark that was just erased: the text being edited (the editor closes), the
 // options row's target, the magic pen's current mark and the selection.
+// What remembers a mark by its id: the text or comment being edited and the open pop-up, slots
+// naming a mark (the selection, the last placed mark, the magic pen's target), a tool's last mark
+// by id, and the tapes' flash trackers. An erased mark is dropped from each.
 struct ErasedRefs {
   PinState* pins = nullptr;
-  std::optional<SelectedItem>* selection = nullptr;
-  std::optional<std::string>* options_target = nullptr;
-  std::optional<std::string>* magic_pen_mark = nullptr;
+  std::vector<std::optional<SelectedItem>*> items;
+  std::vector<std::optional<std::string>*> ids;
+  std::vector<shared::masking_tape::FlashTracker*> flashes;
 };
 void forget_erased(const ErasedRefs& refs, const SelectedItem& erased);
 

@@ -267,20 +267,11 @@ std::optional<float> clip_duration_secs(std::span<const std::uint8_t> bytes) {
   return static_cast<float>(frames) / static_cast<float>(d->sample_rate);
 }
 
-base::Result<std::vector<float>> prepare_clip(std::span<const std::uint8_t> bytes, std::uint32_t rate) {
+base::Result<void> prepare_clip_into(std::span<const std::uint8_t> bytes, std::uint32_t rate, HeldSamples& out) {
   auto d = decode_audio_samples(bytes);
   if (!d) return base::err(d.error());
   // Mixed down before resampling: interleaved frames resampled as one stream would play at the
   // wrong speed.
-  if (d->channels > 1) d->samples = mix_to_mono(d->samples, d->channels);
-  // A clip already at the output rate is handed over as decoded, without a copy.
-  if (d->sample_rate == rate || d->sample_rate == 0 || rate == 0) return std::move(d->samples);
-  return resample(d->samples, d->sample_rate, rate);
-}
-
-base::Result<void> prepare_clip_into(std::span<const std::uint8_t> bytes, std::uint32_t rate, HeldSamples& out) {
-  auto d = decode_audio_samples(bytes);
-  if (!d) return base::err(d.error());
   if (d->channels > 1) d->samples = mix_to_mono(d->samples, d->channels);
   out.resize_for_overwrite(resampled_length(d->samples.size(), d->sample_rate, rate));
   resample_range(d->samples, d->sample_rate, rate, 0, out.samples());

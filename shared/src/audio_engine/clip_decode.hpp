@@ -20,11 +20,10 @@ base::Result<DecodedAudio> decode_mp4(std::span<const std::uint8_t> bytes);
 // cannot be decoded or has a rate of 0.
 std::optional<float> clip_duration_secs(std::span<const std::uint8_t> bytes);
 
-// The clip mixed to mono and resampled to `rate`, ready for an output stream.
-base::Result<std::vector<float>> prepare_clip(std::span<const std::uint8_t> bytes, std::uint32_t rate);
-// The same samples into a held buffer (reused when it has room; nothing cleared first).
+// The clip mixed to mono and resampled to `rate`, ready for an output stream, into a held buffer
+// (reused when it has room; nothing cleared first).
 base::Result<void> prepare_clip_into(std::span<const std::uint8_t> bytes, std::uint32_t rate, HeldSamples& out);
-// How many samples `prepare_clip` gives, without resampling.
+// How many samples `prepare_clip_into` gives, without resampling.
 base::Result<std::size_t> prepared_length(std::span<const std::uint8_t> bytes, std::uint32_t rate);
 
 }  // namespace shared::audio_engine

@@ -472,11 +472,6 @@ bool LibraryQueryEngine::matches(const ScoreRecord& s, const LibraryFilter& f, c
   return true;
 }
 
-std::strong_ordering LibraryQueryEngine::compare(const ScoreRecord& a, const ScoreRecord& b, SortDirection direction,
-                                                 LibrarySortField field) {
-  return compare_keys(keys_of(a), keys_of(b), direction, field);
-}
-
 std::vector<const ScoreRecord*> LibraryQueryEngine::query(const std::vector<ScoreRecord>& scores,
                                                           const LibraryFilter& filter, const LibrarySort& sort) {
   SearchTerms st = search_terms(filter.search_text);

@@ -94,8 +94,6 @@ struct LibraryQueryEngine {
   static LibraryFacets facet_counts(const std::vector<ScoreRecord>& scores, const std::optional<std::string>& library);
   static bool matches(const ScoreRecord& score, const LibraryFilter& filter, const std::vector<std::string>& terms,
                       const std::optional<std::string>& key);
-  static std::strong_ordering compare(const ScoreRecord& a, const ScoreRecord& b, SortDirection direction,
-                                      LibrarySortField field);
 };
 
 // The normal components of a path (root, "." and ".." dropped; invalid UTF-8 as U+FFFD).

@@ -51,29 +51,13 @@ void ClickSequencer::start_due_clicks() {
   }
 }
 
-float ClickSequencer::next_sample() {
-  start_due_clicks();
-  float sum = 0;
-  std::size_t kept = 0;
-  for (std::size_t v = 0; v < voice_count_; ++v) {
-    Voice voice = voices_[v];
-    const auto& sound = sounds_[voice.sound];
-    if (voice.index < sound.size()) sum += sound[voice.index];
-    ++voice.index;
-    if (voice.index < sound.size()) voices_[kept++] = voice;
-  }
-  voice_count_ = kept;
-  ++clock_;
-  return std::clamp(sum, -1.0f, 1.0f);
-}
-
 void ClickSequencer::render(float* out, std::size_t n) {
   std::fill(out, out + n, 0.0f);
   std::size_t pos = 0;
   while (pos < n) {
     start_due_clicks();
     // Up to the next click start, the ringing voices are the same for every sample: each is
-    // added over the whole stretch, oldest first, as next_sample adds them one sample at a time.
+    // added over the whole stretch, oldest first, so every sample sums its voices in one order.
     std::size_t len = n - pos;
     if (next_at_ != kNever && next_at_ > clock_)
       len = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(len), next_at_ - clock_));

@@ -18,10 +18,10 @@ class ClickSequencer {
   ClickSequencer(AudioTimeline timeline, std::uint16_t bpm, std::uint32_t sample_rate);
 
   void set_timeline(AudioTimeline timeline, std::uint16_t bpm);
-  // The next output sample in -1..1; never allocates.
-  float next_sample();
-  // The next `n` output samples, equal to `n` calls of next_sample but mixed a sound at a time
-  // between click starts; never allocates.
+  // The next `n` output samples, each in -1..1. Each sample is the sum of the voices ringing
+  // then (a click starting on it counts), clamped; the sum is built a sound at a time over the
+  // stretches between click starts, so any split of the same samples into calls gives the same
+  // output. Never allocates.
   void render(float* out, std::size_t n);
 
   // Fraction of the current cycle, 0 at its start.

@@ -115,8 +115,6 @@ void install(platform::shell::GpuResources& resources) {
   resources.put(std::move(r));
 }
 
-bool installed(platform::shell::GpuResources& resources) { return resources.get<MultiplyResources>() != nullptr; }
-
 void MultiplyPaint::prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo&) {
   install(resources);
   auto* r = resources.get<MultiplyResources>();

@@ -16,7 +16,6 @@ struct MultiplyResources;
 
 // Builds the program once; later calls do nothing.
 void install(platform::shell::GpuResources& resources);
-bool installed(platform::shell::GpuResources& resources);
 
 // The next power of two at or above the need, never below 1024 bytes.
 std::size_t grown_capacity(std::size_t capacity, std::size_t need);

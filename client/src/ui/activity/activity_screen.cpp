@@ -12,6 +12,7 @@
 #include "client/src/model/comment_time.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
+#include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
@@ -159,7 +160,10 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
   ImGui::PushID(static_cast<int>(index));
   const bool expanded = v.expanded.count(item.comment_id) > 0;
   auto [preview, truncated] = af::ActivityFeedManager::preview_text(item.text, 140);
+  // The row's fret-inlay dot (or pair, every twelfth fret), like the inlays down a neck.
+  const ImVec2 inlay = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(10, 22));
+  t::paint_here(t::fret_inlay(index, {inlay.x + 5, inlay.y + 11}, t::active_theme()));
   ImGui::SameLine(0, 8);
   if (!std::all_of(item.author.begin(), item.author.end(),
                    [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
