@@ -89,22 +89,4 @@ bool strip_zoom(int& percent) {
   return true;
 }
 
-Response strip_badge(std::string_view text, bool clickable) {
-  const StripColors c = strip_colors(theme::active_theme());
-  const theme::Vec2 ts = theme::measure_text(text, 12);
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + ts.x + 18, w->DC.CursorPos.y + 20));
-  ImGui::ItemSize(bb);
-  Response r;
-  r.rect = {vv(bb.Min), vv(bb.Max)};
-  const uint32_t id = clickable ? ImGui::GetID(text.data(), text.data() + text.size()) : 0;
-  if (ImGui::ItemAdd(bb, id) && clickable) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
-  const bool lit = clickable && r.hovered;
-  theme::paint(ImGui::GetWindowDrawList(), theme::RectShape{r.rect, 10, c.field, {1, lit ? c.accent : c.border}});
-  theme::draw_text(ImGui::GetWindowDrawList(), {r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, text,
-                   12, clickable ? c.secondary : c.muted);
-  if (lit) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  return r;
-}
-
 }  // namespace client::options_bar

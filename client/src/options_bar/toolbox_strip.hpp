@@ -30,7 +30,4 @@ std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>
 // The zoom field; true when the user changed the percentage (kept in 25..500).
 bool strip_zoom(int& percent);
 
-// The strip's small pill badge; not clickable: it takes no clicks and keeps its border on hover.
-Response strip_badge(std::string_view text, bool clickable);
-
 }  // namespace client::options_bar
