@@ -17,6 +17,7 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
+#include "tests/support/mido_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -50,22 +51,10 @@ Engraving engraved(const std::string& name, const std::string& moved, const std:
   EXPECT_TRUE(pdf) << pdf.error();
   if (!pdf) return out;
   out.pages = score_reader::page_reading::read_pages(pdf->page_count(), [&](std::size_t i) { return pdf->page(i); });
-  auto midi = test_support::run_tool({"/usr/bin/python3", "-c",
-                                      "import sys, mido\n"
-                                      "f = mido.MidiFile(sys.argv[1])\n"
-                                      "for t in f.tracks:\n"
-                                      "  tick = 0\n"
-                                      "  for m in t:\n"
-                                      "    tick += m.time\n"
-                                      "    if m.type == 'note_on' and m.velocity > 0: print(tick // (4 * f.ticks_per_beat), m.note)\n",
-                                      (dir / (name + ".midi")).string()});
-  EXPECT_EQ(midi.status, 0) << midi.err;
-  std::istringstream in(midi.out);
-  for (std::size_t bar; in >> bar;) {
-    int pitch = 0;
-    in >> pitch;
-    out.heard[bar].push_back(pitch);
-  }
+  // Bars of four quarters.
+  const auto midi = test_support::mido_note_ons((dir / (name + ".midi")).string());
+  EXPECT_EQ(midi.run.status, 0) << midi.run.err;
+  for (const auto& n : midi.notes) out.heard[n.quarter / 4].push_back(n.pitch);
   for (auto& [bar, pitches] : out.heard) std::sort(pitches.begin(), pitches.end());
   return out;
 }

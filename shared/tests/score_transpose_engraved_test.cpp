@@ -24,6 +24,7 @@
 #include "shared/src/score_transpose/file.hpp"
 #include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
+#include "tests/support/mido_notes.hpp"
 #include "tests/support/lilypond_cache.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -264,16 +265,10 @@ float median(std::vector<float> v) {
 // weight is set against.
 // The pitches of a MIDI file in the order they start, as mido reads them.
 std::vector<int> midi_pitches(const std::filesystem::path& midi) {
-  auto r = test_support::run_tool({"/usr/bin/python3", "-c",
-                                   "import sys, mido\n"
-                                   "for t in mido.MidiFile(sys.argv[1]).tracks:\n"
-                                   "  for m in t:\n"
-                                   "    if m.type == 'note_on' and m.velocity > 0: print(m.note)\n",
-                                   midi.string()});
-  EXPECT_EQ(r.status, 0) << r.err;
+  const auto r = test_support::mido_note_ons(midi.string());
+  EXPECT_EQ(r.run.status, 0) << r.run.err;
   std::vector<int> out;
-  std::istringstream in(r.out);
-  for (int n; in >> n;) out.push_back(n);
+  for (const auto& n : r.notes) out.push_back(n.pitch);
   return out;
 }
 

@@ -23,6 +23,7 @@
 #include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/page.hpp"
 #include "tests/support/lilypond_cache.hpp"
+#include "tests/support/mido_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -300,20 +301,11 @@ TEST(TransposedExport, PageTwosShortLastLineMovesIntoCMajor) {
 
   // LilyPond plays the line after five bars of four quarters, four of three and the cadenza's
   // five: its notes start at quarters 37, 38 and 39.
-  auto midi = test_support::run_tool({"/usr/bin/python3", "-c",
-                                      "import sys, mido\n"
-                                      "f = mido.MidiFile(sys.argv[1])\n"
-                                      "for t in f.tracks:\n"
-                                      "  tick = 0\n"
-                                      "  for m in t:\n"
-                                      "    tick += m.time\n"
-                                      "    if m.type == 'note_on' and m.velocity > 0: print(tick // f.ticks_per_beat, m.note)\n",
-                                      down.string() + ".midi"});
-  ASSERT_EQ(midi.status, 0) << midi.err;
+  const auto midi = test_support::mido_note_ons(down.string() + ".midi");
+  ASSERT_EQ(midi.run.status, 0) << midi.run.err;
   std::vector<int> heard;
-  std::istringstream in(midi.out);
-  for (int quarter, pitch; in >> quarter >> pitch;)
-    if (quarter >= 37 && quarter < 40) heard.push_back(pitch);
+  for (const auto& n : midi.notes)
+    if (n.quarter >= 37 && n.quarter < 40) heard.push_back(n.pitch);
   EXPECT_EQ(read, heard);
   EXPECT_EQ(read, (std::vector<int>{60, 62, 64}));
 
