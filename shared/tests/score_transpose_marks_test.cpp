@@ -217,6 +217,44 @@ st::StaffGlyph staff_glyph(sym::Symbol symbol, float left, float y, float size =
   return st::StaffGlyph{0, left, left + 0.8f * kS, y, symbol, size};
 }
 
+// A printed key after a clef goes under white from just after the clef: the page's font may set a
+// sign's ink left of the box the standard font gives it (LilyPond's flat does), and a sliver left
+// beside the white shows as a grey line. The second sign keeps its own margin; the clef stays.
+TEST(TransposedKeys, TheWhiteOfAKeyAfterAClefReachesBackToTheClef) {
+  using A = sym::Accidental;
+  struct Row {
+    const char* name;
+    float clef_right;  // where the clef ends
+    float white_left;  // where the first sign's white begins
+  } rows[] = {
+      {"a clef close before the key: the white begins a tenth of a space after it", 0.1095f, 0.1095f + 0.1f * kS},
+      {"a clef far before the key: the white reaches back 0.6 spaces", 0.102f, 0.115f - 0.003f - 0.6f * kS},
+  };
+  for (const Row& r : rows) {
+    // F major up a tone: G major, its one flat printed after the treble clef.
+    const nt::PageNotation reading = keyed_page({{0.2f, 0}}, {{0, 0.1f, 0.5f, -1, 0.3f}, {0, 0.5f, 0.9f, -1, 0.7f}});
+    st::PagePrint print = print_of(reading);
+    st::StaffGlyph clef = staff_glyph(sym::Symbol::clef(sym::Clef::G), 0.1f, 0.2f + 3 * kS);
+    clef.right = r.clef_right;
+    print.staff_glyphs.push_back(clef);
+    print.accidentals = {printed_sign(0, 0.115f, 0.2f + 2 * kS, A::Flat), printed_sign(0, 0.125f, 0.2f + 3.5f * kS, A::Flat)};
+    const st::TransposedPage page = st::transpose_page_with(reading, print, false, 2, {});
+    const auto& a = print.accidentals;
+    const st::Rect first{r.white_left, a[0].rect[1] - 0.2f * kS, a[0].rect[2] + 0.15f * kS, a[0].rect[3] + 0.2f * kS};
+    const st::Rect second{a[1].rect[0] - 0.15f * kS, a[1].rect[1] - 0.2f * kS, a[1].rect[2] + 0.15f * kS,
+                          a[1].rect[3] + 0.2f * kS};
+    auto whited = [&](const st::Rect& want) {
+      return std::any_of(page.whiteouts.begin(), page.whiteouts.end(), [&](const st::Rect& w) {
+        return std::fabs(w.left - want.left) < 1e-6f && std::fabs(w.top - want.top) < 1e-6f &&
+               std::fabs(w.right - want.right) < 1e-6f && std::fabs(w.bottom - want.bottom) < 1e-6f;
+      });
+    };
+    EXPECT_TRUE(whited(first)) << r.name;
+    EXPECT_TRUE(whited(second)) << r.name;
+    for (const auto& w : page.whiteouts) EXPECT_GE(w.left, r.clef_right) << r.name << ": the clef is never whited out";
+  }
+}
+
 TEST(TransposedKeys, TheOpeningMeterIsRedrawnAfterTheKeyAndSqueezed) {
   struct Row {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
@@ -195,9 +196,18 @@ void redraw_key(const Staffed& w, std::size_t j, const nt::Measure& m, const Mov
     if (a.staff == w.staff && a.anchor.first >= start && a.anchor.first < first && followed(notes, a, s, aspect))
       limit = std::min(limit, a.rect[0] - 0.5f * sx);
 
-  // 9. The printed key goes.
-  for (const pe::AccidentalMark* a : printed)
-    page.whiteouts.push_back({a->rect[0] - 0.15f * sx, a->rect[1] - 0.2f * s, a->rect[2] + 0.15f * sx, a->rect[3] + 0.2f * s});
+  // 9. The printed key goes. An accidental's box is the standard music font's, from its origin;
+  // the font a page was printed with may set ink left of the origin (LilyPond's flat stands about
+  // a fifth of a space further left), and a sliver of it left beside the white shows as a grey
+  // line on the screen. So after a clef, the white of the key's first sign reaches back to just
+  // after the clef, where nothing else is printed.
+  float first_left = std::numeric_limits<float>::max();
+  for (const pe::AccidentalMark* a : printed) first_left = std::min(first_left, a->rect[0]);
+  for (const pe::AccidentalMark* a : printed) {
+    float left = a->rect[0] - 0.15f * sx;
+    if (clef && a->rect[0] == first_left) left = std::min(left, std::max(start + 0.1f * sx, a->rect[0] - 0.6f * sx));
+    page.whiteouts.push_back({left, a->rect[1] - 0.2f * s, a->rect[2] + 0.15f * sx, a->rect[3] + 0.2f * s});
+  }
   if (i > 0 && printed.empty()) return;
 
   // 10. Naturals for the old key's signs the new key does not share, then the new key's signs.
