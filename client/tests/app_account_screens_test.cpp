@@ -353,9 +353,8 @@ TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   auth::testing::ScopedEnv status{{"STATUS_SERVER_URL", w.service.base_url() + "/status"}};
   w.sign_in();
   // The account's one recent room (ROOM01, from the service) is the dashboard's.
-  // The polls' timers start from the services' clock, the harness's clock from a time of its own:
-  // it is brought past them.
-  w.h.advance(std::chrono::hours(12));
+  // The polls' timers start with the frames' clock, which the harness keeps apart from the
+  // system's (a machine up for hours once left the first poll hours away).
   auto status_of = [&]() -> std::string {
     for (const auto& tile : w.app->start->layout.tiles)
       if (tile.code == "ROOM01") return tile.status;

@@ -91,15 +91,11 @@ std::vector<std::string> room_codes_of(const history::HistoryConfig& config) {
 
 namespace rooms {
 
-void seed(PdfViewerApp& app, AppServices& services) {
+void seed(PdfViewerApp& app, AppServices&) {
   RoomsState& r = *app.rooms;
   // A scripted run never reaches the account service.
   r.students->network = app.test_session == nullptr;
   r.room_comments_cache = app.history->config.room_comments_cache;
-  const sh::Instant now = services.clock();
-  r.room_status_polled = now - 10s;  // the first dashboard frame polls at once
-  r.invitations_polled = now;
-  r.recent_rooms_polled = now;
   namespace md = ::client::rooms::moderation;
   md::BlockSettings blocks{&app.history->config.blocked_users, app.history->config.username,
                            [&app] { app.history->save(); }};
@@ -109,28 +105,40 @@ void seed(PdfViewerApp& app, AppServices& services) {
   modals::set_comments_body(app, [&app](float width, bool& open) { comments_panel_body(app, width, open); });
 }
 
+// A poll's clock starts at the first frame (the frames' clock, which a test window keeps apart
+// from the system's): due at once when `at_once`, else a period later.
+namespace {
+sh::Instant& poll_clock(std::optional<sh::Instant>& last, sh::Instant now, sh::Duration period, bool at_once) {
+  if (!last) last = at_once ? now - period : now;
+  return *last;
+}
+}  // namespace
+
 void poll_invitations(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   // The live watch brings invitations as they come: then the list is only checked every 120 s.
   const sh::Instant now = f.now();
   const auto period = signed_in(app) && account::invitations_watched(app) ? 120s : 20s;
-  if (signed_in(app) && now - app.rooms->invitations_polled >= period) {
-    app.rooms->invitations_polled = now;
+  sh::Instant& polled = poll_clock(app.rooms->invitations_polled, now, period, false);
+  if (signed_in(app) && now - polled >= period) {
+    polled = now;
     fetch_invitations(app, f);
   }
 }
 
 void poll_recent_rooms(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   const sh::Instant now = f.now();
-  if (on_dashboard(app) && signed_in(app) && now - app.rooms->recent_rooms_polled >= 30s) {
-    app.rooms->recent_rooms_polled = now;
+  sh::Instant& polled = poll_clock(app.rooms->recent_rooms_polled, now, 30s, false);
+  if (on_dashboard(app) && signed_in(app) && now - polled >= 30s) {
+    polled = now;
     fetch_recent_rooms(app, f);
   }
 }
 
 void poll_room_status(PdfViewerApp& app, sh::Frame& f, AppServices&) {
   const sh::Instant now = f.now();
-  if (on_dashboard(app) && now - app.rooms->room_status_polled >= 5s) {
-    app.rooms->room_status_polled = now;
+  sh::Instant& polled = poll_clock(app.rooms->room_status_polled, now, 5s, true);
+  if (on_dashboard(app) && now - polled >= 5s) {
+    polled = now;
     std::vector<std::string> codes = room_codes_of(app.history->config);
     if (!codes.empty()) start_room_status_worker(app, std::move(codes));
   }

@@ -58,9 +58,11 @@ struct RoomsState {
   RoomStatuses room_statuses;
   base::Sender<RoomStatuses> room_status_tx;
   base::Receiver<RoomStatuses> room_status_rx;
-  platform::shell::Instant invitations_polled;
-  platform::shell::Instant recent_rooms_polled;
-  platform::shell::Instant room_status_polled;
+  // When each poll last ran; unset until the first frame, whose clock starts them (the clock of
+  // the frames, not of the set-up, so a window on a clock of its own polls on time).
+  std::optional<platform::shell::Instant> invitations_polled;
+  std::optional<platform::shell::Instant> recent_rooms_polled;
+  std::optional<platform::shell::Instant> room_status_polled;
   std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
   // This client's private comments per room code: never in the room's document.
   std::map<std::string, ::client::rooms::comments::PrivateComments> private_comments;
