@@ -211,9 +211,12 @@ TEST(PdfLoaderFrames, TheSizesGoWithTheFirstImageAndTheEndWithTheLast) {
                                    c.wants ? std::make_shared<PageWants>() : nullptr));
     EXPECT_EQ(page_images_sent() - sent_before, c.images);
     ASSERT_FALSE(frames.empty());
-    if (c.sizes && frames.front() == std::vector<std::size_t>{kSizes}) frames.erase(frames.begin());  // drawn slowly
-    ASSERT_FALSE(frames.empty());
     std::vector<std::size_t> first = c.first;
+    if (c.sizes && frames.front() == std::vector<std::size_t>{kSizes}) {  // drawn slowly: the sizes went alone
+      frames.erase(frames.begin());
+      first.erase(first.begin());
+    }
+    ASSERT_FALSE(frames.empty());
     if (frames.front().size() < first.size() || !std::equal(first.begin(), first.end(), frames.front().begin()))
       ADD_FAILURE() << "the first frame finds " << ::testing::PrintToString(frames.front());
     for (const auto& f : frames)
