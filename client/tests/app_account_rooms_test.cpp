@@ -106,6 +106,14 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
   EXPECT_NE(sent.body.find("\"WAIT000001\""), std::string::npos) << sent.body;
   EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
 
+  // Every list the service sent back so far (the sign-in's, the join's) is taken first.
+  ASSERT_TRUE(w.frames_until([&] {
+    std::size_t answered = 0;
+    for (const auto& [method, path] : {std::pair{"GET", "/api/rooms/recent"}, std::pair{"POST", "/api/rooms/recent"},
+                                       std::pair{"POST", "/api/rooms/recent/sync"}})
+      answered += w.service.requests_to(method, path).size();
+    return w.app->account->auth->recent_rooms_loads == answered;
+  }));
   // The account's list, asked for before the join reached it, replaces the recent rooms; the room
   // the user is in stays among them.
   api::RemoteRecentRoom other;
@@ -118,7 +126,7 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
     if (i.item_type == history::ItemType::RemoteRoom) rooms.push_back(i.id);
   // The account's list is one room, this one or the scripted service's own when its answer to the
   // sign-in's request lands in the same frame; the room the user is in is the other.
-  ASSERT_EQ(rooms.size(), 2u);
+  ASSERT_EQ(rooms.size(), 2u) << ::testing::PrintToString(rooms);
   EXPECT_NE(std::find(rooms.begin(), rooms.end(), "WAIT000001"), rooms.end());
   EXPECT_TRUE(std::find(rooms.begin(), rooms.end(), "OTHER00001") != rooms.end() ||
               std::find(rooms.begin(), rooms.end(), "ROOM01") != rooms.end());

@@ -222,6 +222,8 @@ class AuthController {
   std::optional<InvitationWatch> invitation_watch;
   bool invitation_stream_supported = true;
   std::optional<std::vector<api::RemoteRecentRoom>> recent_rooms;
+  // How many answers to the recent rooms' requests have been applied.
+  std::uint64_t recent_rooms_loads = 0;
   bool server_syncs_rooms = true;
   bool recent_rooms_synced = false;
   std::optional<std::vector<api::HostingWorkshop>> hosting_workshops;

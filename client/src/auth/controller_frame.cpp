@@ -81,7 +81,10 @@ void AuthController::apply(AuthEvent ev, DrainResult& out) {
                    hosting_workshops_error = std::move(e.error);
                    ++workshops_answers;
                  },
-                 [&](event::RecentRoomsLoaded& e) { recent_rooms = std::move(e.rooms); },
+                 [&](event::RecentRoomsLoaded& e) {
+                   recent_rooms = std::move(e.rooms);
+                   ++recent_rooms_loads;
+                 },
                  [&](event::RecentRoomsUnsupported&) { server_syncs_rooms = false; },
                  [&](event::DeletionCodeRequested& e) {
                    busy = false;
