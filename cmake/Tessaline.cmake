@@ -38,22 +38,14 @@ endif()
 # that includes them one after another, so that the headers they share are parsed once a batch.
 # A file whose names in an anonymous namespace clash with another's in its batch is kept out of
 # the batches (tessaline_library's UNITY_SKIP); files with compile options or definitions of their
-# own are kept out by CMake. The sanitizer builds compile file by file unless asked
-# (TESSALINE_UNITY; scripts/test batches the ThreadSanitizer build), so that a file that forgets an
-# #include of its own still fails to build somewhere. In a batch, a test fixture in an
+# own are kept out by CMake. Every build batches unless told not to (-DTESSALINE_UNITY=OFF, which
+# shows a file that forgets an #include a batch-mate makes for it). In a batch, a test fixture in an
 # anonymous namespace is one of an included file, which GCC reports (-Wsubobject-linkage) as it
 # would in a header; in a batch that is what it is meant to be. Cold, without the compiler cache,
 # base and shared with their tests took 298.8 s of summed step time file by file and 195.3 s in
 # batches of eight (peak memory of one unit 332 MB and 615 MB); the client's library and tests
 # 2,910 s of processor time file by file and 1,640 s in batches (524 MB and 898 MB at most).
-# The main build batches files and precompiles headers (below); the sanitizer builds do neither
-# unless asked.
-if(TESSALINE_SANITIZE STREQUAL "")
-  set(tessaline_main_build ON)
-else()
-  set(tessaline_main_build OFF)
-endif()
-option(TESSALINE_UNITY "Compile the files of each library and test program in batches" ${tessaline_main_build})
+option(TESSALINE_UNITY "Compile the files of each library and test program in batches" ON)
 set(TESSALINE_UNITY_BATCH 8 CACHE STRING "Files in each batch of the unity build")
 if(TESSALINE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TESSALINE_WARNINGS -Wno-subobject-linkage)
@@ -78,15 +70,21 @@ endfunction()
 set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match this regular expression")
 
 # Sanitizer builds (Debug: assertions stay on) keep line tables only, enough for symbolised
-# reports and much lighter to compile and link than full debug information, and optimise a little,
-# which the sanitizers' own guides advise so that the instrumented tests run at a useful speed.
-# -g1 is the least that still names file and line in a report: at -g0 a report's frames give the
-# function and an offset in the binary only. It costs little: 12 of the AddressSanitizer build's
-# heaviest files, compiled cold without the compiler cache, four rounds alternated, took a median
-# of 83 s of processor time at -g1 and 77 s at -g0 (69 to 99 s either way).
-if(NOT TESSALINE_SANITIZE STREQUAL "")
+# reports and much lighter to compile and link than full debug information. -g1 is the least that
+# still names file and line in a report: at -g0 a report's frames give the function and an offset
+# in the binary only. It costs little: 12 of the AddressSanitizer build's heaviest files, compiled
+# cold without the compiler cache, four rounds alternated, took a median of 83 s of processor time
+# at -g1 and 77 s at -g0 (69 to 99 s either way). The ThreadSanitizer build optimises a little, as
+# its guide advises so that the instrumented threads run at a useful speed; the AddressSanitizer
+# build does not, since its tests are short and compiling is most of its stage: base and platform
+# with their unit tests, cold, without the compiler cache, on two processors, took 387 s of summed
+# step time at -O1 and 258 s at -O0, and their tests 20 s and 52 s of processor time.
+if(TESSALINE_SANITIZE STREQUAL "thread")
   set(CMAKE_C_FLAGS_DEBUG "-O1 -g1")
   set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+elseif(NOT TESSALINE_SANITIZE STREQUAL "")
+  set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 endif()
 
 # Test programs are compiled at -Og in a release build. They spend their time in the libraries
@@ -101,14 +99,13 @@ endif()
 set(TESSALINE_TEST_OPTIMISE $<$<CONFIG:Release>:-Og>)
 
 # Each library and each test program precompiles the standard library and the outside headers
-# most of its files include (cmake/pch), once, instead of every file parsing them again. The
-# sanitizer builds compile without it unless asked (TESSALINE_PCH), so that a file that forgets an
-# #include of its own still fails to build somewhere.
-option(TESSALINE_PCH "Precompile the outside headers once per target" ${tessaline_main_build})
+# most of its files include (cmake/pch), once, instead of every file parsing them again
+# (-DTESSALINE_PCH=OFF shows a file that forgets an #include of an outside header).
+option(TESSALINE_PCH "Precompile the outside headers once per target" ON)
 # GCC 12 reports out-of-bounds copies inside std::string's replace and concatenation on code that is
 # correct (known false positives of that release); included directly, they are silenced as coming
 # from a system header, but a precompiled header loses that mark. Off with precompiled headers on
-# GCC 12; the sanitizer builds, which have no precompiled header, still report them.
+# GCC 12; a build without them (-DTESSALINE_PCH=OFF) still reports them.
 if(TESSALINE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND TESSALINE_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
