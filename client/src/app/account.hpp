@@ -34,10 +34,20 @@ class AuthController;
 namespace client::credentials {
 class CredentialStore;
 }
+namespace client::history {
+class HistoryManager;
+}
+namespace client::app::commands {
+struct Commands;
+}
+namespace base {
+class Workers;
+}
 
 namespace client::app {
 
 struct SettingsWindow;
+struct AccountInputs;
 
 // The sign-in screen's form and where the last frame drew its controls.
 // `identifier` is an e-mail or a user name when logging in, an e-mail when signing up or
@@ -180,6 +190,20 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
 // The profile stored and saved, its instrument's rail brought forward (the others and the
 // favourites closed; a tool of a family that rail does not show put down).
 void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);
+
+// The account's steps over its own state, handed what they read of the others (gathered by
+// account_calls.cpp for each call) and the queue of what they ask of them; the frame's steps of
+// account_session.hpp call them.
+void account_step(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void open_sign_in(AccountState& a);
+// Declines an invitation, or accepts it and queues the join of the room the service names.
+void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id, bool accept);
+// The favourite tools and the symbol overrides of the settings kept in step with the account's
+// copies on the service, their requests run on `workers`.
+void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers);
 }  // namespace account
 
 }  // namespace client::app

@@ -12,21 +12,15 @@
 #include <utility>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/platform_services.hpp"
-#include "client/src/app/services.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/account_inputs.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
-#include "client/src/rooms/student_controller.hpp"
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
-#include "client/src/ui/rails.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -72,20 +66,6 @@ std::vector<api::PendingInvitation> watch_invitations(AccountState& a, bool sign
 
 
 }  // namespace
-
-void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile) {
-  history::HistoryConfig& c = app.history->config;
-  ui::RailState& rails = *app.rails;
-  document_actions::RailSwitches sw{rails.shown[0], rails.shown[1], rails.shown[2], rails.shown[3], rails.shown[4]};
-  const document_actions::RailSwitches before = sw;
-  document_actions::set_instrument_profile(sw, app.chrome->current_tool, profile);
-  if (sw != before) {
-    rails.shown = {sw.guitar, sw.music, sw.violin, sw.piano, sw.favorites};
-    ui::write_secondary_rails(rails, c);
-  }
-  c.instrument_profile = profile;
-  app.history->save();
-}
 
 std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error) {
   if (server_error) return server_error;
@@ -137,25 +117,17 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
   return std::monostate{};
 }
 
-void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services) {
-  AccountState& a = *app.account;
+void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
   if (a.offline) return;
   auth::AuthController& c = *a.auth;
   AccountScreensLayout& layout = a.screens_layout;
   layout = {};
-  const bool in = c.signed_in();
-  for (const api::PendingInvitation& inv : watch_invitations(a, in))
-    if (services.notifier && services.workers) raise_invitation_notification(services, start_page::invitation_sentence(inv, true));
+  const bool signed_in = c.signed_in();
+  for (const api::PendingInvitation& inv : watch_invitations(a, signed_in))
+    if (in.notify_invitation) in.notify_invitation(start_page::invitation_sentence(inv, true));
   // The teacher's roster is asked for once per sign-in, on the start page.
-  ::client::rooms::StudentController& students = *app.rooms->students;
-  if (!in) students.roster.requested = false;
-  if (in && std::holds_alternative<mode::Dashboard>(app.mode) && !students.roster.requested) {
-    students.roster.requested = true;
-    platform::shell::RepaintHandle wake = app.repaint;
-    if (auto token = session_token(app)) students.load_roster(*token, [wake] {
-        if (wake) wake.request_repaint();
-      });
-  }
+  if (!signed_in && in.roster_requested) out.push(commands::Command::ForgetRoster);
+  if (signed_in && in.on_dashboard && !in.roster_requested) out.push(commands::Command::LoadRoster);
   if (!f.imgui()) return;
 
   if (a.deletion_summary) {
@@ -170,23 +142,23 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
   }
 
   // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
-  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.history->config.instrument_onboarding_seen &&
-      !a.sign_in_open && !(in && c.identity()->needs_username)) {
+  if (in.on_dashboard && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
+      !(signed_in && c.identity()->needs_username)) {
     namespace iw = ui::instrument_welcome;
     const iw::WelcomeChoice choice = iw::render(&layout.welcome);
     if (!std::holds_alternative<std::monostate>(choice)) {
       // A skip stores the empty profile; the seen flag and the profile are saved together.
       const auto* chosen = std::get_if<iw::Chosen>(&choice);
-      app.history->config.instrument_onboarding_seen = true;
-      set_instrument_profile(app, chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
+      in.history->config.instrument_onboarding_seen = true;
+      in.set_instrument_profile(chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
       // The dashboard then shows the score library, where the instrument's starter scores lead.
-      if (app.library) app.library->ui.view = library::HubView::Library;
+      in.show_library();
       f.request_repaint();
     }
     return;
   }
 
-  if (in && c.identity()->needs_username) {
+  if (signed_in && c.identity()->needs_username) {
     UsernamePromptState prompt{a.username_typed, a.username_seeded_for};
     prompt.seed(*c.identity());
     const std::string before = prompt.typed_name;
@@ -195,7 +167,7 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
     if (prompt.typed_name != before) c.username_error.reset();
     a.username_typed = prompt.typed_name;
     a.username_seeded_for = prompt.seeded_for;
-    if (const auto* submit = std::get_if<username_prompt::Submit>(&result)) c.set_username(submit->name, app.repaint);
+    if (const auto* submit = std::get_if<username_prompt::Submit>(&result)) c.set_username(submit->name, in.repaint);
     if (std::holds_alternative<username_prompt::SignOut>(result)) a.sign_out_requested = true;
     return;
   }
@@ -207,7 +179,7 @@ void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices& 
       a.banner.reset();
       f.request_repaint();
       if (*answer != start_page::InvitationAction::Hide)
-        answer_invitation(app, inv.id, *answer == start_page::InvitationAction::Accept);
+        answer_invitation(a, out, inv.id, *answer == start_page::InvitationAction::Accept);
     }
     layout.texts.push_back(start_page::invitation_sentence(inv, true));
   }

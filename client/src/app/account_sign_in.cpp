@@ -18,10 +18,9 @@
 #include <utility>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/account_inputs.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/settings_window.hpp"
-#include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -125,11 +124,11 @@ struct Screen {
   }
 };
 
-void close_sign_in(PdfViewerApp& app) {
-  AccountState& a = *app.account;
+void close_sign_in(AccountState& a, commands::Commands& out) {
   auth::AuthController& c = *a.auth;
   a.sign_in_open = false;
-  app.pending_room_intent.reset();
+  // The join that waited for the sign-in is given up.
+  out.push(commands::Command::DropRoomIntent);
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) c.state = auth::state::SignedOut{};
   if (a.form.forgot || std::holds_alternative<auth::state::PasswordReset>(c.state)) {
     a.form.forgot = false;
@@ -149,10 +148,9 @@ void back_to_log_in(AccountState& a) {
 }
 
 // The frame loop's half: each choice becomes the controller's call.
-void carry_out(PdfViewerApp& app, const SignInChoice& choice) {
-  AccountState& a = *app.account;
+void carry_out(AccountState& a, const AccountInputs& in, commands::Commands& out, const SignInChoice& choice) {
   auth::AuthController& c = *a.auth;
-  const platform::shell::RepaintHandle wake = app.repaint;
+  const platform::shell::RepaintHandle wake = in.repaint;
   std::visit(
       [&](const auto& ch) {
         using C = std::decay_t<decltype(ch)>;
@@ -169,7 +167,7 @@ void carry_out(PdfViewerApp& app, const SignInChoice& choice) {
         else if constexpr (std::is_same_v<C, sc::ResetPassword>)
           c.begin_reset_password(ch.email, ch.code, ch.password, ch.confirmation, wake);
         else if constexpr (std::is_same_v<C, sc::BackToLogIn>) back_to_log_in(a);
-        else if constexpr (std::is_same_v<C, sc::Close>) close_sign_in(app);
+        else if constexpr (std::is_same_v<C, sc::Close>) close_sign_in(a, out);
         else if constexpr (std::is_same_v<C, sc::ReopenBrowser>) c.reopen_sign_in(wake);
       },
       choice);
@@ -350,25 +348,24 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
   return choice;
 }
 
-void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  AccountState& a = *app.account;
+void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
   if (!a.sign_in_open || !f.imgui()) return;
   auth::AuthController& c = *a.auth;
   const SignInFlags flags{c.providers.google, c.providers.apple_web, c.last_provider.has_value()};
   if (const auto choice = render_sign_in(c.state, a.form, flags, a.sign_in_layout)) {
-    carry_out(app, *choice);
+    carry_out(a, in, out, *choice);
     f.request_repaint();
   }
 }
 
-void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  AccountState& a = *app.account;
+void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
   if (!std::exchange(a.sign_out_requested, false)) return;
   a.settings->close();
-  history::forget_account_rooms(*app.history);
+  history::forget_account_rooms(*in.history);
   if (!a.store) return;
-  if (auto cleared = a.auth->sign_out(*a.store, app.repaint); !cleared)
-    show_toast(*app.board, "Signed out, but the session is still saved on this machine: " + cleared.error());
+  if (auto cleared = a.auth->sign_out(*a.store, in.repaint); !cleared)
+    out.push(commands::Command::ShowToast,
+             commands::Text{"Signed out, but the session is still saved on this machine: " + cleared.error()});
   a.was_signed_in = false;
   f.request_repaint();
 }

@@ -109,6 +109,11 @@ enum class Command : std::uint8_t {
   LoadRoster,         // the signed-in account's roster, asked for once
   ForgetRoster,       // the next account to sign in asks for its own
   DisarmLibraryPick,  // the create-room prompt no longer waits for a score from the library
+  // What the account and the rooms ask of the rest of the application; carried out as soon as
+  // their call returns, in the frame that asked.
+  DropRoomIntent,      // the join that waited for a sign-in is given up
+  RefreshInvitations,  // the account's invitations asked of the service again
+  RefreshRecentRooms,  // the account's recent rooms asked of the service again
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it

@@ -172,6 +172,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::DisarmLibraryPick:
       if (app.start) (void)start::disarm_library_pick(app);
       return true;
+    case Command::DropRoomIntent: app.pending_room_intent.reset(); return true;
+    case Command::RefreshInvitations: account::refresh_invitations(app); return true;
+    case Command::RefreshRecentRooms: account::refresh_recent_rooms(app); return true;
     default: return false;
   }
 }
@@ -299,7 +302,10 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ApplyStartAction:
     case Command::LoadRoster:
     case Command::ForgetRoster:
-    case Command::DisarmLibraryPick: (void)carry_out_asked_one(app, q); break;
+    case Command::DisarmLibraryPick:
+    case Command::DropRoomIntent:
+    case Command::RefreshInvitations:
+    case Command::RefreshRecentRooms: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }

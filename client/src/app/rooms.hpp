@@ -46,8 +46,10 @@ struct RecapAction;
 
 namespace client::app::commands {
 enum class Command : std::uint8_t;
+struct Commands;
 }
 namespace client::app {
+struct RoomsInputs;
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 struct RoomShareWindow;
@@ -126,6 +128,13 @@ void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices
 void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// The same steps over the rooms' own state, handed what they read of the others (gathered by
+// rooms_calls.cpp for each call) and the queue of what they ask of them.
+void poll_invitations(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void poll_recent_rooms(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void poll_room_status(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void take_room_statuses(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void pace_repaint(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 
 // Comments of the open document, for the page's comment editor and painter. Each write decides
 // where the comment goes (in a room, a private one stays in this client's store and never reaches
@@ -174,6 +183,12 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
 void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Asking to present, crowning oneself (as the host) and standing down.
 void carry_out_presenter_command(PdfViewerApp& app, commands::Command c);
+// The same over the rooms' state and the presenter's view of the room, the presenter's notices
+// queued as toasts.
+void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
+                      platform::shell::Frame& f);
+void carry_out_presenter_command(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
+                                 commands::Command c);
 
 // Guest lessons. Joining as a guest: signed out, the room open is let go, the guest join is kept,
 // the room is joined and the lesson's start is logged. Ending it: its end is logged with the

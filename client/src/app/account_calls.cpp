@@ -1,0 +1,176 @@
+// The account's calls as the rest of the application makes them: the one file of the account that
+// sees the whole application. Each frame step gathers what the account reads of the others, calls
+// the account's step over its own state, and carries out at once what the step asked of them;
+// the other calls are the account's answers and requests that other modules make.
+#include <utility>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/account_inputs.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/library_window_state.hpp"
+#include "client/src/app/platform_services.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/services.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/test_driver/test_session.hpp"
+#include "client/src/ui/rails.hpp"
+
+namespace client::app::account {
+
+namespace {
+
+AccountInputs inputs(PdfViewerApp& app) {
+  AccountInputs in;
+  in.scripted = app.test_session != nullptr;
+  if (app.test_session) in.credential_dir = [session = app.test_session] { return session->credential_dir(); };
+  in.first_screen_up = app.first_screen_up;
+  in.repaint = app.repaint;
+  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  if (const mode::Room* room = room_of(app.mode)) in.room = *room;
+  in.zoom_factor = app.document->zoom_factor;
+  if (app.pending_room_intent) in.room_intent = app.pending_room_intent->join_code;
+  in.roster_requested = app.rooms && app.rooms->students && app.rooms->students->roster.requested;
+  in.history = app.history.get();
+  in.workers = app.services.workers.get();
+  in.invites_answered = [&app](std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
+                               std::optional<std::string> error) {
+    room_share::invites_answered(app, invited, failures, std::move(error));
+  };
+  in.take_sent_invites = [&app](std::vector<api::SentInvite> invites) {
+    room_share::take_sent_invites(app, std::move(invites));
+  };
+  if (app.services.notifier && app.services.workers)
+    in.notify_invitation = [&app](const std::string& text) { raise_invitation_notification(app.services, text); };
+  in.set_instrument_profile = [&app](const shared::instrument_profile::InstrumentProfile& profile) {
+    set_instrument_profile(app, profile);
+  };
+  in.show_library = [&app] {
+    if (app.library) app.library->ui.view = library::HubView::Library;
+  };
+  return in;
+}
+
+// One call of the account over its state, then what it asked of the others.
+template <class Call>
+void with_account(PdfViewerApp& app, Call&& call) {
+  const std::size_t from = app.commands->queued.size();
+  const AccountInputs in = inputs(app);
+  call(*app.account, in, *app.commands);
+  commands::carry_out_asked(app, from);
+}
+
+}  // namespace
+
+void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
+    account_step(a, in, out, f);
+  });
+}
+
+void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.account->sign_in_open || !f.imgui()) return;
+  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
+    sign_in_screen(a, in, out, f);
+  });
+}
+
+void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (app.account->offline) return;
+  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
+    account_screens(a, in, out, f);
+  });
+}
+
+void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.account->sign_out_requested) return;
+  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
+    finish_sign_out(a, in, out, f);
+  });
+}
+
+void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
+  with_account(app, [&](AccountState& a, const AccountInputs&, commands::Commands& out) {
+    answer_invitation(a, out, id, accept);
+  });
+}
+
+void sync_with_account(PdfViewerApp& app) {
+  if (!app.account || !app.history || !app.services.workers) return;
+  sync_with_account(*app.account, *app.history, *app.services.workers);
+}
+
+void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile) {
+  history::HistoryConfig& c = app.history->config;
+  ui::RailState& rails = *app.rails;
+  document_actions::RailSwitches sw{rails.shown[0], rails.shown[1], rails.shown[2], rails.shown[3], rails.shown[4]};
+  const document_actions::RailSwitches before = sw;
+  document_actions::set_instrument_profile(sw, app.chrome->current_tool, profile);
+  if (sw != before) {
+    rails.shown = {sw.guitar, sw.music, sw.violin, sw.piano, sw.favorites};
+    ui::write_secondary_rails(rails, c);
+  }
+  c.instrument_profile = profile;
+  app.history->save();
+}
+
+auth::AuthController& controller(PdfViewerApp& app) { return *app.account->auth; }
+auth::AuthController* find_controller(const PdfViewerApp& app) {
+  return app.account ? app.account->auth.get() : nullptr;
+}
+bool offline(const PdfViewerApp& app) { return app.account->offline; }
+
+void refresh_invitations(PdfViewerApp& app) { controller(app).refresh_invitations(app.repaint); }
+void refresh_recent_rooms(PdfViewerApp& app) { controller(app).refresh_recent_rooms(app.repaint); }
+void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
+                 std::vector<std::string> annotators, std::vector<std::string> viewers) {
+  controller(app).invite_many(code, room_name, std::move(annotators), std::move(viewers), app.repaint);
+}
+void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id) {
+  controller(app).revoke_invitation(code, id, app.repaint);
+}
+void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
+void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived) {
+  if (!signed_in(app)) return;
+  if (archived)
+    controller(app).archive_recent_room(code, app.repaint);
+  else
+    controller(app).unarchive_recent_room(code, app.repaint);
+}
+void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,
+                     const std::optional<std::string>& room_name) {
+  controller(app).set_room_access(code, invite_only, read_only_code, room_name, app.repaint);
+}
+bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
+const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
+
+bool signed_in(const PdfViewerApp& app) { return app.account && app.account->auth->signed_in(); }
+
+const api::Identity* identity(const PdfViewerApp& app) {
+  return app.account ? app.account->auth->identity() : nullptr;
+}
+
+std::optional<std::string> session_token(const PdfViewerApp& app) {
+  const api::Identity* id = identity(app);
+  if (!id || id->token.empty()) return std::nullopt;
+  return id->token;
+}
+
+void open_sign_in(PdfViewerApp& app) { open_sign_in(*app.account); }
+
+void request_sign_out(PdfViewerApp& app) { app.account->sign_out_requested = true; }
+
+bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code) {
+  if (!session_token(app)) return false;
+  app.account->auth->delete_room(code, app.repaint);
+  return true;
+}
+
+}  // namespace client::app::account

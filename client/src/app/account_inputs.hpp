@@ -1,0 +1,67 @@
+#pragma once
+// What the account's steps read of the rest of the application when they run: whether the run is
+// scripted, what the window shows, the room the user is in, the settings, and the few calls they
+// make into the room-share window, the desktop's notices, the rails and the library. It is
+// gathered afresh for every call by the one file that sees the whole application
+// (account_calls.cpp); whatever else the account asks other modules to do goes out as a command.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/api/room_records.hpp"
+#include "client/src/app/mode.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
+
+namespace base {
+class Workers;
+}
+namespace client::history {
+class HistoryManager;
+}
+
+namespace client::app {
+
+struct AccountInputs {
+  // A scripted run (its session is kept in memory unless told otherwise) and the folder of its
+  // session, where a file store asked for by the script is kept (made when asked for).
+  bool scripted = false;
+  std::function<std::filesystem::path()> credential_dir;
+  // The stored session is restored once the first screen has been shown.
+  bool first_screen_up = false;
+  // Wakes the window from the account's requests.
+  platform::shell::RepaintHandle repaint;
+
+  // What the window shows: the start page, or the room the user is in (none outside a room), and
+  // the board's zoom, which a room kept among the recent ones is recorded with.
+  bool on_dashboard = false;
+  std::optional<mode::Room> room;
+  float zoom_factor = 1.0f;
+  // The room a join waits to enter once the user is signed in.
+  std::optional<std::string> room_intent;
+  // Whether the teacher's roster was asked for in this sign-in.
+  bool roster_requested = false;
+
+  // The settings (their user name, the account's rooms among the recent ones, the favourite tools
+  // and the symbol overrides), and the workers the account's syncs run on.
+  history::HistoryManager* history = nullptr;
+  base::Workers* workers = nullptr;
+
+  // The room-share window takes the service's answers to its invitations: how many were sent,
+  // which failed and why the request was refused; and the room's invitations as listed.
+  std::function<void(std::size_t, const std::vector<std::pair<std::string, std::string>>&, std::optional<std::string>)>
+      invites_answered;
+  std::function<void(std::vector<api::SentInvite>)> take_sent_invites;
+  // A desktop notice of an invitation (none without a notifier).
+  std::function<void(const std::string&)> notify_invitation;
+  // The player's instruments stored, their rail brought forward; and the start page turned to the
+  // score library.
+  std::function<void(const shared::instrument_profile::InstrumentProfile&)> set_instrument_profile;
+  std::function<void()> show_library;
+};
+
+}  // namespace client::app

@@ -1,0 +1,150 @@
+// The rooms' calls as the rest of the application makes them: the one file of the rooms' polls,
+// presenter, hosting and joining that sees the whole application. Each frame step gathers what
+// the rooms read of the others, calls the rooms' step over their own state, and carries out at
+// once what the step asked of them; the other calls are the rooms' set-up, joining and the
+// presenter's view that other modules use.
+#include <memory>
+#include <utility>
+
+#include "base/src/text_space.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+
+namespace client::app::rooms {
+
+namespace {
+
+RoomsInputs inputs(PdfViewerApp& app) {
+  RoomsInputs in;
+  in.signed_in = account::signed_in(app);
+  in.invitations_watched = in.signed_in && account::invitations_watched(app);
+  in.session_token = account::session_token(app);
+  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  if (app.history) in.settings = &app.history->config;
+  in.workers = app.services.workers.get();
+  in.repaint = app.repaint;
+  if (app.start) in.presence = &app.start->presence;
+  return in;
+}
+
+// One call of the rooms over their state, then what they asked of the others.
+template <class Call>
+void with_rooms(PdfViewerApp& app, Call&& call) {
+  const std::size_t from = app.commands->queued.size();
+  call(*app.rooms, *app.commands);
+  commands::carry_out_asked(app, from);
+}
+
+}  // namespace
+
+void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_invitations(r, inputs(app), out, f); });
+}
+void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_recent_rooms(r, inputs(app), out, f); });
+}
+void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_room_status(r, inputs(app), out, f); });
+}
+void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { take_room_statuses(r, inputs(app), out, f); });
+}
+void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { pace_repaint(r, inputs(app), out, f); });
+}
+
+void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { follow_presenter(r, presenter_room(app), out, f); });
+}
+
+void carry_out_presenter_command(PdfViewerApp& app, commands::Command c) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) {
+    carry_out_presenter_command(r, presenter_room(app), out, c);
+  });
+}
+
+void seed(PdfViewerApp& app, AppServices&) {
+  RoomsState& r = *app.rooms;
+  // A scripted run never reaches the account service.
+  r.students->network = app.test_session == nullptr;
+  r.room_comments_cache = app.history->config.room_comments_cache;
+  namespace md = ::client::rooms::moderation;
+  md::BlockSettings blocks{&app.history->config.blocked_users, app.history->config.username,
+                           [&app] { app.history->save(); }};
+  md::ModerationService service;
+  if (r.students->network) service = md::ModerationService::account_service(api::curl_transport());
+  r.moderation = std::make_unique<md::Moderation>(std::move(service), std::move(blocks));
+  modals::set_comments_body(app, [&app](float width, bool& open) { comments_panel_body(app, width, open); });
+}
+
+::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
+  ::client::rooms::PresenterRoom room;
+  room.doc = app.annotations->doc.get();
+  room.local_user = app.local_participant_name();
+  room.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+    room.link = app.room->link.get();
+    room.room_code = r->code;
+    room.host = r->hosted;
+    room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
+  }
+  return room;
+}
+
+std::optional<std::string> room_host(const PdfViewerApp& app) {
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room) return std::nullopt;
+  if (room->hosted) return app.local_participant_name();
+  if (!app.history) return std::nullopt;
+  // The room's owner as the account service lists it in the recent rooms; the record's `owner`
+  // is the name this user joined under (the room's name arriving writes it so), never the host.
+  for (const history::HistoryItem& item : app.history->config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner_name &&
+        !base::is_blank(*item.owner_name))
+      return std::string(base::trim_unicode_space(*item.owner_name));
+  return std::nullopt;
+}
+
+void begin_join(PdfViewerApp& app, const std::string& code) {
+  if (!account::signed_in(app)) {
+    app.pending_room_intent = RoomIntent{code};
+    account::open_sign_in(app);
+    return;
+  }
+  app.pending_room_intent.reset();
+  app.start_join(code);
+}
+
+void push_recent_room(PdfViewerApp& app, const std::string& code) {
+  auth::AuthController* c = account::find_controller(app);
+  if (!c || !account::session_token(app)) return;
+  for (const history::HistoryItem& item : app.history->config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
+      c->record_recent_room(history::RemoteRecentRoom::from_item(item), app.repaint);
+      return;
+    }
+}
+
+bool update_blocks_rooms(PdfViewerApp& app) { return modals::update_pending_shows_window(app); }
+
+const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app) {
+  return app.rooms->room_comments_cache;
+}
+
+}  // namespace client::app::rooms

@@ -1,0 +1,123 @@
+// The rooms' polls and the account's screens run over their own state with a record of what they
+// read, and ask the account for its lists as typed commands: the invitations every 20 s while
+// signed in (every 120 s while the live watch runs), the recent rooms every 30 s on the start
+// page; the statuses a worker reports fill in the start page's record of who waits where.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/account_inputs.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_inputs.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+using namespace std::chrono_literals;
+using commands::Command;
+
+// A frame at `now`, without a GUI context.
+struct FrameAt {
+  sh::FrameRequests requests;
+  std::shared_ptr<sh::RepaintSignal> signal =
+      std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+  sh::Frame frame;
+  FrameAt(sh::Instant start, sh::Instant now) : frame(nullptr, signal, start, now, {}, requests) {}
+};
+
+std::vector<Command> commands_of(const commands::Commands& out) {
+  std::vector<Command> cs;
+  for (const commands::Queued& q : out.queued) cs.push_back(q.command);
+  return cs;
+}
+
+// Both account polls over a first frame, which starts their clocks, and one frame `after` it.
+std::vector<Command> polls_after(const RoomsInputs& in, sh::Duration after) {
+  RoomsState r;
+  commands::Commands out;
+  const sh::Instant start = sh::Clock::now();
+  for (const sh::Instant at : {start, start + after}) {
+    FrameAt f(start, at);
+    rooms::poll_invitations(r, in, out, f.frame);
+    rooms::poll_recent_rooms(r, in, out, f.frame);
+  }
+  return commands_of(out);
+}
+
+TEST(RoomsPolls, TheAccountsListsAreAskedForOnTheirPeriods) {
+  struct Row {
+    const char* name;
+    bool signed_in, watched, on_dashboard;
+    sh::Duration after;
+    std::vector<Command> expected;
+  };
+  const Row rows[] = {
+      {"signed out, nothing is asked", false, false, true, 60s, {}},
+      {"the first frame only starts the clocks", true, false, true, 0s, {}},
+      {"invitations before 20 s wait", true, false, false, 19s, {}},
+      {"invitations at 20 s", true, false, false, 20s, {Command::RefreshInvitations}},
+      {"the live watch waits 120 s", true, true, false, 60s, {}},
+      {"the live watch at 120 s", true, true, false, 120s, {Command::RefreshInvitations}},
+      {"recent rooms only on the start page", true, false, false, 30s, {Command::RefreshInvitations}},
+      {"recent rooms at 30 s on the start page", true, false, true, 30s,
+       {Command::RefreshInvitations, Command::RefreshRecentRooms}},
+  };
+  for (const Row& row : rows) {
+    RoomsInputs in;
+    in.signed_in = row.signed_in;
+    in.invitations_watched = row.watched;
+    in.on_dashboard = row.on_dashboard;
+    EXPECT_EQ(polls_after(in, row.after), row.expected) << row.name;
+  }
+}
+
+TEST(RoomsPolls, ReportedStatusesFillTheStartPagesPresence) {
+  RoomsState r;
+  start_page::Presence presence;
+  RoomsInputs in;
+  in.presence = &presence;
+  commands::Commands out;
+  const RoomStatuses first{{"ABC123", {"ana"}}}, second{{"ABC123", {"ana", "ben"}}, {"XYZ789", {}}};
+  ASSERT_TRUE(r.room_status_tx.send(first));
+  ASSERT_TRUE(r.room_status_tx.send(second));
+  const sh::Instant now = sh::Clock::now();
+  FrameAt f(now, now);
+  rooms::take_room_statuses(r, in, out, f.frame);
+  // The newest report holds.
+  EXPECT_EQ(r.room_statuses, second);
+  EXPECT_EQ(presence, second);
+  EXPECT_TRUE(out.queued.empty());
+}
+
+TEST(AccountScreens, TheRosterIsAskedForOncePerSignInAndForgottenOnceSignedOut) {
+  struct Row {
+    const char* name;
+    bool roster_requested;
+    std::vector<Command> expected;
+  };
+  // Signed out (the controller starts so), with no GUI context: only the roster is decided.
+  const Row rows[] = {
+      {"signed out after a roster was asked for", true, {Command::ForgetRoster}},
+      {"signed out with none asked for", false, {}},
+  };
+  for (const Row& row : rows) {
+    AccountState a;
+    AccountInputs in;
+    in.on_dashboard = true;
+    in.roster_requested = row.roster_requested;
+    commands::Commands out;
+    const sh::Instant now = sh::Clock::now();
+    FrameAt f(now, now);
+    account::account_screens(a, in, out, f.frame);
+    EXPECT_EQ(commands_of(out), row.expected) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace client::app
