@@ -109,6 +109,9 @@ enum class Command : std::uint8_t {
   LoadRoster,         // the signed-in account's roster, asked for once
   ForgetRoster,       // the next account to sign in asks for its own
   DisarmLibraryPick,  // the create-room prompt no longer waits for a score from the library
+  // What the board asks of the rest of the application; carried out as soon as the board's step
+  // returns.
+  SendDocumentChanges,  // the marks changed this frame: the room is sent the update
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it

@@ -13,7 +13,7 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/board_parts.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/documents.hpp"
@@ -172,6 +172,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::DisarmLibraryPick:
       if (app.start) (void)start::disarm_library_pick(app);
       return true;
+    case Command::SendDocumentChanges:
+      if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
+      return true;
     default: return false;
   }
 }
@@ -268,7 +271,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
                                     : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
                                                                     : canvas::ZoomStep::Reset;
-      board::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
+      board_calls::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
       return;
     }
     case Command::ShowSinglePage:
@@ -300,6 +303,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::LoadRoster:
     case Command::ForgetRoster:
     case Command::DisarmLibraryPick: (void)carry_out_asked_one(app, q); break;
+    case Command::SendDocumentChanges: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }
@@ -339,7 +343,7 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
   gate.text_entry_active = app.text_entry_active(imgui);
   gate.has_pages = app.board->pages.page_count() > 0;
   gate.timeline_shown = app.chrome->timeline_open;
-  gate.metronome_bar_open = board::metronome_takes_space(app, app.window->fullscreen);
+  gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
   gate.experimental_audition = app.history->config.enable_experimental_audition;
   // The tool in hand is the one the frame's earlier keys asked for, when they did.
   tools::ToolType current = app.chrome->current_tool;
