@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"
@@ -48,7 +48,7 @@ TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
     sh::FrameRequests requests;
     auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
     sh::Frame frame(h.context(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
-    board::paint_woodwork(*app, frame, services);
+    board_calls::paint_woodwork(*app, frame, services);
     const int after = dl->VtxBuffer.Size;
     ImGui::Render();
     if (th == theme::AppTheme::Spruce)

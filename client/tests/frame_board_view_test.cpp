@@ -1,6 +1,7 @@
 // The board's frame laid out: the page column and its clearance, the zoom and its re-render, the
 // loader's failure, the crop and quarter turns, the pedal, crash reports and the
-// order of the frame's steps, the placeholder before the first pages and the keys that scroll.
+// order of the frame's steps, the placeholder before the first pages and the keys that scroll; and
+// the board's steps over their own records, without the application.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -253,8 +256,8 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, 90});
   app->board->turn = canvas::Rotation{3};  // whatever it held before the frame
   int seen_turn = -1;
-  app->board->account_screens_take_window = [&](const PdfViewerApp& a) {
-    seen_turn = a.board->turn.quarter_turns;
+  app->board->account_screens_take_window = [&] {
+    seen_turn = app->board->turn.quarter_turns;
     return false;
   };
   h.run_frame(*app);
@@ -284,8 +287,8 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
 
   // The account screens took the window: the board draws nothing, and the turn is put back.
   app->board->drawn = {};
-  app->board->account_screens_take_window = [&](const PdfViewerApp& a) {
-    seen_turn = a.board->turn.quarter_turns;
+  app->board->account_screens_take_window = [&] {
+    seen_turn = app->board->turn.quarter_turns;
     return true;
   };
   sh::Modifiers ctrl;
@@ -405,6 +408,99 @@ TEST_F(BoardFrameTest, ZoomKeysStayWithinTheLimits) {
     h.tap_key(c.key, ctrl);
     h.run_frames_until_idle(*app, 4);
     EXPECT_FLOAT_EQ(app->document->zoom_factor, c.to) << c.from << " with " << sh::key_name(c.key);
+  }
+}
+
+// A frame for the board's own steps: no toolkit, the clock at the shell's start.
+struct BareFrame {
+  sh::FrameRequests requests;
+  std::shared_ptr<sh::RepaintSignal> signal =
+      std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+  sh::Instant start = sh::Clock::now();
+  sh::Frame frame{nullptr, signal, start, start, {}, requests};
+};
+
+// What the board asks of the others once its frame is done: the room is sent the marks changed
+// this frame, and nothing is asked outside a room, without a change, or of a frame the account
+// screens took.
+TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) {
+  const struct {
+    const char* name;
+    bool account_screens, changed, in_room;
+    std::vector<commands::Queued> queued;
+  } rows[] = {
+      {"marks changed in a room", false, true, true, {{commands::Command::SendDocumentChanges}}},
+      {"nothing changed", false, false, true, {}},
+      {"marks changed outside a room", false, true, false, {}},
+      {"the account screens took the frame", true, true, true, {}},
+  };
+  for (const auto& row : rows) {
+    OwnedState<BoardState> b = board::make_state();
+    canvas::DocumentState document;
+    BoardInputs in;
+    in.document = &document;
+    in.account_screens_take_window = row.account_screens;
+    if (row.in_room) in.room_code = "ROOM42";
+    commands::Commands out;
+    BareFrame f;
+    board::prologue(*b, in, out, f.frame);
+    if (b->frame) b->frame->document_changed = row.changed;
+    board::epilogue(*b, in, out, f.frame);
+    EXPECT_EQ(out.queued, row.queued) << row.name;
+  }
+}
+
+// The wheel with Command held zooms the document the inputs lend, and the overlays hear of the
+// change once; a frame the account screens took drops the wheel without zooming.
+TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
+  for (const bool board_shown : {true, false}) {
+    SCOPED_TRACE(board_shown);
+    OwnedState<BoardState> b = board::make_state();
+    canvas::DocumentState document;
+    int notes = 0;
+    BoardInputs in;
+    in.document = &document;
+    in.account_screens_take_window = !board_shown;
+    in.note_user_zoom_change = [&](sh::Instant) { ++notes; };
+    commands::Commands out;
+    BareFrame f;
+    b->command_held = true;
+    b->scroll_y = 1;
+    board::prologue(*b, in, out, f.frame);
+    board::zoom(*b, in, out, f.frame);
+    EXPECT_EQ(b->scroll_y, 0.0f) << "the wheel is taken either way";
+    if (board_shown) {
+      EXPECT_GT(document.zoom_factor, 1.0f);
+      EXPECT_EQ(notes, 1);
+    } else {
+      EXPECT_EQ(document.zoom_factor, 1.0f);
+      EXPECT_EQ(notes, 0);
+    }
+    EXPECT_TRUE(out.queued.empty());
+  }
+}
+
+// The room's page layout reports reach the board as the room in view reads them: a report of
+// this room is kept, one of another room or with no room in view is not, and either way a
+// layout report is taken; other messages are left for the others.
+TEST(BoardSteps, ARoomsLayoutReportIsKeptForTheRoomInView) {
+  namespace rm = shared::room_messages;
+  const rm::MessagePayload report = rm::PageLayout{"ROOM42", "Ann", true, true, false};
+  const struct {
+    const char* name;
+    std::optional<std::string> room;
+    rm::MessagePayload message;
+    bool taken, kept;
+  } rows[] = {
+      {"this room's report", "ROOM42", report, true, true},
+      {"another room's report", "ROOM7", report, true, false},
+      {"no room in view", std::nullopt, report, true, false},
+      {"a message of another kind", "ROOM42", rm::Presence{"ROOM42", {"Ann"}}, false, false},
+  };
+  for (const auto& row : rows) {
+    OwnedState<BoardState> b = board::make_state();
+    EXPECT_EQ(board::take_layout_message(*b, row.room, row.message), row.taken) << row.name;
+    EXPECT_EQ(b->page_view.layouts.layout_of("Ann").has_value(), row.kept) << row.name;
   }
 }
 

@@ -1,35 +1,38 @@
 #include "client/src/app/board.hpp"
-#include "client/src/app/commands_step.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_parts.hpp"
+#include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/audio/audio_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/library_calls.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/audio/glow.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/crash/crash.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/history/history_config.hpp"
+#include "client/src/modal_router/search_bar.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/wood.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "client/src/tools/view_turn.hpp"
+#include "shared/src/score_map/layout.hpp"
 
 namespace client::app {
 
@@ -73,103 +76,62 @@ void report_crash(BoardState& board, std::string text) {
   crash::report_in_background(std::move(text));
 }
 
-void PdfViewerApp::autosave_annotations() {
-  document_actions::autosave::AutosaveInput in;
-  in.local_document = board::in_local_document(*this);
-  in.path = document->path;
-  in.pdf_bytes = &document->pdf_bytes;
-  in.doc = annotations->doc.get();
-  document_actions::autosave::AutosaveOutlets out;
-  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
-  out.toast = [this](const std::string& text) { show_toast(*board, text); };
-  out.annotations_saved = [this](const std::filesystem::path& sidecar) {
-    library_calls::note_annotations_saved(*this, sidecar);
-  };
-  document_actions::autosave::autosave_annotations(board->autosave, in, out);
-}
-
 namespace board {
 
-bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
-  return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
-}
-
-pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
-  pedal::KeyGate g;
-  g.keyboard_taken = app.text_entry_active(f.imgui()) || modals::any_open(app) || app.ticks->preferences_open;
-  const tools::ToolType tool = app.chrome->current_tool;
-  g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
-                 !metronome_takes_space(app, f.fullscreen());
-  g.backspace_free = !(app.board->tools && app.board->tools->selection);
-  return g;
-}
-
-bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
-
-// The room as the page view sees it: who presents (as the room's document names it) and the
-// layout that presenter last reported.
-page_view::RoomView room_view(const PdfViewerApp& app) {
+page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, const platform::crdt::Doc* doc) {
   page_view::RoomView r;
-  r.in_room = std::holds_alternative<mode::Room>(app.mode);
-  r.me = app.local_participant_name();
-  if (r.in_room && app.annotations->doc) r.active_presenter = ::client::rooms::stored_presenter(*app.annotations->doc);
-  if (r.active_presenter) r.presenter_layout = app.board->page_view.layouts.layout_of(*r.active_presenter);
+  r.in_room = in_room;
+  r.me = std::move(me);
+  if (r.in_room && doc) r.active_presenter = ::client::rooms::stored_presenter(*doc);
+  if (r.active_presenter) r.presenter_layout = b.page_view.layouts.layout_of(*r.active_presenter);
   return r;
 }
 
-namespace {
-
 namespace rm = shared::room_messages;
 
-// The room's page layout messages: each participant's report is kept, and a change of the
-// roster drops those who left and has this client's layout sent again.
-bool take_layout_message(PdfViewerApp& app, const rm::MessagePayload& message) {
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  page_view::PageViewState& s = app.board->page_view;
+bool take_layout_message(BoardState& b, const std::optional<std::string>& room_code, const rm::MessagePayload& message) {
+  page_view::PageViewState& s = b.page_view;
   if (const auto* l = std::get_if<rm::PageLayout>(&message)) {
-    if (room && l->room_code == room->code)
+    if (room_code && l->room_code == *room_code)
       s.layouts.record(l->user, canvas::PageLayout{l->two_page_supported, l->is_two_page, l->two_page_cover, false});
     return true;
   }
-  if (const auto* p = std::get_if<rm::Presence>(&message); p && room && p->room_code == room->code) {
+  if (const auto* p = std::get_if<rm::Presence>(&message); p && room_code && p->room_code == *room_code) {
     if (s.layouts.retain_roster(p->users, canvas::monotonic_ms())) s.republish_layout = true;
   }
   return false;
 }
 
+namespace {
+
+page_view::RoomView room_view_of(const BoardState& b, const BoardInputs& in) {
+  return room_view(b, in.room_code.has_value(), in.me, in.doc);
+}
+
 // Every frame: in a room, this client's layout is decided with the room's (who presents, who
 // follows, who cannot show spreads) and sent when it changed or at the heartbeat.
-void tick_page_layout(PdfViewerApp& app) {
-  page_view::PageViewState& s = app.board->page_view;
-  if (!s.takes_messages) {
-    app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) { return take_layout_message(app, m); });
-    s.takes_messages = true;
-  }
-  const page_view::RoomView room = room_view(app);
+void tick_page_layout(BoardState& b, const BoardInputs& in) {
+  page_view::PageViewState& s = b.page_view;
+  const page_view::RoomView room = room_view_of(b, in);
   if (!room.in_room) {
     s.layouts.clear();
     page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
     return;
   }
-  s.following_presenter = app.rooms->presenter.follow.following;
+  s.following_presenter = in.following_presenter;
   const std::uint64_t now = canvas::monotonic_ms();
   const std::optional<canvas::PageLayout> layout =
       page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
-  if (layout) {
-    const auto& code = std::get<mode::Room>(app.mode).code;
-    sync::send_to_room(*app.room, rm::MessagePayload{rm::PageLayout{code, room.me, layout->two_page_supported,
-                                                                    layout->is_two_page, layout->two_page_cover}});
-  }
-  if (s.status) show_toast(*app.board, std::move(*s.status));
+  if (layout && in.send_to_room)
+    in.send_to_room(rm::MessagePayload{rm::PageLayout{*in.room_code, room.me, layout->two_page_supported,
+                                                      layout->is_two_page, layout->two_page_cover}});
+  if (s.status) show_toast(b, std::move(*s.status));
   s.status.reset();
 }
 
 }  // namespace
 
-void use_gpu_textures(PdfViewerApp& app) { app.board->textures = canvas::make_gl_texture_store(); }
-
-void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
-  BoardState& b = *app.board;
+void gather_zoom_input(BoardState& b, platform::shell::RawInput& input) {
   for (auto it = input.events.begin(); it != input.events.end();) {
     if (const auto* k = std::get_if<platform::shell::KeyEvent>(&*it)) {
       b.keys.push_back(*k);
@@ -191,22 +153,21 @@ void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
   }
 }
 
-void seed(PdfViewerApp& app) {
-  const history::HistoryConfig& config = app.history->config;
-  app.board->page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
-  app.board->page_view.cover_page = config.two_page_cover_page;
-  app.board->pedal_frame = [&app](std::vector<platform::shell::KeyEvent>& keys, const pedal::KeyGate& gate,
-                                  std::uint64_t now_ms) {
-    return pedal::take_pedal_keys(keys, app.board->pedal_filter, app.history->config.pedal, gate, now_ms);
+void seed(BoardState& b, const history::HistoryConfig& config,
+          std::function<const shared::pedal::PedalConfig&()> pedal_settings) {
+  b.page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  b.page_view.cover_page = config.two_page_cover_page;
+  b.pedal_frame = [&b, settings = std::move(pedal_settings)](std::vector<platform::shell::KeyEvent>& keys,
+                                                             const pedal::KeyGate& gate, std::uint64_t now_ms) {
+    return pedal::take_pedal_keys(keys, b.pedal_filter, settings(), gate, now_ms);
   };
 }
 
-void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  BoardState& b = *app.board;
+void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
   canvas::DocumentCrop crop;
-  if (app.annotations->doc) {
-    if (auto txn = app.annotations->doc->transact()) {
-      if (auto stored = sidecar::stored_document_crop(*app.annotations->doc, *txn)) crop = *stored;
+  if (in.doc) {
+    if (auto txn = in.doc->transact()) {
+      if (auto stored = sidecar::stored_document_crop(*in.doc, *txn)) crop = *stored;
     }
   }
   if (!(crop == b.crop)) {
@@ -214,9 +175,9 @@ void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
     if (!b.canvas.scroll_request && b.pages.page_count() > 0) b.canvas.scroll_request = b.canvas.current_page;
   }
   if (!b.turn_before_frame) b.turn_before_frame = b.turn;
-  tick_page_layout(app);
+  tick_page_layout(b, in);
   // The layout shown this frame; a change keeps the current page in view.
-  const page_view::Effective shown = page_view::effective_view(b.page_view, room_view(app));
+  const page_view::Effective shown = page_view::effective_view(b.page_view, room_view_of(b, in));
   const canvas::BoardView view{
       shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
       shown.cover};
@@ -227,8 +188,7 @@ void crop_and_turn(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
 }
 
-void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardState& b = *app.board;
+void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   pedal::PedalPages p;
   p.current = b.canvas.current_page;
@@ -240,20 +200,19 @@ void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
   if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
   if (b.learning_pedal) {
-    if (const auto learned = pedal::learn_pedal_key(b.keys, app.history->config.pedal)) {
+    if (const auto learned = pedal::learn_pedal_key(b.keys, in.config->pedal)) {
       b.learning_pedal = false;
       if (learned->config) {
-        app.history->config.pedal = *learned->config;
-        app.history->save();
+        if (in.save_pedal) in.save_pedal(*learned->config);
         b.learned_key = learned->key;
         b.pedal_filter.release_all();
       }
       f.request_repaint();
     }
-  } else if (app.history->config.pedal.enabled && p.page_count > 0 && b.pedal_frame) {
+  } else if (in.config->pedal.enabled && p.page_count > 0 && b.pedal_frame) {
     // A copy: carrying out the actions must not see settings changed under them.
-    const shared::pedal::PedalConfig config = app.history->config.pedal;
-    for (const pedal::PedalAction a : b.pedal_frame(b.keys, pedal_gate(app, f), now_ms)) {
+    const shared::pedal::PedalConfig config = in.config->pedal;
+    for (const pedal::PedalAction a : b.pedal_frame(b.keys, in.pedal_gate, now_ms)) {
       pedal::apply_action(p, a, config.visual_feedback, now_ms);
       f.request_repaint();
     }
@@ -265,8 +224,7 @@ void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   b.pedal_flash = p.flash;
 }
 
-void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  const BoardState& b = *app.board;
+void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame& f) {
   if (!b.pedal_flash) return;
   const auto now_ms = static_cast<std::int64_t>(f.time() * 1000.0);
   const float opacity = pedal::flash_opacity(now_ms - static_cast<std::int64_t>(b.pedal_flash->at_ms));
@@ -274,22 +232,20 @@ void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppService
   chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
-void prologue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  BoardState& b = *app.board;
+void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
   b.frame.reset();
   // The account screens, when they take the window, end the board's frame here.
-  if (b.account_screens_take_window && b.account_screens_take_window(app)) return;
+  if (in.account_screens_take_window) return;
   b.frame = FrameCtx{};
 }
 
-void epilogue(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  BoardState& b = *app.board;
+void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame&) {
   if (!b.frame) return;
-  if (b.frame->document_changed && std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
+  // What changed the marks this frame goes to the room.
+  if (b.frame->document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);
 }
 
-void end_of_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  BoardState& b = *app.board;
+void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
   b.frame.reset();
   // The keys gathered for this frame served the pedal, the zoom and the board's scroll.
   b.keys.clear();
@@ -297,80 +253,204 @@ void end_of_frame(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
   b.turn_before_frame.reset();
 }
 
-void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardState& b = *app.board;
+void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) return;
+  canvas::DocumentState& document = *in.document;
   const canvas::LoadEffects fx = canvas::drain_page_load(b.pages, *b.textures, f.now());
   if (fx.crash_report) report_crash(b, *fx.crash_report);
   if (fx.toast) show_toast(b, *fx.toast);
-  if (fx.drop_pdf_bytes) app.document->pdf_bytes.reset();
+  if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
   if (fx.changed) f.request_repaint();
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.
   b.pages.pixels_per_point = b.drawn.pixels_per_point;
-  if (canvas::keep_pages_in_view(b.pages, *b.textures, b.drawn.visible_pages) && app.document->pdf_bytes) {
+  if (canvas::keep_pages_in_view(b.pages, *b.textures, b.drawn.visible_pages) && document.pdf_bytes) {
     platform::shell::RepaintHandle wake = f.repaint_handle();
     canvas::start_page_refill(
-        b.pages, app.document->pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
+        b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
   }
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 
-void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
+void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom) {
   zoom = canvas::clamp_zoom(zoom);
-  if (zoom == app.document->zoom_factor) return;
-  app.document->zoom_factor = zoom;
-  app.board->pages.zoom_timers.zoom_changed(f.now());
-  overlays::note_user_zoom_change(app, f.now());
+  if (zoom == in.document->zoom_factor) return;
+  in.document->zoom_factor = zoom;
+  b.pages.zoom_timers.zoom_changed(f.now());
+  if (in.note_user_zoom_change) in.note_user_zoom_change(f.now());
   f.request_repaint();
 }
 
-void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardState& b = *app.board;
+void zoom(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) {
     b.scroll_y = 0;
     return;
   }
-  canvas::ZoomInput in;
-  in.command_held = b.command_held;
-  in.scroll_y = b.scroll_y;
-  const canvas::ZoomInputResult r = canvas::read_zoom_input(app.document->zoom_factor, in);
+  const canvas::DocumentState& document = *in.document;
+  canvas::ZoomInput wheel;
+  wheel.command_held = b.command_held;
+  wheel.scroll_y = b.scroll_y;
+  const canvas::ZoomInputResult r = canvas::read_zoom_input(document.zoom_factor, wheel);
   b.scroll_y = 0;
-  if (r.zoom) zoom_to(app, f, *r.zoom);
+  if (r.zoom) zoom_to(b, in, f, *r.zoom);
   const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
-  if (tick.write_span) overlays::write_viewer_zoom_span(app);
+  if (tick.write_span && in.write_viewer_zoom_span) in.write_viewer_zoom_span();
   // The frame just after the next delay ends carries it out (the timers fire once it has passed).
   if (const auto due = b.pages.zoom_timers.due()) {
     const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
     f.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
   }
-  if (!tick.rerender || !app.document->pdf_bytes) return;
+  if (!tick.rerender || !document.pdf_bytes) return;
   const canvas::RerenderPlan plan =
-      canvas::rerender_plan(app.document->zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
+      canvas::rerender_plan(document.zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
   platform::shell::RepaintHandle wake = f.repaint_handle();
   canvas::start_page_load(
-      b.pages, app.document->pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+      b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
       plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
 }
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
 // window sheets in wood (nothing to do in the other themes).
-void paint_woodwork(PdfViewerApp&, platform::shell::Frame& f, AppServices&) { theme::woodwork(f.imgui()); }
+void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Frame& f) { theme::woodwork(f.imgui()); }
 
 // Last of the frame, once nothing more is drawn with the glyphs of this frame's atlas: the whole
 // glyph set built since the start is taken for the next frame, which the window is asked for.
-void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+void take_full_fonts(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   // The whole set is built once the first screen is up: no score on its way, or a page in view
   // drawn from its image (or, should a page never come, after a few seconds of frames).
-  const BoardState& b = *app.board;
-  bool shown = !app.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180);
+  bool shown = !in.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180);
   for (std::size_t page : b.drawn.visible_pages)
     if (page < b.pages.textures.size() && !b.pages.textures[page].placeholder) shown = true;
   if (shown) theme::first_screen_shown(f.imgui());
   // The frame after this one starts what waited for the first screen.
-  if (shown && !app.first_screen_up) f.request_repaint();
-  app.first_screen_up = app.first_screen_up || shown;
+  bool& first_screen_up = *in.first_screen_up;
+  if (shown && !first_screen_up) f.request_repaint();
+  first_screen_up = first_screen_up || shown;
   if (theme::adopt_full_fonts(f.imgui())) f.request_repaint();
+}
+
+// The central canvas: the board's pages drawn for the frame, with their marks, layers and the
+// page tools, in the frame of the page as it is shown.
+bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f) {
+  if (!b.frame || !f.imgui()) return false;
+  return b.pages.page_count() > 0 || in.document->pdf_bytes;
+}
+
+void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, Out&, platform::shell::Frame& f) {
+  b.drawn = {};
+  if (!draws_canvas(b, in, f)) return;
+  // Marks are shown as the access rules of the moment allow.
+  const tools::AccessContext& access = cin.access;
+  // Texts are measured in the fonts they are drawn with; the Mover's selection is drawn selected.
+  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::measured_by_toolkit();
+  seams.shows_markup = [access](std::string_view id, std::string_view author) {
+    return tools::shows_markup(access, id, author);
+  };
+  if (b.tools) {
+    seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
+      return selection && selection->id == id && tools::map_of(selection->kind) == map;
+    };
+  }
+  canvas::BoardDrawInput draw;
+  draw.load = &b.pages;
+  draw.view = b.view;
+  draw.crop = b.crop;
+  draw.zoom = in.document->zoom_factor;
+  draw.doc = in.doc;
+  draw.seams = &seams;
+  draw.canvas_color = cin.canvas_color;
+  // The toolbox strip runs across the top outside full screen; the board starts below it.
+  draw.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
+  draw.viewfinder_pad = cin.viewfinder_pad;
+  // The floating bars over the board's top keep the first page clear of them.
+  canvas::ClearanceInput clearance = cin.clearance;
+  clearance.full_screen = f.fullscreen();
+  draw.top_clearance = canvas::top_clearance(clearance);
+  draw.keys = b.keys;
+  draw.keyboard_taken = cin.keyboard_taken;
+  draw.page_tools = cin.page_tools;
+  draw.page_layers = cin.page_layers;
+  draw.page_cursors = cin.page_cursors;
+  // With parts chosen from the score map the board shows their bands alone.
+  if (cin.score_map && !cin.score_map->parts.empty() && cin.score_map->map) {
+    const document_actions::ScoreMapState& score_map = *cin.score_map;
+    const std::vector<std::uint16_t>& parts = score_map.parts;
+    std::vector<float> aspects;
+    for (const canvas::PageSize& p : b.pages.sizes) aspects.push_back(p.width > 0 ? p.height / p.width : 0.0f);
+    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->aspects != aspects ||
+        b.part_plan->map_generation != score_map.map_generation) {
+      auto layout = shared::score_map::layout::parts_layout(*score_map.map, parts, aspects, 0);
+      auto plan = canvas::overlays::part_view::plan_from_layout(layout);
+      b.part_plan =
+          PartPlanCache{parts, std::move(aspects), score_map.map_generation, std::move(layout), std::move(plan)};
+    }
+    draw.part_plan = &b.part_plan->plan;
+  } else {
+    b.part_plan.reset();
+  }
+  // The search's matches are painted while the bar holds them.
+  modal_router::SearchBar* search = cin.search;
+  if (search && !search->results.empty()) {
+    draw.search = &search->results;
+    draw.search_current = search->current;
+    draw.search_jump = search->jump;
+    draw.time_s = f.time();
+  }
+  // While the metronome plays, the edges of the board flash on its beats.
+  b.glow_drawn.reset();
+  if (cin.metronome_glow) {
+    if (auto lit = cin.metronome_glow()) {
+      const shared::metronome::MetronomeGlow glow = lit->first;
+      const shared::metronome::Rgb rgb = lit->second;
+      draw.over_pages = [&b, glow, rgb](ImDrawList* dl, const theme::Rect& visible) {
+        const audio::GlowRect edges{visible.min.x, visible.min.y, visible.max.x, visible.max.y};
+        audio::paint_glow(dl, audio::glow_mesh(edges, glow, rgb));
+        b.glow_drawn = glow;
+      };
+    }
+  }
+  // A comment the activity page opened the score at: once its page is laid out it becomes the
+  // current page and its pin is centred.
+  if (auto* reveal = cin.reveal_comment; reveal && *reveal && (*reveal)->first < b.pages.page_count()) {
+    const auto [page, pin] = **reveal;
+    reveal->reset();
+    b.canvas.current_page = page;
+    b.canvas.reveal = std::pair{std::size_t{page}, canvas::NormRect{pin[0], pin[1], pin[0], pin[1]}};
+  }
+  // A presenter's framing that waits holds off the other follows; a playing score's bar is
+  // followed unless the user drags on the board.
+  draw.presenter_page = cin.presenter_page;
+  draw.score_follow = cin.score_follow;
+  draw.pointer_dragging =
+      ImGui::IsMouseDragging(ImGuiMouseButton_Left) || ImGui::IsMouseDragging(ImGuiMouseButton_Right);
+  // The newest gesture of the camera eases the board to its target.
+  const double now_s = f.time();
+  draw.steer = cin.steer;
+  // The page tools and inputs read and write marks in the frame of the page as it is shown.
+  const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
+  const std::optional<float> clearance_before = b.canvas.clearance;
+  b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
+  if (b.drawn.key_scrolled) f.request_repaint();
+  if (cin.hands_free_scrolling && cin.hands_free_scrolling()) f.request_repaint();
+  // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
+  if (cin.viewfinder_moved && !b.drawn.page_rects.empty()) {
+    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
+    cin.viewfinder_moved(now_s, at.x, at.y);
+  }
+  // The spinner turns until the first pages arrive.
+  if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
+  if (search && b.drawn.search_jumped) {
+    search->jump = false;
+    f.request_repaint();
+  }
+  // The current match pulses while it is on screen.
+  if (b.drawn.current_match) f.request_repaint_after(std::chrono::milliseconds(33));
+  // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
+  // take the next two positions of the board for scrolling, and the frame is drawn again settled.
+  if (clearance_before && std::abs(*clearance_before - draw.top_clearance) > 0.5f) {
+    if (cin.settle_chrome) cin.settle_chrome();
+    f.request_repaint();
+  }
 }
 
 }  // namespace board

@@ -1,18 +1,36 @@
 #pragma once
 // The board: everything the window draws, and the wood decoration of the Spruce theme over it.
+// Its steps see only the board's state, what they read of the others (board_inputs.hpp) and the
+// command queue; board_calls.hpp makes the calls the rest of the application makes of them.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/src/app/page_view_roles.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "shared/src/pedal/pedal_config.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 
 namespace platform::shell {
 struct RawInput;
+}
+namespace platform::crdt {
+class Doc;
+}
+namespace client::history {
+struct HistoryConfig;
+}
+namespace client::app::commands {
+struct Commands;
 }
 
 namespace client::app {
 
 struct BoardState;
+struct BoardInputs;
+struct CanvasInputs;
 
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
 // each is written to standard error.
@@ -24,34 +42,49 @@ extern template struct StateFree<BoardState>;
 namespace board {
 // The board's state, made and freed in the board's files.
 OwnedState<BoardState> make_state();
-// The board's layout as the settings left it: the user's own page view and the cover page.
-void seed(PdfViewerApp& app);
-// With a window, the pages' images go to its GPU.
-void use_gpu_textures(PdfViewerApp& app);
+// The board's layout as the settings left it: the user's own page view and the cover page; the
+// pedal reads the keys with the pedal's settings of the moment.
+void seed(BoardState& b, const history::HistoryConfig& config,
+          std::function<const shared::pedal::PedalConfig&()> pedal_settings);
 // Before the frame: this frame's keys are gathered for the commands and the pedal, and its wheel
 // for the zoom; a wheel turned with Command held zooms and is taken out of the input, so that it
 // does not also scroll the board.
-void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
+void gather_zoom_input(BoardState& b, platform::shell::RawInput& input);
 // The zoom becomes `zoom` (clamped); a change starts the timers of the re-render and of the
 // viewer's zoom span.
-void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
+void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom);
+// The room as the page view sees it: who presents (as the room's document `doc` names it) and
+// the layout that presenter last reported.
+page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, const platform::crdt::Doc* doc);
+// A room's message, as the page layouts take it: each participant's report is kept, and a change
+// of the roster drops those who left and has this client's layout sent again. True when the
+// message was a layout report.
+bool take_layout_message(BoardState& b, const std::optional<std::string>& room_code,
+                         const shared::room_messages::MessagePayload& message);
 
 // Frame steps: the document's crop and quarter turns, the prologue that gives the frame its
 // context, the page images the loader sent, the zoom and its re-render once it rests, the
 // central canvas with the pages and their marks, the epilogue, the end of the
 // frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
-void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Each works on the board's state with what it reads of the others; what it asks of them once it
+// is done is queued in `out`.
+using Out = commands::Commands;
+void crop_and_turn(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // The pedal's page badge over the board while it lasts.
-void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void render_pedal_flash(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void drain_pages(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void zoom(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+// Whether this frame draws the board at all (the board's frame runs and there are pages or a
+// document on its way); only then are the canvas's own inputs gathered.
+bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f);
+void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canvas_in, Out& out,
+                 platform::shell::Frame& f);
+void paint_woodwork(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void take_full_fonts(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 }  // namespace board
 
 // The names of the frame's steps, in the order they run (app/steps.cpp).

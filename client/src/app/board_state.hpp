@@ -20,7 +20,6 @@
 
 namespace client::app {
 
-class PdfViewerApp;
 struct BoardTools;
 
 // What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
@@ -59,7 +58,7 @@ struct BoardState {
   std::optional<FrameCtx> frame;
   // Whether the account screens take the whole window this frame (they come with the account
   // flow; until then never).
-  std::function<bool(const PdfViewerApp&)> account_screens_take_window;
+  std::function<bool()> account_screens_take_window;
   canvas::PageLoad pages;
   canvas::BoardDrawState canvas;
   std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();
@@ -102,7 +101,5 @@ void reset_tools(BoardState& board);
 // watch its changes). Called before the document is replaced, since what watches a document must
 // go before it does; or, with `gone`, once a command has replaced it, when it is freed already.
 void release_document(BoardState& board, bool gone = false);
-// Deletes the mark the Mover has selected when the user may move it; true when one went.
-bool delete_selected_markup(PdfViewerApp& app);
 
 }  // namespace client::app

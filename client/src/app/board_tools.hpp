@@ -41,6 +41,9 @@ bool mark_selected(const PdfViewerApp& app);
 // A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
 void drop_selection_and_palette(BoardTools& tools);
 
+// Deletes the mark the Mover has selected when the user may move it; true when one went.
+bool delete_selected_markup(PdfViewerApp& app);
+
 // The Delete key on the board: the note picked with the staff tool goes, else the selected mark
 // (when the user may move it). True when something went.
 bool delete_picked_or_selected(PdfViewerApp& app);

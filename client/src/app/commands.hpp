@@ -114,6 +114,9 @@ enum class Command : std::uint8_t {
   DropRoomIntent,      // the join that waited for a sign-in is given up
   RefreshInvitations,  // the account's invitations asked of the service again
   RefreshRecentRooms,  // the account's recent rooms asked of the service again
+  // What the board asks of the rest of the application; carried out as soon as the board's step
+  // returns.
+  SendDocumentChanges,  // the marks changed this frame: the room is sent the update
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it

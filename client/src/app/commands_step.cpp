@@ -13,7 +13,7 @@
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/board_parts.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/documents.hpp"
@@ -175,6 +175,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::DropRoomIntent: app.pending_room_intent.reset(); return true;
     case Command::RefreshInvitations: account::refresh_invitations(app); return true;
     case Command::RefreshRecentRooms: account::refresh_recent_rooms(app); return true;
+    case Command::SendDocumentChanges:
+      if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
+      return true;
     default: return false;
   }
 }
@@ -271,7 +274,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
                                     : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
                                                                     : canvas::ZoomStep::Reset;
-      board::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
+      board_calls::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
       return;
     }
     case Command::ShowSinglePage:
@@ -305,7 +308,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::DisarmLibraryPick:
     case Command::DropRoomIntent:
     case Command::RefreshInvitations:
-    case Command::RefreshRecentRooms: (void)carry_out_asked_one(app, q); break;
+    case Command::RefreshRecentRooms:
+    case Command::SendDocumentChanges: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }
@@ -345,7 +349,7 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
   gate.text_entry_active = app.text_entry_active(imgui);
   gate.has_pages = app.board->pages.page_count() > 0;
   gate.timeline_shown = app.chrome->timeline_open;
-  gate.metronome_bar_open = board::metronome_takes_space(app, app.window->fullscreen);
+  gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
   gate.experimental_audition = app.history->config.enable_experimental_audition;
   // The tool in hand is the one the frame's earlier keys asked for, when they did.
   tools::ToolType current = app.chrome->current_tool;

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_parts.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/commands.hpp"
@@ -77,7 +77,7 @@ bool all_masks(PdfViewerApp& app, bool peek) {
 }  // namespace
 
 bool toggle_page_view(PdfViewerApp& app) {
-  if (!page_view::toggle_page_view_mode(app.board->page_view, board::room_view(app))) return false;
+  if (!page_view::toggle_page_view_mode(app.board->page_view, board_calls::room_view(app))) return false;
   save_page_view(app);
   return true;
 }
@@ -224,7 +224,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
     bar.menu.current_tool = std::string(tools::tool_name(app.chrome->current_tool));
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
-  bar.menu.active_presenter = board::room_view(app).active_presenter;
+  bar.menu.active_presenter = board_calls::room_view(app).active_presenter;
   bar.menu.keys_of = &commands::menu_label;
   bar.menu.view_keys_of = &commands::menu_label;
   bar.view = view_context(app, fullscreen);
@@ -335,7 +335,7 @@ void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const 
     case Command::ShowSinglePage:
     case Command::ShowTwoPages:
       if (page_view::choose_page_view_mode(
-              app.board->page_view, board::room_view(app),
+              app.board->page_view, board_calls::room_view(app),
               q.command == Command::ShowTwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
         save_page_view(app);
       break;

@@ -12,6 +12,7 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/app/board.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
@@ -100,21 +101,21 @@ constexpr NamedStep kFrameSteps[] = {
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
-    {"crop and rotation", board::crop_and_turn},
-    {"pedal", board::pedal},
-    {"frame prologue", board::prologue},
+    {"crop and rotation", board_calls::crop_and_turn},
+    {"pedal", board_calls::pedal},
+    {"frame prologue", board_calls::prologue},
     {"ticks", ticks::board_ticks},
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the row clicked in the last frame's menus, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
     // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
     {"commands", commands::carry_out},
-    {"zoom", board::zoom},
-    {"page loader", board::drain_pages},
+    {"zoom", board_calls::zoom},
+    {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
     {"page overlays", overlays::prepare},
     {"score playback", score_playback::frame_step},
-    {"canvas", board::draw_canvas},
+    {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"viewport report", overlays::report_viewport},
@@ -137,20 +138,20 @@ constexpr NamedStep kFrameSteps[] = {
     {"student pass claim", rooms::claim_window},
     {"reports and blocks", rooms::moderation_step},
     {"adding pages", pages::step},
-    {"pedal badge", board::render_pedal_flash},
+    {"pedal badge", board_calls::render_pedal_flash},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
     {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
     {"sign-out", account::finish_sign_out},
-    {"frame epilogue", board::epilogue},
-    {"end of frame", board::end_of_frame},
+    {"frame epilogue", board_calls::epilogue},
+    {"end of frame", board_calls::end_of_frame},
     {"room edits", sync::send_frame_changes},
     // The input-method area: the window shell here neither reports one nor places it, so there
     // is nothing to move to the caret.
-    {"woodwork", board::paint_woodwork},
+    {"woodwork", board_calls::paint_woodwork},
     {"test driver", test_driver::tick},
-    {"full glyph set", board::take_full_fonts},
+    {"full glyph set", board_calls::take_full_fonts},
 };
 
 }  // namespace
@@ -355,7 +356,7 @@ void PdfViewerApp::seed_from_settings() {
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_rails(*this, services);
   rooms::seed(*this, services);
-  board::seed(*this);
+  board_calls::seed(*this);
   preferences::seed(*this);
   instrument_audition::seed(*this);
   acoustic::seed(*this);

@@ -1,0 +1,262 @@
+// The one file of the board that sees the whole application: it gathers what the board's steps
+// read of the others, calls them over the board's state, and carries out what they queued as soon
+// as they return, so that it lands in the frame that asked.
+#include "client/src/app/board_calls.hpp"
+
+#include <cstdio>
+#include <span>
+#include <utility>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_inputs.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/hands_free.hpp"
+#include "client/src/app/library_calls.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/score_playback.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/audio/audio_state.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/audio/ruler_player.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/fonts.hpp"
+#include "client/src/theme/tokens.hpp"
+
+namespace client::app {
+
+namespace {
+
+bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
+
+}  // namespace
+
+void PdfViewerApp::autosave_annotations() {
+  document_actions::autosave::AutosaveInput in;
+  in.local_document = in_local_document(*this);
+  in.path = document->path;
+  in.pdf_bytes = &document->pdf_bytes;
+  in.doc = annotations->doc.get();
+  document_actions::autosave::AutosaveOutlets out;
+  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
+  out.toast = [this](const std::string& text) { show_toast(*board, text); };
+  out.annotations_saved = [this](const std::filesystem::path& sidecar) {
+    library_calls::note_annotations_saved(*this, sidecar);
+  };
+  document_actions::autosave::autosave_annotations(board->autosave, in, out);
+}
+
+std::array<float, 4> PdfViewerApp::clear_color() const {
+  if (board && board->drawn.backdrop) {
+    const theme::Color32 c = *board->drawn.backdrop;
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+  }
+  return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
+}
+
+namespace board_calls {
+
+namespace rm = shared::room_messages;
+
+BoardInputs inputs(PdfViewerApp& app) {
+  BoardInputs in;
+  in.doc = app.annotations->doc.get();
+  in.document = app.document.get();
+  if (app.history) {
+    in.config = &app.history->config;
+    in.save_pedal = [&app](const shared::pedal::PedalConfig& pedal) {
+      app.history->config.pedal = pedal;
+      app.history->save();
+    };
+  }
+  if (const auto* room = std::get_if<mode::Room>(&app.mode)) in.room_code = room->code;
+  in.first_screen_up = &app.first_screen_up;
+  in.note_user_zoom_change = [&app](platform::shell::Instant now) { overlays::note_user_zoom_change(app, now); };
+  in.write_viewer_zoom_span = [&app] { overlays::write_viewer_zoom_span(app); };
+  return in;
+}
+
+namespace {
+
+// One call of a board step with what it reads, then what it asked of the others.
+template <class Call>
+void with_board(PdfViewerApp& app, const BoardInputs& in, Call&& call) {
+  const std::size_t from = app.commands->queued.size();
+  call(*app.board, in, *app.commands);
+  commands::carry_out_asked(app, from);
+}
+
+template <void (*Step)(BoardState&, const BoardInputs&, board::Out&, platform::shell::Frame&)>
+void run(PdfViewerApp& app, platform::shell::Frame& f, const BoardInputs& in) {
+  with_board(app, in, [&f](BoardState& b, const BoardInputs& i, commands::Commands& out) { Step(b, i, out, f); });
+}
+
+// The page layouts of the room arrive with its messages, read as the room in view at the time.
+void take_layout_messages(PdfViewerApp& app) {
+  page_view::PageViewState& s = app.board->page_view;
+  if (s.takes_messages) return;
+  app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) {
+    std::optional<std::string> code;
+    if (const auto* room = std::get_if<mode::Room>(&app.mode)) code = room->code;
+    return board::take_layout_message(*app.board, code, m);
+  });
+  s.takes_messages = true;
+}
+
+// What the central canvas reads besides, for a frame that draws the board.
+CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
+  CanvasInputs in;
+  in.access = access_of(app);
+  in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
+  in.viewfinder_pad = overlays::viewfinder_pad(app);
+  in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
+  in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
+  in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
+  in.clearance.tip_bar_open = menus::tip_bar_open_here(app);
+  in.keyboard_taken = app.text_entry_active(f.imgui());
+  in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                         canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
+  in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
+    overlays::page(app, markup);
+    install_tool_layers(app, markup);
+    ticks::install_transposition_layer(app, markup);
+  };
+  in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
+    overlays::page_cursors(app, placement, shown, dl);
+  };
+  in.score_map = &app.ticks->score_map;
+  in.search = app.modals ? &app.modals->windows.search : nullptr;
+  in.metronome_glow =
+      [&app]() -> std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> {
+    if (!app.audio || !app.audio->metronome || !app.audio->metronome->player()) return std::nullopt;
+    audio::MetronomeDriver& m = *app.audio->metronome;
+    auto glow = m.metronome_glow_at(m.player()->phase());
+    if (!glow || glow->strength <= 0) return std::nullopt;
+    const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
+        app.history->config.metronome.sanitized(), theme::app_theme_name(app.history->config.theme));
+    return std::pair{*glow, rgb};
+  };
+  if (app.start) in.reveal_comment = &app.start->reveal_comment;
+  if (const auto& framing = overlays::state(app).room_view.presenter_viewport) in.presenter_page = framing->page;
+  in.score_follow = score_playback::board_follow(app);
+  if (app.bars) {
+    const double now_s = f.time();
+    in.steer = [&app, now_s](std::span<const float> tops, float visible_top, float offset, float viewport_height,
+                             float content_height) {
+      return hands_free::steer(app, now_s, tops, visible_top, offset, viewport_height, content_height);
+    };
+    in.hands_free_scrolling = [&app] { return hands_free::of(app).scroll().active; };
+    in.viewfinder_moved = [&app](double now, float x, float y) { hands_free::of(app).viewfinder().update(now, x, y); };
+  }
+  in.settle_chrome = [&app] {
+    if (app.chrome) app.chrome->motion.settle = 2;
+  };
+  return in;
+}
+
+}  // namespace
+
+void seed(PdfViewerApp& app) {
+  board::seed(*app.board, app.history->config,
+              [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
+}
+
+void use_gpu_textures(PdfViewerApp& app) { app.board->textures = canvas::make_gl_texture_store(); }
+
+void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
+  board::gather_zoom_input(*app.board, input);
+}
+
+void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
+  board::zoom_to(*app.board, inputs(app), f, zoom);
+}
+
+// The room as the page view sees it: who presents (as the room's document names it) and the
+// layout that presenter last reported.
+page_view::RoomView room_view(const PdfViewerApp& app) {
+  return board::room_view(*app.board, std::holds_alternative<mode::Room>(app.mode), app.local_participant_name(),
+                          app.annotations->doc.get());
+}
+
+bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
+  return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
+}
+
+pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
+  pedal::KeyGate g;
+  g.keyboard_taken = app.text_entry_active(f.imgui()) || modals::any_open(app) || app.ticks->preferences_open;
+  const tools::ToolType tool = app.chrome->current_tool;
+  g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
+                 !metronome_takes_space(app, f.fullscreen());
+  g.backspace_free = !(app.board->tools && app.board->tools->selection);
+  return g;
+}
+
+void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  take_layout_messages(app);
+  BoardInputs in = inputs(app);
+  in.me = app.local_participant_name();
+  if (in.room_code) in.following_presenter = app.rooms->presenter.follow.following;
+  in.send_to_room = [&app](const rm::MessagePayload& message) { sync::send_to_room(*app.room, message); };
+  run<board::crop_and_turn>(app, f, in);
+}
+
+void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardInputs in = inputs(app);
+  in.pedal_gate = pedal_gate(app, f);
+  run<board::pedal>(app, f, in);
+}
+
+void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  BoardInputs in = inputs(app);
+  const BoardState& b = *app.board;
+  in.account_screens_take_window = b.account_screens_take_window && b.account_screens_take_window();
+  run<board::prologue>(app, f, in);
+}
+
+void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  const BoardInputs in = inputs(app);
+  const CanvasInputs canvas_in = board::draws_canvas(*app.board, in, f) ? canvas_inputs(app, f) : CanvasInputs{};
+  with_board(app, in, [&](BoardState& b, const BoardInputs& i, commands::Commands& out) {
+    board::draw_canvas(b, i, canvas_in, out, f);
+  });
+}
+
+void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  run<board::render_pedal_flash>(app, f, inputs(app));
+}
+void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { run<board::epilogue>(app, f, inputs(app)); }
+void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  run<board::end_of_frame>(app, f, inputs(app));
+}
+void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  run<board::drain_pages>(app, f, inputs(app));
+}
+void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { run<board::zoom>(app, f, inputs(app)); }
+void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  run<board::paint_woodwork>(app, f, inputs(app));
+}
+void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  run<board::take_full_fonts>(app, f, inputs(app));
+}
+
+}  // namespace board_calls
+}  // namespace client::app

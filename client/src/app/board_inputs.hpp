@@ -1,0 +1,110 @@
+#pragma once
+// What the board's frame steps read of the rest of the application when they run: the annotation
+// document, the open document's bytes and zoom, the room in view, the settings, and the few
+// modules they call into while they run (the room's link, the overlays' zoom span). It is gathered
+// afresh for every call by the one file that sees the whole application (board_calls.cpp);
+// whatever the board asks other modules to do once it is done goes out as a command instead.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/tools/access.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/metronome/metronome.hpp"
+#include "shared/src/pedal/pedal_config.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace platform::crdt {
+class Doc;
+}
+namespace client::canvas {
+struct DocumentState;
+}
+namespace client::document_actions {
+struct ScoreMapState;
+}
+namespace client::history {
+struct HistoryConfig;
+}
+namespace client::modal_router {
+struct SearchBar;
+}
+
+namespace client::app {
+
+struct BoardInputs {
+  // The annotation document shown (none before one is open).
+  platform::crdt::Doc* doc = nullptr;
+  // The open document's bytes and zoom: the loader drops the bytes once every page is read, and
+  // the zoom steps write the zoom. Never null.
+  canvas::DocumentState* document = nullptr;
+  // The settings (never null once they are read; the board's steps run only then), and the pedal's
+  // settings written back once a key is learned.
+  const history::HistoryConfig* config = nullptr;
+  std::function<void(const shared::pedal::PedalConfig&)> save_pedal;
+
+  // The room in view (its code; none outside a room), this client's name in it, and whether it
+  // follows the presenter.
+  std::optional<std::string> room_code;
+  std::string me;
+  bool following_presenter = false;
+  // Sends a message to the room.
+  std::function<void(const shared::room_messages::MessagePayload&)> send_to_room;
+
+  // The account screens take the whole window this frame: the board draws nothing.
+  bool account_screens_take_window = false;
+  // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
+  pedal::KeyGate pedal_gate;
+  // Whether the first screen has been shown: written once the board's pages are in view.
+  bool* first_screen_up = nullptr;
+
+  // The user changed the zoom (the room's viewers keep their zoom span), and the span's write once
+  // it rests.
+  std::function<void(platform::shell::Instant now)> note_user_zoom_change;
+  std::function<void()> write_viewer_zoom_span;
+};
+
+// What the central canvas reads besides: the access rules of the marks, the bars over its top,
+// the page tools and layers, the search's matches, the metronome's glow, a comment to reveal, the
+// follows of the presenter, the playing score and the camera. Gathered only for a frame that draws
+// the board.
+struct CanvasInputs {
+  tools::AccessContext access;
+  theme::Color32 canvas_color{0x20, 0x20, 0x20, 255};
+  float viewfinder_pad = 0;
+  // The bars over the board's top (full screen is the frame's own).
+  canvas::ClearanceInput clearance;
+  // A text field has the keyboard: the keys do not scroll the board.
+  bool keyboard_taken = false;
+  // The page tools acting on each page shown, what the other modules paint on the pages, and
+  // their cursors.
+  decltype(canvas::BoardDrawInput::page_tools) page_tools;
+  decltype(canvas::BoardDrawInput::page_layers) page_layers;
+  decltype(canvas::BoardDrawInput::page_cursors) page_cursors;
+  // The score map's chosen parts (none without a reading).
+  const document_actions::ScoreMapState* score_map = nullptr;
+  // The search bar, whose matches are painted and whose jump the board carries out.
+  modal_router::SearchBar* search = nullptr;
+  // The metronome's glow now and its colour, while it plays.
+  std::function<std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>>()> metronome_glow;
+  // A comment the activity page opened the score at, taken once its page is laid out.
+  std::optional<std::pair<std::uint16_t, std::array<float, 2>>>* reveal_comment = nullptr;
+  // The presenter's framing that waits, and the playing score's bar.
+  std::optional<std::size_t> presenter_page;
+  std::optional<canvas::ScoreFollow> score_follow;
+  // The camera's hands-free scrolling (none without the bars): its steer, whether it scrolls,
+  // and the viewfinder box that follows the board.
+  decltype(canvas::BoardDrawInput::steer) steer;
+  std::function<bool()> hands_free_scrolling;
+  std::function<void(double now_s, float x, float y)> viewfinder_moved;
+  // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
+  std::function<void()> settle_chrome;
+};
+
+}  // namespace client::app
