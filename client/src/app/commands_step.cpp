@@ -172,6 +172,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::DisarmLibraryPick:
       if (app.start) (void)start::disarm_library_pick(app);
       return true;
+    case Command::ShowComment:
+      if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
+      return true;
     default: return false;
   }
 }
@@ -299,7 +302,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ApplyStartAction:
     case Command::LoadRoster:
     case Command::ForgetRoster:
-    case Command::DisarmLibraryPick: (void)carry_out_asked_one(app, q); break;
+    case Command::DisarmLibraryPick:
+    case Command::ShowComment: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }

@@ -9,7 +9,7 @@ namespace client::chrome {
 namespace {
 
 // The keys of the row's command, as the context names them.
-std::string keys(const ViewContext& c, ViewAction a) {
+std::string keys_of(const ViewContext& c, ViewAction a) {
   return c.menu.view_keys_of ? std::string(c.menu.view_keys_of(a)) : "";
 }
 
@@ -140,9 +140,9 @@ std::string transpose_label(int8_t n) {
 std::vector<ViewRow> view_menu(const ViewContext& c) {
   std::vector<ViewRow> m;
   const MenuContext& mc = c.menu;
-  m.push_back(vrow(entry("Zoom In", keys(c, ViewAction::ZoomIn)), ViewAction::ZoomIn));
-  m.push_back(vrow(entry("Zoom Out", keys(c, ViewAction::ZoomOut)), ViewAction::ZoomOut));
-  m.push_back(vrow(entry("Reset Zoom", keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
+  m.push_back(vrow(entry("Zoom In", keys_of(c, ViewAction::ZoomIn)), ViewAction::ZoomIn));
+  m.push_back(vrow(entry("Zoom Out", keys_of(c, ViewAction::ZoomOut)), ViewAction::ZoomOut));
+  m.push_back(vrow(entry("Reset Zoom", keys_of(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
   m.push_back(vseparator());
 
   std::optional<std::string> reason;
@@ -155,7 +155,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   MenuRow single = entry("Single Page", "", !c.following);
   single.selected = c.mode_shown == PageViewMode::Single;
   m.push_back(vrow(single, ViewAction::SinglePage, single.enabled ? "" : reason.value_or("")));
-  MenuRow two = entry("Two Pages", keys(c, ViewAction::TwoPages), !c.following && !reason);
+  MenuRow two = entry("Two Pages", keys_of(c, ViewAction::TwoPages), !c.following && !reason);
   two.selected = c.mode_shown == PageViewMode::TwoPage;
   m.push_back(vrow(two, ViewAction::TwoPages, two.enabled ? "" : reason.value_or("")));
   MenuRow cover = entry("Cover Page Alone", "", c.mode_shown == PageViewMode::TwoPage && !c.following);
@@ -168,7 +168,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   m.push_back(vseparator());
 
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
-  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", keys(c, ViewAction::CropAndRotate), may_crop),
+  m.push_back(vrow(entry("Crop & Rotate Margins\u2026", keys_of(c, ViewAction::CropAndRotate), may_crop),
                    ViewAction::CropAndRotate,
                    may_crop ? "" : "Only the room host can crop and rotate document margins."));
   m.push_back(vseparator());
@@ -203,11 +203,11 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   m.push_back(vseparator());
 
   MenuRow tl =
-      entry("Rehearsal Timeline Scrubber\u2026", keys(c, ViewAction::TimelineScrubber), c.has_pages || c.timeline_open);
+      entry("Rehearsal Timeline Scrubber\u2026", keys_of(c, ViewAction::TimelineScrubber), c.has_pages || c.timeline_open);
   tl.ticked = c.timeline_open;
   m.push_back(vrow(tl, ViewAction::TimelineScrubber));
   if (c.transposition_available)
-    m.push_back(vrow(entry(transpose_label(c.semitones), keys(c, ViewAction::Transpose), mc.document_open),
+    m.push_back(vrow(entry(transpose_label(c.semitones), keys_of(c, ViewAction::Transpose), mc.document_open),
                      ViewAction::Transpose,
                      "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
   if (c.has_masking_tapes) {
@@ -216,11 +216,11 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
     m.push_back(vrow(entry("Mask All", "", may_mask), ViewAction::MaskAll));
   }
   m.push_back(vseparator());
-  MenuRow cp = entry("Comments Panel", keys(c, ViewAction::CommentsPanel));
+  MenuRow cp = entry("Comments Panel", keys_of(c, ViewAction::CommentsPanel));
   cp.ticked = c.comments_panel;
   cp.stays_open = true;
   m.push_back(vrow(cp, ViewAction::CommentsPanel));
-  MenuRow fs = entry("Fullscreen", keys(c, ViewAction::Fullscreen));
+  MenuRow fs = entry("Fullscreen", keys_of(c, ViewAction::Fullscreen));
   fs.ticked = c.fullscreen;
   m.push_back(vrow(fs, ViewAction::Fullscreen));
   if (mc.in_room()) m.push_back(vrow(entry("Connected Users"), ViewAction::ConnectedUsers));
