@@ -7,8 +7,10 @@
 #include <regex>
 
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -281,6 +283,70 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   app->modals->windows.show_update_window = false;
   h.run_frame(*app);
   h.tap_key(sh::Key::ArrowRight, ctrl());
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(current_page(*app), 1u);
+}
+
+// What the dialogs are handed decides which of them the router sees open and which hold the
+// board: the other modules' windows pass through as they are, the open-file question is open while
+// a file waits, and the erase question holds the board while it is asked.
+TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnDecideWhatHoldsTheBoard) {
+  struct Row {
+    const char* name;
+    void (*set)(ModalsState&, ModalsInputs&, std::optional<std::string>& pending);
+    bool (*seen)(const mr::OpenDialogs&);
+    bool holds;
+  };
+  const Row rows[] = {
+      {"nothing open", [](ModalsState&, ModalsInputs&, std::optional<std::string>&) {},
+       [](const mr::OpenDialogs& d) { return !d.crop && !d.merge && !d.pending_os_open; }, false},
+      {"a file waits for the question",
+       [](ModalsState&, ModalsInputs&, std::optional<std::string>& pending) { pending = "/tmp/next.pdf"; },
+       [](const mr::OpenDialogs& d) { return d.pending_os_open; }, true},
+      {"the end-of-lesson question",
+       [](ModalsState&, ModalsInputs& in, std::optional<std::string>&) { in.others.recap_close_prompt = true; },
+       [](const mr::OpenDialogs& d) { return d.recap_close_prompt; }, true},
+      {"the merge dialog is drawn in order but leaves the board",
+       [](ModalsState&, ModalsInputs& in, std::optional<std::string>&) { in.others.merge = true; },
+       [](const mr::OpenDialogs& d) { return d.merge; }, false},
+      {"the erase question asked",
+       [](ModalsState&, ModalsInputs& in, std::optional<std::string>&) {
+         in.others.owner_erase = true;
+         in.owner_erase_open = true;
+       },
+       [](const mr::OpenDialogs& d) { return d.owner_erase; }, true},
+      {"the About window",
+       [](ModalsState& m, ModalsInputs&, std::optional<std::string>&) { m.windows.show_about_window = true; },
+       [](const mr::OpenDialogs& d) { return d.about; }, true},
+      {"the comments panel stays beside the board",
+       [](ModalsState& m, ModalsInputs&, std::optional<std::string>&) { m.comments_panel = true; },
+       [](const mr::OpenDialogs& d) { return d.comments_panel; }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ModalsState m;
+    ModalsInputs in;
+    std::optional<std::string> pending;
+    in.pending_os_open = &pending;
+    row.set(m, in, pending);
+    const mr::OpenDialogs d = modals::open_dialogs(m, in);
+    EXPECT_TRUE(row.seen(d));
+    EXPECT_EQ(modals::holds_board(d, in.owner_erase_open), row.holds);
+  }
+}
+
+// The comments panel's "Show" asks for the board to go to the comment: the command, carried out,
+// turns the board to the comment's page.
+TEST_F(AppDocumentsTest, ShowingACommentTurnsTheBoardToItsPage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  request_scroll(*app, 0);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(current_page(*app), 0u);
+
+  app->commands->push(commands::Command::ShowComment, commands::CommentSpot{1, 0.5f, 0.25f});
+  h.run_frame(*app);
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(current_page(*app), 1u);
 }

@@ -117,6 +117,9 @@ enum class Command : std::uint8_t {
   // What the board asks of the rest of the application; carried out as soon as the board's step
   // returns.
   SendDocumentChanges,  // the marks changed this frame: the room is sent the update
+  // What the dialogs ask of the rest of the application; carried out as soon as their step
+  // returns, in the frame that asked.
+  ShowComment,  // payload: the comment's page and point (the board goes there, its spot pulses)
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
@@ -155,8 +158,15 @@ struct StartAnswer {
   friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
 };
 
+// A comment's place: its page and its point on the page.
+struct CommentSpot {
+  std::uint16_t page = 0;
+  float x = 0, y = 0;
+  friend bool operator==(const CommentSpot&, const CommentSpot&) = default;
+};
+
 using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick, Text,
-                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer>;
+                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, CommentSpot>;
 
 struct Queued {
   Command command = Command::Escape;

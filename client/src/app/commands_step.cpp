@@ -178,6 +178,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::SendDocumentChanges:
       if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
       return true;
+    case Command::ShowComment:
+      if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
+      return true;
     default: return false;
   }
 }
@@ -309,7 +312,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::DropRoomIntent:
     case Command::RefreshInvitations:
     case Command::RefreshRecentRooms:
-    case Command::SendDocumentChanges: (void)carry_out_asked_one(app, q); break;
+    case Command::SendDocumentChanges:
+    case Command::ShowComment: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }

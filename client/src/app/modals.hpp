@@ -126,7 +126,8 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
 std::string reading_hash(const PdfViewerApp& app);
 
 
-// Frame step: the search answers, the bar, then every open dialog in the router's order.
+// Frame step: the dialogs' frame (modals_step.hpp) over what they read of the application now,
+// and then what they asked of the others, carried out at once.
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 }  // namespace modals

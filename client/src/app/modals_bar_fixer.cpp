@@ -309,10 +309,7 @@ bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(app)
 
 void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }
 
-void bar_fixer_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
-  d.bar_fixer_tool = app.chrome && tool_in_hand(app) == tools::ToolType::BarFixer;
-  d.bar_fixer_menu = app.modals->bar_fixer->menu.has_value();
-}
+bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
 
 void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   ModalsState& m = *app.modals;

@@ -3,7 +3,7 @@
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/modals_switches.hpp"
+#include "client/src/app/modals_step.hpp"
 
 #include <algorithm>
 
@@ -11,10 +11,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/score_comments.hpp"
-#include "client/src/history/history_calls.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -27,12 +24,12 @@ namespace mr = modal_router;
 namespace {
 
 // The score's comments, page by page, with their authors; a close button clears `open`.
-void default_comments_body(PdfViewerApp& app, float width, bool& open) {
+void default_comments_body(const ModalsInputs& in, commands::Commands& out, float width, bool& open) {
   const theme::Tokens tk = theme::tokens();
   theme::label({"Comments", 15, tk.text});
   ImGui::SameLine(std::max(width - 60, 0.0f));
   if (theme::secondary_compact("Close").clicked) open = false;
-  std::vector<model::CommentData> comments = score_comments(app);
+  std::vector<model::CommentData> comments = in.comments ? in.comments() : std::vector<model::CommentData>{};
   std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
     return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
   });
@@ -43,7 +40,7 @@ void default_comments_body(PdfViewerApp& app, float width, bool& open) {
     theme::label({c.text, 13, tk.text}, width);
     // "Show" takes the board to the comment, whose spot then pulses.
     if (theme::secondary_compact(fmt::format("Show##{}", c.id)).clicked)
-      overlays::jump_to_comment(app, c.page_index, c.pos[0], c.pos[1]);
+      out.push(commands::Command::ShowComment, commands::CommentSpot{c.page_index, c.pos[0], c.pos[1]});
     ImGui::Dummy({0, 6});
   }
 }
@@ -52,8 +49,7 @@ void default_comments_body(PdfViewerApp& app, float width, bool& open) {
 // full screen, with its switch kept.
 }  // namespace
 
-void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
-  ModalsState& m = *app.modals;
+void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen) {
   if (fullscreen) return;
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -67,7 +63,7 @@ void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
   if (m.comments_body)
     m.comments_body(width, open);
   else
-    default_comments_body(app, width, open);
+    default_comments_body(in, out, width, open);
   ImGui::End();
   m.comments_panel = open;
 }
@@ -75,8 +71,7 @@ void draw_comments_panel(PdfViewerApp& app, bool fullscreen) {
 
 // The verdict card of an auditioned bar, beside the point it was opened from, over the windows.
 // It goes when the passage it belongs to no longer has its bar.
-void draw_verdict_card(PdfViewerApp& app) {
-  ModalsState& m = *app.modals;
+void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
   mr::VerdictCard& card = *m.verdicts.verdict_card;
   const mr::VerdictCardHooks& hooks = m.verdicts.verdict;
   if (!hooks.passage_has_bar || !hooks.passage_has_bar(card.bar_a, card.bar_b)) {
@@ -87,7 +82,7 @@ void draw_verdict_card(PdfViewerApp& app) {
   const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
   // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
-  const theme::WindowFrame frame = theme::modal_frame_for(history::chosen_theme(*app.history));
+  const theme::WindowFrame frame = theme::modal_frame_for(in.theme);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
@@ -101,7 +96,7 @@ void draw_verdict_card(PdfViewerApp& app) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
   mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
-  if (hooks.body) answer = hooks.body(label, card, history::audition_verdict_picture(*app.history));
+  if (hooks.body) answer = hooks.body(label, card, in.verdict_picture);
   // A new window's first frame only measures it (hidden, where it would first go).
   if (!ImGui::GetCurrentWindow()->Hidden) {
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
@@ -109,21 +104,14 @@ void draw_verdict_card(PdfViewerApp& app) {
   }
   ImGui::End();
   const mr::VerdictCardEffect e =
-      mr::apply_verdict_answer(card, answer, history::audition_verdict_picture(*app.history));
+      mr::apply_verdict_answer(card, answer, in.verdict_picture);
   if (e.close) {
     m.verdicts.verdict_card.reset();
     m.verdicts.verdict_rect.reset();
     return;
   }
-  if (e.save_picture) {
-    history::set_audition_verdict_picture(*app.history, *e.save_picture);
-    history::save(*app.history);
-  }
+  if (e.save_picture) calls.store_verdict_picture(*e.save_picture);
   if (e.send && hooks.send) hooks.send(card);
 }
-
-bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
-void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
-void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
 
 }  // namespace client::app::modals

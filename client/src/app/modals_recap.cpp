@@ -115,13 +115,6 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
 
 void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, rooms::recap_room(app), false); }
 
-void recap_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d) {
-  if (app.rooms && app.rooms->students) {
-    d.recap_close_prompt = app.rooms->students->recap_prompt;
-    d.lesson_recap = app.rooms->students->recap.has_value();
-  }
-}
-
 OwnedState<RecapWindows> make_recap() { return OwnedState<RecapWindows>(new RecapWindows()); }
 
 }  // namespace modals

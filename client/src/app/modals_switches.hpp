@@ -8,10 +8,10 @@ class PdfViewerApp;
 namespace modals {
 
 // Whether the comments panel is shown (false before the dialogs' state exists), and switching it
-// (app/modals_panels.cpp).
+// (app/modals_calls.cpp).
 bool comments_panel_shown(const PdfViewerApp& app);
 void toggle_comments_panel(PdfViewerApp& app);
-// The About window opened (app/modals_panels.cpp).
+// The About window opened (app/modals_calls.cpp).
 void show_about_window(PdfViewerApp& app);
 // Undo or redo in the bar fixer's session: the bar walked to is played again while the fixer
 // plays (app/modals_bar_fixer.cpp).

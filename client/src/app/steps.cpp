@@ -43,6 +43,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/settings_window.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/app/window.hpp"

@@ -13,7 +13,7 @@ MenuRow row(std::string label, std::string shortcut, MenuAction a, bool enabled 
   return r;
 }
 // The keys of the row's command, as the context names them.
-std::string keys(const MenuContext& ctx, MenuAction a) { return ctx.keys_of ? std::string(ctx.keys_of(a)) : ""; }
+std::string keys_of(const MenuContext& ctx, MenuAction a) { return ctx.keys_of ? std::string(ctx.keys_of(a)) : ""; }
 MenuRow separator() {
   MenuRow r;
   r.separator = true;
@@ -31,8 +31,8 @@ std::vector<std::string> bar_titles(const MenuContext& ctx) {
 
 std::vector<MenuRow> file_menu(const MenuContext& ctx) {
   std::vector<MenuRow> m;
-  m.push_back(row("Open File...", keys(ctx, MenuAction::OpenFile), MenuAction::OpenFile));
-  m.push_back(row("Import forScore Collection...", keys(ctx, MenuAction::ImportForscore), MenuAction::ImportForscore));
+  m.push_back(row("Open File...", keys_of(ctx, MenuAction::OpenFile), MenuAction::OpenFile));
+  m.push_back(row("Import forScore Collection...", keys_of(ctx, MenuAction::ImportForscore), MenuAction::ImportForscore));
   m.push_back(row("Export Library\u2026", "", MenuAction::ExportLibrary));
   m.push_back(row("Import Library\u2026", "", MenuAction::ImportLibrary));
   if (!ctx.timeline_past) {
@@ -40,25 +40,25 @@ std::vector<MenuRow> file_menu(const MenuContext& ctx) {
     m.push_back(row("Insert Blank Page...", "", MenuAction::InsertBlankPage, ctx.document_open));
   }
   m.push_back(separator());
-  m.push_back(row("Save", keys(ctx, MenuAction::Save), MenuAction::Save));
-  m.push_back(row("Save As...", keys(ctx, MenuAction::SaveAs), MenuAction::SaveAs));
+  m.push_back(row("Save", keys_of(ctx, MenuAction::Save), MenuAction::Save));
+  m.push_back(row("Save As...", keys_of(ctx, MenuAction::SaveAs), MenuAction::SaveAs));
   m.push_back(row("Export to PDF", "", MenuAction::ExportPdf));
   if (ctx.document_open) m.push_back(row("Export Score...", "", MenuAction::ExportScore));
   m.push_back(separator());
-  m.push_back(row("Quit", keys(ctx, MenuAction::Quit), MenuAction::Quit));
+  m.push_back(row("Quit", keys_of(ctx, MenuAction::Quit), MenuAction::Quit));
   return m;
 }
 
 std::vector<MenuRow> edit_menu(const MenuContext& ctx) {
   std::vector<MenuRow> m;
   if (!ctx.timeline_past) {
-    m.push_back(row("Undo", keys(ctx, MenuAction::Undo), MenuAction::Undo, true, true));
-    m.push_back(row("Redo", keys(ctx, MenuAction::Redo), MenuAction::Redo, true, true));
+    m.push_back(row("Undo", keys_of(ctx, MenuAction::Undo), MenuAction::Undo, true, true));
+    m.push_back(row("Redo", keys_of(ctx, MenuAction::Redo), MenuAction::Redo, true, true));
     m.push_back(row("Delete Selection", "Del", MenuAction::DeleteSelection, ctx.mark_selected));
   }
-  m.push_back(row("Search PDF...", keys(ctx, MenuAction::SearchPdf), MenuAction::SearchPdf, true, true));
+  m.push_back(row("Search PDF...", keys_of(ctx, MenuAction::SearchPdf), MenuAction::SearchPdf, true, true));
   m.push_back(separator());
-  m.push_back(row("Preferences\u2026", keys(ctx, MenuAction::Preferences), MenuAction::Preferences));
+  m.push_back(row("Preferences\u2026", keys_of(ctx, MenuAction::Preferences), MenuAction::Preferences));
   return m;
 }
 
@@ -86,20 +86,20 @@ std::vector<MenuRow> tools_menu(const MenuContext& ctx) {
 }
 
 std::vector<MenuRow> navigation_menu(const MenuContext& ctx) {
-  return {row("Next Page", keys(ctx, MenuAction::NextPage), MenuAction::NextPage),
-          row("Previous Page", keys(ctx, MenuAction::PreviousPage), MenuAction::PreviousPage)};
+  return {row("Next Page", keys_of(ctx, MenuAction::NextPage), MenuAction::NextPage),
+          row("Previous Page", keys_of(ctx, MenuAction::PreviousPage), MenuAction::PreviousPage)};
 }
 
 std::vector<MenuRow> collaboration_menu(const MenuContext& ctx) {
   const bool room = ctx.in_room(), presents = ctx.user_presents();
-  return {row("Share Room", keys(ctx, MenuAction::ShareRoom), MenuAction::ShareRoom, ctx.may_share()),
+  return {row("Share Room", keys_of(ctx, MenuAction::ShareRoom), MenuAction::ShareRoom, ctx.may_share()),
           row("Send Rehearsal Recap...", "", MenuAction::SendRecap, room && ctx.host),
           separator(),
-          row("Request to Present", keys(ctx, MenuAction::RequestPresent), MenuAction::RequestPresent,
+          row("Request to Present", keys_of(ctx, MenuAction::RequestPresent), MenuAction::RequestPresent,
               room && !ctx.host && !presents),
-          row("Start Presenting", keys(ctx, MenuAction::StartPresenting), MenuAction::StartPresenting,
+          row("Start Presenting", keys_of(ctx, MenuAction::StartPresenting), MenuAction::StartPresenting,
               room && ctx.host && !presents),
-          row("Stop Presenting", keys(ctx, MenuAction::StopPresenting), MenuAction::StopPresenting, room && presents)};
+          row("Stop Presenting", keys_of(ctx, MenuAction::StopPresenting), MenuAction::StopPresenting, room && presents)};
 }
 
 std::vector<MenuRow> help_menu() {

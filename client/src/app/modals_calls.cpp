@@ -1,0 +1,262 @@
+// The dialogs as the rest of the application calls them: the one dialogs' file that sees the whole
+// application. It gathers what the dialogs read of the others, hands their frame the calls to the
+// dialogs that still read the application themselves, and carries out at once what they queued.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/audition_verdict.hpp"
+#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/board.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_session.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_parts.hpp"
+#include "client/src/app/modals_score_export.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals_step.hpp"
+#include "client/src/app/modals_switches.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/score_comments.hpp"
+#include "client/src/app/score_playback.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/crop.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/score_patch_engine/score_patch_engine.hpp"
+
+namespace client::app {
+namespace modals {
+
+namespace mr = modal_router;
+namespace da = document_actions;
+namespace mx = document_actions::mx;
+
+namespace {
+
+mr::ModeKind mode_of(const PdfViewerApp& app) {
+  return std::holds_alternative<mode::Room>(app.mode)            ? mr::ModeKind::Room
+         : std::holds_alternative<mode::LocalDocument>(app.mode) ? mr::ModeKind::LocalDocument
+                                                                 : mr::ModeKind::Dashboard;
+}
+
+// The other modules' windows that the router orders the dialogs among.
+mr::OpenDialogs others_open(const PdfViewerApp& app) {
+  mr::OpenDialogs d;
+  if (app.adding_pages) {
+    d.merge = app.adding_pages->merge.has_value();
+    d.blank = app.adding_pages->blank.has_value();
+  }
+  if (app.ticks) {
+    d.score_map_job = app.ticks->score_map.job.has_value();
+    d.score_map_editor = app.ticks->score_map.editor.has_value();
+  }
+  if (app.rooms && app.rooms->students) {
+    d.recap_close_prompt = app.rooms->students->recap_prompt;
+    d.lesson_recap = app.rooms->students->recap.has_value();
+  }
+  owner_erase_dialogs(app, d);
+  d.bar_fixer_tool = app.chrome && tool_in_hand(app) == tools::ToolType::BarFixer;
+  return d;
+}
+
+// What the dialogs read of the application now.
+ModalsInputs inputs(const PdfViewerApp& app) {
+  ModalsInputs in;
+  in.mode = mode_of(app);
+  in.first_screen_up = app.first_screen_up;
+  if (app.document) in.pdf_bytes = app.document->pdf_bytes;
+  if (app.board) in.page_sizes = app.board->pages.sizes;
+  if (app.documents) {
+    in.document_generation = app.documents->generation;
+    in.no_file_dialogs = app.documents->dialogs == nullptr;
+    in.qr_export_pending = app.documents->qr_export.pending.has_value();
+  }
+  if (app.os_open) in.pending_os_open = &app.os_open->pending_os_open;
+  in.others = others_open(app);
+  in.owner_erase_open = owner_erase_open(app);
+  if (app.history) {
+    in.theme = history::chosen_theme(*app.history);
+    in.verdict_picture = history::audition_verdict_picture(*app.history);
+  }
+  in.comments = [&app] { return score_comments(app); };
+  return in;
+}
+
+// What the score export reads of the application now.
+ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
+  ScoreExportInputs in;
+  in.pages = hidden_bars::pages(app);
+  in.reading = [&app]() -> std::optional<da::ScoreReading> {
+    const auto pages = hidden_bars::pages(app);
+    if (!pages) return std::nullopt;
+    da::ScoreReading reading;
+    reading.pages = pages;
+    reading.fingerprint = hidden_bars::fingerprint(app);
+    // The bars the user confirmed in the bar fixer go into the export as they are.
+    const auto& keys = history::audition_confirmed_bars(*app.history);
+    const std::string owner = bar_fixer::confirming_account(app);
+    reading.edits.confirmed = mx::confirmed_bars(*reading.pages, *reading.fingerprint, owner,
+                                                 std::vector<std::string>(keys.begin(), keys.end()));
+    // The stored corrections of printed notes go in as the pitch edits and added notes they mean.
+    // So do the notes the reader left out of refused bars that the user confirmed were heard.
+    auto fixes = shared::score_patch_engine::page_fixes(*reading.pages, score_playback::fixes_and_heard(app));
+    reading.edits.pitch_edits = std::move(fixes.pitch_edits);
+    reading.edits.added_notes = std::move(fixes.added_notes);
+    return reading;
+  };
+  in.export_format = history::export_format(*app.history);
+  in.store_export_format = [&app](mx::ExportFormat format) {
+    history::set_export_format(*app.history, format);
+    history::save(*app.history);
+  };
+  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    documents::with_session(app, call);
+  };
+  in.fix_left_out_bar = [&app](const chrome::LeftOutBar& row) { return fix_left_out_bar(app, row); };
+  return in;
+}
+
+// The calls to the dialogs that read the application themselves, and to the modules that carry
+// out the dialogs' answers.
+ModalsCalls calls(PdfViewerApp& app) {
+  ModalsCalls c;
+  c.upkeep = [&app](platform::shell::Frame& f) {
+    if (app.modals->export_when_read) poll_reading(*app.modals, score_export_inputs(app), f);
+    bar_fixer_frame(app, f);
+  };
+  c.draw = [&app](mr::Step step) {
+    switch (step) {
+      case mr::Step::MusicXmlExport:
+        if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app), *app.commands);
+        break;
+      case mr::Step::EndOfLessonQuestion: draw_recap_prompt(app); break;
+      case mr::Step::LessonRecap: draw_recap(app); break;
+      case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
+      case mr::Step::OwnerErase: draw_owner_erase(app); break;
+      case mr::Step::BarFixerMenu: draw_bar_fixer_menu(app); break;
+      case mr::Step::ScoreMap: draw_score_map_windows(app); break;
+      default: break;
+    }
+  };
+  c.apply_crop = [&app](const canvas::DocumentCrop& crop) { documents::apply_crop(app, crop); };
+  c.answer_export = [&app](bool include_masking_tape, bool qr_codes) {
+    documents::answer_export(app, include_masking_tape, qr_codes);
+  };
+  c.drop_export = [&app] { app.documents->export_state.dialog.reset(); };
+  c.store_verdict_picture = [&app](bool shown) {
+    history::set_audition_verdict_picture(*app.history, shown);
+    history::save(*app.history);
+  };
+  c.mode = [&app] { return mode_of(app); };
+  c.open_file = [&app](const std::filesystem::path& p) -> std::optional<std::string> {
+    if (auto opened = app.open_file_path(p); !opened) return opened.error();
+    return std::nullopt;
+  };
+  c.clear_undo = [&app] { app.clear_annotation_undo(); };
+  c.before_exit = [&app] {
+    app.autosave_annotations();
+    if (app.history) (void)app.history->try_save();
+  };
+  return c;
+}
+
+}  // namespace
+
+modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_dialogs(*app.modals, inputs(app)); }
+
+bool any_open(const PdfViewerApp& app) { return holds_board(open_dialogs(app), owner_erase_open(app)); }
+
+void toggle_search(PdfViewerApp& app) { toggle_search(*app.modals); }
+
+void open_crop(PdfViewerApp& app) {
+  const auto dialog = documents::open_crop(app);
+  if (!dialog) return;
+  const auto pages = static_cast<uint32_t>(app.board->pages.sizes.size());
+  app.modals->crop = chrome::open_crop_state(document_actions::stored_crop_or_full(*app.annotations->doc),
+                                             dialog->detected, static_cast<uint32_t>(dialog->page), pages);
+}
+
+void export_pdf(PdfViewerApp& app) {
+  documents::export_pdf(app);
+  const auto& asked = app.documents->export_state.dialog;
+  if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
+}
+
+void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  if (!app.modals || !f.imgui()) return;
+  const std::size_t from = app.commands->queued.size();
+  step(*app.modals, inputs(app), calls(app), *app.commands, f);
+  commands::carry_out_asked(app, from);
+  // Read again once the dialogs have drawn: their answers open and close them.
+  if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+void export_musicxml(PdfViewerApp& app) {
+  if (!app.document->pdf_bytes) return;
+  if (hidden_bars::pages(app)) {
+    open_score_export(*app.modals, score_export_inputs(app));
+    return;
+  }
+  hidden_bars::ensure_reading(app);
+  app.modals->export_when_read = true;
+  show_toast(*app.board, "The score is still being read.");
+}
+
+void read_score_in_view(PdfViewerApp& app) { hidden_bars::ensure_reading(app); }
+
+bool score_reading_running(const PdfViewerApp& app) { return hidden_bars::reading_running(app); }
+
+std::shared_ptr<const mx::Pages> score_reading(const PdfViewerApp& app) { return hidden_bars::pages(app); }
+
+std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app) {
+  const auto fp = hidden_bars::fingerprint(app);
+  if (!fp) return std::nullopt;
+  return shared::bar_verdict::ReportScore{fp->hash, fp->page_count, fp->producer, fp->font_names};
+}
+
+std::string reading_hash(const PdfViewerApp& app) {
+  const auto fp = hidden_bars::fingerprint(app);
+  return fp ? fp->hash : std::string();
+}
+
+bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
+  if (!take_up_left_out_bar(app, row)) return false;
+  close_score_export(*app.modals);
+  return true;
+}
+
+void spawn_worker(PdfViewerApp& app, std::function<void()> job) { app.modals->workers.spawn(std::move(job)); }
+
+void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body) {
+  if (app.modals) app.modals->comments_body = std::move(body);
+}
+
+bool update_pending_shows_window(PdfViewerApp& app) {
+  const bool pending = modal_router::blocks_rooms(app.modals->windows.update_status);
+  if (pending) app.modals->windows.show_update_window = true;
+  return pending;
+}
+
+bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
+void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
+void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
+
+}  // namespace modals
+
+AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
+
+}  // namespace client::app
