@@ -22,7 +22,9 @@
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/start_page/start_action.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/app.hpp"
 #include "platform/src/shell/input.hpp"
+#include "shared/src/room_messages/viewport_update.hpp"
 
 namespace client::app::commands {
 
@@ -109,6 +111,12 @@ enum class Command : std::uint8_t {
   LoadRoster,         // the signed-in account's roster, asked for once
   ForgetRoster,       // the next account to sign in asks for its own
   DisarmLibraryPick,  // the create-room prompt no longer waits for a score from the library
+  // What the overlays' room part asks of the rest of the application; carried out as soon as its
+  // call returns, in the frame that asked.
+  SetFollowZoom,        // payload: the zoom a follower's fit took, and when
+  ArmZoomSpanWrite,     // payload: when the follower's own span of the page changed
+  CancelZoomSpanWrite,  // the follower's own span waits to be written no longer
+  KeepPresenterView,    // payload: the presenter's latest framing, for the follow state
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
@@ -147,8 +155,20 @@ struct StartAnswer {
   friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
 };
 
+// A zoom taken at a moment (its re-render waits for the zoom to rest from then), and a moment.
+struct ZoomAt {
+  float zoom = 1.0f;
+  platform::shell::Instant at;
+  friend bool operator==(const ZoomAt&, const ZoomAt&) = default;
+};
+struct At {
+  platform::shell::Instant at;
+  friend bool operator==(const At&, const At&) = default;
+};
+
 using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick, Text,
-                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer>;
+                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, ZoomAt, At,
+                             shared::room_messages::ViewportUpdate>;
 
 struct Queued {
   Command command = Command::Escape;

@@ -172,6 +172,22 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::DisarmLibraryPick:
       if (app.start) (void)start::disarm_library_pick(app);
       return true;
+    case Command::SetFollowZoom:
+      if (const auto* z = std::get_if<ZoomAt>(&q.payload); z && app.document && app.board) {
+        app.document->zoom_factor = z->zoom;
+        app.board->pages.zoom_timers.zoom_changed(z->at);
+      }
+      return true;
+    case Command::ArmZoomSpanWrite:
+      if (const auto* t = std::get_if<At>(&q.payload); t && app.board) app.board->pages.zoom_timers.span_changed(t->at);
+      return true;
+    case Command::CancelZoomSpanWrite:
+      if (app.board) app.board->pages.zoom_timers.cancel_span_write();
+      return true;
+    case Command::KeepPresenterView:
+      if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
+        app.rooms->presenter.follow.presenter_view = *u;
+      return true;
     default: return false;
   }
 }
@@ -299,7 +315,11 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ApplyStartAction:
     case Command::LoadRoster:
     case Command::ForgetRoster:
-    case Command::DisarmLibraryPick: (void)carry_out_asked_one(app, q); break;
+    case Command::DisarmLibraryPick:
+    case Command::SetFollowZoom:
+    case Command::ArmZoomSpanWrite:
+    case Command::CancelZoomSpanWrite:
+    case Command::KeepPresenterView: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }
