@@ -1,7 +1,7 @@
-// The overlays' room part is called over the overlays' state with a record of what it reads, and
-// asks the board, the document's zoom and the follow state for what it cannot do itself as typed
-// commands: a follower's fitted zoom, the follower's own span armed or called off, the
-// presenter's latest framing kept, a page to jump to.
+// The overlays' room part and their layers' step are called over the overlays' state with a record
+// of what they read, and ask the board, the document's zoom and the follow state for what they
+// cannot do themselves as typed commands: a follower's fitted zoom, the follower's own span armed
+// or called off, the presenter's latest framing kept, a page to bring into view.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,9 +12,11 @@
 
 #include "client/src/app/commands.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_layers.hpp"
 #include "client/src/app/overlays_room.hpp"
 #include "client/src/app/overlays_room_inputs.hpp"
 #include "client/src/app/overlays_state.hpp"
+#include "client/src/canvas/board_draw.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::app {
@@ -163,6 +165,38 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     room::take_viewport(*o, in, out, u);
     ASSERT_EQ(out.queued.size(), 1u);
     EXPECT_EQ(out.queued[0].payload, commands::Payload(u));
+  }
+}
+
+// The layers' step before the board brings the presenter's framing into view: a page out of view
+// is asked for, one in view is left where it is.
+TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> visible;
+    std::vector<commands::Queued> scrolls;
+  };
+  const Case cases[] = {
+      {"the second page out of view", {0}, {{Command::ScrollToPage, commands::PageIndex{1}}}},
+      {"the second page in view", {0, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas::BoardDrawn drawn;
+    drawn.visible_pages = c.visible;
+    OverlaysLayersInputs in;
+    in.room = teacher_follower();
+    in.room.drawn = &drawn;
+    OwnedState<OverlaysState> o = overlays::make_state();
+    o->room_view.presenter_viewport = vs::PendingFraming{1, {0.5f, 0.5f}, std::nullopt};
+    RoomTestFrame bf;
+    commands::Commands out;
+    ASSERT_TRUE(overlays::layers::before_pen(*o, in));
+    overlays::layers::after_pen(*o, in, {}, out, bf.frame);
+    std::vector<commands::Queued> scrolls;
+    for (const auto& q : out.queued)
+      if (q.command == Command::ScrollToPage || q.command == Command::ScrollBoardBy) scrolls.push_back(q);
+    EXPECT_EQ(scrolls, c.scrolls);
   }
 }
 

@@ -117,6 +117,7 @@ enum class Command : std::uint8_t {
   ArmZoomSpanWrite,     // payload: when the follower's own span of the page changed
   CancelZoomSpanWrite,  // the follower's own span waits to be written no longer
   KeepPresenterView,    // payload: the presenter's latest framing, for the follow state
+  ScrollBoardBy,        // payload: how far the board scrolls, in heights of its window
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
@@ -165,10 +166,14 @@ struct At {
   platform::shell::Instant at;
   friend bool operator==(const At&, const At&) = default;
 };
+struct ScrollBy {
+  float heights = 0;
+  friend bool operator==(const ScrollBy&, const ScrollBy&) = default;
+};
 
 using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick, Text,
                              LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, ZoomAt, At,
-                             shared::room_messages::ViewportUpdate>;
+                             shared::room_messages::ViewportUpdate, ScrollBy>;
 
 struct Queued {
   Command command = Command::Escape;

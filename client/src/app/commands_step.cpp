@@ -188,6 +188,10 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
         app.rooms->presenter.follow.presenter_view = *u;
       return true;
+    case Command::ScrollBoardBy:
+      if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
+        app.board->canvas.pending_scroll += by->heights;
+      return true;
     default: return false;
   }
 }
@@ -319,7 +323,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::SetFollowZoom:
     case Command::ArmZoomSpanWrite:
     case Command::CancelZoomSpanWrite:
-    case Command::KeepPresenterView: (void)carry_out_asked_one(app, q); break;
+    case Command::KeepPresenterView:
+    case Command::ScrollBoardBy: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }

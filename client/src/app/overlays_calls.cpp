@@ -1,18 +1,25 @@
-// The overlays' room part as the rest of the application calls it: each call gathers what the
-// room part reads of the application, calls it over the overlays' state, and carries out at once
-// what it asked the other modules to do, so that it lands in the frame that asked.
+// The overlays' room part and their layers' step as the rest of the application calls them: each
+// call gathers what the part reads of the application, calls it over the overlays' state, and
+// carries out at once what it asked the other modules to do, so that it lands in the frame that
+// asked.
 #include "client/src/app/app.hpp"
 
+#include "client/src/app/audio_echo.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/hands_free.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_layers.hpp"
 #include "client/src/app/overlays_parts.hpp"
 #include "client/src/app/overlays_room.hpp"
 #include "client/src/app/overlays_room_inputs.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
@@ -84,6 +91,37 @@ auto with_room(PdfViewerApp& app, Call&& call) {
   }
 }
 
+// What the layers' step reads of the application now; the comments shown only for the step's
+// part before the magic pen, which alone reads them.
+OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
+  OverlaysLayersInputs in;
+  in.room = room_inputs(app);
+  if (comments && in.room.doc) in.shown = rooms::shown_comments(app);
+  in.tool = parts::tool_in_hand(app);
+  if (app.board) {
+    if (app.board->tools) in.popup = app.board->tools->page.pins.popup;
+    if (app.board->part_plan) in.part_layout = &app.board->part_plan->layout;
+    in.scroll_requested = app.board->canvas.scroll_request.has_value();
+  }
+  if (in.room.doc) {
+    in.viewer.user = audio_echo::user(app);
+    in.viewer.role = audio_echo::role(app);
+  }
+  if (app.ticks) {
+    in.score_map = &app.ticks->score_map;
+    in.full_score_shown = ticks::full_score_shown(app);
+  }
+  return in;
+}
+
+OverlaysLayersCalls layers_calls(PdfViewerApp& app) {
+  OverlaysLayersCalls calls;
+  calls.commit_chord_editor = [&app] { commit_chord_editor(app); };
+  calls.open_window = [&app](const model::CommentData& c, theme::Vec2 at) { parts::show_window(app, c, at); };
+  calls.bar_fix_layers = [&app](canvas::overlays::PageLayers& l) { modals::bar_fix_layers(app, l); };
+  return calls;
+}
+
 // The room's messages of the overlays: other boards' viewports and the presenter's flashes.
 bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
   if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
@@ -103,15 +141,16 @@ bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
 
 }  // namespace
 
-namespace parts {
-
-void follow_zoom(PdfViewerApp& app, platform::shell::Frame& f) {
-  with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
-    room::follow_zoom(o, in, out, f);
-  });
+void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  OverlaysState& o = state(app);
+  if (!layers::before_pen(o, layers_inputs(app, true))) return;
+  // The magic pen's frame may lend a tool or close an input: what follows reads the application
+  // as the pen left it.
+  parts::pen_frame(app, f);
+  const std::size_t from = app.commands->queued.size();
+  layers::after_pen(o, layers_inputs(app, false), layers_calls(app), *app.commands, f);
+  commands::carry_out_asked(app, from);
 }
-
-}  // namespace parts
 
 void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   OverlaysState& o = state(app);

@@ -5,7 +5,8 @@
 // - the room's shared viewports, what this board reports and the arrivals after the board
 //   (overlays_room.cpp), which sees only the records it is handed (overlays_room.hpp), gathered
 //   from the application in overlays_calls.cpp;
-// - the layers' inputs made before the board (overlays_layers.cpp);
+// - the layers' inputs made before the board (overlays_layers.cpp), which also sees only the
+//   records it is handed (overlays_layers.hpp);
 // - the inputs in place on a page (overlays_page.cpp), what the comment inputs write through
 //   (overlays_comment_inputs.cpp), the masking tapes' layer and flash (overlays_tapes.cpp), the
 //   open comment's window (overlays_comment_window.cpp);
@@ -51,7 +52,6 @@ tools::ToolType tool_in_hand(const PdfViewerApp& app);
 bool blocked(const PdfViewerApp& app, std::string_view user);
 // The board's frame learns that the document changed.
 void mark_changed(PdfViewerApp& app);
-bool dark_rosewood(const PdfViewerApp& app);
 
 // The page's own area as its tools saw it this frame, the latest when the part view shows the
 // page in several bands (neither hovered nor dragged when its tools did not run).
@@ -61,9 +61,6 @@ inline OverlaysFrameState::PageArea page_area(const OverlaysFrameState& o, std::
   return OverlaysFrameState::PageArea{page, false, false};
 }
 
-// A follower's zoom, once a frame before the board (overlays_room.cpp, handed its records by
-// overlays_calls.cpp).
-void follow_zoom(PdfViewerApp& app, platform::shell::Frame& f);
 
 // The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the
 // pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.
