@@ -22,7 +22,9 @@
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/start_page/start_action.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/app.hpp"
 #include "platform/src/shell/input.hpp"
+#include "shared/src/room_messages/viewport_update.hpp"
 
 namespace client::app::commands {
 
@@ -120,6 +122,13 @@ enum class Command : std::uint8_t {
   // What the dialogs ask of the rest of the application; carried out as soon as their step
   // returns, in the frame that asked.
   ShowComment,  // payload: the comment's page and point (the board goes there, its spot pulses)
+  // What the overlays' room part asks of the rest of the application; carried out as soon as its
+  // call returns, in the frame that asked.
+  SetFollowZoom,        // payload: the zoom a follower's fit took, and when
+  ArmZoomSpanWrite,     // payload: when the follower's own span of the page changed
+  CancelZoomSpanWrite,  // the follower's own span waits to be written no longer
+  KeepPresenterView,    // payload: the presenter's latest framing, for the follow state
+  ScrollBoardBy,        // payload: how far the board scrolls, in heights of its window
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
@@ -165,8 +174,24 @@ struct CommentSpot {
   friend bool operator==(const CommentSpot&, const CommentSpot&) = default;
 };
 
+// A zoom taken at a moment (its re-render waits for the zoom to rest from then), and a moment.
+struct ZoomAt {
+  float zoom = 1.0f;
+  platform::shell::Instant at;
+  friend bool operator==(const ZoomAt&, const ZoomAt&) = default;
+};
+struct At {
+  platform::shell::Instant at;
+  friend bool operator==(const At&, const At&) = default;
+};
+struct ScrollBy {
+  float heights = 0;
+  friend bool operator==(const ScrollBy&, const ScrollBy&) = default;
+};
+
 using Payload = std::variant<std::monostate, tools::ToolType, EscapeTaken, std::uint8_t, chrome::FingeringClick, Text,
-                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, CommentSpot>;
+                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, CommentSpot, ZoomAt, At,
+                             shared::room_messages::ViewportUpdate, ScrollBy>;
 
 struct Queued {
   Command command = Command::Escape;

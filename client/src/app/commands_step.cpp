@@ -181,6 +181,26 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::ShowComment:
       if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
       return true;
+    case Command::SetFollowZoom:
+      if (const auto* z = std::get_if<ZoomAt>(&q.payload); z && app.document && app.board) {
+        app.document->zoom_factor = z->zoom;
+        app.board->pages.zoom_timers.zoom_changed(z->at);
+      }
+      return true;
+    case Command::ArmZoomSpanWrite:
+      if (const auto* t = std::get_if<At>(&q.payload); t && app.board) app.board->pages.zoom_timers.span_changed(t->at);
+      return true;
+    case Command::CancelZoomSpanWrite:
+      if (app.board) app.board->pages.zoom_timers.cancel_span_write();
+      return true;
+    case Command::KeepPresenterView:
+      if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
+        app.rooms->presenter.follow.presenter_view = *u;
+      return true;
+    case Command::ScrollBoardBy:
+      if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
+        app.board->canvas.pending_scroll += by->heights;
+      return true;
     default: return false;
   }
 }
@@ -313,7 +333,12 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::RefreshInvitations:
     case Command::RefreshRecentRooms:
     case Command::SendDocumentChanges:
-    case Command::ShowComment: (void)carry_out_asked_one(app, q); break;
+    case Command::ShowComment:
+    case Command::SetFollowZoom:
+    case Command::ArmZoomSpanWrite:
+    case Command::CancelZoomSpanWrite:
+    case Command::KeepPresenterView:
+    case Command::ScrollBoardBy: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }

@@ -26,8 +26,6 @@ void mark_changed(PdfViewerApp& app) {
   if (app.board->frame) app.board->frame->document_changed = true;
 }
 
-bool dark_rosewood(const PdfViewerApp& app) { return app.history->config.theme == theme::AppTheme::DarkRosewood; }
-
 }  // namespace parts
 
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/app/overlays_room.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -75,13 +76,7 @@ void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now);
 // Writes the follower's own span into the room's metadata and sends it; false without one.
 bool write_viewer_zoom_span(PdfViewerApp& app);
 
-// What the toolbox's zoom badge reads: whether another participant is presenting, this
-// follower's own span of the page width, and the span the presenter last reported.
-struct ZoomBadgeFacts {
-  bool presenter_active = false;
-  std::optional<float> own_span;
-  std::optional<float> presenter_span;
-};
+// What the toolbox's zoom badge reads (overlays_room.hpp).
 ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app);
 // The badge's Match: the follower's own span becomes `span`, written to the room at once (the
 // zoom follows with the presenter's next framing).

@@ -1,54 +1,47 @@
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_parts.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/app/overlays_layers.hpp"
 
 #include <algorithm>
 #include <chrono>
 
-#include "client/src/app/audio_echo.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/ticks_calls.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/overlays_room.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/canvas/board_draw.hpp"
 #include "client/src/document_actions/score_map.hpp"
-#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
+#include "shared/src/comment_sign/comment_sign.hpp"
+#include "shared/src/score_map/layout.hpp"
 
-namespace client::app::overlays {
+namespace client::app::overlays::layers {
 
 namespace ov = canvas::overlays;
 namespace vs = canvas::overlays::viewport_share;
 using theme::Rect;
 using theme::Vec2;
-using namespace parts;
 
 namespace {
 
 // The arrivals' clock: the room session's milliseconds, on which its arrivals were stamped.
-std::uint64_t arrival_clock(const PdfViewerApp& app, platform::shell::Instant now) {
-  const auto& epoch = app.room->flash_epoch;
-  if (!epoch) return 0;
+std::uint64_t arrival_clock(const sync::RoomSession* session, platform::shell::Instant now) {
+  if (!session || !session->flash_epoch) return 0;
+  const auto& epoch = session->flash_epoch;
   return static_cast<std::uint64_t>(
       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(now - *epoch).count()));
 }
 
 }  // namespace
 
-void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  OverlaysState& o = state(app);
-  BoardState& b = *app.board;
+bool before_pen(OverlaysState& o, const OverlaysLayersInputs& in) {
   o.window.reset();
-  if (!b.frame) return;
-  const bool in_room = room_of(app) != nullptr;
+  if (!in.room.board_frame) return false;
+  const bool in_room = in.room.in_room();
   o.own_private.clear();
   o.comments.private_ids.clear();
   o.comments.sign_kinds.clear();
   o.comments.sign_captions.clear();
-  if (app.annotations->doc) {
-    for (const auto& shown : rooms::shown_comments(app)) {
+  if (in.room.doc) {
+    for (const auto& shown : in.shown) {
       if (shown.is_private) {
         o.comments.private_ids.insert(shown.comment.id);
         // In a room a private comment is held by this client alone, never by the document.
@@ -60,27 +53,32 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       }
     }
   }
-  pen_frame(app, f);
+  return true;
+}
+
+void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
+               commands::Commands& out, platform::shell::Frame& f) {
+  const OverlaysRoomInputs& room = in.room;
   o.page_areas.clear();
   o.badge_drawn = false;
   o.staff_cursor_drawn = false;
   o.armed_glyph.reset();
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
-  if (o.chord_editor && tool_in_hand(app) != tools::ToolType::FretboardDiagram &&
-      tool_in_hand(app) != o.chord_editor_tool)
-    commit_chord_editor(app);
+  if (o.chord_editor && in.tool != tools::ToolType::FretboardDiagram && in.tool != o.chord_editor_tool &&
+      calls.commit_chord_editor)
+    calls.commit_chord_editor();
   // A comment jumped to pulses once the board has reached its page.
-  if (o.comment_flash && b.pages.page_count() > 0 && !b.canvas.scroll_request) {
+  if (o.comment_flash && room.page_count > 0 && !in.scroll_requested) {
     const PendingCommentFlash jump = *o.comment_flash;
     o.comment_flash.reset();
-    if (jump.page < b.pages.page_count()) {
-      const canvas::NormPoint v = canvas::Rotation::from_degrees(b.crop.rotation_degrees).to_view_point(jump.x, jump.y);
-      if (o.flashes.trigger_comment_jump(app.local_participant_name(), jump.page, o.now_ms, v.x, v.y))
-        f.request_repaint();
+    if (jump.page < room.page_count) {
+      const canvas::NormPoint v =
+          canvas::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
+      if (o.flashes.trigger_comment_jump(room.me, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
     }
   }
-  o.comments.open_id = b.tools->page.pins.popup;
+  o.comments.open_id = in.popup;
   if (!o.comments.open_id) o.delete_armed = false;
   o.comments.now_s = f.time();
   // A rush pulses its comment's badge for 1.2 s.
@@ -88,16 +86,13 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   o.comments.rushes = o.rushes;
   if (!o.rushes.empty()) f.request_repaint_after(std::chrono::milliseconds(16));
   o.comments.own_private = o.own_private;
-  o.comments.open_window = [&app](const model::CommentData& c, Vec2 at) { show_window(app, c, at); };
-  if (app.annotations->doc) {
+  o.comments.open_window = calls.open_window;
+  if (room.doc) {
     // Takes wait for the room's host, or for the pin's author (outside a room: the user).
-    ov::TakeViewer viewer;
-    viewer.user = audio_echo::user(app);
-    viewer.role = audio_echo::role(app);
-    if (auto txn = app.annotations->doc->transact()) o.pins.refresh(*app.annotations->doc, *txn, viewer);
+    if (auto txn = room.doc->transact()) o.pins.refresh(*room.doc, *txn, in.viewer);
   }
   o.cursors.clear();
-  const std::string me = app.local_participant_name();
+  const std::string& me = room.me;
   for (const auto& [name, c] : o.room_view.cursors)
     if (name != me) o.cursors.push_back(ov::RemoteCursor{name, c.page, c.pos});
   if (o.flashes.prune(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
@@ -119,11 +114,11 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   l.cursors = o.cursors;
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
-  l.crop_turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
-  modals::bar_fix_layers(app, l);
+  l.crop_turn = canvas::Rotation::from_degrees(room.crop.rotation_degrees);
+  if (calls.bar_fix_layers) calls.bar_fix_layers(l);
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
-  const document_actions::ScoreMapState& score_map = app.ticks->score_map;
-  if (o.show_part_lines && ticks::full_score_shown(app) && score_map.map) {
+  if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map) {
+    const document_actions::ScoreMapState& score_map = *in.score_map;
     if (score_map.map_generation != o.part_map_generation) {
       o.part_map_generation = score_map.map_generation;
       o.part_lines.clear();
@@ -134,39 +129,44 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       return it->second;
     };
   }
-  o.arrival_now = arrival_clock(app, f.now());
-  auto& arrival = app.room->arrival_flash;
-  arrival.prune(o.arrival_now);
-  o.beacons = arrival.active_beacons(o.arrival_now);
+  o.arrival_now = arrival_clock(room.session, f.now());
+  if (room.session) {
+    auto& arrival = room.session->arrival_flash;
+    arrival.prune(o.arrival_now);
+    o.beacons = arrival.active_beacons(o.arrival_now);
+    if (!arrival.is_idle(o.arrival_now)) f.request_repaint_after(std::chrono::milliseconds(16));
+  }
   l.beacons = o.beacons;
-  l.dark_rosewood = dark_rosewood(app);
-  if (!arrival.is_idle(o.arrival_now)) f.request_repaint_after(std::chrono::milliseconds(16));
+  l.dark_rosewood = room.dark_rosewood;
 
-  follow_zoom(app, f);
+  room::follow_zoom(o, room, out, f);
   // In the part view the presenter's framing brings the band that shows its centre to the middle
   // of the board (unless a go-to-page request moves the board this frame).
-  if (o.room_view.presenter_viewport && b.part_plan && !b.drawn.bands.empty() && !b.canvas.scroll_request &&
-      b.canvas.viewport) {
+  const canvas::BoardDrawn* drawn = room.drawn;
+  if (o.room_view.presenter_viewport && in.part_layout && drawn && !drawn->bands.empty() && !in.scroll_requested &&
+      room.viewport) {
     const vs::PendingFraming framing = *o.room_view.presenter_viewport;
     o.room_view.presenter_viewport.reset();
-    const canvas::NormPoint c = b.crop.display_to_canonical(framing.centre.x, framing.centre.y);
-    if (auto target = shared::score_map::layout::follow_target(b.part_plan->layout, framing.page, c.y)) {
-      const Rect visible = *b.canvas.viewport;
-      for (const auto& band : b.drawn.bands)
+    const canvas::NormPoint c = room.crop.display_to_canonical(framing.centre.x, framing.centre.y);
+    if (auto target = shared::score_map::layout::follow_target(*in.part_layout, framing.page, c.y)) {
+      const Rect visible = *room.viewport;
+      for (const auto& band : drawn->bands)
         if (band.index == *target && !band.lead && visible.height() > 0) {
-          b.canvas.pending_scroll += (band.band.center().y - visible.center().y) / visible.height();
+          out.push(commands::Command::ScrollBoardBy,
+                   commands::ScrollBy{(band.band.center().y - visible.center().y) / visible.height()});
           break;
         }
     }
     f.request_repaint();
   }
   // The presenter's framing waits for its page: a page out of view is brought in first.
-  if (o.room_view.presenter_viewport && b.pages.page_count() > 0) {
-    const std::size_t page = std::min<std::size_t>(o.room_view.presenter_viewport->page, b.pages.page_count() - 1);
-    const auto& shown = b.drawn.visible_pages;
-    if (std::find(shown.begin(), shown.end(), page) == shown.end()) b.canvas.scroll_request = page;
+  if (o.room_view.presenter_viewport && room.page_count > 0 && drawn) {
+    const std::size_t page = std::min<std::size_t>(o.room_view.presenter_viewport->page, room.page_count - 1);
+    const auto& shown = drawn->visible_pages;
+    if (std::find(shown.begin(), shown.end(), page) == shown.end())
+      out.push(commands::Command::ScrollToPage, commands::PageIndex{page});
     f.request_repaint();
   }
 }
 
-}  // namespace client::app::overlays
+}  // namespace client::app::overlays::layers

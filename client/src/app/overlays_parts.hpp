@@ -2,9 +2,11 @@
 // The overlays' files between themselves. Each job of the overlays lives in a file of its own, so
 // that each includes only the headers its own job needs:
 // - the state and the small entry points (overlays.cpp);
-// - the room's shared viewports (overlays_room.cpp), and what this board reports and the arrivals
-//   after the board (overlays_room_report.cpp);
-// - the layers' inputs made before the board (overlays_layers.cpp);
+// - the room's shared viewports, what this board reports and the arrivals after the board
+//   (overlays_room.cpp), which sees only the records it is handed (overlays_room.hpp), gathered
+//   from the application in overlays_calls.cpp;
+// - the layers' inputs made before the board (overlays_layers.cpp), which also sees only the
+//   records it is handed (overlays_layers.hpp);
 // - the inputs in place on a page (overlays_page.cpp), what the comment inputs write through
 //   (overlays_comment_inputs.cpp), the masking tapes' layer and flash (overlays_tapes.cpp), the
 //   open comment's window (overlays_comment_window.cpp);
@@ -13,7 +15,7 @@
 // - the step just before a page's tools (overlays_page_tools.cpp);
 // - the cursors over a page (overlays_cursors.cpp), with the marks drawn in place of the pointer
 //   (overlays_armed_mark.cpp, overlays_staff_cursor.cpp).
-// Only those files include this one.
+// Only those files (and overlays_calls.cpp) include this one.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -43,18 +45,6 @@ namespace client::app::overlays::parts {
 
 inline const mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
 
-// Who presents in the room, and whether this client presents or follows.
-struct PresenterFacts {
-  std::optional<std::string> active;
-  bool presenting = false;
-  bool following = false;
-};
-PresenterFacts presenter_facts(PdfViewerApp& app);
-
-inline std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
-  return s ? std::optional<std::string_view>(*s) : std::nullopt;
-}
-
 // The tool in hand, as the chrome holds it (overlays_page_tools.cpp).
 tools::ToolType tool_in_hand(const PdfViewerApp& app);
 
@@ -62,7 +52,6 @@ tools::ToolType tool_in_hand(const PdfViewerApp& app);
 bool blocked(const PdfViewerApp& app, std::string_view user);
 // The board's frame learns that the document changed.
 void mark_changed(PdfViewerApp& app);
-bool dark_rosewood(const PdfViewerApp& app);
 
 // The page's own area as its tools saw it this frame, the latest when the part view shows the
 // page in several bands (neither hovered nor dragged when its tools did not run).
@@ -72,11 +61,6 @@ inline OverlaysFrameState::PageArea page_area(const OverlaysFrameState& o, std::
   return OverlaysFrameState::PageArea{page, false, false};
 }
 
-// A follower's zoom, once a frame before the board (overlays_room.cpp).
-void follow_zoom(PdfViewerApp& app, platform::shell::Frame& f);
-// The share of the current page's displayed width and height the board shows at its zoom
-// (overlays_room.cpp).
-std::optional<theme::Vec2> own_span(const PdfViewerApp& app);
 
 // The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the
 // pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.

@@ -1,0 +1,204 @@
+// The overlays' room part and their layers' step are called over the overlays' state with a record
+// of what they read, and ask the board, the document's zoom and the follow state for what they
+// cannot do themselves as typed commands: a follower's fitted zoom, the follower's own span armed
+// or called off, the presenter's latest framing kept, a page to bring into view.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/src/app/commands.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_layers.hpp"
+#include "client/src/app/overlays_room.hpp"
+#include "client/src/app/overlays_room_inputs.hpp"
+#include "client/src/app/overlays_state.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+namespace rm = shared::room_messages;
+namespace vs = canvas::overlays::viewport_share;
+using commands::Command;
+namespace room = overlays::room;
+
+// A frame of its own, with no toolkit context: what the room part draws it leaves out.
+struct RoomTestFrame {
+  sh::Instant start = sh::Clock::now();
+  sh::Instant now = start + std::chrono::seconds(3);
+  std::shared_ptr<sh::RepaintSignal> signal = std::make_shared<sh::RepaintSignal>([t = now] { return t; }, [] {});
+  sh::FrameRequests requests;
+  sh::Frame frame{nullptr, signal, start, now, {}, requests};
+};
+
+const std::vector<canvas::PageSize> kFollowedPages{{600, 800}, {600, 800}};
+
+// A follower of "teacher" in room "R1", on a board 900 wide showing the first of two pages.
+OverlaysRoomInputs teacher_follower() {
+  OverlaysRoomInputs in;
+  in.room_code = "R1";
+  in.me = "pupil";
+  in.presenter.active = "teacher";
+  in.presenter.following = true;
+  in.follow_flag = true;
+  in.board_frame = true;
+  in.viewport = theme::Rect{{0, 0}, {900, 700}};
+  in.page_count = kFollowedPages.size();
+  in.page_sizes = kFollowedPages;
+  in.zoom = 1.0f;
+  return in;
+}
+
+std::vector<Command> queued_kinds(const commands::Commands& out) {
+  std::vector<Command> k;
+  for (const auto& q : out.queued) k.push_back(q.command);
+  return k;
+}
+
+struct RoomCallRow {
+  const char* name;
+  std::function<void(OverlaysState&, OverlaysRoomInputs&)> arrange;
+  std::function<void(OverlaysState&, const OverlaysRoomInputs&, commands::Commands&, sh::Frame&)> call;
+  std::vector<Command> queued;
+};
+
+TEST(AppOverlaysRoomCommands, EachCallQueuesWhatItAsksOfTheOthers) {
+  rm::ViewportUpdate from_teacher;
+  from_teacher.room_code = "R1";
+  from_teacher.user = "teacher";
+  from_teacher.viewport_page = 1;
+  from_teacher.viewport_center = rm::Point{0.5f, 0.5f};
+  from_teacher.viewport_span = rm::Point{0.4f, 0.3f};
+  rm::ViewportUpdate from_pupil = from_teacher;
+  from_pupil.user = "another pupil";
+  const std::vector<RoomCallRow> rows = {
+      {"a follower's fit to the presenter's framing sets the zoom",
+       [](OverlaysState& o, OverlaysRoomInputs&) {
+         o.room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, {{0.25f, 0.25f}}};
+       },
+       [](auto& o, auto& in, auto& out, auto& f) { room::follow_zoom(o, in, out, f); },
+       {Command::SetFollowZoom}},
+      {"without a framing waiting the zoom stays",
+       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](auto& o, auto& in, auto& out, auto& f) { room::follow_zoom(o, in, out, f); },
+       {}},
+      {"following that ends calls off the own span's write",
+       [](OverlaysState& o, OverlaysRoomInputs& in) {
+         o.was_following = true;
+         in.follow_flag = false;
+       },
+       [](auto& o, auto& in, auto& out, auto& f) { room::follow_zoom(o, in, out, f); },
+       {Command::CancelZoomSpanWrite}},
+      {"a user's zoom while following arms the own span's write",
+       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](auto& o, auto& in, auto& out, auto& f) { room::note_user_zoom_change(o, in, out, f.now()); },
+       {Command::ArmZoomSpanWrite}},
+      {"a user's zoom outside a room is the board's alone",
+       [](OverlaysState&, OverlaysRoomInputs& in) { in = OverlaysRoomInputs{}; },
+       [](auto& o, auto& in, auto& out, auto& f) { room::note_user_zoom_change(o, in, out, f.now()); },
+       {}},
+      {"the badge's Match calls off the span's pending write",
+       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](auto& o, auto& in, auto& out, auto&) { room::match_presenter_zoom(o, in, out, 0.4f); },
+       {Command::CancelZoomSpanWrite}},
+      {"the presenter's report is kept for the follow state",
+       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [&](auto& o, auto& in, auto& out, auto&) { room::take_viewport(o, in, out, from_teacher); },
+       {Command::KeepPresenterView}},
+      {"another participant's report is not",
+       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [&](auto& o, auto& in, auto& out, auto&) { room::take_viewport(o, in, out, from_pupil); },
+       {}},
+      {"nothing is kept while nobody presents",
+       [](OverlaysState&, OverlaysRoomInputs& in) { in.presenter = {}; },
+       [&](auto& o, auto& in, auto& out, auto&) { room::take_viewport(o, in, out, from_teacher); },
+       {}},
+  };
+  for (const RoomCallRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    OwnedState<OverlaysState> o = overlays::make_state();
+    OverlaysRoomInputs in = teacher_follower();
+    row.arrange(*o, in);
+    RoomTestFrame bf;
+    commands::Commands out;
+    row.call(*o, in, out, bf.frame);
+    EXPECT_EQ(queued_kinds(out), row.queued);
+  }
+}
+
+TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
+  RoomTestFrame bf;
+  OverlaysRoomInputs in = teacher_follower();
+  {
+    OwnedState<OverlaysState> o = overlays::make_state();
+    o->room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, {{0.25f, 0.25f}}};
+    commands::Commands out;
+    room::follow_zoom(*o, in, out, bf.frame);
+    ASSERT_EQ(out.queued.size(), 1u);
+    const auto* z = std::get_if<commands::ZoomAt>(&out.queued[0].payload);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->at, bf.now);
+    EXPECT_GT(z->zoom, in.zoom) << "a quarter of the page in view is a closer zoom than the whole page's";
+  }
+  {
+    OwnedState<OverlaysState> o = overlays::make_state();
+    commands::Commands out;
+    room::note_user_zoom_change(*o, in, out, bf.now);
+    ASSERT_EQ(out.queued.size(), 1u);
+    EXPECT_EQ(out.queued[0].payload, commands::Payload(commands::At{bf.now}));
+    EXPECT_TRUE(o->viewer_span.has_value()) << "the follower's own span is the state's";
+  }
+  {
+    OwnedState<OverlaysState> o = overlays::make_state();
+    commands::Commands out;
+    rm::ViewportUpdate u;
+    u.room_code = "R1";
+    u.user = "teacher";
+    u.viewport_page = 0;
+    u.viewport_center = rm::Point{0.3f, 0.6f};
+    room::take_viewport(*o, in, out, u);
+    ASSERT_EQ(out.queued.size(), 1u);
+    EXPECT_EQ(out.queued[0].payload, commands::Payload(u));
+  }
+}
+
+// The layers' step before the board brings the presenter's framing into view: a page out of view
+// is asked for, one in view is left where it is.
+TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> visible;
+    std::vector<commands::Queued> scrolls;
+  };
+  const Case cases[] = {
+      {"the second page out of view", {0}, {{Command::ScrollToPage, commands::PageIndex{1}}}},
+      {"the second page in view", {0, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas::BoardDrawn drawn;
+    drawn.visible_pages = c.visible;
+    OverlaysLayersInputs in;
+    in.room = teacher_follower();
+    in.room.drawn = &drawn;
+    OwnedState<OverlaysState> o = overlays::make_state();
+    o->room_view.presenter_viewport = vs::PendingFraming{1, {0.5f, 0.5f}, std::nullopt};
+    RoomTestFrame bf;
+    commands::Commands out;
+    ASSERT_TRUE(overlays::layers::before_pen(*o, in));
+    overlays::layers::after_pen(*o, in, {}, out, bf.frame);
+    std::vector<commands::Queued> scrolls;
+    for (const auto& q : out.queued)
+      if (q.command == Command::ScrollToPage || q.command == Command::ScrollBoardBy) scrolls.push_back(q);
+    EXPECT_EQ(scrolls, c.scrolls);
+  }
+}
+
+}  // namespace
+}  // namespace client::app
