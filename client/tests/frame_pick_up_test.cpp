@@ -6,6 +6,8 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -21,6 +23,15 @@ namespace sh = platform::shell;
 using frame_testing::on_page;
 using tools::ToolType;
 
+// Each mark of a map as the heights of its start and its end.
+using Heights = std::vector<std::pair<float, float>>;
+template <typename Map>
+Heights heights(const Map& map) {
+  Heights out;
+  for (const auto& [id, m] : map) out.emplace_back(m.start[1], m.end[1]);
+  return out;
+}
+
 class FramePickUpTest : public frame_testing::BlankScoreApp {
  protected:
   FramePickUpTest() : BlankScoreApp(frame_testing::shared_harness(), 1) {}
@@ -32,6 +43,7 @@ class FramePickUpTest : public frame_testing::BlankScoreApp {
     h.run_frame(*app);
   }
   std::optional<tools::SelectedItem>& selection() { return app->board->tools->selection; }
+
   ImGuiMouseCursor cursor_over(float u, float v) {
     h.move_pointer(on_page(*app, 0, u, v));
     h.run_frame(*app);
@@ -89,6 +101,36 @@ TEST_F(FramePickUpTest, ADragStartedOnAStampOfItsOwnKindMovesIt) {
   ASSERT_TRUE(selection());
   EXPECT_EQ(selection()->kind, tools::SelKind::ZorvStamp);
   EXPECT_FALSE(app->board->tools->page.held) << "let go with the button";
+}
+
+// The tools that lay a mark by a drag take up their own mark when a drag starts on it: the drag
+// moves it down the page and lays no second one (each kind keeps to its own map, so the cases
+// share one page).
+TEST_F(FramePickUpTest, ADragStartedOnAGuideOfItsOwnKindMovesItInsteadOfLayingAnother) {
+  struct Case {
+    ToolType tool;
+    Heights (*marks)(const sidecar::SidecarState&);
+  };
+  const Case cases[] = {
+      {ToolType::ShiftGuide, [](const sidecar::SidecarState& s) { return heights(s.violin_guides); }},
+      {ToolType::PianoPedalLine, [](const sidecar::SidecarState& s) { return heights(s.piano_guides); }},
+      {ToolType::HairpinGuide, [](const sidecar::SidecarState& s) { return heights(s.hairpin_guides); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    pick(c.tool);
+    frame_testing::drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.7f, 0.3f), 10);
+    h.advance(std::chrono::seconds(1));
+    const Heights laid = c.marks(stored());
+    ASSERT_EQ(laid.size(), 1u) << "a drag lays one";
+    selection().reset();
+    frame_testing::drag_in_frames(h, *app, on_page(*app, 0, 0.45f, laid[0].first), on_page(*app, 0, 0.45f, 0.6f), 10);
+    h.advance(std::chrono::seconds(1));
+    const Heights moved = c.marks(stored());
+    ASSERT_EQ(moved.size(), 1u) << "the drag on it lays no second one";
+    EXPECT_GT(moved[0].first, laid[0].first + 0.2f);
+    EXPECT_GT(moved[0].second, laid[0].second + 0.2f);
+  }
 }
 
 // A press where the tool takes nothing up lets go of the selection; on a mark the click only does
