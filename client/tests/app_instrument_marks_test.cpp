@@ -297,9 +297,11 @@ TEST_F(AppInstrumentTest, AShiftLineDrawnStraightAfterAStaffBarIsStored) {
     clear_selection(*app);
     pick(ToolType::ShiftGuide);
     const std::size_t guides = stored_count(*app, Stored::ViolinGuides);
-    drag_in_frames(h, *app, on_page(*app, 0, 0.15f, 0.9f), on_page(*app, 0, 0.6f, 0.85f), 10);
+    // Each round draws on fresh paper: a drag that starts on a line laid before takes it up.
+    const float y = first == Gesture::Click ? 0.8f : 0.9f;
+    drag_in_frames(h, *app, on_page(*app, 0, 0.15f, y), on_page(*app, 0, 0.6f, y - 0.05f), 10);
     EXPECT_EQ(stored_count(*app, Stored::ViolinGuides), guides + 1) << "the first drag stores its line";
-    drag_in_frames(h, *app, on_page(*app, 0, 0.15f, 0.95f), on_page(*app, 0, 0.6f, 0.92f), 10);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.15f, y + 0.05f), on_page(*app, 0, 0.6f, y + 0.02f), 10);
     EXPECT_EQ(stored_count(*app, Stored::ViolinGuides), guides + 2) << "and so does the next";
   }
 }

@@ -218,19 +218,21 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
 
 // Whether the tool in hand may take up the mark under the pointer (under the press, while one
 // lasts): the marks this user may move, not through a covering tape (the tape tool excepted).
-bool picks_up_here(const platform::crdt::Doc& doc, const tools::PageToolInput& in, tools::ToolType tool,
-                   const tools::AccessContext& access, const tools::HitFinders& finders) {
+std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc, const tools::PageToolInput& in,
+                                                 tools::ToolType tool, const tools::AccessContext& access,
+                                                 const tools::HitFinders& finders) {
   const tools::PageResponse& r = in.response;
-  if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return false;
+  if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return std::nullopt;
   std::optional<tools::Vec2> at = r.press_origin ? r.press_origin : r.hover_pos ? r.hover_pos : r.interact_pos;
-  if (!at || !in.page_rect.contains(*at)) return false;
+  if (!at || !in.page_rect.contains(*at)) return std::nullopt;
   const tools::Vec2 uv = in.normalise(*at);
   const tools::HitPoint p{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale};
-  if (tool != tools::ToolType::MaskingTape && tools::tape_down_at(access, doc, in.page, p)) return false;
+  if (tool != tools::ToolType::MaskingTape && tools::tape_down_at(access, doc, in.page, p)) return std::nullopt;
   auto txn = doc.transact();
-  if (!txn) return false;
-  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
-  return hit && canvas::picks_up(tools::tool_name(tool), pickup_item(doc, *txn, *hit));
+  if (!txn) return std::nullopt;
+  auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
+  if (!hit || !canvas::picks_up(tools::tool_name(tool), pickup_item(doc, *txn, *hit))) return std::nullopt;
+  return hit;
 }
 
 }  // namespace
@@ -282,12 +284,22 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     target.audition = &audition;
     audio_takes::arm_page_tools(app, in, ink, pins);
     arm_page_actions(app, t.page.actions);
-    in.over_own_kind = picks_up_here(doc, in, tool, access, *target.finders);
+    const auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
+    in.over_own_kind = pickable.has_value();
+    const canvas::PickUp pick = canvas::pick_up(tool, in.response, pickable);
+    if (pick.select) t.selection = pick.select;
+    if (pick.hold) t.page.held = pick.select;
+    if (pick.reset_pie) t.instruments->dials.dial = {};
+    if (pick.grab_cursor) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
     if (run_instrument_tools(app, in, tool)) room_changed = true;
     guest_tape_peek(app, in, tool);
+    // The tools saw the selection the press met (a click beside a selected mark only lets go of
+    // it); what a tool selected this frame stays.
+    if (pick.clear && t.selection == chosen) t.selection.reset();
 
-    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser) {
+    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.held) {
       if (!t.hits || t.hits_doc != &doc) {
         t.hits = std::make_unique<tools::MarkCache>(doc);
         t.hits_doc = &doc;
@@ -312,6 +324,7 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       erase.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
     }
+    if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
     if (room_changed && b.frame) b.frame->document_changed = true;
   } else if (in.response.secondary_clicked) {
     // Without a tool a secondary click on a bar still offers the bar fixer's menu.

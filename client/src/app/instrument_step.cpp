@@ -121,7 +121,7 @@ bool guide_tool(ToolType tool) {
 // page widget's own click and drag reports are not waited for, since a widget that loses its
 // active state in between (another tool's widget had it) reports a click and then a drag that
 // never ends. A release that moved past the drag threshold ends a drag, any other is a click; the
-// second press of a double click lays nothing.
+// second press of a double click lays nothing, nor a press on a guide the tool takes up.
 bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
                 instrument_tools::StampTarget& target) {
   InstrumentTools& it = *app.board->tools->instruments;
@@ -131,7 +131,7 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
     const tools::Vec2 at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
     if (r.hovered && in.visible_rect.contains(at)) {
       it.drag_from.reset();
-      if (!app.board->tools->selection && !io.MouseDoubleClicked[0])
+      if (!app.board->tools->selection && !in.over_own_kind && !io.MouseDoubleClicked[0])
         it.drag_from = std::pair{in.page, in.normalise(at)};
     } else if (it.drag_from && it.drag_from->first == in.page) {
       it.drag_from.reset();

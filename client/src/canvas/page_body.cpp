@@ -150,4 +150,22 @@ bool picks_up(std::string_view tool, const PickupItem& item) {
   return false;
 }
 
+PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::optional<tools::SelectedItem>& pickable) {
+  using tools::ToolType;
+  PickUp out;
+  const bool press = r.drag_started || r.any_click();
+  if (!pickable) {
+    out.clear = press;
+    return out;
+  }
+  out.grab_cursor = r.hovered && !r.dragged;
+  // A tap with the tape tool lifts or lays the tape; only a drag takes it up.
+  if (r.drag_started || (r.any_click() && tool != ToolType::MaskingTape)) {
+    out.select = pickable;
+    out.hold = r.drag_started;
+    out.reset_pie = tool == ToolType::ZorvStamp || tool == ToolType::LhStamp || tool == ToolType::StringStamp;
+  }
+  return out;
+}
+
 }  // namespace client::canvas

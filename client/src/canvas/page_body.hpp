@@ -2,7 +2,7 @@
 // What the board's body of one page decides, as values: the search highlights, the page scale,
 // the follow rule that scrolls for this page, whether a followed target is already well in view,
 // the score playhead handle's hit box, the interaction id, and which markups the active tool may
-// pick up. The frame step applies them to the toolkit.
+// pick up and what taking it up does. The frame step applies them to the toolkit.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,9 @@
 
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/page_input.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "client/src/tools/tool_type.hpp"
 
 namespace client::canvas {
 
@@ -129,5 +132,16 @@ struct PickupItem {
 
 // The active tool is named as the tools name it ("Mover", "Text", "BowStamp", ...).
 bool picks_up(std::string_view tool, const PickupItem& item);
+
+// What taking up does on one page this frame, given the mark under the pointer (under the press,
+// while one lasts) that the active tool may take up, if any.
+struct PickUp {
+  std::optional<tools::SelectedItem> select;  // becomes the selection
+  bool hold = false;         // a drag starts on it: the tool holds it, and the drag moves it
+  bool reset_pie = false;    // a fingering stamp tool's pie goes back to rest, so no stamp follows
+  bool grab_cursor = false;  // the pointer shows the grab hand
+  bool clear = false;        // a press where nothing may be taken up lets go of the selection
+};
+PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::optional<tools::SelectedItem>& pickable);
 
 }  // namespace client::canvas

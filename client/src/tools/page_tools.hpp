@@ -22,6 +22,9 @@ struct PageTools {
   RubberBandActions actions;
   AuditionInput audition;
   bool dial_idle = true;  // the magic-pen dial is idle or open (not held, not picked)
+  // The mark a drag took up with the tool in hand, until the button is let go: the drag moves it
+  // whatever the tool.
+  std::optional<SelectedItem> held;
 };
 
 struct PageToolsTarget {
