@@ -64,8 +64,9 @@ std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std:
         head_at(s, own, lines, flavour, l.x, l.top, l.bottom, l.bottom))
       continue;
     // A C clef drawn as shapes (abcm2ps's) has the thick bar across the staff as a line of its own.
-    if (std::any_of(own.begin(), own.end(),
-                    [&](const G& g) { return g.symbol.is(symbols::SymbolKind::Clef) && l.x > g.x && l.x < g.x + g.width; }))
+    if (std::any_of(own.begin(), own.end(), [&](const G& g) {
+          return g.symbol.is(symbols::SymbolKind::Clef) && l.x > g.x && l.x < g.x + g.width;
+        }))
       continue;
     bool stem = false;
     for (std::size_t k = 0; k < staves.size() && k < glyphs.size() && !stem; ++k) {

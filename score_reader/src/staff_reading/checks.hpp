@@ -34,8 +34,7 @@ std::vector<std::size_t> items_by(std::span<const Item> items, std::span<const s
                                   std::optional<bool> direction, bool short_only);
 
 // Whether a head stands between parentheses on its line: the glyphs of its left and right one.
-std::optional<std::pair<std::size_t, std::size_t>> parenthesised(std::span<const G> glyphs, std::size_t head,
-                                                                 float sp);
+std::optional<std::pair<std::size_t, std::size_t>> parenthesised(std::span<const G> glyphs, std::size_t head, float sp);
 
 // The stems of cue-sized heads: lines of about the reference length ending at a small head,
 // beside no bar line and not taken already.

@@ -35,9 +35,9 @@ void staff_bar_lines(const page::PageScene& scene, std::vector<StaffInput>& inpu
     bars::drop_empty_end(staves[k], symbols[k], in.bar_lines);
     for (const auto& r : scene.rules_) {
       if (!(r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp)) continue;
-      const bool bar = r.bottom > s.top && r.top < s.bottom &&
-                       std::any_of(in.bar_lines.begin(), in.bar_lines.end(),
-                                   [&](float b) { return std::fabs(b - r.x) < 0.2f; });
+      const bool bar =
+          r.bottom > s.top && r.top < s.bottom &&
+          std::any_of(in.bar_lines.begin(), in.bar_lines.end(), [&](float b) { return std::fabs(b - r.x) < 0.2f; });
       if (!bar) in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
     }
   }
