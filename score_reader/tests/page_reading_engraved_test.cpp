@@ -404,3 +404,22 @@ TEST(PageReadingDriver, AClefInsideABarIsItsChangeAtTheNoteAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line whose last bar has no bar line of its own: the staff's right end closes it.
+TEST(PageReadingDriver, TheStaffsEndClosesALastBarWithoutItsLine) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto engraved = lilypond_test::engrave("open-end", "{ \\time 4/4 c'4 d' e' f' | g'1 \\bar \"\" }");
+  const auto pages = page_reading::read_score(load(engraved.pdf));
+  ASSERT_EQ(pages.size(), 1u);
+  const auto bars = staff_bars(pages[0], 0);
+  ASSERT_EQ(bars.size(), 2u);
+  const auto* last = notation::reading_of(bars[1]->music);
+  ASSERT_TRUE(last);
+  ASSERT_EQ(last->notes.size(), 1u);
+  EXPECT_EQ(last->notes[0].midi, 67);
+  EXPECT_EQ(last->notes[0].dur, Frac::make(1, 1));
+}
+
+}  // namespace

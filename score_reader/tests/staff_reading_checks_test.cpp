@@ -70,7 +70,7 @@ TEST(ReadingChecks, ParenthesisedHeads) {
     Staff s;
     std::size_t h = s.head(100, 4);
     for (auto [x, y] : c.parens) s.add(G{x, 5, y, 14, 0, Symbol::unit(SymbolKind::Paren)});
-    EXPECT_EQ(parenthesised(s.in.glyphs, h, kSp), c.want) << c.what;
+    EXPECT_EQ(parenthesised(s.in.glyphs, h, kSp).has_value(), c.want) << c.what;
   }
 }
 

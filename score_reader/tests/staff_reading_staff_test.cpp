@@ -697,3 +697,48 @@ TEST(ReadStaff, FewUnreadHeadsFlagTheirBar) {
     EXPECT_EQ(r.few_unread, (std::vector<bool>{c.flagged, false})) << c.what;
   }
 }
+
+TEST(ReadStaff, AHeadBetweenParenthesesAccountsForThemOnAnOpusPage) {
+  // On an Opus page a parenthesis the reading cannot place refuses its bar; the two around the
+  // second quarter are that note's, a lone one stays unexplained.
+  struct Case {
+    const char* what;
+    bool right_one;
+    std::string want;
+  };
+  const Case cases[] = {{"both parentheses", true, "read"}, {"only the left one", false, "UnknownGlyph"}};
+  for (const Case& c : cases) {
+    Staff s = four_quarters({0, 2, 4, 6});
+    s.in.sw.opus = true;
+    s.add(G{100, 5, y_of(2), 14, 0, Symbol::unit(SymbolKind::Paren)});
+    if (c.right_one) s.add(G{124, 5, y_of(2), 14, 0, Symbol::unit(SymbolKind::Paren)});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u) << c.what;
+    EXPECT_EQ(reason(r.measures[0]), c.want) << c.what;
+    if (c.right_one) {
+      EXPECT_EQ(notes_of(r.measures[0]).size(), 4u) << c.what;
+    }
+  }
+}
+
+TEST(ReadStaff, ACueHeadsShortStemMakesItAGraceNote) {
+  // A head at four tenths of the usual size on a stem of 1.35 spaces, before the second quarter:
+  // too short for a stem of the staff's notes, as long as a stem of a head that small.
+  for (bool stem : {true, false}) {
+    Staff s = four_quarters({0, 2, 4, 6});
+    const std::size_t cue = s.head(95, 4, Head::Black, 4);
+    s.in.glyphs[cue].width = 4.8f;
+    if (stem) s.in.strokes.push_back(Stroke{99.8f, y_of(4) - 13.5f, y_of(4)});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    const auto* m = notation::reading_of(r.measures[0].music);
+    if (!stem) {
+      EXPECT_EQ(reason(r.measures[0]), "UnreadNote") << "without its stem the small head is left unread";
+      continue;
+    }
+    ASSERT_TRUE(m) << reason(r.measures[0]);
+    EXPECT_EQ(notes_of(r.measures[0]).size(), 4u);
+    ASSERT_EQ(m->graces.size(), 1u);
+    EXPECT_EQ(m->graces[0].midi, white(4));
+  }
+}

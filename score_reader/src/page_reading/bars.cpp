@@ -63,6 +63,11 @@ std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std:
     if (head_at(s, own, lines, flavour, l.x, l.top, l.bottom, l.top) ||
         head_at(s, own, lines, flavour, l.x, l.top, l.bottom, l.bottom))
       continue;
+    // A C clef drawn as shapes (abcm2ps's) has the thick bar across the staff as a line of its own.
+    if (std::any_of(own.begin(), own.end(), [&](const G& g) {
+          return g.symbol.is(symbols::SymbolKind::Clef) && l.x > g.x && l.x < g.x + g.width;
+        }))
+      continue;
     bool stem = false;
     for (std::size_t k = 0; k < staves.size() && k < glyphs.size() && !stem; ++k) {
       if (k == i || glyphs[k].empty()) continue;
@@ -84,6 +89,17 @@ std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std:
   }
   if (out.empty() || s.x1 - out.back() > 1.5f * sp) out.push_back(s.x1);
   return out;
+}
+
+void drop_empty_end(const StaffPt& s, std::span<const G> glyphs, std::vector<float>& bar_lines) {
+  if (bar_lines.size() < 2 || bar_lines.back() != s.x1) return;
+  const float last = bar_lines[bar_lines.size() - 2];
+  const bool music = std::any_of(glyphs.begin(), glyphs.end(), [&](const G& g) {
+    using symbols::SymbolKind;
+    return g.x > last && (is_head(g) || g.symbol.is(SymbolKind::Rest) || g.symbol.is(SymbolKind::BreveRest) ||
+                          g.symbol.is(SymbolKind::BarRest) || g.symbol.is(SymbolKind::BarRepeat));
+  });
+  if (!music) bar_lines.pop_back();
 }
 
 std::vector<bool> mensurstriche(std::span<const StaffPt> staves, std::span<const std::vector<G>> glyphs,

@@ -43,6 +43,11 @@ using Flavour = std::uint8_t;
 std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std::span<const std::vector<G>> glyphs,
                             std::span<const Plumb> lines, Flavour flavour);
 
+// After a line's last bar line only the cautionary clef, key or time of the next line may stand:
+// then the staff's right end, which `barlines` gives as closing a last bar, closes none (the end
+// stays when a note head or a rest stands there, or when it is the staff's only bar line).
+void drop_empty_end(const StaffPt& s, std::span<const G> glyphs, std::vector<float>& bar_lines);
+
 // Whether a note head hangs at the end `end_y` of the line (x, top, bottom): the line is its stem.
 bool head_at(const StaffPt& s, std::span<const G> glyphs, std::span<const Plumb> lines, Flavour flavour, float x,
              float top, float bottom, float end_y);

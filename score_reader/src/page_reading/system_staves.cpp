@@ -4,6 +4,7 @@
 #include <cctype>
 #include <span>
 
+#include "base/src/ascii.hpp"
 #include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/named.hpp"
 #include "score_reader/src/symbols/classify.hpp"
@@ -54,10 +55,10 @@ std::optional<Frac> one_length(const std::vector<Measure>& measures) {
 
 }  // namespace
 
-bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& inputs) {
-  if (!scene.prims) return false;
-  const auto& glyphs = scene.prims->glyphs;
+std::string music_font(const page::PageScene& scene) {
   std::string head_font;
+  if (!scene.prims) return head_font;
+  const auto& glyphs = scene.prims->glyphs;
   for (const auto& m : scene.marks)
     if (m.symbol.is(symbols::SymbolKind::Head) && m.glyph < glyphs.size()) {
       head_font = glyphs[m.glyph].font;
@@ -65,6 +66,24 @@ bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& 
     }
   std::transform(head_font.begin(), head_font.end(), head_font.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
+  return head_font;
+}
+
+namespace {
+
+bool opus_font(const std::string& font) { return font.starts_with("opus") || font.starts_with("helsinki"); }
+
+bool solo_layout(const page::PageScene& scene, bool opus) {
+  return opus && layout::qt_sibelius_solo(scene.prims->producer, scene.staves,
+                                          layout::join_plumb_lines(scene.plumb_rules(), false, true));
+}
+
+}  // namespace
+
+bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& inputs) {
+  if (!scene.prims) return false;
+  const auto& glyphs = scene.prims->glyphs;
+  const std::string head_font = music_font(scene);
   bool capella = false;
   const std::string* asked = nullptr;  // glyphs come in runs of one font: each run is asked once
   for (const primitives::MusicGlyph& g : glyphs) {
@@ -73,10 +92,9 @@ bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& 
     if ((capella = symbols::family(g.font) == symbols::FontFamily::Capella)) break;
   }
   const bool finale = symbols::is_finale(head_font);
-  const bool opus = head_font.starts_with("opus") || head_font.starts_with("helsinki");
+  const bool opus = opus_font(head_font);
   const bool dorico = scene.prims->producer.find("Dorico") != std::string::npos;
-  const bool solo = opus && layout::qt_sibelius_solo(scene.prims->producer, scene.staves,
-                                                     layout::join_plumb_lines(scene.plumb_rules(), false, true));
+  const bool solo = solo_layout(scene, opus);
   for (auto& in : inputs) {
     in.sw.capella = capella;
     in.sw.finale = finale;
@@ -85,6 +103,17 @@ bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& 
     in.sw.solo_staff = in.sw.solo_staff || solo;
   }
   return finale || opus || capella;
+}
+
+std::vector<layout::Plumb> bar_plumbs(const page::PageScene& scene, bars::Flavour& flavour) {
+  flavour = 2;
+  if (!scene.prims) return layout::join_plumb_lines(scene.plumb_rules(), false, false);
+  const bool opus = opus_font(music_font(scene));
+  const bool tef = std::any_of(scene.prims->glyphs.begin(), scene.prims->glyphs.end(), [](const auto& g) {
+    return base::ascii_lower(std::string_view(g.font).substr(0, 3)) == "tef";
+  });
+  if (opus) flavour = solo_layout(scene, opus) ? 0 : 1;
+  return layout::join_plumb_lines(scene.plumb_rules(), opus, tef);
 }
 
 std::vector<bool> gap_bar_lines(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs,
@@ -99,9 +128,7 @@ std::vector<bool> gap_bar_lines(const page::PageScene& scene, const std::vector<
   marked = bars::mensurstriche(staves, symbols, lines, bar_lines);
   for (std::size_t k = 0; k < inputs.size() && k < marked.size(); ++k)
     if (marked[k]) {
-      // The staff's right end closes its last bar, as a line within the staff would.
-      const auto& st = scene.staves[k];
-      if (bar_lines[k].empty() || st.right - bar_lines[k].back() > 1.5f * st.space) bar_lines[k].push_back(st.right);
+      bars::drop_empty_end(staves[k], k < symbols.size() ? symbols[k] : std::vector<notation::G>{}, bar_lines[k]);
       inputs[k].bar_lines = bar_lines[k];
       inputs[k].sw.mensurstrich = true;
     }

@@ -9,16 +9,23 @@
 #include <utility>
 #include <vector>
 
+#include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/scene/layout.hpp"
 
 namespace score_reader::page_reading {
 
+// The page's music font: the font of its first note head, lower-cased.
+std::string music_font(const page::PageScene& scene);
 // The engraver's habits the staves are read with, from the page's music font (the font of its
 // first note head) and producer: capella glyphs, a Finale font, an Opus or Helsinki font (and,
 // with one, a solo part whose staves each stand alone), a page made by Dorico. Gives whether the
 // cross-staff search takes the Finale, Opus and capella conventions.
 bool mark_engraver_flags(const page::PageScene& scene, std::vector<staff_reading::StaffInput>& inputs);
+// The page's vertical lines joined into whole bar and system lines (pieces that overlap are joined
+// on pages in an Opus or Helsinki font, only pieces that barely meet on pages with a "tef" font),
+// and how its bar lines sit against note heads.
+std::vector<layout::Plumb> bar_plumbs(const page::PageScene& scene, bars::Flavour& flavour);
 // Bar lines drawn only in the gaps between staves are the bar lines of the staves on both sides:
 // they are given to the staves' inputs, and the staves that have them are marked.
 std::vector<bool> gap_bar_lines(const page::PageScene& scene, const std::vector<layout::Plumb>& plumbs,

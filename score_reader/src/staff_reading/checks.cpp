@@ -69,20 +69,20 @@ std::vector<std::size_t> items_by(std::span<const Item> items, std::span<const s
   return out;
 }
 
-bool parenthesised(std::span<const G> glyphs, std::size_t head, float sp) {
-  if (head >= glyphs.size()) return false;
+std::optional<std::pair<std::size_t, std::size_t>> parenthesised(std::span<const G> glyphs, std::size_t head,
+                                                                 float sp) {
+  if (head >= glyphs.size()) return std::nullopt;
   const G& h = glyphs[head];
   auto on_line = [&](const G& p) { return p.symbol.is(SymbolKind::Paren) && std::fabs(p.y - h.y) < 0.6f * sp; };
-  const G* left = nullptr;
-  for (const G& p : glyphs)
-    if (on_line(p) && right_edge(p) > h.x - 2.5f * sp && right_edge(p) < h.x + 0.2f * sp) {
-      left = &p;
-      break;
-    }
-  if (!left) return false;
+  std::optional<std::size_t> left;
+  for (std::size_t i = 0; i < glyphs.size() && !left; ++i)
+    if (on_line(glyphs[i]) && right_edge(glyphs[i]) > h.x - 2.5f * sp && right_edge(glyphs[i]) < h.x + 0.2f * sp)
+      left = i;
+  if (!left) return std::nullopt;
   const float r = right_edge(h);
-  return std::any_of(glyphs.begin(), glyphs.end(),
-                     [&](const G& p) { return on_line(p) && p.x > r - 0.2f * sp && p.x < r + sp; });
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (on_line(glyphs[i]) && glyphs[i].x > r - 0.2f * sp && glyphs[i].x < r + sp) return std::pair(*left, i);
+  return std::nullopt;
 }
 
 std::vector<Stroke> cue_stems(std::span<const Stroke> lines, const Frame& f, std::span<const float> bar_lines,

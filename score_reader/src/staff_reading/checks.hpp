@@ -33,8 +33,8 @@ std::vector<std::size_t> items_of_bar(std::span<const Item> items, float left, f
 std::vector<std::size_t> items_by(std::span<const Item> items, std::span<const std::size_t> indices,
                                   std::optional<bool> direction, bool short_only);
 
-// Whether a head stands between parentheses on its line.
-bool parenthesised(std::span<const G> glyphs, std::size_t head, float sp);
+// Whether a head stands between parentheses on its line: the glyphs of its left and right one.
+std::optional<std::pair<std::size_t, std::size_t>> parenthesised(std::span<const G> glyphs, std::size_t head, float sp);
 
 // The stems of cue-sized heads: lines of about the reference length ending at a small head,
 // beside no bar line and not taken already.

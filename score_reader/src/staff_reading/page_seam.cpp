@@ -6,6 +6,7 @@
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/page_reading/signs.hpp"
+#include "score_reader/src/page_reading/system_staves.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
 #include "score_reader/src/symbols/drawn.hpp"
 #include "score_reader/src/symbols/templates.hpp"
@@ -14,30 +15,32 @@ namespace score_reader::staff_reading {
 
 namespace {
 
-// A vertical rule is a bar line of a staff when it runs from its top line to its bottom line (or
-// on to other staves of the system), no note head hangs at either of its ends and no beam meets
-// either end (the stem of a note of the staff below, beamed above this one, crosses it whole).
-bool bar_line_of(const page::PageScene::Rule& r, const page::StaffPt& s, const std::vector<G>& glyphs,
-                 const std::vector<Beam>& beams) {
-  float sp = s.space;
-  if (!(r.top <= s.top + 0.2f * sp && r.bottom >= s.bottom - 0.2f * sp)) return false;
-  if (r.x < s.left + 0.5f * sp || r.x > s.right + 0.5f * sp) return false;
-  for (const Beam& b : beams) {
-    if (r.x < std::min(b.x0, b.x1) - 0.2f * sp || r.x > std::max(b.x0, b.x1) + 0.2f * sp) continue;
-    const float along = b.x1 == b.x0 ? 0.0f : (r.x - b.x0) / (b.x1 - b.x0);
-    const float y = b.y0 + along * (b.y1 - b.y0), reach = b.thickness / 2 + 0.3f * sp;
-    if (std::fabs(r.top - y) <= reach || std::fabs(r.bottom - y) <= reach) return false;
+// The bar lines of every staff, from the page's plumb lines and the staves' symbols; the vertical
+// rules near a staff that are none of its bar lines are its strokes (stems, rest strokes, the thin
+// line of a double bar, a repeat sign's thick line).
+void staff_bar_lines(const page::PageScene& scene, std::vector<StaffInput>& inputs) {
+  namespace bars = page_reading::bars;
+  bars::Flavour flavour = 2;
+  std::vector<bars::Plumb> lines;
+  for (const auto& l : page_reading::bar_plumbs(scene, flavour)) lines.push_back({l.x, l.top, l.bottom});
+  std::vector<bars::StaffPt> staves;
+  for (const auto& st : scene.staves) staves.push_back({st.top, st.bottom, st.left, st.right, st.space, st.lines});
+  std::vector<std::vector<G>> symbols;
+  for (const auto& in : inputs) symbols.push_back(in.glyphs);
+  for (std::size_t k = 0; k < inputs.size() && k < staves.size(); ++k) {
+    StaffInput& in = inputs[k];
+    const page::StaffPt& s = scene.staves[k];
+    const float sp = s.space;
+    in.bar_lines = bars::barlines(k, staves, symbols, lines, flavour);
+    bars::drop_empty_end(staves[k], symbols[k], in.bar_lines);
+    for (const auto& r : scene.rules_) {
+      if (!(r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp)) continue;
+      const bool bar =
+          r.bottom > s.top && r.top < s.bottom &&
+          std::any_of(in.bar_lines.begin(), in.bar_lines.end(), [&](float b) { return std::fabs(b - r.x) < 0.2f; });
+      if (!bar) in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
+    }
   }
-  // A C clef drawn as shapes (abcm2ps's) has its thick bar across the staff as a rule of its own.
-  for (const G& g : glyphs)
-    if (g.symbol.is(SymbolKind::Clef) && r.x > g.x && r.x < g.x + g.width) return false;
-  for (const G& g : glyphs) {
-    if (!is_head_glyph(g)) continue;
-    bool beside = std::fabs(g.x - r.x) <= 0.5f * sp || std::fabs(right_edge(g) - r.x) <= 0.5f * sp;
-    bool at_end = std::fabs(g.y - r.top) <= 0.7f * sp || std::fabs(g.y - r.bottom) <= 0.7f * sp;
-    if (beside && at_end) return false;
-  }
-  return true;
 }
 
 // Whole and half rests drawn as plain boxes, hanging from a line or sitting on one; the style
@@ -489,26 +492,6 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
         in.frame.c_shift = 4 - int32_t(std::round((s.bottom - g.y) / (0.5f * sp)));
         break;
       }
-    std::vector<float> bars;
-    for (const auto& r : scene.rules_) {
-      bool near = r.bottom > s.top - 6 * sp && r.top < s.bottom + 6 * sp;
-      if (!near) continue;
-      if (bar_line_of(r, s, in.glyphs, scene.beams))
-        bars.push_back(r.x);
-      else
-        in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
-    }
-    std::sort(bars.begin(), bars.end());
-    // A double or final bar line, or a repeat sign's lines, end one bar at their last line; the
-    // lines before it stay as strokes that span the staff.
-    for (float b : bars) {
-      if (!in.bar_lines.empty() && b - in.bar_lines.back() <= 1.2f * sp) {
-        in.strokes.push_back(Stroke{in.bar_lines.back(), s.top, s.bottom});
-        in.bar_lines.back() = b;
-      } else {
-        in.bar_lines.push_back(b);
-      }
-    }
     for (const Beam& b : scene.beams)
       if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) in.beams.push_back(b);
     for (const page::Tuplet& t : scene.tuplets)
@@ -518,6 +501,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
       if (o.staff == k) in.ottavas.push_back(OttavaLine{o.x0, o.x1, o.shift});
     out.push_back(std::move(in));
   }
+  staff_bar_lines(scene, out);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/faults.hpp"
 #include "score_reader/src/staff_reading/graces.hpp"
 #include "score_reader/src/staff_reading/items.hpp"
@@ -50,6 +51,28 @@ std::vector<TimeAt> times_of(std::span<const G> glyphs, const Frame& f, std::vec
     out.push_back(TimeAt{t.x, Meter{t.meter.length, t.meter.cut}});
   return out;
 }
+namespace {
+
+// How long the stem of a cue-sized head is: the staff's usual stem (3.5 spaces without one) made
+// as much shorter as its small heads are smaller than its usual ones; 0 without small heads.
+float cue_stem_length(std::span<const G> glyphs, std::span<const Stroke> stems, float sp) {
+  std::vector<float> sizes, small, lengths;
+  for (const G& g : glyphs)
+    if (is_head_glyph(g)) sizes.push_back(g.height);
+  if (sizes.empty()) return 0;
+  std::sort(sizes.begin(), sizes.end());
+  const float usual = sizes[sizes.size() / 2];
+  for (float h : sizes)
+    if (h < 0.8f * usual) small.push_back(h);
+  if (small.empty() || !(usual > 0)) return 0;
+  for (const Stroke& s : stems) lengths.push_back(s.bottom - s.top);
+  std::sort(lengths.begin(), lengths.end());
+  const float stem = lengths.empty() ? 3.5f * sp : lengths[lengths.size() / 2];
+  return stem * small[small.size() / 2] / usual;
+}
+
+}  // namespace
+
 StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   const Frame& f = in.frame;
   const float sp = f.sp;
@@ -96,6 +119,10 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
 
   // Stems.
   auto stems = stem_lines(strokes, f, in.beams, in.bar_lines, sw.opus);
+  if (const float cue = cue_stem_length(glyphs, stems, sp); cue > 0) {
+    const auto small = cue_stems(strokes, f, in.bar_lines, glyphs, cue, stems);
+    stems.insert(stems.end(), small.begin(), small.end());
+  }
   stems = join_split_stems(std::move(stems), glyphs, in.beams, sp);
   glyphs = with_shared_twins(std::move(glyphs), stems, sp);
   auto stem_of = assign_stems(glyphs, stems, in.beams, sp);
@@ -158,6 +185,11 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
     for (std::size_t h : g.heads()) used[h] = true;
   for (const Item& it : items)
     for (std::size_t h : it.heads()) used[h] = true;
+  // A head between parentheses (an editorial or ghost note) accounts for them.
+  for (const auto* list : {&items, &graces})
+    for (const Item& it : *list)
+      for (std::size_t h : it.heads())
+        if (auto parens = parenthesised(glyphs, h, sp)) used[parens->first] = used[parens->second] = true;
 
   // Fault pass.
   auto pass = fault_pass(glyphs, used, items, in.bar_lines, f, FaultSwitches{sw.opus, sw.staff_check, sw.line_below});
