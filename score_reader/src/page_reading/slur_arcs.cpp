@@ -115,16 +115,25 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
     float cx = (p.rect.left + p.rect.right) / 2, cy = (p.rect.top + p.rect.bottom) / 2;
     if (auto k = scene.staff_near(cx, cy, 9, 1, 1)) arcs[*k].push_back(p);
   }
-  auto inputs = staff_reading::staff_inputs(scene);
+  std::vector<page::Tuplet> drawn_tuplets;
+  auto inputs = staff_reading::staff_inputs(scene, {}, &drawn_tuplets);
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
     const auto& st = scene.staves[k];
     std::vector<std::pair<float, float>> numbers;
-    for (const auto& t : scene.tuplets)
-      if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
+    for (const std::vector<page::Tuplet>* list : {&scene.tuplets, static_cast<const std::vector<page::Tuplet>*>(&drawn_tuplets)})
+      for (const auto& t : *list)
+        if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
     const auto& glyphs = inputs[k].glyphs;
-    // The staff's arcs judged together, so that two arcs reaching one note share it out.
+    // The staff's arcs judged together, so that two arcs reaching one note share it out. A tie
+    // ending on a note with a piece of a slur font just before it may be that slur's last piece
+    // (a slur broken where the line ends): it is read as a slur, not a tie.
     std::vector<bool> made;
-    ties_of(st, glyphs, arcs[k], rules, &made);
+    std::vector<std::optional<std::size_t>> ends;
+    Ties ties = ties_of(st, glyphs, arcs[k], rules, &made, &ends);
+    const auto pieces = slur_piece_doubts(st, glyphs);
+    ties.doubtful.insert(pieces.begin(), pieces.end());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      if (ends[i] && pieces.count(*ends[i])) made[i] = false;
     const ArcPt* first = arcs[k].data();
     TieTest tie = [&, first](const ArcPt& a) {
       const auto i = std::size_t(&a - first);

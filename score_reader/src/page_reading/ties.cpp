@@ -255,9 +255,10 @@ ArcRules wide_profile() { return fixed(-0.5f, 2.5f, 3.0f, 0.0f, 1.0f, 0.3f, 1.0f
 ArcRules far_dorico_profile() { return fixed(0.95f, 1.3f, 1.2f, 0.45f, 0.6f, 0.12f, 0.6f); }
 
 Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<const ArcPt> arcs,
-             const ArcRules& profile, std::vector<bool>* made) {
+             const ArcRules& profile, std::vector<bool>* made, std::vector<std::optional<std::size_t>>* ends) {
   Ties out;
   if (made) made->assign(arcs.size(), false);
+  if (ends) ends->assign(arcs.size(), std::nullopt);
   if (arcs.empty()) return out;
   const Search q(staff, glyphs, profile);
   if (q.heads.empty()) return out;
@@ -486,6 +487,9 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
       at_edge[i] = true;
     }
   }
+  if (ends)
+    for (const auto& [head, arc] : owner)
+      if (out.tied_from.count(head)) (*ends)[arc] = head;
   if (made) {
     *made = std::move(at_edge);
     for (const auto& [head, arc] : owner)

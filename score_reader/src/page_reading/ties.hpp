@@ -50,9 +50,11 @@ ArcRules far_dorico_profile();
 // The arcs are judged in turn, so that two arcs reaching one note share it out: a later arc may
 // take the end an earlier one claimed, which then moves to its other pairing or is no tie. When
 // `made` is given, (*made)[i] tells whether arc i ends as a tie (between two heads, out past the
-// line's end or coming in at its start).
+// line's end or coming in at its start); when `ends` is given, (*ends)[i] is the head arc i's tie
+// between two heads ends on.
 Ties ties_of(const layout::StaffPt& staff, std::span<const notation::G> glyphs, std::span<const ArcPt> arcs,
-             const ArcRules& profile, std::vector<bool>* made = nullptr);
+             const ArcRules& profile, std::vector<bool>* made = nullptr,
+             std::vector<std::optional<std::size_t>>* ends = nullptr);
 
 // The heads with a slur piece near before them: their ties are in doubt.
 std::unordered_set<std::size_t> slur_piece_doubts(const layout::StaffPt& staff, std::span<const notation::G> glyphs);
