@@ -542,4 +542,30 @@ std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Meas
   return out;
 }
 
+void take_tied_in(std::vector<Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends) {
+  for (std::size_t b = 0; b < measures.size(); ++b) {
+    if (measures[b].staff != staff || notation::is_refusal(measures[b].music, notation::Unplayable::Empty)) continue;
+    MeasureMusic* r = music_of(measures, b);
+    if (!r) return;
+    for (std::size_t j = 0; j < r->notes.size() && j < r->written.steps.size(); ++j) {
+      NoteEvent& n = r->notes[j];
+      if (n.onset.num != 0 || std::find(r->tied.begin(), r->tied.end(), n) == r->tied.end()) continue;
+      for (const LineEnd& e : ends) {
+        const TiedEnd* t = std::get_if<TiedEnd>(&e);
+        if (!t || t->step != r->written.steps[j]) continue;
+        if (t->midi != n.midi) {
+          // The copies kept of the note among the tied ones move with it.
+          const NoteEvent before = n;
+          for (auto* list : {&r->tied, &r->tied_out})
+            for (NoteEvent& c : *list)
+              if (c == before) c.midi = t->midi;
+          n.midi = t->midi;
+        }
+        break;
+      }
+    }
+    return;
+  }
+}
+
 }  // namespace score_reader::page_reading

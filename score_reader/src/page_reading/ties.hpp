@@ -78,4 +78,17 @@ std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Meas
                                                 const std::map<std::size_t, std::uint8_t>& pitches,
                                                 const std::map<std::size_t, std::int32_t>& steps);
 
+// The arcs of the scene given to the staves they lie by, classified. When `line_ends` is given,
+// it gets, per staff, what the staff's line leaves open for its next line (`carried_out` of its
+// bars, the notes tied out past its end and the pitches its reading gave them).
+std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
+                                                 const ArcRules& rules,
+                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends = nullptr);
+
+// A line's first bar takes over the pitches its notes tied in from the line before were tied out
+// at: a note of the staff's first bar that a tie reaches from before the line, standing on the
+// staff step of a tied-out note, sounds that note's pitch (the accidental written before the
+// line's end holds over the tie whatever the new line's key says).
+void take_tied_in(std::vector<notation::Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends);
+
 }  // namespace score_reader::page_reading
