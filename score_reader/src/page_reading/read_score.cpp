@@ -59,7 +59,7 @@ namespace {
 // before tied out, from the system above on this page or, for the page's first system, from the
 // last system of the page before; the last system's line ends go on to the next page.
 void carry_line_ends(PageNotation& page, const Names& names,
-                     const std::vector<std::optional<std::vector<LineEnd>>>& line_ends, Carry& carry) {
+                     std::vector<std::optional<std::vector<LineEnd>>>& line_ends, Carry& carry) {
   const auto incoming = std::move(carry.line_ends);
   carry.line_ends.clear();
   if (page.staves.empty()) return;
@@ -73,11 +73,14 @@ void carry_line_ends(PageNotation& page, const Names& names,
     return std::pair{staves, of};
   };
   const auto [opening, opening_names] = system(first);
+  // System by system, so that a line of one bar tied in and out passes the pitch on.
+  auto onward = [&](std::size_t k) { return k < line_ends.size() ? &line_ends[k] : nullptr; };
   for (std::size_t place = 0; place < opening.size(); ++place)
-    if (const auto* e = named(incoming, opening_names, place); e && *e) take_tied_in(page.measures, opening[place], **e);
+    if (const auto* e = named(incoming, opening_names, place); e && *e)
+      take_tied_in(page.measures, opening[place], **e, onward(opening[place]));
   for (std::size_t k = 0; k < page.staves.size() && k < line_ends.size(); ++k)
     if (line_ends[k])
-      if (auto next = next_line_staff(page, k)) take_tied_in(page.measures, *next, *line_ends[k]);
+      if (auto next = next_line_staff(page, k)) take_tied_in(page.measures, *next, *line_ends[k], onward(*next));
   const auto [closing, closing_names] = system(last);
   for (std::size_t place = 0; place < closing.size(); ++place)
     carry.line_ends.emplace_back(closing_names[place],

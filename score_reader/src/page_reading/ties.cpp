@@ -542,7 +542,8 @@ std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Meas
   return out;
 }
 
-void take_tied_in(std::vector<Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends) {
+void take_tied_in(std::vector<Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends,
+                  std::optional<std::vector<LineEnd>>* onward) {
   for (std::size_t b = 0; b < measures.size(); ++b) {
     if (measures[b].staff != staff || notation::is_refusal(measures[b].music, notation::Unplayable::Empty)) continue;
     MeasureMusic* r = music_of(measures, b);
@@ -560,6 +561,10 @@ void take_tied_in(std::vector<Measure>& measures, std::size_t staff, const std::
             for (NoteEvent& c : *list)
               if (c == before) c.midi = t->midi;
           n.midi = t->midi;
+          if (onward && *onward)
+            for (LineEnd& o : **onward)
+              if (TiedEnd* u = std::get_if<TiedEnd>(&o); u && u->step == t->step && u->midi == before.midi)
+                u->midi = t->midi;
         }
         break;
       }

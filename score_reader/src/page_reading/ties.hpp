@@ -88,7 +88,9 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
 // A line's first bar takes over the pitches its notes tied in from the line before were tied out
 // at: a note of the staff's first bar that a tie reaches from before the line, standing on the
 // staff step of a tied-out note, sounds that note's pitch (the accidental written before the
-// line's end holds over the tie whatever the new line's key says).
-void take_tied_in(std::vector<notation::Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends);
+// line's end holds over the tie whatever the new line's key says). A note so changed that is tied
+// out again past this line's end changes in `onward` too, this line's own line ends.
+void take_tied_in(std::vector<notation::Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends,
+                  std::optional<std::vector<LineEnd>>* onward = nullptr);
 
 }  // namespace score_reader::page_reading
