@@ -176,6 +176,31 @@ std::vector<std::vector<Note>> truth(const std::string& name) {
   return bars;
 }
 
+// A sharp tied over two line breaks (through a line of one bar) and a flat tied over a page turn,
+// their accidentals not printed again after the break: the notes the ties reach sound the
+// tied-out pitches, and so meet them.
+TEST(PageReadingDriver, APitchTiedOverALineBreakOrAPageTurnHoldsItsAccidental) {
+  auto pages = page_reading::read_score(load(fixture("lilypond-tie-carried-over-lines.pdf")));
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<std::vector<int>> pitches;
+  std::vector<std::vector<int>> tied_in, tied_out;
+  for (const auto& p : pages)
+    for (const Measure& m : p.measures) {
+      pitches.emplace_back();
+      tied_in.emplace_back();
+      tied_out.emplace_back();
+      const auto* r = notation::reading_of(m.music);
+      ASSERT_TRUE(r) << "bar " << pitches.size();
+      for (const auto& n : r->notes) pitches.back().push_back(n.midi);
+      for (const auto& n : r->tied) tied_in.back().push_back(n.midi);
+      for (const auto& n : r->tied_out) tied_out.back().push_back(n.midi);
+    }
+  const std::vector<std::vector<int>> want = {{72, 74, 76, 78}, {78}, {78, 79, 81, 82}, {82, 81, 79, 76}, {72}};
+  EXPECT_EQ(pitches, want);
+  EXPECT_EQ(tied_out, (std::vector<std::vector<int>>{{78}, {78}, {82}, {}, {}}));
+  EXPECT_EQ(tied_in, (std::vector<std::vector<int>>{{}, {78}, {78}, {82}, {}}));
+}
+
 TEST(PageReadingDriver, TenPagesReadWholeCarryTheirStavesOverEveryTurn) {
   pdf::ScorePdf score = load(fixture("lilypond-ten-pages.pdf"));
   auto pages = page_reading::read_score(score);

@@ -6,11 +6,14 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/tests/lilypond_support.hpp"
 #include "tests/support/pdf_builder.hpp"
 #include "tests/support/run_tool.hpp"
@@ -282,6 +285,7 @@ TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
       {"lilypond-tune.pdf", "lilypond-tune-outlined.pdf"},
       {"../corpus/lilypond-rests.pdf", "lilypond-rests-outlined.pdf"},
       {"../corpus/lilypond-fingerings.pdf", "lilypond-fingerings-outlined.pdf"},
+      {"../corpus/lilypond-triplets.pdf", "lilypond-triplets-outlined.pdf"},
   };
   for (const auto& [glyph_page, outline_page] : pages) {
     auto glyphs = page_reading::read_score(load(fixture(glyph_page)));
@@ -297,6 +301,106 @@ TEST(PageReadingDriver, APageDrawnInItsFontsOutlinesReadsAsItsGlyphs) {
 }  // namespace
 
 namespace {
+
+// OpusStd and HelsinkiStd give their filled and half heads an advance wider than their ink, and
+// set an up stem at the ink's right end. The same page with its filled heads in those fonts reads
+// the same whether the heads' boxes end at their ink or half a staff space beyond it.
+TEST(PageReadingDriver, AnOpusHeadsStemStandsAtItsInksRightEnd) {
+  const auto engraved = load(fixture("lilypond-tune.pdf"));
+  const primitives::PagePrimitives first = engraved.page(0);
+  float across = 0, down = 0;  // a staff space, as fractions of the page's width and height
+  {
+    const auto scene = page::PageScene::build(first);
+    ASSERT_FALSE(scene.staves.empty());
+    across = scene.staves[0].space / scene.page_size.first;
+    down = scene.staves[0].space / scene.page_size.second;
+  }
+  auto read = [&](const std::string& font, float wider) {
+    primitives::PagePrimitives prims = first;
+    prims.glyph_blobs.resize(prims.glyphs.size());
+    for (std::size_t i = 0; i < prims.glyphs.size(); ++i) {
+      primitives::MusicGlyph& g = prims.glyphs[i];
+      if (!(symbols::classify_glyph(g) == symbols::Symbol::head(symbols::Head::Black))) continue;
+      g.font = font;
+      g.unicode = 0xE0A4;  // the SMuFL black note head; the layouts of Opus and Helsinki put one at 0xCF
+      g.code = 0xCF;
+      g.name.reset();
+      // The ink the page's reader traces for these fonts' heads: where the box ended before.
+      prims.glyph_blobs[i] = primitives::Blob{g.x, g.y - down / 2, g.x + g.width, g.y + down / 2};
+      g.width += wider * across;
+    }
+    const auto scene = page::PageScene::build(prims);
+    Carry carry;
+    std::vector<std::vector<std::tuple<uint8_t, Frac, Frac>>> out;
+    for (const Measure& m : page_reading::read_scene(scene, carry).measures) {
+      out.emplace_back();
+      if (const auto* r = notation::reading_of(m.music))
+        for (const auto& n : r->notes) out.back().emplace_back(n.midi, n.onset, n.dur);
+    }
+    return out;
+  };
+  for (const char* font : {"OpusStd", "HelsinkiStd"}) {
+    const auto as_drawn = read(font, 0);
+    std::size_t notes = 0;
+    for (const auto& bar : as_drawn) notes += bar.size();
+    ASSERT_GE(notes, 8u) << font;
+    EXPECT_EQ(read(font, 0.5f), as_drawn) << font;
+  }
+}
+
+// MusiXTeX sets its slurs from pieces of a slur font: an arc that ends on a note with such a
+// piece just before it may be the last piece of a slur broken at the line's end, and is read as a
+// slur rather than as a tie. The other ties of the page stay.
+TEST(PageReadingDriver, ATieEndingAtASlurFontsPieceIsNoTie) {
+  const auto engraved = load(fixture("../corpus/lilypond-ties-over-bars.pdf"));
+  const primitives::PagePrimitives first = engraved.page(0);
+  auto read = [](const primitives::PagePrimitives& prims) {
+    const auto scene = page::PageScene::build(prims);
+    Carry carry;
+    return page_reading::read_scene(scene, carry);
+  };
+  auto tied = [](const PageNotation& p) {
+    std::size_t n = 0;
+    for (const Measure& m : p.measures)
+      if (const auto* r = notation::reading_of(m.music)) n += r->tied.size();
+    return n;
+  };
+  const PageNotation plain = read(first);
+  ASSERT_GE(tied(plain), 2u);
+  // The note the page's first tie ends on, and its glyph.
+  std::optional<std::pair<float, float>> end;
+  for (const Measure& m : plain.measures) {
+    const auto* r = notation::reading_of(m.music);
+    if (!r || r->tied.empty() || end) continue;
+    for (std::size_t j = 0; j < r->notes.size(); ++j)
+      if (r->notes[j] == r->tied.front()) end = r->heads[j];
+  }
+  ASSERT_TRUE(end);
+  const float W = plain.size_pts.first, space = plain.staves[0].bottom - plain.staves[0].top;
+  std::optional<primitives::MusicGlyph> head;
+  for (const auto& g : first.glyphs)
+    if (std::fabs(g.x + g.width / 2 - end->first) < 0.002f && std::fabs(g.y - end->second) < 0.002f) head = g;
+  ASSERT_TRUE(head);
+  primitives::PagePrimitives pieced = first;
+  primitives::MusicGlyph piece;
+  piece.font = "texxsl10";
+  piece.code = 0x41;
+  piece.x = head->x - 0.25f * space * plain.size_pts.second / W;  // a space before the head
+  piece.y = head->y;
+  piece.size = head->size;
+  piece.width = 0.1f * head->width;
+  pieced.glyphs.push_back(piece);
+  const PageNotation read_pieced = read(pieced);
+  EXPECT_EQ(tied(read_pieced), tied(plain) - 1);
+  for (const Measure& m : read_pieced.measures) {
+    const auto* r = notation::reading_of(m.music);
+    if (!r) continue;
+    for (std::size_t j = 0; j < r->notes.size(); ++j)
+      if (std::find(r->tied.begin(), r->tied.end(), r->notes[j]) != r->tied.end()) {
+        EXPECT_NE(r->heads[j], *end) << "the note after the piece is tied";
+      }
+  }
+}
 
 TEST(PageReadingDriver, StackedRestHooksOfAbcm2psMakeOneShorterRest) {
   using symbols::Symbol;

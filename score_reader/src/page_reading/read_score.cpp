@@ -53,6 +53,42 @@ std::vector<std::size_t> bars_to_drop(std::span<const std::pair<std::size_t, std
   return out;
 }
 
+namespace {
+
+// Ties cut by the lines' ends: each staff line's first bar takes the pitches its staff's line
+// before tied out, from the system above on this page or, for the page's first system, from the
+// last system of the page before; the last system's line ends go on to the next page.
+void carry_line_ends(PageNotation& page, const Names& names,
+                     std::vector<std::optional<std::vector<LineEnd>>>& line_ends, Carry& carry) {
+  const auto incoming = std::move(carry.line_ends);
+  carry.line_ends.clear();
+  if (page.staves.empty()) return;
+  uint64_t first = page.staves[0].system, last = first;
+  for (const auto& s : page.staves) first = std::min(first, s.system), last = std::max(last, s.system);
+  auto system = [&](uint64_t sys) {
+    std::vector<std::size_t> staves;
+    Names of;
+    for (std::size_t k = 0; k < page.staves.size(); ++k)
+      if (page.staves[k].system == sys) staves.push_back(k), of.push_back(k < names.size() ? names[k] : std::nullopt);
+    return std::pair{staves, of};
+  };
+  const auto [opening, opening_names] = system(first);
+  // System by system, so that a line of one bar tied in and out passes the pitch on.
+  auto onward = [&](std::size_t k) { return k < line_ends.size() ? &line_ends[k] : nullptr; };
+  for (std::size_t place = 0; place < opening.size(); ++place)
+    if (const auto* e = named(incoming, opening_names, place); e && *e)
+      take_tied_in(page.measures, opening[place], **e, onward(opening[place]));
+  for (std::size_t k = 0; k < page.staves.size() && k < line_ends.size(); ++k)
+    if (line_ends[k])
+      if (auto next = next_line_staff(page, k)) take_tied_in(page.measures, *next, *line_ends[k], onward(*next));
+  const auto [closing, closing_names] = system(last);
+  for (std::size_t place = 0; place < closing.size(); ++place)
+    carry.line_ends.emplace_back(closing_names[place],
+                                 closing[place] < line_ends.size() ? line_ends[closing[place]] : std::nullopt);
+}
+
+}  // namespace
+
 PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   const float w = scene.page_size.first, h = scene.page_size.second;
   if (scene.staves.empty()) return PageNotation::empty(w, h);
@@ -108,8 +144,10 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     page.overridden = notation::overridden_of(scene.prims->glyphs);
   }
   page.groups = brace_groups_of(page, scene);
-  auto arcs = staff_arcs_of(scene, page, rules);
+  std::vector<std::optional<std::vector<LineEnd>>> line_ends;
+  auto arcs = staff_arcs_of(scene, page, rules, &line_ends);
   mark_ties(page.measures, arcs);
+  carry_line_ends(page, names, line_ends, carry);
   auto slurs = page_slurs(page, arcs);
   page.slurs = std::move(slurs.slurs);
   page.slur_skips = std::move(slurs.skips);

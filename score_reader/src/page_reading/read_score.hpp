@@ -14,6 +14,7 @@
 #include "score_reader/src/staff_marks/tab.hpp"
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
+#include "score_reader/src/page_reading/ties.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/staff_reading/read_staff.hpp"
 
@@ -37,6 +38,7 @@ struct Carry {
   CarriedList<std::optional<staff_reading::Meter>> meters;
   CarriedList<std::optional<notation::MeasureMusic>> last_bars;
   CarriedList<std::optional<Tail>> tails;
+  CarriedList<std::optional<std::vector<LineEnd>>> line_ends;  // the notes tied out past each line's end
   std::vector<Fix> fixes;
   std::optional<staff_reading::Meter> default_meter;
   std::optional<Frac> short_bar;  // the upbeat's length

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -105,8 +106,10 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
 }
 
 std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
-                                                 const ArcRules& rules) {
+                                                 const ArcRules& rules,
+                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends) {
   std::vector<std::vector<StaffArc>> out(scene.staves.size());
+  if (line_ends) line_ends->assign(scene.staves.size(), std::nullopt);
   if (!scene.prims) return out;
   const float w = scene.page_size.first, h = scene.page_size.second;
   std::vector<std::vector<ArcPt>> arcs(scene.staves.size());
@@ -115,16 +118,48 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
     float cx = (p.rect.left + p.rect.right) / 2, cy = (p.rect.top + p.rect.bottom) / 2;
     if (auto k = scene.staff_near(cx, cy, 9, 1, 1)) arcs[*k].push_back(p);
   }
-  auto inputs = staff_reading::staff_inputs(scene);
+  std::vector<page::Tuplet> drawn_tuplets;
+  auto inputs = staff_reading::staff_inputs(scene, {}, &drawn_tuplets);
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
     const auto& st = scene.staves[k];
     std::vector<std::pair<float, float>> numbers;
-    for (const auto& t : scene.tuplets)
-      if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
+    for (const std::vector<page::Tuplet>* list : {&scene.tuplets, static_cast<const std::vector<page::Tuplet>*>(&drawn_tuplets)})
+      for (const auto& t : *list)
+        if (t.staff == k) numbers.emplace_back((t.bbox.left + t.bbox.right) / 2, (t.bbox.top + t.bbox.bottom) / 2);
     const auto& glyphs = inputs[k].glyphs;
-    // The staff's arcs judged together, so that two arcs reaching one note share it out.
+    // The staff's arcs judged together, so that two arcs reaching one note share it out. A tie
+    // ending on a note with a piece of a slur font just before it may be that slur's last piece
+    // (a slur broken where the line ends): it is read as a slur, not a tie.
     std::vector<bool> made;
-    ties_of(st, glyphs, arcs[k], rules, &made);
+    std::vector<std::optional<std::size_t>> ends;
+    Ties ties = ties_of(st, glyphs, arcs[k], rules, &made, &ends);
+    const auto pieces = slur_piece_doubts(st, glyphs);
+    ties.doubtful.insert(pieces.begin(), pieces.end());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      if (ends[i] && pieces.count(*ends[i])) made[i] = false;
+    if (line_ends) {
+      // The pitch and staff step the staff's reading gave each note tied out past the line's end,
+      // found by its head's place.
+      std::vector<Measure> line;
+      for (const Measure& m : page.measures)
+        if (m.staff == k) line.push_back(m);
+      std::map<std::size_t, std::uint8_t> pitches;
+      std::map<std::size_t, std::int32_t> steps;
+      for (std::size_t head : ties.tied_out) {
+        const G& g = glyphs[head];
+        const float x = (g.x + g.width / 2) / w, y = g.y / h;
+        for (const Measure& m : line) {
+          const auto* r = notation::reading_of(m.music);
+          if (!r) continue;
+          for (std::size_t j = 0; j < r->heads.size() && j < r->notes.size(); ++j)
+            if (std::fabs(r->heads[j].first - x) < 0.00001f && std::fabs(r->heads[j].second - y) < 0.00001f) {
+              pitches[head] = r->notes[j].midi;
+              if (j < r->written.steps.size()) steps[head] = r->written.steps[j];
+            }
+        }
+      }
+      (*line_ends)[k] = carried_out(line, ties.tied_out, pitches, steps);
+    }
     const ArcPt* first = arcs[k].data();
     TieTest tie = [&, first](const ArcPt& a) {
       const auto i = std::size_t(&a - first);
@@ -132,7 +167,6 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
     };
     out[k] = staff_arcs(st, glyphs, arcs[k], {}, numbers, w, h, rules, tie);
   }
-  (void)page;
   return out;
 }
 

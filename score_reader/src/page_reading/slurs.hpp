@@ -64,10 +64,6 @@ struct PageSlurs {
 };
 PageSlurs page_slurs(const notation::PageNotation& page, const std::vector<std::vector<StaffArc>>& arcs_by_staff);
 
-// The arcs of the scene given to the staves they lie by, classified.
-std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
-                                                 const ArcRules& rules);
-
 // Ranges of staves braced as one instrument, system by system.
 std::vector<notation::IndexRange> brace_groups_of(const notation::PageNotation& page, const page::PageScene& scene);
 

@@ -91,7 +91,8 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   std::optional<page::PageScene> own_scene;
   const auto chord_signs =
       scene.prims ? harmony::chord_name_signs(*scene.prims, scene.marks) : std::vector<std::size_t>{};
-  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene), chord_signs);
+  std::vector<page::Tuplet> drawn_tuplets;
+  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene), chord_signs, &drawn_tuplets);
   drop_finger_digits(inputs, scene, fingerings);
   auto systems = scene.systems();
   Names names = staff_names(scene);
@@ -106,10 +107,11 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     if (tail) tail->over_page = true;
   std::optional<staff_reading::Meter> fallback = carry.default_meter;
   bool tuplets3 = carry.seen_triplets, tuplets6 = carry.seen_sextuplets;
-  for (const auto& t : scene.tuplets) {
-    tuplets3 = tuplets3 || t.actual == 3;
-    tuplets6 = tuplets6 || t.actual == 6;
-  }
+  for (const std::vector<page::Tuplet>* list : {&scene.tuplets, static_cast<const std::vector<page::Tuplet>*>(&drawn_tuplets)})
+    for (const auto& t : *list) {
+      tuplets3 = tuplets3 || t.actual == 3;
+      tuplets6 = tuplets6 || t.actual == 6;
+    }
   carry.seen_triplets = tuplets3;
   carry.seen_sextuplets = tuplets6;
 

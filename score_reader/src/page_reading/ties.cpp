@@ -255,9 +255,10 @@ ArcRules wide_profile() { return fixed(-0.5f, 2.5f, 3.0f, 0.0f, 1.0f, 0.3f, 1.0f
 ArcRules far_dorico_profile() { return fixed(0.95f, 1.3f, 1.2f, 0.45f, 0.6f, 0.12f, 0.6f); }
 
 Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<const ArcPt> arcs,
-             const ArcRules& profile, std::vector<bool>* made) {
+             const ArcRules& profile, std::vector<bool>* made, std::vector<std::optional<std::size_t>>* ends) {
   Ties out;
   if (made) made->assign(arcs.size(), false);
+  if (ends) ends->assign(arcs.size(), std::nullopt);
   if (arcs.empty()) return out;
   const Search q(staff, glyphs, profile);
   if (q.heads.empty()) return out;
@@ -486,6 +487,9 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
       at_edge[i] = true;
     }
   }
+  if (ends)
+    for (const auto& [head, arc] : owner)
+      if (out.tied_from.count(head)) (*ends)[arc] = head;
   if (made) {
     *made = std::move(at_edge);
     for (const auto& [head, arc] : owner)
@@ -536,6 +540,37 @@ std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Meas
     for (const NoteEvent& e : *list)
       if (e.onset + e.dur == last->length) out.emplace_back(Sounding{e.midi});
   return out;
+}
+
+void take_tied_in(std::vector<Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends,
+                  std::optional<std::vector<LineEnd>>* onward) {
+  for (std::size_t b = 0; b < measures.size(); ++b) {
+    if (measures[b].staff != staff || notation::is_refusal(measures[b].music, notation::Unplayable::Empty)) continue;
+    MeasureMusic* r = music_of(measures, b);
+    if (!r) return;
+    for (std::size_t j = 0; j < r->notes.size() && j < r->written.steps.size(); ++j) {
+      NoteEvent& n = r->notes[j];
+      if (n.onset.num != 0 || std::find(r->tied.begin(), r->tied.end(), n) == r->tied.end()) continue;
+      for (const LineEnd& e : ends) {
+        const TiedEnd* t = std::get_if<TiedEnd>(&e);
+        if (!t || t->step != r->written.steps[j]) continue;
+        if (t->midi != n.midi) {
+          // The copies kept of the note among the tied ones move with it.
+          const NoteEvent before = n;
+          for (auto* list : {&r->tied, &r->tied_out})
+            for (NoteEvent& c : *list)
+              if (c == before) c.midi = t->midi;
+          n.midi = t->midi;
+          if (onward && *onward)
+            for (LineEnd& o : **onward)
+              if (TiedEnd* u = std::get_if<TiedEnd>(&o); u && u->step == t->step && u->midi == before.midi)
+                u->midi = t->midi;
+        }
+        break;
+      }
+    }
+    return;
+  }
 }
 
 }  // namespace score_reader::page_reading

@@ -50,9 +50,11 @@ ArcRules far_dorico_profile();
 // The arcs are judged in turn, so that two arcs reaching one note share it out: a later arc may
 // take the end an earlier one claimed, which then moves to its other pairing or is no tie. When
 // `made` is given, (*made)[i] tells whether arc i ends as a tie (between two heads, out past the
-// line's end or coming in at its start).
+// line's end or coming in at its start); when `ends` is given, (*ends)[i] is the head arc i's tie
+// between two heads ends on.
 Ties ties_of(const layout::StaffPt& staff, std::span<const notation::G> glyphs, std::span<const ArcPt> arcs,
-             const ArcRules& profile, std::vector<bool>* made = nullptr);
+             const ArcRules& profile, std::vector<bool>* made = nullptr,
+             std::vector<std::optional<std::size_t>>* ends = nullptr);
 
 // The heads with a slur piece near before them: their ties are in doubt.
 std::unordered_set<std::size_t> slur_piece_doubts(const layout::StaffPt& staff, std::span<const notation::G> glyphs);
@@ -75,5 +77,20 @@ std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Meas
                                                 const std::set<std::size_t>& tied_out,
                                                 const std::map<std::size_t, std::uint8_t>& pitches,
                                                 const std::map<std::size_t, std::int32_t>& steps);
+
+// The arcs of the scene given to the staves they lie by, classified. When `line_ends` is given,
+// it gets, per staff, what the staff's line leaves open for its next line (`carried_out` of its
+// bars, the notes tied out past its end and the pitches its reading gave them).
+std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
+                                                 const ArcRules& rules,
+                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends = nullptr);
+
+// A line's first bar takes over the pitches its notes tied in from the line before were tied out
+// at: a note of the staff's first bar that a tie reaches from before the line, standing on the
+// staff step of a tied-out note, sounds that note's pitch (the accidental written before the
+// line's end holds over the tie whatever the new line's key says). A note so changed that is tied
+// out again past this line's end changes in `onward` too, this line's own line ends.
+void take_tied_in(std::vector<notation::Measure>& measures, std::size_t staff, const std::vector<LineEnd>& ends,
+                  std::optional<std::vector<LineEnd>>* onward = nullptr);
 
 }  // namespace score_reader::page_reading

@@ -8,6 +8,7 @@
 #include "score_reader/src/page_reading/signs.hpp"
 #include "score_reader/src/page_reading/system_staves.hpp"
 #include "score_reader/src/patch_engine/glyph.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 #include "score_reader/src/symbols/drawn.hpp"
 #include "score_reader/src/symbols/templates.hpp"
 
@@ -257,7 +258,8 @@ std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
 // A staff drawn in a music font's outlines rather than its characters: each shape named by the
 // font's templates, at its left edge and its reference height; the shapes no template names are
 // told by their size and outline.
-void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, std::vector<G>& out) {
+void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, std::vector<G>& out,
+                      std::vector<page::Tuplet>& tuplets) {
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   bool clef = false;
@@ -273,7 +275,11 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
     auto m = symbols::outline::classify(b, font, w, h, sp, s.top);
     // A digit is a time signature's only on one of its two rows and standing alone as a number;
     // a tuplet's number is the tuplet reader's.
-    if (m && m->symbol.is(SymbolKind::TupletDigit)) m.reset();
+    std::optional<uint8_t> tuplet_digit;
+    if (m && m->symbol.is(SymbolKind::TupletDigit)) {
+      tuplet_digit = m->symbol.digit_value();
+      m.reset();
+    }
     if (m && m->symbol.is(SymbolKind::Digit)) {
       const float row1 = s.top + sp, row2 = s.top + 3 * sp;
       auto on = [&](float row) {
@@ -314,8 +320,22 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
     }
     // Shapes no template names. Elsewhere than on abcm2ps pages, rests, flags and parentheses by
     // their outline; the rest are left to the readers of slurs, beams and text.
+    const symbols::Symbol outlined =
+        abc_page ? symbols::Symbol{} : symbols::drawn::classify_outlined(b, frame, producer, w, h);
+    if (!tuplet_digit && outlined.is(SymbolKind::TupletDigit)) tuplet_digit = outlined.digit_value();
+    // A tuplet's number drawn as a shape is placed as the page's printed numbers are: over its
+    // beam, in its bracket or over its notes. Placed, it is the tuplet's and no symbol of the
+    // staff. A number no tuplet takes is dropped, except on LilyPond's pages, which print none
+    // without its tuplet: there it stays, and its bar is refused rather than read without it.
+    if (tuplet_digit) {
+      if (auto t = scene.tuplet_for_shape(*tuplet_digit, Rect{x0, y0, x1, y1}))
+        tuplets.push_back(std::move(*t));
+      else if (producer.find("LilyPond") != std::string::npos)
+        out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, symbols::Symbol::tuplet_digit(*tuplet_digit)});
+      continue;
+    }
     if (!abc_page) {
-      const symbols::Symbol sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
+      const symbols::Symbol& sym = outlined;
       if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Flag) || sym.is(SymbolKind::Paren))
         out.push_back(G{x0, x1 - x0, cy, 4 * sp, 0, sym});
       continue;
@@ -403,9 +423,11 @@ void stacked_rest_hooks(float sp, std::vector<G>& out) {
 
 std::optional<std::string> page_outline_font(const page::PageScene& scene) { return drawn_page_font(scene); }
 
-std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves) {
+std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves,
+                                     std::vector<page::Tuplet>* shape_tuplets) {
   const std::optional<std::string> drawn_font = drawn_page_font(scene);
   std::vector<StaffInput> out;
+  std::vector<page::Tuplet> drawn_tuplets;
   const float h = scene.page_size.second;
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
     const page::StaffPt& s = scene.staves[k];
@@ -433,6 +455,10 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
         g.height = (b.bottom - b.top) * h;
         // Digits and rests stand on their baseline; their ink tells where they are.
         if (!g.symbol.is_note_head() && !g.symbol.is(SymbolKind::Accidental)) g.y = (b.top + b.bottom) / 2 * h;
+        // The filled and half heads of OpusStd and HelsinkiStd advance further than their ink: an
+        // up stem stands at the ink's right end, not at the glyph's.
+        const float ink = b.right * scene.page_size.first - g.x;
+        if (ink > 0 && symbols::ink_right(scene.prims->glyphs[m.glyph])) g.width2 = ink;
       }
       in.glyphs.push_back(g);
       font_sizes.push_back(scene.prims && m.glyph < scene.prims->glyphs.size() ? scene.prims->glyphs[m.glyph].size : 0);
@@ -453,7 +479,7 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
     if (!in.glyphs.empty() && scene.prims)
       outline_signs(scene, k, in.glyphs);
     else if (in.glyphs.empty() && drawn_font)
-      outlined_symbols(scene, k, *drawn_font, in.glyphs);
+      outlined_symbols(scene, k, *drawn_font, in.glyphs, drawn_tuplets);
     else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
       drawn_symbols(scene, k, in.glyphs);
     // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
@@ -502,6 +528,12 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
     out.push_back(std::move(in));
   }
   staff_bar_lines(scene, out);
+  // The tuplets whose numbers are drawn as shapes belong to the staff each was placed on, which
+  // need not be the staff its shape was read with.
+  for (const page::Tuplet& t : drawn_tuplets)
+    if (t.staff < out.size())
+      out[t.staff].tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal});
+  if (shape_tuplets) *shape_tuplets = std::move(drawn_tuplets);
   return out;
 }
 

@@ -14,8 +14,10 @@ namespace score_reader::staff_reading {
 
 // The reading inputs of every staff of the scene, in staff order, without carried state. The
 // page glyphs in `not_the_staves` (sorted), read as other marks' (the signs of chord names), are
-// left out.
-std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves = {});
+// left out. The tuplets whose numbers are drawn as shapes (on a page drawn in a music font's
+// outlines) join the tuplets of their staves and, when asked for, are given in `shape_tuplets`.
+std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves = {},
+                                     std::vector<page::Tuplet>* shape_tuplets = nullptr);
 
 // The template font whose outlines a page without music glyphs draws its music with, by the vote
 // over its head-like shapes; none when the page has glyphs or the vote names no font.
