@@ -5,7 +5,8 @@
 // until it shows the page's staff (the same test for both), so neither side reports its own time.
 // The program is started two ways in each run: a first start (an empty cache folder: its glyph
 // atlases are built and written) and a later start (the atlas files an earlier start left are
-// kept and read); every start has a fresh settings folder.
+// kept and read); every start has a fresh settings folder and compiles its OpenGL programs
+// afresh.
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
@@ -381,7 +382,11 @@ int main(int argc, char** argv) {
       const std::vector<std::string> env = {
           "HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
           "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-          "XDG_CACHE_HOME=" + (sides[at].cache.empty() ? home / "cache" : sides[at].cache).string()};
+          "XDG_CACHE_HOME=" + (sides[at].cache.empty() ? home / "cache" : sides[at].cache).string(),
+          // The OpenGL's compiled pixel programs are kept in the cache folder too: every start, of
+          // either side, compiles its own afresh, so that a later start differs from a first one
+          // only by the atlas files.
+          "MESA_SHADER_CACHE_DIR=" + (home / "gl-cache").string()};
       std::vector<std::string> args = sides[at].argv;
       args.push_back(pdf.string());
       got[at] = time_to_page(screen, args, env, cpu);
