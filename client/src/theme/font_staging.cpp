@@ -70,20 +70,24 @@ struct Staging {
   Staging() = default;
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
-  ~Staging() { abandon(); }
+  // (at the process's end the atlas files' own state may be gone already: a first atlas's file
+  // still waiting is left unwritten)
+  ~Staging() { abandon(false); }
   void join() {
     if (builder.joinable()) builder.join();
   }
   // Waits for a build that is done (and frees its atlas); leaves one still running to free its
-  // own.
-  void abandon() {
+  // own. A build never started leaves the first atlas's file it was to write, with
+  // `write_files`.
+  void abandon(bool write_files) {
     if (!fonts) {
       join();
       return;
     }
     if (build) {  // never started
       build = nullptr;
-      for (const AtlasFile& f : fonts->files) write_atlas_file(f);
+      if (write_files)
+        for (const AtlasFile& f : fonts->files) write_atlas_file(f);
       IM_DELETE(fonts->atlas);
       fonts.reset();
       return;
@@ -132,7 +136,7 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
     if (closing->FontAtlasOwnedByContext) std::erase(first_atlases(), closing->IO.Fonts);
     Staging& st = staging();
     if (!st.fonts || st.fonts->ctx != closing) return;
-    st.abandon();
+    st.abandon(true);
   };
   ImGui::AddContextHook(ctx, &hook);
 }
