@@ -3,6 +3,10 @@
 // as one texture. Each run starts both as fresh processes, pinned to the same processor, one after
 // the other in an order that alternates run by run. The screen is read from another processor
 // until it shows the page's staff (the same test for both), so neither side reports its own time.
+// The program is started two ways in each run: a first start (an empty cache folder: its glyph
+// atlases are built and written) and a later start (the atlas files an earlier start left are
+// kept and read); every start has a fresh settings folder and compiles its OpenGL programs
+// afresh.
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
@@ -233,6 +237,45 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
   return timing;
 }
 
+// Starts `argv` once, unmeasured, and waits until its cache folder holds every atlas file a start
+// leaves (the first frame's and the whole set's), so that later starts find them.
+bool fill_cache(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::filesystem::path& fonts) {
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+  envs.insert(envs.end(), env.begin(), env.end());
+  std::vector<char*> a, e;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  for (const auto& s : envs) e.push_back(const_cast<char*>(s.c_str()));
+  e.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(a[0], a.data(), e.data());
+    _exit(127);
+  }
+  auto files = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(fonts, ec))
+      n += f.path().extension() == ".atlas";
+    return n;
+  };
+  bool filled = false;
+  for (const auto give_up = Clock::now() + std::chrono::seconds(120); Clock::now() < give_up && !filled;) {
+    filled = files() >= 2;
+    if (!filled && waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return filled;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -283,17 +326,47 @@ int main(int argc, char** argv) {
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("first-frame-" + std::to_string(getpid()));
   // The sides: the program (or the builds named after the processor, for a head-to-head of two
-  // builds), then the bare viewer; each run starts them in a turn that rotates run by run.
+  // builds), each a first start and a later start, then the bare viewer; each run starts them in
+  // a turn that rotates run by run.
   struct Side {
     std::string name;
     std::vector<std::string> argv;
+    std::filesystem::path cache;  // kept from run to run; empty: a fresh one each start
     std::vector<double> wall, cpu, ratio, cpu_ratio;
   };
+  std::vector<std::string> programs;
+  for (int a = 3; a < argc; ++a) programs.push_back(argv[a]);
+  if (programs.empty()) programs.push_back(TESSALINE_PROGRAM);
+  const bool named = argc > 3;
   std::vector<Side> sides;
-  for (int a = 3; a < argc; ++a) sides.push_back({argv[a], {argv[a]}, {}, {}, {}, {}});
-  if (sides.empty()) sides.push_back({"Tessaline", {TESSALINE_PROGRAM}, {}, {}, {}, {}});
-  sides.push_back({"bare GLFW + OpenGL page viewer", {argv[0], "--bare"}, {}, {}, {}, {}});
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    const std::string name = named ? programs[p] : "Tessaline";
+    sides.push_back({name + ", first start", {programs[p]}, {}, {}, {}, {}, {}});
+    sides.push_back({name + ", later start", {programs[p]}, scratch / ("kept-" + std::to_string(p)), {}, {}, {}, {}});
+  }
+  sides.push_back({"bare GLFW + OpenGL page viewer", {argv[0], "--bare"}, {}, {}, {}, {}, {}});
   Side& bare = sides.back();
+  // The later starts' atlas files, left by a start before the runs.
+  for (Side& side : sides) {
+    if (side.cache.empty()) continue;
+    const std::filesystem::path home = scratch / "fill";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(score, home / "score.pdf");
+    const std::vector<std::string> env = {
+        "HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
+        "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_CACHE_HOME=" + side.cache.string()};
+    std::vector<std::string> args = side.argv;
+    args.push_back((home / "score.pdf").string());
+    if (!fill_cache(args, env, side.cache / "tessaline" / "fonts")) {
+      std::fprintf(stderr, "bench_first_frame: %s left no atlas files to start with\n", side.argv[0].c_str());
+      std::filesystem::remove_all(scratch);
+      return 1;
+    }
+    std::filesystem::remove_all(home);
+  }
   for (int i = 0; i < runs; ++i) {
     // A fresh settings folder each run, and a runtime folder of its own, so that no other window
     // of the program takes the start over; the score is copied in, so nothing is written beside
@@ -309,7 +382,11 @@ int main(int argc, char** argv) {
       const std::vector<std::string> env = {
           "HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
           "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-          "XDG_CACHE_HOME=" + (home / "cache").string()};
+          "XDG_CACHE_HOME=" + (sides[at].cache.empty() ? home / "cache" : sides[at].cache).string(),
+          // The OpenGL's compiled pixel programs are kept in the cache folder too: every start, of
+          // either side, compiles its own afresh, so that a later start differs from a first one
+          // only by the atlas files.
+          "MESA_SHADER_CACHE_DIR=" + (home / "gl-cache").string()};
       std::vector<std::string> args = sides[at].argv;
       args.push_back(pdf.string());
       got[at] = time_to_page(screen, args, env, cpu);
@@ -325,8 +402,10 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::remove_all(scratch);
-  std::printf("process start -> first frame showing page 1 (fresh processes on processor %d, in rotating turns)\n",
-              cpu);
+  std::printf(
+      "process start -> first frame showing page 1 (fresh processes on processor %d, in rotating turns; a first "
+      "start builds its glyph atlases into an empty cache folder, a later start reads the files one left)\n",
+      cpu);
   for (const Side& side : sides) report(side.name.c_str(), side.wall);
   bool all = !bare.wall.empty();
   for (Side& side : sides) {

@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/theme/font_atlases.hpp"
 #include "client/src/theme/fonts.hpp"
@@ -269,6 +273,80 @@ TEST_F(AtlasCache, AFrameDrawnWithTheAtlasReadDrawsAsWithTheAtlasBuilt) {
   EXPECT_EQ(0, std::memcmp(bv.data(), lv.data(), sizeof(ImDrawVert) * bv.size()));
   EXPECT_EQ(bi, li);
   EXPECT_TRUE(colour_texels(built) == colour_texels(loaded));
+}
+
+// A window's first atlas is built before its first frame, but its file is not written on the way
+// to that frame: the worker writes it, before it builds the whole set, and starts only with the
+// frame after the one that found the first screen up (that frame is on the screen by then). A
+// window closed before its first screen still leaves the file.
+TEST_F(AtlasCache, TheFirstAtlasFileIsWrittenOnceTheFirstScreenIsUp) {
+  const std::string first_file = file_of(Breadth::FirstFrame);
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {400, 300};
+  io.DeltaTime = 1.0f / 60.0f;
+  std::mutex m;
+  std::condition_variable cv;
+  bool built = false, file_before_build = false;
+  int started_in_frame = -1;
+  font_atlases::start_staged_build(
+      ctx,
+      [&] {
+        std::lock_guard<std::mutex> lock(m);
+        built = true;
+        cv.notify_all();
+      },
+      [&](ImFontAtlas*) {
+        file_before_build = fs::exists(first_file);
+        started_in_frame = ctx->FrameCount;  // (the window waits meanwhile)
+        return FontSet{};
+      },
+      true);
+  const std::size_t before = font_atlases::rasterised_atlases();
+  apply_style(ctx, AppTheme::SonataGold);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
+  EXPECT_FALSE(fs::exists(first_file));
+  auto frame = [&](bool shown) {
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    if (!io.Fonts->TexID) io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    ImGui::NewFrame();
+    ImGui::GetForegroundDrawList()->AddText({10, 10}, IM_COL32_WHITE, "Tessaline");
+    if (shown) first_screen_shown(ctx);
+    adopt_full_fonts(ctx);
+    ImGui::Render();
+  };
+  frame(false);
+  frame(true);  // the first screen: drawn with the first atlas, whose file is not written yet
+  const int shown_frame = ImGui::GetFrameCount();
+  EXPECT_FALSE(fs::exists(first_file));
+  frame(false);  // the next frame starts the worker
+  {
+    std::unique_lock<std::mutex> lock(m);
+    // (a bound only so that a broken build fails instead of hanging)
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(1), [&] { return built; }));
+  }
+  EXPECT_EQ(started_in_frame, shown_frame + 1);
+  EXPECT_TRUE(file_before_build);
+  ImGui::DestroyContext(ctx);
+  // The file is the atlas: the next window's first atlas is read from it.
+  ImFontAtlas& again = *new ImFontAtlas();  // (kept for the process, as the theme keeps its atlases)
+  font_atlases::build_into(&again, Breadth::FirstFrame);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
+
+  // Closed before its first screen: the file is written as the window goes.
+  fs::remove(first_file);
+  ImGuiContext* closed = ImGui::CreateContext();
+  ImGui::SetCurrentContext(closed);
+  ImGui::GetIO().IniFilename = nullptr;
+  font_atlases::start_staged_build(closed, {}, [](ImFontAtlas*) { return FontSet{}; }, true);
+  apply_style(closed, AppTheme::SonataGold);
+  EXPECT_FALSE(fs::exists(first_file));
+  ImGui::DestroyContext(closed);
+  EXPECT_TRUE(fs::exists(first_file));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,20 @@ std::vector<ImFontAtlas*>& first_atlases();
 // system's faces and the emoji.
 enum class Breadth { FirstFrame, CompiledIn, Whole };
 
+// A just built atlas's file, made ready to write: what it holds is taken from the atlas at once,
+// so that the writing may wait (a window's first atlas is written after its first frame).
+struct AtlasFile {
+  std::string path;
+  std::string bytes;
+  Breadth breadth = Breadth::Whole;
+  bool replace = false;  // the file there was found damaged
+};
+
 // Builds the families into `atlas`, or reads them from the file an earlier build of the same
-// atlas left (and writes that file when there was none). Touches no toolkit context, so a worker
-// thread may build an atlas of its own while the window draws with another.
-FontSet build_into(ImFontAtlas* atlas, Breadth breadth);
+// atlas left (and writes that file when there was none; with `later`, the file is handed to it
+// instead, to be written once the frame that waits for the atlas is up). Touches no toolkit
+// context, so a worker thread may build an atlas of its own while the window draws with another.
+FontSet build_into(ImFontAtlas* atlas, Breadth breadth, const std::function<void(AtlasFile)>& later = {});
 
 // The atlas files (font_cache.cpp). An atlas is named by its breadth, the program's own build (a
 // new build never reads an older one's file: the compiled-in faces, the toolkit and the layout of
@@ -47,15 +58,24 @@ struct Loaded {
   bool rejected = false;  // a file was found but is short, damaged or another atlas's
 };
 Loaded load_cached(ImFontAtlas* atlas, FontSet& set, Breadth breadth, const std::string& key);
-// Writes a just built atlas to its file: under a name of its own first, then moved into place,
-// so that a reader never sees half a file. When another process put one there meanwhile, that
-// one stays, unless `replace` (the file there was found damaged).
+// The file of a just built atlas; none when no folder is set or the atlas cannot be kept.
+std::optional<AtlasFile> atlas_file_of(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key,
+                                       bool replace);
+// Writes an atlas's file: under a name of its own first, then moved into place, so that a reader
+// never sees half a file. When another process put one there meanwhile, that one stays, unless
+// the file is to replace a damaged one.
+void write_atlas_file(const AtlasFile& file);
+// Both at once.
 void store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key, bool replace);
 // The file an atlas of `breadth` with `key` is kept in; empty when no folder is set.
 std::string cache_file(Breadth breadth, const std::string& key);
 // How many atlases this process has rasterised rather than read from their files.
 std::size_t rasterised_atlases();
 void count_rasterised();
+
+// Writes a window's first atlas's file on the thread that builds its whole set, before that
+// build, once the first screen is up; at once when no build is waiting to start.
+void write_after_first_screen(AtlasFile file);
 
 // Starts building a context's whole set with `build` on a thread of its own, as
 // start_staged_fonts does with the whole breadth; `built` runs on that thread once the set is

@@ -518,46 +518,58 @@ Loaded font_atlases::load_cached(ImFontAtlas* atlas, FontSet& set, Breadth bread
   return result;
 }
 
-void font_atlases::store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key,
-                                bool replace) {
-  const std::string path = cache_file(breadth, key);
-  if (path.empty()) return;
+std::optional<AtlasFile> font_atlases::atlas_file_of(ImFontAtlas* atlas, const FontSet& set, Breadth breadth,
+                                                     const std::string& key, bool replace) {
+  std::string path = cache_file(breadth, key);
+  if (path.empty()) return std::nullopt;
   auto body = atlas_file::payload(atlas, set);
-  if (!body) return;
+  if (!body) return std::nullopt;
+  atlas_file::Writer out;
+  out.out.reserve(64 + key.size() + body->size());
+  out.bytes(atlas_file::kMagic, sizeof atlas_file::kMagic);
+  out.put(atlas_file::kFormat);
+  out.str(key);
+  out.put(static_cast<uint64_t>(body->size()));
+  out.put(base::siphash13(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body->data()), body->size())));
+  out.out += *body;
+  return AtlasFile{std::move(path), std::move(out.out), breadth, replace};
+}
+
+void font_atlases::write_atlas_file(const AtlasFile& file) {
+  const std::string& path = file.path;
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path folder = fs::path(path).parent_path();
   fs::create_directories(folder, ec);
   if (ec) return;
-  atlas_file::Writer head;
-  head.bytes(atlas_file::kMagic, sizeof atlas_file::kMagic);
-  head.put(atlas_file::kFormat);
-  head.str(key);
-  head.put(static_cast<uint64_t>(body->size()));
-  head.put(base::siphash13(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body->data()), body->size())));
   static std::atomic<unsigned> serial{0};
   const std::string temp = fmt::format("{}.{}.{}.part", path, ::getpid(), serial++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const bool written = atlas_file::write_all(fd, head.out) && atlas_file::write_all(fd, *body);
+  const bool written = atlas_file::write_all(fd, file.bytes);
   if (::close(fd) != 0 || !written) {
     ::unlink(temp.c_str());
     return;
   }
   // A hard link puts the file in place only if none is there: of processes building the same
   // atlas side by side the first one's file stays, and a reader never finds it being replaced.
-  if (replace || ::link(temp.c_str(), path.c_str()) != 0) {
-    if (replace || errno != EEXIST) ::rename(temp.c_str(), path.c_str());
+  if (file.replace || ::link(temp.c_str(), path.c_str()) != 0) {
+    if (file.replace || errno != EEXIST) ::rename(temp.c_str(), path.c_str());
   }
   ::unlink(temp.c_str());  // (after a rename there is nothing left to remove)
   // The files an earlier build of this program left for this breadth are never read again.
   const std::string mine = fs::path(path).filename().string();
-  const std::string prefix = fmt::format("{}-{}-", atlas_file::program_name(), atlas_file::breadth_name(breadth));
+  const std::string prefix = fmt::format("{}-{}-", atlas_file::program_name(), atlas_file::breadth_name(file.breadth));
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name != mine && name.rfind(prefix, 0) == 0 && name.size() == mine.size() && name.ends_with(".atlas"))
       fs::remove(entry.path(), ec);
   }
+}
+
+void font_atlases::store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key,
+                                bool replace) {
+  if (auto file = atlas_file_of(atlas, set, breadth, key, replace)) write_atlas_file(*file);
 }
 
 }  // namespace client::theme

@@ -31,6 +31,7 @@ void font_atlases::forget_atlas_at_shutdown(ImFontAtlas* atlas) {
   hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
     auto& reg = registry();
     std::erase_if(reg, [&](const std::unique_ptr<AtlasFonts>& e) { return e->atlas == h->UserData; });
+    std::erase(first_atlases(), static_cast<ImFontAtlas*>(h->UserData));
   };
   ImGui::AddContextHook(ctx, &hook);
 }
@@ -51,6 +52,9 @@ struct StagedFonts {
   // itself when its build ends. Guarded by `m`, as is the worker's setting of `ready`.
   bool abandoned = false;
   std::mutex m;
+  // The first atlas's file, written by the worker before it builds (it is the worker's once it
+  // starts).
+  std::vector<AtlasFile> files;
 };
 // The set being built and the thread building it, which is joined when the set is adopted. A
 // window that closes before the set is ready does not wait for it: the build can take many
@@ -60,22 +64,30 @@ struct Staging {
   std::shared_ptr<StagedFonts> fonts;
   std::thread builder;
   std::function<void()> build;  // the worker's work, while it waits for the first screen
+  // The frame that found the first screen up: the worker starts with a later one, once that
+  // frame is on the screen (until then the window's thread is still drawing it).
+  int shown_frame = -1;
   Staging() = default;
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
-  ~Staging() { abandon(); }
+  // (at the process's end the atlas files' own state may be gone already: a first atlas's file
+  // still waiting is left unwritten)
+  ~Staging() { abandon(false); }
   void join() {
     if (builder.joinable()) builder.join();
   }
   // Waits for a build that is done (and frees its atlas); leaves one still running to free its
-  // own.
-  void abandon() {
+  // own. A build never started leaves the first atlas's file it was to write, with
+  // `write_files`.
+  void abandon(bool write_files) {
     if (!fonts) {
       join();
       return;
     }
     if (build) {  // never started
       build = nullptr;
+      if (write_files)
+        for (const AtlasFile& f : fonts->files) write_atlas_file(f);
       IM_DELETE(fonts->atlas);
       fonts.reset();
       return;
@@ -101,15 +113,30 @@ Staging& staging() {
 }
 std::shared_ptr<StagedFonts>& staged() { return staging().fonts; }
 
+void launch(Staging& st) {
+  st.builder = std::thread(std::move(st.build));
+  st.build = nullptr;
+  st.shown_frame = -1;
+}
+
+// Starts the worker once the frame that found the first screen up has been drawn.
+void start_after_shown_frame(ImGuiContext* ctx) {
+  Staging& st = staging();
+  if (st.build && st.fonts && st.fonts->ctx == ctx && st.shown_frame >= 0 && ctx->FrameCount > st.shown_frame)
+    launch(st);
+}
+
 // The window closed before it took the whole set: a finished build's atlas is freed, a running
 // one is left to free its own.
 void drop_staged_at_shutdown(ImGuiContext* ctx) {
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_Shutdown;
   hook.Callback = [](ImGuiContext* closing, ImGuiContextHook*) {
+    // (a later atlas at the same address is no window's first)
+    if (closing->FontAtlasOwnedByContext) std::erase(first_atlases(), closing->IO.Fonts);
     Staging& st = staging();
     if (!st.fonts || st.fonts->ctx != closing) return;
-    st.abandon();
+    st.abandon(true);
   };
   ImGui::AddContextHook(ctx, &hook);
 }
@@ -131,12 +158,15 @@ void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> b
   Staging& st = staging();
   st.join();  // an earlier window's build, already adopted
   st.fonts = s;
+  st.shown_frame = -1;
   drop_staged_at_shutdown(ctx);
   st.build = [s, built = std::move(built), build = std::move(build)] {
     // The first screens need none of it: on a machine with a processor to spare it is built
     // there at once; where the window's own threads keep every processor busy (one core), it
     // takes only what they leave, instead of half of it while the first page is rendered.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBuilderNice);
+    for (const AtlasFile& f : s->files) write_atlas_file(f);
+    s->files.clear();
     FontSet set = build(s->atlas);
     {
       std::lock_guard<std::mutex> lock(s->m);
@@ -149,14 +179,22 @@ void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> b
     }
     if (built) built();
   };
-  if (!after_first_screen) first_screen_shown(ctx);
+  if (!after_first_screen) launch(st);
+}
+
+void font_atlases::write_after_first_screen(AtlasFile file) {
+  Staging& st = staging();
+  if (st.build && st.fonts)
+    st.fonts->files.push_back(std::move(file));
+  else
+    write_atlas_file(file);
 }
 
 void first_screen_shown(ImGuiContext* ctx) {
   Staging& st = staging();
   if (!st.build || !st.fonts || st.fonts->ctx != ctx) return;
-  st.builder = std::thread(std::move(st.build));
-  st.build = nullptr;
+  if (st.shown_frame < 0) st.shown_frame = ctx->FrameCount;
+  start_after_shown_frame(ctx);
 }
 
 namespace {
@@ -174,6 +212,7 @@ Retired& retired() {
 }  // namespace
 
 bool adopt_full_fonts(ImGuiContext* ctx) {
+  start_after_shown_frame(ctx);
   if (Retired& r = retired(); r.atlas && r.ctx == ctx && ctx->FrameCount > r.frame) {
     IM_DELETE(r.atlas);
     r = Retired{};

@@ -623,7 +623,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
 
 }  // namespace
 
-FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
+FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const std::function<void(AtlasFile)>& later) {
   static const std::vector<FontData> kNone;
   const auto& system = breadth == Breadth::Whole ? system_fallbacks() : kNone;
   const std::string key = cache_key(breadth, system);
@@ -632,7 +632,11 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth) {
   if (found.loaded) return set;
   set = rasterise(atlas, breadth, system);
   count_rasterised();
-  store_cached(atlas, set, breadth, key, found.rejected);
+  if (!later) {
+    store_cached(atlas, set, breadth, key, found.rejected);
+  } else if (auto file = atlas_file_of(atlas, set, breadth, key, found.rejected)) {
+    later(std::move(*file));
+  }
   return set;
 }
 
@@ -648,7 +652,9 @@ const FontSet& font_definitions(ImFontAtlas* atlas) {
   entry->atlas = atlas;
   forget_atlas_at_shutdown(atlas);
   const bool first = std::find(first_atlases().begin(), first_atlases().end(), atlas) != first_atlases().end();
-  entry->set = build_into(atlas, first ? Breadth::FirstFrame : g_lean ? Breadth::CompiledIn : Breadth::Whole);
+  // (a window's first atlas is on the way to its first frame: its file waits until that is up)
+  entry->set = first ? build_into(atlas, Breadth::FirstFrame, write_after_first_screen)
+                     : build_into(atlas, g_lean ? Breadth::CompiledIn : Breadth::Whole);
   registry().push_back(std::move(entry));
   return registry().back()->set;
 }
