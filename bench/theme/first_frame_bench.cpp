@@ -195,11 +195,9 @@ double cpu_of(pid_t pid) {
 
 // Starts `argv` (environment `env` added) pinned to `cpu`, and times it to the first reading of
 // the screen that shows the staff; the process is ended then.
-std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::string>& argv,
-                                   const std::vector<std::string>& env, int cpu) {
-  // The last run's window is gone from the screen first.
-  for (const auto until = Clock::now() + std::chrono::seconds(10); screen.shows_staff() && Clock::now() < until;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Starts `argv` with this environment and `env` added, its output thrown away, pinned to `cpu`
+// when one is given; the child's pid, or -1.
+pid_t start_quietly(const std::vector<std::string>& argv, const std::vector<std::string>& env, int cpu = -1) {
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e) envs.emplace_back(*e);
   envs.insert(envs.end(), env.begin(), env.end());
@@ -208,20 +206,31 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
   a.push_back(nullptr);
   for (const auto& s : envs) e.push_back(const_cast<char*>(s.c_str()));
   e.push_back(nullptr);
-  const auto t0 = Clock::now();
   const pid_t pid = fork();
-  if (pid < 0) return std::nullopt;
   if (pid == 0) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    sched_setaffinity(0, sizeof set, &set);
+    if (cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      sched_setaffinity(0, sizeof set, &set);
+    }
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
     execve(a[0], a.data(), e.data());
     _exit(127);
   }
+  return pid;
+}
+
+std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& env, int cpu) {
+  // The last run's window is gone from the screen first.
+  for (const auto until = Clock::now() + std::chrono::seconds(10); screen.shows_staff() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto t0 = Clock::now();
+  const pid_t pid = start_quietly(argv, env, cpu);
+  if (pid < 0) return std::nullopt;
   std::optional<Timing> timing;
   for (const auto give_up = t0 + std::chrono::seconds(60); Clock::now() < give_up;) {
     const double cpu_before = cpu_of(pid);
@@ -241,23 +250,8 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
 // leaves (the first frame's and the whole set's), so that later starts find them.
 bool fill_cache(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::filesystem::path& fonts) {
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-  envs.insert(envs.end(), env.begin(), env.end());
-  std::vector<char*> a, e;
-  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-  a.push_back(nullptr);
-  for (const auto& s : envs) e.push_back(const_cast<char*>(s.c_str()));
-  e.push_back(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = start_quietly(argv, env);
   if (pid < 0) return false;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execve(a[0], a.data(), e.data());
-    _exit(127);
-  }
   auto files = [&] {
     int n = 0;
     std::error_code ec;
