@@ -67,7 +67,7 @@ class ScorePlayer {
   std::uint32_t sample_rate() const { return sample_rate_; }
   std::uint16_t bpm() const { return bpm_; }
   std::uint8_t instrument() const { return instrument_; }
-  // A copy of the cursor's state (tests and the playback dial).
+  // A copy of the cursor's state (for the tests).
   PcmCursor snapshot();
 
   // One output buffer from the cursor (the device callback's body).

@@ -72,7 +72,7 @@ std::string_view issue_label(VerdictIssue issue) {
 
 bool short_text(std::string_view text, std::size_t limit) {
   const std::u32string cs = unicode::code_points(text);
-  return cs.size() <= limit && std::none_of(cs.begin(), cs.end(), control);
+  return cs.size() <= limit && std::none_of(cs.begin(), cs.end(), [](char32_t c) { return control(c); });
 }
 
 std::string clean_note(std::string_view text) {
