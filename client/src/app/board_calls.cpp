@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
@@ -18,16 +19,21 @@
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/hands_free.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/library_calls.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_frame_state.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
@@ -35,6 +41,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modal_router/results.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/app_theme.hpp"
@@ -72,9 +79,87 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 
+BoardTools& board_tools(PdfViewerApp& app) { return *app.board->tools; }
+
+bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }
+
+tools::AccessContext access_of(const PdfViewerApp& app) {
+  tools::AccessContext access;
+  access.local_user = app.local_participant_name();
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  access.role = tools::role_for(room != nullptr, room && room->hosted);
+  if (app.history) access.blocked_users = app.history->config.blocked_users;
+  // A host who ticked "Don't show this again in this room" erases others' marks there unasked.
+  if (app.history && room)
+    access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,
+                                                      modal_router::ModeKind::Room, room->code);
+  access.now_s = tools::unix_now_s();
+  if (app.chrome) access.filter = app.chrome->score_filter;  // the View menu's filters, the timeline's cut-off
+  if (room && app.board && app.board->tools) access.own_peeks = app.board->tools->instruments->local_peeks;
+  return access;
+}
+
+bool delete_selected_markup(PdfViewerApp& app) {
+  BoardTools& t = *app.board->tools;
+  platform::crdt::Doc* doc = app.annotations->doc.get();
+  if (!t.selection || !doc) return false;
+  const bool locked = (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) ||
+                      (app.chrome && app.chrome->timeline_past);
+  return delete_selected_markup(t, doc, locked, access_of(app),
+                                [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); });
+}
+
+bool delete_picked_or_selected(PdfViewerApp& app) {
+  return delete_picked_staff_note(app) || delete_selected_markup(app);
+}
+
+void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { install_instrument_layers(app, in); }
+
+void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
+  if (!app.board || !app.board->tools) return;
+  OverlaysFrameState& o = overlays::frame_state(app);
+  tools::ErasedRefs others;
+  others.items = {&o.pen.target};
+  others.ids = {&o.last_chord_diagram};
+  if (app.overlays) others.flashes.push_back(&app.overlays->tapes);
+  forget_erased(*app.board->tools, std::move(others), gone);
+}
+
 namespace board_calls {
 
 namespace rm = shared::room_messages;
+
+namespace {
+
+// One page's tools with what they read of the others and the calls they make into them.
+void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                canvas::paint::MarksInProgress& drawing) {
+  if (!app.annotations->doc || !app.board->tools) return;
+  instrument_audition::Ops audition(app);
+  PageToolsInputs in;
+  in.doc = app.annotations->doc.get();
+  in.access = access_of(app);
+  in.in_room = std::holds_alternative<mode::Room>(app.mode);
+  in.me = app.local_participant_name();
+  in.styles = app.tool_styles.get();
+  in.before_page_tools = [&app](tools::PageToolInput& page) { return overlays::before_page_tools(app, page); };
+  in.audition = &audition;
+  in.arm_audio = [&app](tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) {
+    audio_takes::arm_page_tools(app, page, ink, pins);
+  };
+  in.arm_actions = [&app](tools::RubberBandActions& actions) { arm_page_actions(app, actions); };
+  in.instrument_tools = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
+    return run_instrument_tools(app, page, tool);
+  };
+  in.tape_peek = [&app](const tools::PageToolInput& page, tools::ToolType tool) { guest_tape_peek(app, page, tool); };
+  in.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
+  in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
+    modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
+  };
+  run_page_tools(*app.board, in, placement, shown, drawing);
+}
+
+}  // namespace
 
 BoardInputs inputs(PdfViewerApp& app) {
   BoardInputs in;
@@ -133,7 +218,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   in.clearance.tip_bar_open = menus::tip_bar_open_here(app);
   in.keyboard_taken = app.text_entry_active(f.imgui());
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                         canvas::paint::MarksInProgress& drawing) { run_page_tools(app, placement, shown, drawing); };
+                         canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
     install_tool_layers(app, markup);

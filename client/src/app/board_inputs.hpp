@@ -35,8 +35,18 @@ struct HistoryConfig;
 namespace client::modal_router {
 struct SearchBar;
 }
+namespace client::tools {
+struct PageToolInput;
+struct InkTarget;
+struct PinTarget;
+struct RubberBandActions;
+struct SelectedItem;
+class AuditionOps;
+}  // namespace client::tools
 
 namespace client::app {
+
+struct ToolStyles;
 
 struct BoardInputs {
   // The annotation document shown (none before one is open).
@@ -105,6 +115,37 @@ struct CanvasInputs {
   std::function<void(double now_s, float x, float y)> viewfinder_moved;
   // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
   std::function<void()> settle_chrome;
+};
+
+// What the page tools read of the rest of the application for one page of the board, and the
+// calls they make into the modules beside them while the page's input is read: the overlays' own
+// page input first (which gives the tool in hand), the recording's and the instrument tools'
+// parts of the page, and what an erased mark or the bar fixer asks of the others. Gathered for
+// each page by board_calls.cpp.
+struct PageToolsInputs {
+  // The annotation document (none before one is open).
+  platform::crdt::Doc* doc = nullptr;
+  // Who the user is to the marks, whether a room is in view, and the user's name in it.
+  tools::AccessContext access;
+  bool in_room = false;
+  std::string me;
+  // The pen's, the highlighter's and the slur's colours and widths (never null).
+  const ToolStyles* styles = nullptr;
+  // The overlays' page input: the tool in hand for the page tools after it.
+  std::function<tools::ToolType(tools::PageToolInput&)> before_page_tools;
+  // The audition's operations on the score played (never null).
+  tools::AuditionOps* audition = nullptr;
+  // The recording's pins and ink, and the rubber band's actions, armed for this page.
+  std::function<void(tools::PageToolInput&, tools::InkTarget&, tools::PinTarget&)> arm_audio;
+  std::function<void(tools::RubberBandActions&)> arm_actions;
+  // The instrument and notation tools on this page (true when they changed the document), and a
+  // guest's peek under a masking tape.
+  std::function<bool(const tools::PageToolInput&, tools::ToolType)> instrument_tools;
+  std::function<void(const tools::PageToolInput&, tools::ToolType)> tape_peek;
+  // A mark was erased: the other modules' slots that remember it let it go.
+  std::function<void(const tools::SelectedItem&)> forget_erased;
+  // The bar fixer's menu opens at a point of the screen, for a point of a page.
+  std::function<void(float screen_x, float screen_y, std::size_t page, float x, float y)> open_bar_fixer_menu;
 };
 
 }  // namespace client::app

@@ -2,31 +2,18 @@
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
 #include "client/src/app/board.hpp"
-#include "client/src/app/audio_step.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_frame_state.hpp"
-#include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/finders.hpp"
-#include "client/src/modal_router/results.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_people.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/mover.hpp"
@@ -62,29 +49,9 @@ void release_document(BoardState& board, bool gone) {
   board.tools->hits_doc = nullptr;
 }
 
-BoardTools& board_tools(PdfViewerApp& app) { return *app.board->tools; }
-
-bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }
-
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
   notation_tools::close_notation_palette(tools.instruments->palette);
-}
-
-tools::AccessContext access_of(const PdfViewerApp& app) {
-  tools::AccessContext access;
-  access.local_user = app.local_participant_name();
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  access.role = tools::role_for(room != nullptr, room && room->hosted);
-  if (app.history) access.blocked_users = app.history->config.blocked_users;
-  // A host who ticked "Don't show this again in this room" erases others' marks there unasked.
-  if (app.history && room)
-    access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,
-                                                      modal_router::ModeKind::Room, room->code);
-  access.now_s = tools::unix_now_s();
-  if (app.chrome) access.filter = app.chrome->score_filter;  // the View menu's filters, the timeline's cut-off
-  if (room && app.board && app.board->tools) access.own_peeks = app.board->tools->instruments->local_peeks;
-  return access;
 }
 
 namespace {
@@ -237,12 +204,11 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
 
 }  // namespace
 
-void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                    canvas::paint::MarksInProgress& drawing) {
-  if (!app.annotations->doc || !app.board->tools) return;
-  BoardState& b = *app.board;
+void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::paint::PagePlacement& placement,
+                    const theme::Rect& shown, canvas::paint::MarksInProgress& drawing) {
+  if (!pin.doc || !b.tools) return;
   BoardTools& t = *b.tools;
-  platform::crdt::Doc& doc = *app.annotations->doc;
+  platform::crdt::Doc& doc = *pin.doc;
 
   tools::PageToolInput in;
   const canvas::Rect& full = placement.page_rect;
@@ -255,14 +221,14 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
   in.now_s = ImGui::GetTime();
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
-  const tools::ToolType tool = overlays::before_page_tools(app, in);
+  const tools::ToolType tool = pin.before_page_tools(in);
 
   if (tool != tools::ToolType::None) {
-    const bool in_room = std::holds_alternative<mode::Room>(app.mode);
-    const std::string me = app.local_participant_name();
-    const tools::AccessContext access = access_of(app);
+    const bool in_room = pin.in_room;
+    const std::string& me = pin.me;
+    const tools::AccessContext& access = pin.access;
     bool room_changed = false;
-    const ToolStyles& styles = *app.tool_styles;
+    const ToolStyles& styles = *pin.styles;
 
     tools::InkTarget ink{doc, *t.written};
     ink.in_room = in_room;
@@ -280,10 +246,9 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = &hit_finders(*t.instruments);
-    instrument_audition::Ops audition(app);
-    target.audition = &audition;
-    audio_takes::arm_page_tools(app, in, ink, pins);
-    arm_page_actions(app, t.page.actions);
+    target.audition = pin.audition;
+    pin.arm_audio(in, ink, pins);
+    pin.arm_actions(t.page.actions);
     const auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
     in.over_own_kind = pickable.has_value();
     const canvas::PickUp pick = canvas::pick_up(tool, in.response, pickable);
@@ -293,8 +258,8 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
     if (pick.grab_cursor) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
-    if (run_instrument_tools(app, in, tool)) room_changed = true;
-    guest_tape_peek(app, in, tool);
+    if (pin.instrument_tools(in, tool)) room_changed = true;
+    pin.tape_peek(in, tool);
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
@@ -321,65 +286,54 @@ void run_page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& place
       tools::EraseTarget erase{doc, *t.written};
       erase.cache = t.hits.get();
       erase.finders = &hit_finders(it);
-      erase.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
+      erase.forget_erased = pin.forget_erased;
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
     }
     if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
     if (room_changed && b.frame) b.frame->document_changed = true;
   } else if (in.response.secondary_clicked) {
     // Without a tool a secondary click on a bar still offers the bar fixer's menu.
-    instrument_audition::Ops audition(app);
-    tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, audition);
+    tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, *pin.audition);
   }
   if (auto menu = t.page.audition.fixer_menu) {
     t.page.audition.fixer_menu.reset();
-    modals::open_bar_fixer_menu(app, {menu->screen[0], menu->screen[1]}, menu->page, menu->point[0], menu->point[1]);
+    pin.open_bar_fixer_menu(menu->screen[0], menu->screen[1], menu->page, menu->point[0], menu->point[1]);
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
 }
 
-bool delete_selected_markup(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  if (!t.selection || !app.annotations->doc) return false;
+bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
+                            const std::function<void(const tools::SelectedItem&)>& forget) {
+  if (!t.selection || !doc) return false;
   // Nothing is deleted from a view-only room, nor while the timeline shows a past moment.
-  if (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) return false;
-  if (app.chrome && app.chrome->timeline_past) return false;
-  platform::crdt::Doc& doc = *app.annotations->doc;
+  if (locked) return false;
   const tools::SelectedItem item = *t.selection;
   // Only a mark the user may move can be deleted.
-  if (!tools::may_move_selection(access_of(app), doc, item)) return false;
+  if (!tools::may_move_selection(access, *doc, item)) return false;
   bool removed = false;
-  if (auto write = doc.transact_mut()) {
-    tools::remove_markup(doc, *write, *t.written, item);
+  if (auto write = doc->transact_mut()) {
+    tools::remove_markup(*doc, *write, *t.written, item);
     removed = true;
   }
   t.selection.reset();
-  if (removed) forget_erased(app, item);
+  if (removed && forget) forget(item);
   return removed;
 }
 
-bool delete_picked_or_selected(PdfViewerApp& app) {
-  return delete_picked_staff_note(app) || delete_selected_markup(app);
-}
-
-void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { install_instrument_layers(app, in); }
-
-void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
-  if (!app.board || !app.board->tools) return;
-  BoardTools& t = *app.board->tools;
+void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
   InstrumentTools& it = *t.instruments;
-  OverlaysFrameState& o = overlays::frame_state(app);
   tools::ErasedRefs refs;
   refs.pins = &t.page.pins;
-  refs.items = {&t.selection, &it.last_placed, &o.pen.target};
+  refs.items = {&t.selection, &it.last_placed};
   refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
               &it.last_ruler,                  &it.last_chord,
               &it.staff.last_placed,           &it.fingerboard.last_placed,
               &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
-              &it.violin_guides.last_placed,   &it.piano_guides.last_placed,
-              &o.last_chord_diagram};
+              &it.violin_guides.last_placed,   &it.piano_guides.last_placed};
   refs.flashes = {&it.tape_flashes, &it.peek_flashes};
-  if (app.overlays) refs.flashes.push_back(&app.overlays->tapes);
+  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
+  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
+  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
   tools::forget_erased(refs, gone);
 }
 

@@ -50,6 +50,7 @@ struct Commands;
 }
 namespace client::app {
 struct RoomsInputs;
+struct CommentsInputs;
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 struct RoomShareWindow;
@@ -142,8 +143,6 @@ void pace_repaint(RoomsState& r, const RoomsInputs& in, commands::Commands& out,
 // send carries a shared change to the room.
 namespace cm = ::client::rooms::comments;
 cm::Viewer comment_viewer(const PdfViewerApp& app);
-// Where the open document's comments are written now (for the comments panel and the editor).
-cm::CommentPlace comment_place(PdfViewerApp& app);
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
                    const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
 bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
@@ -208,6 +207,24 @@ void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices& ser
 // Before a room is left for the local score it was hosted from: its private comments go back into
 // the score's document, marked private.
 void private_comments_home(PdfViewerApp& app);
+
+// The comments and the moderation over the rooms' own state, handed what they read of the others
+// (gathered by rooms_calls.cpp for each call) and the queue of what they ask of them. The place is
+// where the open document's comments are written now.
+cm::CommentPlace comment_place(RoomsState& r, const CommentsInputs& in);
+void write_comment(RoomsState& r, const CommentsInputs& in, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign);
+bool edit_comment(RoomsState& r, const CommentsInputs& in, const std::string& id, std::string_view text,
+                  bool is_private, const std::optional<cm::CommentSignSpec>& sign);
+bool delete_comment(RoomsState& r, const CommentsInputs& in, const std::string& id);
+std::vector<cm::ShownComment> shown_comments(RoomsState& r, const CommentsInputs& in);
+void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Commands& out, float width, bool& open);
+void cache_current_room_comments(RoomsState& r, const CommentsInputs& in);
+void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::string& code,
+                           cm::PrivateComments privates);
+void private_comments_home(RoomsState& r, const CommentsInputs& in);
+void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& account, platform::shell::Frame& f);
+void blocked_people_section(RoomsState& r, const ::client::rooms::moderation::Account& account);
 }  // namespace rooms
 
 // Codes of the "RemoteRoom" items of the history, in history order.

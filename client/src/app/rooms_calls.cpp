@@ -11,6 +11,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals.hpp"
@@ -21,6 +22,8 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/api/identity.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -51,7 +54,79 @@ void with_rooms(PdfViewerApp& app, Call&& call) {
   commands::carry_out_asked(app, from);
 }
 
+// What the comments and the moderation read of the others now.
+CommentsInputs comments_inputs(PdfViewerApp& app) {
+  CommentsInputs in;
+  in.doc = app.annotations->doc.get();
+  if (app.board && app.board->tools) {
+    in.written = &*app.board->tools->written;
+    in.pins = &app.board->tools->page.pins;
+  }
+  if (app.board && app.board->frame) in.document_changed = &app.board->frame->document_changed;
+  if (const auto* r = room_of(app.mode)) in.room_code = r->code;
+  in.viewer = comment_viewer(app);
+  in.account = moderation_account(app);
+  in.history = app.history.get();
+  return in;
+}
+
 }  // namespace
+
+cm::Viewer comment_viewer(const PdfViewerApp& app) {
+  // Signed in, the account's name (the one its marks are written under); else the settings' name.
+  std::optional<std::string> account_name;
+  if (const api::Identity* id = account::identity(app)) account_name = id->roster_name();
+  return cm::Viewer{std::move(account_name), history::username(*app.history), history::blocked_users(*app.history)};
+}
+
+::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app) {
+  ::client::rooms::moderation::Account a;
+  if (const api::Identity* id = account::identity(app)) {
+    a.signed_in = true;
+    a.token = id->token;
+    if (!id->username.empty()) a.username = id->username;
+  }
+  return a;
+}
+
+void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  moderation_step(*app.rooms, moderation_account(app), f);
+  // After the moderation windows: the account's favourite tools and symbol overrides.
+  account::sync_with_account(app);
+}
+
+void blocked_people_section(PdfViewerApp& app) { blocked_people_section(*app.rooms, moderation_account(app)); }
+
+void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign) {
+  write_comment(*app.rooms, comments_inputs(app), comment, is_private, sign);
+}
+
+bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
+                  const std::optional<cm::CommentSignSpec>& sign) {
+  return edit_comment(*app.rooms, comments_inputs(app), id, text, is_private, sign);
+}
+
+bool delete_comment(PdfViewerApp& app, const std::string& id) {
+  return delete_comment(*app.rooms, comments_inputs(app), id);
+}
+
+void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
+  const CommentsInputs in = comments_inputs(app);
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { comments_panel_body(r, in, out, width, open); });
+}
+
+std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
+  return shown_comments(*app.rooms, comments_inputs(app));
+}
+
+void cache_current_room_comments(PdfViewerApp& app) { cache_current_room_comments(*app.rooms, comments_inputs(app)); }
+
+void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates) {
+  take_private_comments(*app.rooms, comments_inputs(app), code, std::move(privates));
+}
+
+void private_comments_home(PdfViewerApp& app) { private_comments_home(*app.rooms, comments_inputs(app)); }
 
 void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_invitations(r, inputs(app), out, f); });

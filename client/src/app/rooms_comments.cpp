@@ -1,6 +1,8 @@
 // The room's comments, as the page and the comments panel show them, with the private ones kept
 // apart from the room's document, and the moderation of people (reports and blocks). Apart from
 // the rooms' other steps (rooms.cpp), which follow the room's service, presenter and statuses.
+// Each call is handed the rooms' state and what it reads of the others (rooms_inputs.hpp), and
+// queues what it asks of them.
 #include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
@@ -12,101 +14,79 @@
 #include <vector>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/rooms_inputs.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/pins.hpp"
 
 namespace client::app::rooms {
 
+cm::CommentPlace comment_place(RoomsState& r, const CommentsInputs& in) {
+  cm::PrivateComments* store = in.room_code ? &r.private_comments[*in.room_code] : nullptr;
+  return cm::CommentPlace{*in.doc, *in.written, store};
+}
+
+void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& account, platform::shell::Frame& f) {
+  if (r.moderation && f.imgui()) {
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    r.moderation->frame(account, escape, ::client::rooms::moderation::WindowDrawers::imgui());
+    if (r.moderation->state.window_open) f.request_repaint();
+  }
+}
+
+void blocked_people_section(RoomsState& r, const ::client::rooms::moderation::Account& account) {
+  if (r.moderation) r.moderation->blocked_people_section(account);
+}
+
+void write_comment(RoomsState& r, const CommentsInputs& in, const model::CommentData& comment, bool is_private,
+                   const std::optional<cm::CommentSignSpec>& sign) {
+  cm::write_comment(comment_place(r, in), comment, is_private, sign);
+  cache_current_room_comments(r, in);
+}
+
 namespace {
 
-cm::CommentPlace place_of(PdfViewerApp& app) { return comment_place(app); }
+// Whether the viewer may change the comment `id` as it is shown (one not shown is left to the
+// store to refuse).
+bool may_change_shown(RoomsState& r, const CommentsInputs& in, const std::string& id) {
+  for (const auto& shown : cm::comments_to_show(comment_place(r, in), in.viewer))
+    if (shown.comment.id == id && !cm::may_change(shown.comment, in.viewer)) return false;
+  return true;
+}
 
 }  // namespace
 
-cm::CommentPlace comment_place(PdfViewerApp& app) {
-  cm::PrivateComments* store = nullptr;
-  if (const auto* r = room_of(app.mode)) store = &app.rooms->private_comments[r->code];
-  return cm::CommentPlace{*app.annotations->doc, *app.board->tools->written, store};
-}
-
-cm::Viewer comment_viewer(const PdfViewerApp& app) {
-  // Signed in, the account's name (the one its marks are written under); else the settings' name.
-  std::optional<std::string> account_name;
-  if (const api::Identity* id = account::identity(app)) account_name = id->roster_name();
-  return cm::Viewer{std::move(account_name), history::username(*app.history), history::blocked_users(*app.history)};
-}
-
-::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app) {
-  ::client::rooms::moderation::Account a;
-  if (const api::Identity* id = account::identity(app)) {
-    a.signed_in = true;
-    a.token = id->token;
-    if (!id->username.empty()) a.username = id->username;
-  }
-  return a;
-}
-
-void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (app.rooms->moderation && f.imgui()) {
-    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    app.rooms->moderation->frame(moderation_account(app), escape, ::client::rooms::moderation::WindowDrawers::imgui());
-    if (app.rooms->moderation->state.window_open) f.request_repaint();
-  }
-  // After the moderation windows: the account's favourite tools and symbol overrides.
-  account::sync_with_account(app);
-}
-
-void blocked_people_section(PdfViewerApp& app) {
-  if (app.rooms->moderation) app.rooms->moderation->blocked_people_section(moderation_account(app));
-}
-
-void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
-                   const std::optional<cm::CommentSignSpec>& sign) {
-  cm::write_comment(place_of(app), comment, is_private, sign);
-  cache_current_room_comments(app);
-}
-
-bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
-                  const std::optional<cm::CommentSignSpec>& sign) {
-  const cm::Viewer me = comment_viewer(app);
-  for (const auto& shown : cm::comments_to_show(place_of(app), me))
-    if (shown.comment.id == id && !cm::may_change(shown.comment, me)) return false;
-  const bool done = cm::edit_comment(place_of(app), id, text, is_private, sign);
-  if (done) cache_current_room_comments(app);
+bool edit_comment(RoomsState& r, const CommentsInputs& in, const std::string& id, std::string_view text,
+                  bool is_private, const std::optional<cm::CommentSignSpec>& sign) {
+  if (!may_change_shown(r, in, id)) return false;
+  const bool done = cm::edit_comment(comment_place(r, in), id, text, is_private, sign);
+  if (done) cache_current_room_comments(r, in);
   return done;
 }
 
-bool delete_comment(PdfViewerApp& app, const std::string& id) {
-  const cm::Viewer me = comment_viewer(app);
-  for (const auto& shown : cm::comments_to_show(place_of(app), me))
-    if (shown.comment.id == id && !cm::may_change(shown.comment, me)) return false;
-  const bool held = cm::remove_comment(place_of(app), id);
-  cache_current_room_comments(app);
+bool delete_comment(RoomsState& r, const CommentsInputs& in, const std::string& id) {
+  if (!may_change_shown(r, in, id)) return false;
+  const bool held = cm::remove_comment(comment_place(r, in), id);
+  cache_current_room_comments(r, in);
   return held;
 }
 
-void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
-  cm::CommentsPanel& panel = app.rooms->comments_panel;
-  const cm::Viewer me = comment_viewer(app);
+void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Commands& out, float width, bool& open) {
+  cm::CommentsPanel& panel = r.comments_panel;
+  const cm::Viewer& me = in.viewer;
   // What the page shows (the document and, in a room, this client's private store), as the
   // panel's state reads it.
-  cm::ShownForPanel shown_state = cm::shown_for_panel(shown_comments(app));
+  cm::ShownForPanel shown_state = cm::shown_for_panel(shown_comments(r, in));
   cm::PanelView view;
   view.cards = panel.order(std::move(shown_state.comments));
   view.private_ids = shown_state.private_ids;
   view.viewer = me;
   view.offer_private = !api::trim_unicode(me.identity()).empty();
-  const auto account = moderation_account(app);
-  view.offers_moderation = [&app, account](const std::string& author) {
-    return app.rooms->moderation && app.rooms->moderation->offers_moderation(author, account);
+  const auto& account = in.account;
+  view.offers_moderation = [&r, account](const std::string& author) {
+    return r.moderation && r.moderation->offers_moderation(author, account);
   };
   // An edited or deleted comment no longer shown leaves the editor and the confirmation.
   auto shown = [&](const std::optional<std::string>& id) {
@@ -114,7 +94,7 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
   };
   if (panel.editing && !shown(panel.editing)) panel.editing.reset();
   if (panel.confirm_delete && !shown(panel.confirm_delete)) panel.confirm_delete.reset();
-  const auto action = cm::render_comments_panel(panel, view, width, &app.rooms->comments_layout);
+  const auto action = cm::render_comments_panel(panel, view, width, &r.comments_layout);
   if (!action) return;
   using K = cm::PanelAction::Kind;
   auto card = [&]() -> const model::CommentData* {
@@ -123,10 +103,10 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
     return nullptr;
   };
   // The change goes to the room now, and the local score's file is saved with the frame's others.
-  auto changed = [&app] {
-    cache_current_room_comments(app);
-    if (app.board->frame) app.board->frame->document_changed = true;
-    app.broadcast_crdt_update();
+  auto changed = [&] {
+    cache_current_room_comments(r, in);
+    if (in.document_changed) *in.document_changed = true;
+    out.push(commands::Command::SendDocumentChanges);
   };
   const model::CommentData* c = card();
   if (action->kind == K::Close) {
@@ -139,63 +119,62 @@ void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
     case K::GoTo: {
       const cm::PageJump jump = panel.go_to(*c);
       open = false;
-      overlays::jump_to_comment(app, jump.page, jump.pos[0], jump.pos[1]);
+      out.push(commands::Command::ShowComment, commands::CommentSpot{jump.page, jump.pos[0], jump.pos[1]});
       break;
     }
     case K::ToggleRead: panel.toggle_read(c->id); break;
     case K::StartEdit: panel.start_edit(*c, shown_state, me); break;
     case K::SaveEdit:
-      if (panel.save_edit(comment_place(app), me)) changed();
+      if (panel.save_edit(comment_place(r, in), me)) changed();
       break;
     case K::CancelEdit: panel.cancel_edit(); break;
     case K::Report:
     case K::Block: {
-      if (!app.rooms->moderation) break;
-      const auto* r = room_of(app.mode);
+      if (!r.moderation) break;
       namespace md = ::client::rooms::moderation;
-      const auto target = md::ReportTarget::comment(c->author, c->id, c->text, r ? r->code : std::string());
-      app.rooms->moderation->apply_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
-                                         target, account);
+      const auto target = md::ReportTarget::comment(c->author, c->id, c->text, in.room_code.value_or(std::string()));
+      r.moderation->apply_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
+                                target, account);
       break;
     }
     case K::Delete:
-      if (panel.press_delete(*c, comment_place(app), me)) {
-        auto& pins = app.board->tools->page.pins;
-        if (pins.popup == c->id) pins.popup.reset();
-        if (pins.comment_editing == c->id) pins.comment_editing.reset();
+      if (panel.press_delete(*c, comment_place(r, in), me)) {
+        if (in.pins) {
+          if (in.pins->popup == c->id) in.pins->popup.reset();
+          if (in.pins->comment_editing == c->id) in.pins->comment_editing.reset();
+        }
         changed();
       }
       break;
   }
 }
 
-std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
-  return cm::comments_to_show(place_of(app), comment_viewer(app));
+std::vector<cm::ShownComment> shown_comments(RoomsState& r, const CommentsInputs& in) {
+  return cm::comments_to_show(comment_place(r, in), in.viewer);
 }
 
-void cache_current_room_comments(PdfViewerApp& app) {
-  const auto* r = room_of(app.mode);
+void cache_current_room_comments(RoomsState& r, const CommentsInputs& in) {
   // Until the room's document and the private comments of the cache are back, the cache stays.
-  if (!r || r->code.empty() || app.rooms->private_restored_for != r->code) return;
-  std::vector<model::CommentData> list = cm::cached_list(place_of(app), comment_viewer(app));
-  auto& kept = app.rooms->room_comments_cache[r->code];
+  if (!in.room_code || in.room_code->empty() || r.private_restored_for != *in.room_code) return;
+  std::vector<model::CommentData> list = cm::cached_list(comment_place(r, in), in.viewer);
+  auto& kept = r.room_comments_cache[*in.room_code];
   if (kept == list) return;
   kept = list;
-  history::cache_room_comments(*app.history, r->code, std::move(list));
+  history::cache_room_comments(*in.history, *in.room_code, std::move(list));
 }
 
-void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates) {
-  cm::PrivateComments& store = app.rooms->private_comments[code] = std::move(privates);
-  app.rooms->private_restored_for = code;
-  cm::mirror_private(store, *app.board->tools->written);
+void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::string& code,
+                           cm::PrivateComments privates) {
+  cm::PrivateComments& store = r.private_comments[code] = std::move(privates);
+  r.private_restored_for = code;
+  cm::mirror_private(store, *in.written);
 }
 
-void private_comments_home(PdfViewerApp& app) {
-  const auto* r = room_of(app.mode);
-  if (!r) return;
-  auto it = app.rooms->private_comments.find(r->code);
-  if (it == app.rooms->private_comments.end()) return;
-  cm::restore_into_local(it->second, *app.annotations->doc, *app.board->tools->written);
+void private_comments_home(RoomsState& r, const CommentsInputs& in) {
+  if (!in.room_code) return;
+  auto it = r.private_comments.find(*in.room_code);
+  if (it == r.private_comments.end()) return;
+  cm::restore_into_local(it->second, *in.doc, *in.written);
 }
 
 }  // namespace client::app::rooms
