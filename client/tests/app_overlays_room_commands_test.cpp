@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/overlays_layers.hpp"
+#include "client/src/app/overlays_page.hpp"
 #include "client/src/app/overlays_room.hpp"
 #include "client/src/app/overlays_room_inputs.hpp"
 #include "client/src/app/overlays_state.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::app {
@@ -197,6 +201,43 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     for (const auto& q : out.queued)
       if (q.command == Command::ScrollToPage || q.command == Command::ScrollBoardBy) scrolls.push_back(q);
     EXPECT_EQ(scrolls, c.scrolls);
+  }
+}
+
+// On a page laid out, a follower's board scrolls by the presenter's framing there as a command,
+// unless a go-to-page request moves it this frame; a framing of another page waits for that page.
+TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
+  struct Case {
+    const char* name;
+    bool scroll_requested;
+    std::uint64_t framed_page;
+    std::vector<commands::Queued> scrolls;
+  };
+  // The page fills 600 x 800 from the board's top, its window is 700 high: a framing centred at
+  // three quarters of the page height puts its focus 600 down, 250 below the window's centre.
+  const Case cases[] = {
+      {"the framing on this page", false, 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f}}}},
+      {"a go-to-page under way", true, 0, {}},
+      {"the framing on another page", false, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedState<OverlaysState> o = overlays::make_state();
+    o->room_view.presenter_viewport = vs::PendingFraming{c.framed_page, {0.5f, 0.75f}, std::nullopt};
+    OverlaysPageInputs in;
+    in.scroll_requested = c.scroll_requested;
+    canvas::paint::MarkupInput m;
+    m.placement.page_index = 0;
+    m.placement.page_rect = theme::Rect{{0, 0}, {600, 800}};
+    m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
+    notation_tools::magic_pen::PenHost host;
+    BoardTools t;
+    ToolStyles styles;
+    commands::Commands out;
+    // No document: the inputs in place are left out, the layers and the scroll are not.
+    overlays::page_step::page(*o, in, {}, host, [] {}, t, styles, out, m);
+    EXPECT_EQ(out.queued, c.scrolls);
+    EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }
 }
 

@@ -1,29 +1,24 @@
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_cursors.hpp"
 
 #include <imgui.h>
 
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/chrome/armed_glyph.hpp"
-#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/theme/draw.hpp"
 
-namespace client::app::overlays::parts {
+namespace client::app::overlays::cursors {
 
 using theme::Vec2;
 
-bool armed_mark_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, Vec2 p, bool writable) {
-  OverlaysFrameState& o = frame_state(app);
-  const ToolStyles& styles = *app.tool_styles;
+bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                       const canvas::paint::PagePlacement& placement, Vec2 p) {
+  const ToolStyles& styles = *in.styles;
   chrome::ArmedGlyphInput g;
   g.notation_tool = true;
-  g.writable = writable;
-  if (app.chrome->notation.armed_now()) g.toolbar_mark = app.chrome->notation.armed;
-  if (const std::uint8_t held = app.board->tools->instruments->notation_armed;
-      held < shared::notation_stamp::kSymbolCount)
+  g.writable = in.writable;
+  g.toolbar_mark = in.toolbar_mark;
+  if (const std::uint8_t held = in.notation_armed; held < shared::notation_stamp::kSymbolCount)
     g.held_mark = static_cast<shared::notation_stamp::NotationSymbol>(held);
   for (int i = 0; i < 4; ++i) g.color[i] = styles.zorv_color[i];
   g.size = styles.zorv_size;
@@ -38,4 +33,4 @@ bool armed_mark_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& pl
   return false;
 }
 
-}  // namespace client::app::overlays::parts
+}  // namespace client::app::overlays::cursors

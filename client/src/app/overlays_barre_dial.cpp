@@ -1,20 +1,17 @@
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_pen.hpp"
 
 #include <imgui.h>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/painter/dials.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::app::overlays::parts {
+namespace client::app::overlays::pen {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
@@ -22,26 +19,24 @@ using theme::Rect;
 using theme::Vec2;
 
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
-void barre_dial_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement,
-                     const ov::editors::Target& target) {
-  OverlaysFrameState& o = frame_state(app);
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
+                     const std::function<void()>& mark_changed, BoardTools& t,
+                     const canvas::paint::PagePlacement& placement, const ov::editors::Target& target) {
   if (!o.barre_dial) return;
-  BoardState& b = *app.board;
   const std::uint16_t page_index = placement.page_index;
   OpenBarreDial& dial = *o.barre_dial;
   Vec2 anchor = dial.anchor;
   std::optional<model::BarreData> relabelled;
-  if (dial.relabel_id && app.annotations->doc) {
-    if (auto txn = app.annotations->doc->transact())
-      relabelled =
-          tools::read_record<model::BarreData>(*app.annotations->doc, *txn, tools::kinds::barre.map, *dial.relabel_id);
+  if (dial.relabel_id && in.doc) {
+    if (auto txn = in.doc->transact())
+      relabelled = tools::read_record<model::BarreData>(*in.doc, *txn, tools::kinds::barre.map, *dial.relabel_id);
     if (relabelled) anchor = {relabelled->start[0], relabelled->start[1]};
   }
   if (relabelled ? relabelled->page_index != page_index : dial.page != page_index) return;
   const Rect full = placement.page_rect;
   const Vec2 centre{full.min.x + anchor.x * full.width(), full.min.y + anchor.y * full.height()};
   const Vec2 pointer = o.pointer.pos.value_or(centre);
-  const ToolStyles& styles = *app.tool_styles;
+  const ToolStyles& styles = *in.styles;
   ov::editors::BarreDialFrame bf;
   bf.pointer_in_visible = placement.visible.contains(pointer);
   bf.clicked = o.pointer.clicked;
@@ -51,7 +46,7 @@ void barre_dial_page(PdfViewerApp& app, const canvas::paint::PagePlacement& plac
   bf.prefix = styles.barre_prefix;
   bf.relabel_id = dial.relabel_id;
   bf.fresh.id = base::uuid_v7();
-  bf.fresh.author = app.local_participant_name();
+  bf.fresh.author = in.me;
   bf.fresh.page_index = page_index;
   bf.fresh.start = {anchor.x, anchor.y};
   bf.fresh.end = {dial.end_x, anchor.y};
@@ -60,18 +55,17 @@ void barre_dial_page(PdfViewerApp& app, const canvas::paint::PagePlacement& plac
   const ov::editors::BarreDialResult r = ov::editors::barre_dial_frame(target, bf);
   theme::paint(
       ImGui::GetForegroundDrawList(),
-      canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(app.history->config.theme), centre, bf.delta));
+      canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(in.app_theme), centre, bf.delta));
   o.pen_repaint = true;
   if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
   o.barre_dial.reset();
-  b.tools->page.bands.barre.clear();
-  mp::PenHost host = pen_host(app);
+  t.page.bands.barre.clear();
   std::optional<tools::SelectedItem> placed;
   if (r.stored) {
     placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};
-    mark_changed(app);
+    mark_changed();
   }
   mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
 }
 
-}  // namespace client::app::overlays::parts
+}  // namespace client::app::overlays::pen

@@ -1,36 +1,101 @@
-// The overlays' room part and their layers' step as the rest of the application calls them: each
-// call gathers what the part reads of the application, calls it over the overlays' state, and
-// carries out at once what it asked the other modules to do, so that it lands in the frame that
-// asked.
+// The overlays as the rest of the application calls them: their frame steps, the steps on each
+// page, and the small entry points. Each call gathers what the part reads of the application, calls
+// it over the overlays' state, and carries out at once what it asked the other modules to do, so
+// that it lands in the frame that asked; what a part reads or writes of another module at a moment
+// of its own comes as a function object made here.
 #include "client/src/app/app.hpp"
 
+#include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/audio_echo.hpp"
+#include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/hands_free.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_comment_window.hpp"
+#include "client/src/app/overlays_cursors.hpp"
 #include "client/src/app/overlays_layers.hpp"
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_page.hpp"
+#include "client/src/app/overlays_page_tools.hpp"
+#include "client/src/app/overlays_pen.hpp"
 #include "client/src/app/overlays_room.hpp"
 #include "client/src/app/overlays_room_inputs.hpp"
 #include "client/src/app/overlays_state.hpp"
+#include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/speed_trap.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::app::overlays {
 
+namespace mp = notation_tools::magic_pen;
 namespace rm = shared::room_messages;
+
+// The overlays' parts that reach into the application, as this file's calls share them.
+namespace parts {
+
+const mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
+
+// What the magic pen asks of the application.
+mp::PenHost pen_host(PdfViewerApp& app);
+// The open comment's window over its badge at `at`.
+void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at);
+// Once a frame before the board, the magic pen's pointer, the press its hold watches and its stages.
+void pen_frame(PdfViewerApp& app, platform::shell::Frame& f);
+
+// The tool in hand, as the chrome holds it.
+tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
+
+// The board's frame learns that the document changed.
+void mark_changed(PdfViewerApp& app) {
+  if (app.board->frame) app.board->frame->document_changed = true;
+}
+
+}  // namespace parts
+
+OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
+OverlaysFrameState& frame_state(PdfViewerApp& app) { return *app.overlays; }
+
+bool part_lines_shown(const PdfViewerApp& app) { return app.overlays && app.overlays->show_part_lines; }
+void toggle_part_lines(PdfViewerApp& app) {
+  if (app.overlays) app.overlays->show_part_lines = !app.overlays->show_part_lines;
+}
+void note_rush(PdfViewerApp& app, std::string comment_id, double at) {
+  app.overlays->rushes.push_back({std::move(comment_id), at});
+}
+bool text_input_open(const PdfViewerApp& app) { return app.overlays->text.open; }
+void close_text_input(PdfViewerApp& app) { app.overlays->text = {}; }
+void close_comment_window(PdfViewerApp& app) {
+  if (app.overlays) app.overlays->comments.open_id.reset();
+}
+void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
+
+void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
+  if (page >= app.board->pages.page_count()) return;
+  speed_trap::note_jump(app);
+  app.board->canvas.scroll_request = page;
+  state(app).comment_flash = PendingCommentFlash{page, x, y};
+}
 
 namespace {
 
@@ -122,6 +187,37 @@ OverlaysLayersCalls layers_calls(PdfViewerApp& app) {
   return calls;
 }
 
+// What the cursors over a page read of the application now.
+OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
+  OverlaysCursorInputs in;
+  in.tool = parts::tool_in_hand(app);
+  in.styles = app.tool_styles.get();
+  const mode::Room* room = parts::room_of(app);
+  in.writable = !(room && sync::read_only(*app.room)) && !ticks::timeline_locked(app);
+  if (app.chrome->notation.armed_now()) in.toolbar_mark = app.chrome->notation.armed;
+  if (app.board->tools) {
+    in.board_tools = true;
+    in.notation_armed = app.board->tools->instruments->notation_armed;
+    in.staff = &app.board->tools->instruments->staff;
+  }
+  in.doc = app.annotations->doc.get();
+  in.tool_cursor = app.history->config.tool_cursor;
+  return in;
+}
+
+// What the step before a page's tools reads of the application now.
+OverlaysPageToolsInputs page_tools_inputs(PdfViewerApp& app) {
+  OverlaysPageToolsInputs in;
+  in.tool = parts::tool_in_hand(app);
+  in.doc = app.annotations->doc.get();
+  // Only the Text and chord-diagram tools look for the user's own mark under a press.
+  if (in.tool == tools::ToolType::Text || in.tool == tools::ToolType::FretboardDiagram) {
+    in.access = access_of(app);
+    in.me = app.local_participant_name();
+  }
+  return in;
+}
+
 // The room's messages of the overlays: other boards' viewports and the presenter's flashes.
 bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
   if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
@@ -141,6 +237,180 @@ bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
 
 }  // namespace
 
+namespace parts {
+
+namespace {
+
+// What the magic pen reads of the application on a page.
+OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
+  OverlaysPenInputs in;
+  in.tool = app.chrome->current_tool;
+  in.dial_tools = dial_tools(app);
+  in.viewport = app.board->canvas.viewport;
+  in.doc = app.annotations->doc.get();
+  if (app.board->tools) in.written = app.board->tools->written.get();
+  in.styles = app.tool_styles.get();
+  in.in_room = room_of(app) != nullptr;
+  in.me = app.local_participant_name();
+  in.app_theme = app.history->config.theme;
+  return in;
+}
+
+std::function<void()> marks_changed(PdfViewerApp& app) {
+  return [&app] { mark_changed(app); };
+}
+
+}  // namespace
+
+// What the magic pen asks of the application.
+mp::PenHost pen_host(PdfViewerApp& app) {
+  OverlaysFrameState& o = frame_state(app);
+  BoardTools& t = *app.board->tools;
+  mp::PenHost h;
+  h.current_tool = &app.chrome->current_tool;
+  h.selection = &t.selection;
+  h.drop_live_stroke = [&app, &t] {
+    if (!t.page.ink.stroke) return false;
+    const std::string id = t.page.ink.stroke->id;
+    t.page.ink.stroke.reset();
+    t.page.ink.smart.reset();
+    // In a room the stroke is drawn live into the document: the others must not keep it.
+    if (!room_of(app) || !app.annotations->doc) return false;
+    auto txn = app.annotations->doc->transact_mut();
+    if (!txn) return false;
+    auto strokes = txn->get_or_insert_map(tools::kinds::stroke.map);
+    if (!strokes.get(*txn, id)) return false;
+    strokes.remove(*txn, id);
+    return true;
+  };
+  h.open_text = [&t](std::uint16_t page, std::array<float, 2> at) {
+    t.page.pins.text_entry = tools::PagePoint{page, at};
+    t.page.pins.text_buffer.clear();
+  };
+  h.open_comment = [&t](std::uint16_t page, std::array<float, 2> at) {
+    t.page.pins.comment_entry = tools::PagePoint{page, at};
+    t.page.pins.comment_buffer.clear();
+  };
+  h.open_notation_palette = [&t](std::uint16_t page, std::array<float, 2> at) { pen::open_pen_palette(t, page, at); };
+  h.toast = [&t](const std::string& text) { t.page.pins.notice = text; };
+  h.clear_drag_points = [&t] {
+    t.page.bands.barre.clear();
+    t.page.bands.ligado.clear();
+  };
+  h.place_stamp = [&app](tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
+    return pen::place_pen_stamp(pen_inputs(app), *app.board->tools, marks_changed(app), kind, value, page, at);
+  };
+  h.open_fretboard_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_chord_editor(app, page, at); };
+  h.pend_barre_dial = [&o](std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) {
+    o.barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
+  };
+  h.request_repaint = [&app] {
+    if (app.repaint) app.repaint.request_repaint();
+  };
+  // An audio note picked on the dial records at the hold point, as the Audio tool's click does.
+  h.recording = [&app] { return audio_takes::recording(app); };
+  h.start_recording = [&app]() -> std::optional<std::string> {
+    auto started = audio_takes::start_recording(app);
+    if (!started) return started.error();
+    return std::nullopt;
+  };
+  h.pend_audio_pin = [&t](std::uint16_t page, std::array<float, 2> at) {
+    t.page.pins.audio_pin = tools::PagePoint{page, {at[0], at[1]}};
+  };
+  return h;
+}
+
+void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at) {
+  OverlaysCommentWindowInputs in;
+  in.me = app.local_participant_name();
+  in.blocked = &app.history->config.blocked_users;
+  if (const mode::Room* r = room_of(app)) in.room_code = r->code;
+  if (app.rooms) in.moderation = app.rooms->moderation.get();
+  in.account = rooms::moderation_account(app);
+  in.delete_comment = [&app](const std::string& id) { return rooms::delete_comment(app, id); };
+  in.mark_changed = marks_changed(app);
+  comment_window::show_window(state(app), in, app.board->tools->page.pins, c, at);
+}
+
+void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
+  mp::PenHost host = pen_host(app);
+  pen::pen_frame(frame_state(app), host, app.text_entry_active(f.imgui()), f);
+}
+
+}  // namespace parts
+
+void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
+  OverlaysPageInputs in;
+  in.pen = parts::pen_inputs(app);
+  in.scroll_requested = app.board->canvas.scroll_request.has_value();
+  in.crop = app.board->crop.rect();
+  in.viewport_debug = viewport_debug_enabled();
+  if (app.document) in.zoom = app.document->zoom_factor;
+  OverlaysPageCalls calls;
+  calls.listener = [&app](std::uint16_t p) { return acoustic::listener_page(app, p); };
+  calls.fingering_masks = [&app](std::uint16_t p) { return hidden_bars::fingering_masks(app, p); };
+  calls.playing_tape = [&app]() -> std::optional<std::string> {
+    if (!app.board->tools) return std::nullopt;
+    return instrument_audition::playing_tape(app);
+  };
+  calls.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
+    const auto reading = modals::score_reading(app);
+    return reading && !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
+  };
+  calls.write_comment = [&app](const model::CommentData& c, bool is_private,
+                               const canvas::overlays::CommentContext::Sign& sign) {
+    rooms::write_comment(app, c, is_private, sign);
+  };
+  calls.edit_comment = [&app](const std::string& id, std::string_view text, bool is_private,
+                              const canvas::overlays::CommentContext::Sign& sign) {
+    return rooms::edit_comment(app, id, text, is_private, sign);
+  };
+  calls.find_comment = [&app](std::string_view id) -> std::optional<model::CommentData> {
+    for (const auto& shown : rooms::shown_comments(app))
+      if (shown.comment.id == id) return shown.comment;
+    return std::nullopt;
+  };
+  mp::PenHost host = parts::pen_host(app);
+  commands::Commands& out = *app.commands;
+  const std::size_t from = out.queued.size();
+  page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
+                  markup);
+  commands::carry_out_asked(app, from);
+}
+
+bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
+  if (!app.annotations->doc) return false;
+  if (!page_step::flash_tape(state(app), tape_context(app), id, length_ms)) return false;
+  parts::mark_changed(app);
+  return true;
+}
+
+void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at) {
+  commit_chord_editor(app);
+  pen::open_chord_editor(frame_state(app), parts::pen_inputs(app), page, at);
+}
+
+bool commit_chord_editor(PdfViewerApp& app) {
+  return pen::commit_chord_editor(frame_state(app), parts::pen_inputs(app), app.board->tools.get(),
+                                  parts::marks_changed(app));
+}
+
+bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
+  mp::PenHost host = parts::pen_host(app);
+  return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
+}
+
+std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app) { return frame_state(app).pen.target; }
+
+mp::ToolList dial_tools(const PdfViewerApp& app) {
+  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
+}
+
+void set_magic_pen_tools(PdfViewerApp& app, const mp::ToolList& tools) {
+  app.magic_pen_tool_ids = mp::ids_from_tools(tools);
+  app.history->config.magic_pen_tools = app.magic_pen_tool_ids;
+}
+
 void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   OverlaysState& o = state(app);
   if (!layers::before_pen(o, layers_inputs(app, true))) return;
@@ -150,6 +420,17 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   const std::size_t from = app.commands->queued.size();
   layers::after_pen(o, layers_inputs(app, false), layers_calls(app), *app.commands, f);
   commands::carry_out_asked(app, from);
+}
+
+void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                  ImDrawList* dl) {
+  cursors::page_cursors(frame_state(app), cursor_inputs(app), placement, shown, dl);
+}
+
+tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
+  OverlaysPageToolsCalls calls;
+  calls.open_chord_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_chord_editor(app, page, at); };
+  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), calls, *app.board->tools, in);
 }
 
 void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

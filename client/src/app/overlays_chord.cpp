@@ -1,64 +1,58 @@
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_pen.hpp"
 
 #include <imgui.h>
 
 #include <algorithm>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/overlays/diagram_editor.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
-namespace client::app::overlays {
+namespace client::app::overlays::pen {
 
 namespace ov = canvas::overlays;
+namespace mp = notation_tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
-using namespace parts;
 
-void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at) {
-  OverlaysFrameState& o = frame_state(app);
-  commit_chord_editor(app);
-  const ToolStyles& s = *app.tool_styles;
+void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::uint16_t page,
+                       std::array<float, 2> at) {
+  const ToolStyles& s = *in.styles;
   ov::editors::ChordTool tool;
   tool.color = s.fretboard_color;
   tool.size = s.fretboard_size;
   tool.frets = s.fretboard_frets;
   tool.tuning = s.fretboard_tuning;
-  o.chord_editor =
-      ov::editors::new_chord_editor(base::uuid_v7(), app.local_participant_name(), page, {at[0], at[1]}, tool);
+  o.chord_editor = ov::editors::new_chord_editor(base::uuid_v7(), in.me, page, {at[0], at[1]}, tool);
 }
 
-bool commit_chord_editor(PdfViewerApp& app) {
-  OverlaysFrameState& o = frame_state(app);
+bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* tools,
+                         const std::function<void()>& mark_changed) {
   if (!o.chord_editor) return false;
   model::FretboardEditor e = std::move(*o.chord_editor);
   o.chord_editor.reset();
-  if (!app.annotations->doc || !app.board->tools) return false;
-  BoardTools& t = *app.board->tools;
+  if (!in.doc || !tools) return false;
+  BoardTools& t = *tools;
   const std::optional<std::string> replaced = e.editing_id;
-  const ov::editors::Target target{app.annotations->doc.get(), t.written.get(), room_of(app) != nullptr, nullptr};
+  const ov::editors::Target target{in.doc, t.written.get(), in.in_room, nullptr};
   if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
   // An emptied diagram went from the document: nothing may stay selected of it.
   if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id == *replaced) t.selection.reset();
-  mark_changed(app);
+  mark_changed();
   return true;
 }
 
-namespace parts {
-
 // The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
 // muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
-void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& full, const Rect& visible) {
+void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
+                       const std::function<void()>& mark_changed, BoardTools* t, std::uint16_t page_index,
+                       const Rect& full, const Rect& visible) {
   namespace fb = shared::guitar_fretboard;
-  OverlaysFrameState& o = frame_state(app);
   if (!o.chord_editor || o.chord_editor->page != page_index) return;
   model::FretboardEditor& e = *o.chord_editor;
   const float scale = ov::editors::chord_editor_scale(e.diagram.size);
@@ -88,12 +82,10 @@ void chord_editor_page(PdfViewerApp& app, std::uint16_t page_index, const Rect& 
   if (!closes) return;
   // The press that closed the editor opens no other one when it is released over the page.
   o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
-  commit_chord_editor(app);
+  commit_chord_editor(o, in, t, mark_changed);
   std::optional<tools::SelectedItem> placed;
   if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};
-  hand_pen_back(app, tools::ToolType::FretboardDiagram, placed);
+  mp::finish_magic_pen(o.pen, host, tools::ToolType::FretboardDiagram, placed);
 }
 
-}  // namespace parts
-
-}  // namespace client::app::overlays
+}  // namespace client::app::overlays::pen

@@ -1,33 +1,22 @@
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_cursors.hpp"
 
 #include <imgui.h>
 
 #include <algorithm>
 
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
-#include "client/src/canvas/painter/dials.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 
-namespace client::app::overlays {
+namespace client::app::overlays::cursors {
 
-namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
-using namespace parts;
 
-void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                  ImDrawList* dl) {
-  OverlaysFrameState& o = frame_state(app);
+void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
+                  const theme::Rect& shown, ImDrawList* dl) {
   if (dl == nullptr || !o.pointer.pos) return;
   const Vec2 p = *o.pointer.pos;
   const Rect visible = placement.visible;
@@ -35,27 +24,26 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
                   {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
   if (!page.contains(p)) return;
   // The pointer must be over the page's own area (or dragging on it).
-  const OverlaysFrameState::PageArea area = page_area(o, placement.page_index);
+  const OverlaysFrameState::PageArea area = o.page_area(placement.page_index);
   if (!area.hovered && !area.dragged) return;
   // A window of the chrome over the pointer keeps the system's pointer; so does a cursor shape
   // another part of the frame already chose.
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
   if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
-  const tools::ToolType tool = tool_in_hand(app);
-  const ToolStyles& styles = *app.tool_styles;
+  const tools::ToolType tool = in.tool;
+  const ToolStyles& styles = *in.styles;
   // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
   // ring or staff note stands under the pointer then (the badge still names the tool).
-  const mode::Room* room = room_of(app);
-  const bool writable = !(room && sync::read_only(*app.room)) && !ticks::timeline_locked(app);
+  const bool writable = in.writable;
   // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
-  if (tool == tools::ToolType::NotationStamp && area.hovered && app.board->tools) {
-    if (armed_mark_cursor(app, placement, p, writable)) return;
+  if (tool == tools::ToolType::NotationStamp && area.hovered && in.board_tools) {
+    if (armed_mark_cursor(o, in, placement, p)) return;
   }
   // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
   // pointer, as large as the bar's staff, in place of the badge.
-  if (tool == tools::ToolType::Staff && writable && area.hovered && app.board->tools && app.annotations->doc &&
+  if (tool == tools::ToolType::Staff && writable && area.hovered && in.board_tools && in.doc != nullptr &&
       !o.staff_cursor_drawn) {
-    if (staff_note_cursor(app, placement, p)) return;
+    if (staff_note_cursor(o, in, placement, p)) return;
   }
   std::optional<float> ring;
   const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
@@ -79,10 +67,10 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   tools::CursorRecord record;
   if (o.badge_drawn) record.drawn = tool;
   theme::Shapes shapes;
-  if (!tools::draw_face_on_page(shapes, record, tool, p, page, false, app.history->config.tool_cursor, ring)) return;
+  if (!tools::draw_face_on_page(shapes, record, tool, p, page, false, in.tool_cursor, ring)) return;
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   o.badge_drawn = true;
 }
 
-}  // namespace client::app::overlays
+}  // namespace client::app::overlays::cursors

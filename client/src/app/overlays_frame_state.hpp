@@ -67,6 +67,13 @@ struct OverlaysFrameState {
     bool dragged = false;
   };
   std::vector<PageArea> page_areas;
+  // The page's own area as its tools saw it this frame, the latest when the part view shows the
+  // page in several bands (neither hovered nor dragged when its tools did not run).
+  PageArea page_area(std::uint16_t page) const {
+    for (auto a = page_areas.rbegin(); a != page_areas.rend(); ++a)
+      if (a->page == page) return *a;
+    return PageArea{page, false, false};
+  }
   // The armed notation mark drawn at the pointer this frame, if any.
   std::optional<theme::TextShape> armed_glyph;
 };

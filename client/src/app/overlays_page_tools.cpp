@@ -1,28 +1,19 @@
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_page_tools.hpp"
 
 #include <algorithm>
 
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "platform/src/crdt/doc.hpp"
 
-namespace client::app::overlays {
+namespace client::app::overlays::page_tools {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
-using theme::Rect;
-using theme::Vec2;
-using namespace parts;
 
-tools::ToolType parts::tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
-
-tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
-  OverlaysFrameState& o = frame_state(app);
-  BoardTools& t = *app.board->tools;
-  const tools::ToolType tool = app.chrome->current_tool;
+tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
+                                  const OverlaysPageToolsCalls& calls, BoardTools& t, tools::PageToolInput& in) {
+  const tools::ToolType tool = facts.tool;
   o.page_areas.push_back(OverlaysFrameState::PageArea{in.page, in.response.hovered, in.response.dragged});
   // A barre line drawn with the Barre tool opens the barre dial at its start.
   t.page.actions.barre_drag_done = [&o](const std::optional<std::pair<tools::PagePoint, model::Point>>& done) {
@@ -35,39 +26,39 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
 
   in.over_own_kind = false;
   const auto press = in.press_point();
-  if (tool == tools::ToolType::Text && app.annotations->doc && press &&
+  if (tool == tools::ToolType::Text && facts.doc != nullptr && press &&
       (in.response.any_click() || in.response.drag_started)) {
-    const platform::crdt::Doc& doc = *app.annotations->doc;
+    const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
     if (auto txn = doc.transact()) {
-      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access),
                                              tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
       if (hit && hit->kind == tools::SelKind::Text) {
         const auto author = tools::markup_author(doc, *txn, *hit);
-        in.over_own_kind = author && tools::markup_access::is_own(*author, app.local_participant_name());
+        in.over_own_kind = author && tools::markup_access::is_own(*author, facts.me);
       }
     }
   }
 
   // The chord-diagram tool's click opens its editor there, or on the user's own diagram under it.
   // While an editor is open a click outside it only stores and closes it (the editor sees it).
-  if (tool == tools::ToolType::FretboardDiagram && app.annotations->doc && press && in.response.any_click() &&
+  if (tool == tools::ToolType::FretboardDiagram && facts.doc != nullptr && press && in.response.any_click() &&
       !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
-    const platform::crdt::Doc& doc = *app.annotations->doc;
+    const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
     std::optional<std::string> own;
     if (auto txn = doc.transact()) {
-      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access),
                                              tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
       if (hit && hit->kind == tools::SelKind::FretboardDiagram) {
         const auto author = tools::markup_author(doc, *txn, *hit);
-        if (author && tools::markup_access::is_own(*author, app.local_participant_name())) own = hit->id;
+        if (author && tools::markup_access::is_own(*author, facts.me)) own = hit->id;
       }
     }
     if (own) {
       if (auto e = ov::editors::reopen_chord_editor(doc, *own)) o.chord_editor = std::move(*e);
     } else {
-      open_chord_editor(app, in.page, {std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)});
+      calls.open_chord_editor(in.page, {std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)});
     }
   }
 
@@ -77,4 +68,4 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   return tool;
 }
 
-}  // namespace client::app::overlays
+}  // namespace client::app::overlays::page_tools

@@ -1,31 +1,24 @@
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_pen.hpp"
 
 #include <imgui.h>
 
 #include <array>
 #include <chrono>
 
-#include "client/src/app/audio_step.hpp"
-#include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/painter/dials.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/placement.hpp"
 
-namespace client::app::overlays {
+namespace client::app::overlays::pen {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
-using namespace parts;
 
 namespace {
 
@@ -86,89 +79,8 @@ ov::dials::RingTool ring_tool(tools::ToolType kind) {
 
 }  // namespace
 
-namespace parts {
-
-// What the magic pen asks of the application.
-mp::PenHost pen_host(PdfViewerApp& app) {
-  OverlaysFrameState& o = frame_state(app);
-  BoardTools& t = *app.board->tools;
-  mp::PenHost h;
-  h.current_tool = &app.chrome->current_tool;
-  h.selection = &t.selection;
-  h.drop_live_stroke = [&app, &t] {
-    if (!t.page.ink.stroke) return false;
-    const std::string id = t.page.ink.stroke->id;
-    t.page.ink.stroke.reset();
-    t.page.ink.smart.reset();
-    // In a room the stroke is drawn live into the document: the others must not keep it.
-    if (!room_of(app) || !app.annotations->doc) return false;
-    auto txn = app.annotations->doc->transact_mut();
-    if (!txn) return false;
-    auto strokes = txn->get_or_insert_map(tools::kinds::stroke.map);
-    if (!strokes.get(*txn, id)) return false;
-    strokes.remove(*txn, id);
-    return true;
-  };
-  h.open_text = [&t](std::uint16_t page, std::array<float, 2> at) {
-    t.page.pins.text_entry = tools::PagePoint{page, at};
-    t.page.pins.text_buffer.clear();
-  };
-  h.open_comment = [&t](std::uint16_t page, std::array<float, 2> at) {
-    t.page.pins.comment_entry = tools::PagePoint{page, at};
-    t.page.pins.comment_buffer.clear();
-  };
-  h.open_notation_palette = [&app](std::uint16_t page, std::array<float, 2> at) { open_pen_palette(app, page, at); };
-  h.toast = [&t](const std::string& text) { t.page.pins.notice = text; };
-  h.clear_drag_points = [&t] {
-    t.page.bands.barre.clear();
-    t.page.bands.ligado.clear();
-  };
-  h.place_stamp = [&app](tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
-    return place_pen_stamp(app, kind, value, page, at);
-  };
-  h.open_fretboard_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_chord_editor(app, page, at); };
-  h.pend_barre_dial = [&o](std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) {
-    o.barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
-  };
-  h.request_repaint = [&app] {
-    if (app.repaint) app.repaint.request_repaint();
-  };
-  // An audio note picked on the dial records at the hold point, as the Audio tool's click does.
-  h.recording = [&app] { return audio_takes::recording(app); };
-  h.start_recording = [&app]() -> std::optional<std::string> {
-    auto started = audio_takes::start_recording(app);
-    if (!started) return started.error();
-    return std::nullopt;
-  };
-  h.pend_audio_pin = [&t](std::uint16_t page, std::array<float, 2> at) {
-    t.page.pins.audio_pin = tools::PagePoint{page, {at[0], at[1]}};
-  };
-  return h;
-}
-
-}  // namespace parts
-
-bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
-  mp::PenHost host = pen_host(app);
-  return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
-}
-
-std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app) { return frame_state(app).pen.target; }
-
-mp::ToolList dial_tools(const PdfViewerApp& app) {
-  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
-}
-
-void set_magic_pen_tools(PdfViewerApp& app, const mp::ToolList& tools) {
-  app.magic_pen_tool_ids = mp::ids_from_tools(tools);
-  app.history->config.magic_pen_tools = app.magic_pen_tool_ids;
-}
-
-namespace parts {
-
 // Once a frame before the board: the pointer, the press the hold watches, and the pen's stages.
-void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
-  OverlaysFrameState& o = frame_state(app);
+void pen_frame(OverlaysFrameState& o, mp::PenHost& host, bool text_entry, platform::shell::Frame& f) {
   o.pointer = read_pointer(f);
   const PointerFrame& p = o.pointer;
   if (p.primary_pressed) {
@@ -177,13 +89,12 @@ void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
     o.press_at = o.now_ms;
   }
   ov::begin_magic_pen_frame(o.pen_page, p.any_down);
-  mp::PenHost host = pen_host(app);
   mp::FrameInput in;
   in.any_down = p.any_down;
   in.any_pressed = p.any_pressed;
   in.any_released = p.any_released;
   in.dragging = p.dragging;
-  in.escape = p.escape && !app.text_entry_active(f.imgui());
+  in.escape = p.escape && !text_entry;
   in.barre_press_point = o.barre_release;
   o.barre_release.reset();
   mp::magic_pen_frame(o.pen, host, in);
@@ -192,9 +103,9 @@ void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
 
 // The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
 // a ligado or barre picked on the dial.
-void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) {
-  OverlaysFrameState& o = frame_state(app);
-  BoardState& b = *app.board;
+void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost& host,
+              const std::function<void()>& mark_changed, BoardTools& t,
+              const canvas::paint::PagePlacement& placement) {
   const std::uint16_t page_index = placement.page_index;
   const Rect full = placement.page_rect;
   const Rect visible = placement.visible;
@@ -203,9 +114,9 @@ void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) 
     o.press_page = page_index;
 
   ov::MagicPenPageInput in;
-  const mp::ToolList tools_on_dial = dial_tools(app);
+  const mp::ToolList& tools_on_dial = facts.dial_tools;
   if (std::holds_alternative<mp::Idle>(o.pen.phase)) {
-    if (app.chrome->current_tool != tools::ToolType::MagicPen) return;
+    if (facts.tool != tools::ToolType::MagicPen) return;
     in.stage = ov::PenStage::Pen;
   } else if (const auto* d = std::get_if<mp::ToolDial>(&o.pen.phase)) {
     in.stage = ov::PenStage::ToolDial;
@@ -231,7 +142,7 @@ void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) 
   in.page = page_index;
   in.full_page = full;
   in.page_rect = visible;
-  in.board = b.canvas.viewport.value_or(visible);
+  in.board = facts.viewport.value_or(visible);
   in.pointer = ptr.pos;
   in.any_down = ptr.any_down;
   in.clicked = ptr.clicked;
@@ -242,7 +153,6 @@ void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) 
   in.press_at = o.press_at;
   in.now = o.now_ms;
 
-  mp::PenHost host = pen_host(app);
   const float page_w = placement.scale > 0 ? full.width() / placement.scale : full.width();
   const float page_h = placement.scale > 0 ? full.height() / placement.scale : full.height();
   ov::MagicPenOps ops;
@@ -262,21 +172,20 @@ void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) 
       mp::finish_magic_pen(o.pen, host, r->kind, std::nullopt);
   };
   ops.preview = [&](const ov::dials::Preview& pv) {
-    tools::DragSlots& slots = in.hand_over_barre ? b.tools->page.bands.barre : b.tools->page.bands.ligado;
+    tools::DragSlots& slots = in.hand_over_barre ? t.page.bands.barre : t.page.bands.ligado;
     slots.start = tools::PagePoint{page_index, {pv.from.x, pv.from.y}};
     slots.end = tools::PagePoint{page_index, {pv.to.x, pv.to.y}};
   };
   ops.place_ligado = [&](Vec2 end, Vec2 press) -> std::optional<std::string> {
-    if (!app.annotations->doc) return std::nullopt;
-    const ToolStyles& styles = *app.tool_styles;
-    tools::PlaceTarget place{*app.annotations->doc, *b.tools->written, room_of(app) != nullptr,
-                             app.local_participant_name()};
+    if (!facts.doc) return std::nullopt;
+    const ToolStyles& styles = *facts.styles;
+    tools::PlaceTarget place{*facts.doc, *facts.written, facts.in_room, facts.me};
     place.ligado.color = styles.ligado_color;
     place.ligado.thickness = styles.ligado_thickness;
     std::string id = tools::place_ligado_returning_id(place, page_index, model::Point{end.x, end.y},
                                                       model::Point{press.x, press.y}, page_w, page_h);
     if (id.empty()) return std::nullopt;
-    mark_changed(app);
+    mark_changed();
     return id;
   };
   ops.finish_ligado = [&](const std::optional<std::string>& id) {
@@ -290,7 +199,7 @@ void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) 
     o.pen_repaint = true;  // the next frame takes the release on to the barre dial
   };
   const ov::MagicPenPageResult r = ov::magic_pen_page(o.pen_page, in, ops);
-  if (r.document_changed) mark_changed(app);
+  if (r.document_changed) mark_changed();
   if (r.centre) {
     theme::Shapes shapes;
     if (in.stage == ov::PenStage::ToolDial)
@@ -302,6 +211,4 @@ void pen_page(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) 
   if (r.repaint) o.pen_repaint = true;
 }
 
-}  // namespace parts
-
-}  // namespace client::app::overlays
+}  // namespace client::app::overlays::pen

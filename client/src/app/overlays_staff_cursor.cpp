@@ -1,19 +1,16 @@
-#include "client/src/app/overlays_parts.hpp"
+#include "client/src/app/overlays_cursors.hpp"
 
 #include <imgui.h>
 
 #include <algorithm>
 
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::app::overlays::parts {
+namespace client::app::overlays::cursors {
 
 using theme::Rect;
 using theme::Vec2;
@@ -22,10 +19,10 @@ namespace {
 
 // The note the staff tool would write at a free place of a bar, drawn faintly over the bar: the
 // bar laid out with the armed note inserted there, and of it only that note's marks and glyphs.
-void paint_staff_note_preview(PdfViewerApp& app, const canvas::paint::PagePlacement& placement,
+void paint_staff_note_preview(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
                               const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
   namespace sb = shared::staff_bar;
-  const sb::StaffArmed& armed = app.tool_styles->staff_armed;
+  const sb::StaffArmed& armed = in.styles->staff_armed;
   const auto written = sb::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
   if (!written) return;
   const sb::StaffLayout l = sb::layout(*written);
@@ -55,13 +52,14 @@ struct StaffCursor {
   float space = 0;
 };
 
-std::optional<StaffCursor> staff_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, Vec2 p) {
+std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
+                                        Vec2 p) {
   namespace sb = shared::staff_bar;
-  const notation_tools::StaffState& staff = app.board->tools->instruments->staff;
+  const notation_tools::StaffState& staff = *in.staff;
   const Rect full = placement.page_rect;
   if (staff.drag || staff.preview || full.width() <= 0 || full.height() <= 0) return std::nullopt;
-  const ToolStyles& styles = *app.tool_styles;
-  const platform::crdt::Doc& doc = *app.annotations->doc;
+  const ToolStyles& styles = *in.styles;
+  const platform::crdt::Doc& doc = *in.doc;
   const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
   std::optional<sb::StaffBarData> bar;
   std::optional<sb::StaffPart> part;
@@ -76,16 +74,16 @@ std::optional<StaffCursor> staff_cursor(PdfViewerApp& app, const canvas::paint::
   }
   const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value());
   if (!glyph) return std::nullopt;
-  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_note_preview(app, placement, *bar, *part);
+  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_note_preview(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};
 }
 
 }  // namespace
 
-bool staff_note_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, Vec2 p) {
-  OverlaysFrameState& o = frame_state(app);
-  const ToolStyles& styles = *app.tool_styles;
-  if (const std::optional<StaffCursor> cursor = staff_cursor(app, placement, p)) {
+bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                       const canvas::paint::PagePlacement& placement, Vec2 p) {
+  const ToolStyles& styles = *in.styles;
+  if (const std::optional<StaffCursor> cursor = staff_cursor(in, placement, p)) {
     const auto& c = styles.staff_armed.color;
     const float size = 4 * cursor->space * placement.scale;
     o.staff_cursor_rect =
@@ -98,4 +96,4 @@ bool staff_note_cursor(PdfViewerApp& app, const canvas::paint::PagePlacement& pl
   return false;
 }
 
-}  // namespace client::app::overlays::parts
+}  // namespace client::app::overlays::cursors
