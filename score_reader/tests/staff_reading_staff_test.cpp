@@ -206,6 +206,47 @@ TEST(ReadStaff, KeySignatureGivesItsSharps) {
   EXPECT_EQ(notes_of(r.measures.at(0)), want) << reason(r.measures[0]);
 }
 
+TEST(ReadStaff, AnOrnamentKeepsAnAccidentalOnlyOnceANoteOfItsBarStandsBeforeIt) {
+  // A flat beside a turn: at the head of the staff, ahead of every note, it is the key's B flat;
+  // above a trill over the bar's first note it is the trill's, raising nothing else in the bar.
+  struct Case {
+    const char* what;
+    bool key_sign;
+    uint8_t later_b;  // the bar's B4 after the ornament's note
+  };
+  const Case cases[] = {{"flat of the key signature under a turn", true, 70},
+                        {"flat over the trill of the bar's first note", false, 71}};
+  for (const Case& c : cases) {
+    Staff s;
+    s.in.meter_in = Meter{F(1, 2), false};
+    if (c.key_sign) {
+      s.accidental(15, 4, symbols::Accidental::Flat);  // B4, right under the turn's left half
+      s.add(G{20, 10, 80, 10, 0, Symbol::ornament(symbols::Ornament::Turn)});
+      s.note(24, 1, true);  // F4
+    } else {
+      s.note(24, 4, false);  // B4
+      s.add(G{24, 12, y_of(4) - 40, 10, 0, Symbol::ornament(symbols::Ornament::Trill)});
+      std::size_t flat = s.accidental(27, 0, symbols::Accidental::Flat);
+      s.in.glyphs[flat].y = y_of(4) - 55;  // above the trill
+    }
+    s.note(74, 4, false);  // B4
+    s.bars({160});
+    auto r = s.read();
+    ASSERT_EQ(reason(r.measures.at(0)), "read") << c.what;
+    auto n = notes_of(r.measures[0]);
+    ASSERT_EQ(n.size(), 2u) << c.what;
+    auto later = std::find_if(n.begin(), n.end(), [](const Note& x) { return std::get<1>(x) == F(1, 4); });
+    ASSERT_NE(later, n.end()) << c.what;
+    EXPECT_EQ(std::get<0>(*later), c.later_b) << c.what;
+    const auto& orn = notation::reading_of(r.measures[0].music)->ornaments;
+    ASSERT_EQ(orn.size(), 1u) << c.what;
+    if (c.key_sign)
+      EXPECT_EQ(orn[0].second.upper, 67) << "G4 over the F, the flat no longer the turn's";
+    else
+      EXPECT_EQ(orn[0].second.upper, 71) << "C5 lowered by the trill's own flat";
+  }
+}
+
 TEST(ReadStaff, StackedAccidentalsOfAnArpeggiatedFirstChord) {
   // C#4 E#4 G#4 B#4 opening the bar, their signs in four columns that an arpeggio pushes away
   // from the heads: the farthest column stands more than three spaces from the chord, but each

@@ -114,8 +114,10 @@ std::optional<std::size_t> accidental_head(std::span<const G> glyphs, std::size_
 
 Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::span<const ClefAt> clefs,
                              std::span<const float> bar_lines, std::span<const float> item_xs,
-                             std::span<const std::size_t> ornament_taken, bool capella) {
+                             std::span<const std::size_t> ornament_taken,
+                             std::span<const std::size_t> key_or_ornament, bool capella) {
   Accidentals out;
+  auto open = [&](std::size_t i) { return listed(key_or_ornament, i); };
   float sp = f.sp;
   float zone = std::numeric_limits<float>::max();
   for (const G& g : glyphs)
@@ -166,7 +168,8 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
     std::vector<std::pair<std::size_t, std::size_t>> candidates;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const G& a = glyphs[i];
-      if (!a.symbol.is(SymbolKind::Accidental) || listed(ornament_taken, i) || small(a) || a.x >= zone) continue;
+      if (!a.symbol.is(SymbolKind::Accidental) || listed(ornament_taken, i) || open(i) || small(a) || a.x >= zone)
+        continue;
       for (std::size_t h : chord)
         if (std::fabs(glyphs[h].y - a.y) <= 0.3f * sp) {
           candidates.emplace_back(i, h);
@@ -191,6 +194,16 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const G& a = glyphs[i];
     if (!a.symbol.is(SymbolKind::Accidental) || listed(ornament_taken, i)) continue;
+    if (open(i)) {
+      // Only a key may take it from its ornament.
+      if (small(a)) continue;
+      if (a.x >= zone) {
+        loose.push_back(i);
+      } else if (auto l = letter_of(a)) {
+        head_signs.push_back(Sign{i, *l, a.x, right_edge(a), a.symbol.accidental_kind(), true});
+      }
+      continue;
+    }
     if (!small(a)) accidental_xs.push_back(a.x);
     bool paren = false;
     float edge = extended_edge(glyphs, i, sp, &paren);
@@ -272,7 +285,7 @@ Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::spa
 
   // What is left is a sign over or under a note, or a stray.
   for (std::size_t i : loose) {
-    if (taken[i]) continue;
+    if (taken[i] || open(i)) continue;
     const G& a = glyphs[i];
     bool outside = a.y > f.bottom + 0.4f * sp || a.y < f.top - 0.4f * sp;
     std::optional<std::size_t> over;

@@ -55,10 +55,14 @@ struct Accidentals {
 
 // Sorts the staff's accidental glyphs into heads' accidentals, key signature and key changes,
 // signs over or under notes, and strays. `ornament_taken` lists accidentals an ornament owns;
-// `small` leaves cue-sized accidentals out of keys.
+// `key_or_ornament` those an ornament would own that stand before any note of their bar: they
+// may be signs of a key signature or a key change, and are otherwise left to the ornament (never
+// a note's accidental, a sign over a note or a stray). `small` leaves cue-sized accidentals out
+// of keys.
 Accidentals read_accidentals(std::span<const G> glyphs, const Frame& f, std::span<const ClefAt> clefs,
                              std::span<const float> bar_lines, std::span<const float> item_xs,
-                             std::span<const std::size_t> ornament_taken, bool capella);
+                             std::span<const std::size_t> ornament_taken,
+                             std::span<const std::size_t> key_or_ornament, bool capella);
 
 // The head an accidental belongs to, by the attachment rule; nothing when none is close.
 std::optional<std::size_t> accidental_head(std::span<const G> glyphs, std::size_t acc, float sp);

@@ -155,16 +155,26 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   for (std::size_t n = 0; n < alternatives.size() && n < alt_items.size(); ++n) alternatives[n].item = alt_items[n];
   if (alt_items.size() < alternatives.size()) alternatives.resize(alt_items.size());
 
-  // Accidentals: those an ornament owns first, then heads, keys and signs.
-  std::vector<std::size_t> free_acc;
+  // Accidentals: those an ornament owns first, then heads, keys and signs. An ornament owns an
+  // accidental for sure once a note of its bar stands before it; one it would own ahead of
+  // every note of its bar may be a sign of a key, and the key reading decides.
+  std::vector<std::size_t> all_acc, free_acc;
   for (std::size_t i = 0; i < glyphs.size(); ++i)
-    if (glyphs[i].symbol.is(SymbolKind::Accidental) && !accidental_head(glyphs, i, sp)) free_acc.push_back(i);
+    if (glyphs[i].symbol.is(SymbolKind::Accidental)) {
+      all_acc.push_back(i);
+      if (!accidental_head(glyphs, i, sp)) free_acc.push_back(i);
+    }
   auto orn_signs = ornament_signs(glyphs, free_acc, sp);
-  std::vector<std::size_t> orn_taken;
-  for (const auto& [a, s] : orn_signs) orn_taken.push_back(a), used[a] = true;
+  const auto not_yet_music = accidentals_after_music(all_acc, orn_signs, glyphs, in.bar_lines, f);
+  std::vector<std::size_t> orn_taken, key_or_ornament;
+  for (const auto& [a, s] : orn_signs)
+    (std::binary_search(not_yet_music.begin(), not_yet_music.end(), a) ? key_or_ornament : orn_taken).push_back(a);
   std::vector<float> item_xs;
   for (const Item& it : items) item_xs.push_back(it.x);
-  auto acc = read_accidentals(glyphs, f, clefs, in.bar_lines, item_xs, orn_taken, sw.capella);
+  auto acc = read_accidentals(glyphs, f, clefs, in.bar_lines, item_xs, orn_taken, key_or_ornament, sw.capella);
+  for (std::size_t a : key_or_ornament)
+    if (std::find(acc.used.begin(), acc.used.end(), a) != acc.used.end()) orn_signs.erase(a);
+  for (const auto& [a, s] : orn_signs) used[a] = true;
   if (in.carried.key && !acc.keys.empty()) {
     bool signature_printed = acc.keys[0].alter != Key{};
     if (!signature_printed) acc.keys[0].alter = *in.carried.key;
