@@ -2,6 +2,7 @@
 // read-only host, and the card's and menu's answers carried out through the fixer's calls. Apart
 // from the other dialogs: it is the part of them that reads the score's notation.
 #include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_switches.hpp"
@@ -45,10 +46,9 @@ const score_reader::notation::Measure* measure_of(const sb::Pages& pages, const 
   return &pages[b.page].measures[b.measure];
 }
 
-corrections::CardView card_view(PdfViewerApp& app) {
-  BarFixerState& bf = *app.modals->bar_fixer;
+corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in) {
   sb::Session& s = bf.session;
-  bar_fixer::DeskView host(app);
+  sb::FixerHost& host = *in.view;
   corrections::CardView v;
   const auto pages = s.refresh_read(host);
   v.scan_status = s.scan_status;
@@ -61,24 +61,23 @@ corrections::CardView card_view(PdfViewerApp& app) {
   v.bring_font_into_view = bf.bring_font_into_view;
   v.picked_font = bf.picked_font;
   if (bf.sign) v.sign_font = bf.sign->second.font;
-  if (bf.mode == 2) v.fonts = bar_fixer::score_fonts_on(app, app.board->canvas.current_page);
-  v.playing = bar_fixer::is_playing(app);
+  if (bf.mode == 2) v.fonts = in.fonts();
+  v.playing = in.playing();
   if (v.playing && bf.playing) {
-    v.length_secs = bar_fixer::playing_secs(app);
+    v.length_secs = in.playing_secs();
     v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, v.length_secs);
   } else {
     v.length_secs = bf.length_secs;
     v.position_secs = bf.position_secs;
   }
-  const history::HistoryConfig& c = app.history->config;
-  v.speed = shared::audition::clamp_speed(c.audition_speed);
-  const bool solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
+  v.speed = shared::audition::clamp_speed(in.speed);
+  const bool solfege = in.note_format == shared::note_name::NoteNameFormat::Solfege;
   v.solfege = solfege;
   if (!s.target || !pages) return v;
   const sb::BarRef& t = *s.target;
   v.bar_number = t.number;
   v.page = t.page + 1;
-  for (const sp::ScorePatch& p : *bar_fixer::bar_fix_patches(app))
+  for (const sp::ScorePatch& p : *in.patches)
     if (p.bar_number == t.number && !p.is_companion()) v.fixes.push_back(p);
   if (const auto* m = measure_of(*pages, t)) {
     if (v.confirm_state != 3)
@@ -136,7 +135,7 @@ corrections::CardView card_view(PdfViewerApp& app) {
     if (const auto* n = std::get_if<sp::InsertNote>(&s.in_hand->operation))
       v.new_note_name = shared::note_name::format_midi_pitch_in_key(n->midi, solfege, true, s.key());
   v.pitch_text = bf.text;
-  if (auto at = mr::place_card(bf.placement, app.board->canvas.scroll_request.has_value(), bf.bar_rect))
+  if (auto at = mr::place_card(bf.placement, in.scrolling, bf.bar_rect))
     v.rect = theme::Rect{{at->x0, at->y0}, {at->x1, at->y1}};
   return v;
 }
@@ -190,7 +189,8 @@ void draw_bar_fixer_card(PdfViewerApp& app) {
     s.history_on = true;
     if (!s.target) (void)bar_fixer::step_problem(app, true);
   }
-  const corrections::CardView view = card_view(app);
+  bar_fixer::DeskView host(app);
+  const corrections::CardView view = card_view(bf, card_inputs(app, host));
   const corrections::CardActions asked =
       bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
   // Written at once: the context bars and the pitch text.
@@ -311,31 +311,30 @@ void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_hist
 
 bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
 
-void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f) {
-  ModalsState& m = *app.modals;
-  if (tool_in_hand(app) != tools::ToolType::BarFixer) m.bar_fixer->taken_up = false;
+void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, const std::function<void()>& stop_player,
+                     platform::shell::Frame& f) {
+  if (in.tool != tools::ToolType::BarFixer) bf.taken_up = false;
   // Another score or room opened: the work on the last one's bars is dropped.
-  if (const std::uint64_t shown = documents::generation(app); m.bar_fixer->session_of != shown) {
-    m.bar_fixer->session_of = shown;
-    m.bar_fixer->session.forget_session();
-    bar_fixer::stop_player(app);
+  if (bf.session_of != in.document_generation) {
+    bf.session_of = in.document_generation;
+    bf.session.forget_session();
+    stop_player();
   }
   // Remote edits and undo steps change the fixes too: the painters gather them again each frame
   // (decoded again only when they changed).
-  m.bar_fixer->painted.reset();
+  bf.painted.reset();
   // The bar's playback: a finished one lets go of its player, keeping where it ended.
-  if (BarFixerState& bf = *m.bar_fixer; bf.player) {
+  if (bf.player) {
     bf.player->advance_synthetic();
     if (bf.player->is_finished())
-      bar_fixer::stop_player(app);
+      stop_player();
     else if (!bf.player->is_paused())
       f.request_repaint_after(std::chrono::milliseconds(50));
   }
   // The score's reading follows the kept overrides (changed by the repair tools or the account's
   // copy); a change met while a reading runs waits for its end.
-  if (score_reading_running(app)) f.request_repaint_after(std::chrono::milliseconds(100));
-  if (m.bar_fixer->menu || (tool_in_hand(app) == tools::ToolType::BarFixer && !score_reading(app)))
-    f.request_repaint_after(std::chrono::milliseconds(100));
+  if (in.reading_running) f.request_repaint_after(std::chrono::milliseconds(100));
+  if (bf.menu || (in.tool == tools::ToolType::BarFixer && !in.read)) f.request_repaint_after(std::chrono::milliseconds(100));
 }
 
 OwnedState<BarFixerState> make_bar_fixer() { return OwnedState<BarFixerState>(new BarFixerState()); }

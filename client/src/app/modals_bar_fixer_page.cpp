@@ -13,18 +13,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "client/src/app/app.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/app/modals_bar_fixer.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/chrome/chrome_state.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -45,12 +37,9 @@ bool music_font() {
 
 // The fixes in force on a page: the stored ones, less those the notes being added replace and,
 // while the bar is shown as printed, the bar's own.
-std::vector<shared::score_patch::ScorePatch> in_force_on(PdfViewerApp& app, std::uint16_t page) {
-  BarFixerState& bf = *app.modals->bar_fixer;
-  if (!bf.painted) {
-    bar_fixer::DeskView view(app);
-    bf.painted = bf.session.fixes_in_force(view);
-  }
+std::vector<shared::score_patch::ScorePatch> in_force_on(BarFixerState& bf, const BarFixerPageInputs& in,
+                                                        std::uint16_t page) {
+  if (!bf.painted) bf.painted = bf.session.fixes_in_force(*in.view);
   std::vector<shared::score_patch::ScorePatch> out;
   const sb::Session& s = bf.session;
   for (const auto& p : *bf.painted) {
@@ -83,13 +72,13 @@ theme::Color32 fix_mark_color(theme::Color32 accent) {
   return {ch(accent.r), ch(accent.g), ch(accent.b), 140};
 }
 
-std::optional<ov::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page) {
+std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
   ov::FixesPage out;
-  out.patches = in_force_on(app, page);
+  out.patches = in_force_on(bf, in, page);
   if (out.patches.empty()) return std::nullopt;
   out.music_font = music_font();
-  out.mark_color = fix_mark_color(theme::tokens_for(history::chosen_theme(*app.history)).accent);
-  const auto pages = score_reading(app);
+  out.mark_color = fix_mark_color(theme::tokens_for(in.theme).accent);
+  const auto& pages = in.reading;
   out.marks = ov::fix_marks(out.patches, [&](const shared::score_patch::ScorePatch& p) -> std::optional<float> {
     if (!pages || !p.measure_index || p.page_index >= pages->size()) return std::nullopt;
     const auto& measures = (*pages)[p.page_index].measures;
@@ -101,23 +90,23 @@ std::optional<ov::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page)
 
 // The repair tools' marks on a page: the signs the reader could not name in the Signs mode, the
 // picked or hovered font's boxes in the Fonts mode, the handles between staves in the Lines mode.
-std::optional<ov::BarFixerPage> repair_page(PdfViewerApp& app, BarFixerState& bf, std::uint16_t page) {
-  const theme::Tokens tokens = theme::tokens_for(history::chosen_theme(*app.history));
+std::optional<ov::BarFixerPage> repair_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
+  const theme::Tokens tokens = theme::tokens_for(in.theme);
   ov::BarFixerPage out;
   out.accent = tokens.accent;
   out.border = tokens.border;
   out.red = tokens.danger;
   out.green = tokens.success;
   if (bf.mode == 1) {
-    for (const auto& g : bar_fixer::unknown_glyphs_on(app, page)) out.unknown_signs.push_back(g.box);
+    for (const auto& g : in.unknown_glyphs(page)) out.unknown_signs.push_back(g.box);
     if (bf.sign && bf.sign->first == page) out.sign = bf.sign->second.box;
   } else if (bf.mode == 2) {
-    const auto& boxes = bar_fixer::font_boxes_on(app, page);
+    const auto& boxes = in.font_boxes(page);
     const std::optional<std::string>& font = bf.hovered_font ? bf.hovered_font : bf.picked_font;
     if (font)
       if (auto it = boxes.find(*font); it != boxes.end()) out.font_boxes = it->second;
   } else {
-    for (const auto& h : bar_fixer::system_handles_on(app, page))
+    for (const auto& h : in.system_handles(page))
       out.handles.push_back(ov::BarFixerPage::Handle{h.y, h.left, h.right, h.join});
   }
   return out;
@@ -125,15 +114,14 @@ std::optional<ov::BarFixerPage> repair_page(PdfViewerApp& app, BarFixerState& bf
 
 // The bar fixer's working view of a page while its session has a bar: the bar's band and the
 // bands of the bars played with it, the page's bars in doubt, what is picked and what is tried.
-std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
-  if (app.chrome->current_tool != tools::ToolType::BarFixer) return std::nullopt;
-  const auto pages = score_reading(app);
-  BarFixerState& bf = *app.modals->bar_fixer;
-  if (bf.mode != 0) return repair_page(app, bf, page);
+std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
+  if (in.tool != tools::ToolType::BarFixer) return std::nullopt;
+  const auto& pages = in.reading;
+  if (bf.mode != 0) return repair_page(bf, in, page);
   const sb::Session& session = bf.session;
   if (!pages || !session.target || page >= pages->size() || session.read.pages != pages) return std::nullopt;
   const sr::PageNotation& notation = (*pages)[page];
-  const theme::Tokens tokens = theme::tokens_for(history::chosen_theme(*app.history));
+  const theme::Tokens tokens = theme::tokens_for(in.theme);
   ov::BarFixerPage out;
   out.original = session.original;
   out.accent = tokens.accent;
@@ -166,9 +154,9 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
     else
       out.context_bands.push_back(*b);
   }
-  const std::string hash = reading_hash(app);
-  const std::string owner = bar_fixer::confirming_account(app);
-  const std::set<std::string>& confirmed = history::audition_confirmed_bars(*app.history);
+  const std::string hash = in.reading_hash();
+  const std::string owner = in.owner();
+  const std::set<std::string>& confirmed = *in.confirmed;
   for (std::size_t n = first; n <= last; ++n) {
     if (session.original && n == session.target->number) continue;
     for (const auto& ref : session.read.bars.locate(n)) {
@@ -191,7 +179,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
     if (p.page_index == page) out.tried.push_back(p);
   // The playback's dial, on the page of the note sounding now.
   if (bf.player && bf.playing && !bf.player->is_paused() && !bf.player->is_finished()) {
-    const auto frames = bf.playing->dial_frames(bf.tempo, app.history->config.audition_note_format);
+    const auto frames = bf.playing->dial_frames(bf.tempo, in.note_format);
     const float t = bf.player->elapsed_secs();
     for (std::size_t i = 0; i < frames.size() && i < bf.playing->trail.size(); ++i) {
       const auto& k = frames[i];
@@ -204,17 +192,5 @@ std::optional<ov::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t 
   out.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
   return out;
 }
-
-void bar_fix_layers(PdfViewerApp& app, ov::PageLayers& l) {
-  l.fixes = [&app](std::uint16_t page) { return bar_fix_page(app, page); };
-  l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
-  l.bar_band_drawn = [&app](const theme::Rect& band) {
-    BarFixerState& bf = *app.modals->bar_fixer;
-    bf.bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};
-  };
-}
-
-tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
-void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
 
 }  // namespace client::app::modals

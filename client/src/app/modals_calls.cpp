@@ -9,14 +9,19 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_state.hpp"
 #include "client/src/app/board.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_score_export.hpp"
 #include "client/src/app/modals_state.hpp"
@@ -28,12 +33,20 @@
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
+#include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/tools/access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
@@ -51,6 +64,91 @@ mr::ModeKind mode_of(const PdfViewerApp& app) {
   return std::holds_alternative<mode::Room>(app.mode)            ? mr::ModeKind::Room
          : std::holds_alternative<mode::LocalDocument>(app.mode) ? mr::ModeKind::LocalDocument
                                                                  : mr::ModeKind::Dashboard;
+}
+
+// What the lesson recap's windows read of the rooms, and what their answers ask of the others.
+RecapInputs recap_inputs(const PdfViewerApp& app) {
+  RecapInputs in;
+  if (app.rooms) in.students = app.rooms->students.get();
+  in.has_score = app.document && app.document->pdf_bytes.has_value();
+  in.repaint = app.repaint;
+  return in;
+}
+
+RecapCalls recap_calls(PdfViewerApp& app) {
+  RecapCalls c;
+  c.save_path = [&app](std::string suggested) -> std::optional<std::filesystem::path> {
+    DocumentsState& d = *app.documents;
+    if (!d.dialogs) {
+      auto path = std::move(d.session.queued_save_path);
+      d.session.queued_save_path.reset();
+      return path;
+    }
+    return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
+  };
+  c.leave_room = [&app] { app.leave_room(); };
+  // The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
+  c.snapshot = [&app](const std::filesystem::path& file) -> base::Result<void> {
+    if (!app.document->pdf_bytes) return base::err(std::string(::client::rooms::recap::kNoScore));
+    base::Result<void> wrote = base::err(std::string(::client::rooms::recap::kNoScore));
+    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+      if (!s.pdf_bytes) return;
+      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
+    });
+    return wrote;
+  };
+  return c;
+}
+
+// What the erase question reads and writes of the board and the settings, and what its answer
+// asks of the others.
+OwnerEraseInputs owner_erase_inputs(PdfViewerApp& app) {
+  OwnerEraseInputs in;
+  if (app.board && app.board->tools) {
+    BoardTools& t = *app.board->tools;
+    in.question = &t.owner_erase;
+    in.written = t.written.get();
+    in.hits = t.hits.get();
+  }
+  if (app.annotations) in.doc = app.annotations->doc.get();
+  if (const auto* room = std::get_if<mode::Room>(&app.mode)) in.room_code = room->code;
+  if (app.history) in.muted_rooms = &history::erase_warning_muted_rooms(*app.history);
+  return in;
+}
+
+OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
+  OwnerEraseCalls c;
+  c.save_settings = [&app] { history::save(*app.history); };
+  c.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
+  c.comments_changed = [&app] { rooms::cache_current_room_comments(app); };
+  c.marks_changed = [&app] {
+    if (app.board->frame) app.board->frame->document_changed = true;
+  };
+  return c;
+}
+
+// What the bar fixer's page layers read of the others, with `view` the read-only host they gather
+// the session's fixes through.
+BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView& view) {
+  BarFixerPageInputs in;
+  in.tool = tool_in_hand(app);
+  in.reading = hidden_bars::pages(app);
+  in.theme = history::chosen_theme(*app.history);
+  in.view = &view;
+  in.confirmed = &history::audition_confirmed_bars(*app.history);
+  in.note_format = app.history->config.audition_note_format;
+  in.reading_hash = [&app] { return reading_hash(app); };
+  in.owner = [&app] { return bar_fixer::confirming_account(app); };
+  in.unknown_glyphs = [&app](std::size_t page) -> const auto& { return bar_fixer::unknown_glyphs_on(app, page); };
+  in.font_boxes = [&app](std::size_t page) -> const auto& { return bar_fixer::font_boxes_on(app, page); };
+  in.system_handles = [&app](std::size_t page) { return bar_fixer::system_handles_on(app, page); };
+  return in;
+}
+
+// Whether the erase question is asked or waits for the eraser's press to end.
+void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
+  if (app.board && app.board->tools)
+    d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
 }
 
 // The other modules' windows that the router orders the dialogs among.
@@ -136,17 +234,22 @@ ModalsCalls calls(PdfViewerApp& app) {
   ModalsCalls c;
   c.upkeep = [&app](platform::shell::Frame& f) {
     if (app.modals->export_when_read) poll_reading(*app.modals, score_export_inputs(app), f);
-    bar_fixer_frame(app, f);
+    BarFixerFrameInputs in;
+    in.tool = tool_in_hand(app);
+    in.document_generation = documents::generation(app);
+    in.reading_running = hidden_bars::reading_running(app);
+    in.read = hidden_bars::pages(app) != nullptr;
+    bar_fixer_frame(*app.modals->bar_fixer, in, [&app] { bar_fixer::stop_player(app); }, f);
   };
   c.draw = [&app](mr::Step step) {
     switch (step) {
       case mr::Step::MusicXmlExport:
         if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app), *app.commands);
         break;
-      case mr::Step::EndOfLessonQuestion: draw_recap_prompt(app); break;
-      case mr::Step::LessonRecap: draw_recap(app); break;
+      case mr::Step::EndOfLessonQuestion: draw_recap_prompt(*app.modals, recap_inputs(app), recap_calls(app)); break;
+      case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;
       case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
-      case mr::Step::OwnerErase: draw_owner_erase(app); break;
+      case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), owner_erase_calls(app)); break;
       case mr::Step::BarFixerMenu: draw_bar_fixer_menu(app); break;
       case mr::Step::ScoreMap: draw_score_map_windows(app); break;
       default: break;
@@ -238,6 +341,58 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
   close_score_export(*app.modals);
   return true;
 }
+
+BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
+  BarFixerCardInputs in;
+  in.view = &view;
+  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
+  in.playing = [&app] { return bar_fixer::is_playing(app); };
+  in.playing_secs = [&app] { return bar_fixer::playing_secs(app); };
+  in.speed = app.history->config.audition_speed;
+  in.note_format = app.history->config.audition_note_format;
+  in.patches = bar_fixer::bar_fix_patches(app);
+  in.scrolling = app.board->canvas.scroll_request.has_value();
+  return in;
+}
+
+bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }
+
+bool may_edit_score(const PdfViewerApp& app) {
+  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room));
+}
+
+void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) {
+  set_recap_room(*app.modals, std::move(room));
+}
+
+const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app) { return recap_buttons(*app.modals); }
+
+void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send) {
+  open_lesson_recap(*app.modals, recap_inputs(app), std::move(room), leave_after_send);
+}
+
+void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, rooms::recap_room(app), false); }
+
+std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page) {
+  bar_fixer::DeskView view(app);
+  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, view), page);
+}
+
+std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
+  bar_fixer::DeskView view(app);
+  return bar_fixer_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, view), page);
+}
+
+void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& l) {
+  l.fixes = [&app](std::uint16_t page) { return bar_fix_page(app, page); };
+  l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
+  l.bar_band_drawn = [&app](const theme::Rect& band) {
+    app.modals->bar_fixer->bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};
+  };
+}
+
+tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
+void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
 
 void spawn_worker(PdfViewerApp& app, std::function<void()> job) { app.modals->workers.spawn(std::move(job)); }
 

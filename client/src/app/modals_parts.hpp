@@ -8,10 +8,16 @@
 // (modals_panels.cpp) each live in a file of their own, so that each includes only the headers
 // its own job needs. Only those files include this one.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "base/src/result.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "platform/src/shell/app.hpp"
 
 namespace client::chrome {
 struct LeftOutBar;
@@ -21,6 +27,25 @@ struct OpenDialogs;
 }
 namespace client::tools {
 enum class ToolType : std::uint8_t;
+struct OwnerErase;
+struct SelectedItem;
+class MarkCache;
+}  // namespace client::tools
+namespace client::rooms {
+class StudentController;
+}
+namespace client::rooms::recap {
+struct RecapRoom;
+struct RecapLayout;
+}  // namespace client::rooms::recap
+namespace client::sidecar {
+struct SidecarState;
+}
+namespace platform::crdt {
+class Doc;
+}
+namespace shared::bar_fixer {
+class FixerHost;
 }
 namespace client::document_actions {
 struct MusicXmlDialog;
@@ -34,10 +59,52 @@ struct Commands;
 namespace client::app {
 
 struct BarFixerState;
+struct BarFixerCardInputs;
 struct ModalsState;
 struct ModalsInputs;
 struct ModalsCalls;
 struct RecapWindows;
+
+// What the lesson recap's windows read of the rooms: the student controller that holds the
+// recap's flow (none outside the rooms), whether a score is open for the snapshot, and the
+// repaint the flow's answers wake the window with.
+struct RecapInputs {
+  ::client::rooms::StudentController* students = nullptr;
+  bool has_score = false;
+  platform::shell::RepaintHandle repaint;
+};
+
+// What the recap's answers ask of the others at once: the path the recap is saved to (the save
+// dialog's, or the queued one in a run without it), leaving the room, and the annotated snapshot
+// written to a file.
+struct RecapCalls {
+  std::function<std::optional<std::filesystem::path>(std::string suggested)> save_path;
+  std::function<void()> leave_room;
+  std::function<base::Result<void>(const std::filesystem::path& file)> snapshot;
+};
+
+// What the erase question reads and writes of the board and the settings: the eraser's marks
+// waiting for it, the annotation document they are in (none without one), its sidecar and the
+// marks' hit cache, the room's code while in a room, and the settings' list of rooms where the
+// question is no longer asked.
+struct OwnerEraseInputs {
+  tools::OwnerErase* question = nullptr;
+  platform::crdt::Doc* doc = nullptr;
+  sidecar::SidecarState* written = nullptr;
+  tools::MarkCache* hits = nullptr;
+  std::optional<std::string> room_code;
+  std::vector<std::string>* muted_rooms = nullptr;
+};
+
+// What the erase question's answer asks of the others: the settings saved, every reference to an
+// erased mark dropped, the room's comment list refreshed, and the frame told that the marks
+// changed (it sends the room the update).
+struct OwnerEraseCalls {
+  std::function<void()> save_settings;
+  std::function<void(const tools::SelectedItem&)> forget_erased;
+  std::function<void()> comments_changed;
+  std::function<void()> marks_changed;
+};
 
 extern template struct StateFree<BarFixerState>;
 extern template struct StateFree<RecapWindows>;
@@ -53,9 +120,6 @@ OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml();
 // Whether the score export dialog and the bar fixer's menu are open (their files hold their types).
 bool score_export_open(const ModalsState& m);
 bool bar_fixer_menu_open(const ModalsState& m);
-// Whether the erase question is asked or waits for the eraser's press to end, written into the
-// router's view.
-void owner_erase_dialogs(const PdfViewerApp& app, modal_router::OpenDialogs& d);
 // Whether the erase question holds the board.
 bool owner_erase_open(const PdfViewerApp& app);
 // The score may be changed: not while the room lets this user only view it.
@@ -65,16 +129,22 @@ bool may_edit_score(const PdfViewerApp& app);
 tools::ToolType tool_in_hand(const PdfViewerApp& app);
 void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool);
 
-// The frame's upkeep before the dialogs are drawn: the bar fixer's audition moved on (and the
-// repaints it asks for).
-void bar_fixer_frame(PdfViewerApp& app, platform::shell::Frame& f);
+// What the bar fixer's card reads of the others, through `view` the read-only host
+// (modals_calls.cpp).
+BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view);
 
 // The steps of the router that these files draw; each draws nothing when its dialog is closed.
-void draw_recap_prompt(PdfViewerApp& app);
-void draw_recap(PdfViewerApp& app);
+void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& calls);
+void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, commands::Commands& out);
 void draw_bar_fixer_card(PdfViewerApp& app);
 void draw_bar_fixer_menu(PdfViewerApp& app);
-void draw_owner_erase(PdfViewerApp& app);
+void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls);
+// The recap's room and buttons in the dialogs' state, and the recap opened on a room (the
+// controller's side of it in the rooms' flow).
+void set_recap_room(ModalsState& m, ::client::rooms::recap::RecapRoom room);
+const ::client::rooms::recap::RecapLayout& recap_buttons(const ModalsState& m);
+void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::recap::RecapRoom room,
+                       bool leave_after_send);
 // The verdict card and the comments panel, over the dialogs' state and what they are handed
 // (modals_panels.cpp).
 void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);

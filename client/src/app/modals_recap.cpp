@@ -6,16 +6,10 @@
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/document_actions/save.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/frame/state_free.hpp"
 
 namespace client::app {
@@ -29,91 +23,65 @@ namespace modals {
 
 namespace {
 
-namespace da = document_actions;
-
 namespace rc = ::client::rooms::recap;
-namespace fs = std::filesystem;
 
-::client::rooms::Repaint repaint_of(const PdfViewerApp& app) {
-  const platform::shell::RepaintHandle wake = app.repaint;
+::client::rooms::Repaint repaint_of(const RecapInputs& in) {
+  const platform::shell::RepaintHandle wake = in.repaint;
   return [wake] {
     if (wake) wake.request_repaint();
   };
 }
 
-// What the recap's answers do outside it: toasts, the clipboard, the save dialog (the queued
-// path in a run without one), leaving the room.
-rc::RecapEffects recap_effects(PdfViewerApp& app) {
+// What the recap's answers do outside it: toasts, the clipboard, the save dialog, leaving the room.
+rc::RecapEffects recap_effects(const RecapCalls& calls, commands::Commands& out) {
   rc::RecapEffects fx;
-  fx.toast = [&app](std::string text) { show_toast(*app.board, text); };
+  fx.toast = [&out](std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); };
   fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };
-  fx.save_path = [&app](std::string suggested) -> std::optional<fs::path> {
-    DocumentsState& d = *app.documents;
-    if (!d.dialogs) {
-      auto path = std::move(d.session.queued_save_path);
-      d.session.queued_save_path.reset();
-      return path;
-    }
-    return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
-  };
-  fx.leave_room = [&app] { app.leave_room(); };
+  fx.save_path = calls.save_path;
+  fx.leave_room = calls.leave_room;
   return fx;
-}
-
-// The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
-rc::SnapshotWriter recap_snapshot(PdfViewerApp& app) {
-  return [&app](const fs::path& file) -> base::Result<void> {
-    if (!app.document->pdf_bytes) return base::err(std::string(rc::kNoScore));
-    base::Result<void> wrote = base::err(std::string(rc::kNoScore));
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      if (!s.pdf_bytes) return;
-      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
-    });
-    return wrote;
-  };
 }
 
 }  // namespace
 
-void draw_recap_prompt(PdfViewerApp& app) {
-  ::client::rooms::StudentController& c = *app.rooms->students;
+void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& calls) {
+  if (!in.students) return;
+  ::client::rooms::StudentController& c = *in.students;
   if (!c.recap_prompt) return;
-  const auto answer = rc::render_close_prompt(&app.modals->recap->buttons);
+  const auto answer = rc::render_close_prompt(&m.recap->buttons);
   if (!answer) return;
   c.recap_prompt = false;
   if (*answer == rc::PromptChoice::JustLeave) {
-    app.leave_room();
-  } else if (app.modals->recap->room) {
-    rc::open_lesson_recap(c, *app.modals->recap->room, true, repaint_of(app));
+    calls.leave_room();
+  } else if (m.recap->room) {
+    rc::open_lesson_recap(c, *m.recap->room, true, repaint_of(in));
   }
 }
 
-void draw_recap(PdfViewerApp& app) {
-  ::client::rooms::StudentController& c = *app.rooms->students;
+void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, commands::Commands& out) {
+  if (!in.students) return;
+  ::client::rooms::StudentController& c = *in.students;
   if (!c.recap) return;
-  const rc::RecapEffects fx = recap_effects(app);
+  const rc::RecapEffects fx = recap_effects(calls, out);
   if (!rc::before_dialog(c, fx) || !c.recap) return;
-  const rc::RecapRoom room = app.modals->recap->room.value_or(rc::RecapRoom{});
+  const rc::RecapRoom room = m.recap->room.value_or(rc::RecapRoom{});
   const std::vector<::client::rooms::RosterStudent> roster =
       c.roster.students.value_or(std::vector<::client::rooms::RosterStudent>{});
   const std::string text = rc::recap_content(c, room).format_plain_text();
-  const rc::RecapAction action = rc::render(*c.recap, roster, text, &app.modals->recap->buttons);
+  const rc::RecapAction action = rc::render(*c.recap, roster, text, &m.recap->buttons);
   if (action.kind == rc::RecapAction::Kind::None) return;
-  rc::apply_action(c, room, action, app.document->pdf_bytes.has_value(), recap_snapshot(app), fx, repaint_of(app));
+  rc::apply_action(c, room, action, in.has_score, calls.snapshot, fx, repaint_of(in));
 }
 
-void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) {
-  app.modals->recap->room = std::move(room);
+void set_recap_room(ModalsState& m, ::client::rooms::recap::RecapRoom room) { m.recap->room = std::move(room); }
+
+const ::client::rooms::recap::RecapLayout& recap_buttons(const ModalsState& m) { return m.recap->buttons; }
+
+void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::recap::RecapRoom room,
+                       bool leave_after_send) {
+  m.recap->room = room;
+  ::client::rooms::recap::open_lesson_recap(*in.students, room, leave_after_send, repaint_of(in));
 }
-
-const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app) { return app.modals->recap->buttons; }
-
-void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room, bool leave_after_send) {
-  app.modals->recap->room = room;
-  ::client::rooms::recap::open_lesson_recap(*app.rooms->students, room, leave_after_send, repaint_of(app));
-}
-
-void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, rooms::recap_room(app), false); }
 
 OwnedState<RecapWindows> make_recap() { return OwnedState<RecapWindows>(new RecapWindows()); }
 
