@@ -36,6 +36,35 @@ TEST_F(AppMagicPenTest, TheDialLendsTheTextToolAtTheHoldPointAndThePenComesBack)
   EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "the hold drew no ink";
 }
 
+// The window sleeps until something is due: a press held still, with no event after it, opens
+// the dial once it has been held long enough (600 ms), since the pen asks for a frame at that
+// moment; before, the dial waited for whatever woke the window next (1.4 s later here).
+TEST_F(AppMagicPenTest, APressHeldStillOpensTheDialInAWindowThatSleepsBetweenEvents) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
+  ASSERT_TRUE(app);
+  h.move_pointer(on_screen(*app, 0, 0.5f, 0.45f));
+  h.run_frames_until_idle(*app);
+  h.press();
+  const sh::Instant pressed = h.now();
+  auto dial_open = [&] {
+    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
+  };
+  // As the real loop does: a frame only when one is due, the clock brought to the next due one.
+  for (int i = 0; i < 200 && !dial_open(); ++i) {
+    if (!h.frame_due()) {
+      const auto wait = h.wait_time();
+      ASSERT_LT(wait, std::chrono::seconds(2)) << "the window would sleep with the press held";
+      h.advance(wait);
+    }
+    h.run_frame(*app);
+  }
+  ASSERT_TRUE(dial_open());
+  EXPECT_LE(h.now() - pressed, std::chrono::milliseconds(700)) << "the dial opens when the hold is due";
+  h.release();
+  h.run_frames_until_idle(*app);
+}
+
 // An audio note picked on the dial records at the hold point; the take, saved at the time limit,
 // is one pin there, and the pen comes back.
 TEST_F(AppMagicPenTest, TheDialsAudioNoteRecordsAtTheHoldPointAndThePenComesBack) {

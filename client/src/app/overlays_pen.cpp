@@ -7,6 +7,7 @@
 
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/tool_styles.hpp"
+#include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
@@ -98,7 +99,13 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, bool text_entry, platfo
   in.barre_press_point = o.barre_release;
   o.barre_release.reset();
   mp::magic_pen_frame(o.pen, host, in);
-  if (!std::holds_alternative<mp::Idle>(o.pen.phase)) f.request_repaint_after(std::chrono::milliseconds(16));
+  if (!std::holds_alternative<mp::Idle>(o.pen.phase)) {
+    f.request_repaint_after(std::chrono::milliseconds(16));
+  } else if (p.primary_down && o.now_ms < o.press_at + ov::dials::kHoldMs) {
+    // A press held still sends no event when it has been held long enough to open the dial: the
+    // window is asked for a frame at that moment.
+    f.request_repaint_after(std::chrono::milliseconds(o.press_at + ov::dials::kHoldMs - o.now_ms));
+  }
 }
 
 // The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
