@@ -370,6 +370,40 @@ TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {
   EXPECT_EQ(json_field(asked[0].body, "room_codes"), R"(["ROOM01"])");
 }
 
+// Archiving a room from its card on the dashboard archives it on the account too, with the
+// session's token, and keeps it archived here.
+TEST(AppAccountScreens, ARoomArchivedFromItsCardIsArchivedOnTheAccount) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/recent/ROOM01/archive", 200,
+                        R"({"rooms":[{"room_code":"ROOM01","joined_as":"ann","hosted":true,"archived":true,"last_joined_ms":1700000000000}]})");
+  w.sign_in();
+  auto tile = [&]() -> const start_page::StartLayout::Tile* {
+    for (const auto& t : w.app->start->layout.tiles)
+      if (t.code == "ROOM01") return &t;
+    return nullptr;
+  };
+  ASSERT_TRUE(w.frames_until([&] { return tile() != nullptr && tile()->archive.width() > 0; }));
+  // The card sits below the window's foot: the dashboard is scrolled down to it, as a user would.
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float foot = vp->WorkPos.y + vp->WorkSize.y;
+  w.h.move_pointer({vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 2});
+  for (int i = 0; i < 40 && tile() && tile()->archive.center().y >= foot - 20; ++i) {
+    w.h.scroll({0, -1});
+    w.frames();
+  }
+  ASSERT_TRUE(tile());
+  const theme::Rect archive = tile()->archive;
+  ASSERT_LT(archive.center().y, foot) << "the archive key is on the screen";
+  w.click(archive);
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent/ROOM01/archive").empty(); }));
+  EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/ROOM01/archive")[0].header("Authorization"), "Bearer sess-2");
+  const auto& items = w.app->history->config.items;
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const history::HistoryItem& i) {
+    return i.id == "ROOM01" && i.item_type == history::ItemType::RemoteRoom && i.archived;
+  })) << "archived here as well";
+}
+
 // The favourite tools follow the account: a newer copy on the service is taken at sign-in, and a
 // list changed here afterwards is sent up with its time.
 TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
