@@ -45,14 +45,18 @@ sh::Harness& rows_harness() {
 class AppRowsMarksTest : public instrument_testing::InstrumentApp {
  protected:
   AppRowsMarksTest() : InstrumentApp(rows_harness(), 1) {}
+  // The Staff tool in hand, one bar laid with a click on the first page.
+  void place_staff_bar() {
+    pick(ToolType::Staff);
+    h.click(on_page(*app, 0, 0.2f, 0.45f));
+    h.run_frames_until_idle(*app, 6);
+  }
 };
 
 // The bar the Staff tool works on is framed and shows its three grips and its play button; with
 // another tool in hand it is drawn plain.
 TEST_F(AppRowsMarksTest, TheStaffToolsBarShowsItsGripsAndPlayButton) {
-  pick(ToolType::Staff);
-  h.click(on_page(*app, 0, 0.2f, 0.45f));
-  h.run_frames_until_idle(*app, 6);
+  place_staff_bar();
   ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
   auto discs = [&] {
     const instrument_testing::InstrumentLayers layers(*app);
@@ -74,9 +78,7 @@ TEST_F(AppRowsMarksTest, AStaffBarThatStartsPlayingQuietsASoundingChord) {
   h.run_frames_until_idle(*app, 6);
   const auto chords = stored_ids(*app, Stored::ChordStamps);
   ASSERT_EQ(chords.size(), 1u);
-  pick(ToolType::Staff);
-  h.click(on_page(*app, 0, 0.2f, 0.45f));
-  h.run_frames_until_idle(*app, 6);
+  place_staff_bar();
   ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
   ASSERT_TRUE(play_chord_stamp(*app, chords.front()));
   ASSERT_TRUE(chord_player_running(*app));
@@ -93,9 +95,7 @@ TEST_F(AppRowsMarksTest, AStaffBarThatStartsPlayingQuietsASoundingChord) {
 }
 
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {
-  pick(ToolType::Staff);
-  h.click(on_page(*app, 0, 0.2f, 0.45f));
-  h.run_frames_until_idle(*app, 6);
+  place_staff_bar();
   const auto bars = stored_staff_bars(*app);
   ASSERT_EQ(bars.size(), 1u);
   const auto bar = bars.begin()->second;
@@ -138,9 +138,7 @@ TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakes
 // While a bar plays, the note sounding is drawn in the accent colour, one note after the other;
 // when the bar has played, every note is drawn plain again.
 TEST_F(AppRowsMarksTest, ThePlayingBarsSoundingNoteIsDrawnInTheAccent) {
-  pick(ToolType::Staff);
-  h.click(on_page(*app, 0, 0.2f, 0.45f));
-  h.run_frames_until_idle(*app, 6);
+  place_staff_bar();
   const auto bars = stored_staff_bars(*app);
   ASSERT_EQ(bars.size(), 1u);
   const auto bar = bars.begin()->second;
@@ -181,9 +179,7 @@ TEST_F(AppRowsMarksTest, ThePlayingBarsSoundingNoteIsDrawnInTheAccent) {
 // moves it, the step chip raises its head, Done lets it go), and "Custom…" opens the
 // time-signature field, whose committed time goes to the armed settings and the bar in hand.
 TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
-  pick(ToolType::Staff);
-  h.click(on_page(*app, 0, 0.2f, 0.45f));
-  h.run_frames_until_idle(*app, 6);
+  place_staff_bar();
   ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
   const auto bar = stored_staff_bars(*app).begin()->second;
   const float along = (bar.pos[0] * 300 + 0.55f * bar.length) / 300;
