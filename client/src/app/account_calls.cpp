@@ -61,10 +61,8 @@ AccountInputs inputs(PdfViewerApp& app) {
 // One call of the account over its state, then what it asked of the others.
 template <class Call>
 void with_account(PdfViewerApp& app, Call&& call) {
-  const std::size_t from = app.commands->queued.size();
   const AccountInputs in = inputs(app);
-  call(*app.account, in, *app.commands);
-  commands::carry_out_asked(app, from);
+  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.account, in, out); });
 }
 
 }  // namespace

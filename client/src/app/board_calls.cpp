@@ -184,9 +184,7 @@ namespace {
 // One call of a board step with what it reads, then what it asked of the others.
 template <class Call>
 void with_board(PdfViewerApp& app, const BoardInputs& in, Call&& call) {
-  const std::size_t from = app.commands->queued.size();
-  call(*app.board, in, *app.commands);
-  commands::carry_out_asked(app, from);
+  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.board, in, out); });
 }
 
 template <void (*Step)(BoardState&, const BoardInputs&, board::Out&, platform::shell::Frame&)>

@@ -2,8 +2,10 @@
 // The commands' step of the frame and their reading off the keys before it, for the input hook
 // and the file that lists the steps.
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
+#include "client/src/app/commands.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/input.hpp"
 
@@ -24,6 +26,20 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
 // from position `from` on, carried out at once and in order, so that it lands in the frame that
 // asked; the other commands queued there wait for the commands step.
 void carry_out_asked(PdfViewerApp& app, std::size_t from);
+// Runs `call` over the application's command queue `queue`, then carries out at once what it
+// queued (carry_out_asked); returns what `call` returns.
+template <class Call>
+decltype(auto) asking(PdfViewerApp& app, Commands& queue, Call&& call) {
+  const std::size_t from = queue.queued.size();
+  if constexpr (std::is_void_v<std::invoke_result_t<Call, Commands&>>) {
+    call(queue);
+    carry_out_asked(app, from);
+  } else {
+    auto result = call(queue);
+    carry_out_asked(app, from);
+    return result;
+  }
+}
 // Frame step: every command queued since the last one is carried out, in order.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 

@@ -144,16 +144,7 @@ template <class Call>
 auto with_room(PdfViewerApp& app, Call&& call) {
   OverlaysState& o = state(app);
   const OverlaysRoomInputs in = room_inputs(app);
-  commands::Commands& out = *app.commands;
-  const std::size_t from = out.queued.size();
-  if constexpr (std::is_void_v<decltype(call(o, in, out))>) {
-    call(o, in, out);
-    commands::carry_out_asked(app, from);
-  } else {
-    auto result = call(o, in, out);
-    commands::carry_out_asked(app, from);
-    return result;
-  }
+  return commands::asking(app, *app.commands, [&](commands::Commands& out) { return call(o, in, out); });
 }
 
 // What the layers' step reads of the application now; the comments shown only for the step's
@@ -371,11 +362,10 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
     return std::nullopt;
   };
   mp::PenHost host = parts::pen_host(app);
-  commands::Commands& out = *app.commands;
-  const std::size_t from = out.queued.size();
-  page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
-                  markup);
-  commands::carry_out_asked(app, from);
+  commands::asking(app, *app.commands, [&](commands::Commands& out) {
+    page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
+                    markup);
+  });
 }
 
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
@@ -417,9 +407,9 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The magic pen's frame may lend a tool or close an input: what follows reads the application
   // as the pen left it.
   parts::pen_frame(app, f);
-  const std::size_t from = app.commands->queued.size();
-  layers::after_pen(o, layers_inputs(app, false), layers_calls(app), *app.commands, f);
-  commands::carry_out_asked(app, from);
+  commands::asking(app, *app.commands, [&](commands::Commands& out) {
+    layers::after_pen(o, layers_inputs(app, false), layers_calls(app), out, f);
+  });
 }
 
 void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,

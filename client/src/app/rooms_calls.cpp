@@ -49,9 +49,7 @@ RoomsInputs inputs(PdfViewerApp& app) {
 // One call of the rooms over their state, then what they asked of the others.
 template <class Call>
 void with_rooms(PdfViewerApp& app, Call&& call) {
-  const std::size_t from = app.commands->queued.size();
-  call(*app.rooms, *app.commands);
-  commands::carry_out_asked(app, from);
+  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.rooms, out); });
 }
 
 // What the comments and the moderation read of the others now.
