@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"

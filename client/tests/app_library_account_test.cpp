@@ -3,7 +3,7 @@
 // signing out gives the local library back.
 #include <gtest/gtest.h>
 
-#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/rooms.hpp"

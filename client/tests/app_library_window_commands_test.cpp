@@ -10,7 +10,7 @@
 
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window_inputs.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/tests/app_library_window_support.hpp"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/library_calls.hpp"
-#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/library_window_inputs.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/menus.hpp"

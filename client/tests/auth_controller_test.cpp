@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/auth/controller.hpp"
-#include "client/src/auth/sign_in.hpp"
+#include "client/src/auth/browser_sign_in.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/sent_json.hpp"

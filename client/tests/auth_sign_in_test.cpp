@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-#include "client/src/auth/sign_in.hpp"
+#include "client/src/auth/browser_sign_in.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "tests/support/run_tool.hpp"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/commands.hpp"

@@ -16,7 +16,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"

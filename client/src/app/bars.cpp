@@ -18,7 +18,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"

@@ -20,7 +20,7 @@ BoardInputs inputs(PdfViewerApp& app);
 void seed(PdfViewerApp& app);
 // With a window, the pages' images go to its GPU.
 void use_gpu_textures(PdfViewerApp& app);
-// Before the frame: this frame's keys and its wheel (board.hpp).
+// Before the frame: this frame's keys and its wheel (board_step.hpp).
 void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
 // The zoom becomes `zoom` (clamped), as the zoom commands ask.
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
@@ -32,7 +32,7 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
 pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
 
-// The board's frame steps (board.hpp), in the frame's list.
+// The board's frame steps (board_step.hpp), in the frame's list.
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/document_actions/autosave.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 #include "client/src/app/page_view_roles.hpp"
 #include "client/src/app/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
-#include "client/src/app/library_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/launch.hpp"

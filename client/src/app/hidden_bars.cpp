@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window_inputs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/library/manager.hpp"

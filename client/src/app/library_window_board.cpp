@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window_inputs.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_inputs.hpp"
+#include "client/src/app/library_window_inputs.hpp"
 #include "client/src/app/library_window.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"

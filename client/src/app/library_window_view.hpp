@@ -72,7 +72,7 @@ struct ArchiveAnswer {
 ArchiveAnswer draw_export_prompt(LibraryWindowState& w);
 std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState& w);
 
-// An answer handed from one slot to another (app/library_hub_answer.cpp). The later answer wins:
+// An answer handed from one slot to another (app/library_window_hub_answer.cpp). The later answer wins:
 // `from` is moved into `slot` when it holds an action.
 void take_answer(std::optional<document_actions::LibraryAction>& slot,
                  std::optional<document_actions::LibraryAction>&& from);

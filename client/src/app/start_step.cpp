@@ -7,7 +7,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/pages_requests.hpp"
 #include "client/src/app/room_share.hpp"

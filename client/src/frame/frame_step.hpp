@@ -17,7 +17,7 @@ struct AppServices;
 using FrameStep = void (*)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 
 // Frees a state in the state's own file, which alone sees its definition. That file defines the
-// call for its state, and makes the state too (board.hpp, modals.hpp).
+// call for its state, and makes the state too (board_step.hpp, modals.hpp).
 template <class T>
 struct StateFree {
   void operator()(T* state) const;

@@ -2,7 +2,7 @@
 // email's verification and the password's reset, with the rules of the names, passwords and codes
 // typed there; and the sign-out asked for in a frame. Apart from the account's other steps and
 // screens (account.cpp).
-#include "client/src/app/account_sign_in.hpp"
+#include "client/src/app/account_sign_in_screen.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>

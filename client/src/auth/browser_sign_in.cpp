@@ -1,4 +1,4 @@
-#include "client/src/auth/sign_in.hpp"
+#include "client/src/auth/browser_sign_in.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

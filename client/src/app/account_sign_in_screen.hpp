@@ -1,6 +1,6 @@
 #pragma once
 // The sign-in screen as one function of the account controller's state: it draws the panel the
-// state calls for, edits the form and returns what the user chose (account_sign_in.cpp).
+// state calls for, edits the form and returns what the user chose (account_sign_in_screen.cpp).
 #include <optional>
 
 #include "client/src/app/account.hpp"

@@ -2,7 +2,7 @@
 // actions and the library switcher, laid out from the right end; and, on the Library face, the
 // search field with the category chips, the search-scope row, the filter row and the facet chips.
 // The lists its dropdowns offer are built here too, for the inspectors to share.
-#include "client/src/app/library_hub_parts.hpp"
+#include "client/src/app/library_window_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>

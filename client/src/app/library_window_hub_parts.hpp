@@ -1,11 +1,12 @@
 #pragma once
 // The score library window's content, by what each part draws: the header, the strips, the search
-// and the category chips with the body that chooses the face (library_hub.cpp); the score cards,
-// their menu, the table and the score list (library_hub_scores.cpp); the Recent and Rooms faces
-// (library_hub_faces.cpp); the folders, setlists, bookmarks and other search hits
-// (library_hub_collections.cpp); the two inspectors (library_score_inspector.cpp,
-// library_room_inspector.cpp) with the chip lists they share (library_inspector_tokens.cpp); and
-// the answer moved between them (library_hub_answer.cpp).
+// and the category chips with the body that chooses the face (library_window_hub.cpp); the score
+// cards, their menu, the table and the score list (library_window_hub_scores.cpp); the Recent and
+// Rooms faces (library_window_hub_faces.cpp); the folders, setlists, bookmarks and other search
+// hits (library_window_hub_collections.cpp); the two inspectors
+// (library_window_score_inspector.cpp, library_window_room_inspector.cpp) with the chip lists they
+// share (library_window_inspector_tokens.cpp); and the answer moved between them
+// (library_window_hub_answer.cpp).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,7 @@ struct Hub {
   library::ThumbnailCache* thumbs = nullptr;
   std::function<void()> recent_rooms;
 
-  // library_hub.cpp:
+  // library_window_hub.cpp:
   // The first page of a score at this width, once the thumbnail thread has made it.
   std::optional<library::Thumbnail> picture(const shared::library::ScoreRecord& s, std::uint16_t width) const;
   // The room's score, when the library holds it: the first score whose digest the room names.
@@ -63,7 +64,7 @@ struct Hub {
   static void flow(const std::string& label);
   static void flow_width(float width);
   void text(std::string line);
-  // library_hub_bar.cpp:
+  // library_window_hub_bar.cpp:
   // A chip of the theme; its id is the one pushed before it, so the label may be any text.
   bool chip(const std::string& label, bool selected, theme::Rect* where = nullptr);
   // The header row: the summary at the left; from the right end the three faces (a click on the
@@ -80,11 +81,11 @@ struct Hub {
   void search_and_categories();
   void filter_row();
   void facets();
-  // library_hub.cpp:
+  // library_window_hub.cpp:
   void strips();
   void body(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live);
 
-  // library_hub_scores.cpp:
+  // library_window_hub_scores.cpp:
   // The read-only rating: five stars of the given size in an area of their own.
   void stars(std::uint8_t rating, float size);
   // A small pill: the label in the accent colour at 11 points, lit under the pointer. It senses
@@ -102,7 +103,7 @@ struct Hub {
   // least 48) and a button for more.
   void score_rows(const std::vector<const shared::library::ScoreRecord*>& scores);
 
-  // library_hub_faces.cpp:
+  // library_window_hub_faces.cpp:
   // The Recent face: the recent rooms beside (or above, when narrow) the recently opened scores.
   void recent();
   // The scores opened last, or the starter scores before any was opened.
@@ -113,7 +114,7 @@ struct Hub {
   // The Rooms face: the search field, then the rooms found online as cards.
   void rooms(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live);
 
-  // library_hub_collections.cpp:
+  // library_window_hub_collections.cpp:
   // A small accent capsule naming what kind of thing a search hit is.
   theme::Rect entity_badge(std::string_view label);
   // What a typed search finds: the scores under their heading, then the bookmarks and setlists.
@@ -126,7 +127,7 @@ struct Hub {
   // The Bookmarks category: the bookmarked scores by title, each with its bookmarks.
   void bookmarks();
 
-  // library_hub_folders.cpp:
+  // library_window_hub_folders.cpp:
   // The Folders category: its operations, the breadcrumbs, the batch-tag bar, the tree beside (or
   // above, when narrow) the chosen folder's subfolders and scores.
   void folders();
@@ -140,7 +141,7 @@ struct Hub {
   void folder_menu(const shared::library::FolderTreeNode& node, bool top);
   void folder_contents(const std::vector<shared::library::FolderTreeNode>& tree);
 
-  // library_hub_setlists.cpp:
+  // library_window_hub_setlists.cpp:
   // The note of a list with nothing to show, as the dashboard draws it.
   void empty_note(std::string_view sentence);
   // The Setlists category: the new-setlist field, the setlists beside (or above, when narrow) the
@@ -152,7 +153,7 @@ struct Hub {
   bool small_icon(int kind, const char* tooltip, theme::Rect* where);
 };
 
-// library_hub_bar.cpp: the lists the dropdowns offer.
+// library_window_hub_bar.cpp: the lists the dropdowns offer.
 // "Any key" (or the label given), then the major and the minor keys under their headings.
 std::vector<theme::DropdownItem<std::optional<std::string>>> key_items(std::string_view any);
 // The rows of a key dropdown over `key`: key_items, and a key that is none of the 24 right after
@@ -173,25 +174,25 @@ std::vector<theme::DropdownItem<std::optional<std::string>>> folder_items(const 
 // The "Import / Export" menu's seven rows.
 std::vector<theme::DropdownItem<document_actions::LibraryAction>> transfer_items();
 
-// library_hub_folders.cpp:
+// library_window_hub_folders.cpp:
 // The disclosure triangle of a tree row about its centre, pointing down when open, right when
 // closed; a click within 7 points across and 13 up or down of the centre toggles it.
 std::array<theme::Vec2, 3> disclosure_points(bool open, theme::Vec2 centre);
 bool in_disclosure_box(theme::Vec2 pointer, theme::Vec2 centre);
 void paint_disclosure(theme::Shapes& out, bool open, theme::Color32 ink, theme::Vec2 centre);
 
-// library_inspector_tokens.cpp:
+// library_window_inspector_tokens.cpp:
 // A list of names edited as removable chips ("Bach  ×", "#jazz  ×" for tags), an entry field
 // with its Add button, and the facet's names that hold what is typed as suggestion chips. True
 // when the list changed this frame.
 bool token_list(std::string_view noun, std::vector<std::string>& list, std::string& input,
                 const std::vector<std::pair<std::string, std::uint64_t>>* facet, bool tags, LibraryWindowLayout& l);
 
-// library_score_inspector.cpp:
+// library_window_score_inspector.cpp:
 // The inspector: every change is stored at once as the edited record.
 std::optional<document_actions::LibraryAction> render_inspector(const shared::library::UserLibraryManifest& m,
                                                                 library::LibraryUiState& ui, LibraryWindowLayout& l);
-// library_room_inspector.cpp:
+// library_window_room_inspector.cpp:
 // The room inspector: the room's info, editable by its owner and saved to the server; the
 // members lead to the activity with them.
 std::optional<document_actions::LibraryAction> render_room_inspector(library::LibraryUiState& ui,

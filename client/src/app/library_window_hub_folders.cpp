@@ -1,7 +1,7 @@
 // The score library window's Folders category: the folder operations, the breadcrumbs of the
 // chosen folder, the batch-tag bar, the tree of tracked and virtual folders beside (or above, when
 // narrow) the chosen folder's subfolders and scores, and the folder menus.
-#include "client/src/app/library_hub_parts.hpp"
+#include "client/src/app/library_window_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>

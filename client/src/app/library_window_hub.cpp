@@ -1,9 +1,9 @@
 // The score library's window content: the header with the import and export buttons, the
 // confirmations, the search and category chips, and the body that chooses the face (recent,
 // library, rooms) and opens the two inspectors; the faces and inspectors are drawn by the files
-// library_hub_parts.hpp names. It draws from the library's records and the screens' state and
+// library_window_hub_parts.hpp names. It draws from the library's records and the screens' state and
 // hands back at most one action; the application's state is not seen here.
-#include "client/src/app/library_hub_parts.hpp"
+#include "client/src/app/library_window_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>

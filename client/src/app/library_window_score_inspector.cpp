@@ -1,5 +1,5 @@
 // The score library's inspector of one score: every change is stored at once as the edited record.
-#include "client/src/app/library_hub_parts.hpp"
+#include "client/src/app/library_window_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>

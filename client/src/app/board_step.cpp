@@ -1,4 +1,4 @@
-#include "client/src/app/board.hpp"
+#include "client/src/app/board_step.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
 // The inspectors' lists of names (composers, arrangers, genres, tags) edited as removable chips.
-#include "client/src/app/library_hub_parts.hpp"
+#include "client/src/app/library_window_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>

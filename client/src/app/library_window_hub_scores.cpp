@@ -1,6 +1,6 @@
 // The score library window's scores: the score cards with their pictures, stars and pills, the
 // score's menu, the table, and the score list that lays them out.
-#include "client/src/app/library_hub_parts.hpp"
+#include "client/src/app/library_window_hub_parts.hpp"
 #include "client/src/app/library_window_widgets.hpp"
 
 #include <fmt/format.h>
