@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/export_dialog.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -53,9 +54,9 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   v.picked_font = bf.picked_font;
   if (bf.sign) v.sign_font = bf.sign->second.font;
   if (bf.mode == 2) v.fonts = in.fonts();
-  v.playing = in.playing();
+  v.playing = bar_fixer::is_playing(bf);
   if (v.playing && bf.playing) {
-    v.length_secs = in.playing_secs();
+    v.length_secs = bar_fixer::playing_secs(bf);
     v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, v.length_secs);
   } else {
     v.length_secs = bf.length_secs;
@@ -150,7 +151,7 @@ void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const Ba
   bf.return_to_audition = in.tool == tools::ToolType::PassageAudition;
   calls.put_tool_in_hand(tools::ToolType::BarFixer);
   bf.taken_up = true;
-  calls.stop_player();
+  bar_fixer::stop_player(bf);
 }
 
 }  // namespace
@@ -199,8 +200,8 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const 
     if (speed != in.speed) calls.store_speed(speed);
     calls.retime_audition();
     // The bar plays again at the new speed when it was playing.
-    const bool was_playing = calls.is_playing();
-    calls.stop_player();
+    const bool was_playing = bar_fixer::is_playing(bf);
+    bar_fixer::stop_player(bf);
     if (was_playing) calls.toggle_audition();
   }
   if (asked.pick_value) calls.pick_length(*asked.pick_value, false);
@@ -224,10 +225,10 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const 
   if (asked.confirm_note) calls.set_note_confirmed(true);
   if (asked.unconfirm_note) calls.set_note_confirmed(false);
   if (asked.unconfirm) calls.unconfirm();
-  if (asked.mode) calls.set_mode(*asked.mode);
+  if (asked.mode) bar_fixer::set_mode(bf, *asked.mode);
   if (asked.advanced) {
     bf.advanced = *asked.advanced;
-    if (!bf.advanced && bf.mode != 0) calls.set_mode(0);
+    if (!bf.advanced && bf.mode != 0) bar_fixer::set_mode(bf, 0);
   }
   if (asked.only_this_score) bf.only_this_score = *asked.only_this_score;
   if (asked.named) calls.name_asked(*asked.named);
@@ -262,9 +263,9 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, cons
     return;
   }
   switch_to_fixer(bf, in, calls);
-  calls.set_mode(*item == corrections::BarMenuItem::FixThisBar   ? 0
-                 : *item == corrections::BarMenuItem::WhatIsThis ? 1
-                                                                 : 3);
+  bar_fixer::set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
+                         : *item == corrections::BarMenuItem::WhatIsThis ? 1
+                                                                         : 3);
   bf.session.message.reset();
   if (*item == corrections::BarMenuItem::Lines) return;
   (void)calls.click(at.page, at.x, at.y);
@@ -283,14 +284,13 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFix
 
 bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
 
-void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, const std::function<void()>& stop_player,
-                     platform::shell::Frame& f) {
+void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f) {
   if (in.tool != tools::ToolType::BarFixer) bf.taken_up = false;
   // Another score or room opened: the work on the last one's bars is dropped.
   if (bf.session_of != in.document_generation) {
     bf.session_of = in.document_generation;
     bf.session.forget_session();
-    stop_player();
+    bar_fixer::stop_player(bf);
   }
   // Remote edits and undo steps change the fixes too: the painters gather them again each frame
   // (decoded again only when they changed).
@@ -299,7 +299,7 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, const std
   if (bf.player) {
     bf.player->advance_synthetic();
     if (bf.player->is_finished())
-      stop_player();
+      bar_fixer::stop_player(bf);
     else if (!bf.player->is_paused())
       f.request_repaint_after(std::chrono::milliseconds(50));
   }

@@ -53,14 +53,11 @@ struct BarFixerPageInputs {
 };
 
 // What the fixer's card reads of the others besides its session: the read-only host, the fonts
-// of the page in view (asked for only in the Fonts mode), whether its bar's audition plays (which
-// moves the audition on) and how long it lasts, the audition's speed and how note names are
-// written, the stored fixes, and whether the board is still scrolling to a page.
+// of the page in view (asked for only in the Fonts mode), the audition's speed and how note names
+// are written, the stored fixes, and whether the board is still scrolling to a page.
 struct BarFixerCardInputs {
   shared::bar_fixer::FixerHost* view = nullptr;
   std::function<const std::vector<shared::glyph_overrides::ScoreFont>&()> fonts;
-  std::function<bool()> playing;
-  std::function<float()> playing_secs;
   float speed = 1.0f;
   shared::note_name::NoteNameFormat note_format = shared::note_name::NoteNameFormat::Scientific;
   std::shared_ptr<const std::vector<shared::score_patch::ScorePatch>> patches;
@@ -108,14 +105,13 @@ struct BarFixerCalls {
   std::function<void(bool on)> set_note_confirmed;
   std::function<bool()> leave;
   // The repair tools, on the page in view where they work on one.
-  std::function<void(std::uint8_t mode)> set_mode;
   std::function<void(score_reader::pdf::Target target)> name_asked;
   std::function<std::string(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind)>
       mark_font;
   std::function<bool()> undo_system_edit;
   // The fixer's playback of its bar and of its note, and the score's playback of one bar.
-  std::function<bool()> is_playing, play_note;
-  std::function<void()> stop_player, toggle_audition;
+  std::function<bool()> play_note;
+  std::function<void()> toggle_audition;
   std::function<bool(std::uint64_t bar)> play_bar;
   // The audition's speed and note names kept in the settings (the passage audition retimed to
   // a new speed).
@@ -147,9 +143,8 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFix
                  std::uint64_t measure);
 
 // The fixer's upkeep: its session dropped when another document shows, its audition moved on
-// (`stop_player` lets go of a finished one), and the repaints these ask for.
-void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, const std::function<void()>& stop_player,
-                     platform::shell::Frame& f);
+// (a finished one let go of), and the repaints these ask for.
+void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f);
 
 // The stored fixes painted on a page and the dots of the bars carrying them; none without fixes.
 std::optional<canvas::overlays::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in,

@@ -133,10 +133,8 @@ BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& 
   BarFixerCardInputs in;
   in.view = &view;
   in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
-  in.playing = [&app] { return bar_fixer::is_playing(app); };
-  in.playing_secs = [&app] { return bar_fixer::playing_secs(app); };
   in.speed = app.history->config.audition_speed;
-  in.note_format = app.history->config.audition_note_format;
+  in.note_format = history::audition_note_format(*app.history);
   in.patches = bar_fixer::bar_fix_patches(app);
   in.scrolling = app.board->canvas.scroll_request.has_value();
   return in;
@@ -177,15 +175,12 @@ BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
   c.unconfirm = [&app] { bar_fixer::unconfirm(app); };
   c.set_note_confirmed = [&app](bool on) { bar_fixer::set_note_confirmed(app, on); };
   c.leave = [&app] { return bar_fixer::leave(app); };
-  c.set_mode = [&app](std::uint8_t mode) { bar_fixer::set_mode(app, mode); };
   c.name_asked = [&app](score_reader::pdf::Target target) { bar_fixer::name_asked(app, target); };
   c.mark_font = [&app](const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
     return bar_fixer::mark_font(app, font, kind, app.board->canvas.current_page);
   };
   c.undo_system_edit = [&app] { return bar_fixer::undo_system_edit(app, app.board->canvas.current_page); };
-  c.is_playing = [&app] { return bar_fixer::is_playing(app); };
   c.play_note = [&app] { return bar_fixer::play_note(app); };
-  c.stop_player = [&app] { bar_fixer::stop_player(app); };
   c.toggle_audition = [&app] { bar_fixer::toggle_audition(app); };
   c.play_bar = [&app](std::uint64_t bar) { return score_playback::play_bar(app, bar); };
   c.store_speed = [&app](float speed) {
@@ -318,7 +313,7 @@ ModalsCalls calls(PdfViewerApp& app) {
     in.document_generation = documents::generation(app);
     in.reading_running = hidden_bars::reading_running(app);
     in.read = hidden_bars::pages(app) != nullptr;
-    bar_fixer_frame(*app.modals->bar_fixer, in, [&app] { bar_fixer::stop_player(app); }, f);
+    bar_fixer_frame(*app.modals->bar_fixer, in, f);
   };
   c.draw = [&app](mr::Step step) {
     switch (step) {
@@ -475,7 +470,7 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
 }
 
 void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::toggle_audition(app); }
-bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(app); }
+bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(*app.modals->bar_fixer); }
 void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }
 
 tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
