@@ -201,7 +201,7 @@ auto session_call(PdfViewerApp& app, F&& op) {
       instrument_audition::sound_audition_note(app, static_cast<std::uint8_t>(midi), b.session.instrument, 0.45f);
     }
     if (b.session.original != original && b.player) {
-      const bool was_playing = is_playing(app);
+      const bool was_playing = is_playing(b);
       b.player.reset();
       b.playing.reset();
       if (was_playing) toggle_audition(app);
@@ -382,7 +382,7 @@ void set_note_confirmed(PdfViewerApp& app, bool on) {
 std::optional<score_reader::patch_engine::BarRef> step_problem(PdfViewerApp& app, bool forward) {
   const auto bar = session_call(app, [&](sb::Session& s, FixerHost& h) { return s.step_problem(h, forward); });
   if (bar) {
-    stop_player(app);
+    stop_player(state(app));
     state(app).position_secs = state(app).length_secs = 0;
     bring_bar_into_view(app, *bar);
   }
@@ -414,17 +414,15 @@ float seconds_of(const BarFixerState& bf) {
 
 }  // namespace
 
-float playing_secs(PdfViewerApp& app) { return seconds_of(state(app)); }
+float playing_secs(const BarFixerState& bf) { return seconds_of(bf); }
 
-bool is_playing(PdfViewerApp& app) {
-  BarFixerState& bf = state(app);
+bool is_playing(BarFixerState& bf) {
   if (!bf.player) return false;
   bf.player->advance_synthetic();
   return !bf.player->is_finished() && !bf.player->is_paused();
 }
 
-void stop_player(PdfViewerApp& app) {
-  BarFixerState& bf = state(app);
+void stop_player(BarFixerState& bf) {
   if (bf.player) {
     bf.length_secs = seconds_of(bf);
     bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, bf.length_secs);
@@ -462,7 +460,7 @@ bool start(PdfViewerApp& app, const eng::passage::SpanPassage& passage, std::uin
 void toggle_audition(PdfViewerApp& app) {
   BarFixerState& bf = state(app);
   bf.session.played.reset();
-  if (is_playing(app)) {
+  if (is_playing(bf)) {
     const float duration = seconds_of(bf);
     bf.length_secs = duration;
     bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, duration);
@@ -557,7 +555,7 @@ bool leave(PdfViewerApp& app) {
       return false;
     }
   }
-  stop_player(app);
+  stop_player(bf);
   bf.taken_up = false;
   modals::put_tool_in_hand(app, bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None);
   // Another frame at once: the audition taken up again brings its selection back.

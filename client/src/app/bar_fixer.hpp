@@ -108,11 +108,12 @@ bool play_note(PdfViewerApp& app);
 void toggle_audition(PdfViewerApp& app);
 bool start(PdfViewerApp& app, const shared::score_patch_engine::passage::SpanPassage& passage,
            std::uint8_t instrument);
-bool is_playing(PdfViewerApp& app);
-// How long the playing passage lasts, in seconds (0 without one).
-float playing_secs(PdfViewerApp& app);
-// Stops the player, keeping where it was for the card.
-void stop_player(PdfViewerApp& app);
+// Over the fixer's own state: whether its bar plays (moving the player on), how long the playing
+// passage lasts in seconds (0 without one), and the player stopped, keeping where it was for the
+// card.
+bool is_playing(BarFixerState& bf);
+float playing_secs(const BarFixerState& bf);
+void stop_player(BarFixerState& bf);
 
 // ---- Opening on a bar and leaving ----
 // The bar-th measure (from 1) of a staff of a page; false when the reading has no such bar.
@@ -148,7 +149,7 @@ const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_box
 const std::vector<shared::glyph_overrides::ScoreFont>& score_fonts_on(PdfViewerApp& app, std::size_t page);
 std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(const PdfViewerApp& app, std::size_t page);
 // The repair mode (0 notes, 1 signs, 2 fonts, 3 lines), dropping the sign and font picked.
-void set_mode(PdfViewerApp& app, std::uint8_t mode);
+void set_mode(BarFixerState& bf, std::uint8_t mode);
 // Names the sign picked in the Signs mode.
 void name_asked(PdfViewerApp& app, score_reader::pdf::Target target);
 // A page click in a repair mode; false when it picked or changed nothing.

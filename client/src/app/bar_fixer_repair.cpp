@@ -154,8 +154,7 @@ std::vector<go::SystemHandle> system_handles_on(const PdfViewerApp& app, std::si
   return pages ? go::system_handles(*pages, page) : std::vector<go::SystemHandle>{};
 }
 
-void set_mode(PdfViewerApp& app, std::uint8_t mode) {
-  BarFixerState& bf = state(app);
+void set_mode(BarFixerState& bf, std::uint8_t mode) {
   bf.mode = mode;
   bf.sign.reset();
   bf.picked_font.reset();

@@ -5,23 +5,15 @@
 #include "client/src/app/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/modals_switches.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/score_playback.hpp"
-#include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/history/history_calls.hpp"
+#include "client/src/chrome/export_dialog.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "score_reader/src/notation/page.hpp"
@@ -62,9 +54,9 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   v.picked_font = bf.picked_font;
   if (bf.sign) v.sign_font = bf.sign->second.font;
   if (bf.mode == 2) v.fonts = in.fonts();
-  v.playing = in.playing();
+  v.playing = bar_fixer::is_playing(bf);
   if (v.playing && bf.playing) {
-    v.length_secs = in.playing_secs();
+    v.length_secs = bar_fixer::playing_secs(bf);
     v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, v.length_secs);
   } else {
     v.length_secs = bf.length_secs;
@@ -152,114 +144,105 @@ std::optional<std::pair<std::size_t, std::size_t>> staff_place(const sb::Pages& 
   return std::pair{staff, nth};
 }
 
-void switch_to_fixer(PdfViewerApp& app) {
-  BarFixerState& bf = *app.modals->bar_fixer;
-  if (tool_in_hand(app) == tools::ToolType::BarFixer) return;
-  bf.return_to_audition = tool_in_hand(app) == tools::ToolType::PassageAudition;
-  put_tool_in_hand(app, tools::ToolType::BarFixer);
+// The fixer put in hand from the page's menu, remembering whether to go back to the passage
+// audition; its bar's playback stops.
+void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls) {
+  if (in.tool == tools::ToolType::BarFixer) return;
+  bf.return_to_audition = in.tool == tools::ToolType::PassageAudition;
+  calls.put_tool_in_hand(tools::ToolType::BarFixer);
   bf.taken_up = true;
-  bar_fixer::stop_player(app);
+  bar_fixer::stop_player(bf);
 }
 
 }  // namespace
 
-bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
-  const auto pages = score_reading(app);
+bool take_up_left_out_bar(BarFixerState&, const BarFixerDialogInputs& in, const BarFixerCalls& calls,
+                          const chrome::LeftOutBar& row) {
+  const auto& pages = in.reading;
   if (!pages) return false;
   const std::size_t page = row.page > 0 ? row.page - 1 : 0;
   const auto bars = score_reader::patch_engine::BarIndex::of(*pages);
   for (const auto& b : bars.locate(row.bar)) {
     if (b.page != page) continue;
     const auto place = staff_place(*pages, b.page, b.measure);
-    if (!place || !bar_fixer::open_fixer_on(app, page, place->first, place->second)) continue;
-    app.board->canvas.scroll_request = page;
-    app.board->canvas.current_page = page;
+    if (!place || !calls.open_fixer_on(page, place->first, place->second)) continue;
+    calls.show_page(page);
     return true;
   }
   return false;
 }
 
-void draw_bar_fixer_card(PdfViewerApp& app) {
-  BarFixerState& bf = *app.modals->bar_fixer;
-  sb::Session& s = bf.session;
-  if (!score_reading(app)) read_score_in_view(app);
+void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls) {
+  if (!in.reading) calls.read_score();
   // Chosen as a tool, the fixer takes up the first bar in doubt once the reading is there.
-  if (!bf.taken_up && score_reading(app)) {
+  if (!bf.taken_up && in.reading) {
     bf.taken_up = true;
-    s.history_on = true;
-    if (!s.target) (void)bar_fixer::step_problem(app, true);
+    bf.session.history_on = true;
+    if (!bf.session.target) (void)calls.step_problem(true);
   }
-  bar_fixer::DeskView host(app);
-  const corrections::CardView view = card_view(bf, card_inputs(app, host));
+}
+
+void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const BarFixerCalls& calls) {
+  const corrections::CardView view = card_view(bf, in);
   const corrections::CardActions asked =
       bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
   // Written at once: the context bars and the pitch text.
   if (asked.context_before) bf.session.context_before = *asked.context_before;
   if (asked.context_after) bf.session.context_after = *asked.context_after;
   if (asked.pitch_text) bf.text = *asked.pitch_text;
-  if (asked.choose) bar_fixer::choose(app, *asked.choose);
-  if (asked.step) bar_fixer::step(app, *asked.step);
-  if (asked.set_length) (void)bar_fixer::set_length(app, asked.set_length->first, asked.set_length->second);
-  if (asked.pitch) (void)bar_fixer::set_pitch(app, *asked.pitch);
-  if (asked.apply) (void)bar_fixer::apply(app);
+  if (asked.choose) calls.choose(*asked.choose);
+  if (asked.step) calls.step(*asked.step);
+  if (asked.set_length) (void)calls.set_length(asked.set_length->first, asked.set_length->second);
+  if (asked.pitch) (void)calls.set_pitch(*asked.pitch);
+  if (asked.apply) (void)calls.apply();
   if (asked.speed) {
     const float speed = shared::audition::clamp_speed(*asked.speed);
-    if (speed != history::audition_speed(*app.history)) {
-      history::set_audition_speed(*app.history, speed);
-      history::save(*app.history);
-    }
-    instrument_audition::retime_audition(app);
+    if (speed != in.speed) calls.store_speed(speed);
+    calls.retime_audition();
     // The bar plays again at the new speed when it was playing.
-    const bool was_playing = bar_fixer::is_playing(app);
-    bar_fixer::stop_player(app);
-    if (was_playing) bar_fixer::toggle_audition(app);
+    const bool was_playing = bar_fixer::is_playing(bf);
+    bar_fixer::stop_player(bf);
+    if (was_playing) calls.toggle_audition();
   }
-  if (asked.pick_value) bar_fixer::pick_length(app, *asked.pick_value, false);
-  if (asked.pick_rest) bar_fixer::pick_length(app, *asked.pick_rest, true);
-  if (asked.pick_slur) bar_fixer::pick_slur(app);
-  if (asked.flip_slur) bar_fixer::flip_slur(app);
-  if (asked.toggle_dotted) bar_fixer::toggle_dotted(app);
+  if (asked.pick_value) calls.pick_length(*asked.pick_value, false);
+  if (asked.pick_rest) calls.pick_length(*asked.pick_rest, true);
+  if (asked.pick_slur) calls.pick_slur();
+  if (asked.flip_slur) calls.flip_slur();
+  if (asked.toggle_dotted) calls.toggle_dotted();
   if (asked.toggle_note_names) {
     using shared::note_name::NoteNameFormat;
-    history::set_audition_note_format(*app.history,
-                                      history::audition_note_format(*app.history) == NoteNameFormat::Solfege
-                                          ? NoteNameFormat::Scientific
-                                          : NoteNameFormat::Solfege);
-    history::save(*app.history);
+    calls.store_note_format(in.note_format == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
+                                                                      : NoteNameFormat::Solfege);
   }
-  if (asked.toggle_play) bar_fixer::toggle_audition(app);
-  if (asked.play_note) (void)bar_fixer::play_note(app);
-  if (asked.remove) (void)bar_fixer::remove(app, *asked.remove);
-  if (asked.set_original) bar_fixer::set_original(app, *asked.set_original);
+  if (asked.toggle_play) calls.toggle_audition();
+  if (asked.play_note) (void)calls.play_note();
+  if (asked.remove) (void)calls.remove(*asked.remove);
+  if (asked.set_original) calls.set_original(*asked.set_original);
   if (asked.also_same_issue) bf.session.set_also_same_issue(*asked.also_same_issue);
-  if (asked.confirm) bar_fixer::confirm(app);
-  if (asked.next_problem) (void)bar_fixer::step_problem(app, true);
-  if (asked.previous_problem) (void)bar_fixer::step_problem(app, false);
-  if (asked.confirm_note) bar_fixer::set_note_confirmed(app, true);
-  if (asked.unconfirm_note) bar_fixer::set_note_confirmed(app, false);
-  if (asked.unconfirm) bar_fixer::unconfirm(app);
-  if (asked.mode) bar_fixer::set_mode(app, *asked.mode);
+  if (asked.confirm) calls.confirm();
+  if (asked.next_problem) (void)calls.step_problem(true);
+  if (asked.previous_problem) (void)calls.step_problem(false);
+  if (asked.confirm_note) calls.set_note_confirmed(true);
+  if (asked.unconfirm_note) calls.set_note_confirmed(false);
+  if (asked.unconfirm) calls.unconfirm();
+  if (asked.mode) bar_fixer::set_mode(bf, *asked.mode);
   if (asked.advanced) {
     bf.advanced = *asked.advanced;
-    if (!bf.advanced && bf.mode != 0) bar_fixer::set_mode(app, 0);
+    if (!bf.advanced && bf.mode != 0) bar_fixer::set_mode(bf, 0);
   }
   if (asked.only_this_score) bf.only_this_score = *asked.only_this_score;
-  if (asked.named) bar_fixer::name_asked(app, *asked.named);
+  if (asked.named) calls.name_asked(*asked.named);
   bf.hovered_font = asked.hovered_font;
   if (asked.brought_into_view) bf.bring_font_into_view = false;
-  if (asked.font_mark)
-    show_toast(*app.board, bar_fixer::mark_font(app, asked.font_mark->first, asked.font_mark->second,
-                                                 app.board->canvas.current_page));
-  if (asked.undo_lines && !bar_fixer::undo_system_edit(app, app.board->canvas.current_page))
-    show_toast(*app.board, "No system change on this page to undo.");
-  if (asked.close) (void)bar_fixer::leave(app);
+  if (asked.font_mark) calls.toast(calls.mark_font(asked.font_mark->first, asked.font_mark->second));
+  if (asked.undo_lines && !calls.undo_system_edit()) calls.toast("No system change on this page to undo.");
+  if (asked.close) (void)calls.leave();
 }
 
-void draw_bar_fixer_menu(PdfViewerApp& app) {
-  BarFixerState& bf = *app.modals->bar_fixer;
+void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls) {
   if (!bf.menu) return;
   const BarFixerState::Menu at = *bf.menu;
-  app.repaint.request_repaint();
+  in.repaint.request_repaint();
   bf.menu_drawn = corrections::render_bar_fixer_menu(at.at);
   const auto& item = bf.menu_drawn.item;
   if (!item) {
@@ -276,49 +259,38 @@ void draw_bar_fixer_menu(PdfViewerApp& app) {
   bf.menu.reset();
   if (*item == corrections::BarMenuItem::PlayBar) {
     // The bar under the point, heard on its own through the score's playback.
-    if (const auto bar = bar_fixer::hit(app, at.page, at.x, at.y)) (void)score_playback::play_bar(app, *bar);
+    if (const auto bar = calls.hit(at.page, at.x, at.y)) (void)calls.play_bar(*bar);
     return;
   }
-  switch_to_fixer(app);
-  bar_fixer::set_mode(app, *item == corrections::BarMenuItem::FixThisBar   ? 0
-                           : *item == corrections::BarMenuItem::WhatIsThis ? 1
-                                                                           : 3);
+  switch_to_fixer(bf, in, calls);
+  bar_fixer::set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
+                         : *item == corrections::BarMenuItem::WhatIsThis ? 1
+                                                                         : 3);
   bf.session.message.reset();
   if (*item == corrections::BarMenuItem::Lines) return;
-  (void)bar_fixer::click(app, at.page, at.x, at.y);
+  (void)calls.click(at.page, at.x, at.y);
 }
 
-void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
-  app.modals->bar_fixer->menu = BarFixerState::Menu{screen, page, x, y};
-}
-
-void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::toggle_audition(app); }
-
-bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
-  const auto pages = score_reading(app);
+bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls, std::uint64_t page,
+                 std::uint64_t measure) {
+  const auto& pages = in.reading;
   if (!pages) return false;
   const auto place = staff_place(*pages, page, measure);
-  if (!place || !bar_fixer::open_fixer_on(app, page, place->first, place->second)) return false;
-  app.modals->bar_fixer->return_to_audition = true;
-  bar_fixer::bring_bar_into_view(app, *app.modals->bar_fixer->session.target);
+  if (!place || !calls.open_fixer_on(page, place->first, place->second)) return false;
+  bf.return_to_audition = true;
+  calls.bring_bar_into_view(*bf.session.target);
   return true;
 }
 
-
-bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(app); }
-
-void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }
-
 bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
 
-void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, const std::function<void()>& stop_player,
-                     platform::shell::Frame& f) {
+void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f) {
   if (in.tool != tools::ToolType::BarFixer) bf.taken_up = false;
   // Another score or room opened: the work on the last one's bars is dropped.
   if (bf.session_of != in.document_generation) {
     bf.session_of = in.document_generation;
     bf.session.forget_session();
-    stop_player();
+    bar_fixer::stop_player(bf);
   }
   // Remote edits and undo steps change the fixes too: the painters gather them again each frame
   // (decoded again only when they changed).
@@ -327,7 +299,7 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, const std
   if (bf.player) {
     bf.player->advance_synthetic();
     if (bf.player->is_finished())
-      stop_player();
+      bar_fixer::stop_player(bf);
     else if (!bf.player->is_paused())
       f.request_repaint_after(std::chrono::milliseconds(50));
   }

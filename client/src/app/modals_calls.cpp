@@ -20,6 +20,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
@@ -124,6 +125,79 @@ OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
   c.marks_changed = [&app] {
     if (app.board->frame) app.board->frame->document_changed = true;
   };
+  return c;
+}
+
+// What the bar fixer's card reads of the others, through `view` the read-only host.
+BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
+  BarFixerCardInputs in;
+  in.view = &view;
+  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
+  in.speed = app.history->config.audition_speed;
+  in.note_format = history::audition_note_format(*app.history);
+  in.patches = bar_fixer::bar_fix_patches(app);
+  in.scrolling = app.board->canvas.scroll_request.has_value();
+  return in;
+}
+
+// What the bar fixer's card and menu read of the others.
+BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
+  BarFixerDialogInputs in;
+  in.reading = hidden_bars::pages(app);
+  in.tool = tool_in_hand(app);
+  in.repaint = app.repaint;
+  return in;
+}
+
+// What the bar fixer's card and menu ask of the fixer and the others.
+BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
+  BarFixerCalls c;
+  c.read_score = [&app] { hidden_bars::ensure_reading(app); };
+  c.step_problem = [&app](bool forward) { return bar_fixer::step_problem(app, forward); };
+  c.open_fixer_on = [&app](std::size_t page, std::size_t staff, std::size_t nth) {
+    return bar_fixer::open_fixer_on(app, page, staff, nth);
+  };
+  c.bring_bar_into_view = [&app](const shared::bar_fixer::BarRef& bar) { bar_fixer::bring_bar_into_view(app, bar); };
+  c.click = [&app](std::size_t page, float x, float y) { return bar_fixer::click(app, page, x, y); };
+  c.hit = [&app](std::size_t page, float x, float y) { return bar_fixer::hit(app, page, x, y); };
+  c.choose = [&app](std::uint32_t packed) { bar_fixer::choose(app, packed); };
+  c.step = [&app](std::int8_t delta) { bar_fixer::step(app, delta); };
+  c.set_length = [&app](std::uint32_t num, std::uint32_t den) { return bar_fixer::set_length(app, num, den); };
+  c.set_pitch = [&app](std::string_view text) { return bar_fixer::set_pitch(app, text); };
+  c.apply = [&app] { return bar_fixer::apply(app); };
+  c.pick_length = [&app](std::uint32_t value, bool rest) { bar_fixer::pick_length(app, value, rest); };
+  c.pick_slur = [&app] { bar_fixer::pick_slur(app); };
+  c.flip_slur = [&app] { bar_fixer::flip_slur(app); };
+  c.toggle_dotted = [&app] { bar_fixer::toggle_dotted(app); };
+  c.remove = [&app](std::string_view id) { return bar_fixer::remove(app, id); };
+  c.set_original = [&app](bool on) { bar_fixer::set_original(app, on); };
+  c.confirm = [&app] { bar_fixer::confirm(app); };
+  c.unconfirm = [&app] { bar_fixer::unconfirm(app); };
+  c.set_note_confirmed = [&app](bool on) { bar_fixer::set_note_confirmed(app, on); };
+  c.leave = [&app] { return bar_fixer::leave(app); };
+  c.name_asked = [&app](score_reader::pdf::Target target) { bar_fixer::name_asked(app, target); };
+  c.mark_font = [&app](const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
+    return bar_fixer::mark_font(app, font, kind, app.board->canvas.current_page);
+  };
+  c.undo_system_edit = [&app] { return bar_fixer::undo_system_edit(app, app.board->canvas.current_page); };
+  c.play_note = [&app] { return bar_fixer::play_note(app); };
+  c.toggle_audition = [&app] { bar_fixer::toggle_audition(app); };
+  c.play_bar = [&app](std::uint64_t bar) { return score_playback::play_bar(app, bar); };
+  c.store_speed = [&app](float speed) {
+    history::set_audition_speed(*app.history, speed);
+    history::save(*app.history);
+  };
+  c.retime_audition = [&app] { instrument_audition::retime_audition(app); };
+  c.store_note_format = [&app](shared::note_name::NoteNameFormat format) {
+    history::set_audition_note_format(*app.history, format);
+    history::save(*app.history);
+  };
+  c.put_tool_in_hand = [&app](tools::ToolType tool) { put_tool_in_hand(app, tool); };
+  c.show_page = [&app](std::size_t page) {
+    app.board->canvas.scroll_request = page;
+    app.board->canvas.current_page = page;
+  };
+  c.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   return c;
 }
 
@@ -239,7 +313,7 @@ ModalsCalls calls(PdfViewerApp& app) {
     in.document_generation = documents::generation(app);
     in.reading_running = hidden_bars::reading_running(app);
     in.read = hidden_bars::pages(app) != nullptr;
-    bar_fixer_frame(*app.modals->bar_fixer, in, [&app] { bar_fixer::stop_player(app); }, f);
+    bar_fixer_frame(*app.modals->bar_fixer, in, f);
   };
   c.draw = [&app](mr::Step step) {
     switch (step) {
@@ -248,9 +322,19 @@ ModalsCalls calls(PdfViewerApp& app) {
         break;
       case mr::Step::EndOfLessonQuestion: draw_recap_prompt(*app.modals, recap_inputs(app), recap_calls(app)); break;
       case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;
-      case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
+      case mr::Step::BarFixerCard: {
+        BarFixerState& bf = *app.modals->bar_fixer;
+        const BarFixerCalls fixer = bar_fixer_calls(app);
+        take_up_bar_fixer(bf, bar_fixer_inputs(app), fixer);
+        // Gathered once the fixer took up its bar, so that the card shows that bar.
+        bar_fixer::DeskView view(app);
+        draw_bar_fixer_card(bf, card_inputs(app, view), fixer);
+        break;
+      }
       case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), owner_erase_calls(app)); break;
-      case mr::Step::BarFixerMenu: draw_bar_fixer_menu(app); break;
+      case mr::Step::BarFixerMenu:
+        draw_bar_fixer_menu(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app));
+        break;
       case mr::Step::ScoreMap: draw_score_map_windows(app); break;
       default: break;
     }
@@ -336,22 +420,9 @@ std::string reading_hash(const PdfViewerApp& app) {
 }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
-  if (!take_up_left_out_bar(app, row)) return false;
+  if (!take_up_left_out_bar(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app), row)) return false;
   close_score_export(*app.modals);
   return true;
-}
-
-BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
-  BarFixerCardInputs in;
-  in.view = &view;
-  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
-  in.playing = [&app] { return bar_fixer::is_playing(app); };
-  in.playing_secs = [&app] { return bar_fixer::playing_secs(app); };
-  in.speed = app.history->config.audition_speed;
-  in.note_format = app.history->config.audition_note_format;
-  in.patches = bar_fixer::bar_fix_patches(app);
-  in.scrolling = app.board->canvas.scroll_request.has_value();
-  return in;
 }
 
 bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }
@@ -389,6 +460,18 @@ void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& l) {
     app.modals->bar_fixer->bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};
   };
 }
+
+void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
+  app.modals->bar_fixer->menu = BarFixerState::Menu{screen, page, x, y};
+}
+
+bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
+  return fix_measure(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app), page, measure);
+}
+
+void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::toggle_audition(app); }
+bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(*app.modals->bar_fixer); }
+void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }
 
 tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
 void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }

@@ -19,9 +19,6 @@
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
-namespace client::chrome {
-struct LeftOutBar;
-}
 namespace client::modal_router {
 struct OpenDialogs;
 }
@@ -44,9 +41,6 @@ struct SidecarState;
 namespace platform::crdt {
 class Doc;
 }
-namespace shared::bar_fixer {
-class FixerHost;
-}
 namespace client::document_actions {
 struct MusicXmlDialog;
 struct ScoreReading;
@@ -59,7 +53,6 @@ struct Commands;
 namespace client::app {
 
 struct BarFixerState;
-struct BarFixerCardInputs;
 struct ModalsState;
 struct ModalsInputs;
 struct ModalsCalls;
@@ -129,15 +122,9 @@ bool may_edit_score(const PdfViewerApp& app);
 tools::ToolType tool_in_hand(const PdfViewerApp& app);
 void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool);
 
-// What the bar fixer's card reads of the others, through `view` the read-only host
-// (modals_calls.cpp).
-BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view);
-
 // The steps of the router that these files draw; each draws nothing when its dialog is closed.
 void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& calls);
 void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, commands::Commands& out);
-void draw_bar_fixer_card(PdfViewerApp& app);
-void draw_bar_fixer_menu(PdfViewerApp& app);
 void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls);
 // The recap's room and buttons in the dialogs' state, and the recap opened on a room (the
 // controller's side of it in the rooms' flow).
@@ -151,10 +138,6 @@ void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls
 void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen);
 // The analysis window while a split runs, otherwise the part-map editor when it is open.
 void draw_score_map_windows(PdfViewerApp& app);
-
-// A bar the score export left out taken up in the bar fixer (the fixer's side of
-// fix_left_out_bar, which also closes the export dialog).
-bool take_up_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
 
 }  // namespace modals
 }  // namespace client::app
