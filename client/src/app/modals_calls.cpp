@@ -37,8 +37,10 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/modal_router/score_map_editor.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
@@ -142,6 +144,24 @@ BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView&
   in.unknown_glyphs = [&app](std::size_t page) -> const auto& { return bar_fixer::unknown_glyphs_on(app, page); };
   in.font_boxes = [&app](std::size_t page) -> const auto& { return bar_fixer::font_boxes_on(app, page); };
   in.system_handles = [&app](std::size_t page) { return bar_fixer::system_handles_on(app, page); };
+  return in;
+}
+
+// What the score map's windows read of the open score and of the board.
+ScoreMapInputs score_map_inputs(PdfViewerApp& app) {
+  ScoreMapInputs in;
+  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    documents::with_session(app, call);
+  };
+  in.page_view = [&app](std::size_t page, modal_router::score_map_ui::PageView& view) {
+    if (!app.board) return;
+    const auto& pages = app.board->pages;
+    if (page < pages.sizes.size() && pages.sizes[page].width > 0) {
+      view.width = pages.sizes[page].width;
+      view.height = pages.sizes[page].height;
+    }
+    if (page < pages.textures.size() && !pages.textures[page].placeholder) view.texture = pages.textures[page].handle;
+  };
   return in;
 }
 
@@ -251,7 +271,9 @@ ModalsCalls calls(PdfViewerApp& app) {
       case mr::Step::BarFixerCard: draw_bar_fixer_card(app); break;
       case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), owner_erase_calls(app)); break;
       case mr::Step::BarFixerMenu: draw_bar_fixer_menu(app); break;
-      case mr::Step::ScoreMap: draw_score_map_windows(app); break;
+      case mr::Step::ScoreMap:
+        if (app.ticks) draw_score_map_windows(app.ticks->score_map, score_map_inputs(app));
+        break;
       default: break;
     }
   };
