@@ -10,6 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"

@@ -20,6 +20,7 @@
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_rooms_share_window_support.hpp"

@@ -8,6 +8,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 
 namespace client::app {

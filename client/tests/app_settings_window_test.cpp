@@ -110,7 +110,7 @@ TEST(AppSettingsWindow, ClicksOutsideAndEscapeCloseItAndSignedOutItIsNeverShown)
   }
   SettingsFixture f;
   f.frames();
-  settings_window::open(*f.app);
+  settings_window::open(*f.app->account);
   EXPECT_FALSE(f.w().open) << "signed out, the window does not open";
 }
 

@@ -44,6 +44,11 @@ expected = [
     "the records they are handed",
     "client/src/app/overlays_pen_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
+    # The start page reaching past its records; its calls file, which gathers them, may.
+    "client/src/app/start_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
+    "the records they are handed",
+    "client/src/app/settings_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
+    "the records they are handed",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)

@@ -31,6 +31,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/tool_keys.hpp"
 #include "client/src/app/bar_fixer.hpp"

@@ -38,8 +38,10 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/modal_router/score_map_editor.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
@@ -219,6 +221,24 @@ BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView&
   return in;
 }
 
+// What the score map's windows read of the open score and of the board.
+ScoreMapInputs score_map_inputs(PdfViewerApp& app) {
+  ScoreMapInputs in;
+  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    documents::with_session(app, call);
+  };
+  in.page_view = [&app](std::size_t page, modal_router::score_map_ui::PageView& view) {
+    if (!app.board) return;
+    const auto& pages = app.board->pages;
+    if (page < pages.sizes.size() && pages.sizes[page].width > 0) {
+      view.width = pages.sizes[page].width;
+      view.height = pages.sizes[page].height;
+    }
+    if (page < pages.textures.size() && !pages.textures[page].placeholder) view.texture = pages.textures[page].handle;
+  };
+  return in;
+}
+
 // Whether the erase question is asked or waits for the eraser's press to end.
 void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
   if (app.board && app.board->tools)
@@ -335,7 +355,9 @@ ModalsCalls calls(PdfViewerApp& app) {
       case mr::Step::BarFixerMenu:
         draw_bar_fixer_menu(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app));
         break;
-      case mr::Step::ScoreMap: draw_score_map_windows(app); break;
+      case mr::Step::ScoreMap:
+        if (app.ticks) draw_score_map_windows(app.ticks->score_map, score_map_inputs(app));
+        break;
       default: break;
     }
   };

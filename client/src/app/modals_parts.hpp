@@ -44,7 +44,13 @@ class Doc;
 namespace client::document_actions {
 struct MusicXmlDialog;
 struct ScoreReading;
+struct ScoreMapState;
+struct DocumentSession;
+struct DocumentWorld;
 }  // namespace client::document_actions
+namespace client::modal_router::score_map_ui {
+struct PageView;
+}
 
 namespace client::app::commands {
 struct Commands;
@@ -99,6 +105,15 @@ struct OwnerEraseCalls {
   std::function<void()> marks_changed;
 };
 
+// What the score map's windows read of the others: the open score's session, which the map is
+// written through, and the editor's page as the board holds it (its size, and its texture once
+// drawn), left as it is for a page the board does not hold.
+struct ScoreMapInputs {
+  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
+      with_session;
+  std::function<void(std::size_t page, modal_router::score_map_ui::PageView& view)> page_view;
+};
+
 extern template struct StateFree<BarFixerState>;
 extern template struct StateFree<RecapWindows>;
 extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
@@ -137,7 +152,7 @@ void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::r
 void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);
 void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen);
 // The analysis window while a split runs, otherwise the part-map editor when it is open.
-void draw_score_map_windows(PdfViewerApp& app);
+void draw_score_map_windows(document_actions::ScoreMapState& m, const ScoreMapInputs& in);
 
 }  // namespace modals
 }  // namespace client::app

@@ -300,10 +300,6 @@ void insert_blank_pages(PdfViewerApp& app, const pdf::BlankInsert& blank) {
   finish_splice(app, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
 
-void request_new_blank_score(PdfViewerApp& app) {
-  if (app.commands) app.commands->push(commands::Command::NewBlankScore);
-}
-
 void open_add_pages_dialog(PdfViewerApp& app) { open_add_pages(app); }
 void open_blank_page(PdfViewerApp& app) { open_blank(app); }
 void open_new_blank_score(PdfViewerApp& app) { open_new_blank(app); }

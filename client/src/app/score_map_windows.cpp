@@ -2,11 +2,9 @@
 // editor, and what happens to the map when the editor closes.
 #include <utility>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/documents_session.hpp"
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/document_actions/session.hpp"
 #include "client/src/modal_router/score_map_editor.hpp"
 
 namespace client::app::modals {
@@ -14,30 +12,20 @@ namespace client::app::modals {
 namespace da = document_actions;
 namespace ui = modal_router::score_map_ui;
 
-void draw_score_map_windows(PdfViewerApp& app) {
-  if (!app.ticks) return;
-  da::ScoreMapState& m = app.ticks->score_map;
+void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
   if (m.job) {
     ui::render_progress(m.job);
     return;
   }
-  if (!m.editor) return;
-  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+  if (!m.editor || !in.with_session) return;
+  in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (s.mode == da::Mode::Dashboard || (s.mode == da::Mode::Room && !s.is_host)) {
       m.editor.reset();
       return;
     }
     ui::PageView view;
     view.stored_map = m.map.has_value();
-    if (app.board) {
-      const auto& pages = app.board->pages;
-      const std::size_t page = m.editor->page;
-      if (page < pages.sizes.size() && pages.sizes[page].width > 0) {
-        view.width = pages.sizes[page].width;
-        view.height = pages.sizes[page].height;
-      }
-      if (page < pages.textures.size() && !pages.textures[page].placeholder) view.texture = pages.textures[page].handle;
-    }
+    if (in.page_view) in.page_view(m.editor->page, view);
     switch (ui::render(*m.editor, view)) {
       case ui::kClose: m.editor.reset(); break;
       case ui::kSave: {

@@ -11,9 +11,7 @@
 #include "base/src/hash.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account.hpp"
-#include "client/src/app/app.hpp"
 #include "client/src/app/preferences_controls.hpp"
-#include "client/src/app/start_page_frame.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/draw.hpp"
@@ -411,19 +409,19 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
 
 namespace settings_window {
 
-void open(PdfViewerApp& app) {
-  if (!account::signed_in(app)) return;
-  SettingsWindow& w = *app.account->settings;
+void open(AccountState& a) {
+  if (!a.auth->signed_in()) return;
+  SettingsWindow& w = *a.settings;
   w.close();
-  account::controller(app).notice.reset();
+  a.auth->notice.reset();
   w.open = true;
 }
 
 namespace {
 
-void close_settings(PdfViewerApp& app) {
-  app.account->settings->close();
-  account::controller(app).notice.reset();
+void close_settings(AccountState& a) {
+  a.settings->close();
+  a.auth->notice.reset();
 }
 
 // What the delete request carries for the method the service chose; none before it chose.
@@ -436,29 +434,29 @@ std::optional<api::DeletionConfirmation> confirmation_of(const SettingsState& s)
 
 }  // namespace
 
-void apply_settings_action(PdfViewerApp& app, const SettingsAction& action) {
-  SettingsWindow& w = *app.account->settings;
-  auth::AuthController& c = account::controller(app);
+void apply_settings_action(AccountState& acc, const SettingsWindowInputs& in, const SettingsAction& action) {
+  SettingsWindow& w = *acc.settings;
+  auth::AuthController& c = *acc.auth;
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, sa::SetTheme>) {
-          history::set_theme(*app.history, a.theme);  // the style takes the theme before the next frame
+          if (in.history) history::set_theme(*in.history, a.theme);  // the style takes the theme before the next frame
         } else if constexpr (std::is_same_v<A, sa::RefreshAccount>) {
-          c.refresh(app.repaint);
+          c.refresh(in.repaint);
         } else if constexpr (std::is_same_v<A, sa::OpenProfileEditor>) {
-          c.open_profile_editor(app.repaint);
+          c.open_profile_editor(in.repaint);
         } else if constexpr (std::is_same_v<A, sa::SignOut>) {
-          close_settings(app);
-          account::request_sign_out(app);
+          close_settings(acc);
+          acc.sign_out_requested = true;
         } else if constexpr (std::is_same_v<A, sa::RequestDeletionCode>) {
-          c.request_deletion_code(app.repaint);
+          c.request_deletion_code(in.repaint);
         } else if constexpr (std::is_same_v<A, sa::VerifyDeletionCode>) {
-          c.verify_deletion_code(rules::normalize_verification_code(w.state.code), app.repaint);
+          c.verify_deletion_code(rules::normalize_verification_code(w.state.code), in.repaint);
         } else if constexpr (std::is_same_v<A, sa::DeleteAccount>) {
-          if (auto confirmation = confirmation_of(w.state)) c.delete_account(std::move(*confirmation), app.repaint);
+          if (auto confirmation = confirmation_of(w.state)) c.delete_account(std::move(*confirmation), in.repaint);
         } else if constexpr (std::is_same_v<A, sa::Close>) {
-          close_settings(app);
+          close_settings(acc);
         } else if constexpr (std::is_same_v<A, sa::CopyText>) {
           if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(a.text.c_str());
           w.notice = "Copied to clipboard.";
@@ -467,19 +465,18 @@ void apply_settings_action(PdfViewerApp& app, const SettingsAction& action) {
       action);
 }
 
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  AccountState& acc = *app.account;
+void window_step(AccountState& acc, const SettingsWindowInputs& inputs, platform::shell::Frame& f) {
   SettingsWindow& w = *acc.settings;
   auth::AuthController& c = *acc.auth;
   // The deleted account's summary ends the window; signing out follows.
   if (c.account_deleted) {
     c.account_deleted = false;
-    close_settings(app);
+    close_settings(acc);
     auto summary = std::exchange(c.deletion_summary, std::nullopt);
     if (summary && !summary->empty())
       acc.deletion_summary = std::move(summary);
     else
-      account::request_sign_out(app);
+      acc.sign_out_requested = true;
     return;
   }
   if (!w.open) {
@@ -487,7 +484,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     c.deletion_verified = false;
     return;
   }
-  if (!account::signed_in(app) || !std::holds_alternative<mode::Dashboard>(app.mode)) {
+  if (!c.signed_in() || !inputs.on_dashboard) {
     w.close();
     return;
   }
@@ -502,9 +499,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     c.deletion_verified = false;
     w.state.confirm_open = true;
   }
-  const theme::Rect settings_button = start::settings_button(app);
-  if (settings_button.width() > 0) w.anchor = settings_button;
-
+  if (inputs.settings_button.width() > 0) w.anchor = inputs.settings_button;
   const th::WindowFrame frame = th::modal_frame_for(th::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   if (w.anchor)
@@ -535,13 +530,13 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   in.notice_is_error = !w.notice && c.notice_is_error;
   in.busy = c.busy;
   in.code_cooldown_secs = cooldown(c);
-  in.theme = history::chosen_theme(*app.history);
+  if (inputs.history) in.theme = history::chosen_theme(*inputs.history);
   const std::optional<SettingsAction> action = render_settings(in, w.state, &w.layout);
   ImGui::End();
   if (in.code_cooldown_secs > 0) f.request_repaint_after(std::chrono::seconds(1));
   if (action) {
     f.request_repaint();
-    apply_settings_action(app, *action);
+    apply_settings_action(acc, inputs, *action);
     if (!w.open) return;
   }
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
@@ -550,7 +545,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     switch (render_delete_confirm(&w.dialogs)) {
       case 0:
         w.state.confirm_open = false;
-        apply_settings_action(app, sa::DeleteAccount{});
+        apply_settings_action(acc, inputs, sa::DeleteAccount{});
         break;
       case 1: w.state.reset(); break;
       default:
@@ -565,7 +560,7 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   bool clicked = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) clicked |= ImGui::IsMouseClicked(b);
   const bool outside_click = clicked && !w.layout.window.contains(p) && !(w.anchor && w.anchor->contains(p));
-  if (escape || outside_click) close_settings(app);
+  if (escape || outside_click) close_settings(acc);
 }
 
 }  // namespace settings_window

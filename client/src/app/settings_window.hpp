@@ -18,7 +18,13 @@
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/app.hpp"
 
+namespace client::history {
+class HistoryManager;
+}
+
 namespace client::app {
+
+struct AccountState;
 
 enum class SettingsPage : std::uint8_t { Account, Appearance };
 
@@ -109,12 +115,23 @@ struct SettingsWindow {
   }
 };
 
+// What the window reads of the others: whether the start page is what the window shows, where the
+// start page drew its Settings chip (the window hangs from it), the settings that hold the theme,
+// and the repaint the account's requests wake the window with.
+struct SettingsWindowInputs {
+  bool on_dashboard = false;
+  theme::Rect settings_button;
+  history::HistoryManager* history = nullptr;
+  platform::shell::RepaintHandle repaint;
+};
+
 namespace settings_window {
-void open(PdfViewerApp& app);
-void apply_settings_action(PdfViewerApp& app, const SettingsAction& action);
+// Opens the window afresh; signed out, it stays closed.
+void open(AccountState& a);
+void apply_settings_action(AccountState& a, const SettingsWindowInputs& in, const SettingsAction& action);
 // Frame step: the window while it is open and the user signed in (signed out, it closes), the
 // final deletion question, and the end of a deletion.
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void window_step(AccountState& a, const SettingsWindowInputs& in, platform::shell::Frame& f);
 }  // namespace settings_window
 
 }  // namespace client::app

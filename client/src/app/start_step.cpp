@@ -5,19 +5,9 @@
 #include <chrono>
 
 #include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
-#include "client/src/app/documents_session.hpp"
-#include "client/src/app/pages_requests.hpp"
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/settings_window.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/launch.hpp"
-#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
-#include "client/src/rooms/share_action_types.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/widgets/controls.hpp"
 
@@ -25,14 +15,17 @@ namespace client::app::start {
 
 namespace {
 
+using commands::Command;
+
 std::uint64_t unix_now() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
 }
 
-void open(PdfViewerApp& app, const std::filesystem::path& path) {
-  if (auto r = app.open_file_path(path); !r)
-    show_toast(*app.board, "Failed to open " + path.filename().string() + ": " + r.error());
+void open(const StartCalls& calls, commands::Commands& out, const std::filesystem::path& path) {
+  if (!calls.open_score) return;
+  if (auto error = calls.open_score(path))
+    out.push(Command::ShowToast, commands::Text{"Failed to open " + path.filename().string() + ": " + *error});
 }
 
 const history::HistoryItem* first_room(const std::vector<history::HistoryItem>& items, const std::string& code) {
@@ -47,31 +40,27 @@ history::HistoryItem* first_room(std::vector<history::HistoryItem>& items, const
   return nullptr;
 }
 
-void join(PdfViewerApp& app, const std::string& code) {
-  app.start->hosting_armed = 0;
-  if (const auto* item = first_room(history::items(*app.history), code); item && item->zoom_factor)
-    app.document->zoom_factor = *item->zoom_factor;
-  rooms::begin_join(app, code);
-}
-
-void remove_rooms(PdfViewerApp& app, const std::string& code) {
-  app.history->remove_item(code, history::ItemType::RemoteRoom);
+void join(StartPageState& s, const StartInputs& in, commands::Commands& out, const std::string& code) {
+  s.hosting_armed = 0;
+  if (const auto* item = first_room(history::items(*in.history), code); item && item->zoom_factor && in.zoom_factor)
+    *in.zoom_factor = *item->zoom_factor;
+  out.push(Command::JoinRoom, commands::Text{code});
 }
 
 // A room the signed-in user hosts is deleted on the service; any other is only forgotten here.
-bool deletes_for_everyone(const PdfViewerApp& app, const std::string& code) {
-  const api::Identity* me = account::identity(app);
-  const history::HistoryItem* item = first_room(history::items(*app.history), code);
+bool deletes_for_everyone(const StartInputs& in, const std::string& code) {
+  const api::Identity* me = in.identity;
+  const history::HistoryItem* item = first_room(history::items(*in.history), code);
   if (!me || !item) return false;
   return item->hosted || (item->owner && !item->owner->empty() && *item->owner == me->email);
 }
 
-void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
-  StartPageState& s = *app.start;
+void room_dialogs(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                  platform::shell::Frame& f) {
   if (s.pending_delete) {
-    const bool for_everyone = deletes_for_everyone(app, s.pending_delete->first);
+    const bool for_everyone = deletes_for_everyone(in, s.pending_delete->first);
     switch (start_page::render_delete_room_confirm(s.pending_delete->second, for_everyone, &s.delete_layout)) {
-      case start_page::DeleteRoomAnswer::Delete: confirm_room_delete(app); break;
+      case start_page::DeleteRoomAnswer::Delete: confirm_room_delete(s, in, calls); break;
       case start_page::DeleteRoomAnswer::NeverMind: s.pending_delete.reset(); break;
       case start_page::DeleteRoomAnswer::None: break;
     }
@@ -90,12 +79,11 @@ void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
       s.hosting_armed = 1;
       if (s.show_library_scores) s.show_library_scores();
     }
-    if (answer == start_page::kPromptBrowse && !app.headless) {
+    if (answer == start_page::kPromptBrowse && !in.headless) {
       s.hosting_armed = 2;
-      document_actions::ZenityDialogs dialogs(chrome::system_launcher());
-      if (auto path = dialogs.open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"})) {
-        open(app, *path);
-        host_if_armed(app, *path);
+      if (auto path = calls.pick_score_to_host ? calls.pick_score_to_host() : std::nullopt) {
+        open(calls, out, *path);
+        host_if_armed(s, in.document_path ? in.document_path() : std::nullopt, *path);
       } else {
         s.hosting_armed = 0;
       }
@@ -103,17 +91,18 @@ void room_dialogs(PdfViewerApp& app, platform::shell::Frame& f) {
   }
 }
 
-void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
-  StartPageState& s = *app.start;
-  const history::HistoryManager& h = *app.history;
-  std::vector<history::HistoryItem>& items = history::items(*app.history);
+void activity_page(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                   platform::shell::Frame& f) {
+  const history::HistoryManager& h = *in.history;
+  std::vector<history::HistoryItem>& items = history::items(*in.history);
   namespace ap = ::client::rooms::activity_page;
-  const ap::ActivityInputs in{items,
-                              history::username(h),
-                              history::connected_users(h),
-                              history::room_comments_cache(h),
-                              rooms::room_comments_cache(app),
-                              ap::disk_sidecars()};
+  static const ap::CommentCache kNoComments;
+  const ap::ActivityInputs activity_in{items,
+                                       history::username(h),
+                                       history::connected_users(h),
+                                       history::room_comments_cache(h),
+                                       in.room_comments ? *in.room_comments : kNoComments,
+                                       ap::disk_sidecars()};
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
   ImGui::SetNextWindowSize(vp->WorkSize);
@@ -122,19 +111,19 @@ void activity_page(PdfViewerApp& app, platform::shell::Frame& f) {
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const float w = ImGui::GetContentRegionAvail().x;
   const auto width_class = static_cast<std::uint8_t>(theme::content_column_layout(w).size_class);
-  ui::activity::ActivityView view = ap::build_view(s.activity, in, width_class);
+  ui::activity::ActivityView view = ap::build_view(s.activity, activity_in, width_class);
   s.last_activity_action = ui::activity::render(view);
   ImGui::End();
   if (!s.last_activity_action) return;
   f.request_repaint();
-  const ap::Outcome out = ap::apply(s.activity, *s.last_activity_action, items);
-  if (out.page_index && out.pin) s.reveal_comment = std::make_pair(*out.page_index, *out.pin);
-  if (out.zoom) app.document->zoom_factor = *out.zoom;
-  if (out.enter_room) {
-    app.start->hosting_armed = 0;
-    rooms::begin_join(app, *out.enter_room);
-  } else if (out.open_score) {
-    open(app, *out.open_score);
+  const ap::Outcome outcome = ap::apply(s.activity, *s.last_activity_action, items);
+  if (outcome.page_index && outcome.pin) s.reveal_comment = std::make_pair(*outcome.page_index, *outcome.pin);
+  if (outcome.zoom && in.zoom_factor) *in.zoom_factor = *outcome.zoom;
+  if (outcome.enter_room) {
+    s.hosting_armed = 0;
+    out.push(Command::JoinRoom, commands::Text{*outcome.enter_room});
+  } else if (outcome.open_score) {
+    open(calls, out, *outcome.open_score);
   }
 }
 
@@ -145,29 +134,32 @@ std::string room_label(const std::vector<history::HistoryItem>& items, const std
   return item ? start_page::room_label(*item) : code;
 }
 
-void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action) {
-  StartPageState& s = *app.start;
+void apply_start_action(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                        const start_page::StartAction& action) {
   namespace act = start_page::act;
-  auto& items = history::items(*app.history);
+  auto& items = history::items(*in.history);
+  auto call = [](const std::function<void()>& f) {
+    if (f) f();
+  };
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, act::OpenRoom>) {
-          join(app, a.code);
+          join(s, in, out, a.code);
         } else if constexpr (std::is_same_v<A, act::ArchiveRoom>) {
           const std::string label = room_label(items, a.code);
           if (auto* item = first_room(items, a.code)) {
             item->archived = true;
-            history::save(*app.history);
+            history::save(*in.history);
           }
-          account::archive_recent_room(app, a.code, true);
+          if (calls.archive_recent_room) calls.archive_recent_room(a.code, true);
           s.last_archived = std::make_pair(a.code, label);
         } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
           if (auto* item = first_room(items, a.code)) {
             item->archived = false;
-            history::save(*app.history);
+            history::save(*in.history);
           }
-          account::archive_recent_room(app, a.code, false);
+          if (calls.archive_recent_room) calls.archive_recent_room(a.code, false);
           s.last_archived.reset();
         } else if constexpr (std::is_same_v<A, act::DeleteRoom> || std::is_same_v<A, act::ForgetRoom>) {
           s.pending_delete = std::make_pair(a.code, room_label(items, a.code));
@@ -176,15 +168,16 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
         } else if constexpr (std::is_same_v<A, act::ShowActivity>) {
           ::client::rooms::activity_page::show(s.activity, a.person);
         } else if constexpr (std::is_same_v<A, act::SignIn>) {
-          account::open_sign_in(app);
+          call(calls.open_sign_in);
         } else if constexpr (std::is_same_v<A, act::SignOut>) {
-          account::request_sign_out(app);
+          call(calls.request_sign_out);
         } else if constexpr (std::is_same_v<A, act::OpenAccountSettings>) {
-          settings_window::open(app);
+          call(calls.open_settings);
         } else if constexpr (std::is_same_v<A, act::AnswerInvitation>) {
-          account::answer_invitation(app, a.id, a.accept);
+          if (calls.answer_invitation) calls.answer_invitation(a.id, a.accept);
         } else if constexpr (std::is_same_v<A, act::NewBlank>) {
-          pages::request_new_blank_score(app);
+          // The blank-page dialog for a new score, opened by the frame's commands step.
+          out.push(Command::NewBlankScore);
         } else {
           // Opening a file or a recent score and the theme are the start page step's own.
         }
@@ -192,30 +185,27 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& action
       action);
 }
 
-void confirm_room_delete(PdfViewerApp& app) {
-  StartPageState& s = *app.start;
+void confirm_room_delete(StartPageState& s, const StartInputs& in, const StartCalls& calls) {
   if (!s.pending_delete) return;
   const std::string code = std::move(s.pending_delete->first);
   s.pending_delete.reset();
-  if (deletes_for_everyone(app, code)) account::delete_room_for_everyone(app, code);
-  remove_rooms(app, code);
+  if (deletes_for_everyone(in, code) && calls.delete_room_for_everyone) calls.delete_room_for_everyone(code);
+  in.history->remove_item(code, history::ItemType::RemoteRoom);
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
 
+bool library_pick_armed(const StartPageState& s) { return s.hosting_armed == 1; }
 
-bool library_pick_armed(const PdfViewerApp& app) { return app.start->hosting_armed == 1; }
-
-bool disarm_library_pick(PdfViewerApp& app) {
-  if (app.start->hosting_armed != 1) return false;
-  app.start->hosting_armed = 0;
+bool disarm_library_pick(StartPageState& s) {
+  if (s.hosting_armed != 1) return false;
+  s.hosting_armed = 0;
   return true;
 }
 
-void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
-  StartPageState& s = *app.start;
+void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
+                   const std::filesystem::path& path) {
   const std::uint8_t armed = std::exchange(s.hosting_armed, 0);
   if (armed == 0) return;
-  const auto open = app.document_path();
   std::filesystem::path as_pdf = path;
   as_pdf.replace_extension("pdf");
   if (open && (*open == path || *open == as_pdf))
@@ -224,34 +214,33 @@ void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
     s.pending_host_path.reset();
 }
 
-void host_pending_score(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  StartPageState& s = *app.start;
-  if (!s.pending_host_path || !std::holds_alternative<mode::LocalDocument>(app.mode)) return;
-  const auto open = app.document_path();
+void host_pending_score(StartPageState& s, const StartInputs& in, const StartCalls& calls) {
+  if (!s.pending_host_path || !in.local_document || !in.document_path) return;
+  const auto open = in.document_path();
   std::filesystem::path as_pdf = *s.pending_host_path;
   as_pdf.replace_extension("pdf");
   if (!open || (*open != *s.pending_host_path && *open != as_pdf)) return;
   s.pending_host_path.reset();
-  room_share::confirm_share_room(app, {room_share::default_room_name(open), true, false, {}, {}});
+  if (calls.host_open_score) calls.host_open_score();
 }
 
-void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!std::holds_alternative<mode::Dashboard>(app.mode) || !app.history || !f.imgui()) return;
-  StartPageState& s = *app.start;
+void start_page(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                platform::shell::Frame& f) {
+  if (!in.on_dashboard || !in.history || !f.imgui()) return;
   if (s.activity.page) {
-    activity_page(app, f);
+    activity_page(s, in, calls, out, f);
     return;
   }
-  room_dialogs(app, f);
+  room_dialogs(s, in, calls, out, f);
   start_page::StartView view;
-  view.invitations = account::signed_in(app) ? &account::pending_invitations(app) : &s.invitations;
-  view.history_items = &history::items(*app.history);
+  view.invitations = in.account_invitations ? in.account_invitations : &s.invitations;
+  view.history_items = &history::items(*in.history);
   view.recent_people = &s.people;
   view.presence = &s.presence;
   view.join_text = &s.join_text;
-  view.identity = account::identity(app);
+  view.identity = in.identity;
   // A scripted run without an account service to reach offers no rooms.
-  view.rooms_available = !account::offline(app);
+  view.rooms_available = !in.offline;
   view.now = unix_now();
   if (s.last_archived) view.undo = s.last_archived;
   if (s.draw_library) {
@@ -278,16 +267,16 @@ void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
         if constexpr (std::is_same_v<A, act::OpenFile>) {
           s.hosting_armed = 0;
           // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
-          documents::open_with_dialog(app);
+          if (calls.open_with_dialog) calls.open_with_dialog();
         } else if constexpr (std::is_same_v<A, act::OpenRecent>) {
           s.hosting_armed = 0;
-          open(app, a.path);
+          open(calls, out, a.path);
         } else if constexpr (std::is_same_v<A, act::SetTheme>) {
-          history::set_theme(*app.history, a.theme);
+          history::set_theme(*in.history, a.theme);
         } else {
           // A copy of the whole answer: the same value as `a` made into an answer, without
           // compiling that making for every kind of answer.
-          apply_start_action(app, start_page::StartAction(*s.last_action));
+          apply_start_action(s, in, calls, out, start_page::StartAction(*s.last_action));
         }
       },
       *s.last_action);

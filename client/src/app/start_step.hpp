@@ -1,21 +1,35 @@
 #pragma once
-// The start page on the application: drawn over the whole window while no score and no room is
-// open, its choices carried out on the application.
+// The start page: drawn over the whole window while no score and no room is open, over its state,
+// what it reads of the others and the calls its choices make (gathered in start_step_calls.cpp).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/start_page_frame.hpp"
 #include "client/src/rooms/activity_page.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
 
+namespace client::model {
+struct CommentData;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace client::api {
+struct Identity;
+}
+
 namespace client::app {
+
+namespace commands {
+struct Commands;
+}
 
 struct StartPageState {
   std::string join_text;
@@ -52,15 +66,71 @@ struct StartPageState {
   std::optional<std::pair<std::uint16_t, std::array<float, 2>>> reveal_comment;
 };
 
+// What the start page reads of the others when it runs, gathered afresh for each call.
+struct StartInputs {
+  // What the window shows: the start page (no score and no room open), or a score of this device.
+  bool on_dashboard = false;
+  bool local_document = false;
+  // A run without a window, which asks for no file dialog.
+  bool headless = false;
+  // The settings: the recent scores and rooms, the people met, the theme (none before they are read).
+  history::HistoryManager* history = nullptr;
+  // Who is signed in and the account's invitations (none signed out), and whether the account
+  // service is out of reach (a scripted run without one offers no rooms).
+  const api::Identity* identity = nullptr;
+  const std::vector<api::PendingInvitation>* account_invitations = nullptr;
+  bool offline = false;
+  // The rooms' comments as the rooms keep them while in a room, for the activity page.
+  const std::map<std::string, std::vector<model::CommentData>>* room_comments = nullptr;
+  // The board's zoom, which entering a recent room or the activity page sets.
+  float* zoom_factor = nullptr;
+  // The open score's file (none without one), read when asked: opening a score changes it.
+  std::function<std::optional<std::filesystem::path>()> document_path;
+};
+
+// What the start page's choices ask of the others at once; the rest goes out as a command.
+struct StartCalls {
+  // Opens a score; the reason it did not open, or none.
+  std::function<std::optional<std::string>(const std::filesystem::path&)> open_score;
+  // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
+  std::function<void()> open_with_dialog;
+  // The desktop's dialog for the score to host; none when none was chosen.
+  std::function<std::optional<std::filesystem::path>()> pick_score_to_host;
+  std::function<void()> open_sign_in;
+  std::function<void()> request_sign_out;
+  std::function<void()> open_settings;
+  // The account's copy of a recent room archived or brought back (signed out, nothing).
+  std::function<void(const std::string& code, bool archived)> archive_recent_room;
+  std::function<void(std::int64_t id, bool accept)> answer_invitation;
+  // A room the user hosts deleted on the service.
+  std::function<void(const std::string& code)> delete_room_for_everyone;
+  // The open score hosted as a room open to anyone with its code.
+  std::function<void()> host_open_score;
+};
+
 namespace start {
 
 // The label of a room: the name of its first history item when not blank, else the code.
 std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code);
+// Frame step: the start page, drawn over the whole window while no score and no room is open.
+void start_page(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                platform::shell::Frame& f);
 // Carries out one of the page's answers.
-void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
+void apply_start_action(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                        const start_page::StartAction& a);
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
-void confirm_room_delete(PdfViewerApp& app);
+void confirm_room_delete(StartPageState& s, const StartInputs& in, const StartCalls& calls);
+// A score was opened for the create-room prompt (`open` the score open now): it is kept to host
+// once it is the open document.
+void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
+                   const std::filesystem::path& path);
+// Hosts the pending score once it is open, as a room open to anyone with its code.
+void host_pending_score(StartPageState& s, const StartInputs& in, const StartCalls& calls);
+// Whether the create-room prompt waits for a score picked from the library, and that wait given
+// up: whether the prompt waited (it waits no more).
+bool library_pick_armed(const StartPageState& s);
+bool disarm_library_pick(StartPageState& s);
 }  // namespace start
 
 }  // namespace client::app

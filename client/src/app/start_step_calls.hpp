@@ -1,13 +1,21 @@
 #pragma once
-// The start page's calls that other modules make without its state's header (start_step.hpp).
-#include <cstdint>
+// The start page and the account settings window that opens from its Settings chip, as the rest of
+// the application calls them (start_step_calls.cpp, the one start page file that sees the whole
+// application), without the start page's state header (start_step.hpp).
 #include <filesystem>
-#include <vector>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/start_page/start_action.hpp"
 
-namespace client::app::start {
+namespace client::app {
+namespace start {
 
+// Frame step: the start page, drawn over the whole window while no score and no room is open.
+void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Frame step: hosts the pending score once it is open, as a room open to anyone with its code.
+void host_pending_score(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Carries out one of the page's answers.
+void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
 // A score was opened for the create-room prompt: it is kept to host once it is the open document.
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
 // Whether the create-room prompt waits for a score picked from the library.
@@ -16,4 +24,12 @@ bool library_pick_armed(const PdfViewerApp& app);
 // pick (it waits no more).
 bool disarm_library_pick(PdfViewerApp& app);
 
-}  // namespace client::app::start
+}  // namespace start
+
+namespace settings_window {
+// Frame step: the account settings window while it is open, the final deletion question, and the
+// end of a deletion.
+void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+}  // namespace settings_window
+
+}  // namespace client::app

@@ -32,6 +32,7 @@
 #include "client/src/app/library_window_state.hpp"
 #include "client/src/app/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
+#include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/api/identity.hpp"

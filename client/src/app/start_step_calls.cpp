@@ -1,0 +1,123 @@
+// The start page's calls as the rest of the application makes them, and those of the account
+// settings window that opens from its Settings chip: the one start page file that sees the whole
+// application. Each gathers what the page or the window reads of the others, calls it over its own
+// state, and carries out at once what it asked of them. The page's state is made and freed here.
+#include "client/src/app/start_step_calls.hpp"
+
+#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/documents_session.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/settings_window.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/frame/state_free.hpp"
+#include "client/src/rooms/share_action_types.hpp"
+
+namespace client::app {
+
+namespace start {
+
+namespace {
+
+StartInputs inputs(PdfViewerApp& app) {
+  StartInputs in;
+  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  in.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
+  in.headless = app.headless;
+  in.history = app.history.get();
+  in.identity = account::identity(app);
+  if (account::signed_in(app)) in.account_invitations = &account::pending_invitations(app);
+  in.offline = account::offline(app);
+  if (app.rooms) in.room_comments = &rooms::room_comments_cache(app);
+  if (app.document) in.zoom_factor = &app.document->zoom_factor;
+  in.document_path = [&app] { return app.document_path(); };
+  return in;
+}
+
+StartCalls calls(PdfViewerApp& app) {
+  StartCalls c;
+  c.open_score = [&app](const std::filesystem::path& path) -> std::optional<std::string> {
+    if (auto opened = app.open_file_path(path); !opened) return opened.error();
+    return std::nullopt;
+  };
+  c.open_with_dialog = [&app] { documents::open_with_dialog(app); };
+  c.pick_score_to_host = [] {
+    document_actions::ZenityDialogs dialogs(chrome::system_launcher());
+    return dialogs.open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"});
+  };
+  c.open_sign_in = [&app] { account::open_sign_in(app); };
+  c.request_sign_out = [&app] { account::request_sign_out(app); };
+  c.open_settings = [&app] { settings_window::open(*app.account); };
+  c.archive_recent_room = [&app](const std::string& code, bool archived) {
+    account::archive_recent_room(app, code, archived);
+  };
+  c.answer_invitation = [&app](std::int64_t id, bool accept) { account::answer_invitation(app, id, accept); };
+  c.delete_room_for_everyone = [&app](const std::string& code) { account::delete_room_for_everyone(app, code); };
+  c.host_open_score = [&app] {
+    room_share::confirm_share_room(app, {room_share::default_room_name(app.document_path()), true, false, {}, {}});
+  };
+  return c;
+}
+
+// One call of the page over its state, then what it asked of the others.
+template <class Call>
+void with_start(PdfViewerApp& app, Call&& call) {
+  const StartInputs in = inputs(app);
+  const StartCalls c = calls(app);
+  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.start, in, c, out); });
+}
+
+}  // namespace
+
+OwnedState<StartPageState> make_state() { return OwnedState<StartPageState>(new StartPageState()); }
+
+void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_start(app, [&](StartPageState& s, const StartInputs& in, const StartCalls& c, commands::Commands& out) {
+    start_page(s, in, c, out, f);
+  });
+}
+
+void host_pending_score(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
+  with_start(app, [&](StartPageState& s, const StartInputs& in, const StartCalls& c, commands::Commands&) {
+    host_pending_score(s, in, c);
+  });
+}
+
+void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a) {
+  with_start(app, [&](StartPageState& s, const StartInputs& in, const StartCalls& c, commands::Commands& out) {
+    apply_start_action(s, in, c, out, a);
+  });
+}
+
+void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
+  host_if_armed(*app.start, app.document_path(), path);
+}
+
+bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*app.start); }
+
+bool disarm_library_pick(PdfViewerApp& app) { return disarm_library_pick(*app.start); }
+
+}  // namespace start
+
+namespace settings_window {
+
+void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  SettingsWindowInputs in;
+  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  if (app.start) in.settings_button = app.start->layout.settings;
+  in.history = app.history.get();
+  in.repaint = app.repaint;
+  window_step(*app.account, in, f);
+}
+
+}  // namespace settings_window
+
+template struct StateFree<StartPageState>;
+
+}  // namespace client::app
