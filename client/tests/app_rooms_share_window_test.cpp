@@ -16,12 +16,15 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/pdf/engine.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_inputs.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/rooms/share_action_types.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_rooms_share_window_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
@@ -263,6 +266,89 @@ TEST(AppRoomsStart, TheShareWindowShowsTheRoomCodeAsAReadableQrCode) {
   EXPECT_TRUE(std::none_of(kept.live.begin(), kept.live.end(),
                            [](const auto& t) { return t.second.first.find("QR7ROOMK2X") != std::string::npos; }))
       << "the closed window's code texture was released";
+}
+
+// Over its own records the window asks the others for what a hosted room and the window's opening
+// need: a toast and the hosted workshops as commands, the room's access and the form's picks as
+// calls into the account, each only where the account is there to take it.
+TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
+  struct Access {
+    std::string code;
+    bool invite_only = false, read_only = false;
+    bool operator==(const Access&) const = default;
+  };
+  struct Case {
+    const char* name;
+    bool signed_in, invite_only;
+    std::vector<std::string> picks;
+    std::string toast;
+    std::vector<Access> access;
+    std::vector<std::string> invited;  // the annotators invited, in one call when any
+  };
+  const std::string copied(::client::rooms::share::kRoomCodeCopied);
+  const std::string invite_only = "Room created. Only people you invite can join.";
+  const Case cases[] = {
+      {"signed out, open to its code", false, false, {"ada"}, copied, {}, {}},
+      {"signed in, open, nobody picked", true, false, {}, copied, {{"ROOM000001", false, true}}, {}},
+      {"signed in, invite-only, people picked", true, true, {"ada", "bo"}, invite_only,
+       {{"ROOM000001", true, true}}, {"ada", "bo"}},
+  };
+  for (const Case& c : cases) {
+    OwnedState<RoomShareWindow> window = room_share::make_window();
+    RoomShareWindow& share = *window;
+    share.invite_only = c.invite_only;
+    share.read_only = true;
+    share.invite_edit = c.picks;
+    share.form.awaiting_answer = true;
+    ShareWindowInputs in;
+    in.signed_in = c.signed_in;
+    std::vector<Access> access;
+    std::vector<std::string> invited;
+    ShareCalls calls;
+    calls.set_room_access = [&](const std::string& code, bool only, bool read_only, const std::optional<std::string>&) {
+      access.push_back({code, only, read_only});
+    };
+    calls.invite_many = [&](const std::string&, const std::optional<std::string>&, std::vector<std::string> edit,
+                            std::vector<std::string>) { invited = std::move(edit); };
+    commands::Commands out;
+    room_share::room_hosted(share, in, calls, out, "ROOM000001", "Duet");
+    EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{commands::Command::ShowToast, commands::Text{c.toast}}}))
+        << c.name;
+    EXPECT_EQ(access, c.access) << c.name;
+    EXPECT_EQ(invited, c.invited) << c.name;
+    EXPECT_TRUE(share.open && share.live) << c.name;
+    EXPECT_TRUE(share.invite_edit.empty() || !c.signed_in) << c.name << ": the picks sent are not kept";
+    EXPECT_EQ(share.form.awaiting_answer, !c.invited.empty()) << c.name << ": an answer is awaited only for invites";
+  }
+
+  // Opened over a local score, the form starts afresh and a signed-in user's workshops are asked
+  // for again; in a room the live panel opens and nothing is asked.
+  struct Opening {
+    const char* name;
+    bool local, signed_in;
+    std::vector<commands::Queued> asked;
+    bool live;
+  };
+  const Opening openings[] = {
+      {"a local score, signed in", true, true, {{commands::Command::RefreshHostingWorkshops, {}}}, false},
+      {"a local score, signed out", true, false, {}, false},
+      {"a room", false, true, {}, true},
+  };
+  for (const Opening& o : openings) {
+    OwnedState<RoomShareWindow> window = room_share::make_window();
+    ShareWindowInputs in;
+    in.local_document = o.local;
+    in.signed_in = o.signed_in;
+    in.document_path = std::filesystem::path("/scores/Evening run.pdf");
+    commands::Commands out;
+    room_share::trigger_share_room(*window, in, out);
+    EXPECT_EQ(out.queued, o.asked) << o.name;
+    EXPECT_TRUE(window->open) << o.name;
+    EXPECT_EQ(window->live, o.live) << o.name;
+    if (o.local) {
+      EXPECT_EQ(window->form.room_name, "Evening run") << o.name;
+    }
+  }
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
         app.board->canvas.pending_scroll += by->heights;
       return true;
+    case Command::RefreshHostingWorkshops: account::refresh_hosting_workshops(app); return true;
     default: return false;
   }
 }
@@ -339,6 +340,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ArmZoomSpanWrite:
     case Command::CancelZoomSpanWrite:
     case Command::KeepPresenterView:
+    case Command::RefreshHostingWorkshops:
     case Command::ScrollBoardBy: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();

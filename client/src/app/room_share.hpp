@@ -1,7 +1,9 @@
 #pragma once
 // Turning the open score into a hosted room, and the room-share window on the application: opened
 // from the room button, the share shortcut and the menus, drawn over the board, its answers carried
-// out by the rooms' share actions.
+// out by the rooms' share actions. These are the calls as the rest of the application makes them
+// (room_share_calls.cpp); the window and the hosting themselves work over the records of
+// room_share_state.hpp and room_share_inputs.hpp.
 #include <cstddef>
 #include <filesystem>
 #include <optional>

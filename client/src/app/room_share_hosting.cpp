@@ -1,6 +1,9 @@
 // Hosting the open score as a room: its code, its name, and the room's first state on a new
-// connection. The window's own part of it (room_hosted) is in room_share.cpp.
+// connection, over the rooms' state with what it reads of the others and the calls it makes into
+// them handed in (room_share_inputs.hpp). The window's own part of it (room_hosted) is in
+// room_share.cpp.
 #include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_state.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -11,15 +14,9 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
-#include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/room_share_inputs.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/rooms_calls.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/rooms/comments.hpp"
@@ -72,10 +69,11 @@ namespace {
 
 // The library's description of the score being shared, for the room's information: only when
 // the user is signed in and the score is in the library (found by its path, else by its bytes).
-std::optional<api::ScoreFields> library_score_fields(PdfViewerApp& app, const std::filesystem::path& path,
+std::optional<api::ScoreFields> library_score_fields(const HostingInputs& in, const HostingCalls& calls,
+                                                     const std::filesystem::path& path,
                                                      std::span<const std::uint8_t> bytes) {
-  if (!account::signed_in(app)) return std::nullopt;
-  const library::LibraryManager* lib = library_calls::manager(app);
+  if (!in.signed_in) return std::nullopt;
+  const library::LibraryManager* lib = calls.library();
   if (!lib) return std::nullopt;
   auto f = shared::library::room_score_fields(lib->manifest(), path.string(), bytes);
   if (!f) return std::nullopt;
@@ -85,62 +83,63 @@ std::optional<api::ScoreFields> library_score_fields(PdfViewerApp& app, const st
 
 }  // namespace
 
-void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& given_name) {
-  const auto* local = std::get_if<mode::LocalDocument>(&app.mode);
-  if (!local) return;
-  if (app::rooms::update_blocks_rooms(app)) {
-    show_toast(*app.board, std::string(kUpdateRequired));
+void share_room_with_code(RoomsState& r, const HostingInputs& in, const HostingCalls& calls, commands::Commands& out,
+                          const std::string& code, const std::string& given_name) {
+  if (!in.local_path) return;
+  const std::filesystem::path& local_path = *in.local_path;
+  if (calls.update_blocks_rooms()) {
+    out.push(commands::Command::ShowToast, commands::Text{std::string(kUpdateRequired)});
     return;
   }
-  auto pdf = ::client::rooms::hosting::room_pdf_bytes(app.document->pdf_bytes, local->path);
+  auto pdf = ::client::rooms::hosting::room_pdf_bytes(in.pdf_bytes, local_path);
   if (!pdf) {
-    show_toast(*app.board, pdf.error());
+    out.push(commands::Command::ShowToast, commands::Text{pdf.error()});
     return;
   }
-  std::optional<api::ScoreFields> score_fields = library_score_fields(app, local->path, *pdf);
+  std::optional<api::ScoreFields> score_fields = library_score_fields(in, calls, local_path, *pdf);
   // The score's own marks are written beside it first: the room works on a copy from here on.
-  app.autosave_annotations();
-  const crdt::Doc& score = *app.annotations->doc;
+  calls.save_marks();
+  const crdt::Doc& score = calls.document();
   cm::PrivateComments privates = cm::private_comments_of(score);
   const std::vector<std::uint8_t> first_state = ::client::rooms::hosting::shareable_initial_state(score);
 
-  sync::RoomSession& session = *app.room;
+  sync::RoomSession& session = *in.session;
   sync::disconnect(session);
-  if (session.watch) app.annotations->doc->unobserve(*session.watch);
+  if (session.watch) calls.document().unobserve(*session.watch);
   // The room's document starts from the score's shareable marks alone; the private comments move
   // to this client's store for the room and never enter the document.
-  sync::seed_annotations(app, app.services);
-  crdt::Doc& doc = *app.annotations->doc;
+  calls.seed_room_document();
+  crdt::Doc& doc = calls.document();
   (void)doc.apply_update_v1(first_state);
   // The score's own shifts are already behind its pages: none of them moves the page again.
-  app::pages::follow_page_shift(app, true);
-  app.clear_annotation_undo();
+  calls.follow_page_shift();
+  calls.clear_undo();
   sync::watch_local_changes(session, doc);
 
-  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, account::session_token(app));
-  platform::shell::RepaintHandle wake = app.repaint;
-  sync::connect(session, sync::server_address(session, app.test_session != nullptr), std::move(init), [wake] {
+  shared::room_messages::InitRoom init = ::client::rooms::hosting::init_room(code, std::move(*pdf), doc, in.session_token);
+  platform::shell::RepaintHandle wake = in.repaint;
+  sync::connect(session, sync::server_address(session, in.scripted), std::move(init), [wake] {
     if (wake) wake.request_repaint();
   });
   sync::sent_up_to(session, doc);
 
   std::string name = api::trim_unicode(given_name);
-  if (name.empty()) name = default_room_name(app.document->path);
-  app.mode = mode::Room{code, name, true};
+  if (name.empty()) name = default_room_name(in.document_path);
+  calls.enter_room(mode::Room{code, name, true});
   // The lesson starts now: the recap counts what is marked from here on.
-  app.rooms->students->room_joined(
+  r.students->room_joined(
       true, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count());
-  app::rooms::take_private_comments(app, code, std::move(privates));
+  calls.take_private_comments(code, std::move(privates));
 
-  history::HistoryManager& h = *app.history;
-  h.track_item_with_name(code, history::ItemType::RemoteRoom, app.document->zoom_factor, h.config.username, name);
+  history::HistoryManager& h = *in.history;
+  h.track_item_with_name(code, history::ItemType::RemoteRoom, in.zoom, h.config.username, name);
   bool marked = false;
   for (auto& item : h.config.items)
     if (item.item_type == history::ItemType::RemoteRoom && item.id == code && !item.hosted) item.hosted = marked = true;
   if (marked) h.save();
-  ::client::app::rooms::push_recent_room(app, code);
-  if (score_fields) account::controller(app).copy_room_info_from_score(code, std::move(*score_fields), app.repaint);
+  calls.push_recent_room(code);
+  if (score_fields) calls.copy_room_info(code, std::move(*score_fields));
 
   // The room's name goes into its document; the first connection's resync carries it.
   {
@@ -152,9 +151,9 @@ void share_room_with_code(PdfViewerApp& app, const std::string& code, const std:
     }
   }
   sync::sent_up_to(session, doc);
-  app::rooms::cache_current_room_comments(app);
+  calls.cache_room_comments();
 
-  room_hosted(app, code, name);
+  calls.hosted(code, name);
 }
 
 }  // namespace client::app::room_share

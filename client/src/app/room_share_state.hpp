@@ -7,9 +7,23 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/start_page/room_share.hpp"
 
+namespace client::rooms::share::action {
+struct Confirm;
+}
+namespace client::app::commands {
+struct Commands;
+}
+
 namespace client::app {
+
+struct RoomsState;
+struct ShareWindowInputs;
+struct ShareCalls;
+struct HostingInputs;
+struct HostingCalls;
 
 // The share window's own fields, and the choices its set-up form hands to the hosting step.
 struct RoomShareWindow {
@@ -36,10 +50,24 @@ struct RoomShareWindow {
 };
 
 namespace room_share {
-// What the window shows of the application this frame (room_share_view.cpp).
-start_page::RoomShareView window_view(PdfViewerApp& app);
+// The window over the rooms' state (its own, the presenter, the students and the moderation),
+// handed what it reads of the others (gathered by room_share_calls.cpp for each call), the calls
+// its answers make and the queue of what it asks of them.
+void window_step(RoomsState& r, const ShareWindowInputs& in, const ShareCalls& calls, commands::Commands& out,
+                 platform::shell::Frame& f);
+void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);
+void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, const ShareCalls& calls, commands::Commands& out,
+                 const std::string& code, const std::string& name);
+// The open score hosted as the room `code` over the rooms' state, handed what it reads of the
+// others and the calls it makes into them (room_share.hpp says what it does).
+void share_room_with_code(RoomsState& r, const HostingInputs& in, const HostingCalls& calls, commands::Commands& out,
+                          const std::string& code, const std::string& name);
+// The set-up form's choices kept for the room about to be hosted.
+void keep_choices(RoomShareWindow& w, const ::client::rooms::share::action::Confirm& choices);
+// What the window shows this frame.
+start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInputs& in);
 // The account's answer about the workshops the user hosts taken into the set-up form, once each.
-void take_workshops(PdfViewerApp& app, RoomShareWindow& w);
+void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in);
 }  // namespace room_share
 
 }  // namespace client::app

@@ -1,0 +1,166 @@
+// The room-share window's calls as the rest of the application makes them: the one file of the
+// window that sees the whole application. Each call gathers what the window reads of the others
+// and the calls its answers make, runs the window over the rooms' state, and carries out at once
+// what it asked of them.
+#include <utility>
+
+#include "client/src/api/conventions.hpp"
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_inputs.hpp"
+#include "client/src/app/room_share_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/pdf/engine.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/share_actions.hpp"
+#include "client/src/sync/annotation_document.hpp"
+
+namespace client::app::room_share {
+
+namespace {
+
+ShareWindowInputs inputs(PdfViewerApp& app) {
+  ShareWindowInputs in;
+  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+  in.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
+  if (const auto* r = room_of(app.mode)) in.room = *r;
+  if (app.document) in.document_path = app.document->path;
+  in.signed_in = account::signed_in(app);
+  in.session_token = account::session_token(app);
+  if (const api::Identity* id = account::identity(app); id && !api::trim_unicode(id->username).empty())
+    in.user_name = id->username;
+  in.account = app::rooms::moderation_account(app);
+  in.controller = account::find_controller(app);
+  in.local_name = app.local_participant_name();
+  if (app.history) in.settings = &app.history->config;
+  if (app.rooms && app.annotations) in.presenter_room = app::rooms::presenter_room(app);
+  if (in.room && app.room) in.session = app.room.get();
+  if (app.chrome && app.chrome->room_key_rect) {
+    const auto& k = *app.chrome->room_key_rect;
+    in.room_key = modal_router::ScreenRect{k.min.x, k.min.y, k.max.x, k.max.y};
+  }
+  in.repaint = app.repaint;
+  in.upload_qr = [&app](const std::string& name, const start_page::QrImage& image) -> std::uint64_t {
+    pdf::RgbaImage rgba;
+    rgba.width = rgba.height = static_cast<std::uint32_t>(image.size);
+    rgba.pixels = image.rgba;
+    return app.board->textures->upload(name, rgba, false);
+  };
+  in.release_qr = [&app](std::uint64_t texture) { app.board->textures->release(texture); };
+  return in;
+}
+
+ShareCalls calls(PdfViewerApp& app) {
+  ShareCalls c;
+  c.set_room_access = [&app](const std::string& code, bool invite_only, bool read_only_code,
+                             const std::optional<std::string>& room_name) {
+    account::set_room_access(app, code, invite_only, read_only_code, room_name);
+  };
+  c.invite_many = [&app](const std::string& code, const std::optional<std::string>& room_name,
+                         std::vector<std::string> annotators, std::vector<std::string> viewers) {
+    account::invite_many(app, code, room_name, std::move(annotators), std::move(viewers));
+  };
+  c.revoke_invitation = [&app](const std::string& code, std::int64_t id) { account::revoke_invitation(app, code, id); };
+  c.recap_room = [&app] { return app::rooms::recap_room(app); };
+  c.host_room = [&app](const std::string& code, const std::string& name) { share_room_with_code(app, code, name); };
+  return c;
+}
+
+HostingInputs hosting_inputs(PdfViewerApp& app) {
+  HostingInputs in;
+  if (const auto* local = std::get_if<mode::LocalDocument>(&app.mode)) in.local_path = local->path;
+  if (app.document) {
+    in.pdf_bytes = app.document->pdf_bytes;
+    in.document_path = app.document->path;
+    in.zoom = app.document->zoom_factor;
+  }
+  in.signed_in = account::signed_in(app);
+  in.session_token = account::session_token(app);
+  in.session = app.room.get();
+  in.history = app.history.get();
+  in.scripted = app.test_session != nullptr;
+  in.repaint = app.repaint;
+  return in;
+}
+
+HostingCalls hosting_calls(PdfViewerApp& app) {
+  HostingCalls c;
+  c.update_blocks_rooms = [&app] { return app::rooms::update_blocks_rooms(app); };
+  c.library = [&app]() -> const library::LibraryManager* { return library_calls::manager(app); };
+  c.save_marks = [&app] { app.autosave_annotations(); };
+  c.document = [&app]() -> platform::crdt::Doc& { return *app.annotations->doc; };
+  c.seed_room_document = [&app] { sync::seed_annotations(app, app.services); };
+  c.follow_page_shift = [&app] { app::pages::follow_page_shift(app, true); };
+  c.clear_undo = [&app] { app.clear_annotation_undo(); };
+  c.enter_room = [&app](mode::Room room) { app.mode = std::move(room); };
+  c.take_private_comments = [&app](const std::string& code, ::client::rooms::comments::PrivateComments privates) {
+    app::rooms::take_private_comments(app, code, std::move(privates));
+  };
+  c.cache_room_comments = [&app] { app::rooms::cache_current_room_comments(app); };
+  c.push_recent_room = [&app](const std::string& code) { app::rooms::push_recent_room(app, code); };
+  c.copy_room_info = [&app](const std::string& code, api::ScoreFields fields) {
+    account::controller(app).copy_room_info_from_score(code, std::move(fields), app.repaint);
+  };
+  c.hosted = [&app](const std::string& code, const std::string& name) { room_hosted(app, code, name); };
+  return c;
+}
+
+// One call of the window over the rooms' state, then what it asked of the others.
+template <class Call>
+void with_window(PdfViewerApp& app, Call&& call) {
+  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.rooms, out); });
+}
+
+}  // namespace
+
+void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& name) {
+  with_window(app, [&](RoomsState& r, commands::Commands& out) {
+    share_room_with_code(r, hosting_inputs(app), hosting_calls(app), out, code, name);
+  });
+}
+
+void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& name) {
+  with_window(app, [&](RoomsState& r, commands::Commands& out) {
+    room_hosted(*r.share, inputs(app), calls(app), out, code, name);
+  });
+}
+
+void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices) {
+  keep_choices(*app.rooms->share, choices);
+  share_room_with_code(app, new_room_code(), choices.room_name);
+}
+
+void trigger_share_room(PdfViewerApp& app) {
+  with_window(app, [&](RoomsState& r, commands::Commands& out) { trigger_share_room(*r.share, inputs(app), out); });
+}
+
+void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_window(app, [&](RoomsState& r, commands::Commands& out) { window_step(r, inputs(app), calls(app), out, f); });
+}
+
+bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
+bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->live; }
+void close_window(PdfViewerApp& app) {
+  if (app.rooms && app.rooms->share) app.rooms->share->open = false;
+}
+void invites_answered(PdfViewerApp& app, std::size_t invited,
+                      const std::vector<std::pair<std::string, std::string>>& failures,
+                      std::optional<std::string> error) {
+  app.rooms->share->form.answered(invited, failures, std::move(error));
+}
+void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) {
+  app.rooms->share->sent_invites = std::move(invites);
+}
+
+}  // namespace client::app::room_share
