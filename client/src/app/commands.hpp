@@ -129,6 +129,9 @@ enum class Command : std::uint8_t {
   CancelZoomSpanWrite,  // the follower's own span waits to be written no longer
   KeepPresenterView,    // payload: the presenter's latest framing, for the follow state
   ScrollBoardBy,        // payload: how far the board scrolls, in heights of its window
+  // What the lessons and the roster ask of the rest of the application; carried out as soon as
+  // their call returns, in the frame that asked.
+  StartJoin,  // payload: the room's code (joined at once, signed in or not: a guest needs no account)
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it

@@ -201,6 +201,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
         app.board->canvas.pending_scroll += by->heights;
       return true;
+    case Command::StartJoin:
+      if (text) app.start_join(text->text);
+      return true;
     default: return false;
   }
 }
@@ -338,7 +341,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ArmZoomSpanWrite:
     case Command::CancelZoomSpanWrite:
     case Command::KeepPresenterView:
-    case Command::ScrollBoardBy: (void)carry_out_asked_one(app, q); break;
+    case Command::ScrollBoardBy:
+    case Command::StartJoin: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }
