@@ -1,7 +1,9 @@
 // The rooms' polls and the account's screens run over their own state with a record of what they
 // read, and ask the account for its lists as typed commands: the invitations every 20 s while
 // signed in (every 120 s while the live watch runs), the recent rooms every 30 s on the start
-// page; the statuses a worker reports fill in the start page's record of who waits where.
+// page; the statuses a worker reports fill in the start page's record of who waits where. A guest
+// lesson's join and end let go of the room and its score through their calls, in order, and ask
+// for the join as a typed command.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +16,8 @@
 #include "client/src/app/commands.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "platform/src/crdt/doc.hpp"
 
 namespace client::app {
 namespace {
@@ -116,6 +120,76 @@ TEST(AccountScreens, TheRosterIsAskedForOncePerSignInAndForgottenOnceSignedOut) 
     FrameAt f(now, now);
     account::account_screens(a, in, out, f.frame);
     EXPECT_EQ(commands_of(out), row.expected) << row.name;
+  }
+}
+
+// The calls a lesson makes, named in the order they were made.
+struct CallLog {
+  std::vector<std::string> made;
+  LessonCalls calls() {
+    LessonCalls c;
+    c.disconnect = [this] { made.push_back("disconnect"); };
+    c.let_go_of_score = [this] { made.push_back("let go of score"); };
+    c.stay_local = [this](const std::optional<std::filesystem::path>& kept) {
+      made.push_back(kept ? "stay local at " + kept->string() : "stay local unsaved");
+    };
+    c.show_start_page = [this] { made.push_back("start page"); };
+    return c;
+  }
+};
+
+TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
+  struct Row {
+    const char* name;
+    bool signed_in, in_room;
+    std::vector<std::string> made;
+    bool guest_kept;
+  };
+  const Row rows[] = {
+      {"signed in, the account joins as itself", true, true, {}, false},
+      {"signed out outside a room", false, false, {}, true},
+      {"signed out in a room, the room and its score go first", false, true, {"disconnect", "let go of score"}, true},
+  };
+  for (const Row& row : rows) {
+    RoomsState r;
+    r.students->network = false;
+    r.students->claim = ::client::rooms::ClaimModal{};
+    LessonsInputs in;
+    in.signed_in = row.signed_in;
+    if (row.in_room) in.room = mode::Room{"OLD0000001", std::nullopt, false};
+    CallLog log;
+    commands::Commands out;
+    ::client::rooms::GuestJoin guest;
+    guest.student_name = "Mia";
+    guest.room_code = "GUEST00001";
+    rooms::join_as_guest(r, in, log.calls(), out, guest);
+    EXPECT_EQ(log.made, row.made) << row.name;
+    EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{Command::StartJoin, commands::Text{"GUEST00001"}}}))
+        << row.name;
+    EXPECT_EQ(r.students->guest.has_value(), row.guest_kept) << row.name;
+    EXPECT_EQ(r.students->claim.has_value(), !row.guest_kept) << row.name << ": a guest's join closes the claim";
+  }
+}
+
+// Ending a guest lesson whose room never brought its score: the room is let go of, the start page
+// shows and the student-pass claim opens; outside a guest lesson nothing happens.
+TEST(RoomsLessons, AGuestLessonWithoutAScoreEndsOnTheStartPage) {
+  platform::crdt::Doc doc;
+  for (const bool guest : {true, false}) {
+    RoomsState r;
+    r.students->network = false;
+    if (guest) r.students->guest = ::client::rooms::GuestJoin{"Mia", "GUEST00001", "", "", "Ann Lee"};
+    LessonsInputs in;
+    in.room = mode::Room{"GUEST00001", std::string("Minuet"), false};
+    in.doc = &doc;
+    CallLog log;
+    commands::Commands out;
+    rooms::end_guest_lesson(r, in, log.calls(), out);
+    const std::vector<std::string> made = guest ? std::vector<std::string>{"disconnect", "start page"}
+                                                : std::vector<std::string>{};
+    EXPECT_EQ(log.made, made);
+    EXPECT_EQ(r.students->claim.has_value(), guest);
+    EXPECT_TRUE(out.queued.empty());
   }
 }
 

@@ -22,6 +22,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/recap_modal.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "tests/support/eventually.hpp"
@@ -226,7 +227,10 @@ TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
     guest.student_name = "Mia";
     guest.room_code = "GUEST00001";
     guest.teacher_name = "Ann Lee";
-    rooms::join_as_guest(*w.app, guest);
+    // As a student's link resolved to a guest lesson arrives: the student controller's answer.
+    (void)w.rooms().students->events_tx().send(
+        ::client::rooms::event::Resolved{::client::rooms::JoinResolution(guest)});
+    w.frames();
     ASSERT_TRUE(w.room() != nullptr);
     ASSERT_TRUE(w.rooms().students->guest.has_value());
     close_key(w);

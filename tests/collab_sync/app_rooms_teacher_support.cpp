@@ -56,8 +56,12 @@ std::string Participant::participant_name() const { return app->local_participan
 
 bool Participant::push_join_link(const std::string& link) { return app->services.open_queue->push_join_link(link); }
 
+// As a student's link resolved to a guest lesson arrives: the student controller's answer, taken
+// by the next frame.
 void Participant::join_as_guest(const client::rooms::roster::GuestJoin& guest) {
-  client::app::rooms::join_as_guest(*app, guest);
+  (void)app->rooms->students->events_tx().send(
+      client::rooms::event::Resolved{client::rooms::JoinResolution(guest)});
+  frame();
 }
 
 void Participant::end_guest_lesson() { client::app::rooms::end_guest_lesson(*app); }

@@ -51,6 +51,8 @@ expected = [
     "the records they are handed",
     "client/src/app/room_share_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
+    "client/src/app/room_lessons_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
+    "the records they are handed",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)

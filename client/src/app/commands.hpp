@@ -132,6 +132,9 @@ enum class Command : std::uint8_t {
   // What the room-share window asks of the rest of the application; carried out as soon as its
   // call returns, in the frame that asked.
   RefreshHostingWorkshops,  // the workshops the user hosts asked of the service again
+  // What the lessons and the roster ask of the rest of the application; carried out as soon as
+  // their call returns, in the frame that asked.
+  StartJoin,  // payload: the room's code (joined at once, signed in or not: a guest needs no account)
 };
 
 // An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it

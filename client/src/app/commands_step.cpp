@@ -203,6 +203,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
         app.board->canvas.pending_scroll += by->heights;
       return true;
     case Command::RefreshHostingWorkshops: account::refresh_hosting_workshops(app); return true;
+    case Command::StartJoin:
+      if (text) app.start_join(text->text);
+      return true;
     default: return false;
   }
 }
@@ -341,7 +344,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::CancelZoomSpanWrite:
     case Command::KeepPresenterView:
     case Command::RefreshHostingWorkshops:
-    case Command::ScrollBoardBy: (void)carry_out_asked_one(app, q); break;
+    case Command::ScrollBoardBy:
+    case Command::StartJoin: (void)carry_out_asked_one(app, q); break;
   }
   f.request_repaint();
 }

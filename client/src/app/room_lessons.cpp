@@ -1,20 +1,14 @@
 // A teacher's lessons and a student's: the recap around leaving a hosted lesson, and joining and
 // ending a guest lesson. Apart from the rooms' other steps (rooms.cpp), whose comments and board
 // tools these do not need, and from the roster and the claim window (room_lessons_roster.cpp),
-// which need neither the document's marks nor the export.
-#include <imgui.h>
-
+// which need neither the document's marks nor the export. Each call is handed the rooms' state and
+// what it reads of the others (rooms_inputs.hpp), and queues what it asks of them.
 #include <algorithm>
 #include <chrono>
 
-#include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/canvas/page_load.hpp"
+#include "client/src/app/rooms_inputs.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
@@ -23,8 +17,6 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/sync/annotation_document.hpp"
-#include "client/src/sync/room_people.hpp"
 
 namespace client::app::rooms {
 
@@ -39,110 +31,111 @@ std::int64_t wall_ms() {
 
 // Marks of the room's document made since the lesson began (the dated marks of the rehearsal
 // timeline).
-std::uint64_t marks_this_lesson(PdfViewerApp& app) {
+std::uint64_t marks_this_lesson(const RoomsState& r, const LessonsInputs& in) {
   std::vector<std::uint64_t> times;
   {
-    const platform::crdt::Doc& doc = *app.annotations->doc;
+    const platform::crdt::Doc& doc = *in.doc;
     auto txn = doc.transact();
     if (txn) {
       for (const auto& e : document_actions::timeline_index(doc, *txn).entries) times.push_back(e.at_ms);
     }
   }
   std::sort(times.begin(), times.end());
-  return recap::lesson_activity(app.rooms->students->lesson_started_ms, times);
+  return recap::lesson_activity(r.students->lesson_started_ms, times);
 }
 
 }  // namespace
 
-recap::RecapRoom recap_room(PdfViewerApp& app) {
+recap::RecapRoom recap_room(const RoomsState& r, const LessonsInputs& in) {
   recap::RecapRoom room;
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+  if (in.room) {
     room.in_room = true;
-    room.hosted = r->hosted;
-    room.room_code = r->code;
-    room.room_score_title = r->name.value_or("");
+    room.hosted = in.room->hosted;
+    room.room_code = in.room->code;
+    room.room_score_title = in.room->name.value_or("");
   }
-  if (app.document->path) room.document_path = *app.document->path;
-  room.signed_in = account::signed_in(app);
-  room.token = account::session_token(app);
-  if (const api::Identity* id = account::identity(app)) room.display_name = id->display_name;
-  for (const auto& [id, audio] : sidecar::from_doc(*app.annotations->doc).audios)
+  if (in.document_path) room.document_path = *in.document_path;
+  room.signed_in = in.signed_in;
+  room.token = in.session_token;
+  if (in.display_name) room.display_name = *in.display_name;
+  for (const auto& [id, audio] : sidecar::from_doc(*in.doc).audios)
     room.pins.push_back({id, std::nullopt, audio.page_index});
-  const auto& students = *app.rooms->students;
+  const auto& students = *r.students;
   room.guest_lesson = students.guest && room.in_room && students.guest->room_code == room.room_code;
   room.now_ms = wall_ms();
   return room;
 }
 
-std::uint64_t lesson_activity(PdfViewerApp& app) {
-  return std::holds_alternative<mode::Room>(app.mode) ? marks_this_lesson(app) : 0;
+std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in) {
+  return in.room ? marks_this_lesson(r, in) : 0;
 }
 
-void join_as_guest(PdfViewerApp& app, const ::client::rooms::GuestJoin& guest) {
-  ::client::rooms::StudentController& st = *app.rooms->students;
-  if (account::signed_in(app)) {
-    app.start_join(guest.room_code);
+void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+                   const ::client::rooms::GuestJoin& guest) {
+  ::client::rooms::StudentController& st = *r.students;
+  if (in.signed_in) {
+    out.push(commands::Command::StartJoin, commands::Text{guest.room_code});
     return;
   }
-  if (std::get_if<mode::Room>(&app.mode)) {
-    cache_current_room_comments(app);
-    sync::disconnect(*app.room);
-    app.document->pdf_bytes.reset();
-    app.document->path.reset();
-    canvas::reset_page_load(app.board->pages, *app.board->textures);
+  if (in.room) {
+    cache_current_room_comments(r, in.comments);
+    calls.disconnect();
+    calls.let_go_of_score();
   }
   st.claim.reset();
   st.guest = guest;
-  app.start_join(guest.room_code);
+  // The join is carried out when this call returns; the lesson's start is logged with the guest
+  // kept, which the join does not touch.
+  out.push(commands::Command::StartJoin, commands::Text{guest.room_code});
   st.log_lesson("", 0, 0, false);
 }
 
-void end_guest_lesson(PdfViewerApp& app) {
-  ::client::rooms::StudentController& st = *app.rooms->students;
-  const auto* r = std::get_if<mode::Room>(&app.mode);
-  if (!st.guest || !r) return;
+void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
+  ::client::rooms::StudentController& st = *r.students;
+  if (!st.guest || !in.room) return;
   const ::client::rooms::GuestJoin guest = *st.guest;
-  const std::string code = r->code;
-  const std::string room_title = r->name.value_or("");
-  const auto counts = ::client::rooms::lesson_mark_counts(*app.annotations->doc);
-  const std::filesystem::path current = app.document->path.value_or(std::filesystem::path{});
+  const std::string code = in.room->code;
+  const std::string room_title = in.room->name.value_or("");
+  const auto counts = ::client::rooms::lesson_mark_counts(*in.doc);
+  const std::filesystem::path current = in.document_path.value_or(std::filesystem::path{});
   st.log_lesson(::client::rooms::lesson_score_title(room_title, current), static_cast<std::int64_t>(counts.marks),
                 static_cast<std::int64_t>(counts.audio_pins), true);
-  cache_current_room_comments(app);
-  sync::disconnect(*app.room);
+  cache_current_room_comments(r, in.comments);
+  calls.disconnect();
   // Nothing reaches the room now: the lesson's private notes join the kept score's other marks.
-  private_comments_home(app);
-  if (!app.document->pdf_bytes) {
-    app.mode = mode::Dashboard{};
+  private_comments_home(r, in.comments);
+  if (!in.pdf_bytes) {
+    calls.show_start_page();
   } else {
-    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(history::settings_path(*app.history)),
-                                             guest.teacher_name, code, *app.document->pdf_bytes);
+    auto kept = ::client::rooms::keep_lesson(::client::rooms::lessons_folder(history::settings_path(*in.history)),
+                                             guest.teacher_name, code, *in.pdf_bytes);
     if (kept) {
-      sidecar::SidecarState state = sidecar::from_doc(*app.annotations->doc);
-      state.embedded_pdf = *app.document->pdf_bytes;
+      sidecar::SidecarState state = sidecar::from_doc(*in.doc);
+      state.embedded_pdf = *in.pdf_bytes;
       if (auto saved = sidecar::save_to_disk(state, *kept); !saved)
-        show_toast(*app.board, "The lesson's marks could not be saved: " + saved.error());
-      app.document->path = *kept;
-      history::track_item_with_name(*app.history, kept->string(), history::ItemType::LocalPdf,
-                                    app.document->zoom_factor, std::nullopt, std::nullopt);
-      app.mode = mode::LocalDocument{*kept};
+        out.push(commands::Command::ShowToast,
+                 commands::Text{"The lesson's marks could not be saved: " + saved.error()});
+      calls.stay_local(*kept);
+      history::track_item_with_name(*in.history, kept->string(), history::ItemType::LocalPdf, in.zoom_factor,
+                                    std::nullopt, std::nullopt);
     } else {
-      show_toast(*app.board, kept.error());
-      app.document->path.reset();
-      app.mode = mode::LocalDocument{};
+      out.push(commands::Command::ShowToast, commands::Text{kept.error()});
+      calls.stay_local(std::nullopt);
     }
   }
   if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
 }
 
-void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  auto outcome = app.rooms->students->drain();
+void drain_students(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+                    platform::shell::Frame& f) {
+  auto outcome = r.students->drain();
   if (!outcome) return;
   f.request_repaint();
   if (auto* guest = std::get_if<::client::rooms::GuestJoin>(&*outcome))
-    join_as_guest(app, *guest);
+    join_as_guest(r, in, calls, out, *guest);
   else
-    app.start_join(std::get<::client::rooms::RoomOutcome>(*outcome).room_code);
+    out.push(commands::Command::StartJoin,
+             commands::Text{std::get<::client::rooms::RoomOutcome>(*outcome).room_code});
 }
 
 }  // namespace client::app::rooms

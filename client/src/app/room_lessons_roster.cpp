@@ -1,18 +1,18 @@
 // A teacher's students and a student's pass: the roster card on the start page and the roster
 // window, the join links handed over, and the claim window after a guest lesson. Apart from the
 // lessons themselves (room_lessons.cpp), which read the document's marks and export the score.
+// Each call is handed the rooms' state and what it reads of the others (rooms_inputs.hpp), and
+// queues what it asks of them.
 #include <imgui.h>
 
 #include <optional>
 #include <string>
-#include <variant>
+#include <vector>
 
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
+#include "client/src/app/commands.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/app/rooms_inputs.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/os_open/os_open.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/owned_rooms.hpp"
@@ -26,8 +26,8 @@ namespace client::app::rooms {
 
 namespace {
 
-::client::rooms::Repaint repaint_of(PdfViewerApp& app) {
-  platform::shell::RepaintHandle wake = app.repaint;
+::client::rooms::Repaint repaint_of(const LessonsInputs& in) {
+  platform::shell::RepaintHandle wake = in.repaint;
   return [wake] {
     if (wake) wake.request_repaint();
   };
@@ -39,17 +39,18 @@ namespace {
 
 namespace ru = ::client::rooms::roster_ui;
 
-void carry_out_roster_action(PdfViewerApp& app, const ru::RosterAction& action) {
+void carry_out_roster_action(RoomsState& r, const LessonsInputs& in, commands::Commands& out,
+                             const ru::RosterAction& action) {
   ru::RosterEffects fx;
   fx.copy_text = [](std::string text) {
     if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
   };
-  fx.join_room = [&app](std::string code) { app.start_join(code); };
-  ru::apply_roster_action(*app.rooms->students, action, account::session_token(app), fx, repaint_of(app));
+  fx.join_room = [&out](std::string code) { out.push(commands::Command::StartJoin, commands::Text{std::move(code)}); };
+  ru::apply_roster_action(*r.students, action, in.session_token, fx, repaint_of(in));
 }
 
 // The card goes into the start page's own window and scroll area, in its column.
-std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
+std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
   if (!theme::window_drawn_this_frame("##start_page")) return std::nullopt;
   std::optional<ru::RosterAction> slot;
   ImGui::Begin("##start_page");
@@ -64,7 +65,7 @@ std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
   ImGui::SetCursorScreenPos({top.x + 16, top.y + 16});
   ImGui::BeginGroup();
   ImGui::PushItemWidth(col.column_width - 32);
-  ru::roster_card_stretched(app.rooms->students->roster, slot, 4, &app.rooms->roster_card_layout);
+  ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);
   ImGui::PopItemWidth();
   ImGui::EndGroup();
   ImGui::PopID();
@@ -83,71 +84,52 @@ std::optional<ru::RosterAction> draw_roster_card(PdfViewerApp& app) {
 
 }  // namespace
 
-void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  ::client::rooms::StudentController& st = *app.rooms->students;
+void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+  ::client::rooms::StudentController& st = *r.students;
   if (!f.imgui()) return;
-  if (!account::session_token(app)) {
+  if (!in.session_token) {
     // The roster is the signed-in teacher's: signed out, neither the card nor the window shows.
     st.roster.open = false;
-    app.rooms->roster_card_layout = {};
-    app.rooms->roster_layout = {};
+    r.roster_card_layout = {};
+    r.roster_layout = {};
     return;
   }
   std::optional<ru::RosterAction> action;
-  if (std::holds_alternative<mode::Dashboard>(app.mode) && !app.start->activity.page)
-    action = draw_roster_card(app);
+  if (in.start_page_shown)
+    action = draw_roster_card(r);
   else
-    app.rooms->roster_card_layout = {};
+    r.roster_card_layout = {};
   if (st.roster.open) {
-    const auto owned = ru::owned_rooms(app.history->config.items);
-    app.rooms->roster_layout = {};
-    if (auto a = ru::roster_window(st.roster, ru::as_owned(owned), &app.rooms->roster_layout, &owned)) action = a;
+    const auto owned = ru::owned_rooms(in.history->config.items);
+    r.roster_layout = {};
+    if (auto a = ru::roster_window(st.roster, ru::as_owned(owned), &r.roster_layout, &owned)) action = a;
   }
   if (!action) return;
   f.request_repaint();
-  carry_out_roster_action(app, *action);
+  carry_out_roster_action(r, in, out, *action);
 }
 
-void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
-  if (!services.open_queue) return;
-  platform::shell::RepaintHandle wake = app.repaint;
-  for (const auto& link : services.open_queue->drain_join_links())
-    app.rooms->students->resolve(link, [wake] {
-      if (wake) wake.request_repaint();
-    });
+void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<std::string>& links) {
+  for (const auto& link : links) r.students->resolve(link, repaint_of(in));
 }
 
-void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.rooms->students->claim || !f.imgui()) return;
-  platform::shell::RepaintHandle wake = app.repaint;
-  ::client::rooms::render_claim_student_pass_modal(
-      *app.rooms->students,
-      [wake] {
-        if (wake) wake.request_repaint();
-      },
-      &app.rooms->claim_layout);
+void claim_window(RoomsState& r, const LessonsInputs& in, platform::shell::Frame& f) {
+  if (!r.students->claim || !f.imgui()) return;
+  ::client::rooms::render_claim_student_pass_modal(*r.students, repaint_of(in), &r.claim_layout);
+}
+
+// The account's side of the roster: the roster is the rooms' state.
+void forget_roster(RoomsState& r) {
+  if (r.students) r.students->roster.requested = false;
+}
+
+void load_roster_once(RoomsState& r, const LessonsInputs& in) {
+  if (!r.students) return;
+  ::client::rooms::StudentController& students = *r.students;
+  if (students.roster.requested) return;
+  if (!in.session_token) return;
+  students.roster.requested = true;
+  students.load_roster(*in.session_token, repaint_of(in));
 }
 
 }  // namespace client::app::rooms
-
-// The account's side of the roster (declared with the account's calls): the roster is the rooms'
-// state.
-namespace client::app::account {
-
-void forget_roster(PdfViewerApp& app) {
-  if (app.rooms && app.rooms->students) app.rooms->students->roster.requested = false;
-}
-
-void load_roster_once(PdfViewerApp& app) {
-  if (!app.rooms || !app.rooms->students) return;
-  ::client::rooms::StudentController& students = *app.rooms->students;
-  if (students.roster.requested) return;
-  const std::optional<std::string> token = session_token(app);
-  if (!token) return;
-  students.roster.requested = true;
-  students.load_roster(*token, [repaint = app.repaint] {
-    if (repaint) repaint.request_repaint();
-  });
-}
-
-}  // namespace client::app::account

@@ -51,6 +51,8 @@ struct Commands;
 namespace client::app {
 struct RoomsInputs;
 struct CommentsInputs;
+struct LessonsInputs;
+struct LessonCalls;
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 struct RoomShareWindow;
@@ -189,12 +191,11 @@ void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& room,
 void carry_out_presenter_command(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
                                  commands::Command c);
 
-// Guest lessons. Joining as a guest: signed out, the room open is let go, the guest join is kept,
-// the room is joined and the lesson's start is logged. Ending it: its end is logged with the
-// marks counted, the room is closed, the score is kept under "lessons" beside the settings (never
-// replacing an earlier lesson; a place that cannot be written is told), it stays open as a local
-// score, and the claim window opens.
-void join_as_guest(PdfViewerApp& app, const ::client::rooms::roster::GuestJoin& guest);
+// Guest lessons. Joining as a guest (a student's link resolved to a lesson, drain_students):
+// signed out, the room open is let go, the guest join is kept, the room is joined and the lesson's
+// start is logged. Ending it: its end is logged with the marks counted, the room is closed, the
+// score is kept under "lessons" beside the settings (never replacing an earlier lesson; a place
+// that cannot be written is told), it stays open as a local score, and the claim window opens.
 void end_guest_lesson(PdfViewerApp& app);
 // Frame step: join links the desktop or another start handed over go to the student controller,
 // which turns a room's link into a join at once and asks the service what a student's link names.
@@ -225,6 +226,25 @@ void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::s
 void private_comments_home(RoomsState& r, const CommentsInputs& in);
 void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& account, platform::shell::Frame& f);
 void blocked_people_section(RoomsState& r, const ::client::rooms::moderation::Account& account);
+
+// The lessons, the roster and the student pass over the rooms' own state, handed what they read of
+// the others (gathered by rooms_calls.cpp for each call), the calls that let go of the room and its
+// score, and the queue of what they ask of them (a room to join, a toast).
+::client::rooms::recap::RecapRoom recap_room(const RoomsState& r, const LessonsInputs& in);
+std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in);
+void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+                   const ::client::rooms::roster::GuestJoin& guest);
+void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out);
+void drain_students(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+                    platform::shell::Frame& f);
+void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// The join links handed over this frame (drained from the open queue by the caller).
+void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<std::string>& links);
+void claim_window(RoomsState& r, const LessonsInputs& in, platform::shell::Frame& f);
+// The account's side of the roster: forgotten at sign-out, so that the next account asks for its
+// own; asked for once while signed in.
+void forget_roster(RoomsState& r);
+void load_roster_once(RoomsState& r, const LessonsInputs& in);
 }  // namespace rooms
 
 // Codes of the "RemoteRoom" items of the history, in history order.

@@ -21,9 +21,12 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/api/identity.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -66,6 +69,52 @@ CommentsInputs comments_inputs(PdfViewerApp& app) {
   in.account = moderation_account(app);
   in.history = app.history.get();
   return in;
+}
+
+// What the lessons and the roster read of the others now.
+LessonsInputs lessons_inputs(PdfViewerApp& app) {
+  LessonsInputs in;
+  in.signed_in = account::signed_in(app);
+  in.session_token = account::session_token(app);
+  if (const api::Identity* id = account::identity(app)) in.display_name = id->display_name;
+  if (const auto* r = room_of(app.mode)) in.room = *r;
+  in.start_page_shown = std::holds_alternative<mode::Dashboard>(app.mode) && app.start && !app.start->activity.page;
+  if (app.document) {
+    in.document_path = app.document->path;
+    in.pdf_bytes = app.document->pdf_bytes;
+    in.zoom_factor = app.document->zoom_factor;
+  }
+  if (app.annotations) in.doc = app.annotations->doc.get();
+  in.history = app.history.get();
+  in.repaint = app.repaint;
+  if (app.annotations && app.history) in.comments = comments_inputs(app);
+  return in;
+}
+
+// Leaving a guest lesson's room and its score, for the lessons.
+LessonCalls lesson_calls(PdfViewerApp& app) {
+  LessonCalls calls;
+  calls.disconnect = [&app] { sync::disconnect(*app.room); };
+  calls.let_go_of_score = [&app] {
+    app.document->pdf_bytes.reset();
+    app.document->path.reset();
+    canvas::reset_page_load(app.board->pages, *app.board->textures);
+  };
+  calls.stay_local = [&app](const std::optional<std::filesystem::path>& kept) {
+    app.document->path = kept;
+    app.mode = mode::LocalDocument{kept.value_or(std::filesystem::path{})};
+  };
+  calls.show_start_page = [&app] { app.mode = mode::Dashboard{}; };
+  return calls;
+}
+
+// One call of the lessons over the rooms' state, with what they read and the calls they make, then
+// what they asked of the others.
+template <class Call>
+void with_lessons(PdfViewerApp& app, Call&& call) {
+  const LessonsInputs in = lessons_inputs(app);
+  const LessonCalls calls = lesson_calls(app);
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { call(r, in, calls, out); });
 }
 
 }  // namespace
@@ -125,6 +174,36 @@ void take_private_comments(PdfViewerApp& app, const std::string& code, cm::Priva
 }
 
 void private_comments_home(PdfViewerApp& app) { private_comments_home(*app.rooms, comments_inputs(app)); }
+
+::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app) { return recap_room(*app.rooms, lessons_inputs(app)); }
+
+std::uint64_t lesson_activity(PdfViewerApp& app) { return lesson_activity(*app.rooms, lessons_inputs(app)); }
+
+void end_guest_lesson(PdfViewerApp& app) {
+  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
+    end_guest_lesson(r, in, calls, out);
+  });
+}
+
+void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
+    drain_students(r, in, calls, out, f);
+  });
+}
+
+void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { roster_step(r, lessons_inputs(app), out, f); });
+}
+
+void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
+  if (!services.open_queue) return;
+  const std::vector<std::string> links = services.open_queue->drain_join_links();
+  if (!links.empty()) take_join_links(*app.rooms, lessons_inputs(app), links);
+}
+
+void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  claim_window(*app.rooms, lessons_inputs(app), f);
+}
 
 void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_invitations(r, inputs(app), out, f); });
@@ -221,3 +300,20 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 }
 
 }  // namespace client::app::rooms
+
+// The account's side of the roster (declared with the account's calls): the roster is the rooms'
+// state.
+namespace client::app::account {
+
+void forget_roster(PdfViewerApp& app) {
+  if (app.rooms) rooms::forget_roster(*app.rooms);
+}
+
+void load_roster_once(PdfViewerApp& app) {
+  // Asked for on every signed-in frame of the start page: the records are gathered only while the
+  // roster has not been asked for yet.
+  if (app.rooms && app.rooms->students && !app.rooms->students->roster.requested)
+    rooms::load_roster_once(*app.rooms, rooms::lessons_inputs(app));
+}
+
+}  // namespace client::app::account

@@ -4,9 +4,13 @@
 // room, which the statuses fill in. It is gathered afresh for every call by the one file of the
 // rooms that sees the whole application (rooms_calls.cpp); what the polls ask of the account goes
 // out as a command.
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "base/src/shared_bytes.hpp"
+#include "client/src/app/mode.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/start_page/logic.hpp"
@@ -71,6 +75,44 @@ struct CommentsInputs {
   // Set when the panel changed the document, so that the local score's file is saved with the
   // frame's other changes (none outside a frame of the board).
   bool* document_changed = nullptr;
+};
+
+// What the lessons, the roster and the student pass read of the rest of the application: the
+// account, the room in view and the score open in it, the annotation document, the settings, the
+// start page, and what the room's comments read (they are cached, and the private ones brought
+// home, when a lesson's room is left). Gathered afresh for every call by rooms_calls.cpp; a room
+// to join and a toast go out as commands, and leaving the room and its score as the calls below.
+struct LessonsInputs {
+  // The account: whether someone is signed in, the session's token, and its display name.
+  bool signed_in = false;
+  std::optional<std::string> session_token;
+  std::optional<std::string> display_name;
+  // The room in view (none outside a room), and whether the start page shows its own content (no
+  // page of its activity over it).
+  std::optional<mode::Room> room;
+  bool start_page_shown = false;
+  // The open score: its file, its bytes (none until a room's score arrived) and its zoom, and the
+  // annotation document of its marks.
+  std::optional<std::filesystem::path> document_path;
+  base::SharedBytes pdf_bytes;
+  float zoom_factor = 1.0f;
+  platform::crdt::Doc* doc = nullptr;
+  // The settings: beside their file the lessons are kept, and a kept lesson joins their history.
+  history::HistoryManager* history = nullptr;
+  // What wakes the window when a worker of the student controller answers.
+  platform::shell::RepaintHandle repaint;
+  CommentsInputs comments;
+};
+
+// What a guest lesson's join and end ask of the rest of the application, in the order they must
+// happen: the room's link let go of, the room's score let go of (its bytes, its file and the pages
+// loaded from it), and after the lesson the window shows the kept score as a local one (from the
+// file it was kept in, or unsaved when none) or, with no score, the start page.
+struct LessonCalls {
+  std::function<void()> disconnect;
+  std::function<void()> let_go_of_score;
+  std::function<void(const std::optional<std::filesystem::path>& kept)> stay_local;
+  std::function<void()> show_start_page;
 };
 
 }  // namespace client::app
