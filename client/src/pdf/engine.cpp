@@ -102,20 +102,6 @@ std::string caught(fz_context* ctx) {
 // ---- plain C-style helpers: fz_try uses setjmp, so no C++ objects with destructors live in
 // the frames below --------------------------------------------------------------------------
 
-int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, fz_document** out) {
-  fz_stream* volatile stm = nullptr;
-  fz_document* volatile doc = nullptr;
-  int failed = 0;
-  fz_try(ctx) {
-    stm = fz_open_memory(ctx, data, len);
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-  }
-  fz_always(ctx) { fz_drop_stream(ctx, stm); }
-  fz_catch(ctx) { failed = 1; }
-  *out = doc;
-  return failed;
-}
-
 // The page objects of the document in order, so that looking up page i is one step instead of a
 // walk through the page tree past every page before it: reading every page's size would otherwise
 // cost time growing with the square of the page count. The document is only read, never edited,
@@ -822,8 +808,11 @@ class MuEngine final : public PdfEngine {
     if (!own || own->empty()) return base::err("The file is empty.");
     if (!has_pdf_header(*own)) return base::err("The file is not a PDF (it has no PDF header).");
     fz_context* ctx = c_->ctx;
-    fz_document* doc = nullptr;
-    if (open_pdf(ctx, own->data(), own->size(), &doc)) return base::err(caught(ctx));
+    // Opened as a PDF at once: the header is checked above, and finding the handler by its
+    // name among every kind of document the engine reads costs about as much as the opening itself.
+    pdf_document* pdf = nullptr;
+    if (open_pdf_document(ctx, own->data(), own->size(), &pdf)) return base::err(caught(ctx));
+    fz_document* doc = &pdf->super;
     if (!authenticate(ctx, doc)) {
       fz_drop_document(ctx, doc);
       return base::err("The PDF is protected by a password.");
