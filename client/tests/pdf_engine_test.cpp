@@ -311,6 +311,38 @@ TEST(PdfEngine, RgbAndRgbaPagesAgree) {
   }
 }
 
+// A page drawn into memory an earlier page left dark is drawn exactly as into fresh memory, in RGB
+// and RGBA, whether the memory held more bytes than the page needs, as many, or fewer within its
+// room; at a small size and at one of tens of megabytes (which the fill paints past the caches), at
+// widths whose rows are not a multiple of sixteen bytes.
+TEST(PdfEngine, APageDrawnOverAnEarlierPageIsDrawnAsOnFreshMemory) {
+  auto doc = open(read_file(fixture("drawn-kinds.pdf")));
+  ASSERT_TRUE(doc) << doc.error();
+  for (const uint32_t w : {153u, 2447u}) {
+    const uint32_t h = w * 792 / 612;
+    for (const bool rgb : {true, false}) {
+      auto draw = [&](std::vector<uint8_t>& buffer) {
+        return rgb ? (*doc)->render_page_rgb(0, w, h, buffer, {}) : (*doc)->render_page(0, w, h, buffer, {});
+      };
+      std::vector<uint8_t> none;
+      auto fresh = draw(none);
+      ASSERT_TRUE(fresh) << fresh.error();
+      const std::size_t bytes = fresh->pixels.size();
+      for (const std::size_t held : {bytes + 4099, bytes, bytes / 3}) {
+        std::vector<uint8_t> dark;
+        dark.reserve(bytes + 4099);
+        dark.assign(held, 0);
+        const uint8_t* memory = dark.data();
+        auto again = draw(dark);
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(again->pixels.data(), memory) << "drawn into the memory it was given";
+        EXPECT_TRUE(again->pixels == fresh->pixels)
+            << (rgb ? "RGB" : "RGBA") << " at width " << w << " over " << held << " bytes of " << bytes;
+      }
+    }
+  }
+}
+
 // Quick renders, each over before the watch looks at it, leave the watch working: a render after
 // them that is no longer wanted, or one told so while no quick render came between, still stops.
 TEST(PdfEngineBounds, QuickRendersLeaveTheWatchOn) {

@@ -102,20 +102,6 @@ std::string caught(fz_context* ctx) {
 // ---- plain C-style helpers: fz_try uses setjmp, so no C++ objects with destructors live in
 // the frames below --------------------------------------------------------------------------
 
-int open_pdf(fz_context* ctx, const unsigned char* data, size_t len, fz_document** out) {
-  fz_stream* volatile stm = nullptr;
-  fz_document* volatile doc = nullptr;
-  int failed = 0;
-  fz_try(ctx) {
-    stm = fz_open_memory(ctx, data, len);
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-  }
-  fz_always(ctx) { fz_drop_stream(ctx, stm); }
-  fz_catch(ctx) { failed = 1; }
-  *out = doc;
-  return failed;
-}
-
 // The page objects of the document in order, so that looking up page i is one step instead of a
 // walk through the page tree past every page before it: reading every page's size would otherwise
 // cost time growing with the square of the page count. The document is only read, never edited,
@@ -422,6 +408,37 @@ void widen_rgb(uint8_t* p, std::size_t n) {
   widen_rgb_scalar(p, 0, n);
 }
 
+// Paints `n` bytes white (255) for a page to be drawn over. An image of tens of megabytes does not
+// stay in the processor's caches: a plain fill first reads every cache line it writes and later
+// writes it back, where stores that bypass the caches only write, in about half the time, and the
+// drawing that follows reads back only the lines under its marks. A smaller image mostly stays in
+// the shared cache, where a page painted all over (fills, shadings, images) finds it again: there
+// the plain fill is quicker.
+constexpr std::size_t kBypassingFillBytes = std::size_t{16} << 20;
+
+void fill_white(uint8_t* p, std::size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (n >= kBypassingFillBytes) {
+    std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16;
+    std::memset(p, 255, head);
+    const __m128i white = _mm_set1_epi8(-1);
+    std::size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), white);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 16), white);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 32), white);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 48), white);
+    }
+    // The bypassing stores are seen by whoever reads the pixels next (the engine on this thread,
+    // or the frame once the image is sent) only after this fence.
+    _mm_sfence();
+    std::memset(p + i, 255, n - i);
+    return;
+  }
+#endif
+  std::memset(p, 255, n);
+}
+
 // PDF readers accept a header anywhere in the first 1024 bytes.
 bool has_pdf_header(std::span<const uint8_t> bytes) {
   std::size_t n = std::min<std::size_t>(bytes.size(), 1024);
@@ -630,8 +647,12 @@ class MuDocument final : public PdfDocument {
       advise_huge_pages(img.pixels.data(), bytes);
     }
     // White paper, within the capacity (no new memory); RGBA is drawn as RGB in its first three
-    // quarters and widened after.
-    img.pixels.assign(bytes, 255);
+    // quarters and widened after. Bytes the buffer did not hold yet are made white as they are
+    // added, those it held (an earlier page's pixels) by the fill.
+    const std::size_t held = std::min(img.pixels.size(), bytes);
+    img.pixels.resize(held);
+    img.pixels.resize(bytes, 255);
+    fill_white(img.pixels.data(), held);
     fz_cookie cookie{};
     fz_rect drawn = fz_empty_rect;
     watchdog().begin(&cookie, std::move(stop));
@@ -787,8 +808,11 @@ class MuEngine final : public PdfEngine {
     if (!own || own->empty()) return base::err("The file is empty.");
     if (!has_pdf_header(*own)) return base::err("The file is not a PDF (it has no PDF header).");
     fz_context* ctx = c_->ctx;
-    fz_document* doc = nullptr;
-    if (open_pdf(ctx, own->data(), own->size(), &doc)) return base::err(caught(ctx));
+    // Opened as a PDF at once: the header is checked above, and finding the handler by its
+    // name among every kind of document the engine reads costs about as much as the opening itself.
+    pdf_document* pdf = nullptr;
+    if (open_pdf_document(ctx, own->data(), own->size(), &pdf)) return base::err(caught(ctx));
+    fz_document* doc = &pdf->super;
     if (!authenticate(ctx, doc)) {
       fz_drop_document(ctx, doc);
       return base::err("The PDF is protected by a password.");
