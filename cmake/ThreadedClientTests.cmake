@@ -1,16 +1,16 @@
-# The client's page engine and page loader under ThreadSanitizer in every CI run, without the whole
-# client library: their tests (the engine's lock, the loader's thread and its memory bounds, the
-# search over the loader's document) compiled with only the sources they call, the PDF folder and
-# the geometry under it, found by linking. The full build of the client's threaded tests
-# (TESSALINE_SANITIZERS=1 in scripts/test) still builds the client library and runs these tests
-# there, with the rest.
-#
-# The other threaded tests of the client stay on that full build. The network thread's need every
-# net_*.cpp of the sync folder and, for the plain connection, the room server (Boost's compiled
-# parts, the WebSocket code on both sides, the collaborative document and the room messages):
-# compiled in batches, about 100 s of processor time under ThreadSanitizer and 17 s of tests, more
-# than a CI run has left beside these. The library worker's tests link the archives, the sidecar
-# codec, shared's library folder and, for the thumbnails, the theme's drawing over Dear ImGui.
+# The client's threaded tests that a CI run can afford under ThreadSanitizer, without the whole
+# client library (about 1,900 s of instrumented compiling on two processors): each program is
+# compiled from its test files and only the sources they call, found by linking.
+#   tessaline_threaded_pdf_tests  the page engine's lock, the page loader's thread and its memory
+#                                 bounds, the search over the loader's document: the PDF folder and
+#                                 the geometry under it
+#   tessaline_threaded_net_tests  the network thread against the room server on loopback and over
+#                                 TLS: the sync folder's net_*.cpp, the room server, the
+#                                 collaborative document and the room messages
+# The full build of the client's threaded tests (TESSALINE_SANITIZERS=1 in scripts/test) still
+# builds the client library and runs these tests there, with the rest. The library worker's tests
+# stay on that build alone: besides the worker they link the archives, the sidecar codec, shared's
+# library folder and, for the thumbnails, the theme's drawing over Dear ImGui.
 set(tc ${TESSALINE_ROOT}/client)
 # MuPDF and the picture libraries, linked as client/src/pdf/module.cmake links them (its names are
 # local to the client's folder).
@@ -47,3 +47,42 @@ tessaline_precompile(tessaline_threaded_pdf_tests tests.hpp)
 tessaline_unity(tessaline_threaded_pdf_tests 12)
 target_compile_definitions(tessaline_threaded_pdf_tests PRIVATE TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}")
 gtest_discover_tests(tessaline_threaded_pdf_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
+
+# The network thread. Asio and Beast in the mode the client builds them in (tessaline_boost_net,
+# client/src/sync/module.cmake); its files and the room server's are compiled in batches, as the
+# test programs are (file by file they took about three times as long here: the Boost headers they
+# all include are most of each).
+find_package(OpenSSL REQUIRED)
+set(ts ${TESSALINE_ROOT}/shared/src)
+add_library(tessaline_threaded_net_shared STATIC ${ts}/platform/platform.cpp ${ts}/audition_room/audition_room.cpp
+  ${ts}/score_audio/score_synth.cpp ${ts}/room_messages/room_messages.cpp
+  ${ts}/room_messages/room_messages_decode_presence.cpp ${ts}/room_messages/room_messages_decode_tools.cpp
+  ${ts}/room_messages/room_messages_encode.cpp)
+target_include_directories(tessaline_threaded_net_shared PUBLIC ${TESSALINE_ROOT})
+target_link_libraries(tessaline_threaded_net_shared PUBLIC tessaline_base fmt::fmt nlohmann_json::nlohmann_json)
+target_compile_options(tessaline_threaded_net_shared PRIVATE ${TESSALINE_WARNINGS})
+tessaline_unity(tessaline_threaded_net_shared)
+# The room server keeps each room's collaborative document (the document without its undo).
+set(threaded_crdt_files)
+foreach(f arena content doc flat_update_write integrate lib0 map_ops merge transaction update update_read
+          update_write value)
+  list(APPEND threaded_crdt_files ${TESSALINE_ROOT}/platform/src/crdt/${f}.cpp)
+endforeach()
+add_library(tessaline_threaded_crdt STATIC ${threaded_crdt_files})
+target_include_directories(tessaline_threaded_crdt PUBLIC ${TESSALINE_ROOT})
+target_link_libraries(tessaline_threaded_crdt PUBLIC tessaline_base fmt::fmt nlohmann_json::nlohmann_json)
+target_compile_options(tessaline_threaded_crdt PRIVATE ${TESSALINE_WARNINGS})
+tessaline_unity(tessaline_threaded_crdt)
+
+file(GLOB threaded_net_files CONFIGURE_DEPENDS ${tc}/src/sync/net_*.cpp)
+file(GLOB threaded_room_server_files CONFIGURE_DEPENDS ${TESSALINE_ROOT}/tests/support/room_server*.cpp
+     ${TESSALINE_ROOT}/tests/support/room_server_socket/*.cpp)
+set(tn ${TESSALINE_ROOT}/tests/collab_sync)
+add_executable(tessaline_threaded_net_tests ${tn}/net_thread_test.cpp ${tn}/net_thread_tls_test.cpp
+               ${threaded_net_files} ${threaded_room_server_files})
+target_link_libraries(tessaline_threaded_net_tests PRIVATE tessaline_threaded_net_shared tessaline_threaded_crdt
+                      tessaline_boost_net tessaline_test_support OpenSSL::SSL OpenSSL::Crypto GTest::gtest
+                      GTest::gtest_main)
+target_compile_options(tessaline_threaded_net_tests PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
+tessaline_unity(tessaline_threaded_net_tests 12)
+gtest_discover_tests(tessaline_threaded_net_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
