@@ -24,7 +24,7 @@ pkg_check_modules(TESSALINE_THREADED_ZLIB REQUIRED IMPORTED_TARGET zlib)
 add_library(tessaline_threaded_pdf STATIC
   ${tc}/src/geometry/geometry.cpp
   ${tc}/src/pdf/blank_pdf.cpp ${tc}/src/pdf/drawn_area.cpp ${tc}/src/pdf/engine.cpp
-  ${tc}/src/pdf/image_to_pdf.cpp ${tc}/src/pdf/loader.cpp ${tc}/src/pdf/page_boxes.cpp
+  ${tc}/src/pdf/image_to_pdf.cpp ${tc}/src/pdf/loader.cpp ${tc}/src/pdf/mupdf_steps.cpp ${tc}/src/pdf/page_boxes.cpp
   ${tc}/src/pdf/pdf_writer.cpp ${tc}/src/pdf/search.cpp
   ${TESSALINE_ROOT}/shared/src/document_geometry/geometry.cpp)
 target_include_directories(tessaline_threaded_pdf PUBLIC ${TESSALINE_ROOT})
