@@ -210,7 +210,10 @@ endfunction()
 # comes on the link line before those of the modules it declares, so code that calls up into a
 # module above its own fails to link. (A call down into a module that a line leaves out may still
 # find it later on the line, through another module: scripts/check-includes holds each line to
-# the includes.)
+# the includes.) Per module, the unity batches are smaller and more: the client's 533 sources
+# cold without the compiler cache, both trees at once on two processors each, took 757 s of
+# processor time in 76 units as 39 module libraries and 779 s in 52 units as one library (peak
+# memory of one unit 1,271 and 1,358 MiB).
 function(tessaline_library name)
   cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "UNITY_BATCH" "DEPS;UNITY_SKIP;MODULES" ${ARGN})
   if(NOT ARG_UNITY_BATCH)
