@@ -1,7 +1,11 @@
 # One library per folder: every .cpp below src/ is compiled into tessaline_<name>, every .cpp
 # below tests/ into tessaline_<name>_tests. A module folder may add a module.cmake of its own
 # (src/<module>/module.cmake) for the libraries it links or the extra targets it builds; it is
-# included after the library exists, with TESSALINE_LIB and TESSALINE_TESTS naming the targets.
+# included after the library exists, with TESSALINE_LIB and TESSALINE_TESTS naming the targets and
+# TESSALINE_WHOLE the whole library (for a program that needs all of it). A library whose folders
+# are modules with an order (tessaline_library's MODULES) is one static library per folder,
+# tessaline_<name>_<module>, each linking only the modules it declares; there TESSALINE_LIB names
+# the module's own library.
 include(GoogleTest)
 
 # Warnings are errors in our own code; code that is not ours (Dear ImGui, the system headers) is
@@ -169,21 +173,11 @@ if(NOT TARGET tessaline_test_support)
   endif()
 endif()
 
-# tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [UNITY_BATCH n] [DEPS targets...] [UNITY_SKIP files...]):
-# UNITY_SKIP names the files (relative to the library's folder) kept out of the unity build's
-# batches; NO_UNITY keeps the library and its tests out of it, NO_UNITY_TESTS the tests only, for
-# the files that still share names in their anonymous namespaces; UNITY_BATCH sets the files a
-# batch for the library and its tests (TESSALINE_UNITY_BATCH otherwise).
-function(tessaline_library name)
-  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "UNITY_BATCH" "DEPS;UNITY_SKIP" ${ARGN})
-  if(NOT ARG_UNITY_BATCH)
-    set(ARG_UNITY_BATCH ${TESSALINE_UNITY_BATCH})
-  endif()
-  foreach(f ${ARG_UNITY_SKIP})
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
-  set(lib tessaline_${name})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c ${CMAKE_CURRENT_SOURCE_DIR}/src/*.S)
+# One static library of the sources under `folder` (every .cpp, .c and .S below it), or an interface
+# library when it has none, linking `links`; compiled with the libraries' warnings, precompiled
+# header and unity batches.
+function(tessaline_static_library lib folder batch no_unity)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c ${folder}/*.S)
   if(srcs)
     add_library(${lib} STATIC ${srcs})
     set(scope PUBLIC)
@@ -192,13 +186,85 @@ function(tessaline_library name)
     set(scope INTERFACE)
   endif()
   target_include_directories(${lib} ${scope} ${TESSALINE_ROOT})
-  target_link_libraries(${lib} ${scope} ${ARG_DEPS} fmt::fmt nlohmann_json::nlohmann_json Threads::Threads)
+  target_link_libraries(${lib} ${scope} ${ARGN} fmt::fmt nlohmann_json::nlohmann_json Threads::Threads)
   if(srcs)
     target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}>)
     tessaline_precompile(${lib} library.hpp)
-    if(NOT ARG_NO_UNITY)
-      tessaline_unity(${lib} ${ARG_UNITY_BATCH})
+    if(NOT no_unity)
+      tessaline_unity(${lib} ${batch})
     endif()
+  endif()
+endfunction()
+
+# tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [UNITY_BATCH n] [DEPS targets...] [UNITY_SKIP files...]
+#                   [MODULES module: [modules it includes...] ...]):
+# UNITY_SKIP names the files (relative to the library's folder) kept out of the unity build's
+# batches; NO_UNITY keeps the library and its tests out of it, NO_UNITY_TESTS the tests only, for
+# the files that still share names in their anonymous namespaces; UNITY_BATCH sets the files a
+# batch for the library and its tests (TESSALINE_UNITY_BATCH otherwise).
+# MODULES makes each folder of src/ a library of its own: "theme: bidi" is the folder src/theme,
+# compiled into tessaline_<name>_theme, which links tessaline_<name>_bidi and the DEPS. A module
+# links only the modules listed before it, so the list is an order of the layers; every folder of
+# src/ must be listed. tessaline_<name> is then an interface library over the modules no other
+# module links (the top of the layers), and through them every other one. Each module's archive
+# comes on the link line before those of the modules it declares, so code that calls up into a
+# module above its own fails to link. (A call down into a module that a line leaves out may still
+# find it later on the line, through another module: scripts/check-includes holds each line to
+# the includes.) Per module, the unity batches are smaller and more: the client's 533 sources
+# cold without the compiler cache, both trees at once on two processors each, took 757 s of
+# processor time in 76 units as 39 module libraries and 779 s in 52 units as one library (peak
+# memory of one unit 1,271 and 1,358 MiB).
+function(tessaline_library name)
+  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "UNITY_BATCH" "DEPS;UNITY_SKIP;MODULES" ${ARGN})
+  if(NOT ARG_UNITY_BATCH)
+    set(ARG_UNITY_BATCH ${TESSALINE_UNITY_BATCH})
+  endif()
+  foreach(f ${ARG_UNITY_SKIP})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  set(lib tessaline_${name})
+  set(modules)
+  if(ARG_MODULES)
+    set(module "")
+    set(linked)
+    foreach(word ${ARG_MODULES})
+      if(word MATCHES "^([a-z0-9_]+):$")
+        set(module ${CMAKE_MATCH_1})
+        if(module IN_LIST modules)
+          message(FATAL_ERROR "tessaline_library(${name}): the module '${module}' is listed twice")
+        endif()
+        if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/src/${module})
+          message(FATAL_ERROR "tessaline_library(${name}): the module '${module}' has no folder src/${module}")
+        endif()
+        list(APPEND modules ${module})
+        set(uses_${module})
+      elseif(module STREQUAL "" OR NOT word IN_LIST modules OR word STREQUAL module)
+        message(FATAL_ERROR "tessaline_library(${name}): '${word}' in the modules of '${module}' is not a "
+                            "module listed before it")
+      else()
+        list(APPEND uses_${module} ${word})
+        list(APPEND linked ${word})
+      endif()
+    endforeach()
+    file(GLOB folders CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/src/*)
+    foreach(folder ${folders})
+      if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/src/${folder} AND NOT folder IN_LIST modules)
+        message(FATAL_ERROR "tessaline_library(${name}): the folder src/${folder} is not in the modules")
+      endif()
+    endforeach()
+    set(tops)
+    foreach(module ${modules})
+      list(TRANSFORM uses_${module} PREPEND ${lib}_ OUTPUT_VARIABLE uses)
+      tessaline_static_library(${lib}_${module} ${CMAKE_CURRENT_SOURCE_DIR}/src/${module} ${ARG_UNITY_BATCH}
+                               "${ARG_NO_UNITY}" ${uses} ${ARG_DEPS})
+      if(NOT module IN_LIST linked)
+        list(APPEND tops ${lib}_${module})
+      endif()
+    endforeach()
+    add_library(${lib} INTERFACE)
+    target_link_libraries(${lib} INTERFACE ${tops})
+  else()
+    tessaline_static_library(${lib} ${CMAKE_CURRENT_SOURCE_DIR}/src ${ARG_UNITY_BATCH} "${ARG_NO_UNITY}" ${ARG_DEPS})
   endif()
 
   set(tests tessaline_${name}_tests)
@@ -235,12 +301,25 @@ function(tessaline_library name)
     gtest_discover_tests(${tests} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
   endif()
 
-  set(TESSALINE_LIB ${lib})
+  set(TESSALINE_WHOLE ${lib})
   set(TESSALINE_TESTS ${tests})
   file(GLOB module_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*/module.cmake ${CMAKE_CURRENT_SOURCE_DIR}/src/module.cmake)
-  foreach(m ${module_files})
-    include(${m})
-  endforeach()
+  if(modules)
+    # Bottom up, each with its module's own library, so that a module's file may use what a
+    # module below it found.
+    foreach(module ${modules})
+      set(TESSALINE_LIB ${lib}_${module})
+      set(m ${CMAKE_CURRENT_SOURCE_DIR}/src/${module}/module.cmake)
+      if(m IN_LIST module_files)
+        include(${m})
+      endif()
+    endforeach()
+  else()
+    set(TESSALINE_LIB ${lib})
+    foreach(m ${module_files})
+      include(${m})
+    endforeach()
+  endif()
 endfunction()
 
 # A window-picture program of the client: `source` (a .cc file in client/tests, which the test
@@ -254,7 +333,7 @@ function(tessaline_window_pictures target source test_name pictures)
   # The harness they share (the window, the themes, comparing with the kept pictures), a library.
   if(NOT TARGET tessaline_window_pictures_harness)
     add_library(tessaline_window_pictures_harness STATIC ${TESSALINE_ROOT}/client/tests/theme_pictures.cc)
-    target_link_libraries(tessaline_window_pictures_harness PUBLIC ${TESSALINE_LIB} PkgConfig::TESSALINE_PICTURES_STB)
+    target_link_libraries(tessaline_window_pictures_harness PUBLIC ${TESSALINE_WHOLE} PkgConfig::TESSALINE_PICTURES_STB)
     target_compile_options(tessaline_window_pictures_harness PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     target_include_directories(tessaline_window_pictures_harness PUBLIC ${TESSALINE_ROOT})
   endif()

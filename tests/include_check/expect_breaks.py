@@ -54,6 +54,12 @@ expected = [
     "client/src/app/room_lessons_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
+    # Module libraries that link other modules than they include, or that have no line.
+    "client/CMakeLists.txt:4: the module 'canvas' has no line in MODULES: add 'canvas:' with the modules it "
+    "includes",
+    "client/src/rooms/roster.hpp:2: rooms includes from canvas, which its library does not link: add canvas to "
+    "the line of rooms in client/CMakeLists.txt",
+    "client/CMakeLists.txt:7: tools links canvas, which it does not include: take canvas off its line",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)
 lines = sorted(l for l in run.stdout.splitlines() if not l.startswith("check-includes:"))

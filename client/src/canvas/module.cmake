@@ -2,7 +2,7 @@
 # against ImageMagick's Multiply. Its source is a .cc file so that the test glob of client/tests
 # leaves it to this program of its own.
 add_executable(tessaline_canvas_multiply_screen ${TESSALINE_ROOT}/client/tests/canvas_multiply_screen.cc)
-target_link_libraries(tessaline_canvas_multiply_screen PRIVATE ${TESSALINE_LIB})
+target_link_libraries(tessaline_canvas_multiply_screen PRIVATE ${TESSALINE_WHOLE})
 target_compile_options(tessaline_canvas_multiply_screen PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_canvas_multiply_screen library.hpp)
 add_test(NAME CanvasHighlighter.MultiplyUnderXvfb COMMAND tessaline_canvas_multiply_screen)
@@ -11,7 +11,7 @@ set_tests_properties(CanvasHighlighter.MultiplyUnderXvfb PROPERTIES TIMEOUT 120 
 # The tool that measures the stamped glyphs' ink in the compiled-in fonts; its output table is
 # committed (shared/src/stamp_ink/measured_ratios.inc) and rewritten by running it again.
 add_executable(tessaline_measure_glyph_ratios ${CMAKE_CURRENT_LIST_DIR}/glyph_ratios/measure_glyph_ratios.cc)
-target_link_libraries(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_LIB})
+target_link_libraries(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_WHOLE})
 target_compile_options(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_measure_glyph_ratios library.hpp)
 # `ninja glyph_ratios` measures again into the committed table.

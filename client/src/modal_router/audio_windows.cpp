@@ -64,7 +64,7 @@ std::string clip_time(std::size_t samples, std::uint32_t sample_rate) {
 namespace {
 
 ImU32 col(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
-void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+void audio_gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
 }  // namespace
 
@@ -102,13 +102,13 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
         {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
     theme::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
                   tk.text_muted});
-    gap(10);
+    audio_gap(10);
     if (theme::add(theme::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
   } else {
     if (v.device_name) theme::label({"Recording from: " + *v.device_name, 12, tk.text_muted});
     theme::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14, warn ? tk.danger : tk.text_strong,
                   theme::Family::Proportional, false, true});
-    gap(8);
+    audio_gap(8);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(300, 80));
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -124,13 +124,13 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     }
     dl->PopClipRect();
     if (show_no_signal(v)) {
-      gap(8);
+      audio_gap(8);
       theme::label({"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
       theme::label(
           {"Check that your microphone is not muted and that\nthe correct input device is selected in system settings.",
            12, tk.text_muted});
     }
-    gap(15);
+    audio_gap(15);
     if (theme::add(theme::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
     ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
     const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
@@ -151,12 +151,12 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   theme::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true});
-  gap(2);
+  audio_gap(2);
   float progress = playback_progress(v.position, v.total);
   ImGui::SetNextItemWidth(-1);
   if (ImGui::SliderFloat("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
   theme::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12, tk.text});
-  gap(2);
+  audio_gap(2);
   const bool show_play = v.paused || v.finished;
   theme::Response play = theme::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
   play.fancy_tooltip(show_play ? "Play" : "Pause");

@@ -1,6 +1,6 @@
-# The room connection speaks WebSocket over TLS.
+# The room connection speaks WebSocket over TLS; moderation folds case with utf8proc.
 find_package(OpenSSL REQUIRED)
-target_link_libraries(${TESSALINE_LIB} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+target_link_libraries(${TESSALINE_LIB} PUBLIC OpenSSL::SSL OpenSSL::Crypto PRIVATE PkgConfig::TESSALINE_UTF8PROC)
 
 # Asio and Beast are built in separate-compilation mode: their non-template parts are in one file,
 # net_boost_sources.cpp, and every file that includes them must be compiled with the same
