@@ -12,14 +12,8 @@
 # stay on that build alone: besides the worker they link the archives, the sidecar codec, shared's
 # library folder and, for the thumbnails, the theme's drawing over Dear ImGui.
 set(tc ${TESSALINE_ROOT}/client)
-# MuPDF and the picture libraries, linked as client/src/pdf/module.cmake links them (its names are
-# local to the client's folder).
-pkg_check_modules(TESSALINE_THREADED_MUPDF REQUIRED IMPORTED_TARGET mupdf)
-execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --static --libs mupdf
-                OUTPUT_VARIABLE threaded_mupdf_static OUTPUT_STRIP_TRAILING_WHITESPACE)
-separate_arguments(threaded_mupdf_static UNIX_COMMAND "${threaded_mupdf_static}")
-pkg_check_modules(TESSALINE_THREADED_PICTURES REQUIRED IMPORTED_TARGET libwebp libtiff-4 libexif)
-pkg_check_modules(TESSALINE_THREADED_ZLIB REQUIRED IMPORTED_TARGET zlib)
+# MuPDF and the picture libraries, linked as the client's PDF folder links them.
+include(${TESSALINE_ROOT}/cmake/MuPdf.cmake)
 
 add_library(tessaline_threaded_pdf STATIC
   ${tc}/src/geometry/geometry.cpp
@@ -28,10 +22,10 @@ add_library(tessaline_threaded_pdf STATIC
   ${tc}/src/pdf/pdf_writer.cpp ${tc}/src/pdf/search.cpp
   ${TESSALINE_ROOT}/shared/src/document_geometry/geometry.cpp)
 target_include_directories(tessaline_threaded_pdf PUBLIC ${TESSALINE_ROOT})
-target_include_directories(tessaline_threaded_pdf PRIVATE ${TESSALINE_THREADED_MUPDF_INCLUDE_DIRS})
-target_include_directories(tessaline_threaded_pdf SYSTEM PRIVATE ${TESSALINE_THREADED_PICTURES_INCLUDE_DIRS})
+target_include_directories(tessaline_threaded_pdf PRIVATE ${TESSALINE_MUPDF_INCLUDE_DIRS})
+target_include_directories(tessaline_threaded_pdf SYSTEM PRIVATE ${TESSALINE_PICTURES_INCLUDE_DIRS})
 target_link_libraries(tessaline_threaded_pdf PUBLIC tessaline_base fmt::fmt nlohmann_json::nlohmann_json
-                      Threads::Threads ${threaded_mupdf_static} harfbuzz PkgConfig::TESSALINE_THREADED_ZLIB stb)
+                      Threads::Threads ${tessaline_mupdf_static} harfbuzz PkgConfig::TESSALINE_ZLIB stb)
 target_compile_options(tessaline_threaded_pdf PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_threaded_pdf library.hpp)
 tessaline_unity(tessaline_threaded_pdf 12)
@@ -41,7 +35,7 @@ add_executable(tessaline_threaded_pdf_tests
   ${tt}/pdf_engine_test.cpp ${tt}/pdf_loader_test.cpp ${tt}/pdf_loader_memory_test.cpp ${tt}/pdf_search_test.cpp)
 # The tests write their pictures with the decoders that the engine opens only when a picture needs them.
 target_link_libraries(tessaline_threaded_pdf_tests PRIVATE tessaline_threaded_pdf tessaline_test_support
-                      PkgConfig::TESSALINE_THREADED_PICTURES GTest::gtest GTest::gmock GTest::gtest_main)
+                      PkgConfig::TESSALINE_PICTURES GTest::gtest GTest::gmock GTest::gtest_main)
 target_compile_options(tessaline_threaded_pdf_tests PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
 tessaline_precompile(tessaline_threaded_pdf_tests tests.hpp)
 tessaline_unity(tessaline_threaded_pdf_tests 12)
