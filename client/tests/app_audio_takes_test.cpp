@@ -23,7 +23,7 @@
 #include "shared/src/audio_engine/wav.hpp"
 #include "client/src/app/audio_echo.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"

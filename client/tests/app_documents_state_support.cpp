@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/test_driver/test_session.hpp"
 

@@ -14,7 +14,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"

@@ -17,7 +17,7 @@
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/speed_trap.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/tests/chrome_app_support.hpp"

@@ -13,10 +13,10 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/canvas_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/ui/rails.hpp"
+#include "client/src/app/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 

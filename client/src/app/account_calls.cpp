@@ -15,13 +15,13 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/canvas_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/test_driver/test_session.hpp"
-#include "client/src/ui/rails.hpp"
+#include "client/src/app/rails.hpp"
 
 namespace client::app::account {
 

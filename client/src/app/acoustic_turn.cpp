@@ -13,7 +13,7 @@
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/alert_player.hpp"
 #include "client/src/canvas/page_view.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/sound_check.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"

@@ -133,27 +133,27 @@ class PdfViewerApp : public platform::shell::App {
   AppServices services;
   // The settings file's owner.
   StatePtr<history::HistoryManager> history;
-  // The open document and its zoom (client/src/canvas/canvas_state.hpp).
+  // The open document and its zoom (client/src/app/canvas_state.hpp).
   StatePtr<canvas::DocumentState> document;
-  // Other participants' viewports and when each was last seen (client/src/canvas/canvas_state.hpp).
+  // Other participants' viewports and when each was last seen (client/src/app/canvas_state.hpp).
   StatePtr<canvas::PresenceState> presence;
   // The collaborative document of the annotations and its undo manager
-  // (client/src/sync/annotation_document.hpp).
+  // (client/src/app/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // app/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/app/tool_styles.hpp).
   StatePtr<ToolStyles> tool_styles;
-  // Rails and toolbars (client/src/ui/rails.hpp).
+  // Rails and toolbars (client/src/app/rails.hpp).
   StatePtr<ui::RailState> rails;
   // The window's title, full screen and bringing to front (client/src/app/window.hpp).
   StatePtr<WindowState> window;
-  // Documents from outside waiting for the user (client/src/os_open/os_open_state.hpp).
+  // Documents from outside waiting for the user (client/src/app/os_open_state.hpp).
   StatePtr<os_open::OsOpenState> os_open;
   // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
   StatePtr<RoomsState> rooms;
-  // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
+  // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
   OwnedState<BoardState> board;

@@ -10,12 +10,12 @@
 #include "client/src/app/app.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/widgets/menu_state.hpp"

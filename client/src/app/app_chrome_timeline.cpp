@@ -11,10 +11,10 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::chrome {

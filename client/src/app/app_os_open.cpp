@@ -17,10 +17,10 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
-#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/app/os_open_state.hpp"
 
 namespace client::os_open {
 

@@ -6,7 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/ui/rails.hpp"
+#include "client/src/app/rails.hpp"
 
 namespace client::ui {
 

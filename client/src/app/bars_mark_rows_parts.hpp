@@ -15,7 +15,7 @@
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
 #include "client/src/tools/record_io.hpp"
 

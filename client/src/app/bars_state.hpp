@@ -3,7 +3,7 @@
 // turner, the listener, the preferences flag), and the options bar's share, a state of its own
 // (app/bars_options_state.hpp).
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/toolbox/app_toolbox.hpp"
+#include "client/src/app/app_toolbox.hpp"
 
 namespace client::app {
 

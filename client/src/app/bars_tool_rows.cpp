@@ -22,7 +22,7 @@
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "shared/src/staff_bar/staff_edit.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"

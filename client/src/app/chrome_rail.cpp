@@ -1,7 +1,7 @@
 // The chrome's rail with its favourites and the notation toolbar, the metronome's and the room's
 // keys and the metronome bar, the part pill, and the page-turn overlays, as the chrome's frame
 // draws them (app_chrome.cpp).
-#include "client/src/chrome/app_chrome_parts.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
 
 #include <chrono>
 #include <utility>
@@ -25,9 +25,9 @@
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/rails.hpp"
+#include "client/src/app/rails.hpp"
 
 namespace client::chrome {
 

@@ -8,7 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 
 namespace client::chrome {

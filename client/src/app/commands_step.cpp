@@ -40,11 +40,11 @@
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
-#include "client/src/chrome/app_chrome_parts.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -52,7 +52,7 @@
 #include "client/src/widgets/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 
 namespace client::app::commands {
 

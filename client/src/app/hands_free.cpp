@@ -9,7 +9,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/history/history.hpp"
 #include "platform/src/shell/app.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"

@@ -13,11 +13,11 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tool_styles.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
 namespace client::app::instrument_step_parts {

@@ -21,7 +21,7 @@
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/app/app_audio.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
 namespace client::app::instrument_audition {

@@ -18,12 +18,12 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/ui/rails.hpp"
+#include "client/src/app/rails.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::app::preferences {

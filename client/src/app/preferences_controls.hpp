@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"

@@ -18,13 +18,13 @@
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/share_actions.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 
 namespace client::app::room_share {
 

@@ -22,7 +22,7 @@
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/library/playback.hpp"
 #include "shared/src/platform/platform.hpp"

@@ -20,7 +20,7 @@
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -29,7 +29,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::rooms {

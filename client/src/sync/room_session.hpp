@@ -16,7 +16,6 @@
 #include "client/src/sync/markup_flash.hpp"
 #include "client/src/sync/markup_watch.hpp"
 #include "client/src/sync/room_people.hpp"
-#include "client/src/sync/room_steps.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 

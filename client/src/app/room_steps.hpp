@@ -1,5 +1,5 @@
 #pragma once
-// The room connection's two frame steps, apart from its state (room_session.hpp), for the file
+// The room connection's two frame steps, apart from its state (client/src/sync/room_session.hpp), for the file
 // that lists the steps.
 #include "client/src/frame/frame_step.hpp"
 

@@ -2,7 +2,7 @@
 // What the chrome's frame (app_chrome.cpp) calls of the drawing in client/src/app/chrome_rail.cpp,
 // which sits with the application's files for the states it reads, and of the chrome's own frame
 // files (app_chrome_*.cpp); only those files include it.
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 
 namespace client::app {
