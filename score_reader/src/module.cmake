@@ -14,6 +14,11 @@ if(TESSALINE_QPDF_ARCHIVE AND TESSALINE_QPDF_GNUTLS_FOUND AND TESSALINE_QPDF_JPE
   target_link_libraries(${TESSALINE_LIB} PUBLIC ${TESSALINE_QPDF_ARCHIVE} ${TESSALINE_QPDF_JPEG} ZLIB::ZLIB)
   target_include_directories(${TESSALINE_LIB} SYSTEM PRIVATE ${TESSALINE_QPDF_GNUTLS_INCLUDE_DIRS})
   target_compile_definitions(${TESSALINE_LIB} PRIVATE TESSALINE_QPDF_CRYPTO_ON_FIRST_USE)
+  # The archive comes after this library on a program's link line, so its calls into GnuTLS would
+  # find the functions that open it (pdf/qpdf_crypto_library.cpp) only if their object had been
+  # taken for another reason (in a unity build, a batch-mate's): the program asks for one of them
+  # from the start, so the linker takes that object whenever it reads this library.
+  target_link_options(${TESSALINE_LIB} INTERFACE "LINKER:--undefined=gnutls_hash_init")
 else()
   target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_QPDF ZLIB::ZLIB)
 endif()

@@ -15,6 +15,7 @@
 #include "client/src/app/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/metronome/metronome.hpp"
 #include "shared/src/pedal/pedal_config.hpp"

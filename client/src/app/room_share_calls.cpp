@@ -20,6 +20,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"

@@ -5,6 +5,7 @@
 
 #include "base/src/utf8.hpp"
 #include "score_reader/src/pdf/fonts/encodings.hpp"
+#include "score_reader/src/pdf/fonts/shape_cache.hpp"
 #include "score_reader/src/pdf/glyphs.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
 #include "score_reader/src/pdf/support.hpp"
