@@ -126,16 +126,13 @@ void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls&
   if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
 }
 
-void drain_students(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
-                    platform::shell::Frame& f) {
-  auto outcome = r.students->drain();
-  if (!outcome) return;
+void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+                          platform::shell::Frame& f, const ::client::rooms::JoinOutcome& outcome) {
   f.request_repaint();
-  if (auto* guest = std::get_if<::client::rooms::GuestJoin>(&*outcome))
+  if (const auto* guest = std::get_if<::client::rooms::GuestJoin>(&outcome))
     join_as_guest(r, in, calls, out, *guest);
   else
-    out.push(commands::Command::StartJoin,
-             commands::Text{std::get<::client::rooms::RoomOutcome>(*outcome).room_code});
+    out.push(commands::Command::StartJoin, commands::Text{std::get<::client::rooms::RoomOutcome>(outcome).room_code});
 }
 
 }  // namespace client::app::rooms

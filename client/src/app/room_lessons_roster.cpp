@@ -26,8 +26,7 @@ namespace client::app::rooms {
 
 namespace {
 
-::client::rooms::Repaint repaint_of(const LessonsInputs& in) {
-  platform::shell::RepaintHandle wake = in.repaint;
+::client::rooms::Repaint repaint_of(const platform::shell::RepaintHandle& wake) {
   return [wake] {
     if (wake) wake.request_repaint();
   };
@@ -46,7 +45,7 @@ void carry_out_roster_action(RoomsState& r, const LessonsInputs& in, commands::C
     if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(text.c_str());
   };
   fx.join_room = [&out](std::string code) { out.push(commands::Command::StartJoin, commands::Text{std::move(code)}); };
-  ru::apply_roster_action(*r.students, action, in.session_token, fx, repaint_of(in));
+  ru::apply_roster_action(*r.students, action, in.session_token, fx, repaint_of(in.repaint));
 }
 
 // The card goes into the start page's own window and scroll area, in its column.
@@ -110,12 +109,12 @@ void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out
 }
 
 void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<std::string>& links) {
-  for (const auto& link : links) r.students->resolve(link, repaint_of(in));
+  for (const auto& link : links) r.students->resolve(link, repaint_of(in.repaint));
 }
 
-void claim_window(RoomsState& r, const LessonsInputs& in, platform::shell::Frame& f) {
+void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint, platform::shell::Frame& f) {
   if (!r.students->claim || !f.imgui()) return;
-  ::client::rooms::render_claim_student_pass_modal(*r.students, repaint_of(in), &r.claim_layout);
+  ::client::rooms::render_claim_student_pass_modal(*r.students, repaint_of(repaint), &r.claim_layout);
 }
 
 // The account's side of the roster: the roster is the rooms' state.
@@ -129,7 +128,7 @@ void load_roster_once(RoomsState& r, const LessonsInputs& in) {
   if (students.roster.requested) return;
   if (!in.session_token) return;
   students.roster.requested = true;
-  students.load_roster(*in.session_token, repaint_of(in));
+  students.load_roster(*in.session_token, repaint_of(in.repaint));
 }
 
 }  // namespace client::app::rooms

@@ -147,7 +147,12 @@ void trigger_share_room(PdfViewerApp& app) {
 }
 
 void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_window(app, [&](RoomsState& r, commands::Commands& out) { window_step(r, inputs(app), calls(app), out, f); });
+  // A closed window reads nothing of the others (it only takes the student form's answer and ends
+  // its codes' frame): its records are gathered only while it is open.
+  const bool open = window_open(app);
+  with_window(app, [&](RoomsState& r, commands::Commands& out) {
+    window_step(r, open ? inputs(app) : ShareWindowInputs{}, calls(app), out, f);
+  });
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }

@@ -19,6 +19,7 @@
 #include "client/src/rooms/layouts.hpp"
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/rooms/presenter.hpp"
+#include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
 
 // The state below holds these by pointer and the functions take or give them, so their headers
@@ -235,12 +236,14 @@ std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in);
 void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
                    const ::client::rooms::roster::GuestJoin& guest);
 void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out);
-void drain_students(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
-                    platform::shell::Frame& f);
+// A student's link resolved (drained from the student controller by the caller): a guest joins
+// the lesson, a room is joined.
+void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+                          platform::shell::Frame& f, const ::client::rooms::JoinOutcome& outcome);
 void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 // The join links handed over this frame (drained from the open queue by the caller).
 void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<std::string>& links);
-void claim_window(RoomsState& r, const LessonsInputs& in, platform::shell::Frame& f);
+void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint, platform::shell::Frame& f);
 // The account's side of the roster: forgotten at sign-out, so that the next account asks for its
 // own; asked for once while signed in.
 void forget_roster(RoomsState& r);

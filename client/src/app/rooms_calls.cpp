@@ -186,8 +186,11 @@ void end_guest_lesson(PdfViewerApp& app) {
 }
 
 void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  // Most frames have no answer waiting: the lessons' records are gathered only for one.
+  const auto outcome = app.rooms->students->drain();
+  if (!outcome) return;
   with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
-    drain_students(r, in, calls, out, f);
+    take_student_outcome(r, in, calls, out, f, *outcome);
   });
 }
 
@@ -202,7 +205,7 @@ void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& se
 }
 
 void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  claim_window(*app.rooms, lessons_inputs(app), f);
+  claim_window(*app.rooms, app.repaint, f);
 }
 
 void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
