@@ -605,6 +605,14 @@ class MuDocument final : public PdfDocument {
     return PageSize{b.x1 - b.x0, b.y1 - b.y0};
   }
 
+  base::Result<PageSize> lone_page_size(std::size_t page) override {
+    TESSALINE_TRY_VOID(check(page));
+    fz_rect b;
+    pdf_obj* obj = page_tree_ == 1 ? page_objs_[page] : nullptr;  // the list, when already made
+    if (bound_page(c_->ctx, doc_, static_cast<int>(page), obj, &b)) return base::err(caught(c_->ctx));
+    return PageSize{b.x1 - b.x0, b.y1 - b.y0};
+  }
+
   std::vector<std::optional<PageSize>> page_sizes() override {
     auto light = read_sizes_lightly();
     std::vector<std::optional<PageSize>> out(static_cast<std::size_t>(pages_));

@@ -48,6 +48,9 @@ class PdfDocument {
   // Every page's size in page order, as page_size gives it; empty for a page whose size cannot be
   // read. Quicker than asking page by page for a document of many pages.
   virtual std::vector<std::optional<PageSize>> page_sizes() = 0;
+  // One page's size found on its own, without listing the pages: for the page a document opens
+  // at, before the other pages are read. The same size page_size gives, in a well-formed tree.
+  virtual base::Result<PageSize> lone_page_size(std::size_t page) = 0;
   // Renders the whole page into exactly width × height pixels over opaque white, annotations and
   // form fields included. The pixels are painted into `buffer`'s memory, which the image takes,
   // when it has room enough (a page image given back for reuse), else into fresh memory; a

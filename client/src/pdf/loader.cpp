@@ -249,11 +249,32 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
 
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
   std::vector<canvas::PageSize> sizes(n);
-  {
+  auto read_sizes = [&] {
+    std::vector<canvas::PageSize> all(n);
     auto read = doc->page_sizes();
     for (std::size_t i = 0; i < n && i < read.size(); ++i)
-      if (read[i]) sizes[i] = *read[i];
+      if (read[i]) all[i] = *read[i];
+    return all;
+  };
+  // A document's first page waits for no other page: the page it opens at is sized on its own and
+  // the pages after it are taken to be as large until every page has been read, once its image is
+  // out (most scores have pages of one size, and then nothing changes). The pages before it are
+  // read first, as they place it on the board.
+  bool sizes_provisional = false;
+  const std::size_t opens_at = current_page ? std::min<std::size_t>(current_page->load(), n ? n - 1 : 0) : 0;
+  if (send_sizes && opens_at + 1 < n) {
+    bool read = true;
+    for (std::size_t i = 0; i <= opens_at && read; ++i) {
+      auto one = doc->lone_page_size(i);
+      if (one) sizes[i] = *one;
+      read = one.has_value();
+    }
+    if (read) {
+      std::fill(sizes.begin() + static_cast<std::ptrdiff_t>(opens_at) + 1, sizes.end(), sizes[opens_at]);
+      sizes_provisional = true;
+    }
   }
+  if (!sizes_provisional) sizes = read_sizes();
   // The frame that would show the sizes alone is followed, a page's drawing later, by the one
   // that shows the first image: when that drawing is short the two are one frame. So the sizes'
   // request for a frame waits for the first image and goes with it, unless the job waits or
@@ -292,8 +313,20 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   };
   std::size_t left = n;  // without wants: pages not yet picked
   bool done_sent = false;
+  // Every page's size in place of the guess, sent on where one differs.
+  auto settle_sizes = [&] {
+    if (!sizes_provisional) return;
+    sizes_provisional = false;
+    auto all = read_sizes();
+    const bool same = std::equal(all.begin(), all.end(), sizes.begin(), [](const auto& a, const auto& b) {
+      return a.width == b.width && a.height == b.height;
+    });
+    sizes = std::move(all);
+    if (!same) sender.send(PageSizes{sizes});
+  };
   for (std::size_t k = 0; wants || k < n; ++k) {
     if (k > 0) show_sizes();  // only the first page's drawing holds them back
+    if (k > 0 && !unwanted()) settle_sizes();
     wait_for_room();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
@@ -355,6 +388,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     ask_repaint();
     if (last) break;
   }
+  if (!done_sent && !unwanted()) settle_sizes();
   if (!done_sent && sender.send(Done{})) {
     sizes_unshown = false;
     ask_repaint();
