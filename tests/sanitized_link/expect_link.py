@@ -1,7 +1,8 @@
 """Checks the link command scripts/link-sanitized-program makes from a release build's: the
-archives and objects named come from the sanitizer tree, every other relative archive or object
-from the release tree, system libraries and flags stay as they were, the output goes into the
-sanitizer tree, the sanitizers' runtime is added, and an artefact not on the line is refused.
+archives and objects named are replaced, every other relative archive or object comes from the
+release tree, system libraries and flags stay as they were, the output goes where it is told, the
+sanitizers' runtime is added, and an artefact not on the line is refused. And that an archive's
+objects are read from ninja's description of it, without what it is only ordered after.
 
   expect_link.py LINK_SANITIZED_PROGRAM
 """
@@ -22,17 +23,20 @@ LINE = (": && /usr/bin/c++ -O3 -DNDEBUG -Wl,--undefined=gnutls_hash_init -pthrea
 
 failures = []
 words = script.command_words(LINE)
-made = script.sanitized_link(words, "/r", "/s", "address,undefined", "client/tessaline",
-                             ["client/libtessaline_client_theme.a", "client/CMakeFiles/tessaline.dir/main.cpp.o"])
+made = script.sanitized_link(words, "/r",
+                             {"client/libtessaline_client_theme.a": "/s/sanitized-program/client/libtessaline_client_theme.a",
+                              "client/CMakeFiles/tessaline.dir/main.cpp.o": "/s/client/CMakeFiles/tessaline.dir/main.cpp.o"},
+                             "/s/client/tessaline", "address,undefined")
 # (what, the word expected, where it must come in the command: after which word, or None for anywhere)
 cases = [
     ("the compiler first, then the runtime", "-fsanitize=address,undefined", "/usr/bin/c++"),
     ("the main object from the sanitizer tree", "/s/client/CMakeFiles/tessaline.dir/main.cpp.o", "-pthread"),
     ("the output into the sanitizer tree", "/s/client/tessaline", "-o"),
     ("an archive not named from the release tree", "/r/client/libtessaline_client_app.a", "/s/client/tessaline"),
-    ("a named archive from the sanitizer tree", "/s/client/libtessaline_client_theme.a",
+    ("a named archive replaced", "/s/sanitized-program/client/libtessaline_client_theme.a",
      "/r/client/libtessaline_client_app.a"),
-    ("a system library as it was", "/usr/lib/x86_64-linux-gnu/libglfw.so", "/s/client/libtessaline_client_theme.a"),
+    ("a system library as it was", "/usr/lib/x86_64-linux-gnu/libglfw.so",
+     "/s/sanitized-program/client/libtessaline_client_theme.a"),
     ("a library by name as it was", "-lmupdf", "/usr/lib/x86_64-linux-gnu/libglfw.so"),
     ("the last archive from the release tree", "/r/base/libtessaline_base.a", "/r/platform/libtessaline_imgui.a"),
     ("a system archive as it was", "/usr/lib/x86_64-linux-gnu/libqpdf.a", "/r/base/libtessaline_base.a"),
@@ -49,11 +53,27 @@ if any(w in ("&&", ":") for w in made):
     failures.append(f"the wrapper is left in: {made}")
 
 try:
-    script.sanitized_link(words, "/r", "/s", "address", "client/tessaline", ["client/libtessaline_client_pdf.a"])
+    script.sanitized_link(words, "/r", {"client/libtessaline_client_pdf.a": "/s/pdf.a"}, "/s/client/tessaline", "address")
     failures.append("an archive not on the link line was taken")
 except SystemExit as e:
     if "client/libtessaline_client_pdf.a" not in str(e):
         failures.append(f"the refusal does not name the archive: {e}")
+
+# What `ninja -t query` says of an archive: its objects, then what it is built after.
+QUERY = """client/libtessaline_client_theme.a:
+  input: CXX_STATIC_LIBRARY_LINKER__tessaline_client_theme_Debug
+    client/CMakeFiles/tessaline_client_theme.dir/Unity/unity_0_cxx.cxx.o
+    client/CMakeFiles/tessaline_client_theme.dir/__/embedded_files/src/font_bravura.S.o
+    | client/CMakeFiles/tessaline_client_theme.dir/link.txt
+    || base/libtessaline_base.a
+    || shared/libtessaline_shared.a
+  outputs:
+    client/tessaline
+"""
+objects = script.explicit_inputs(QUERY)
+if objects != ["client/CMakeFiles/tessaline_client_theme.dir/Unity/unity_0_cxx.cxx.o",
+               "client/CMakeFiles/tessaline_client_theme.dir/__/embedded_files/src/font_bravura.S.o"]:
+    failures.append(f"the archive's objects read as {objects}")
 
 for f in failures:
     print("FAIL:", f)
