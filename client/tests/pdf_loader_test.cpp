@@ -105,19 +105,19 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
     argv.push_back((dir / "mixed.pdf").string());
     ASSERT_EQ(test_support::run_tool(argv).status, 0);
     const auto bytes = read_file(dir / "mixed.pdf");
-    std::vector<canvas::PageSize> engine_sizes;
+    std::vector<client::canvas::PageSize> engine_sizes;
     {
       auto engine = bind_pdfium();
       ASSERT_TRUE(engine);
       auto doc = (*engine)->open_document(bytes);
       ASSERT_TRUE(doc);
-      for (const auto& s : (*doc)->page_sizes()) engine_sizes.push_back(s.value_or(canvas::PageSize{}));
+      for (const auto& s : (*doc)->page_sizes()) engine_sizes.push_back(s.value_or(client::canvas::PageSize{}));
     }
     ASSERT_EQ(engine_sizes.size(), c.parts.size());
 
     auto [tx, rx] = make_load_channel();
     ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(c.opens_at), 0.05f));
-    std::vector<std::vector<canvas::PageSize>> sent;
+    std::vector<std::vector<client::canvas::PageSize>> sent;
     std::optional<uint16_t> first_image;
     std::size_t sizes_before_image = 0;
     while (auto m = rx.try_recv()) {
@@ -130,7 +130,7 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
     ASSERT_EQ(sent.size(), c.sizes_sent);
     EXPECT_EQ(first_image, c.opens_at);
     EXPECT_EQ(sizes_before_image, 1u) << "the first page waits for no other page's size";
-    auto same = [](const canvas::PageSize& a, const canvas::PageSize& b) {
+    auto same = [](const client::canvas::PageSize& a, const client::canvas::PageSize& b) {
       return a.width == b.width && a.height == b.height;
     };
     for (std::size_t i = 0; i < engine_sizes.size(); ++i) {
