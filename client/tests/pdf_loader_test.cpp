@@ -130,13 +130,10 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
     ASSERT_EQ(sent.size(), c.sizes_sent);
     EXPECT_EQ(first_image, c.opens_at);
     EXPECT_EQ(sizes_before_image, 1u) << "the first page waits for no other page's size";
-    auto same = [](const client::canvas::PageSize& a, const client::canvas::PageSize& b) {
-      return a.width == b.width && a.height == b.height;
-    };
     for (std::size_t i = 0; i < engine_sizes.size(); ++i) {
-      EXPECT_TRUE(same(sent.back()[i], engine_sizes[i])) << "page " << i << " at the end";
+      EXPECT_TRUE(sent.back()[i] == engine_sizes[i]) << "page " << i << " at the end";
       const auto& guess = i <= c.opens_at ? engine_sizes[i] : engine_sizes[c.opens_at];
-      EXPECT_TRUE(same(sent.front()[i], guess)) << "page " << i << " at first";
+      EXPECT_TRUE(sent.front()[i] == guess) << "page " << i << " at first";
     }
   }
 }

@@ -39,7 +39,7 @@ void fill_slot(PageTexture& slot, PageTextureStore& store, const std::string& na
 // drawn or measured at the first, and is wanted again; every other page keeps its image.
 void correct_sizes(PageLoad& load, PageTextureStore& store, const std::vector<PageSize>& sizes) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    if (sizes[i].width == load.sizes[i].width && sizes[i].height == load.sizes[i].height) continue;
+    if (sizes[i] == load.sizes[i]) continue;
     load.sizes[i] = sizes[i];
     load.content_bounds[i].reset();
     PageTexture& slot = load.textures[i];

@@ -10,6 +10,7 @@ struct PageSize {
   float width = 0;
   float height = 0;
   TESSALINE_RECORD(PageSize, width, height)
+  friend bool operator==(const PageSize&, const PageSize&) = default;
 };
 
 // A box of whole pixels of a page image, the right and bottom edges exclusive.

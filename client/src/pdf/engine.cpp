@@ -599,10 +599,7 @@ class MuDocument final : public PdfDocument {
   base::Result<PageSize> page_size(std::size_t page) override {
     TESSALINE_TRY_VOID(check(page));
     page_tree();
-    fz_rect b;
-    pdf_obj* obj = page_tree_ == 1 ? page_objs_[page] : nullptr;
-    if (bound_page(c_->ctx, doc_, static_cast<int>(page), obj, &b)) return base::err(caught(c_->ctx));
-    return PageSize{b.x1 - b.x0, b.y1 - b.y0};
+    return lone_page_size(page);
   }
 
   base::Result<PageSize> lone_page_size(std::size_t page) override {

@@ -318,11 +318,9 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     if (!sizes_provisional) return;
     sizes_provisional = false;
     auto all = read_sizes();
-    const bool same = std::equal(all.begin(), all.end(), sizes.begin(), [](const auto& a, const auto& b) {
-      return a.width == b.width && a.height == b.height;
-    });
+    if (all == sizes) return;
     sizes = std::move(all);
-    if (!same) sender.send(PageSizes{sizes});
+    sender.send(PageSizes{sizes});
   };
   for (std::size_t k = 0; wants || k < n; ++k) {
     if (k > 0) show_sizes();  // only the first page's drawing holds them back
