@@ -1,6 +1,6 @@
-// The options bar's choices through the running application: a change made in a tool's row, a
-// selection's customizing row or the magic pen's row restyles the mark it names, becomes the
-// tool's armed style and is in the settings file at the next start.
+// The options bar's choices through the running application: a change made in a tool's row or a
+// selection's customizing row restyles the mark it names, becomes the tool's armed style and is
+// in the settings file at the next start; a change of tool closes what the last tool held open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -249,6 +249,32 @@ TEST_F(AppBarStylesTest, TheMetricRulersArmingSurvivesARestart) {
   restart();
   EXPECT_EQ(app->tool_styles->metric_ruler_config.num_beats, beats + 1);
   EXPECT_EQ(app->tool_styles->metric_ruler_color, kInkBlue);
+}
+
+// Taking up another tool closes what the last one held: the keyboard diagram's editor is
+// committed (its edit reaches the document), and the mark placed last and the notation tool's
+// held mark are let go.
+TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
+  pick(ToolType::PianoKeyboardDiagram);
+  click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+  const auto boards = instrument_testing::stored_piano_keyboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  shared::piano_keyboard::PianoKeyboardData edited = boards.begin()->second;
+  ASSERT_GE(edited.keys.size(), 2u) << "the armed preset's dots";
+  edited.keys.pop_back();
+  InstrumentTools& it = *app->board->tools->instruments;
+  it.dials.keyboard.editor = instrument_tools::KeyboardEditor{edited.id, edited};
+  it.last_placed = tools::SelectedItem{tools::SelKind::PianoKeyboard, edited.id};
+  it.notation_armed = 3;
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(it.dials.keyboard.editor.has_value()) << "open while its tool is in hand";
+  ASSERT_TRUE(it.last_placed.has_value());
+  ASSERT_EQ(it.notation_armed, 3);
+  pick(ToolType::Pen);
+  EXPECT_FALSE(it.dials.keyboard.editor.has_value());
+  EXPECT_EQ(instrument_testing::stored_piano_keyboards(*app).at(edited.id).keys.size(), edited.keys.size());
+  EXPECT_FALSE(it.last_placed.has_value());
+  EXPECT_EQ(it.notation_armed, 255);
 }
 
 }  // namespace

@@ -321,20 +321,54 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   return ctx;
 }
 
-// What a change of tool closes here: the Mover's selection and the staff tool's working bar. The
-// chord diagram's editor is stored and closed by the overlays' own step, which knows a tool the
-// magic pen lends with the editor already open.
+// What a change of tool closes here: the Mover's selection, the notation tool's held mark, the
+// keyboard's and the violin fingerboard's editors (committed), the mark placed last, the open
+// stamp and guide dials, a drag begun and the staff tool's working bar. The chord diagram's editor
+// is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
+// editor already open; the text being typed is the overlays' too, closed by their own step when
+// its tool goes.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
   explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}
   void clear_selection() override {
     if (app_.board->tools) app_.board->tools->selection.reset();
   }
+  void reset_notation_marks() override {
+    if (InstrumentTools* it = instruments()) it->notation_armed = toolbox::kNoSymbol;
+  }
+  bool commit_violin_fingerboard_editor() override {
+    InstrumentTools* it = instruments();
+    if (!it || !it->fingerboard.editor || !app_.annotations->doc) return false;
+    it->fingerboard_panel.reset();
+    instrument_tools::StampTarget target = stamp_target(app_);
+    return instrument_tools::commit_violin_fingerboard_editor(target, it->fingerboard);
+  }
+  bool commit_piano_keyboard_editor() override {
+    InstrumentTools* it = instruments();
+    if (!it || !it->dials.keyboard.editor || !app_.annotations->doc) return false;
+    instrument_tools::StampTarget target = stamp_target(app_);
+    return instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
+  }
+  void clear_pending_texts_and_dials() override {
+    InstrumentTools* it = instruments();
+    if (!it) return;
+    it->last_placed.reset();
+    it->dials.dial = {};
+    it->guide_dial.reset();
+    it->barre_to_relabel.reset();
+  }
+  void clear_unfinished_items() override {
+    if (InstrumentTools* it = instruments()) it->drag_from.reset();
+  }
   void put_down_staff() override {
-    if (app_.board->tools) app_.board->tools->instruments->staff.put_down();
+    if (InstrumentTools* it = instruments()) it->staff.put_down();
+  }
+  void broadcast_crdt_update() override {
+    if (app_.board->frame) app_.board->frame->document_changed = true;
   }
 
  private:
+  InstrumentTools* instruments() { return app_.board->tools ? app_.board->tools->instruments.get() : nullptr; }
   PdfViewerApp& app_;
 };
 
