@@ -498,6 +498,9 @@ TEST(VoltaLabels, Passes) {
        "3.",
        P{1, 2, 3}},
       {"3,1,1", P{1, 3}},
+      {"1.2.", P{1, 2}},  // a full stop before a digit separates two passes
+      {"1.2.3.", P{1, 2, 3}},
+      {"10.", std::nullopt},
       {"1.,,2.", P{1, 2}},
       {".1", std::nullopt},
       {"0.", std::nullopt},
