@@ -37,14 +37,14 @@ using tools::ToolType;
 constexpr Rgba kInkBlue{0x1c, 0x42, 0x96, 255};
 using options_bar::Rgba8;
 
-sh::Harness& shared_harness() {
+sh::Harness& styles_harness() {
   static sh::Harness* h = new sh::Harness();
   return *h;
 }
 
 class AppBarStylesTest : public frame_testing::BlankScoreBase {
  protected:
-  AppBarStylesTest() : BlankScoreBase(shared_harness(), 2) {}
+  AppBarStylesTest() : BlankScoreBase(styles_harness(), 2) {}
 
   void pick(ToolType tool) {
     set_current_tool(*app, tool);
