@@ -62,11 +62,13 @@ float iou(const Decoded& a, const Decoded& b) {
 
 base::Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& p) {
   std::error_code ec;
+  // The notice names the file, not where the application keeps it.
   if (!std::filesystem::is_regular_file(p, ec))
-    return base::err(fmt::format("{} is missing from {}", p.filename().string(), p.parent_path().string()));
+    return base::err(fmt::format("{} is not installed. From a source checkout, run scripts/install-deps.",
+                                 p.filename().string()));
   std::ifstream in(p, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return base::err(fmt::format("{} could not be read", p.string()));
+  if (!in.good() && !in.eof()) return base::err(fmt::format("{} could not be read", p.filename().string()));
   return bytes;
 }
 
