@@ -76,7 +76,8 @@ struct FileClock {
 // A recording played as a camera: a Motion JPEG video (JPEG pictures one after another, as
 // cameras and `ffmpeg -f mjpeg` write them) or a folder of JPEG pictures taken in name order.
 // Its frames come as motion JPEG at 30 a second from the stream's start, from the first picture
-// again after the last; one that cannot be read is not found at open, or ends the stream.
+// again after the last. A source with nothing to play fails to open; a folder's picture that can
+// no longer be read when its turn comes ends the stream with an error.
 std::unique_ptr<CameraBackend> file_camera(std::filesystem::path source, FileClock clock = {});
 
 }  // namespace platform::camera
