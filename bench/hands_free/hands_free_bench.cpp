@@ -123,6 +123,30 @@ std::size_t reference_decode(const std::vector<std::uint8_t>& jpeg, std::vector<
   return rgb.size();
 }
 
+// Each side timed over a batch of frames, the side that goes first alternating run by run (the
+// first `warm_up` runs not counted): milliseconds a frame of each.
+template <class Ours, class Ref>
+bench::Paired per_frame(int runs, int warm_up, int ours_batch, int ref_batch, Ours&& ours, Ref&& ref) {
+  bench::Paired p;
+  auto timed = [](int batch, auto& side) {
+    const auto t = bench::Clock::now();
+    for (int i = 0; i < batch; ++i) side();
+    return bench::ms_since(t) / batch;
+  };
+  for (int run = -warm_up; run < runs; ++run) {
+    double o = 0, r = 0;
+    bench::in_turn(run, [&] { o = timed(ours_batch, ours); }, [&] { r = timed(ref_batch, ref); });
+    if (run >= 0) p.add(o, r);
+  }
+  return p;
+}
+
+void report(const char* what, const bench::Paired& p) {
+  fmt::print("{:<35}{} ms a frame\n", std::string(what) + ":", bench::show(bench::spread(p.ours), 3));
+  fmt::print("{:<35}{} ms a frame\n", "libjpeg-turbo decode alone:", bench::show(bench::spread(p.ref), 3));
+  fmt::print("{:<35}{}\n", "ratio (run by run):", bench::show(p.ratio(), 2));
+}
+
 void without_models(int cpu) {
   const std::vector<std::uint8_t> jpeg = frame_jpeg();
   const platform::camera::CameraFrame frame{platform::camera::PixelFormat::Mjpeg, 640, 480, jpeg};
@@ -150,30 +174,10 @@ void without_models(int cpu) {
   std::vector<std::uint8_t> rgb;
   auto ref = [&] { sink = sink + static_cast<float>(reference_decode(jpeg, rgb)); };
   constexpr int kRuns = 31, kFrames = 50;
-  std::vector<double> ours_ms, ref_ms, ratios;
-  for (int run = 0; run < kRuns; ++run) {
-    double o = 0, r = 0;
-    bench::in_turn(
-        run,
-        [&] {
-          const auto t = bench::Clock::now();
-          for (int i = 0; i < kFrames; ++i) ours();
-          o = bench::ms_since(t) / kFrames;
-        },
-        [&] {
-          const auto t = bench::Clock::now();
-          for (int i = 0; i < kFrames; ++i) ref();
-          r = bench::ms_since(t) / kFrames;
-        });
-    ours_ms.push_back(o);
-    ref_ms.push_back(r);
-    ratios.push_back(o / r);
-  }
+  const bench::Paired p = per_frame(kRuns, 0, kFrames, kFrames, ours, ref);
   fmt::print("processor {}; {} runs of {} frames each, 640x480 motion JPEG ({} bytes)\n", cpu, kRuns, kFrames,
              jpeg.size());
-  fmt::print("analysed frame without the models: {} ms a frame\n", bench::show(bench::spread(ours_ms), 3));
-  fmt::print("libjpeg-turbo decode alone:        {} ms a frame\n", bench::show(bench::spread(ref_ms), 3));
-  fmt::print("ratio (run by run):                {}\n", bench::show(bench::spread(ratios), 2));
+  report("analysed frame without the models", p);
 }
 
 void with_models(int runs, const fs::path& recordings) {
@@ -196,27 +200,9 @@ void with_models(int runs, const fs::path& recordings) {
   ours();  // a face is found: the whole pipeline runs
   if (!models->read(image) || models->read(image)->landmarks.size() != 478) std::abort();
   constexpr int kFrames = 10;
-  bench::Paired p;
-  for (int run = -2; run < runs; ++run) {
-    double o = 0, r = 0;
-    bench::in_turn(
-        run,
-        [&] {
-          const auto t = bench::Clock::now();
-          for (int i = 0; i < kFrames; ++i) ours();
-          o = bench::ms_since(t) / kFrames;
-        },
-        [&] {
-          const auto t = bench::Clock::now();
-          for (int i = 0; i < kFrames * 10; ++i) ref();
-          r = bench::ms_since(t) / (kFrames * 10);
-        });
-    if (run >= 0) p.add(o, r);
-  }
+  const bench::Paired p = per_frame(runs, 2, kFrames, kFrames * 10, ours, ref);
   fmt::print("\n{} runs, a recorded face frame, 640x480 motion JPEG ({} bytes)\n", runs, jpeg.size());
-  fmt::print("analysed frame with the models:    {} ms a frame\n", bench::show(bench::spread(p.ours), 3));
-  fmt::print("libjpeg-turbo decode alone:        {} ms a frame\n", bench::show(bench::spread(p.ref), 3));
-  fmt::print("ratio (run by run):                {}\n", bench::show(p.ratio(), 2));
+  report("analysed frame with the models", p);
 }
 
 void window_frames(int runs, const fs::path& recordings, const fs::path& dir) {
