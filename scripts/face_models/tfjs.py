@@ -61,7 +61,10 @@ class Graph:
 def _read_weights(folder, manifest):
     consts = {}
     for group in manifest:
-        data = b"".join(open(os.path.join(folder, p), "rb").read() for p in group["paths"])
+        data = b""
+        for p in group["paths"]:
+            with open(os.path.join(folder, p), "rb") as f:
+                data += f.read()
         at = 0
         for w in group["weights"]:
             shape = [int(d) for d in w["shape"]]
@@ -89,7 +92,8 @@ def _read_weights(folder, manifest):
 
 
 def load(path):
-    model = json.load(open(path))
+    with open(path) as f:
+        model = json.load(f)
     if model.get("format") != "graph-model":
         raise ConversionError(f"{path} is not a TF.js graph model")
     consts = _read_weights(os.path.dirname(path), model["weightsManifest"])
