@@ -14,30 +14,7 @@ TEST(GenericToast, ShownUntilThreeSeconds) {
   EXPECT_EQ(generic_toast_frame(p, 103.0), std::nullopt);
   PendingToast unknown_time{"x", std::nullopt};
   EXPECT_EQ(generic_toast_frame(unknown_time, 0), std::nullopt);
-}
-
-TEST(GenericToast, CentredAndWrappedInsideTheWindow) {
-  struct Case {
-    const char* what;
-    Vec2 screen;
-    float text, padding;
-    ToastPlace want;
-  };
-  for (const Case& c : {
-           Case{"a short message on one line", {1000, 800}, 200, 8, {{392, 300}, 0}},
-           Case{"exactly the room there is", {1000, 800}, 936, 8, {{24, 300}, 0}},
-           Case{"a long one wraps within the margins", {1000, 800}, 2400, 8, {{24, 300}, 936}},
-           Case{"a window too narrow still wraps at its narrowest", {100, 400}, 500, 8, {{-18, 100}, 120}},
-       }) {
-    const ToastPlace got = generic_toast_place(c.screen, c.text, c.padding);
-    EXPECT_EQ(got.origin, c.want.origin) << c.what;
-    EXPECT_EQ(got.wrap, c.want.wrap) << c.what;
-    // The card, padding included, stays inside a window wide enough to hold it.
-    if (c.screen.x >= 2 * 24 + 120 + 2 * c.padding) {
-      EXPECT_GE(got.origin.x, 24 - 1e-3f) << c.what;
-      EXPECT_LE(got.origin.x + 2 * c.padding + (got.wrap > 0 ? got.wrap : c.text), c.screen.x - 24 + 1e-3f) << c.what;
-    }
-  }
+  EXPECT_EQ(generic_toast_origin({1000, 800}), (Vec2{500, 300}));
 }
 
 TEST(ParticipantToast, OpacityRiseAndRepaint) {

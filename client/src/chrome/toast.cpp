@@ -1,6 +1,5 @@
 #include "client/src/chrome/toast.hpp"
 
-#include <algorithm>
 #include <array>
 
 #include "shared/src/room_roster/room_roster.hpp"
@@ -15,13 +14,6 @@ std::optional<std::string> generic_toast_frame(PendingToast& p, double now) {
   p.message.reset();
   p.posted_at.reset();
   return std::nullopt;
-}
-
-ToastPlace generic_toast_place(Vec2 screen, float text_width, float padding) {
-  constexpr float kMargin = 24, kNarrowest = 120;
-  const float room = std::max(screen.x - 2 * (kMargin + padding), kNarrowest);
-  const float width = std::min(text_width, room);
-  return {{(screen.x - width) / 2 - padding, screen.y / 2 - 100}, text_width > room ? room : 0.0f};
 }
 
 ToastColors generic_toast_colors(AppTheme t) {

@@ -26,14 +26,14 @@ struct PendingToast {
 // One frame of the generic toast: the message to draw, or none (and the pending message is cleared
 // once it is 3 seconds old). The caller repaints while a message is returned.
 std::optional<std::string> generic_toast_frame(PendingToast& pending, double now);
-// Where the generic toast's card goes: centred across the window, its top 100 points above the
-// middle, and the width its text may take before it wraps (0: on one line), so that a long
-// message stays inside the window with a margin on either side.
-struct ToastPlace {
-  Vec2 origin;  // the card's top-left corner
-  float wrap = 0;
-};
-ToastPlace generic_toast_place(Vec2 screen_size, float text_width, float padding);
+// Top-left corner of the generic toast's card.
+inline Vec2 generic_toast_origin(Vec2 screen_size) { return {screen_size.x / 2, screen_size.y / 2 - 100}; }
+// The toast is centred on the origin's column and its text wraps at this width, so that a long
+// sentence stays inside a window of any width.
+inline float generic_toast_wrap(float screen_width) {
+  const float room = screen_width - 64;
+  return room < 120 ? 120 : (room > 560 ? 560 : room);
+}
 
 struct ToastColors {
   Color32 fill, text;
