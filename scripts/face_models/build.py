@@ -119,16 +119,13 @@ def check(what, want, got):
     return worst
 
 
-def check_operations(ort, graph, values, nodes, inits, channels_first):
+def check_operations(ort, graph, values, nodes, inits):
     """Every converted operation against numpy's evaluation of its TF.js node, on the inputs the
-    runtime computed for it (a value the conversion holds channels first is turned back)."""
+    runtime computed for it."""
     computed = [n for n in graph.nodes if n.op not in ("Const", "Placeholder")]
-    outputs = [value_info(n.name + "__nchw", values[n.name].transpose(0, 3, 1, 2)) if n.name in channels_first
-               else value_info(n.name, values[n.name]) for n in computed]
+    outputs = [value_info(n.name, values[n.name]) for n in computed]
     model = model_of(nodes, inits, [value_info(graph.input_name, values[graph.input_name])], outputs, "check")
     got = ort.run(model.SerializeToString(), values[graph.input_name])
-    for name in channels_first:
-        got[name] = got.pop(name + "__nchw").transpose(0, 2, 3, 1)
     got.update({n.name: graph.consts[n.name] for n in graph.nodes if n.op == "Const"})
     got[graph.input_name] = values[graph.input_name]
     kinds = {}
@@ -319,8 +316,8 @@ def main(mesh_json, library, out_dir):
         sys.exit(f"{mesh_json}: {e}")
     square = probe_picture(SIDE, 7)
     values = tfjs.run(graph, resize_192(square))
-    nodes, inits, channels_first = tfjs.convert(graph, values)
-    kinds = check_operations(ort, graph, values, nodes, inits, channels_first)
+    nodes, inits = tfjs.convert(graph, values)
+    kinds = check_operations(ort, graph, values, nodes, inits)
     model = landmark_model(graph, values, nodes, inits)
     got = ort.run(model.SerializeToString(), square)
     check("face_landmarks.onnx Identity", assemble_numpy(values), got["Identity"])

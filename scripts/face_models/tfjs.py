@@ -2,11 +2,9 @@
 with numpy, and converted to ONNX nodes.
 
 Only the operation types that the face landmark graph uses are known; any other type stops the
-conversion with its name. TF's pictures are (batch, height, width, channels); ONNX's convolutions
-and poolings take (batch, channels, height, width). What a convolution or pooling makes stays in
-the second layout through the operations that do not care (element by element, padding,
-concatenation), with constants turned to match, so that per-channel arithmetic broadcasts over
-whole planes; a transpose back is made only where an operation needs TF's layout.
+conversion with its name. Tensors keep TF's layout (batch, height, width, channels): the
+convolutions and poolings, which ONNX defines on (batch, channels, height, width), are wrapped in
+transposes, and the runtime's optimiser folds the transposes that meet.
 """
 import base64
 import json
@@ -258,13 +256,9 @@ def run(graph, image):
 # ---- conversion to ONNX -------------------------------------------------------------------------
 
 class _Builder:
-    def __init__(self, values, consts):
+    def __init__(self, values):
         self.values = values  # every tensor's value for one input: shapes and constants
-        self.consts = consts
         self.nodes, self.inits, self.made = [], {}, set()
-        # Tensors held as NAME__nchw (batch, channels, height, width); NAME itself exists only once
-        # something needed TF's layout.
-        self.channels_first, self.made_nhwc = set(), set()
 
     def const(self, name, value):
         if name not in self.inits:
@@ -276,94 +270,28 @@ class _Builder:
         return outputs[0]
 
 
-_TO_NCHW, _TO_NHWC = [0, 3, 1, 2], [0, 2, 3, 1]
-_AXIS_IN_NCHW = {0: 0, 1: 2, 2: 3, 3: 1}
-
-
 def _nchw(b, x):
-    """The tensor in (batch, channels, height, width), made once for all its users; a constant is
-    turned as a value."""
+    """The tensor in (batch, channels, height, width), made once for all its users."""
     name = x + "__nchw"
-    if x in b.channels_first or name in b.made:
-        return name
-    b.made.add(name)
-    if x in b.consts:
-        v = np.asarray(b.values[x])
-        b.const(name, np.ascontiguousarray(v.reshape([1] * (4 - v.ndim) + list(v.shape)).transpose(_TO_NCHW)))
-    else:
-        b.add("Transpose", [x], [name], perm=_TO_NCHW)
+    if name not in b.made:
+        b.made.add(name)
+        b.add("Transpose", [x], [name], perm=[0, 3, 1, 2])
     return name
 
 
-def _nhwc(b, x):
-    """The tensor in TF's layout."""
-    if x in b.channels_first and x not in b.made_nhwc:
-        b.made_nhwc.add(x)
-        b.add("Transpose", [x + "__nchw"], [x], perm=_TO_NHWC)
-    return x
-
-
-def _stays_channels_first(b, node):
-    """Whether the node can work on (batch, channels, height, width): it is one that does not care
-    about the layout, makes a 4-dimensional value, takes one that is already held so, and all its
-    other inputs are 4-dimensional or constants that broadcast."""
-    if node.op not in _LAYOUT_FREE or np.ndim(b.values[node.name]) != 4:
-        return False
-    tensors = node.inputs[:-1] if node.op == "ConcatV2" else node.inputs[:1] if node.op == "Pad" else node.inputs
-    if not any(i in b.channels_first for i in tensors):
-        return False
-    return all(np.ndim(b.values[i]) == 4 or (i in b.consts and np.ndim(b.values[i]) <= 4) for i in tensors)
-
-
-def _prelu(b, x, slope, out):
-    """x where it is positive, slope * x elsewhere, as max(x, 0) + slope * min(x, 0): the same
-    values, in operations the runtime runs much faster than its own per-channel PRelu."""
-    pos = b.add("Relu", [x], [out + "__pos"])
-    neg = b.add("Min", [x, b.const("zero__f32", np.array(0, np.float32))], [out + "__neg"])
-    b.add("Add", [pos, b.add("Mul", [neg, slope], [out + "__scaled"])], [out])
-
-
-_ELEMENTWISE = {"AddV2": "Add", "Sub": "Sub", "Mul": "Mul", "Maximum": "Max", "Minimum": "Min", "AddN": "Sum",
-                "Prelu": "PRelu", "Floor": "Floor"}
-_LAYOUT_FREE = set(_ELEMENTWISE) | {"Square", "Rsqrt", "Cast", "Pad", "ConcatV2"}
-
-
-def _convert_channels_first(b, node):
-    op, name, ins = node.op, node.name, node.inputs
-    out = [name + "__nchw"]
-    b.channels_first.add(name)
-    if op == "Prelu":
-        _prelu(b, _nchw(b, ins[0]), _nchw(b, ins[1]), out[0])
-    elif op in _ELEMENTWISE:
-        b.add(_ELEMENTWISE[op], [_nchw(b, i) for i in ins], out)
-    elif op == "Square":
-        x = _nchw(b, ins[0])
-        b.add("Mul", [x, x], out)
-    elif op == "Rsqrt":
-        b.add("Reciprocal", [b.add("Sqrt", [_nchw(b, ins[0])], [name + "__sqrt"])], out)
-    elif op == "Cast":
-        b.add("Cast", [_nchw(b, ins[0])], out, to=_ONNX_TYPES[np.dtype(node.type("DstT"))])
-    elif op == "Pad":
-        p = np.asarray(b.values[ins[1]], np.int64)[_TO_NCHW]
-        pads = b.const(name + "__pads", np.concatenate([p[:, 0], p[:, 1]]))
-        b.add("Pad", [_nchw(b, ins[0]), pads], out, mode="constant")
-    else:  # ConcatV2
-        axis = int(b.values[ins[-1]]) % 4
-        b.add("Concat", [_nchw(b, i) for i in ins[:-1]], out, axis=_AXIS_IN_NCHW[axis])
-
-
 def _convert(b, node, shape_of):
-    """ONNX nodes computing the TF node's value, under its name in TF's layout or under
-    NAME__nchw in the other."""
-    if _stays_channels_first(b, node):
-        _convert_channels_first(b, node)
-        return
-    op, name = node.op, node.name
-    ins = node.inputs if op in ("Conv2D", "DepthwiseConv2dNative", "MaxPool") else [_nhwc(b, i) for i in node.inputs]
+    """ONNX nodes computing the TF node's value under the same name."""
+    op, name, ins = node.op, node.name, node.inputs
+    elementwise = {"AddV2": "Add", "Sub": "Sub", "Mul": "Mul", "Maximum": "Max", "Minimum": "Min",
+                   "AddN": "Sum", "Floor": "Floor"}
     if op == "Prelu":
-        _prelu(b, ins[0], ins[1], name)
-    elif op in _ELEMENTWISE:
-        b.add(_ELEMENTWISE[op], ins, [name])
+        # x where it is positive, slope * x elsewhere, as max(x, 0) + slope * min(x, 0): the same
+        # values, in operations the runtime runs much faster than its own per-channel PRelu.
+        pos = b.add("Relu", [ins[0]], [name + "__pos"])
+        neg = b.add("Min", [ins[0], b.const("zero__f32", np.array(0, np.float32))], [name + "__neg"])
+        b.add("Add", [pos, b.add("Mul", [neg, ins[1]], [name + "__scaled"])], [name])
+    elif op in elementwise:
+        b.add(elementwise[op], ins, [name])
     elif op in ("Conv2D", "DepthwiseConv2dNative"):
         f = b.values[ins[1]]
         kh, kw = f.shape[0], f.shape[1]
@@ -379,9 +307,9 @@ def _convert(b, node, shape_of):
             w = f.reshape(kh, kw, -1).transpose(2, 0, 1)[:, None, :, :]
             group = f.shape[2]
         wname = b.const(ins[1] + "__oihw", np.ascontiguousarray(w, np.float32))
-        b.add("Conv", [_nchw(b, node.inputs[0]), wname], [name + "__nchw"], kernel_shape=[kh, kw],
-              strides=strides, pads=[ph[0], pw[0], ph[1], pw[1]], group=group)
-        b.channels_first.add(name)
+        conv = b.add("Conv", [_nchw(b, ins[0]), wname], [name + "__nchw_out"], kernel_shape=[kh, kw],
+                     strides=strides, pads=[ph[0], pw[0], ph[1], pw[1]], group=group)
+        b.add("Transpose", [conv], [name], perm=[0, 2, 3, 1])
     elif op == "MaxPool":
         k, s = node.ints("ksize"), node.ints("strides")
         if node.string("padding") == "SAME":
@@ -389,9 +317,9 @@ def _convert(b, node, shape_of):
             pw = _same_pads(shape_of(ins[0])[2], k[2], s[2])
         else:
             ph = pw = (0, 0)
-        b.add("MaxPool", [_nchw(b, node.inputs[0])], [name + "__nchw"], kernel_shape=k[1:3], strides=s[1:3],
-              pads=[ph[0], pw[0], ph[1], pw[1]])
-        b.channels_first.add(name)
+        pool = b.add("MaxPool", [_nchw(b, ins[0])], [name + "__nchw_out"], kernel_shape=k[1:3], strides=s[1:3],
+                     pads=[ph[0], pw[0], ph[1], pw[1]])
+        b.add("Transpose", [pool], [name], perm=[0, 2, 3, 1])
     elif op == "Square":
         b.add("Mul", [ins[0], ins[0]], [name])
     elif op == "Rsqrt":
@@ -458,21 +386,18 @@ def _convert(b, node, shape_of):
 
 
 def convert(graph, values):
-    """The graph's nodes and initializers in ONNX, from the values of one evaluation (they fix
-    every shape), and the names of the nodes whose value is held as NAME__nchw (batch, channels,
-    height, width) rather than under NAME in TF's layout. The graph's outputs are in TF's layout."""
-    b = _Builder(values, graph.consts)
+    """The graph's nodes and initializers in ONNX, every tensor named as its TF node, from the
+    values of one evaluation (they fix every shape)."""
+    b = _Builder(values)
     for n in graph.nodes:
         if n.op not in ("Const", "Placeholder"):
             _convert(b, n, lambda name: values[name].shape)
-    for o in graph.outputs:
-        _nhwc(b, o)
     # The constants the ONNX nodes read as tensors; those that only set attributes are left out.
     read = {i for n in b.nodes for i in n.input}
     for n in graph.nodes:
         if n.op == "Const" and n.name in read:
             b.const(n.name, values[n.name])
-    return b.nodes, list(b.inits.values()), set(b.channels_first)
+    return b.nodes, list(b.inits.values())
 
 
 def onnx_type(value):

@@ -96,7 +96,7 @@ def every_operation():
     g.op("backwards", "StridedSlice", ["rows", "slice_b", "slice_e", "slice_st"], begin_mask={"i": "4"},
          end_mask={"i": "6"}, shrink_axis_mask={"i": "1"}, ellipsis_mask={"i": "0"}, new_axis_mask={"i": "0"})
     g.const("row_slope", rng.uniform(-1.2, 1.2, 4))
-    g.op("rows_act", "Prelu", ["rows", "row_slope"])  # on a value in TF's layout
+    g.op("rows_act", "Prelu", ["rows", "row_slope"])  # slopes below 0 and above 1 as well
     g.const("pick", np.array([3, 0, 2], np.int32))
     g.const("axis0", np.array(0, np.int32))
     g.op("picked", "GatherV2", ["backwards", "pick", "axis0"], batch_dims={"i": "0"})  # 3 x 4
@@ -140,13 +140,12 @@ class Converter(unittest.TestCase):
             graph = tfjs.load(g.write(d, outputs, shape))
         picture = np.random.default_rng(5).uniform(0, 1, shape).astype(np.float32)
         values = tfjs.run(graph, picture)
-        nodes, inits, channels_first = tfjs.convert(graph, values)
-        return graph, values, nodes, inits, channels_first
+        return graph, values, tfjs.convert(graph, values)
 
     def test_every_operation_matches_numpy_on_the_runtime(self):
         g, outputs = every_operation()
-        graph, values, nodes, inits, channels_first = self.convert(g, outputs, [1, 9, 9, 2])
-        kinds = build.check_operations(self.ort, graph, values, nodes, inits, channels_first)
+        graph, values, (nodes, inits) = self.convert(g, outputs, [1, 9, 9, 2])
+        kinds = build.check_operations(self.ort, graph, values, nodes, inits)
         for op in ("Conv2D", "DepthwiseConv2dNative", "MaxPool", "Pad", "StridedSlice", "GatherV2", "GatherNd",
                    "BatchMatMulV2", "Sum", "Max", "Min", "Prod", "Rsqrt", "Square", "Floor", "Cast", "AddN",
                    "Transpose", "ConcatV2", "Prelu", "Maximum", "Minimum", "Reshape", "Sub", "Mul", "AddV2"):
@@ -160,14 +159,14 @@ class Converter(unittest.TestCase):
 
     def test_a_wrong_conversion_is_caught(self):
         g, outputs = every_operation()
-        graph, values, nodes, inits, channels_first = self.convert(g, outputs, [1, 9, 9, 2])
+        graph, values, (nodes, inits) = self.convert(g, outputs, [1, 9, 9, 2])
         for n in nodes:
             if n.op_type == "Conv" and n.name.startswith("conv"):
                 for a in n.attribute:
                     if a.name == "pads":
                         a.ints[:] = [0, 0, 2, 2]  # all of SAME's padding after instead of split
         with self.assertRaises(SystemExit) as caught:
-            build.check_operations(self.ort, graph, values, nodes, inits, channels_first)
+            build.check_operations(self.ort, graph, values, nodes, inits)
         self.assertIn("Conv2D conv: differs from numpy's evaluation", str(caught.exception))
 
     def test_what_is_refused_is_named(self):
