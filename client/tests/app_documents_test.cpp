@@ -2,6 +2,7 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
@@ -188,6 +189,29 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       EXPECT_EQ(board_page_count(*app), 0u);
     }
   }
+}
+
+// One click on the page field makes it typable: the digits go into it, not to the tools'
+// shortcuts, and Enter goes to the page typed, not to the next one.
+TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  const tools::ToolType before = app->chrome->current_tool;
+  ASSERT_EQ(current_page(*app), 0u);
+  ASSERT_TRUE(h.click_item("##page_field"));
+  h.run_frames_until_idle(*app, 4);
+  h.key(sh::Key::Backspace, true);
+  h.key(sh::Key::Backspace, false);
+  h.run_frame(*app);
+  h.text("3");
+  h.run_frame(*app);
+  EXPECT_EQ(app->chrome->current_tool, before) << "the digit armed no tool";
+  h.tap_key(sh::Key::Enter);
+  h.run_frame(*app);
+  // The board is asked to go to page 3 (index 2), not to the page after the first.
+  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
 }
 
 TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {
