@@ -2,6 +2,8 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
@@ -188,6 +190,73 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       EXPECT_EQ(board_page_count(*app), 0u);
     }
   }
+}
+
+// One click on the page field makes it typable: the digits go into it, not to the tools'
+// shortcuts, and Enter goes to the page typed, not to the next one.
+TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  const tools::ToolType before = app->chrome->current_tool;
+  ASSERT_EQ(current_page(*app), 0u);
+  ASSERT_TRUE(h.click_item("##page_field"));
+  h.run_frames_until_idle(*app, 4);
+  h.key(sh::Key::Backspace, true);
+  h.key(sh::Key::Backspace, false);
+  h.run_frame(*app);
+  h.text("3");
+  h.run_frame(*app);
+  EXPECT_EQ(app->chrome->current_tool, before) << "the digit armed no tool";
+  h.tap_key(sh::Key::Enter);
+  h.run_frame(*app);
+  // The board is asked to go to page 3 (index 2), not to the page after the first.
+  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+}
+
+// A fast zig-zag: the window system reports three positions between two frames. The stroke
+// keeps every corner, not only the position of each frame.
+TEST_F(AppDocumentsTest, AFastStrokeKeepsEveryPositionReportedBetweenFrames) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  const sh::Vec2 start = on_page(*app, 0, 0.2f, 0.3f);
+  constexpr int kCorners = 24;
+  auto corner = [&](int i) { return sh::Vec2{start.x + 13.0f * i, start.y + (i % 2 ? 13.0f : 0.0f)}; };
+  h.move_pointer(start);
+  h.press();
+  h.run_frame(*app);
+  // Past the drag threshold first, then the corners three to a frame.
+  h.move_pointer({start.x + 6, start.y});
+  h.run_frame(*app);
+  for (int i = 1; i <= kCorners; ++i) {
+    h.move_pointer(corner(i));
+    if (i % 3 == 0) h.run_frame(*app);
+  }
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto strokes = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(strokes.size(), 1u);
+  const auto& points = strokes.begin()->second.points;
+  const auto& page = app->board->drawn.page_rects.at(0);
+  // Each corner is a point of the stroke, the low ones and the high ones alike.
+  int found = 0;
+  for (int i = 1; i <= kCorners; ++i) {
+    const sh::Vec2 c = corner(i);
+    for (const auto& p : points)
+      if (std::abs(page.min.x + p[0] * page.width() - c.x) < 1.0f &&
+          std::abs(page.min.y + p[1] * page.height() - c.y) < 1.0f) {
+        ++found;
+        break;
+      }
+  }
+  EXPECT_EQ(found, kCorners);
 }
 
 TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {

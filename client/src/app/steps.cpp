@@ -381,6 +381,7 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
   {
     std::optional<history::SaveHold> hold;
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
+    if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
     for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
     // What a step after the commands step asked for is carried out in the next frame.
     if (commands && !commands->queued.empty()) f.request_repaint();
