@@ -342,6 +342,25 @@ TEST(ReadingItems, TupletInsideATupletCountsAsTheNotesItReplaces) {
   EXPECT_EQ(plain.items[0].dur, F(1, 4));
 }
 
+TEST(ReadingItems, ABareFourOverSixteenthsSpansSixOfThem) {
+  // Four sixteenths under a lone 4 stand in the time of six (a beat of 6/8); under a written
+  // ratio 4:3 they keep it; four eighths under a lone 4 stand in the time of three.
+  struct Case {
+    int beams;
+    bool bare;
+    Frac each;
+  };
+  for (Case c : {Case{2, true, F(3, 32)}, Case{2, false, F(3, 64)}, Case{1, true, F(3, 32)}}) {
+    Staff s;
+    for (float x : {100.f, 120.f, 140.f, 160.f}) s.note(x, 3, true);
+    for (int b = 0; b < c.beams; ++b) s.beam(112, y_of(3) - 35 + 6.f * float(b), 172, y_of(3) - 35 + 6.f * float(b));
+    s.in.tuplets.push_back(TupletSpan{136, 95, 172, 4, true, 3, c.bare});
+    auto l = items_of(s);
+    EXPECT_TRUE(l.faults.empty()) << c.beams << c.bare;
+    for (const Item& it : l.items) EXPECT_EQ(it.dur, c.each) << c.beams << c.bare;
+  }
+}
+
 TEST(ReadingItems, GraceNoteUnderATupletIsNotOfTheGroup) {
   Staff s;
   s.note(90, 5, true, Head::Black, 6);  // a grace note inside the bracket

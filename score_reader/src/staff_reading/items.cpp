@@ -506,7 +506,13 @@ ItemList build_items(const ItemInput& in) {
       out.faults.push_back(Fault{tp.x, Unplayable::Tuplet, std::nullopt});
       continue;
     }
-    Frac ratio = Frac::make(tp.normal, tp.actual);
+    // A bare 4 over notes shorter than eighths spans a beat of a compound meter: four sixteenths
+    // in the time of six, where four eighths stand in the time of three.
+    uint8_t normal = tp.normal;
+    if (tp.bare && tp.actual == 4 && normal == 3 &&
+        std::all_of(under.begin(), under.end(), [&](std::size_t n) { return out.items[n].dur < Frac::make(1, 8); }))
+      normal = 6;
+    Frac ratio = Frac::make(normal, tp.actual);
     for (std::size_t n : under) {
       out.items[n].dur = out.items[n].dur * ratio;
       out.items[n].marks.numbered = true;

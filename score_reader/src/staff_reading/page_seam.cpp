@@ -538,7 +538,9 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
       if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) in.beams.push_back(b);
     for (const page::Tuplet& t : scene.tuplets)
       if (t.staff == k)
-        in.tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal});
+        in.tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal,
+                                        t.token ? scene.tokens[*t.token].text.find(':') == std::string::npos
+                                                : t.glyphs.size() <= 1});
     for (const page::Ottava& o : scene.ottavas)
       if (o.staff == k) in.ottavas.push_back(OttavaLine{o.x0, o.x1, o.shift});
     out.push_back(std::move(in));
@@ -548,7 +550,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
   // need not be the staff its shape was read with.
   for (const page::Tuplet& t : drawn_tuplets)
     if (t.staff < out.size())
-      out[t.staff].tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal});
+      out[t.staff].tuplets.push_back(
+          TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal, true});
   if (shape_tuplets) *shape_tuplets = std::move(drawn_tuplets);
   return out;
 }
