@@ -112,6 +112,28 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   EXPECT_TRUE(notation::is_refusal(above[0]->music, notation::Unplayable::GraceOrCue));
 }
 
+TEST(PageReadingDriver, TheUpbeatAfterARepeatOpeningALineReadsShort) {
+  // An abc tune with an upbeat whose first part ends short at ":|" and whose second part opens
+  // its line with "|:" and the upbeat again: abcm2ps draws the repeat dots as shapes, which the
+  // form reads; the staff reads those bars short by them too, where the upbeat was refused.
+  const auto piece = read_corpus("pages/abc-second-upbeat.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  auto notes_of = [](const Measure& m) {
+    std::vector<std::tuple<int, Frac, Frac>> out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    return out;
+  };
+  std::vector<const Measure*> read;
+  for (const Measure& m : piece[0].measures)
+    if (!notation::is_refusal(m.music, notation::Unplayable::Empty)) read.push_back(&m);
+  ASSERT_EQ(read.size(), 10u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  EXPECT_EQ(notes_of(*read[4]), (Notes{{67, Frac::make(0, 1), Frac::make(3, 4)}}));
+  EXPECT_EQ(notes_of(*read[5]), (Notes{{74, Frac::make(0, 1), Frac::make(1, 4)}}));
+  EXPECT_EQ(notes_of(*read[9]), (Notes{{67, Frac::make(0, 1), Frac::make(3, 4)}}));
+}
+
 TEST(PageReadingDriver, ABrokenChordBeamedUpIntoTheUpperStaffFillsTheFirstBarOfBoth) {
   // "c8[ g' \change Staff = up g' c]" in 2/4, every stem down under one beam: each staff holds
   // half of the bar, which is no upbeat, since the group fills it.
