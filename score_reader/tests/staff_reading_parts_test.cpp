@@ -182,6 +182,19 @@ TEST(ReadingItems, StemlessChords) {
   std::vector<Frac> want{F(1, 1), F(1, 1), F(2, 1), F(1, 4)};
   EXPECT_EQ(durations(l), want);
   EXPECT_EQ(l.items[0].heads().size(), 2u);
+
+  // Whole notes of two voices a second apart: the upper one stands a head's width left of the
+  // lower voice's column, and the column joins it as one chord; a head a step away but farther
+  // right is a note of its own.
+  Staff seconds;
+  seconds.head(100, 5, Head::Whole);
+  seconds.head(112, 0, Head::Whole);
+  seconds.head(112, 4, Head::Whole);
+  seconds.head(160, 4, Head::Whole);
+  auto two = items_of(seconds);
+  EXPECT_EQ(durations(two), (std::vector<Frac>{F(1, 1), F(1, 1)}));
+  ASSERT_EQ(two.items.size(), 2u);
+  EXPECT_EQ(two.items[0].heads().size(), 3u);
 }
 
 TEST(ReadingItems, DotsBelongToTheHeadTheyStandBy) {
