@@ -114,4 +114,15 @@ TEST(AssemblyParts, MultiBarRests) {
   huge.r().written.complete = false;
   EXPECT_FALSE(sa::multirest_count(huge));
   EXPECT_FALSE(sa::expanded({systems_page({1}, {after})}));
+  // As the staff reader gives it: no time signature written into the rest, the bar length the
+  // bar's context expects; without either it stays one bar.
+  B read(0, 0.1f, 0.7f, F(3, 1), std::nullopt);
+  read.r().written.complete = false;
+  EXPECT_FALSE(sa::multirest_count(read));
+  read.m.expected = F(3, 4);
+  EXPECT_EQ(sa::multirest_count(read), std::optional<uint32_t>(4));
+  auto four = sa::expanded({systems_page({1}, {read, after})});
+  ASSERT_TRUE(four);
+  ASSERT_EQ((*four)[0].measures.size(), 5u);
+  EXPECT_EQ(reading_of((*four)[0].measures[3].music)->length, F(3, 4));
 }

@@ -74,6 +74,12 @@ TEST(PageReadingLineBreaks, ShortBarsAreThoseWithSomeMusicShorterThanTheBar) {
   EXPECT_FALSE(short_bar(line, edges, 2)) << "an empty line end leaves no tail";
   EXPECT_FALSE(short_bar(line, edges, 3)) << "a bar without an expected length";
   EXPECT_FALSE(short_bar(line, edges, 4));
+  // A partial reading kept at the bar's length is as long as its notes go.
+  auto kept = piece(F(3, 4), {{60, F(0, 1), F(3, 8), 28}});
+  std::vector<Measure> cut{cut_bar(kept, F(3, 4))};
+  auto s = short_bar(cut, edges_of(cut), 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->edge.music.length, F(3, 8));
 }
 
 TEST(PageReadingLineBreaks, TwoPiecesThatAddUpToTheBarAreBothSettled) {

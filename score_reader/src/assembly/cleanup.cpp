@@ -134,11 +134,26 @@ std::optional<Pages> without_slivers(const Pages& pages) {
   return out;
 }
 
+namespace {
+
+std::optional<Frac> bar_length_of(const Measure& m) {
+  const notation::MeasureMusic* r = notation::reading_of(m.music);
+  if (r && r->written.meter) return r->written.meter->len;
+  return m.expected;
+}
+
+}  // namespace
+
 std::optional<uint32_t> multirest_count(const Measure& m) {
   const notation::MeasureMusic* r = notation::reading_of(m.music);
   if (!r || !r->notes.empty() || !r->held.empty() || !r->tied.empty() || !r->graces.empty()) return std::nullopt;
-  if (!r->written.meter || r->written.complete) return std::nullopt;
-  Frac L = r->written.meter->len, M = r->length;
+  if (r->written.complete) return std::nullopt;
+  // The bar length is the written time signature's, else the one the bar's context expects: the
+  // staff reader gives a multi-bar rest the length of its count of bars in force without
+  // writing the time signature into it.
+  auto len = bar_length_of(m);
+  if (!len) return std::nullopt;
+  Frac L = *len, M = r->length;
   if (L.num == 0 || L.den == 0 || M.den == 0 || !(M > L)) return std::nullopt;
   // M / L in 64 bits: whole, at least two, and within the cap.
   uint64_t n = uint64_t(M.num) * L.den, d = uint64_t(M.den) * L.num;
@@ -162,7 +177,7 @@ PageNotation expand_page(const PageNotation& page) {
       continue;
     }
     moved = true;
-    Frac L = notation::reading_of(m.music)->written.meter->len;
+    Frac L = *bar_length_of(m);
     float w = (m.x1 - m.x0) / float(*n);
     for (uint32_t k = 0; k < *n; ++k) {
       Measure b = m;

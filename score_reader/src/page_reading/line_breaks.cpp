@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "score_reader/src/staff_reading/voices.hpp"
+
 namespace score_reader::page_reading {
 
 using notation::Measure;
@@ -87,10 +89,16 @@ Edges edges_of(std::span<const Measure> line, std::span<const staff_reading::Bar
   for (std::size_t k = 0; k < line.size(); ++k) {
     const Measure& m = line[k];
     const MeasureMusic* r = notation::reading_of(m.music);
-    if (!r && m.partial) r = &*m.partial;
+    const bool partial = !r && m.partial;
+    if (partial) r = &*m.partial;
     if (!r) continue;
     Edge e;
     e.music = *r;
+    if (partial) {
+      // A partial reading is kept at the bar's expected length: its own length is where its
+      // notes end, so that a bar cut by the line's end shows as short.
+      if (Frac end = staff_reading::read_short(*r); end < e.music.length) e.music.length = end;
+    }
     if (r->written.key) e.key = *r->written.key;
     if (with_accidentals) {
       e.accidentals = accidentals[k].written;
