@@ -92,7 +92,10 @@ TEST(PageReadingLineBreaks, TwoPiecesThatAddUpToTheBarAreBothSettled) {
   ASSERT_NE(notation::reading_of(page[1].music), nullptr);
   EXPECT_EQ(*notation::reading_of(page[1].music), first);
   ASSERT_NE(notation::reading_of(line[0].music), nullptr);
-  EXPECT_EQ(*notation::reading_of(line[0].music), second);
+  // The second piece was a partial reading: settled, it is spelled, every note having its step.
+  MeasureMusic spelled = second;
+  spelled.written.complete = true;
+  EXPECT_EQ(*notation::reading_of(line[0].music), spelled);
   EXPECT_FALSE(line[0].partial);
   EXPECT_FALSE(line[0].culprit_x);
   EXPECT_TRUE(line[0].left_out.empty());

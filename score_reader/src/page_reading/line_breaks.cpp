@@ -98,6 +98,10 @@ Edges edges_of(std::span<const Measure> line, std::span<const staff_reading::Bar
       // A partial reading is kept at the bar's expected length: its own length is where its
       // notes end, so that a bar cut by the line's end shows as short.
       if (Frac end = staff_reading::read_short(*r); end < e.music.length) e.music.length = end;
+      // Cut at the bar's length it was marked unfinished; put back together with the other
+      // piece it is the bar's complete reading, spelled when every note has its step.
+      const notation::Written& w = r->written;
+      e.music.written.complete = w.steps.size() == r->notes.size() && w.held_steps.size() == r->held.size();
     }
     if (r->written.key) e.key = *r->written.key;
     if (with_accidentals) {
