@@ -220,7 +220,15 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     }
     // Decoded with the font's encoding or Unicode map; where that fails, each byte stands for
     // the character of the same number.
-    if (!font.two_byte && font.encoding) {
+    if (!font.two_byte && !font.music && !font.byte_unicode.empty()) {
+      for (unsigned char c : b)
+        if (auto u = font.byte_unicode.find(c); u != font.byte_unicode.end())
+          text.push_back(u->second);
+        else if (font.encoding)
+          text += fonts::decode(*font.encoding, std::string_view(reinterpret_cast<const char*>(&c), 1));
+        else
+          text.push_back(c);
+    } else if (!font.two_byte && font.encoding) {
       text += fonts::decode(*font.encoding, b);
     } else if (font.two_byte && all_mapped) {
       text += decoded;
