@@ -222,6 +222,8 @@ struct Model {
   std::vector<Part> parts;
   std::vector<StaffRange> groups;
   std::optional<std::string> movement_title;
+  // The title printed over the first system, which names the work in place of the file's name.
+  std::optional<std::string> work_title;
   uint32_t divisions = 1;
   bool lucky = false;
 };

@@ -90,7 +90,10 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
       }
     if (!m.parts.empty() && w < m.parts[0].bars.size()) m.parts[0].bars[w].heading = title;
   }
-  if (!starts.empty()) m.movement_title = report.assembly->first_title(report.pages);
+  if (!starts.empty())
+    m.movement_title = report.assembly->first_title(report.pages);
+  else
+    m.work_title = report.assembly->first_title(report.pages);
   if (lucky || flag) {
     m.lucky = lucky;
     auto doubts = report.doubts();
