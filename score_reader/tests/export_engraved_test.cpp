@@ -116,6 +116,7 @@ struct Piece {
   std::vector<int> tempi;           // as midi_tempi gives them
   std::vector<std::string> transpose;  // "diatonic chromatic" of each <transpose>
   std::vector<std::string> part_names;
+  const char* title;  // the work title written
 };
 
 const Piece kPieces[] = {
@@ -130,7 +131,8 @@ const Piece kPieces[] = {
      {"1:3/4", "3:2/4", "5:3/4"},
      {90},
      {},
-     {}},
+     {},
+     "Little Study"},
     {"engraved-clarinet-part",
      R"(\score { \new Staff \with { instrumentName = "Clarinet in B♭" midiInstrument = "clarinet" }
   { \transposition bes \clef treble \key g \major \time 4/4 \tempo 4 = 100
@@ -139,7 +141,8 @@ const Piece kPieces[] = {
      {"1:4/4"},
      {100},
      {"-1 -2"},
-     {"Clarinet in B♭"}},
+     {"Clarinet in B♭"},
+     "engraved-clarinet-part"},
     {"engraved-horn-part",
      R"(\score { \new Staff \with { instrumentName = \markup \center-column { "Horn" "in F" } }
   { \transposition f \clef treble \key c \major \time 3/8 \tempo 8 = 144
@@ -148,7 +151,8 @@ const Piece kPieces[] = {
      {"1:3/8"},
      {72},
      {"-4 -7"},
-     {"Horn in F"}},
+     {"Horn in F"},
+     "engraved-horn-part"},
 };
 
 TEST(ExportEngraved, MetersTempoAndTranspositionsAreThePagesAndSoundAsLilyPondPlaysThem) {
@@ -165,6 +169,7 @@ TEST(ExportEngraved, MetersTempoAndTranspositionsAreThePagesAndSoundAsLilyPondPl
     ASSERT_FALSE(e.musicxml.empty());
     EXPECT_TRUE(export_test::valid_against(e.musicxml, "musicxml.xsd", std::string(p.name) + ".musicxml"));
     EXPECT_EQ(meters_of(e.musicxml), p.meters);
+    EXPECT_EQ(all_of(e.musicxml, "<work-title>([^<]*)</work-title>"), std::vector<std::string>{p.title});
     EXPECT_EQ(midi_tempi(e.midi_file), p.tempi);
     std::vector<std::string> transpose;
     std::regex tr("<transpose>\\s*<diatonic>(-?\\d+)</diatonic>\\s*<chromatic>(-?\\d+)</chromatic>");
@@ -205,6 +210,169 @@ TEST(ExportEngraved, MuseScorePlaysTheExportedClarinetPartAtItsSoundingPitchAndT
   auto tempi = midi_tempi(back);
   ASSERT_FALSE(tempi.empty());
   EXPECT_EQ(tempi.front(), 100);
+}
+
+// A lead sheet: chord names over the melody and two verses under it.
+TEST(ExportEngraved, ALeadSheetKeepsItsChordNamesAndBothVerses) {
+  const std::string source = R"(\version "2.24.0"
+\header { title = "Evening Song" composer = "B. Writer" tagline = ##f }
+harmonies = \chordmode { g1 | c1 | d1:7 | g1 | e1:m | a1:m7 | d1:7 | g1 }
+melody = \relative c'' { \clef treble \key g \major \time 4/4
+  b4 b a g | e'2 c | a4 b c a | g1 | g4 b e d | c2 a | fis4 g a fis | g1 \bar "|." }
+verseOne = \lyricmode { The sun goes down be -- hind the hill, and all the birds are still, so still, we sing the eve -- ning home }
+verseTwo = \lyricmode { The moon comes up a -- bove the trees, and light is on the seas, the seas, we dream the night a -- way }
+\score { <<
+  \new ChordNames \harmonies
+  \new Staff { \new Voice = "mel" \melody }
+  \new Lyrics \lyricsto "mel" \verseOne
+  \new Lyrics \lyricsto "mel" \verseTwo >>
+  \layout { } }
+)";
+  auto e0 = test_support::engraved_all({{"engraved-lead-sheet", source}});
+  ASSERT_EQ(e0.size(), 1u);
+  ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;
+  Exported e = export_of(e0[0].prefix.string() + ".pdf", "engraved-lead-sheet");
+  ASSERT_FALSE(e.musicxml.empty());
+  std::vector<std::string> chords;
+  std::regex harmony("<root-step>([A-G])</root-step>\\s*(?:<root-alter>-?\\d+</root-alter>\\s*)?</root>\\s*<kind[^>]*>([a-z-]+)</kind>");
+  for (auto it = std::sregex_iterator(e.musicxml.begin(), e.musicxml.end(), harmony); it != std::sregex_iterator(); ++it)
+    chords.push_back((*it)[1].str() + " " + (*it)[2].str());
+  EXPECT_EQ(chords, (std::vector<std::string>{"G major", "C major", "D dominant", "G major", "E minor",
+                                              "A minor-seventh", "D dominant", "G major"}));
+  auto verse = [&](int n) {
+    std::string joined;
+    std::regex lyric("<lyric number=\"" + std::to_string(n) + "\">\\s*<syllabic>[a-z]+</syllabic>\\s*<text>([^<]*)</text>");
+    for (auto it = std::sregex_iterator(e.musicxml.begin(), e.musicxml.end(), lyric); it != std::sregex_iterator(); ++it)
+      joined += (joined.empty() ? "" : " ") + (*it)[1].str();
+    return joined;
+  };
+  EXPECT_EQ(verse(1), "The sun goes down be hind the hill, and all the birds are still, so still, we sing the eve ning home");
+  EXPECT_EQ(verse(2), "The moon comes up a bove the trees, and light is on the seas, the seas, we dream the night a way");
+  // MuseScore 3 opens the export and keeps every chord name and syllable.
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto back = e.musicxml_file.parent_path() / "lead-sheet.back.musicxml";
+  std::filesystem::create_directories(e.musicxml_file.parent_path() / "home");
+  test_support::ToolOptions headless;
+  headless.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (e.musicxml_file.parent_path() / "home").string()};
+  auto r = test_support::run_tool({"mscore3", "-o", back.string(), e.musicxml_file.string()}, headless);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::ifstream in(back);
+  const std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all_of(theirs, "(<harmony)").size(), 8u);
+  EXPECT_EQ(all_of(theirs, "(<lyric )").size(), 44u);
+}
+
+// Engraves a MusicXML source with MuseScore 3 into a PDF and its own MIDI beside it.
+std::filesystem::path musescore_engraved(const std::string& name, const std::string& musicxml) {
+  const auto source = export_test::temp_file(name + ".source.musicxml", musicxml);
+  const auto dir = source.parent_path();
+  std::filesystem::create_directories(dir / "home");
+  test_support::ToolOptions headless;
+  headless.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (dir / "home").string()};
+  for (const char* ext : {".pdf", ".mid"}) {
+    auto r = test_support::run_tool({"mscore3", "-o", (dir / (name + ext)).string(), source.string()}, headless);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+  return dir / name;
+}
+
+const char* const kGrandStaff = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">
+<score-partwise version="4.0">
+  <work><work-title>Two Hands</work-title></work>
+  <identification><creator type="composer">C. Maker</creator></identification>
+  <part-list><score-part id="P1"><part-name>Piano</part-name></score-part></part-list>
+  <part id="P1">
+    <measure number="1">
+      <attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><staves>2</staves>
+        <clef number="1"><sign>G</sign><line>2</line></clef><clef number="2"><sign>F</sign><line>4</line></clef></attributes>
+      <direction placement="above"><direction-type><metronome><beat-unit>quarter</beat-unit><per-minute>84</per-minute></metronome></direction-type><staff>1</staff><sound tempo="84"/></direction>
+      <note><pitch><step>E</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+      <note><pitch><step>D</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+      <note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice><type>half</type><staff>1</staff></note>
+      <backup><duration>4</duration></backup>
+      <note><pitch><step>C</step><octave>3</octave></pitch><duration>4</duration><voice>5</voice><type>whole</type><staff>2</staff></note>
+    </measure>
+    <measure number="2">
+      <note><pitch><step>G</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice><type>half</type><staff>1</staff></note>
+      <note><pitch><step>A</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice><type>half</type><staff>1</staff></note>
+      <backup><duration>4</duration></backup>
+      <note><pitch><step>G</step><octave>2</octave></pitch><duration>4</duration><voice>5</voice><type>whole</type><staff>2</staff></note>
+    </measure>
+    <measure number="3">
+      <attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>
+      <note><pitch><step>F</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+      <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+      <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+      <backup><duration>3</duration></backup>
+      <note><pitch><step>F</step><octave>2</octave></pitch><duration>3</duration><voice>5</voice><type>half</type><dot/><staff>2</staff></note>
+    </measure>
+    <measure number="4">
+      <note><pitch><step>C</step><octave>4</octave></pitch><duration>3</duration><voice>1</voice><type>half</type><dot/><staff>1</staff></note>
+      <backup><duration>3</duration></backup>
+      <note><pitch><step>C</step><octave>3</octave></pitch><duration>3</duration><voice>5</voice><type>half</type><dot/><staff>2</staff></note>
+      <barline location="right"><bar-style>light-heavy</bar-style></barline>
+    </measure>
+  </part>
+</score-partwise>
+)";
+const char* const kTwoLineNames = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">
+<score-partwise version="4.0">
+  <work><work-title>Two Lines</work-title></work>
+  <part-list>
+    <score-part id="P1"><part-name>Clarinet&#10;in B♭</part-name><score-instrument id="P1-I1"><instrument-name>Clarinet</instrument-name></score-instrument></score-part>
+    <score-part id="P2"><part-name>Horn&#10;in F</part-name><score-instrument id="P2-I1"><instrument-name>Horn</instrument-name></score-instrument></score-part>
+  </part-list>
+  <part id="P1">
+    <measure number="1">
+      <attributes><divisions>1</divisions><key><fifths>1</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef><transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose></attributes>
+      <note><pitch><step>G</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type></note>
+      <note><pitch><step>A</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type></note>
+      <note><pitch><step>B</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type></note>
+      <note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type></note>
+    </measure>
+    <measure number="2">
+      <note><pitch><step>D</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>
+      <barline location="right"><bar-style>light-heavy</bar-style></barline>
+    </measure>
+  </part>
+  <part id="P2">
+    <measure number="1">
+      <attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef><transpose><diatonic>-4</diatonic><chromatic>-7</chromatic></transpose></attributes>
+      <note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice><type>half</type></note>
+      <note><pitch><step>G</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice><type>half</type></note>
+    </measure>
+    <measure number="2">
+      <note><pitch><step>E</step><octave>4</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>
+      <barline location="right"><bar-style>light-heavy</bar-style></barline>
+    </measure>
+  </part>
+</score-partwise>
+)";
+
+// MuseScore's piano (two staves under one brace) is one part of two staves; parts named on two
+// lines ("Clarinet" over "in B♭") are transposed as the one-line names are.
+TEST(ExportEngraved, MuseScoresGrandStaffIsOnePartAndItsTwoLineNamesTranspose) {
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto grand = musescore_engraved("musescore-grand-staff", kGrandStaff);
+  Exported g = export_of(grand.string() + ".pdf", "musescore-grand-staff");
+  ASSERT_FALSE(g.musicxml.empty());
+  EXPECT_EQ(all_of(g.musicxml, "(<score-part )").size(), 1u);
+  EXPECT_EQ(all_of(g.musicxml, "<staves>(\\d+)</staves>"), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(meters_of(g.musicxml), (std::vector<std::string>{"1:4/4", "3:3/4"}));
+  EXPECT_EQ(midi_tempi(g.midi_file), (std::vector<int>{84}));
+  EXPECT_EQ(onsets(test_support::mido_note_ons(g.midi_file.string())),
+            onsets(test_support::mido_note_ons(grand.string() + ".mid")));
+
+  const auto two = musescore_engraved("musescore-two-line-names", kTwoLineNames);
+  Exported t = export_of(two.string() + ".pdf", "musescore-two-line-names");
+  ASSERT_FALSE(t.musicxml.empty());
+  EXPECT_EQ(all_of(t.musicxml, "<part-name>([^<]*)</part-name>"),
+            (std::vector<std::string>{"Clarinet in B♭", "Horn in F"}));
+  EXPECT_EQ(all_of(t.musicxml, "<chromatic>(-?\\d+)</chromatic>"), (std::vector<std::string>{"-2", "-7"}));
+  EXPECT_EQ(onsets(test_support::mido_note_ons(t.midi_file.string())),
+            onsets(test_support::mido_note_ons(two.string() + ".mid")));
 }
 
 }  // namespace
