@@ -138,6 +138,32 @@ TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
   EXPECT_EQ(app->history->config.audition_bpm, 120);
 }
 
+// Six clicks on "\u2212" while the score plays: the one player plays on at each new tempo from
+// its place (the beat it is on stays the beat), with no new player and no pause.
+TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
+  const audio::ScorePlayer* player = app->score_play->run->player.get();
+  std::uint16_t bpm = app->score_play->run->playback.bpm;
+  float beats = run_secs(*app) * float(bpm) / 60.0f;
+  for (int click = 0; click < 6; ++click) {
+    SCOPED_TRACE(click);
+    const std::uint16_t slower = std::uint16_t(app->history->config.audition_bpm - 5);
+    sp::set_score_tempo(*app, slower);
+    ASSERT_TRUE(app->score_play->run);
+    EXPECT_EQ(app->score_play->run->player.get(), player) << "the player was torn down";
+    EXPECT_FALSE(sp::paused(*app));
+    bpm = app->score_play->run->playback.bpm;
+    EXPECT_EQ(app->history->config.audition_bpm, slower);
+    EXPECT_NEAR(run_secs(*app) * float(bpm) / 60.0f, beats, 0.05f) << "the place moved";
+    h.run_frame(*app);
+    beats = run_secs(*app) * float(bpm) / 60.0f;
+  }
+  ASSERT_TRUE(test_support::eventually([&] { return !app->score_play->run->player->snapshot().retime; }));
+  EXPECT_EQ(app->score_play->run->player->bpm(), bpm);
+}
+
 TEST_F(ScorePlaybackTest, APlaceOnThePageSeeksToTheNoteThereAndTheEndLetsTheRunGo) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);

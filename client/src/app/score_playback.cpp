@@ -238,15 +238,16 @@ void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) {
   }
   audio::ScorePlayer& p = *s.run->player;
   const double at_old = now_secs(p);
-  const bool was_paused = p.is_paused();
   const std::uint16_t old_bpm = s.run->playback.bpm;
   const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
   store();
-  s.run.reset();
-  const std::uint16_t new_bpm =
-      shared::audition::effective_bpm(base, shared::audition::clamp_speed(history::audition_speed(*app.history)));
-  const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(new_bpm, 1));
-  if (start_score_playback(app, first, last, at) && was_paused) s.run->player->pause();
+  // The running player takes the new tempo from its playhead on: tearing it down and starting
+  // another one would reopen the output and leave a gap of a window's rendering at every click.
+  auto playback = read_score_playback(app, first, last);
+  if (!playback) return;
+  const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(playback->bpm, 1));
+  p.retime(playback->bpm, playback->total_secs, at);
+  s.run->playback = std::move(*playback);
 }
 
 void replay_score_from_here(PdfViewerApp& app) {
