@@ -164,6 +164,27 @@ TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
   EXPECT_EQ(app->score_play->run->player->bpm(), bpm);
 }
 
+// A score that prints a metronome mark plays at it the first time it plays (a dotted quarter at
+// 60 is 90 quarters a minute); the user's own tempo afterwards stands.
+TEST_F(ScorePlaybackTest, TheTempoThePagePrintsIsThePlaybackTempoUntilTheUserChangesIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  auto pages = read_pages(*app);
+  nt::TempoMark mark;
+  mark.staff = 0;
+  mark.words = "Andante";
+  mark.metronome = nt::Metronome{score_reader::static_names::Name::of_static("quarter"), 1, 60};
+  pages[1].tempos.push_back(mark);
+  put_pages(*app, std::move(pages));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 90);
+  EXPECT_EQ(app->history->config.audition_bpm, 90);
+  sp::set_score_tempo(*app, 70);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 70);
+}
+
 TEST_F(ScorePlaybackTest, APlaceOnThePageSeeksToTheNoteThereAndTheEndLetsTheRunGo) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);

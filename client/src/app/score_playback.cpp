@@ -146,10 +146,27 @@ std::optional<std::uint64_t> score_first_bar(PdfViewerApp& app) {
   return sp::first_bar_on_page(*pages, 0);
 }
 
+// A score that prints its tempo plays at it: the first time a reading plays, its metronome mark
+// becomes the playback tempo (the one the row shows and the user steps from).
+void take_printed_tempo(PdfViewerApp& app,
+                        const std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>& pages) {
+  ScorePlayState& s = state(app);
+  const std::string score = modals::reading_hash(app);
+  if (score.empty() || s.tempo_taken_for == score) return;
+  s.tempo_taken_for = score;
+  const auto printed = sp::printed_tempo(*pages);
+  if (!printed) return;
+  const std::uint16_t bpm = shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
+  if (app.history->config.audition_bpm == bpm) return;
+  app.history->config.audition_bpm = bpm;
+  app.history->save();
+}
+
 std::optional<ScorePlayback> read_score_playback(PdfViewerApp& app, std::uint64_t first_bar,
                                                  std::optional<std::uint64_t> last_bar) {
   const auto pages = modals::score_reading(app);
   if (!pages || !app.history) return std::nullopt;
+  take_printed_tempo(app, pages);
   const history::HistoryConfig& c = app.history->config;
   const auto solo = voice_solo(app);
   auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, fixes_and_heard(app), instrument(app),
