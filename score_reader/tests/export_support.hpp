@@ -50,6 +50,8 @@ class TestAssembly final : public Assembly {
   std::vector<MovementStart> starts;
   std::vector<DroppedSystem> dropped;
   std::optional<std::size_t> main_staves;
+  // The title printed over the first system.
+  std::optional<std::string> title{"Opus"};
   std::optional<AssemblyFailure> failure;  // what every assembly gives, when set
 
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool, const KeepFilter& keep,

@@ -246,6 +246,11 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     place.ligado.color = styles.ligado_color;
     place.ligado.thickness = styles.ligado_thickness;
     tools::VoiceTarget voice{doc, *t.written, me};
+    // The voice, size and colour the options row remembers, so a Bass mark is stored as the bass.
+    voice.voice = styles.voice;
+    if (styles.voice_size > 0) voice.size = styles.voice_size;
+    if (styles.voice_color[3] > 0)
+      voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = &hit_finders(*t.instruments);
