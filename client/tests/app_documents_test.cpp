@@ -144,6 +144,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
 
 TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   history::testing::spit(docs / "notes.txt", "not a score");
+  history::testing::spit(docs / "short.pdf", "%PD");
   history::testing::TempDir empty;
   const fs::path lonely = empty / "lonely.zorv";
   history::testing::spit(lonely, "broken");
@@ -155,6 +156,8 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   const Case cases[] = {
       {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "notes.txt", true, "notes.txt is not a PDF file."},
+      {docs / "short.pdf", true, "short.pdf is not a PDF file."},
+      {docs / "gone.pdf", true, "Could not read " + (docs / "gone.pdf").string() + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
