@@ -198,8 +198,17 @@ double cpu_of(pid_t pid) {
 // Starts `argv` with this environment and `env` added, its output thrown away, pinned to `cpu`
 // when one is given; the child's pid, or -1.
 pid_t start_quietly(const std::vector<std::string>& argv, const std::vector<std::string>& env, int cpu = -1) {
+  // The entries given replace those of the same name inherited: a variable set twice is read at
+  // its first entry, so an XDG_CACHE_HOME of the caller's session would send the atlas files to
+  // the caller's own cache.
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced =
+        std::any_of(env.begin(), env.end(), [&](const std::string& g) { return name_of(g) == name_of(entry); });
+    if (!replaced) envs.push_back(entry);
+  }
   envs.insert(envs.end(), env.begin(), env.end());
   std::vector<char*> a, e;
   for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
