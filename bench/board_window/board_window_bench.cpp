@@ -89,6 +89,13 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
   std::optional<Side> side;
   if (window) {
     std::this_thread::sleep_for(2500ms);  // the page drawn, the whole glyph set built
+    // Then until the work an opened score starts in the background (its reading, the glyph set)
+    // is over: the moves are to measure following the pointer, not what is still being read.
+    for (const auto give_up = bench::Clock::now() + 120s; bench::Clock::now() < give_up;) {
+      const double before = process_cpu_ms(pid);
+      std::this_thread::sleep_for(500ms);
+      if (process_cpu_ms(pid) - before < 25) break;
+    }
     bench::run({"xdotool", "mousemove", "--window", *window, "300", "300"});
     std::this_thread::sleep_for(500ms);
     std::vector<std::string> steps = {"xdotool"};
