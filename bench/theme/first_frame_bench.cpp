@@ -8,6 +8,7 @@
 // kept and read); every start has a fresh settings folder and compiles its OpenGL programs
 // afresh.
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
+// (FIRST_FRAME_SCORE=file.pdf opens that score instead)
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -325,7 +326,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_first_frame cannot read the screen of %s\n", std::getenv("DISPLAY"));
     return 2;
   }
-  const std::string score = TESSALINE_FIRST_FRAME_SCORE;
+  // FIRST_FRAME_SCORE names another score to open (a long one, a scanned one) in place of the
+  // committed one-page score.
+  const char* given_score = std::getenv("FIRST_FRAME_SCORE");
+  const std::string score = given_score && *given_score ? given_score : TESSALINE_FIRST_FRAME_SCORE;
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("first-frame-" + std::to_string(getpid()));
   // The sides: the program (or the builds named after the processor, for a head-to-head of two
