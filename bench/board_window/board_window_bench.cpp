@@ -18,7 +18,7 @@
 // than on a one-page one.
 //
 // Without a display the bench starts itself again under xvfb-run.
-// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,200] [score.pdf]
+// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,50,200,1000] [score.pdf]
 #include <unistd.h>
 
 #include <chrono>
@@ -128,15 +128,6 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
 }
 
 
-// The page counts asked for, "1,200" by default.
-std::vector<int> page_counts(const char* arg) {
-  std::vector<int> out;
-  std::istringstream in(arg ? arg : "1,200");
-  for (std::string n; std::getline(in, n, ',');)
-    if (const int k = std::atoi(n.c_str()); k > 0) out.push_back(k);
-  return out;
-}
-
 std::vector<uint8_t> read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::vector<uint8_t> out(fs::file_size(p));
@@ -155,7 +146,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const int moves = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
-  const std::vector<int> counts = page_counts(argc > 3 ? argv[3] : nullptr);
+  const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "1,50,200,1000");
   const fs::path source = argc > 4 ? fs::path(argv[4]) : fs::path(TESSALINE_BOARD_SCORE);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-board-window-XXXXXX").string();
