@@ -18,7 +18,8 @@
 // than on a one-page one.
 //
 // Without a display the bench starts itself again under xvfb-run.
-// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,50,200,1000] [score.pdf]
+// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,50,200,1000] [score.pdf] [program]
+// (program: another build of the tessaline executable, measured in place of this one)
 #include <unistd.h>
 
 #include <chrono>
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   const int moves = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
   const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "1,50,200,1000");
   const fs::path source = argc > 4 ? fs::path(argv[4]) : fs::path(TESSALINE_BOARD_SCORE);
+  const std::string program = argc > 5 ? std::string(argv[5]) : std::string(TESSALINE_PROGRAM);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-board-window-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
@@ -165,7 +167,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       std::optional<Side> ours, ref;
       bench::in_turn(
-          i, [&] { ours = one_run({TESSALINE_PROGRAM, score.string()}, moves, cpu, dir / "home"); },
+          i, [&] { ours = one_run({program, score.string()}, moves, cpu, dir / "home"); },
           [&] { ref = one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home"); });
       if (ours && ref) {
         frame.add(ours->per_move, ref->per_move);
