@@ -5,6 +5,9 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
@@ -146,6 +149,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
 
 TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   history::testing::spit(docs / "notes.txt", "not a score");
+  history::testing::spit(docs / "short.pdf", "%PD");
   history::testing::TempDir empty;
   const fs::path lonely = empty / "lonely.zorv";
   history::testing::spit(lonely, "broken");
@@ -164,6 +168,8 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       {docs / "cut.pdf", false, damaged},
       {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "notes.txt", true, "notes.txt is not a PDF file."},
+      {docs / "short.pdf", true, "short.pdf is not a PDF file."},
+      {docs / "gone.pdf", true, "Could not read " + (docs / "gone.pdf").string() + "."},
       {docs / "cut.pdf", true, damaged},
       {docs / "header-only.pdf", true, damaged},
   };
@@ -357,6 +363,29 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
   EXPECT_NE(app->document->pdf_bytes.shared().get(), first.get()) << "the file read again";
   EXPECT_EQ(app->ticks->reading->pdf.get(), app->document->pdf_bytes.shared().get());
   EXPECT_EQ(*first, *app->document->pdf_bytes) << "the earlier taker keeps its bytes unchanged";
+}
+
+// The whole score's reading waits for the page in view: in no frame does it run before that page
+// is drawn (or its load has ended), and once it is, the reading comes and is of this score.
+TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  const HiddenBarsState& reading = *app->modals->hidden_bars;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!reading.pages && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    const canvas::PageLoad& load = app->board->pages;
+    const std::size_t page = app->board->canvas.current_page;
+    const bool drawn = !load.channel || (page < load.textures.size() && !load.textures[page].placeholder);
+    if (!drawn) {
+      EXPECT_FALSE(reading.reading_channel) << "the reading started before the page in view was drawn";
+      EXPECT_TRUE(modals::score_reading_running(*app)) << "a reading waiting to start is under way for its askers";
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(reading.pages) << "the reading never came";
+  EXPECT_EQ(reading.pages->size(), 3u);
+  EXPECT_FALSE(reading.start_pending);
 }
 
 }  // namespace
