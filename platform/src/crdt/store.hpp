@@ -350,8 +350,11 @@ struct DecStruct {
 // Deleted ranges per client: (clock, length), in the order they were read or added.
 using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>>;
 
+// An update's structs per client, clients in ascending order, each with its structs by clock.
+using ClientGroups = std::vector<std::pair<uint64_t, std::vector<DecStruct>>>;
+
 struct DecodedUpdate {
-  std::map<uint64_t, std::vector<DecStruct>> clients;
+  ClientGroups clients;
   DeleteList deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
   // Per root name, how many structs name a key of it (counted as they are read, so that a large
@@ -383,9 +386,16 @@ struct Store;
 // Clocks of the store as they will be once the structs planned so far are integrated.
 struct ClockOverlay {
   const Store& store;
-  std::unordered_map<uint64_t, uint64_t> moved;
+  ClientIndex index;            // client -> position in `moved`
+  std::vector<uint64_t> moved;  // clocks the plan moved on
   uint64_t get(uint64_t client) const;
-  void set(uint64_t client, uint64_t clock) { moved[client] = clock; }
+  void set(uint64_t client, uint64_t clock) {
+    auto [i, added] = index.try_emplace(client, static_cast<uint32_t>(moved.size()));
+    if (added)
+      moved.push_back(clock);
+    else
+      moved[i] = clock;
+  }
 };
 
 // The structs of an update in the order they are integrated. A struct the store already holds
@@ -395,6 +405,7 @@ struct IntegrationPlan {
     DecStruct* s;
     uint64_t offset;
     bool known;
+    uint32_t listed;  // how many structs of the step's client the update holds
   };
   std::vector<Step> steps;
   FlatUpdate rest;                       // what must wait, as one update
@@ -532,7 +543,7 @@ struct Store : std::enable_shared_from_this<Store> {
   // Works out, against the clocks in `clocks` (which it moves on), the order in which the
   // structs of `refs` go in and what of them must wait, without changing the store; fails on a
   // struct the peers refuse. `plan` points into `refs`.
-  base::Result<void> plan_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, ClockOverlay& clocks,
+  base::Result<void> plan_structs(ClientGroups& refs, ClockOverlay& clocks,
                                   IntegrationPlan& plan) const;
   void integrate_decoded(DecStruct& s, uint64_t offset);
   // Cuts the items at a struct's origins, as the peers do for every struct they look up.

@@ -14,8 +14,8 @@ bool it_kind_is_type(CKind k) { return k == CKind::Type; }
 
 uint64_t ClockOverlay::get(uint64_t client) const {
   if (moved.empty()) return store.get_state_raw(client);
-  auto it = moved.find(client);
-  return it != moved.end() ? it->second : store.get_state_raw(client);
+  auto i = index.find(client);
+  return i ? moved[*i] : store.get_state_raw(client);
 }
 
 void Store::cut_at_origins(const DecStruct& s) {
@@ -79,11 +79,11 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   integrate(idx, static_cast<uint32_t>(offset));
 }
 
-base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in, ClockOverlay& clocks,
-                                       IntegrationPlan& plan) const {
+base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& clocks, IntegrationPlan& plan) const {
   // One reader per client of the update. `gone` marks a client whose remaining structs were
   // moved to the rest.
   struct Target {
+    uint64_t client = 0;
     std::vector<DecStruct>* refs = nullptr;
     size_t i = 0;
     bool gone = false;
@@ -95,14 +95,20 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   size_t total = 0;
   for (const auto& [client, list] : refs_in) total += list.size();
   plan.steps.reserve(plan.steps.size() + total);
-  std::unordered_map<uint64_t, Target> targets;
-  targets.reserve(refs_in.size());
-  std::vector<uint64_t> ids;  // ascending; the highest client is taken first
+  std::vector<Target> targets(refs_in.size());
+  ClientIndex target_of;  // client -> index in `targets`
+  std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
   ids.reserve(refs_in.size());
-  for (auto& [client, list] : refs_in) {
-    targets[client].refs = &list;
-    ids.push_back(client);
+  for (size_t k = 0; k < refs_in.size(); ++k) {
+    targets[k].client = refs_in[k].first;
+    targets[k].refs = &refs_in[k].second;
+    target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
+    ids.push_back(static_cast<uint32_t>(k));
   }
+  auto find_target = [&](uint64_t client) -> Target* {
+    auto k = target_of.find(client);
+    return k ? &targets[*k] : nullptr;
+  };
   auto next_target = [&]() -> Target* {
     while (!ids.empty()) {
       Target& t = targets[ids.back()];
@@ -113,15 +119,16 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   };
   // Clocks of the update's own clients are kept with their readers while the plan goes on, and
   // handed to `clocks` at its end.
-  auto clock_of = [&](uint64_t client) -> uint64_t {
-    auto it = targets.find(client);
-    if (it == targets.end()) return clocks.get(client);
-    Target& t = it->second;
+  auto state_of = [&](Target& t) -> uint64_t {
     if (!t.state_known) {
       t.state_known = true;
-      t.state = clocks.get(client);
+      t.state = clocks.get(t.client);
     }
     return t.state;
+  };
+  auto clock_of = [&](uint64_t client) -> uint64_t {
+    Target* t = find_target(client);
+    return t ? state_of(*t) : clocks.get(client);
   };
   Target* cur = next_target();
   if (!cur) return base::ok();
@@ -132,32 +139,33 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   // Structs that cannot go in yet, per client: from the first one that waits to the end of
   // the client's structs in this update.
   std::map<uint64_t, std::vector<DecStruct>, std::greater<>> rest;
-  std::vector<DecStruct*> stack;
+  // Structs put aside while a client they depend on goes first, each with its client's reader.
+  std::vector<std::pair<DecStruct*, Target*>> stack;
   auto add_stack_to_rest = [&]() {
-    for (DecStruct* s : stack) {
+    for (auto [s, t] : stack) {
       uint64_t client = s->client;
-      auto it = targets.find(client);
       std::vector<DecStruct> out;
-      if (it != targets.end() && !it->second.gone) {
-        Target& t = it->second;
-        t.i--;  // the struct that could not be applied
-        for (size_t k = t.i; k < t.refs->size(); ++k) out.push_back((*t.refs)[k].clone());
-        t.gone = true;
+      if (!t->gone) {
+        t->i--;  // the struct that could not be applied
+        for (size_t k = t->i; k < t->refs->size(); ++k) out.push_back((*t->refs)[k].clone());
+        t->gone = true;
       } else {
         out.push_back(s->clone());
       }
       rest[client] = std::move(out);
-      ids.erase(std::remove(ids.begin(), ids.end(), client), ids.end());
+      const uint32_t index = static_cast<uint32_t>(t - targets.data());
+      ids.erase(std::remove(ids.begin(), ids.end(), index), ids.end());
     }
     stack.clear();
   };
+  Target* head_t = cur;
   DecStruct* head = &(*cur->refs)[cur->i++];
   while (true) {
     if (head->kind != CKind::Skip) {
-      uint64_t local = clock_of(head->client);
+      uint64_t local = state_of(*head_t);
       if (local < head->clock) {
         // An earlier struct of the same client is missing.
-        stack.push_back(head);
+        stack.emplace_back(head, head_t);
         update_missing(head->client, head->clock - 1);
         add_stack_to_rest();
       } else {
@@ -171,13 +179,14 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
         check(head->parent_kind == 2, head->parent_id);
         if (missing) {
           // Go and integrate the client it depends on first, if this update holds it.
-          stack.push_back(head);
-          auto it = targets.find(*missing);
-          if (it == targets.end() || !it->second.has_next()) {
+          stack.emplace_back(head, head_t);
+          Target* dep = find_target(*missing);
+          if (!dep || !dep->has_next()) {
             update_missing(*missing, clock_of(*missing));
             add_stack_to_rest();
           } else {
-            head = &(*it->second.refs)[it->second.i++];
+            head_t = dep;
+            head = &(*dep->refs)[dep->i++];
             continue;
           }
         } else {
@@ -191,22 +200,24 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
             if (beyond(head->has_origin, head->origin) || beyond(head->has_right_origin, head->right_origin) ||
                 beyond(head->parent_kind == 2, head->parent_id))
               return base::err("The update refers to a clock of its own client that it does not hold.");
-            plan.steps.push_back({head, offset, !integrate});
+            plan.steps.push_back({head, offset, !integrate, static_cast<uint32_t>(head_t->refs->size())});
           } else if (integrate) {
-            plan.steps.push_back({head, offset, false});
+            plan.steps.push_back({head, offset, false, static_cast<uint32_t>(head_t->refs->size())});
           }
-          if (integrate) targets[head->client].state = head->clock + head->length;
+          if (integrate) head_t->state = head->clock + head->length;
         }
       }
     }
     if (!stack.empty()) {
-      head = stack.back();
+      std::tie(head, head_t) = stack.back();
       stack.pop_back();
     } else if (cur && cur->has_next()) {
+      head_t = cur;
       head = &(*cur->refs)[cur->i++];
     } else {
       cur = next_target();
       if (!cur) break;
+      head_t = cur;
       head = &(*cur->refs)[cur->i++];
     }
   }
@@ -223,8 +234,8 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
     }
   for (auto& [client, list] : rest)
     for (auto& s : list) plan.rest.structs.push_back(std::move(s));
-  for (const auto& [client, t] : targets)
-    if (t.state_known) clocks.set(client, t.state);
+  for (const Target& t : targets)
+    if (t.state_known) clocks.set(t.client, t.state);
   return base::ok();
 }
 
@@ -371,10 +382,9 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
       if (!in_run || step.s->client != run) {
         in_run = true;
         run = step.s->client;
-        auto listed = r.u.clients.find(run);
-        if (auto ci = find_client(run); ci && listed != r.u.clients.end()) {
+        if (auto ci = find_client(run)) {
           auto& cs = clients[*ci];
-          size_t want = cs.structs.size() + listed->second.size();
+          size_t want = cs.structs.size() + step.listed;
           cs.structs.reserve(want);
           cs.clocks.reserve(want);
         }

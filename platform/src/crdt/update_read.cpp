@@ -341,9 +341,7 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   StructReader sr(bytes, false);
   DecodedUpdate u;
   while (sr.next_group()) {
-    // A later group of the same client takes the place of the earlier one, as with the peers.
-    auto& list = u.clients[sr.client()];
-    list.clear();
+    auto& list = u.clients.emplace_back(sr.client(), std::vector<DecStruct>{}).second;
     list.reserve(static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
     while (sr.structs_left() > 0) {
       DecStruct s;
@@ -358,9 +356,23 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   }
   sr.read_deletes(u.deletes, &u.empty_deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
-  // Empty client groups carry nothing.
-  for (auto it = u.clients.begin(); it != u.clients.end();)
-    it = it->second.empty() ? u.clients.erase(it) : std::next(it);
+  // Clients in ascending order (the peers write them highest first). A later group of the same
+  // client takes the place of the earlier one, as with the peers, and empty groups carry nothing.
+  auto& groups = u.clients;
+  if (std::adjacent_find(groups.begin(), groups.end(),
+                         [](const auto& a, const auto& b) { return a.first <= b.first; }) == groups.end()) {
+    std::reverse(groups.begin(), groups.end());
+  } else {
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (i + 1 < groups.size() && groups[i + 1].first == groups[i].first) continue;
+      if (kept != i) groups[kept] = std::move(groups[i]);
+      ++kept;
+    }
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(kept), groups.end());
+  }
+  std::erase_if(groups, [](const auto& g) { return g.second.empty(); });
   return u;
 }
 
