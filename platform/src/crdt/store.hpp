@@ -460,7 +460,8 @@ struct Store : std::enable_shared_from_this<Store> {
   // the clock whose arrival may let some of them in.
   std::vector<uint8_t> pending_structs;
   std::map<uint64_t, uint64_t> pending_missing;
-  // Deletions of clocks not received yet, clients highest first.
+  // Deletions of clocks not received yet, clients highest first, each client's ranges sorted and
+  // merged.
   DeleteList pending_ds;
 
   int readers = 0;

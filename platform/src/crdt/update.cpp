@@ -277,6 +277,12 @@ void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint
 DeleteList Store::apply_delete_list(const DeleteList& list) {
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> unapplied;
   for (const auto& [client, ranges] : list) apply_deletes(client, ranges, unapplied);
+  // What waits is kept sorted and merged, the form the peers send every delete set in. A hostile
+  // peer's ranges may overlap or come out of order; kept as sent, a peer's delta encoder of
+  // waiting deletions would write a negative difference and land them on other clocks, and what
+  // is kept would depend on the order the clocks were named in.
+  for (auto& [client, ranges] : unapplied)
+    sort_and_join(ranges, &std::pair<uint64_t, uint64_t>::first, &std::pair<uint64_t, uint64_t>::second);
   DeleteList out(std::make_move_iterator(unapplied.rbegin()), std::make_move_iterator(unapplied.rend()));
   return out;
 }
@@ -359,14 +365,22 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     uint64_t run = 0;
     bool in_run = false;
     const auto& steps = r.plan.steps;
+    // The root the struct before named, looked up once for a run of structs naming it.
+    std::string last_root_name;
+    uint32_t last_root = NONE;
     for (size_t k = 0; k < steps.size(); ++k) {
       // A whole state's entries lie all over memory: the place a struct a few steps on will look
       // its key up in, and the key itself, are fetched while this one goes in.
       if (constexpr size_t ahead = 8; k + ahead < steps.size() && !steps[k + ahead].known) {
         DecStruct& next = *steps[k + ahead].s;
         if (next.parent_kind == 1 && next.has_sub) {
-          if (auto root = roots.find(next.parent_name); root != roots.end()) {
-            next.root = root->second;
+          if (last_root == NONE || last_root_name != next.parent_name) {
+            auto root = roots.find(next.parent_name);
+            last_root = root != roots.end() ? root->second : NONE;
+            if (last_root != NONE) last_root_name = next.parent_name;
+          }
+          if (last_root != NONE) {
+            next.root = last_root;
             types[next.root]->map.prefetch(next.sub_hash);
             __builtin_prefetch(next.sub.data());
           }

@@ -231,6 +231,7 @@ class StructReader {
       uint64_t client = r_.var_uint();
       uint64_t n = r_.count(2);
       std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      ranges.reserve(static_cast<size_t>(n));
       for (uint64_t k = 0; k < n && r_.ok(); ++k) {
         uint64_t clock = r_.var_uint();
         uint64_t len = r_.var_uint();
@@ -340,6 +341,7 @@ class StructReader {
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   StructReader sr(bytes, false);
   DecodedUpdate u;
+  std::pair<const std::string, size_t>* last_root = nullptr;
   while (sr.next_group()) {
     auto& list = u.clients.emplace_back(sr.client(), std::vector<DecStruct>{}).second;
     list.reserve(static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
@@ -347,9 +349,13 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
       if (s.parent_kind == 1 && s.has_sub) {
-        auto it = u.root_keys.find(s.parent_name);
-        if (it == u.root_keys.end()) it = u.root_keys.emplace(s.parent_name, 0).first;
-        ++it->second;
+        // Structs naming a root mostly name the one the struct before named.
+        if (!last_root || last_root->first != s.parent_name) {
+          auto it = u.root_keys.find(s.parent_name);
+          if (it == u.root_keys.end()) it = u.root_keys.emplace(s.parent_name, 0).first;
+          last_root = &*it;
+        }
+        ++last_root->second;
       }
       list.push_back(std::move(s));
     }
