@@ -523,6 +523,54 @@ TEST_F(Interop, WaitingDeletionsAreKeptAndSentSortedAndMerged) {
   }
 }
 
+// The updates yjs takes that this document refuses (see TransactionMut::apply_update_v1), each
+// from the fuzz target's document: yjs accepts it, this document refuses it whole with its
+// sentence and holds what it held, waiting data included.
+TEST_F(Interop, UpdatesYjsTakesThatThisDocumentRefuses) {
+  struct Case {
+    std::string name, update, error;
+    bool yjs_unchanged;  // whether yjs passed over the update, changing nothing
+  };
+  const std::vector<Case> cases = {
+      {"a collected struct of no length at a held clock", "01010700000000", "empty struct", true},
+      {"an item of no length at a held clock", "0101070008010b7374726f6b65735f6d61700000", "empty struct", true},
+      {"a collected struct of no length at a new client", "01010900000000", "empty struct", false},
+      {"a deleted range reaching past 2^32 clocks", "00010701008080808020", "deleted range in the update is too large",
+       false},
+      {"a deleted range starting past 2^32 clocks", "00010901808080801001", "deleted range in the update is too large",
+       false},
+      {"a waiting struct naming its own client's clock ahead", "0101030184030901620000",
+       "clock of its own client that it does not hold", false},
+  };
+  auto start = [] {
+    crdt::Doc doc(7);
+    set(doc, "strokes_map", "seed", Value::bytes(std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+    EXPECT_TRUE(doc.apply_update_v1(from_hex("000105010001")).has_value());
+    return doc;
+  };
+  std::string inputs;
+  for (const auto& c : cases) inputs += c.update + "\n";
+  write_text("inputs.txt", inputs);
+  ASSERT_TRUE(peer("refusals"));
+  std::istringstream verdicts(read_text("refusals.txt"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string verdict, yjs_state;
+    ASSERT_TRUE(static_cast<bool>(verdicts >> verdict));
+    ASSERT_EQ(verdict, "accepted");
+    verdicts >> yjs_state;
+    crdt::Doc doc = start();
+    const auto before = doc.encode_state_as_update_v1();
+    auto applied = doc.apply_update_v1(from_hex(c.update));
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_NE(applied.error().find(c.error), std::string::npos) << applied.error();
+    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(before));
+    EXPECT_TRUE(doc.has_pending()) << "client 5's waiting deletion stays";
+    EXPECT_EQ(yjs_state == to_hex(before), c.yjs_unchanged);
+  }
+}
+
 // Inputs the fuzz target found where a fresh peer given the whole state lacks clocks the
 // document holds (named "lost_"), replayed with the target's steps on both sides: the whole
 // state is yjs's, byte for byte, and a fresh document lacks what a fresh yjs document lacks.
