@@ -240,6 +240,10 @@ class ClientIndex {
       if (slots_[i].first == kEmpty) return std::nullopt;
     }
   }
+  // Asks the processor to fetch where `id` is looked up.
+  void prefetch(uint64_t id) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slot(id)]);
+  }
   // The index of `id`, given `next` when it is new; whether it was new.
   std::pair<uint32_t, bool> try_emplace(uint64_t id, uint32_t next) {
     if ((size_ + 1) * 2 > slots_.size()) grow();
@@ -549,8 +553,10 @@ struct Store : std::enable_shared_from_this<Store> {
   void integrate_decoded(DecStruct& s, uint64_t offset);
   // Cuts the items at a struct's origins, as the peers do for every struct they look up.
   void cut_at_origins(const DecStruct& s);
-  // Applies the deletions it can; the others are added to `unapplied` (client -> ranges).
-  void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
+  // Applies the deletions it can of `client` (whose index is `index`, when the store holds it);
+  // the others are added to `unapplied` (client -> ranges).
+  void apply_deletes(uint64_t client, std::optional<uint32_t> index,
+                     std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
   // The deletions of `list` this store cannot apply yet, clients highest first.
   DeleteList apply_delete_list(const DeleteList& list);

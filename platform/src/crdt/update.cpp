@@ -239,9 +239,9 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   return base::ok();
 }
 
-void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint64_t>> ranges,
+void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
+                          std::span<const std::pair<uint64_t, uint64_t>> ranges,
                           std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
-  auto ci = find_client(raw);
   for (const auto& [clock, len] : ranges) {
     uint64_t end = clock + len;
     uint64_t st = ci ? get_state(*ci) : 0;
@@ -275,8 +275,25 @@ void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint
 }
 
 DeleteList Store::apply_delete_list(const DeleteList& list) {
+  // A delete set names thousands of clients, each in its own part of memory: the clients a few
+  // places on are looked up, and their lists fetched, while one client's ranges are applied.
+  const size_t n = list.size();
+  std::vector<uint32_t> index(n, NONE);
+  for (size_t j = 0; j < n; ++j) {
+    if (j + 8 < n) client_index.prefetch(list[j + 8].first);
+    if (auto ci = find_client(list[j].first)) index[j] = *ci;
+  }
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> unapplied;
-  for (const auto& [client, ranges] : list) apply_deletes(client, ranges, unapplied);
+  for (size_t j = 0; j < n; ++j) {
+    if (j + 4 < n && index[j + 4] != NONE) __builtin_prefetch(&clients[index[j + 4]]);
+    if (j + 2 < n && index[j + 2] != NONE) {
+      const ClientStructs& ahead = clients[index[j + 2]];
+      __builtin_prefetch(ahead.clocks.data());
+      __builtin_prefetch(ahead.structs.data());
+    }
+    const auto& [client, ranges] = list[j];
+    apply_deletes(client, index[j] == NONE ? std::nullopt : std::optional<uint32_t>(index[j]), ranges, unapplied);
+  }
   // What waits is kept sorted and merged, the form the peers send every delete set in. A hostile
   // peer's ranges may overlap or come out of order; kept as sent, a peer's delta encoder of
   // waiting deletions would write a negative difference and land them on other clocks, and what
