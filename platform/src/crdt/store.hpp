@@ -354,12 +354,31 @@ struct DecStruct {
 // Deleted ranges per client: (clock, length), in the order they were read or added.
 using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>>;
 
+// One client's deleted ranges, viewed where they are held.
+struct DeleteRun {
+  uint64_t client;
+  std::span<const std::pair<uint64_t, uint64_t>> ranges;
+};
+std::vector<DeleteRun> runs_of(const DeleteList& list);
+
+// Deleted ranges per client as read, all in one list (a delete set of thousands of clients
+// comes with every delta): each client's ranges are a run of `ranges`.
+struct FlatDeletes {
+  struct Group {
+    uint64_t client;
+    uint32_t begin, end;  // into `ranges`
+  };
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  std::vector<Group> groups;
+  std::vector<DeleteRun> runs() const;
+};
+
 // An update's structs per client, clients in ascending order, each with its structs by clock.
 using ClientGroups = std::vector<std::pair<uint64_t, std::vector<DecStruct>>>;
 
 struct DecodedUpdate {
   ClientGroups clients;
-  DeleteList deletes;
+  FlatDeletes deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
   // Per root name, how many structs name a key of it (counted as they are read, so that a large
   // update can size the maps without walking its structs again).
@@ -558,8 +577,10 @@ struct Store : std::enable_shared_from_this<Store> {
   void apply_deletes(uint64_t client, std::optional<uint32_t> index,
                      std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
+  // Asks the processor to fetch the item a deletion at `clock` looks at first.
+  void prefetch_deleted(uint32_t client, uint64_t clock) const;
   // The deletions of `list` this store cannot apply yet, clients highest first.
-  DeleteList apply_delete_list(const DeleteList& list);
+  DeleteList apply_delete_list(std::span<const DeleteRun> list);
 };
 
 // Thirty-two random bits from the operating system's source.

@@ -239,10 +239,17 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   return base::ok();
 }
 
+void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
+  if (clock < get_state(client))
+    __builtin_prefetch(&items[clients[client].structs[find_index(client, static_cast<uint32_t>(clock))]].kind);
+}
+
 void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
                           std::span<const std::pair<uint64_t, uint64_t>> ranges,
                           std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
-  for (const auto& [clock, len] : ranges) {
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const auto [clock, len] = ranges[r];
+    if (ci && r + 2 < ranges.size()) prefetch_deleted(*ci, ranges[r + 2].first);
     uint64_t end = clock + len;
     uint64_t st = ci ? get_state(*ci) : 0;
     if (clock >= st) {
@@ -274,14 +281,14 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
   }
 }
 
-DeleteList Store::apply_delete_list(const DeleteList& list) {
+DeleteList Store::apply_delete_list(std::span<const DeleteRun> list) {
   // A delete set names thousands of clients, each in its own part of memory: the clients a few
   // places on are looked up, and their lists fetched, while one client's ranges are applied.
   const size_t n = list.size();
   std::vector<uint32_t> index(n, NONE);
   for (size_t j = 0; j < n; ++j) {
-    if (j + 8 < n) client_index.prefetch(list[j + 8].first);
-    if (auto ci = find_client(list[j].first)) index[j] = *ci;
+    if (j + 8 < n) client_index.prefetch(list[j + 8].client);
+    if (auto ci = find_client(list[j].client)) index[j] = *ci;
   }
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> unapplied;
   for (size_t j = 0; j < n; ++j) {
@@ -291,8 +298,9 @@ DeleteList Store::apply_delete_list(const DeleteList& list) {
       __builtin_prefetch(ahead.clocks.data());
       __builtin_prefetch(ahead.structs.data());
     }
-    const auto& [client, ranges] = list[j];
-    apply_deletes(client, index[j] == NONE ? std::nullopt : std::optional<uint32_t>(index[j]), ranges, unapplied);
+    if (j + 1 < n && index[j + 1] != NONE) prefetch_deleted(index[j + 1], list[j + 1].ranges.front().first);
+    apply_deletes(list[j].client, index[j] == NONE ? std::nullopt : std::optional<uint32_t>(index[j]), list[j].ranges,
+                  unapplied);
   }
   // What waits is kept sorted and merged, the form the peers send every delete set in. A hostile
   // peer's ranges may overlap or come out of order; kept as sent, a peer's delta encoder of
@@ -424,10 +432,10 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     pending_structs = std::move(r.pending);
     pending_missing = std::move(r.pending_missing);
     // Deletions, then those that waited, which the structs just integrated may have made possible.
-    DeleteList ds_rest = apply_delete_list(r.u.deletes);
+    DeleteList ds_rest = apply_delete_list(r.u.deletes.runs());
     if (!pending_ds.empty()) {
       DeleteList waiting_ds = std::move(pending_ds);
-      DeleteList ds_rest2 = apply_delete_list(waiting_ds);
+      DeleteList ds_rest2 = apply_delete_list(runs_of(waiting_ds));
       if (!ds_rest.empty() && !ds_rest2.empty()) {
         FlatUpdate a, b;
         a.deletes = std::move(ds_rest);

@@ -225,23 +225,24 @@ class StructReader {
 
   // After the structs: the delete set, ranges of zero length left out (their client and clock go
   // to `empty` when given).
-  void read_deletes(DeleteList& out, std::vector<std::pair<uint64_t, uint64_t>>* empty = nullptr) {
+  void read_deletes(FlatDeletes& out, std::vector<std::pair<uint64_t, uint64_t>>* empty = nullptr) {
     uint64_t n_ds = r_.ok() ? r_.count(2) : 0;
+    out.groups.reserve(static_cast<size_t>(n_ds));
     for (uint64_t c = 0; c < n_ds && r_.ok(); ++c) {
       uint64_t client = r_.var_uint();
       uint64_t n = r_.count(2);
-      std::vector<std::pair<uint64_t, uint64_t>> ranges;
-      ranges.reserve(static_cast<size_t>(n));
+      const size_t begin = out.ranges.size();
       for (uint64_t k = 0; k < n && r_.ok(); ++k) {
         uint64_t clock = r_.var_uint();
         uint64_t len = r_.var_uint();
         if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock))
           r_.fail("A deleted range in the update is too large.");
-        if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
+        if (r_.ok() && len > 0) out.ranges.emplace_back(clock, len);
         if (r_.ok() && len == 0 && empty) empty->emplace_back(client, clock);
       }
       if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
-      if (r_.ok() && !ranges.empty()) out.emplace_back(client, std::move(ranges));
+      if (r_.ok() && out.ranges.size() > begin)
+        out.groups.push_back({client, static_cast<uint32_t>(begin), static_cast<uint32_t>(out.ranges.size())});
     }
   }
 
@@ -382,6 +383,21 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   return u;
 }
 
+std::vector<DeleteRun> FlatDeletes::runs() const {
+  std::vector<DeleteRun> out;
+  out.reserve(groups.size());
+  for (const Group& g : groups)
+    out.push_back({g.client, std::span(ranges).subspan(g.begin, g.end - g.begin)});
+  return out;
+}
+
+std::vector<DeleteRun> runs_of(const DeleteList& list) {
+  std::vector<DeleteRun> out;
+  out.reserve(list.size());
+  for (const auto& [client, ranges] : list) out.push_back({client, ranges});
+  return out;
+}
+
 base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
   StructReader sr(bytes, true);
   FlatUpdate u;
@@ -392,8 +408,11 @@ base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
       u.structs.push_back(std::move(s));
     }
   }
-  sr.read_deletes(u.deletes);
+  FlatDeletes deletes;
+  sr.read_deletes(deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
+  for (const auto& run : deletes.runs())
+    u.deletes.emplace_back(run.client, std::vector(run.ranges.begin(), run.ranges.end()));
   return u;
 }
 
