@@ -266,16 +266,13 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
         index++;
       }
     }
-    while (index < clients[c].structs.size()) {
+    // The clocks list tells where the range ends, so the item after it is not read.
+    while (index < clients[c].structs.size() && clients[c].clocks[index] < end) {
       uint32_t idx = clients[c].structs[index++];
-      if (items[idx].id.clock < end) {
-        if (!items[idx].deleted()) {
-          if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
-            split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
-          delete_item(idx);
-        }
-      } else {
-        break;
+      if (!items[idx].deleted()) {
+        if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
+          split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
+        delete_item(idx);
       }
     }
   }
