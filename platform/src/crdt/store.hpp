@@ -323,6 +323,9 @@ struct DecStruct {
   uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
   bool has_sub = false;
   uint32_t root = NONE;  // the root map `parent_name` names, once looked up (not copied)
+  // The item found for the left origin a few steps before this struct goes in (not copied); it
+  // may have been cut or merged since, which is checked before it is used.
+  uint32_t origin_item = NONE;
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
@@ -577,6 +580,11 @@ struct Store : std::enable_shared_from_this<Store> {
   void apply_deletes(uint64_t client, std::optional<uint32_t> index,
                      std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
+  // Asks the processor to fetch what integrating `s` reads of its left origin: the origin
+  // client's lists, or (once they are at hand) the origin's item, kept in `s.origin_item`.
+  void prefetch_origin(DecStruct& s, bool item) const;
+  // The item `s` goes to the right of, cut so that it ends at the origin.
+  uint32_t left_origin_item(const DecStruct& s);
   // Asks the processor to fetch the item a deletion at `clock` looks at first.
   void prefetch_deleted(uint32_t client, uint64_t clock) const;
   // The deletions of `list` this store cannot apply yet, clients highest first.

@@ -19,7 +19,7 @@ uint64_t ClockOverlay::get(uint64_t client) const {
 }
 
 void Store::cut_at_origins(const DecStruct& s) {
-  if (s.has_origin) get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+  if (s.has_origin) left_origin_item(s);
   if (s.has_right_origin)
     get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
 }
@@ -49,7 +49,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   }
   uint32_t left = NONE, right = NONE, parent = NONE;
   MapSlot* sub = nullptr;
-  if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+  if (s.has_origin) left = left_origin_item(s);
   if (s.has_right_origin)
     right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
   bool gc_neighbour = (left != NONE && items[left].is_gc()) || (right != NONE && items[right].is_gc());
@@ -239,6 +239,32 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   return base::ok();
 }
 
+void Store::prefetch_origin(DecStruct& s, bool item) const {
+  auto ci = find_client(s.origin.client);
+  if (!ci || s.origin.clock >= get_state(*ci)) return;  // not integrated yet
+  const ClientStructs& c = clients[*ci];
+  if (!item) {
+    __builtin_prefetch(c.clocks.data());
+    __builtin_prefetch(c.structs.data());
+    return;
+  }
+  s.origin_item = c.structs[find_index(*ci, static_cast<uint32_t>(s.origin.clock))];
+  __builtin_prefetch(&items[s.origin_item].kind);
+}
+
+uint32_t Store::left_origin_item(const DecStruct& s) {
+  const uint32_t client = *find_client(s.origin.client);
+  const auto clock = static_cast<uint32_t>(s.origin.clock);
+  if (s.origin_item != NONE) {
+    const Item& h = items[s.origin_item];
+    const uint32_t last = h.id.clock + h.length - 1;
+    if (!(h.flags & F_DEAD) && h.id.client == client && h.id.clock <= clock && clock <= last &&
+        (clock == last || h.is_gc()))
+      return s.origin_item;  // nothing to cut
+  }
+  return get_item_clean_end(Id{client, clock});
+}
+
 void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
   if (clock < get_state(client))
     __builtin_prefetch(&items[clients[client].structs[find_index(client, static_cast<uint32_t>(clock))]].kind);
@@ -408,6 +434,12 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
           }
         }
       }
+      // The item a struct a few steps on follows (its left origin) is looked up in stages, each
+      // fetching what the next needs: the client's slot in the index, its lists, the item.
+      if (k + 24 < steps.size()) __builtin_prefetch(steps[k + 24].s);
+      if (k + 16 < steps.size() && steps[k + 16].s->has_origin) client_index.prefetch(steps[k + 16].s->origin.client);
+      if (k + 6 < steps.size() && steps[k + 6].s->has_origin) prefetch_origin(*steps[k + 6].s, false);
+      if (k + 3 < steps.size() && steps[k + 3].s->has_origin) prefetch_origin(*steps[k + 3].s, true);
       const auto& step = steps[k];
       if (step.known)
         cut_at_origins(*step.s);
