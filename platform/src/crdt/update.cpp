@@ -441,22 +441,26 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
       if (k + 6 < steps.size() && steps[k + 6].s->has_origin) prefetch_origin(*steps[k + 6].s, false);
       if (k + 3 < steps.size() && steps[k + 3].s->has_origin) prefetch_origin(*steps[k + 3].s, true);
       const auto& step = steps[k];
+      // A client's lists get room for all its structs of the round when they are full (a whole
+      // state of thousands of clients would grow each list step by step). The client is added
+      // here when its first struct goes in, as integrating it would add it.
+      if (!in_run || step.s->client != run) {
+        in_run = true;
+        run = step.s->client;
+        std::optional<uint32_t> ci = step.known ? find_client(run) : std::optional<uint32_t>(intern_client(run));
+        if (ci) {
+          auto& cs = clients[*ci];
+          if (cs.structs.size() == cs.structs.capacity()) {
+            size_t want = cs.structs.size() + step.listed;
+            cs.structs.reserve(want);
+            cs.clocks.reserve(want);
+          }
+        }
+      }
       if (step.known)
         cut_at_origins(*step.s);
       else
         integrate_decoded(*step.s, step.offset);
-      // Once a client's first struct of the round is in, its lists get room for the rest of its
-      // structs at once (a whole state of thousands of clients would grow each list step by step).
-      if (!in_run || step.s->client != run) {
-        in_run = true;
-        run = step.s->client;
-        if (auto ci = find_client(run)) {
-          auto& cs = clients[*ci];
-          size_t want = cs.structs.size() + step.listed;
-          cs.structs.reserve(want);
-          cs.clocks.reserve(want);
-        }
-      }
     }
     pending_structs = std::move(r.pending);
     pending_missing = std::move(r.pending_missing);
