@@ -436,7 +436,10 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
       }
       // The item a struct a few steps on follows (its left origin) is looked up in stages, each
       // fetching what the next needs: the client's slot in the index, its lists, the item.
-      if (k + 24 < steps.size()) __builtin_prefetch(steps[k + 24].s);
+      if (k + 24 < steps.size()) {
+        const char* ahead = reinterpret_cast<const char*>(steps[k + 24].s);
+        for (size_t line = 0; line < sizeof(DecStruct); line += 64) __builtin_prefetch(ahead + line);
+      }
       if (k + 16 < steps.size() && steps[k + 16].s->has_origin) client_index.prefetch(steps[k + 16].s->origin.client);
       if (k + 6 < steps.size() && steps[k + 6].s->has_origin) prefetch_origin(*steps[k + 6].s, false);
       if (k + 3 < steps.size() && steps[k + 3].s->has_origin) prefetch_origin(*steps[k + 3].s, true);
