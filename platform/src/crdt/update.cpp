@@ -275,7 +275,6 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
                           std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
   for (size_t r = 0; r < ranges.size(); ++r) {
     const auto [clock, len] = ranges[r];
-    if (ci && r + 2 < ranges.size()) prefetch_deleted(*ci, ranges[r + 2].first);
     uint64_t end = clock + len;
     uint64_t st = ci ? get_state(*ci) : 0;
     if (clock >= st) {
