@@ -128,16 +128,25 @@ StateVector Store::state_vector() const {
 }
 
 std::vector<uint8_t> Store::encode_state_vector() const {
+  // Written in place: a vector of ten thousand clients goes out at every sync.
   const auto& order = client_order.sorted();
-  lib0::Writer w;
-  w.buf.reserve(10 + clients_with_structs * 15);
-  w.var_uint(clients_with_structs);
+  std::vector<uint8_t> out(10 + clients_with_structs * 15);  // a count, then an id and a clock each
+  uint8_t* p = out.data();
+  auto put = [&p](uint64_t v) {
+    while (v > 0x7F) {
+      *p++ = static_cast<uint8_t>(0x80 | (v & 0x7F));
+      v >>= 7;
+    }
+    *p++ = static_cast<uint8_t>(v);
+  };
+  put(clients_with_structs);
   for (const auto& [raw, c] : order)
     if (uint32_t clock = next_clocks[c]) {
-      w.var_uint(raw);
-      w.var_uint(clock);
+      put(raw);
+      put(clock);
     }
-  return std::move(w.buf);
+  out.resize(static_cast<size_t>(p - out.data()));
+  return out;
 }
 
 std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
