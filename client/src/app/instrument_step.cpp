@@ -1,6 +1,7 @@
 #include "client/src/app/instrument_step.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include <imgui.h>
 
@@ -202,9 +203,10 @@ notation_tools::NotationContext notation_context(PdfViewerApp& app) {
 instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   instrument_tools::StampTarget target{*app.annotations->doc, *t.written, app.local_participant_name()};
-  const ToolStyles& s = *app.tool_styles;
-  target.color = s.zorv_color;
-  target.size = s.zorv_size;
+  // The stamp tool in hand places with its own armed pair.
+  const StampPair armed = stamp_pair(*app.tool_styles, app.chrome->current_tool);
+  target.color = *armed.color;
+  target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
   target.broadcast = [&app] { mark_changed(app); };
@@ -225,6 +227,18 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
                                  it.ruler_arming,       it.last_ruler, it.closed_ruler_editor};
   c.selection = &t.selection;
   c.close_undo_step = undo_step_closer(app);
+  // The armed configuration, colour and size are the tool's for the next ruler and the next start.
+  c.save_settings = [&app](const notation_tools::RulerArming& a) {
+    ToolStyles& styles = *app.tool_styles;
+    styles.metric_ruler_config = a.config;
+    styles.metric_ruler_color = a.color;
+    styles.metric_ruler_size = a.size;
+    history::HistoryConfig& config = app.history->config;
+    config.last_metric_ruler_config = a.config;
+    config.last_metric_ruler_color = a.color;
+    config.last_metric_ruler_size = a.size;
+    app.history->save_soon();
+  };
   return c;
 }
 
@@ -552,6 +566,9 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   notation_tools::PlaybackContext c{rulers};
   c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
   c.metronome = &audio::metronome(app);
+  // The clicks are kept in step with the ruler shown each frame: the window does not sleep
+  // while they play.
+  c.request_frame_within_ms = [&f](std::uint32_t ms) { f.request_repaint_after(std::chrono::milliseconds(ms)); };
   const bool armed = app.chrome->current_tool == ToolType::MetricRuler;
   notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
 }
