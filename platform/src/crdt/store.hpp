@@ -377,10 +377,11 @@ struct FlatDeletes {
 };
 
 // An update's structs per client, clients in ascending order, each with its structs by clock.
-using ClientGroups = std::vector<std::pair<uint64_t, std::vector<DecStruct>>>;
+using ClientGroups = std::vector<std::pair<uint64_t, std::span<DecStruct>>>;
 
 struct DecodedUpdate {
-  ClientGroups clients;
+  std::vector<DecStruct> structs;  // every struct read, in the order written
+  ClientGroups clients;            // views of `structs`
   FlatDeletes deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
   // Per root name, how many structs name a key of it (counted as they are read, so that a large

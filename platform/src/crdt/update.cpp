@@ -84,7 +84,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   // moved to the rest.
   struct Target {
     uint64_t client = 0;
-    std::vector<DecStruct>* refs = nullptr;
+    std::span<DecStruct>* refs = nullptr;
     size_t i = 0;
     bool gone = false;
     bool state_known = false;

@@ -343,9 +343,18 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   StructReader sr(bytes, false);
   DecodedUpdate u;
   std::pair<const std::string, size_t>* last_root = nullptr;
+  // The structs of every group go into one list (an update of thousands of clients would make
+  // a list for each); the groups are viewed in it once it is complete.
+  struct Group {
+    uint64_t client;
+    size_t begin, end;
+  };
+  std::vector<Group> groups;
   while (sr.next_group()) {
-    auto& list = u.clients.emplace_back(sr.client(), std::vector<DecStruct>{}).second;
-    list.reserve(static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
+    const size_t begin = u.structs.size();
+    const size_t want =
+        begin + static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1));
+    if (want > u.structs.capacity()) u.structs.reserve(std::max(want, u.structs.capacity() * 2));
     while (sr.structs_left() > 0) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
@@ -358,28 +367,29 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
         }
         ++last_root->second;
       }
-      list.push_back(std::move(s));
+      u.structs.push_back(std::move(s));
     }
+    groups.push_back({sr.client(), begin, u.structs.size()});
   }
   sr.read_deletes(u.deletes, &u.empty_deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
   // Clients in ascending order (the peers write them highest first). A later group of the same
   // client takes the place of the earlier one, as with the peers, and empty groups carry nothing.
-  auto& groups = u.clients;
   if (std::adjacent_find(groups.begin(), groups.end(),
-                         [](const auto& a, const auto& b) { return a.first <= b.first; }) == groups.end()) {
+                         [](const Group& a, const Group& b) { return a.client <= b.client; }) == groups.end()) {
     std::reverse(groups.begin(), groups.end());
   } else {
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.client < b.client; });
     size_t kept = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
-      if (i + 1 < groups.size() && groups[i + 1].first == groups[i].first) continue;
-      if (kept != i) groups[kept] = std::move(groups[i]);
-      ++kept;
+      if (i + 1 < groups.size() && groups[i + 1].client == groups[i].client) continue;
+      groups[kept++] = groups[i];
     }
-    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(kept), groups.end());
+    groups.resize(kept);
   }
-  std::erase_if(groups, [](const auto& g) { return g.second.empty(); });
+  u.clients.reserve(groups.size());
+  for (const Group& g : groups)
+    if (g.end > g.begin) u.clients.emplace_back(g.client, std::span(u.structs).subspan(g.begin, g.end - g.begin));
   return u;
 }
 
