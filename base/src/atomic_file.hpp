@@ -70,4 +70,12 @@ Result<void> write_file_atomic_with(const std::filesystem::path& target,
                                     const std::function<Result<void>(AtomicSink&)>& writer,
                                     const AtomicWriteOptions& options = {});
 
+// Keeping a file that could not be read out of the way of the next save: the first free name of
+// "<file>.unreadable-<secs>", "<file>.unreadable-<secs>-2", ... beside it (a dangling link counts
+// as taken).
+std::filesystem::path unreadable_name(const std::filesystem::path& file, std::uint64_t unix_secs);
+// Renames the file to such a name, never over another file; gives the name it now has, or a
+// sentence saying why it stays where it is.
+Result<std::filesystem::path> set_aside(const std::filesystem::path& file, std::uint64_t unix_secs);
+
 }  // namespace base

@@ -210,14 +210,6 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
     if (outcome == da::OpenOutcome::NotFound && lend.session().toast) refused = lend.session().toast->text;
   }
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
-  // Marks that could not be read are not silently taken for none.
-  if (kind == da::FileKind::Pdf) {
-    const fs::path side = sidecar::sidecar_path(path);
-    std::error_code ec;
-    if (fs::is_regular_file(side, ec))
-      if (auto state = sidecar::load_sidecar(side); !state)
-        show_toast(*app.board, "The marks of " + path.filename().string() + " could not be read: " + state.error());
-  }
   return base::ok();
 }
 
@@ -230,15 +222,13 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
   sync::seed_annotations(app, app.services);
   *d.session.sidecar = sidecar::SidecarState{};
   d.session.current_pdf_path = file.path;
-  const fs::path side = sidecar::sidecar_path(file.path);
-  std::error_code ec;
-  if (fs::is_regular_file(side, ec)) {
-    if (auto state = sidecar::load_sidecar(side)) {
-      sidecar::sync_to_doc(*state, *app.annotations->doc);
-      d.session.sidecar->pdf_path = state->pdf_path;
-    } else {
-      show_toast(*app.board, "The marks of " + file.path.filename().string() + " could not be read: " + state.error());
-    }
+  // Marks that cannot be read are set aside, not taken for none and saved over.
+  auto side = sidecar::open_sidecar(sidecar::sidecar_path(file.path));
+  if (side.state) {
+    sidecar::sync_to_doc(*side.state, *app.annotations->doc);
+    d.session.sidecar->pdf_path = side.state->pdf_path;
+  } else if (side.problem) {
+    show_toast(*app.board, *side.problem);
   }
   app.document->pdf_bytes = std::move(file.bytes);
   app.document->path = file.path;
