@@ -88,6 +88,11 @@ bool is_temp_name(const std::string& file, const std::string& name, const std::s
 void remove_left_temporaries(const fs::path& dir, const std::string& name, const std::string& suffix) {
   if (suffix.empty()) return;  // the target's own name would look like a temporary
   std::error_code ec;
+  // A save takes the plain temporary name whenever it is free, so a killed save leaves that one
+  // behind; a random name is used only while another save of the same file holds the plain one.
+  // Only then is the folder listed: saving many files into one folder stays linear in their
+  // number, where listing the folder for each would make it quadratic.
+  if (!fs::exists(fs::symlink_status(dir / (name + suffix), ec))) return;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
     if (!is_temp_name(file, name, suffix)) continue;
@@ -243,7 +248,7 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   if (!written) return fail(std::move(written), true);
   if (auto flushed = sink.flush(); !flushed) return fail(std::move(flushed), true);
 
-  if (::fsync(fd) != 0) {
+  if (options.sync_each && ::fsync(fd) != 0) {
     const int e = errno;
     return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), true);
   }
@@ -262,7 +267,17 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
     return fail(err(fmt::format("Could not replace {}: {}.", target.string(), error_text(e))), false);
   }
   if (held >= 0) ::close(held);
-  sync_directory(dir);
+  if (options.sync_each) sync_directory(dir);
+  return ok();
+}
+
+Result<void> sync_file_system(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return err(fmt::format("Could not open {}: {}.", path.string(), error_text(errno)));
+  const int r = ::syncfs(fd);
+  const int e = errno;
+  ::close(fd);
+  if (r != 0) return err(fmt::format("Could not write {} to disk: {}.", path.string(), error_text(e)));
   return ok();
 }
 

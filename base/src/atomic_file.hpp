@@ -26,7 +26,14 @@ namespace base {
 
 struct AtomicWriteOptions {
   std::string temp_suffix = ".tmp";
+  // Each file and its folder are flushed to disk before the call returns. A caller writing many
+  // files at once (an archive's entries) may leave that out and flush them all in one go with
+  // sync_file_system once the last is written.
+  bool sync_each = true;
 };
+
+// Flushes to disk everything written to the file system that holds `path`.
+Result<void> sync_file_system(const std::filesystem::path& path);
 
 // The open temporary file, handed to a streaming writer. Writes are buffered (64 KiB), so many
 // small writes cost few system calls; everything is on disk before the rename.
