@@ -3,10 +3,10 @@
 // only declares them; the templates are defined in base/src/json_codec.hpp and instantiated for
 // each record in its module's codec file:
 //
-//   // client/src/canvas/canvas_codec.cpp
+//   // client/src/archives/archives_codec.cpp
 //   #include "base/src/json_codec.hpp"
-//   #include "client/src/canvas/geometry.hpp"
-//   TESSALINE_JSON_CODEC(client::canvas::NormRect)   // at global scope, fully qualified
+//   #include "client/src/archives/archives_codec.hpp"
+//   TESSALINE_JSON_CODEC(client::archives::TspakHeader)   // at global scope, fully qualified
 //
 //   std::string s = base::json::write(value);          // compact
 //   std::string p = base::json::write_pretty(value);   // 2-space pretty, no newline at the end

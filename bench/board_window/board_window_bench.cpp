@@ -13,8 +13,12 @@
 // move draws a part of the window; the bare viewer is given the key too and draws as before. What
 // either side spends idle over a second is printed too.
 //
+// A row is printed for each length of score, the page repeated into one file: the program keeps
+// the reading of the whole score, and following the pointer must cost no more on a long score
+// than on a one-page one.
+//
 // Without a display the bench starts itself again under xvfb-run.
-// Usage: tessaline_bench_board_window [runs] [moves]
+// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,200] [score.pdf]
 #include <unistd.h>
 
 #include <chrono>
@@ -26,11 +30,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <cstdint>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
+#include "bench/support/repeated_pages.hpp"
 
 namespace {
 
@@ -114,55 +120,81 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
   return side;
 }
 
+
+// The page counts asked for, "1,200" by default.
+std::vector<int> page_counts(const char* arg) {
+  std::vector<int> out;
+  std::istringstream in(arg ? arg : "1,200");
+  for (std::string n; std::getline(in, n, ',');)
+    if (const int k = std::atoi(n.c_str()); k > 0) out.push_back(k);
+  return out;
+}
+
+std::vector<uint8_t> read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<uint8_t> out(fs::file_size(p));
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
+  return out;
+}
+
+void write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const int moves = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
+  const std::vector<int> counts = page_counts(argc > 3 ? argv[3] : nullptr);
+  const fs::path source = argc > 4 ? fs::path(argv[4]) : fs::path(TESSALINE_BOARD_SCORE);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-board-window-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
-  const fs::path score = dir / "score.pdf";
-  fs::copy_file(TESSALINE_BOARD_SCORE, score);
+  const std::vector<uint8_t> one = read_file(source);
   fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset; {} pointer moves {} ms apart\n",
              runs, cpu, moves, std::chrono::duration_cast<std::chrono::milliseconds>(kMoveGap).count());
   fmt::print("processor time a move, median [lowest-highest]; ratio = program / bare viewer per run\n");
-  bench::Paired frame, pen, idle;
-  int failed = 0;
-  for (int i = 0; i < runs; ++i) {
-    std::optional<Side> ours, ref;
-    bench::in_turn(
-        i,
-        [&] {
-          ours = one_run({TESSALINE_PROGRAM, score.string()}, moves, cpu, dir / "home");
-        },
-        [&] {
-          ref = one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home");
-        });
-    if (ours && ref) {
-      frame.add(ours->per_move, ref->per_move);
-      pen.add(ours->with_pen, ref->with_pen);
-      idle.add(ours->idle, ref->idle);
-    } else {
-      ++failed;
+  bool any = false;
+  for (const int pages : counts) {
+    const fs::path score = dir / fmt::format("score-{}.pdf", pages);
+    write_file(score, pages == 1 ? one : bench_support::repeated_pages(one, pages));
+    bench::Paired frame, pen, idle;
+    int failed = 0;
+    for (int i = 0; i < runs; ++i) {
+      std::optional<Side> ours, ref;
+      bench::in_turn(
+          i, [&] { ours = one_run({TESSALINE_PROGRAM, score.string()}, moves, cpu, dir / "home"); },
+          [&] { ref = one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home"); });
+      if (ours && ref) {
+        frame.add(ours->per_move, ref->per_move);
+        pen.add(ours->with_pen, ref->with_pen);
+        idle.add(ours->idle, ref->idle);
+      } else {
+        ++failed;
+      }
     }
+    if (frame.ours.empty()) continue;
+    any = true;
+    fmt::print("{} {} ({} times the source's pages):\n", pages, pages == 1 ? "page" : "pages", pages);
+    fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(frame.ours), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(frame.ref), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", "ratio (goal <= 1.0x)", bench::show(frame.ratio()));
+    fmt::print("  with the pen in hand (its cursor drawn at the pointer):\n");
+    fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(pen.ours), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(pen.ref), 2) + " ms");
+    fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(pen.ratio()));
+    fmt::print("  idle over a second: Tessaline {} ms, bare viewer {} ms\n", bench::show(bench::spread(idle.ours), 1),
+               bench::show(bench::spread(idle.ref), 1));
+    if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
   }
   fs::remove_all(dir);
-  if (frame.ours.empty()) {
+  if (!any) {
     std::fprintf(stderr, "a window never came\n");
     return 1;
   }
-  fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(frame.ours), 2) + " ms");
-  fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(frame.ref), 2) + " ms");
-  fmt::print("  {:<34} {:>24}\n", "ratio (goal <= 1.5x)", bench::show(frame.ratio()));
-  fmt::print("  with the pen in hand (its cursor drawn at the pointer):\n");
-  fmt::print("  {:<34} {:>24}\n", "Tessaline", bench::show(bench::spread(pen.ours), 2) + " ms");
-  fmt::print("  {:<34} {:>24}\n", "bare viewer (one frame a move)", bench::show(bench::spread(pen.ref), 2) + " ms");
-  fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(pen.ratio()));
-  fmt::print("  idle over a second: Tessaline {} ms, bare viewer {} ms\n", bench::show(bench::spread(idle.ours), 1),
-             bench::show(bench::spread(idle.ref), 1));
-  if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
   return 0;
 }

@@ -1,7 +1,11 @@
 // The collaborative document's workloads, each against the same workload in npm yjs: 20,000
 // sets of 100-byte buffers over the 34 annotation maps, encoding the whole state, applying it
 // to an empty document, 1,000 small deltas applied one by one, and applying the whole state
-// of a document written by 1, by 1,000 and by 3,000 clients (100,000 sets).
+// of a document written by 1, by 1,000 and by 3,000 clients (100,000 sets). A long-lived
+// room: 100,000 single-set transactions from 300, 3,000 or 10,000 random 32-bit client ids
+// over 20 maps of 2,000 keys, where a peer encodes the whole state, applies it, applies 100
+// deltas of the room's clients (each against the state vector before it, with the whole delete
+// set, as the rooms send them) and encodes its state vector.
 //
 // yjs runs in one node process that stays up (yjs_bench.js), so both sides are timed warm
 // and in-process, node's start-up never counted. Each benchmark alternates the sides run by
@@ -20,10 +24,16 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "base/src/json_codec.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
@@ -233,6 +243,95 @@ crdt::Doc build_many(int clients) {
   return doc;
 }
 
+// The room's history, drawn from a seeded generator. It is built here and handed to node as
+// bytes: yjs takes every client's clock at each transaction, and 100,000 of them at 10,000
+// clients take it many minutes.
+struct RoomRng {
+  uint32_t a;
+  uint32_t next() {
+    a += 0x6d2b79f5u;
+    uint32_t t = a;
+    t = (t ^ (t >> 15)) * (t | 1u);
+    t ^= t + (t ^ (t >> 7)) * (t | 61u);
+    return t ^ (t >> 14);
+  }
+};
+
+constexpr int kRoomMaps = 20;
+constexpr int kRoomKeys = 2000;
+constexpr int kRoomOps = 100000;
+constexpr int kRoomDeltas = 100;
+constexpr int kRoomVectors = 10;  // state vectors encoded per timed run
+
+struct Room {
+  std::vector<uint64_t> ids;
+  std::vector<uint8_t> full;                 // the whole state
+  std::vector<std::vector<uint8_t>> deltas;  // one transaction each, against the vector before it
+};
+
+std::string room_map(int i) { return fmt::format("m{:02}", i); }
+
+// One set of the room's history: a client, a map and a key drawn in that order; a short buffer
+// every third set, a number otherwise.
+void room_set(crdt::Doc& doc, std::vector<crdt::Map>& maps, const std::vector<uint64_t>& ids, RoomRng& rng, int i) {
+  doc.set_client_id(ids[rng.next() % ids.size()]);
+  auto& m = maps[rng.next() % kRoomMaps];
+  std::string k = key(static_cast<int>(rng.next() % kRoomKeys));
+  auto txn = doc.transact_mut();
+  if (i % 3 == 0) {
+    std::vector<uint8_t> b = {static_cast<uint8_t>(i & 255), static_cast<uint8_t>((i >> 8) & 255), 7, 7, 7, 7};
+    m.insert(*txn, k, crdt::Value::bytes(b));
+  } else {
+    m.insert(*txn, k, crdt::Value(int64_t{i}));
+  }
+}
+
+const Room& room(int clients) {
+  static std::map<int, Room> rooms;
+  auto [it, made] = rooms.try_emplace(clients);
+  Room& r = it->second;
+  if (!made) return r;
+  RoomRng rng{static_cast<uint32_t>(clients)};
+  std::set<uint64_t> seen;
+  while (r.ids.size() < static_cast<size_t>(clients)) {
+    uint64_t id = rng.next();
+    if (seen.insert(id).second) r.ids.push_back(id);
+  }
+  crdt::Doc doc(1);
+  std::vector<crdt::Map> maps;
+  for (int m = 0; m < kRoomMaps; ++m) maps.push_back(doc.get_or_insert_map(room_map(m)));
+  for (int i = 0; i < kRoomOps; ++i) room_set(doc, maps, r.ids, rng, i);
+  r.full = doc.encode_state_as_update_v1();
+  for (int i = 0; i < kRoomDeltas; ++i) {
+    auto sv = doc.state_vector();
+    room_set(doc, maps, r.ids, rng, kRoomOps + i);
+    r.deltas.push_back(doc.encode_state_as_update_v1(sv));
+  }
+  // The same updates for the yjs side.
+  auto file = std::filesystem::temp_directory_path() / fmt::format("tessaline-crdt-room-{}-{}.bin", getpid(), clients);
+  {
+    std::ofstream out(file, std::ios::binary);
+    auto put = [&](uint32_t n) { out.write(reinterpret_cast<const char*>(&n), 4); };
+    auto blob = [&](const std::vector<uint8_t>& b) {
+      put(static_cast<uint32_t>(b.size()));
+      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    blob(r.full);
+    put(static_cast<uint32_t>(r.deltas.size()));
+    for (const auto& d : r.deltas) blob(d);
+  }
+  yjs().ask(fmt::format("room {} {}", clients, file.string()));
+  std::filesystem::remove(file);
+  return r;
+}
+
+// A peer's copy of the room: the whole state applied to a fresh document.
+crdt::Doc room_peer(const Room& r) {
+  crdt::Doc doc(5);
+  (void)doc.apply_update_v1(r.full);
+  return doc;
+}
+
 void same_input(benchmark::State& state, const YjsReply& info, const std::vector<uint8_t>& ours) {
   if (info.sum) state.counters["same_input"] = *info.sum == checksum(ours) && info.bytes == ours.size();
 }
@@ -328,6 +427,71 @@ BENCHMARK(BM_ApplyManyClients)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);
+
+// `same_output`: whether yjs's copy encodes to the same bytes as ours (its whole state, or its
+// state vector).
+void same_output(benchmark::State& state, const YjsReply& info, const std::vector<uint8_t>& ours) {
+  if (info.sum) state.counters["same_output"] = *info.sum == checksum(ours) && info.bytes == ours.size();
+}
+
+void BM_RoomEncode(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room& r = room(clients);
+  auto doc = room_peer(r);
+  same_output(state, setup("room_encode " + std::to_string(clients)), doc.encode_state_as_update_v1());
+  state.counters["update_bytes"] = static_cast<double>(r.full.size());
+  std::vector<uint8_t> update;
+  alternate(state, "room_encode_" + std::to_string(clients), nullptr, [&] { update = doc.encode_state_as_update_v1(); });
+  if (update != r.full) state.SkipWithError("the peer's whole state is not the room's");
+}
+
+void BM_RoomApply(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room& r = room(clients);
+  same_output(state, setup("room_apply " + std::to_string(clients)), room_peer(r).encode_state_as_update_v1());
+  std::optional<crdt::Doc> doc;
+  alternate(
+      state, "room_apply_" + std::to_string(clients), [&] { doc.reset(); },
+      [&] {
+        doc.emplace(5);
+        if (!doc->apply_update_v1(r.full)) state.SkipWithError("the update did not apply");
+      });
+}
+
+void BM_RoomDeltas(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room& r = room(clients);
+  auto after = room_peer(r);
+  for (const auto& d : r.deltas) (void)after.apply_update_v1(d);
+  same_output(state, setup("room_deltas " + std::to_string(clients)), after.encode_state_as_update_v1());
+  std::optional<crdt::Doc> doc;
+  alternate(
+      state, "room_deltas_" + std::to_string(clients), [&] { doc.emplace(room_peer(r)); },
+      [&] {
+        for (const auto& d : r.deltas)
+          if (!doc->apply_update_v1(d)) state.SkipWithError("a delta did not apply");
+      });
+  if (doc && doc->has_pending()) state.SkipWithError("a delta waits");
+}
+
+void BM_RoomStateVector(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room& r = room(clients);
+  auto doc = room_peer(r);
+  same_output(state, setup("room_sv " + std::to_string(clients)), doc.encode_state_vector());
+  size_t bytes = 0;
+  alternate(state, "room_sv_" + std::to_string(clients), nullptr, [&] {
+    for (int k = 0; k < kRoomVectors; ++k) bytes += doc.encode_state_vector().size();
+  });
+  benchmark::DoNotOptimize(bytes);
+}
+
+#define ROOM_SIZES(b) \
+  BENCHMARK(b)->Arg(300)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+ROOM_SIZES(BM_RoomEncode)->Iterations(21);
+ROOM_SIZES(BM_RoomApply)->Iterations(11);
+ROOM_SIZES(BM_RoomDeltas)->Iterations(7);
+ROOM_SIZES(BM_RoomStateVector)->Iterations(21);
 
 }  // namespace
 

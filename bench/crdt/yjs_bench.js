@@ -5,7 +5,9 @@
 //   run <case>               prepares one run (untimed), times it, answers {"ms", "cpu_ms"}
 //                            (wall-clock and CPU time of the process)
 //   memory                   bytes one entry of the 20,000-entry document takes
+//   room <clients> <file>    reads a long-lived room's updates from the file
 //   node --expose-gc yjs_bench.js <node_modules> <map name>...
+const fs = require('fs');
 const path = require('path');
 const readline = require('readline');
 const Y = require(path.join(process.argv[2], 'yjs'));
@@ -47,6 +49,27 @@ function buildMany(clients) {
   return d;
 }
 
+// The long-lived room's updates, written by the C++ side (its whole state, then 100 deltas,
+// each a u32 length and the bytes): building 100,000 transactions at 10,000 clients takes yjs
+// many minutes, since each transaction takes the clock of every client, so both sides start
+// from the same bytes instead.
+const ROOM_VECTORS = 10;
+const rooms = {};
+function loadRoom(clients, file) {
+  const b = fs.readFileSync(file);
+  let p = 0;
+  const u32 = () => { const v = b.readUInt32LE(p); p += 4; return v; };
+  const take = () => { const n = u32(); const u = new Uint8Array(b.subarray(p, p + n)); p += n; return u; };
+  const full = take();
+  const deltas = [];
+  for (let n = u32(); n > 0; n--) deltas.push(take());
+  rooms[clients] = { full, deltas };
+}
+const room = (clients) => rooms[clients];
+// A peer's copy of the room: the whole state applied to a fresh document.
+const roomPeer = (r) => { const p = new Y.Doc(); Y.applyUpdate(p, r.full); return p; };
+const roomInfo = (u) => ({ bytes: u.length, sum: sum(u) });
+
 const cases = {};
 let full = null;
 const setups = {
@@ -85,6 +108,34 @@ const setups = {
     const u = Y.encodeStateAsUpdate(buildMany(clients));
     return { run: () => Y.applyUpdate(new Y.Doc(), u), info: { bytes: u.length, sum: sum(u) } };
   },
+  // Each answers with the checksum of what yjs encodes from its copy (the whole state, the state
+  // vector), for the C++ side to compare with its own.
+  room_encode: (clients) => {
+    const p = roomPeer(room(clients));
+    return { run: () => Y.encodeStateAsUpdate(p), info: roomInfo(Y.encodeStateAsUpdate(p)) };
+  },
+  room_apply: (clients) => {
+    const r = room(clients);
+    return { run: () => Y.applyUpdate(new Y.Doc(), r.full), info: roomInfo(Y.encodeStateAsUpdate(roomPeer(r))) };
+  },
+  room_deltas: (clients) => {
+    const r = room(clients);
+    let p = null;
+    const after = roomPeer(r);
+    for (const u of r.deltas) Y.applyUpdate(after, u);
+    return {
+      prep: () => { p = roomPeer(r); },
+      run: () => { for (const u of r.deltas) Y.applyUpdate(p, u); },
+      info: roomInfo(Y.encodeStateAsUpdate(after)),
+    };
+  },
+  room_sv: (clients) => {
+    const p = roomPeer(room(clients));
+    return {
+      run: () => { let n = 0; for (let k = 0; k < ROOM_VECTORS; k++) n += Y.encodeStateVector(p).length; return n; },
+      info: roomInfo(Y.encodeStateVector(p)),
+    };
+  },
 };
 
 const rl = readline.createInterface({ input: process.stdin });
@@ -105,6 +156,9 @@ rl.on('line', (line) => {
     const ms = now() - s;
     const used = process.cpuUsage(cpu);
     answer({ ms, cpu_ms: (used.user + used.system) / 1000 });
+  } else if (cmd === 'room') {
+    loadRoom(Number(name), arg);
+    answer({ ok: true });
   } else if (cmd === 'memory') {
     const used = () => { const m = process.memoryUsage(); return m.heapUsed + m.arrayBuffers; };
     let held = build();

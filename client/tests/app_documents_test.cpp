@@ -227,9 +227,18 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
     bool score_open;  // with a score open, a sidecar without a PDF of its own would take that one
     std::string says;
   };
+  // A score cut off after its first 3000 bytes, as an interrupted download leaves it.
+  const std::string engraved = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /
+                                                       "score_reader/tests/corpus/played/lilypond-suite.pdf");
+  history::testing::spit(docs / "cut.pdf", engraved.substr(0, 3000));
+  history::testing::spit(docs / "header-only.pdf", "%PDF-1.7\n% nothing follows\n");
+  const std::string damaged = "The file is damaged or incomplete: none of its pages can be shown.";
   const Case cases[] = {
+      {docs / "cut.pdf", false, damaged},
       {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "notes.txt", true, "notes.txt is not a PDF file."},
+      {docs / "cut.pdf", true, damaged},
+      {docs / "header-only.pdf", true, damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -239,10 +248,13 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
     if (c.score_open) {
       ASSERT_TRUE(run_until_pages(h, *app));
     }
+    const std::vector<std::string> recent = recent_item_ids(*app);
     auto opened = app->open_file_path(c.path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), c.says);
     h.run_frame(*app);
+    // Nothing is remembered of a file that did not open: the next start does not reopen it.
+    EXPECT_EQ(recent_item_ids(*app), recent);
     if (c.score_open) {
       EXPECT_EQ(app->document_path(), score());
       EXPECT_EQ(board_page_count(*app), 3u);

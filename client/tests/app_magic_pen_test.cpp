@@ -7,6 +7,7 @@
 
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/app/tool_styles.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 
 namespace client::app::documents_test {
@@ -138,6 +139,48 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   const bool target_row = options_bar::traced("Stamp") != nullptr;
   options_bar::set_trace(false);
   EXPECT_TRUE(target_row) << "the magic pen's row for the stamp it placed";
+}
+
+// The colour chosen in the pen's row for the stamp it has just placed restyles that stamp, and
+// becomes the stamps' armed colour in all three families' settings.
+TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "zorv"});
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
+  h.move_pointer(slot_point(*app, 1, 2));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  click_at(h, *app, slot_point(*app, 2, 5));
+  ASSERT_EQ(instrument_testing::stored_zorv_stamps(*app).size(), 1u);
+  auto click_control = [&](std::string_view label) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* item = options_bar::traced(label);
+    const std::optional<sh::Vec2> at =
+        item ? std::optional(sh::Vec2{(item->rect.min.x + item->rect.max.x) / 2, (item->rect.min.y + item->rect.max.y) / 2})
+             : std::nullopt;
+    options_bar::set_trace(false);
+    if (at) click_at(h, *app, *at);
+    return at.has_value();
+  };
+  // The stamp's colour popup (it shows the armed black), then "Ink blue" in it.
+  const Rgba blue{0x1c, 0x42, 0x96, 255};
+  ASSERT_NE(app->tool_styles->zorv_color, blue);
+  ASSERT_TRUE(click_control("swatch000000"));
+  ASSERT_TRUE(click_control("swatch1c4296"));
+  EXPECT_EQ(instrument_testing::stored_zorv_stamps(*app).begin()->second.color, blue);
+  using tools::ToolType;
+  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
+    EXPECT_EQ(*stamp_pair(*app->tool_styles, tool).color, blue) << tools::tool_name(tool);
+  const history::HistoryConfig& c = app->history->config;
+  EXPECT_EQ(c.last_zorv_color, blue);
+  EXPECT_EQ(c.last_lh_color, blue);
+  EXPECT_EQ(c.last_string_color, blue);
+  ASSERT_TRUE(app->history->flush_saves());
+  const auto file = history::HistoryManager::new_().config;
+  EXPECT_EQ(file.last_zorv_color, blue) << "in the settings file the next start reads";
 }
 
 TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRelease) {

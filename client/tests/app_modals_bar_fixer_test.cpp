@@ -11,6 +11,8 @@
 
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/app/ticks.hpp"
@@ -153,6 +155,35 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   }
   set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
+}
+
+// On a zoomed page the bar in doubt taken up is brought to the middle of the view, not only its
+// page: its staff is out of view at five times the size.
+TEST_F(AppDocumentsTest, TheBarTakenUpIsCentredOnAZoomedPage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  app->history->config.audition_confirmed_bars.clear();
+  app->document->zoom_factor = 5.0f;
+  h.run_frames_until_idle(*app, 3);
+  const auto pages = read_pages(*app);
+  ASSERT_FALSE(pages.empty());
+  ASSERT_FALSE(pages[0].staves.empty());
+  const float middle_of_staff = (pages[0].staves[0].top + pages[0].staves[0].bottom) / 2;
+  auto staff_y = [&] {
+    const theme::Rect page = app->board->drawn.page_rects.at(0);
+    return page.min.y + middle_of_staff * page.height();
+  };
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_GT(staff_y(), visible.max.y) << "the staff starts out of view";
+  ASSERT_TRUE(bar_fixer::open_on_first_problem(*app, std::set<std::size_t>{0}));
+  ASSERT_EQ(bar_fixer(*app).session.target->staff, 0u);
+  // The frames the window asks for, as it would draw them with no input.
+  for (int i = 0; i < 6 && h.run_frame(*app).repaint_requested; ++i) {
+  }
+  EXPECT_NEAR(staff_y(), visible.center().y, 2.0f);
 }
 
 TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {

@@ -11,6 +11,9 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -73,6 +76,70 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   row();
   EXPECT_FALSE(o.app->chrome->highlight_bar);
   EXPECT_FALSE(o.rect("count_in"));
+}
+
+// The stand's bars come from a tally counted once for each reading: frames that follow reuse it,
+// turning the page reads that page's first bar from it, and a new reading is counted again.
+TEST(ChromeInApp, StandReadingCountsEachReadingOnce) {
+  namespace nt = score_reader::notation;
+  using Pages = std::vector<nt::PageNotation>;
+  OpenScore o("chrome_stand_tally_");
+  o.frames(3);
+  auto page_of = [](std::size_t bars) {
+    nt::PageNotation page;
+    page.size_pts = {612, 792};
+    page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
+    for (std::size_t i = 0; i < bars; ++i) {
+      nt::Measure m;
+      m.x0 = 100.0f * static_cast<float>(i);
+      m.x1 = m.x0 + 100;
+      m.music = nt::Ok{};
+      page.measures.push_back(std::move(m));
+    }
+    return page;
+  };
+  auto give = [&](Pages pages) {
+    app::hidden_bars::ensure_reading(*o.app);
+    o.app->modals->hidden_bars->reading_channel.reset();
+    o.app->modals->hidden_bars->pages = std::make_shared<const Pages>(std::move(pages));
+    o.frames(2);
+  };
+  EXPECT_EQ(stand_reading(*o.app).state, ReadingState::NotYet);
+  EXPECT_FALSE(app::hidden_bars::bar_tally(*o.app));
+
+  give(Pages{page_of(4), page_of(3)});
+  const auto tally = app::hidden_bars::bar_tally(*o.app);
+  ASSERT_TRUE(tally);
+  EXPECT_EQ(tally->bars, 7u);
+  ASSERT_EQ(tally->first_on_page.size(), 2u);
+  EXPECT_EQ(tally->first_on_page[0].value_or(0), 1u);
+  EXPECT_EQ(tally->first_on_page[1].value_or(0), 5u);
+  o.frames(3);
+  EXPECT_EQ(app::hidden_bars::bar_tally(*o.app), tally) << "frames reuse the tally of the reading kept";
+
+  const std::size_t shown = o.app->board->canvas.current_page;
+  struct Case {
+    std::size_t page;
+    std::optional<uint32_t> first;
+  };
+  for (const Case& c : {Case{0, 1u}, Case{1, 5u}}) {
+    o.app->board->canvas.current_page = c.page;
+    const StandReading r = stand_reading(*o.app);
+    EXPECT_EQ(r.state, ReadingState::Readable);
+    EXPECT_EQ(r.bars, 7u);
+    EXPECT_EQ(r.first_on_stand, c.first) << "page " << c.page;
+  }
+
+  give(Pages{page_of(2)});
+  o.app->board->canvas.current_page = 1;
+  const StandReading one = stand_reading(*o.app);
+  EXPECT_EQ(one.bars, 2u) << "a new reading is counted again";
+  EXPECT_FALSE(one.first_on_stand) << "page 2 is not in this reading";
+  EXPECT_NE(app::hidden_bars::bar_tally(*o.app), tally);
+
+  give(Pages{page_of(0)});
+  EXPECT_EQ(stand_reading(*o.app).state, ReadingState::NoNotation);
+  o.app->board->canvas.current_page = shown;
 }
 
 }  // namespace

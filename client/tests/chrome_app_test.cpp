@@ -8,6 +8,11 @@
 #include "client/src/app/app.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/app/app_audio.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/modals_switches.hpp"
+#include "client/src/app/preferences.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
@@ -201,6 +206,77 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   h.click({zoom_in->center().x, zoom_in->center().y});
   h.run_frames_until_idle(app, 4);
   EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.2f);
+}
+
+// While Preferences or the About window has the keyboard, the tool keys wait: P picks no pen
+// behind the dialog and Delete leaves the selected mark; with nothing open the same keys act.
+TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
+  struct Case {
+    const char* what;
+    void (*open)(app::PdfViewerApp&);
+    tools::ToolType tool;
+    std::size_t strokes_left;
+  };
+  const Case cases[] = {
+      {"nothing open", nullptr, tools::ToolType::Pen, 0},
+      {"Preferences", &app::preferences::open, tools::ToolType::None, 1},
+      {"About", &app::modals::show_about_window, tools::ToolType::None, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenScore o("chrome_keys_behind_");
+    ASSERT_TRUE(o.wait_for_pages());
+    app::documents_test::put_one_stroke(*o.app, 0);
+    o.app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+    if (c.open) c.open(*o.app);
+    o.frames(2);
+    o.h.tap_key(sh::Key::Delete);
+    o.frames(2);
+    o.h.tap_key(sh::Key::P);
+    o.frames(3);
+    EXPECT_EQ(o.app->chrome->current_tool, c.tool);
+    EXPECT_EQ(app::documents_test::stroke_ids(*o.app).size(), c.strokes_left);
+  }
+}
+
+// What the tool keys' conditions read of the application: each row is the state that moves one
+// field, and no other field of the gate moves with it.
+TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
+  using Gate = app::tool_keys::Gate;
+  struct Row {
+    const char* what;
+    void (*set)(app::PdfViewerApp&);
+    bool Gate::*field;
+  };
+  const Row rows[] = {
+      {"the About window", &app::modals::show_about_window, &Gate::blocked},
+      {"Preferences", &app::preferences::open, &Gate::blocked},
+      {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
+      {"a ruler's end selected",
+       [](app::PdfViewerApp& a) {
+         a.board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRulerEnd, "r"};
+       },
+       &Gate::metric_ruler_selected},
+      {"the audition switched over",
+       [](app::PdfViewerApp& a) {
+         auto& on = a.history->config.enable_experimental_audition;
+         on = !on;
+       },
+       &Gate::experimental_audition},
+  };
+  const bool Gate::*fields[] = {&Gate::blocked, &Gate::timeline_shown, &Gate::text_entry_active,
+                                &Gate::metric_ruler_selected, &Gate::metronome_bar_open,
+                                &Gate::experimental_audition};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    OpenScore o("chrome_tool_gate_");
+    ASSERT_TRUE(o.wait_for_pages());
+    const Gate before = app::commands::tool_key_gate(*o.app, nullptr);
+    EXPECT_TRUE(before.has_pages);
+    r.set(*o.app);
+    const Gate after = app::commands::tool_key_gate(*o.app, nullptr);
+    for (const bool Gate::*f : fields) EXPECT_EQ(after.*f, f == r.field ? !(before.*f) : before.*f);
+  }
 }
 
 // With nothing open the window shows the start page; a recent score on it opens.

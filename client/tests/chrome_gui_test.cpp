@@ -4,6 +4,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
 
 namespace client::chrome {
 namespace {
@@ -89,6 +90,25 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Speed);
   h.click(centre(*rect_of(reg, "timeline_close")), body);
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Close);
+}
+
+// A long sentence in the toast wraps inside the window, whatever its width, and stays centred on
+// the toast's column.
+TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
+  const std::string sentence =
+      "Could not open Sonata in E minor for violin and piano.pdf: the file is damaged or incomplete, so none of its "
+      "pages can be shown. Try downloading it again.";
+  for (float width : {400.0f, 800.0f, 1600.0f}) {
+    SCOPED_TRACE(width);
+    Harness h(AppTheme::SonataGold, {width, 700});
+    for (int i = 0; i < 3; ++i) h.frame([&] { show_generic_toast(sentence, {width, 700}, AppTheme::SonataGold); });
+    ImGuiWindow* w = ImGui::FindWindowByName("##generic_toast");
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(w->Pos.x, 0);
+    EXPECT_LE(w->Pos.x + w->Size.x, width);
+    EXPECT_NEAR(w->Pos.x + w->Size.x / 2, width / 2, 1.0);
+    EXPECT_GT(w->Size.y, 40) << "the sentence takes more than one line";
+  }
 }
 
 TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {

@@ -399,9 +399,7 @@ TEST(ToolKeys, ModifiersReleasesTextEntryAndBlocksLeaveTheToolAlone) {
   blocked.blocked = true;
   Gate timeline;
   timeline.timeline_shown = true;
-  Gate hidden;
-  hidden.tools_hidden = true;
-  for (const Gate& g : {typing, blocked, timeline, hidden}) {
+  for (const Gate& g : {typing, blocked, timeline}) {
     const Outcome o = read_tool_keys({bare(Key::P), bare(Key::Delete)}, ToolType::Mover, g);
     EXPECT_EQ(o.tool, ToolType::Mover);
     EXPECT_FALSE(o.delete_selected);

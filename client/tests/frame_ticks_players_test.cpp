@@ -18,14 +18,14 @@ namespace sh = platform::shell;
 using namespace frame_testing;
 using namespace std::chrono_literals;
 
-sh::Harness& shared_harness() {
+sh::Harness& players_harness() {
   static sh::Harness* h = new sh::Harness();
   return *h;
 }
 
 class FrameTimedPlayersTest : public frame_testing::BlankScoreApp {
  protected:
-  FrameTimedPlayersTest() : BlankScoreApp(shared_harness(), 2) {}
+  FrameTimedPlayersTest() : BlankScoreApp(players_harness(), 2) {}
 };
 
 TEST_F(FrameTimedPlayersTest, TheStaffBarsPlaybackIsKeptWhileItPlaysAndDroppedWithItsLabelAtItsEnd) {

@@ -4,7 +4,11 @@
 
 #include "imgui_internal.h"
 
+#include "client/src/modal_router/modal_header.hpp"
 #include "client/src/modal_router/update_about.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
@@ -182,6 +186,38 @@ TEST(ModalRouterUpdate, EveryStateDrawsInsideItsShield) {
     }
     EXPECT_LT(shield_at, window_at) << update_title(s);
     EXPECT_FALSE(close);
+  }
+}
+
+// The sentence that says an update is needed is the window's first: drawn on every theme in a
+// colour that reads on the window's surface, and every colour the windows write with does.
+TEST(ModalRouterUpdate, TheWindowsTextReadsOnTheirSurfaceInEveryTheme) {
+  for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
+                            theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
+    const theme::Tokens tk = theme::tokens_for(t);
+    const theme::Color32 surface = theme::modal_frame_for(t).fill;
+    for (std::size_t entry : kSurfaceTextEntries)
+      EXPECT_GE(theme::contrast_ratio(palette_entry(tk, entry), surface), 4.5) << "palette entry " << entry;
+
+    // Drawn with and without the sentence: what the sentence adds is in the headline's colour, and
+    // nothing of it in the colour for text on the accent (the button's label has that one).
+    theme::testing::Harness h(t);
+    RecordingSelfUpdate su;
+    Launches l;
+    auto count = [&](const std::string& message, theme::Color32 c) {
+      const UpdateStatus s = update::Available{"0.2.0", "https://d", message};
+      bool close = false;
+      for (int i = 0; i < 2; ++i) h.frame([&] { render_update_window(s, std::nullopt, su, l.launch(), close); });
+      ImGuiWindow* window = ImGui::FindWindowByName("update_modal");
+      if (!window) return -1;
+      return theme::testing::vertices_in(c, window->Pos,
+                                         ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
+    };
+    const std::string sentence = "A new update (v0.2.0) is required to join collaborative rooms.";
+    const theme::Color32 headline = palette_entry(tk, kHeadlineText);
+    EXPECT_GT(count(sentence, headline) - count("", headline), 100) << "the first sentence's glyphs";
+    EXPECT_EQ(count(sentence, tk.on_accent), count("", tk.on_accent));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/base_controls.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -135,8 +136,9 @@ TEST(InkAlignedText, GlyphInkCentredOnThePoint) {
   EXPECT_NEAR(placed.center().y, at.y, 1e-3);
   EXPECT_NEAR(placed.width(), ink->width(), 1e-3);
   // The glyph's quad is drawn over the placed box, within the whole pixel the toolkit snaps text
-  // origins to.
-  ImRect area(ImVec2(placed.min.x - 1, placed.min.y - 1), ImVec2(placed.max.x + 1, placed.max.y + 1));
+  // origins to and the empty texels each quad takes around its ink.
+  const float slack = 1 + kGlyphMargin;
+  ImRect area(ImVec2(placed.min.x - slack, placed.min.y - slack), ImVec2(placed.max.x + slack, placed.max.y + slack));
   EXPECT_EQ(vertices_of(rgb(10, 20, 30), area), 4);
   EXPECT_FALSE(text_ink_box("  ", 30, Family::Proportional).has_value());
   EXPECT_NEAR(line.width(), measure_text("  ", 30).x, 1e-3);

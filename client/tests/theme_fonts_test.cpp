@@ -510,3 +510,71 @@ TEST(ThemeFonts, AFaceSharedBySizesDrawsEachSizeAsAlone) {
 
 }  // namespace
 }  // namespace client::theme
+
+namespace client::theme {
+namespace {
+
+// What the GPU makes of a text's quads: a pixel is drawn when its centre lies in a quad, with the
+// atlas filtered linearly at the point the centre maps to. Gives the strongest alpha each quad
+// leaves on the screen, in drawing order.
+std::vector<int> ink_of_quads(const ImDrawList& dl) {
+  unsigned char* px = nullptr;
+  int tw = 0, th = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &tw, &th);
+  auto texel = [&](int x, int y) {
+    return (x < 0 || y < 0 || x >= tw || y >= th) ? 0.0f : float(px[y * tw + x]);
+  };
+  auto sample = [&](float u, float v) {
+    const float x = u * tw - 0.5f, y = v * th - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    return (texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx) * (1 - fy) +
+           (texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx) * fy;
+  };
+  std::vector<int> out;
+  // A glyph is four vertices: top-left, top-right, bottom-right, bottom-left.
+  for (int i = 0; i + 3 < dl.VtxBuffer.Size; i += 4) {
+    const ImDrawVert& a = dl.VtxBuffer[i];
+    const ImDrawVert& c = dl.VtxBuffer[i + 2];
+    float best = 0;
+    for (int y = int(std::floor(a.pos.y)); y <= int(std::ceil(c.pos.y)); ++y)
+      for (int x = int(std::floor(a.pos.x)); x <= int(std::ceil(c.pos.x)); ++x) {
+        const float cx = x + 0.5f, cy = y + 0.5f;
+        if (cx < a.pos.x || cx >= c.pos.x || cy < a.pos.y || cy >= c.pos.y) continue;
+        const float u = a.uv.x + (c.uv.x - a.uv.x) * (cx - a.pos.x) / (c.pos.x - a.pos.x);
+        const float v = a.uv.y + (c.uv.y - a.uv.y) * (cy - a.pos.y) / (c.pos.y - a.pos.y);
+        best = std::max(best, sample(u, v));
+      }
+    out.push_back(int(best));
+  }
+  return out;
+}
+
+// Thin letters after a space or after the thin spaces of a letter-spaced heading land at
+// fractional positions: at every size the chrome draws text, each of them leaves ink.
+TEST(ThemeFonts, ThinLettersLeaveInkAtEverySizeAndPlace) {
+  testing::Harness h;
+  const char* texts[] = {"T\u2009I\u2009T\u2009L\u2009E", "M\u2009A\u2009S\u2009K\u2009I\u2009N\u2009G",
+                         "S\u2009C\u2009R\u2009O\u2009L\u2009L \u2009D\u2009I\u2009S\u2009P", "Ivory lid i I l 1 !",
+                         "a I, b i. c l; d j| e I"};
+  h.frame([&] {
+  for (float size = 9.0f; size <= 18.0f; size += 0.25f) {
+    ImFont* font = font_for(Family::Proportional, size);
+    for (const char* text : texts)
+      for (const char* before : {"", " ", "\u2009", "a "}) {
+        ImDrawList dl(ImGui::GetDrawListSharedData());
+        dl._ResetForNewFrame();
+        dl.PushClipRectFullScreen();
+        dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        const std::string shown = std::string(before) + text;
+        dl.AddText(font, size, ImVec2(10, 10), IM_COL32_WHITE, shown.c_str());
+        const std::vector<int> ink = ink_of_quads(dl);
+        for (std::size_t q = 0; q < ink.size(); ++q)
+          EXPECT_GE(ink[q], 24) << "glyph " << q << " of \"" << shown << "\" at " << size << " px";
+      }
+  }
+  });
+}
+
+}  // namespace
+}  // namespace client::theme

@@ -64,32 +64,39 @@ TEST(ToolboxBasicRows, StartingFret) {
   EXPECT_EQ(clamp_starting_fret(400), 19);
 }
 
-TEST(ToolboxBasicRows, EveryStampRowWritesAllSixKeysAsPythonReadsThem) {
+// The right-hand stamp row writes its style into all three families' keys; the left-hand and
+// string rows only into their own, and leave the others' as they were.
+TEST(ToolboxBasicRows, EachStampRowWritesItsFamilysKeysAsPythonReadsThem) {
   ASSERT_TRUE(test_support::require_tool("python3"));
-  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp}) {
-    SCOPED_TRACE(std::string(tools::tool_name(tool)));
+  const std::string red = "list:[196, 40, 40, 255]", black = "list:[0, 0, 0, 255]";
+  struct Case {
+    ToolType tool;
+    std::vector<std::string> expected;  // zorv, lh, string colours, then the sizes
+  };
+  const std::vector<Case> cases = {
+      {ToolType::ZorvStamp, {red, red, red, "float:42.5", "float:42.5", "float:42.5"}},
+      {ToolType::LhStamp, {black, red, black, "float:20.0", "float:42.5", "float:20.0"}},
+      {ToolType::StringStamp, {black, black, red, "float:20.0", "float:20.0", "float:42.5"}},
+  };
+  const std::vector<std::string> keys = {"last_zorv_color", "last_lh_color", "last_string_color",
+                                         "last_zorv_size",  "last_lh_size",  "last_string_size"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
     TempHistory t;
     StampValues armed{{0, 0, 0, 255}, 20};
     std::vector<std::pair<tools::SelectedItem, Rgba>> restyled;
     RowHooks hooks;
-    hooks.restyle_placed = [&](const tools::SelectedItem& item, Rgba c, float) {
-      restyled.push_back({item, c});
+    hooks.restyle_placed = [&](const tools::SelectedItem& item, Rgba colour, float) {
+      restyled.push_back({item, colour});
       return true;
     };
     const tools::SelectedItem placed{tools::SelKind::LhStamp, "lh-1", 0};
-    EXPECT_TRUE(apply_stamp_change(armed, {{0xc4, 0x28, 0x28, 255}, 42.5f}, t.history, placed, hooks));
+    EXPECT_TRUE(apply_stamp_change(armed, {{0xc4, 0x28, 0x28, 255}, 42.5f}, t.history, c.tool, placed, hooks));
     ASSERT_EQ(restyled.size(), 1u);
     EXPECT_EQ(restyled[0].first, placed);
-    const auto lines = t.python_read({"last_zorv_color", "last_lh_color", "last_string_color", "last_zorv_size",
-                                      "last_lh_size", "last_string_size"});
-    EXPECT_EQ(lines, (std::vector<std::string>{"last_zorv_color=list:[196, 40, 40, 255]",
-                                               "last_lh_color=list:[196, 40, 40, 255]",
-                                               "last_string_color=list:[196, 40, 40, 255]", "last_zorv_size=float:42.5",
-                                               "last_lh_size=float:42.5", "last_string_size=float:42.5"}));
-    // A restart seeds the one shared stamp style from the right-hand keys, and finds the change.
-    const history::HistoryManager again = history::HistoryManager::at(t.file());
-    EXPECT_EQ(again.config.last_zorv_color, (Rgba{0xc4, 0x28, 0x28, 255}));
-    EXPECT_FLOAT_EQ(again.config.last_zorv_size, 42.5f);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < keys.size(); ++i) expected.push_back(keys[i] + "=" + c.expected[i]);
+    EXPECT_EQ(t.python_read(keys), expected);
   }
 }
 
@@ -99,12 +106,12 @@ TEST(ToolboxBasicRows, StampChangeWithoutAPlacedMarkOnlyArms) {
   int calls = 0;
   RowHooks hooks;
   hooks.restyle_placed = [&](const tools::SelectedItem&, Rgba, float) { return ++calls > 0; };
-  EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 30}, t.history, std::nullopt, hooks));
+  EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 30}, t.history, ToolType::ZorvStamp, std::nullopt, hooks));
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(armed, (StampValues{{1, 2, 3, 255}, 30}));
   // A placed mark that is gone: the restyle says false and the row's flag stays down.
   hooks.restyle_placed = [](const tools::SelectedItem&, Rgba, float) { return false; };
-  EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 31}, t.history,
+  EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 31}, t.history, ToolType::ZorvStamp,
                                   tools::SelectedItem{tools::SelKind::ZorvStamp, "zorv-x", 0}, hooks));
   EXPECT_FLOAT_EQ(t.history.config.last_string_size, 31);
 }
@@ -338,7 +345,7 @@ TEST(ToolboxStampRow, ADragEndsWithItsLastSizeInTheFile) {
   TempHistory t;
   StampValues armed;
   for (int i = 0; i < 60; ++i)
-    apply_stamp_change(armed, {{1, 2, 3, 255}, 10.0f + float(i)}, t.history, std::nullopt, {});
+    apply_stamp_change(armed, {{1, 2, 3, 255}, 10.0f + float(i)}, t.history, ToolType::ZorvStamp, std::nullopt, {});
   ASSERT_TRUE(t.history.flush_saves());
   const history::HistoryConfig c = history::HistoryManager::at(t.file()).config;
   for (float size : {c.last_zorv_size, c.last_lh_size, c.last_string_size}) EXPECT_FLOAT_EQ(size, 69.0f);

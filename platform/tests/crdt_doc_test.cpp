@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include "platform/tests/support/crdt_contents.hpp"
 
 #include "platform/src/crdt/doc.hpp"
@@ -168,6 +169,60 @@ TEST(CrdtDoc, ManyKeysFromManyClientsCopyWhole) {
     keys += copy.get_map(name)->keys(*txn).size();
   }
   EXPECT_GT(keys, 4000u);
+}
+
+// Clients arrive in batches, ids in no order (small, 32-bit, past 32 bits), some writing more
+// than once, and the vector is read between batches and inside a transaction: each time it is
+// every writing client's next clock, written highest client first, and a whole state copied
+// elsewhere gives the same vector.
+TEST(CrdtDoc, StateVectorFollowsClientsAddedInAnyOrder) {
+  crdt::Doc doc(1);
+  auto m = doc.get_or_insert_map("strokes_map");
+  std::map<uint64_t, uint64_t> expected;
+  uint64_t x = 88172645463325252ull;
+  auto next_id = [&] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    uint64_t kind = x % 3;
+    return kind == 0 ? x % 1000 : kind == 1 ? x % 4294967296ull : x % (uint64_t{1} << 53);
+  };
+  std::vector<uint64_t> ids;
+  for (int batch = 0; batch < 6; ++batch) {
+    for (int i = 0; i < 400; ++i) {
+      uint64_t id = i % 4 == 3 && !ids.empty() ? ids[(x >> 3) % ids.size()] : next_id();
+      ids.push_back(id);
+      doc.set_client_id(id);
+      auto txn = doc.transact_mut();
+      ASSERT_TRUE(txn.has_value());
+      m.insert(*txn, "k" + std::to_string(i), Value(int64_t{i}));
+      ++expected[id];
+      if (i == 200) {
+        crdt::StateVector mid = txn->state_vector();
+        EXPECT_EQ(mid.clocks, expected) << "inside a transaction, batch " << batch;
+        EXPECT_EQ(txn->encode_state_vector(), crdt::encode_state_vector(mid));
+      }
+    }
+    EXPECT_EQ(doc.state_vector().clocks, expected) << "batch " << batch;
+    std::vector<uint8_t> written = doc.encode_state_vector();
+    EXPECT_EQ(written, crdt::encode_state_vector(crdt::StateVector{expected})) << "batch " << batch;
+    auto read = crdt::decode_state_vector(written);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->clocks, expected);
+  }
+  crdt::Doc copy(2);
+  ASSERT_TRUE(copy.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(copy.encode_state_vector(), doc.encode_state_vector());
+  // A diff against a vector of some of the clients holds exactly the others' structs.
+  crdt::StateVector half;
+  for (const auto& [id, clock] : expected)
+    if (id % 2 == 0) half.clocks[id] = clock;
+  crdt::Doc partial(3);
+  ASSERT_TRUE(partial.apply_update_v1(doc.encode_state_as_update_v1(half)).has_value());
+  EXPECT_TRUE(partial.has_pending() || half.clocks.empty());
+  ASSERT_TRUE(partial.apply_update_v1(doc.encode_state_as_update_v1(partial.state_vector())).has_value());
+  EXPECT_FALSE(partial.has_pending());
+  EXPECT_EQ(partial.encode_state_as_update_v1(), doc.encode_state_as_update_v1());
 }
 
 // Text of ours that is not well-formed UTF-8 is written with a U+FFFD for each ill-formed

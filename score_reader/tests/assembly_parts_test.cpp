@@ -47,7 +47,12 @@ TEST(AssemblyParts, KeysAndTimeSignatures) {
   Key fc{1, 0, 0, 1, 0, 0, 0}, bb{0, 0, 0, 0, 0, 0, -1}, f_on_c{1, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(attrs(fc, {F(1, 1), std::nullopt, false}, F(1, 1))->key, std::optional<int32_t>(2));
   EXPECT_EQ(attrs(bb, {F(1, 1), std::nullopt, false}, F(1, 1))->key, std::optional<int32_t>(-1));
-  EXPECT_FALSE(attrs(f_on_c, {F(1, 1), std::nullopt, false}, F(1, 1)));
+  // A key of no standard fifths (a sharp on C alone) is written letter by letter.
+  auto odd = attrs(f_on_c, {F(1, 1), std::nullopt, false}, F(1, 1));
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->key, std::optional<int32_t>(0));
+  EXPECT_EQ(odd->key_alters, (std::optional<std::array<int32_t, 7>>(f_on_c)));
+  EXPECT_FALSE(attrs(fc, {F(1, 1), std::nullopt, false}, F(1, 1))->key_alters);
   struct Case {
     WrittenMeter w;
     Frac len;

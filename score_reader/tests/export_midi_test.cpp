@@ -126,6 +126,29 @@ TEST(ExportMidi, RepeatedNoteOffComesFirst) {
   EXPECT_EQ(Bytes(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
 }
 
+TEST(ExportMidi, AnOpeningBarPaddedFromItsReadingLastsWhatWasRead) {
+  // A quarter upbeat read short in 3/4 and padded with rests, then a bar of 3/4: the bar after
+  // it starts where the upbeat's quarter ends, not after the padding; a later padded bar keeps
+  // its whole length.
+  auto bar = [](uint8_t midi) {
+    PartBar b = bar_of({note_event({pitch(28, midi)}, F(0, 1), F(1, 4), NoteValue::Quarter)});
+    b.beats = 3;
+    b.length = F(3, 4);
+    return b;
+  };
+  PartBar upbeat = bar(60), next = bar(62), last = bar(64);
+  upbeat.padded_from = F(1, 4);
+  next.padded_from = F(1, 4);
+  Bytes voice = chunk(file_of(one_staff({upbeat, next, last})).bytes, 1);
+  Bytes notes = tail_from(voice, 4 + 14);
+  // On at 0, off after 480 ticks, the next on at once; after the second bar's quarter, 960 ticks
+  // of its padding (0x87 0x40) before the third.
+  Bytes want{0x00, 0x90, 0x3C, 0x50, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x90, 0x3E, 0x50,
+             0x83, 0x60, 0x80, 0x3E, 0x00, 0x87, 0x40, 0x90, 0x40, 0x50};
+  ASSERT_GE(notes.size(), want.size());
+  EXPECT_EQ(Bytes(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
+}
+
 TEST(ExportMidi, SignaturesFollowPlayedOrder) {
   PartBar a = bar_of(scale_voice(), 1), b = bar_of(scale_voice(), 2);
   b.beats = 3;

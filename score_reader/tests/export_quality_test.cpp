@@ -195,7 +195,8 @@ TEST(ExportReport, TiersOverridesAndBlame) {
   page.overridden = {{0.3f, top - h}, {0.7f, top}, {0.6f, top - h - 0.01f}};
   Pages pages{page};
   auto r = qualities(pages, ExportSourceLayer::RawEngine, {}, false, a);
-  EXPECT_EQ(r.tiers, (std::vector<uint8_t>{90, 90, 100, 90}));
+  // The clef change inside the first bar costs it nothing; the override and the short bar do.
+  EXPECT_EQ(r.tiers, (std::vector<uint8_t>{100, 90, 100, 90}));
   EXPECT_EQ(r.short_bars.at(BarKey{0, 0, 0.71f}), F(3, 4));
   ASSERT_EQ(r.doubts().size(), 1u);
   EXPECT_EQ(r.doubts()[0], (std::pair<std::size_t, std::string>{1, "read with your symbol override"}));
@@ -204,7 +205,7 @@ TEST(ExportReport, TiersOverridesAndBlame) {
   auto m = qualities(pages, ExportSourceLayer::WithManualEdits, confirmed, false, a);
   EXPECT_EQ(m.tiers[1], 100);
   EXPECT_TRUE(m.doubts().empty());
-  EXPECT_EQ(r.tally(95).qualifying, 1u);
+  EXPECT_EQ(r.tally(95).qualifying, 2u);
   EXPECT_EQ(r.tally(90).qualifying, 4u);
 
   // A second staff with no reading makes the written bar tier 0 and is blamed.

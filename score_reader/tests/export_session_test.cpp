@@ -2,6 +2,7 @@
 // dialog's texts, and files that validate and open in outside tools.
 #include "score_reader/src/musicxml/session.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -224,6 +225,38 @@ TEST(ExportSessionView, EmptySelectionSaysSo) {
   auto none = session_of({page_of(1, {})}, a);
   EXPECT_EQ(none.view(DialogRequest{}).summary, "The reader found no music in this document to export.");
   EXPECT_TRUE(none.view(DialogRequest{}).nothing_read);
+}
+
+TEST(ExportSessionView, UnwritableScoreSaysWhere) {
+  // Read bars whose staves assembly cannot line up: the dialog and every export name the places
+  // instead of finding no music.
+  TestAssembly a;
+  a.failure = AssemblyFailure{{}, {}};
+  for (int k = 1; k <= 7; ++k)
+    a.failure->places.push_back(fmt::format("page 1, staff 2, bar at 0.{}00: the staves disagree on their bars", k));
+  auto s = session_of(score(0), a);
+  const DialogView& v = s.view(DialogRequest{});
+  EXPECT_EQ(v.summary,
+            "The reader found music, but the score cannot be written (7 places): page 1, staff 2, bar at 0.100: the "
+            "staves disagree on their bars; page 1, staff 2, bar at 0.200: the staves disagree on their bars; page 1, "
+            "staff 2, bar at 0.300: the staves disagree on their bars; page 1, staff 2, bar at 0.400: the staves "
+            "disagree on their bars; page 1, staff 2, bar at 0.500: the staves disagree on their bars; and 2 more.");
+  EXPECT_FALSE(v.nothing_read);
+  EXPECT_FALSE(v.can_export);
+  for (ExportMode mode : {ExportMode::StrictReject, ExportMode::FlagAndAnnotate, ExportMode::FeelLucky})
+    for (ExportFormat format : {ExportFormat::MusicXml, ExportFormat::Midi}) {
+      DialogRequest r;
+      r.mode = mode;
+      r.format = format;
+      auto e = s.export_file(r, "x.pdf");
+      ASSERT_EQ(e.index(), 1u);
+      EXPECT_EQ(std::get<1>(e).kind, ExportError::Kind::Unwritable);
+      EXPECT_EQ(std::get<1>(e).text(), "the score cannot be written (7 places)");
+    }
+  // Without places, the failure's own sentence.
+  a.failure = AssemblyFailure{{}, "the score cannot be written"};
+  auto bare = session_of(score(0), a);
+  EXPECT_EQ(bare.view(DialogRequest{}).summary, "The reader found music, but the score cannot be written.");
 }
 
 TEST(ExportSessionCache, OneReportPerKeyAndFourKept) {

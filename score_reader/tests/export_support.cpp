@@ -71,6 +71,7 @@ std::vector<PageNotation> pages_to_number() {
 
 std::variant<Assembled, AssemblyFailure> TestAssembly::assemble(const Pages& pages, bool, const KeepFilter& keep,
                                                                 const AnchoredMarks&) const {
+  if (failure) return *failure;
   Assembled a;
   std::size_t staves = 0;
   for (const auto& p : pages) staves = std::max(staves, p.staves.size());

@@ -50,6 +50,7 @@ class TestAssembly final : public Assembly {
   std::vector<MovementStart> starts;
   std::vector<DroppedSystem> dropped;
   std::optional<std::size_t> main_staves;
+  std::optional<AssemblyFailure> failure;  // what every assembly gives, when set
 
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool, const KeepFilter& keep,
                                                     const AnchoredMarks&) const override;

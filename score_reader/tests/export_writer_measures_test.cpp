@@ -40,6 +40,16 @@ TEST(ExportMeasure, AttributesOnlyWhenSomethingChanges) {
       {"hidden time", [](PartBar& b) { b.hidden_time = true; }, {"<time print-object=\"no\">"}, {"<key>"}},
       {"key gone", [](PartBar& b) { b.key.reset(); }, {"<attributes>"}, {"<key>", "<time", "<clef"}},
       {"clef line", [](PartBar& b) { b.clef_line = 1; }, {"<line>1</line>"}, {"<time"}},
+      {"a key of flats with a sharp, written step by step; its plain E and F take naturals",
+       [](PartBar& b) {
+         b.key = 0;
+         b.key_alters = std::array<int32_t, 7>{0, 0, -1, 1, 0, 0, -1};
+       },
+       {"        <key>\n          <key-step>B</key-step>\n          <key-alter>-1</key-alter>\n"
+        "          <key-step>E</key-step>\n          <key-alter>-1</key-alter>\n"
+        "          <key-step>F</key-step>\n          <key-alter>1</key-alter>\n        </key>\n",
+        "<accidental>natural</accidental>"},
+       {"<fifths>", "<time"}},
   };
   for (const auto& c : cases) {
     PartBar b = same;

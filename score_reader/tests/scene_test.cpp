@@ -498,6 +498,9 @@ TEST(VoltaLabels, Passes) {
        "3.",
        P{1, 2, 3}},
       {"3,1,1", P{1, 3}},
+      {"1.2.", P{1, 2}},  // a full stop before a digit separates two passes
+      {"1.2.3.", P{1, 2, 3}},
+      {"10.", std::nullopt},
       {"1.,,2.", P{1, 2}},
       {".1", std::nullopt},
       {"0.", std::nullopt},
@@ -732,6 +735,32 @@ TEST(Tuplets, ItalicNumberOverTheStemsOfABeamBelowIt) {
   // A stem reaching past the number, or an upright number, is not read this way.
   EXPECT_TRUE(make(40, true).tuplets.empty());
   EXPECT_TRUE(make(60, false).tuplets.empty());
+}
+
+TEST(Tuplets, ItalicTwosAndFoursOfCompoundMeters) {
+  // Two stems 20 apart under a short beam, or four under a long one, with the number above:
+  // set in italics it is a duplet or quadruplet in the time of 3; upright it is a fingering.
+  auto make = [](const char* text, int stems, bool italic) {
+    auto p = blank();
+    staff(p, 100, 10);
+    const float x1 = 300 + 20.f * float(stems - 1);
+    p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {x1 / W, 59 / H}, {x1 / W, 61 / H}}});
+    for (int k = 0; k < stems; ++k) plumb(p, 300 + 20.f * float(k), 60, 120);
+    const float mid = (300 + x1) / 2;
+    p.texts.push_back({text, (mid - 3) / W, 40 / H, (mid + 3) / W, 50 / H, 10 / H});
+    p.text_italic.push_back(italic);
+    p.text_unmapped.push_back(false);
+    p.word_spans.push_back({});
+    return PageScene::build(p);
+  };
+  for (auto [text, stems] : {std::pair{"2", 2}, std::pair{"4", 4}}) {
+    auto s = make(text, stems, true);
+    ASSERT_EQ(s.tuplets.size(), 1u) << text;
+    EXPECT_EQ(s.tuplets[0].beam, 0u) << text;
+    EXPECT_TRUE(s.tuplets[0].known) << text;
+    EXPECT_EQ(s.tuplets[0].normal, 3u) << text;
+    EXPECT_TRUE(make(text, stems, false).tuplets.empty()) << text;
+  }
 }
 
 }  // namespace

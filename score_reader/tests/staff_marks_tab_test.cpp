@@ -175,6 +175,26 @@ TEST(TabCheck, PrintedStaves) {
   EXPECT_FALSE(score_reader::notation::is_refusal(bars[0].music, Unplayable::TabDisagrees));
 }
 
+TEST(TabCheck, TablatureOfAPartOfItsOwnLeavesTheStaffAboveAlone) {
+  // Under a melody of two notes a bar, a guitar part printed only as tablature strikes one chord:
+  // it plays its own music and the melody is not refused against it. A tablature striking as
+  // many chords as the staff above, at other pitches, still refuses it.
+  Scene s;
+  for (float y : {160.f, 170.f, 180.f}) s.run("0", 300, y);
+  s.scene.prims = &s.prims;
+  std::optional<tab::Tuning> t;
+  std::vector<Measure> bars = {guitar_bar(76, 79)};
+  tab::check(s.scene, bars, t, {false}, {false});
+  EXPECT_TRUE(std::holds_alternative<score_reader::notation::Ok>(bars[0].music));
+  Scene doubled;
+  doubled.run("0", 200, 160);
+  doubled.run("1", 400, 160);
+  doubled.scene.prims = &doubled.prims;
+  bars = {guitar_bar(76, 79)};
+  tab::check(doubled.scene, bars, t, {false}, {false});
+  EXPECT_TRUE(score_reader::notation::is_refusal(bars[0].music, Unplayable::TabDisagrees));
+}
+
 TEST(TabCheck, DrawnStavesAreCorrected) {
   Scene s;
   s.run("0", 200, 160);

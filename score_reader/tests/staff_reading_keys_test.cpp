@@ -43,7 +43,15 @@ TEST(KeySignatures, HeadSignature) {
   };
   const Case cases[] = {
       {"F C G sharps", run(0, {{S, kF}, {S, kC}, {S, kG}}), key({{kF, 1}, {kC, 1}, {kG, 1}}), {0, 1, 2}},
-      {"F and G without C: F only", run(0, {{S, kF}, {S, kG}}), key({{kF, 1}}), {0}},
+      {"F and G without C: both, printed in one run", run(0, {{S, kF}, {S, kG}}), key({{kF, 1}, {kG, 1}}), {0, 1}},
+      {"flats on B and E with a sharp on F", run(0, {{Fl, kB}, {Fl, kE}, {S, kF}}),
+       key({{kB, -1}, {kE, -1}, {kF, 1}}), {0, 1, 2}},
+      {"sharps on F, C and A", run(0, {{S, kF}, {S, kC}, {S, kA}}), key({{kF, 1}, {kC, 1}, {kA, 1}}), {0, 1, 2}},
+      {"a sign far from the run is not of it", [] {
+         auto v = run(0, {{S, kF}, {S, kC}});
+         v.push_back(Sign{2, kA, 60, 66, S, true});
+         return v;
+       }(), key({{kF, 1}, {kC, 1}}), {0, 1}},
       {"a natural first", run(0, {{N, kF}, {S, kF}}), key({}), {}},
       {"a flat on B in two octaves", run(0, {{Fl, kB}, {Fl, kE}, {Fl, kB}}), key({{kB, -1}, {kE, -1}}), {0, 1, 2}},
       {"signs in any order", run(0, {{Fl, kE}, {Fl, kB}}), key({{kB, -1}, {kE, -1}}), {0, 1}},

@@ -319,6 +319,29 @@ TEST(ReadingItems, TupletMustCoverItsNumberOfColumnsOrTwice) {
   }
 }
 
+TEST(ReadingItems, TupletInsideATupletCountsAsTheNotesItReplaces) {
+  // A triplet of quarters whose middle beat is a triplet of beamed eighths: the outer number sees
+  // three columns, the quarter before, the inner group as one quarter, the quarter after.
+  Staff s;
+  s.note(100, 3, true);
+  for (float x : {130.f, 150.f, 170.f}) s.note(x, 3, true);
+  s.beam(142, y_of(3) - 35, 182, y_of(3) - 35);
+  s.note(200, 3, true);
+  s.in.tuplets.push_back(TupletSpan{150, 95, 212, 3, true, 2});
+  s.in.tuplets.push_back(TupletSpan{156, 130, 182, 3, true, 2});
+  auto l = items_of(s);
+  EXPECT_TRUE(l.faults.empty());
+  ASSERT_EQ(l.items.size(), 5u);
+  EXPECT_EQ(l.items[0].dur, F(1, 6));
+  for (std::size_t n = 1; n < 4; ++n) EXPECT_EQ(l.items[n].dur, F(1, 18)) << n;
+  EXPECT_EQ(l.items[4].dur, F(1, 6));
+  // Without the inner number the outer one covers five columns: a fault, nothing scaled.
+  s.in.tuplets.pop_back();
+  auto plain = items_of(s);
+  EXPECT_EQ(plain.faults.size(), 1u);
+  EXPECT_EQ(plain.items[0].dur, F(1, 4));
+}
+
 TEST(ReadingItems, GraceNoteUnderATupletIsNotOfTheGroup) {
   Staff s;
   s.note(90, 5, true, Head::Black, 6);  // a grace note inside the bracket

@@ -253,6 +253,9 @@ TEST(PatchFixes, EachPatchKindBecomesTheFixItMeans) {
   EXPECT_EQ(edits[2].semitones, 1);
   EXPECT_EQ(edits[3].semitones, 3);
   EXPECT_FALSE(edits[3].remove);
+  // A head redrawn where it was printed (another glyph) has moved nowhere.
+  EXPECT_FALSE(edits[3].moved_to.has_value());
+  EXPECT_FALSE(edits[0].moved_to.has_value());
   auto added = eng::added_notes({page}, patches);
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].midi, 61);
@@ -272,6 +275,21 @@ TEST(PatchFixes, EachPatchKindBecomesTheFixItMeans) {
   companion.patch_id = "p+dot";
   companion.head_center.reset();
   EXPECT_TRUE(eng::pitch_edits({page}, {companion}).empty());
+}
+
+// A head moved three staff steps up stands at its new height: the edit that playback, the dial
+// and the re-read take carries it.
+TEST(PatchFixes, AMovedHeadStandsAtItsNewHeight) {
+  PageNotation page = one_staff();
+  page.size_pts = {600, 800};
+  sp::ScorePatch moved = on_head(sp::ReplaceNotehead{}, sp::NoteHeadBlack{}, 5);
+  moved.glyph_origin = {0.5f, 0.22f - 1.5f * moved.staff_space};
+  const auto edits = eng::pitch_edits({page}, {moved});
+  ASSERT_EQ(edits.size(), 1u);
+  ASSERT_TRUE(edits[0].moved_to.has_value());
+  EXPECT_FLOAT_EQ(*edits[0].moved_to, 0.205f);
+  EXPECT_EQ(edits[0].semitones, 5);
+  EXPECT_FLOAT_EQ(edits[0].y, 0.22f) << "found by the head as printed";
 }
 
 TEST(PdfPatchOrders, EachPatchIsDrawnAsItSays) {

@@ -1,8 +1,8 @@
 #pragma once
 // The one application object, driven by the window shell every frame. It is a facade: each
 // subsystem keeps its state in a record of its own module, held here behind a pointer, and
-// defines its members here in its own file (the page canvas in canvas/app_canvas.cpp, the rails in
-// ui/app_ui.cpp, ...). The frame update is the ordered list of named steps in app/steps.cpp, the
+// defines its members here in its own file (the page canvas in app/app_canvas.cpp, the rails in
+// app/app_ui.cpp, ...). The frame update is the ordered list of named steps in app/steps.cpp, the
 // one file that sees every subsystem's state.
 #include <array>
 #include <chrono>
@@ -224,7 +224,7 @@ class PdfViewerApp : public platform::shell::App {
   // Window (app/window.cpp).
   std::string current_window_title() const;
 
-  // Rails (ui/app_ui.cpp). Shows or hides one secondary rail (showing one hides the others) and
+  // Rails (app/app_ui.cpp). Shows or hides one secondary rail (showing one hides the others) and
   // saves the settings.
   base::Result<void> set_secondary_toolbar(std::size_t index, bool shown);
   void restore_toolbars_from_config();
@@ -235,16 +235,16 @@ class PdfViewerApp : public platform::shell::App {
   // The open document's file, if any.
   std::optional<std::filesystem::path> document_path() const;
   // Writes the annotations to the sidecar beside an open local PDF when they changed since they
-  // were last saved or loaded (app/board.cpp).
+  // were last saved or loaded (app/board_calls.cpp).
   void autosave_annotations();
   // Back to the dashboard from a local document: its marks are saved first, then the document,
   // its pages and the autosave's memory of it go (app/documents.cpp).
   void return_to_dashboard();
 
-  // Annotations (sync/app_sync.cpp): what was loaded or opened cannot be undone.
+  // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone.
   void clear_annotation_undo();
 
-  // Rooms (sync/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
+  // Rooms (app/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
   // nothing of a local document is uploaded), connecting to the test session's server when one was
   // set, else to crdt_server_url.
   void start_join(const std::string& code);
@@ -258,7 +258,7 @@ class PdfViewerApp : public platform::shell::App {
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
 
-  // Documents from outside (os_open/app_os_open.cpp): opens what was dropped on the window in
+  // Documents from outside (app/app_os_open.cpp): opens what was dropped on the window in
   // this frame.
   void take_dropped_files(platform::shell::Frame& frame);
 
@@ -271,7 +271,7 @@ class PdfViewerApp : public platform::shell::App {
   bool may_close() override;
   void on_exit() override {}
   platform::shell::Duration auto_save_interval() const override { return std::chrono::seconds(30); }
-  // The board's background where the board was drawn (app/board_canvas.cpp).
+  // The board's background where the board was drawn (app/board_calls.cpp).
   std::array<float, 4> clear_color() const override;
   bool persist_gui_memory() const override { return true; }
   void raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) override;
@@ -279,7 +279,7 @@ class PdfViewerApp : public platform::shell::App {
   void reopen_first_history_item();
   // At start: the settings seed each subsystem's state (app/steps.cpp).
   void seed_from_settings();
-  // The bars the window restores at start (ui/app_ui.cpp).
+  // The bars the window restores at start (app/app_ui.cpp).
   void restore_rails_for_window();
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
   // every rail's tips seen and is switched on again, saved at once (app/menus.cpp).

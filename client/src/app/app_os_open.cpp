@@ -19,6 +19,7 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/app/os_open_state.hpp"
 
@@ -59,7 +60,12 @@ std::string why_not_opened(const std::string& path, const std::string& error) {
 std::optional<canvas::OpenedFile> read_first_pdf(const std::vector<std::string>& paths) {
   for (const auto& p : paths) {
     auto file = canvas::read_pdf_file(p);
-    if (file) return std::move(*file);
+    if (file) {
+      auto opens = pdf::check_opens(file->bytes);
+      if (opens) return std::move(*file);
+      base::diag_err("os_open", p + ": " + opens.error());
+      continue;
+    }
     base::diag_err("os_open", why_not_opened(p, file.error()));
   }
   return std::nullopt;

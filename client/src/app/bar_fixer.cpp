@@ -30,6 +30,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/annotation_document.hpp"
+#include "client/src/app/audition_room.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -437,9 +438,13 @@ bool start(PdfViewerApp& app, const eng::passage::SpanPassage& passage, std::uin
   score_playback::stop_run(app);
   if (app.board && app.board->tools) {
     PassageAudition& a = instrument_audition::audition_state(app);
+    const bool auditioning = a.player != nullptr;
     a.player.reset();
+    a.position_secs = 0;
     a.tape_player.reset();
     a.playing_tape.reset();
+    // A room that heard the audition hears that it stopped.
+    if (auditioning) audition_room::announce_audition(app);
   }
   const history::HistoryConfig& c = app.history->config;
   const std::uint16_t tempo = shared::audition::effective_bpm(
@@ -538,8 +543,23 @@ bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::
 
 void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar) {
   state(app).placement.requested = true;
-  app.board->canvas.scroll_request = bar.page;
-  app.board->canvas.current_page = bar.page;
+  canvas::BoardDrawState& view = app.board->canvas;
+  view.current_page = bar.page;
+  view.reveal.reset();
+  // The bar with a staff's height above and below it is centred, so that a zoomed page shows
+  // it; without the bar in the reading, the page alone is shown.
+  const auto pages = modals::score_reading(app);
+  if (pages && bar.page < pages->size()) {
+    const auto& page = (*pages)[bar.page];
+    if (bar.measure < page.measures.size() && bar.staff < page.staves.size()) {
+      const auto& m = page.measures[bar.measure];
+      const auto& staff = page.staves[bar.staff];
+      const float h = staff.bottom - staff.top;
+      view.reveal = std::pair{bar.page, canvas::NormRect{m.x0, staff.top - h, m.x1, staff.bottom + h}};
+      return;
+    }
+  }
+  view.scroll_request = bar.page;
 }
 
 bool leave(PdfViewerApp& app) {

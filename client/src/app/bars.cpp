@@ -5,6 +5,7 @@
 #include "client/src/app/bars_tool_rows.hpp"
 #include "client/src/app/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
+#include "client/src/app/bars_styles.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
@@ -111,7 +112,8 @@ class AppTips : public options_bar::TipLedger {
 // their tools are joined to the frame.
 class AppBarServices : public options_bar::BarServices {
  public:
-  explicit AppBarServices(PdfViewerApp& app, double now = 0) : app_(app), now_(now) {}
+  // `ctx`: the bar's record of this frame, whose styles the settings keys are written from.
+  AppBarServices(PdfViewerApp& app, options_bar::BarContext& ctx, double now = 0) : app_(app), ctx_(ctx), now_(now) {}
 
   // The hands-free pill reads the camera page turner the strip holds.
   bool hands_free_on() const override { return app_.history->config.hands_free.enabled; }
@@ -120,7 +122,11 @@ class AppBarServices : public options_bar::BarServices {
     app_.bars->toolbox.hands_free.toggle_pause(app_.history->config.hands_free.enabled, now_);
   }
 
+  void set_setting(std::string_view key) override { bars::write_bar_setting(app_, ctx_.styles, key); }
   bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
+  bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
+    return bars::restyle_placed(app_, item, {colour.r, colour.g, colour.b, colour.a}, size);
+  }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
     overlays::set_magic_pen_tools(app_, list);
@@ -201,18 +207,28 @@ class AppBarServices : public options_bar::BarServices {
         const auto tool = which == R::ZorvStamp ? tools::ToolType::ZorvStamp
                           : which == R::LhStamp ? tools::ToolType::LhStamp
                                                 : tools::ToolType::StringStamp;
-        const toolbox::StampReport r = toolbox::show_stamp_row(row, tool, {s.zorv_color, s.zorv_size});
+        const StampPair pair = stamp_pair(s, tool);
+        const toolbox::StampReport r = toolbox::show_stamp_row(row, tool, {*pair.color, *pair.size});
         if (r.changed) {
-          toolbox::StampValues armed{s.zorv_color, s.zorv_size};
-          toolbox::apply_stamp_change(armed, r.values, *app_.history, std::nullopt, {});
-          s.zorv_color = armed.color;
-          s.zorv_size = armed.size;
+          toolbox::StampValues armed{*pair.color, *pair.size};
+          // The stamp just placed takes the change too.
+          toolbox::RowHooks hooks;
+          const tools::SelKind own = which == R::ZorvStamp ? tools::SelKind::ZorvStamp
+                                     : which == R::LhStamp ? tools::SelKind::LhStamp
+                                                           : tools::SelKind::StringStamp;
+          hooks.restyle_placed = [this, own](const tools::SelectedItem& item, Rgba colour, float size) {
+            return item.kind == own && may_move(item) && bars::restyle_placed(app_, item, colour, size);
+          };
+          if (toolbox::apply_stamp_change(armed, r.values, *app_.history, tool,
+                                          app_.board->tools->instruments->last_placed, hooks))
+            ctx.document_changed = true;
+          set_stamp_style(s, tool, armed.color, armed.size);
         }
         break;
       }
       case R::VoiceNote: toolbox::show_audio_row(row); break;
       case R::MetricRuler: bars::metric_ruler_row(app_, row, ctx); break;
-      case R::MaskingTape: bars::masking_tape_row(app_, row, ctx, peek_hold_); break;
+      case R::MaskingTape: bars::masking_tape_row(app_, row, ctx, peek_hold_, selected); break;
       case R::Hairpin: bars::hairpin_row(app_, row, ctx); break;
       case R::PianoKeyboard: bars::piano_keyboard_row(app_, row, ctx); break;
       case R::Staff: bars::staff_row(app_, row, ctx); break;
@@ -267,6 +283,7 @@ class AppBarServices : public options_bar::BarServices {
     if (changed) save();
   }
   PdfViewerApp& app_;
+  options_bar::BarContext& ctx_;
   double now_ = 0;
   AppTips tips_{app_};
   options_bar::PeekHold& peek_hold_ = app_.bars->options->peek_hold;
@@ -276,6 +293,7 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   options_bar::BarContext ctx;
   ctx.tool = app.chrome->current_tool;
   ctx.timeline_locked = app.chrome->timeline_past;
+  bars::fill_bar_styles(app, ctx.styles);
   ctx.mover_selection = app.board->tools->selection;
   if (ctx.tool == tools::ToolType::MagicPen) {
     ctx.magic_pen_selection = overlays::magic_pen_target(app);
@@ -303,20 +321,54 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
   return ctx;
 }
 
-// What a change of tool closes here: the Mover's selection and the staff tool's working bar. The
-// chord diagram's editor is stored and closed by the overlays' own step, which knows a tool the
-// magic pen lends with the editor already open.
+// What a change of tool closes here: the Mover's selection, the notation tool's held mark, the
+// keyboard's and the violin fingerboard's editors (committed), the mark placed last, the open
+// stamp and guide dials, a drag begun and the staff tool's working bar. The chord diagram's editor
+// is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
+// editor already open; the text being typed is the overlays' too, closed by their own step when
+// its tool goes.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
   explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}
   void clear_selection() override {
     if (app_.board->tools) app_.board->tools->selection.reset();
   }
+  void reset_notation_marks() override {
+    if (InstrumentTools* it = instruments()) it->notation_armed = toolbox::kNoSymbol;
+  }
+  bool commit_violin_fingerboard_editor() override {
+    InstrumentTools* it = instruments();
+    if (!it || !it->fingerboard.editor || !app_.annotations->doc) return false;
+    it->fingerboard_panel.reset();
+    instrument_tools::StampTarget target = stamp_target(app_);
+    return instrument_tools::commit_violin_fingerboard_editor(target, it->fingerboard);
+  }
+  bool commit_piano_keyboard_editor() override {
+    InstrumentTools* it = instruments();
+    if (!it || !it->dials.keyboard.editor || !app_.annotations->doc) return false;
+    instrument_tools::StampTarget target = stamp_target(app_);
+    return instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
+  }
+  void clear_pending_texts_and_dials() override {
+    InstrumentTools* it = instruments();
+    if (!it) return;
+    it->last_placed.reset();
+    it->dials.dial = {};
+    it->guide_dial.reset();
+    it->barre_to_relabel.reset();
+  }
+  void clear_unfinished_items() override {
+    if (InstrumentTools* it = instruments()) it->drag_from.reset();
+  }
   void put_down_staff() override {
-    if (app_.board->tools) app_.board->tools->instruments->staff.put_down();
+    if (InstrumentTools* it = instruments()) it->staff.put_down();
+  }
+  void broadcast_crdt_update() override {
+    if (app_.board->frame) app_.board->frame->document_changed = true;
   }
 
  private:
+  InstrumentTools* instruments() { return app_.board->tools ? app_.board->tools->instruments.get() : nullptr; }
   PdfViewerApp& app_;
 };
 
@@ -341,8 +393,10 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!on_board(app) || !f.imgui() || !app.annotations->doc) return;
   options_bar::BarContext ctx = context_of(app, f);
-  AppBarServices services(app, f.time());
+  const options_bar::ToolStyles before = ctx.styles;
+  AppBarServices services(app, ctx, f.time());
   options_bar::render_options_bar(ctx, app.bars->options->bar, services);
+  bars::take_bar_styles(app, before, ctx.styles);
   if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
   if (!ctx.audio_status.empty()) show_toast(*app.board, ctx.audio_status);
   if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;

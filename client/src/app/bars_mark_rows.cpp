@@ -35,9 +35,8 @@ bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::op
   hooks.restyle_placed = [this](const tools::SelectedItem& item, Rgba color, float size) {
     return restyle_stamp(item, color, size);
   };
-  const bool wrote = toolbox::apply_stamp_change(armed, picked, *app_.history, hand, hooks);
-  s.zorv_color = armed.color;
-  s.zorv_size = armed.size;
+  const bool wrote = toolbox::apply_stamp_change(armed, picked, *app_.history, tools::ToolType::None, hand, hooks);
+  set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
   return wrote;
 }
 

@@ -68,11 +68,25 @@ void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
 }
 
 void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx,
-                      options_bar::PeekHold& peek_hold) {
+                      options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected) {
   ToolStyles& s = *app.tool_styles;
   toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
   toolbox::TapeControls shown = armed;
   notation_tools::TapeContext c = tape_context(app);
+  options_bar::draw_badge(row, selected ? "Customizing Masking Tape" : "Masking Tape", options_bar::kBadgeGold,
+                          selected.has_value());
+  options_bar::draw_separator(row);
+  // A selected tape shows its own look and flash; a change restyles it rather than the tape laid
+  // last.
+  std::optional<shared::masking_tape::MaskingTapeData> in_hand;
+  if (selected)
+    in_hand = notation_tools::masking_tape(c, *selected);
+  else if (c.last_placed && *c.last_placed)
+    in_hand = notation_tools::masking_tape(c, **c.last_placed);
+  if (selected && in_hand) {
+    shown.style = in_hand->style;
+    shown.flash_ms = in_hand->flash_ms.value_or(0);
+  }
   const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
   // A selected tape with notes under it offers to play them.
   std::optional<toolbox::HiddenPlayback> hidden;
@@ -98,8 +112,6 @@ void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
   }
   if (r.play_hidden && hidden) instrument_audition::toggle_tape_playback(app, hidden->tape_id);
   if (r.controls.changed) {
-    std::optional<shared::masking_tape::MaskingTapeData> in_hand;
-    if (c.last_placed && *c.last_placed) in_hand = notation_tools::masking_tape(c, **c.last_placed);
     const bool wrote = toolbox::apply_tape_controls(
         armed, shown, *app.history, in_hand, guard_of(app),
         [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });

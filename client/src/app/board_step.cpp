@@ -443,6 +443,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     search->jump = false;
     f.request_repaint();
   }
+  // An area centred this frame (a comment's pin, a bar taken up) scrolls the view in the next one.
+  if (b.drawn.revealed) f.request_repaint();
   // The current match pulses while it is on screen.
   if (b.drawn.current_match) f.request_repaint_after(std::chrono::milliseconds(33));
   // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not

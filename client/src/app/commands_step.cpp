@@ -375,18 +375,29 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
   return g;
 }
 
+tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
+  tool_keys::Gate gate;
+  const KeyGate keys = key_gate(app, imgui);
+  // A dialog that holds the board, or Preferences, has the keyboard: P must not pick the pen behind
+  // it, nor Delete take the selected mark.
+  gate.blocked = keys.modal_open || keys.preferences_open;
+  gate.text_entry_active = keys.text_entry_active;
+  gate.has_pages = app.board->pages.page_count() > 0;
+  gate.timeline_shown = app.chrome->timeline_open;
+  const auto& selection = app.board->tools->selection;
+  gate.metric_ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
+  gate.experimental_audition = app.history->config.enable_experimental_audition;
+  return gate;
+}
+
 namespace {
 
 // The tool keys, over the presses the table left: each queues its command. Their conditions are
 // read as the last frame left them (full screen as it started).
 void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<KeyEvent>& keys, Commands& queue) {
   if (std::holds_alternative<mode::Dashboard>(app.mode) || !app.history || !app.audio) return;
-  tool_keys::Gate gate;
-  gate.text_entry_active = app.text_entry_active(imgui);
-  gate.has_pages = app.board->pages.page_count() > 0;
-  gate.timeline_shown = app.chrome->timeline_open;
-  gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
-  gate.experimental_audition = app.history->config.enable_experimental_audition;
+  const tool_keys::Gate gate = tool_key_gate(app, imgui);
   // The tool in hand is the one the frame's earlier keys asked for, when they did.
   tools::ToolType current = app.chrome->current_tool;
   for (const Queued& q : queue.queued)

@@ -208,8 +208,10 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
     Lend lend(app);
     if (!remember) lend.world.history_track = nullptr;
     outcome = da::open_file_path(lend.session(), lend.world, path);
-    if (outcome == da::OpenOutcome::NotFound && lend.session().toast) refused = lend.session().toast->text;
+    const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
+    if (failed && lend.session().toast) refused = lend.session().toast->text;
   }
+  if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
   return base::ok();
 }

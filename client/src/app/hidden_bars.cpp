@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <set>
 #include <utility>
 
 #include "client/src/app/app.hpp"
@@ -18,6 +19,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/bar_fixer.hpp"
+#include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -114,6 +116,29 @@ std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? h
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app) {
   if (!hb(app) || !hb(app)->pages) return nullptr;
   return hb(app)->fingerprint;
+}
+
+BarTally count_bars(const Pages& pages) {
+  BarTally t;
+  t.first_on_page.resize(pages.size());
+  std::set<std::uint64_t> numbers;
+  for (const corrections::BarRef& b : corrections::numbered_bars(pages)) {
+    numbers.insert(b.bar_number);
+    auto& first = t.first_on_page[b.page];
+    if (!first || b.bar_number < *first) first = static_cast<std::uint32_t>(b.bar_number);
+  }
+  t.bars = static_cast<std::uint32_t>(numbers.size());
+  return t;
+}
+
+std::shared_ptr<const BarTally> bar_tally(const PdfViewerApp& app) {
+  HiddenBarsState* h = hb(app);
+  if (!h || !h->pages) return nullptr;
+  if (h->tallied != h->pages || !h->tally) {
+    h->tally = std::make_shared<const BarTally>(count_bars(*h->pages));
+    h->tallied = h->pages;
+  }
+  return h->tally;
 }
 
 std::uint64_t reading_serial(const PdfViewerApp& app) { return hb(app) ? hb(app)->serial : 0; }

@@ -40,6 +40,18 @@ bool reading_running(const PdfViewerApp& app);
 // Which reading is kept: one more each time the kept reading is dropped or replaced.
 std::uint64_t reading_serial(const PdfViewerApp& app);
 bool has_vector_fingerings(const PdfViewerApp& app);
+
+// The kept reading's numbered bars: how many bar numbers it writes, and the first bar number of
+// each page (none on a page without a numbered bar). Numbering every bar of a long score takes
+// milliseconds and the chrome asks each frame, so it is counted once for each reading kept.
+struct BarTally {
+  std::uint32_t bars = 0;
+  std::vector<std::optional<std::uint32_t>> first_on_page;
+};
+// None while no reading is kept.
+std::shared_ptr<const BarTally> bar_tally(const PdfViewerApp& app);
+// The tally of `pages`, counted now.
+BarTally count_bars(const Pages& pages);
 // The rectangles (left, top, right, bottom; page-normalised) of the printed fingerings on `page`
 // that the stored fingering filter hides; none while nothing is hidden or no reading is kept.
 std::vector<std::array<float, 4>> fingering_masks(const PdfViewerApp& app, std::size_t page);

@@ -37,6 +37,10 @@ struct HiddenBarsState {
   // built from a reading can tell it is not the one kept now.
   std::uint64_t serial = 0;
   bool ready = false;
+  // The bar tally of `tallied`, which is `pages` again once counted; it holds that reading, so a
+  // new reading at the same address is never taken for the one counted.
+  std::shared_ptr<const hidden_bars::Pages> tallied;
+  std::shared_ptr<const hidden_bars::BarTally> tally;
   // Last: the workers are waited for before anything they might still hand back goes.
   base::Workers workers;
 };

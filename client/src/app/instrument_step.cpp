@@ -202,9 +202,10 @@ notation_tools::NotationContext notation_context(PdfViewerApp& app) {
 instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   instrument_tools::StampTarget target{*app.annotations->doc, *t.written, app.local_participant_name()};
-  const ToolStyles& s = *app.tool_styles;
-  target.color = s.zorv_color;
-  target.size = s.zorv_size;
+  // The stamp tool in hand places with its own armed pair.
+  const StampPair armed = stamp_pair(*app.tool_styles, app.chrome->current_tool);
+  target.color = *armed.color;
+  target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
   target.broadcast = [&app] { mark_changed(app); };
@@ -225,6 +226,18 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
                                  it.ruler_arming,       it.last_ruler, it.closed_ruler_editor};
   c.selection = &t.selection;
   c.close_undo_step = undo_step_closer(app);
+  // The armed configuration, colour and size are the tool's for the next ruler and the next start.
+  c.save_settings = [&app](const notation_tools::RulerArming& a) {
+    ToolStyles& styles = *app.tool_styles;
+    styles.metric_ruler_config = a.config;
+    styles.metric_ruler_color = a.color;
+    styles.metric_ruler_size = a.size;
+    history::HistoryConfig& config = app.history->config;
+    config.last_metric_ruler_config = a.config;
+    config.last_metric_ruler_color = a.color;
+    config.last_metric_ruler_size = a.size;
+    app.history->save_soon();
+  };
   return c;
 }
 

@@ -43,7 +43,7 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
       }
       if (k.key == Key::Space && out.tool == ToolType::PassageAudition) out.toggle_audition_playback = true;
     }
-  if (g.timeline_shown || g.tools_hidden) return out;
+  if (g.timeline_shown) return out;
   auto toggle = [&](ToolType tool) {
     out.tool = out.tool == tool ? ToolType::None : tool;
     out.changed = true;

@@ -13,12 +13,11 @@
 namespace client::app::tool_keys {
 
 struct Gate {
-  bool blocked = false;  // a modal window is open
+  bool blocked = false;  // a dialog that holds the board, or Preferences, is open
   bool timeline_shown = false;
-  bool tools_hidden = false;
   bool text_entry_active = false;
   bool has_pages = false;
-  bool metric_ruler_selected = false;
+  bool metric_ruler_selected = false;  // the selected mark is a metric ruler or one of its ends
   bool metronome_bar_open = false;  // the metronome's bar is shown
   bool experimental_audition = false;  // the passage audition is switched on in the settings
 };

@@ -66,7 +66,7 @@ inline constexpr std::chrono::seconds kLoaderSilence{10};
 
 inline constexpr std::string_view kHungCrashText =
     "PDF Load Error: Worker thread hung (Gatekeeper block or infinite loop).";
-inline constexpr std::string_view kHungToast = "Failed to load PDF: thread hung (possibly blocked by macOS Gatekeeper)";
+inline constexpr std::string_view kHungToast = "Failed to load PDF: the renderer stopped answering.";
 inline constexpr std::string_view kRerenderFailedToast = "Could not render the pages at the new zoom: ";
 
 struct PageLoad {

@@ -111,13 +111,13 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
 
 void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
   const ToastColors c = generic_toast_colors(theme);
-  ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)));
+  ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)), ImGuiCond_Always, ImVec2(0.5f, 0));
   ImGui::PushStyleColor(ImGuiCol_PopupBg, theme::to_toolkit(c.fill));
   ImGui::Begin("##generic_toast", nullptr,
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  theme::label({std::string(message), 16, c.text});
+  theme::label({std::string(message), 16, c.text}, generic_toast_wrap(screen.x));
   ImGui::End();
   ImGui::PopStyleColor();
 }

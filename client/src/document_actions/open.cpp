@@ -12,6 +12,7 @@
 #include "base/src/atomic_file.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/autosave.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/image_to_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -252,6 +253,12 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
       toast(s, not_found_toast(sidecar_file));
       return OpenOutcome::NotFound;
     }
+  }
+  // A file that does not open leaves everything as it was: no library card, no history entry, no
+  // empty board reopened at the next start.
+  if (auto opens = pdf::check_opens(*bytes); !opens) {
+    toast(s, opens.error());
+    return OpenOutcome::Unreadable;
   }
   // Marks received for one of the user's PDFs join the PDF's own marks: its own sidecar stays the
   // one saved to, and nothing in it is replaced.

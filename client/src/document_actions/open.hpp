@@ -35,7 +35,8 @@ FoundPdf find_pdf_for_sidecar(const DocumentSession& s, const DocumentWorld& wor
 // clamped to 0.25..5.
 float open_zoom(const DocumentWorld& world, const std::string& display_name);
 
-enum class OpenOutcome : std::uint8_t { Opened, Converting, NotFound };
+// Unreadable: the PDF was found but does not open (damaged, cut off, no pages).
+enum class OpenOutcome : std::uint8_t { Opened, Converting, NotFound, Unreadable };
 
 // The one road every open takes. A picture only starts its conversion (see PictureOpen).
 OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path);

@@ -29,7 +29,7 @@ bool modal_header(std::string_view title) {
   }
   const float right = ImGui::GetContentRegionMax().x;
   ImGui::SetCursorPosX(std::max(row_left, right - 34));
-  return theme::icon_button_sized(theme::icon_close, palette_entry(tk, 9), 34).clicked;
+  return theme::icon_button_sized(theme::icon_close, palette_entry(tk, kBodyText), 34).clicked;
 }
 
 }  // namespace client::modal_router

@@ -11,6 +11,12 @@ namespace client::modal_router {
 // Entry `index` (0..16) of the palette in its declared order.
 theme::Color32 palette_entry(const theme::Tokens& tk, std::size_t index);
 
+// The entries the modal windows draw their text with, on the window's own surface: a headline,
+// the body, a quieter note, and a failure. (Entry 7 is the colour for text on the accent: white or
+// near it, unreadable on the surface.)
+inline constexpr std::size_t kHeadlineText = 8, kBodyText = 9, kNoteText = 10, kFailureText = 15;
+inline constexpr std::size_t kSurfaceTextEntries[] = {kHeadlineText, kBodyText, kNoteText, kFailureText};
+
 // True in the frame in which the close button was clicked; changes nothing itself.
 bool modal_header(std::string_view title);
 

@@ -26,10 +26,10 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   if (modal_header(title)) answer = OwnerEraseAnswer::Cancel;
   ImGui::Dummy({0, 8});
   theme::label({"These marks were made by other people in the room. Erasing them removes them for everyone.", 13,
-                palette_entry(tk, 9)},
+                palette_entry(tk, kBodyText)},
                inner);
   ImGui::Dummy({0, 8});
-  drawn.remember = theme::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, 9)}).rect;
+  drawn.remember = theme::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)}).rect;
   ImGui::Dummy({0, 10});
   const auto cancel = theme::secondary_compact("Cancel");
   drawn.cancel = cancel.rect;

@@ -167,7 +167,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
     return;
   }
   const theme::Tokens tk = theme::tokens();
-  const theme::Color32 text = palette_entry(tk, 9), note = palette_entry(tk, 10);
+  const theme::Color32 text = palette_entry(tk, kBodyText), note = palette_entry(tk, kNoteText);
   std::optional<UpdateButton> pressed;
   if (modal_header(update_title(s))) pressed = UpdateButton::HeaderClose;
   gap(16);
@@ -185,7 +185,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                  },
                  [&](const update::Available& a) {
                    if (!is_blank(a.message)) {
-                     body(a.message, palette_entry(tk, 7), kWidth);
+                     body(a.message, palette_entry(tk, kHeadlineText), kWidth);
                      gap(12);
                    }
                    body(
@@ -225,7 +225,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    body(kRoomNote, note, kWidth);
                  },
                  [&](const update::Failed& f) {
-                   body(f.message, palette_entry(tk, 15), kWidth);
+                   body(f.message, palette_entry(tk, kFailureText), kWidth);
                    gap(12);
                    body(std::string("You can manually download the latest release from ") + kWebDomain + ".", note,
                         kWidth);
@@ -248,7 +248,7 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
     return;
   }
   const theme::Tokens tk = theme::tokens();
-  const theme::Color32 text = palette_entry(tk, 9);
+  const theme::Color32 text = palette_entry(tk, kBodyText);
   std::optional<AboutButton> pressed;
   if (modal_header("About Tessaline")) pressed = AboutButton::HeaderClose;
   gap(16);

@@ -134,6 +134,11 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                  ctx.styles.pen_thickness = mp.thickness;
                  services.set_pen_ink(mp.colour, mp.thickness);
                  save(ctx, services);
+                 // A stroke the pen has just drawn or selected takes the new ink.
+                 const auto& target = ctx.magic_pen_selection;
+                 if (target && target->kind == SelKind::Stroke && services.may_move(*target) &&
+                     services.restyle_placed(*target, mp.colour, mp.thickness))
+                   ctx.document_changed = true;
                }
                services.set_magic_pen_straight(mp.straight);
                if (ctx.magic_pen_selection) {

@@ -49,6 +49,7 @@ struct ToolStyles {
   std::string ligado_articulation;
   Rgba8 ligado_color{0x3A, 0x3A, 0x3C, 255};
   float ligado_thickness = 2;
+  float ligado_text_size = 14;
   Rgba8 barre_color{0x3A, 0x3A, 0x3C, 255};
   float barre_thickness = 3;
   MagicPenBase magic_pen{{0x3A, 0x3A, 0x3C, 255}, 3, false, {ToolType::Eraser, ToolType::Text, ToolType::Comment,
@@ -95,7 +96,8 @@ class BarServices {
  public:
   virtual ~BarServices() = default;
   virtual TipLedger& tips() { return no_tips_; }
-  // Settings: keys given a new value, then saved; false when the save failed.
+  // Settings: the key takes its value from the bar's armed styles (`BarContext::styles`) of this
+  // frame; then the settings are saved, false when the save failed.
   virtual void set_setting(std::string_view /*key*/) {}
   virtual bool save_settings() { return true; }
   // The magic pen's settings: the dial's tools (stored as their ids), the pen ink it shares with

@@ -83,6 +83,12 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   rec.color = array_of(colour);
   rec.thickness = thickness;
   rec.text_size = letter;
+  // The ligado tool takes the whole look of the slur, as its own row stores it.
+  ToolStyles& st = ctx.styles;
+  st.ligado_color = colour;
+  st.ligado_thickness = thickness;
+  st.ligado_text_size = letter;
+  st.ligado_articulation = rec.articulation;
   services.set_setting("last_ligado_articulation");
   save(ctx, services);
   if (ctx.doc && services.may_move(sel))

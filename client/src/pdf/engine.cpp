@@ -29,6 +29,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/diag.hpp"
 #include "client/src/pdf/drawn_area.hpp"
 #include "client/src/pdf/mupdf_steps.hpp"
 #include "client/src/pdf/open_keeping.hpp"
@@ -910,6 +911,21 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   fz_set_error_callback(
       c->ctx, [](void*, const char*) {}, nullptr);
   return std::unique_ptr<PdfEngine>(std::make_unique<MuEngine>(std::move(c)));
+}
+
+base::Result<void> check_opens(std::span<const uint8_t> bytes) {
+  auto engine = bind_pdfium();
+  if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
+  auto doc = (*engine)->open_document(bytes);
+  if (!doc) {
+    base::diag_err("pdf", "the document did not open: " + doc.error());
+    return base::err(kDamagedPdf);
+  }
+  if ((*doc)->page_count() == 0) {
+    base::diag_err("pdf", "the document opened with no pages");
+    return base::err(kDamagedPdf);
+  }
+  return base::ok();
 }
 
 }  // namespace client::pdf

@@ -101,8 +101,8 @@ inline constexpr const char* kRenderStopped = "Drawing the page was stopped: it 
 
 // The fixed prefixes the callers put in front of the engine's description: a document load or a
 // zoom re-render, the page search's bind failure and open failure, and page merging.
-inline constexpr const char* kLoadErrorPrefix = "Pdfium Error: ";
-inline constexpr const char* kBindErrorPrefix = "Failed to bind to pdfium: ";
+inline constexpr const char* kLoadErrorPrefix = "PDF engine error: ";
+inline constexpr const char* kBindErrorPrefix = "The PDF engine could not start: ";
 inline constexpr const char* kSearchLoadErrorPrefix = "PDF Load Error: ";
 inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
 
@@ -110,6 +110,12 @@ inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
 // process-wide lock. Fails (never deadlocks) when the calling thread already holds an instance.
 // The error is the engine's description; callers put their own prefix in front of it.
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
+
+// Whether the bytes open as a document with at least one page, before anything is done with
+// them: a damaged or cut-off file fails with a sentence for the user (the engine's own words go to
+// the log).
+inline constexpr const char* kDamagedPdf = "The file is damaged or incomplete: none of its pages can be shown.";
+base::Result<void> check_opens(std::span<const uint8_t> bytes);
 
 // Whether SKIP_PDFIUM asks the search and thumbnail-like callers to skip the engine: set to any
 // valid UTF-8 text, the empty string included.

@@ -224,7 +224,9 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
     const ImFontGlyph* g = f->FindGlyph(static_cast<ImWchar>(c));
     if (g == nullptr) continue;
     if (g->Visible) {
-      const Rect q{{x + g->X0 * scale, origin.y + g->Y0 * scale}, {x + g->X1 * scale, origin.y + g->Y1 * scale}};
+      const float m = g->Colored ? 0.0f : kGlyphMargin;  // the empty texels around the ink
+      const Rect q{{x + (g->X0 + m) * scale, origin.y + (g->Y0 + m) * scale},
+                   {x + (g->X1 - m) * scale, origin.y + (g->Y1 - m) * scale}};
       if (!box) {
         box = q;
       } else {

@@ -333,6 +333,23 @@ void match_advances(ImFont* small, const ImFont* body) {
   small->BuildLookupTable();
 }
 
+void add_glyph_margins(ImFontAtlas* atlas) {
+  if (atlas->TexWidth <= 0 || atlas->TexHeight <= 0) return;
+  const float du = kGlyphMargin / float(atlas->TexWidth), dv = kGlyphMargin / float(atlas->TexHeight);
+  for (ImFont* font : atlas->Fonts)
+    for (ImFontGlyph& g : font->Glyphs) {
+      if (!g.Visible || g.Colored) continue;
+      g.X0 -= kGlyphMargin;
+      g.Y0 -= kGlyphMargin;
+      g.X1 += kGlyphMargin;
+      g.Y1 += kGlyphMargin;
+      g.U0 -= du;
+      g.V0 -= dv;
+      g.U1 += du;
+      g.V1 += dv;
+    }
+}
+
 void add_invisible(ImFont* font) {
   if (!font) return;
   for (ImWchar c : kInvisible)
@@ -549,6 +566,8 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   // Hinting is chosen per family (the toolkit adds the atlas's flags to every font's).
   atlas->FontBuilderFlags = 0;
+  // Two empty texels between glyphs: the margin each quad takes samples only empty ones.
+  atlas->TexGlyphPadding = 2 * static_cast<int>(kGlyphMargin);
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
   const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
@@ -615,6 +634,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
+  add_glyph_margins(atlas);
   match_advances(set.proportional_small, set.proportional);
   for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif})
     add_invisible(f);

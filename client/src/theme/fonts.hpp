@@ -54,6 +54,12 @@ std::span<const uint8_t> compiled_font(std::string_view name);
 // The raster size of small proportional text (its line height, as the toolkit counts a font's
 // size).
 inline constexpr float kSmallTextPx = 13.0f;
+// The empty texels every glyph's quad takes beyond its ink on each side (colour glyphs take none).
+// Text drawn smaller than its glyphs were rasterised, at fractional positions, would otherwise give
+// a stem one texel wide a quad narrower than a pixel; a quad that covers no pixel's centre draws
+// nothing at all, and the letter vanishes. With the margin the quad always reaches a pixel
+// centre, and the filtering spreads the stem over the pixels beside it.
+inline constexpr float kGlyphMargin = 1.0f;
 
 struct FontSet {
   ImFont* proportional = nullptr;        // body sizes

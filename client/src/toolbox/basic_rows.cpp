@@ -225,11 +225,20 @@ StampReport show_stamp_row(Row& row, ToolType tool, StampValues v) {
 }
 
 bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
-                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks) {
+                        tools::ToolType family, const std::optional<tools::SelectedItem>& last_placed,
+                        const RowHooks& hooks) {
   armed = picked;
   history::HistoryConfig& c = history.config;
-  c.last_zorv_color = c.last_lh_color = c.last_string_color = armed.color;
-  c.last_zorv_size = c.last_lh_size = c.last_string_size = armed.size;
+  if (family == tools::ToolType::LhStamp) {
+    c.last_lh_color = armed.color;
+    c.last_lh_size = armed.size;
+  } else if (family == tools::ToolType::StringStamp) {
+    c.last_string_color = armed.color;
+    c.last_string_size = armed.size;
+  } else {
+    c.last_zorv_color = c.last_lh_color = c.last_string_color = armed.color;
+    c.last_zorv_size = c.last_lh_size = c.last_string_size = armed.size;
+  }
   history.save_soon();
   if (!last_placed || !hooks.restyle_placed) return false;
   return hooks.restyle_placed(*last_placed, armed.color, armed.size);

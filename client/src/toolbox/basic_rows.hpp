@@ -116,13 +116,15 @@ struct StampReport {
 };
 StampReport show_stamp_row(Row& row, tools::ToolType tool, StampValues values);
 
-// A change of the shared stamp style: every stamp tool shares one armed colour and size, and
-// that pair is seeded at start from the right-hand stamp's keys, so a change from any stamp row
-// writes all six keys (the three colours and the three sizes), saves, then restyles the last
-// placed mark. Returns whether that restyle changed the document. The save is handed to the
-// settings' writer thread (a slider drag changes the style every frame).
+// A change of a stamp style from the row of `family`: the left-hand and the string stamp rows
+// write their own colour and size keys; the right-hand stamp row and every other stamp row (the
+// notation, violin and piano stamps share the right-hand pair) write all six. The values are
+// saved, then the last placed mark is restyled; returns whether that restyle changed the
+// document. The save is handed to the settings' writer thread (a slider drag changes the style
+// every frame).
 bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::HistoryManager& history,
-                        const std::optional<tools::SelectedItem>& last_placed, const RowHooks& hooks);
+                        tools::ToolType family, const std::optional<tools::SelectedItem>& last_placed,
+                        const RowHooks& hooks);
 
 // ---------------------------------------------------------------------------------------------
 // Notation stamp row.

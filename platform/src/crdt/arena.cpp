@@ -9,18 +9,15 @@ namespace platform::crdt::detail {
 
 uint32_t Store::intern_client(uint64_t id) {
   auto [idx, inserted] = client_index.try_emplace(id, static_cast<uint32_t>(clients.size()));
-  if (inserted) clients.push_back(ClientStructs{id, {}});
+  if (inserted) {
+    clients.push_back(ClientStructs{id, {}, {}});
+    next_clocks.push_back(0);
+    client_order.add(id, idx);
+  }
   return idx;
 }
 
 std::optional<uint32_t> Store::find_client(uint64_t id) const { return client_index.find(id); }
-
-uint32_t Store::get_state(uint32_t client) const {
-  const auto& s = clients[client].structs;
-  if (s.empty()) return 0;
-  const Item& last = items[s.back()];
-  return last.id.clock + last.length;
-}
 
 uint64_t Store::get_state_raw(uint64_t client) const {
   auto c = find_client(client);

@@ -25,7 +25,7 @@ uint64_t random_client_id() {
 // Transactions
 
 StateVector ReadTxn::state_vector() const { return s_->state_vector(); }
-std::vector<uint8_t> ReadTxn::encode_state_vector() const { return crdt::encode_state_vector(s_->state_vector()); }
+std::vector<uint8_t> ReadTxn::encode_state_vector() const { return s_->encode_state_vector(); }
 std::vector<uint8_t> ReadTxn::encode_state_as_update_v1(const StateVector& sv) const { return s_->encode_update(sv); }
 base::Result<std::vector<uint8_t>> ReadTxn::encode_diff_v1(std::span<const uint8_t> state_vector) const {
   auto sv = decode_state_vector(state_vector);
@@ -194,7 +194,7 @@ base::Result<TransactionMut> Doc::transact_mut(std::string origin) {
 }
 
 StateVector Doc::state_vector() const { return s_->state_vector(); }
-std::vector<uint8_t> Doc::encode_state_vector() const { return crdt::encode_state_vector(s_->state_vector()); }
+std::vector<uint8_t> Doc::encode_state_vector() const { return s_->encode_state_vector(); }
 std::vector<uint8_t> Doc::encode_state_as_update_v1(const StateVector& sv) const { return s_->encode_update(sv); }
 
 base::Result<void> Doc::apply_update_v1(std::span<const uint8_t> update) {

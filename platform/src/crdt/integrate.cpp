@@ -171,7 +171,7 @@ void Store::delete_item(uint32_t idx) {
     auto visit = [&](uint32_t x) {
       if (!items[x].deleted())
         delete_item(x);
-      else if (items[x].id.clock < txn.before(items[x].id.client))
+      else if (items[x].id.clock < before(items[x].id.client))
         txn.merge_structs.push_back(items[x].id);
     };
     for (uint32_t x = types[t]->start; x != NONE; x = items[x].right) visit(x);

@@ -276,6 +276,32 @@ struct ClientStructs {
   uint64_t id;
   std::vector<uint32_t> structs;  // item indices, sorted by clock, contiguous
   std::vector<uint32_t> clocks;   // first clock of each struct, for a cache-friendly search
+  // The client's next clock when the transaction numbered `grown_in` first added a struct of
+  // it, so that a transaction records only the clients it touches.
+  uint64_t grown_in = 0;
+  uint32_t clock_before = 0;
+};
+
+// The clients by id, highest first, as a state vector is written. A client added since the
+// order was last read waits at the end until it is read again, so that a whole state of
+// thousands of new clients sorts them once.
+class ClientOrder {
+ public:
+  void add(uint64_t id, uint32_t client) { entries_.push_back({id, client}); }
+  const std::vector<std::pair<uint64_t, uint32_t>>& sorted() const {
+    if (sorted_ < entries_.size()) {
+      auto by_id = [](const auto& a, const auto& b) { return a.first > b.first; };
+      auto mid = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+      std::sort(mid, entries_.end(), by_id);
+      std::inplace_merge(entries_.begin(), mid, entries_.end(), by_id);
+      sorted_ = entries_.size();
+    }
+    return entries_;
+  }
+
+ private:
+  mutable std::vector<std::pair<uint64_t, uint32_t>> entries_;  // raw id, client index
+  mutable size_t sorted_ = 0;
 };
 
 // An id as written on the wire.
@@ -384,20 +410,22 @@ struct TxnState {
   bool open = false;
   bool remote = false;  // applied a peer's update
   TxnOrigin origin;
-  std::vector<uint32_t> before_state;  // by client index; clients added later count as 0
+  std::vector<uint32_t> grown;  // client indices whose next clock moved, in the order they first did
   DeleteSet ds;
   // type -> keys changed, with repeats (a null key stands for the sequence part); keys point
   // into the type's map
   std::map<uint32_t, std::vector<const std::string*>> changed;
   std::vector<Id> merge_structs;
-  uint32_t before(uint32_t client) const { return client < before_state.size() ? before_state[client] : 0; }
 };
 
 // What an undo manager sees after each write transaction, before garbage collection.
 struct TxnView {
   const TxnState* txn;
   std::set<uint32_t> changed_parent_types;
-  std::vector<uint32_t> after_state;
+  struct Grown {
+    uint32_t client, before, after;  // next clocks
+  };
+  std::vector<Grown> grown;  // clients in index order
 };
 
 struct Store : std::enable_shared_from_this<Store> {
@@ -408,6 +436,11 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<Item> items;
   std::vector<uint32_t> free_items;
   std::vector<ClientStructs> clients;
+  // Every client's next clock (the clock after its last struct), by client index, and how many
+  // clients hold structs.
+  std::vector<uint32_t> next_clocks;
+  size_t clients_with_structs = 0;
+  ClientOrder client_order;
   ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;
   std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> roots;
@@ -421,6 +454,7 @@ struct Store : std::enable_shared_from_this<Store> {
 
   int readers = 0;
   TxnState txn;
+  uint64_t txn_serial = 0;  // numbers the write transactions
 
   struct Hook {
     uint64_t id;
@@ -433,8 +467,13 @@ struct Store : std::enable_shared_from_this<Store> {
   // --- structure
   uint32_t intern_client(uint64_t id);
   std::optional<uint32_t> find_client(uint64_t id) const;
-  uint32_t get_state(uint32_t client) const;
+  uint32_t get_state(uint32_t client) const { return next_clocks[client]; }
   uint64_t get_state_raw(uint64_t client) const;
+  // The client's next clock when the open transaction began (0 for a client added since).
+  uint32_t before(uint32_t client) const {
+    const ClientStructs& c = clients[client];
+    return c.grown_in == txn_serial ? c.clock_before : next_clocks[client];
+  }
   uint32_t root_type(std::string_view name);
   uint32_t new_item();
   void free_item(uint32_t idx);
@@ -463,9 +502,19 @@ struct Store : std::enable_shared_from_this<Store> {
   bool merge_with(uint32_t left, uint32_t right);
   size_t try_merge_with_lefts(uint32_t client, size_t pos);
   void push_struct(uint32_t idx) {
-    auto& c = clients[items[idx].id.client];
+    const Item& it = items[idx];
+    const uint32_t client = it.id.client;
+    auto& c = clients[client];
+    uint32_t& next = next_clocks[client];
+    if (c.grown_in != txn_serial) {
+      c.grown_in = txn_serial;
+      c.clock_before = next;
+      txn.grown.push_back(client);
+    }
+    if (c.structs.empty()) ++clients_with_structs;
     c.structs.push_back(idx);
-    c.clocks.push_back(items[idx].id.clock);
+    c.clocks.push_back(it.id.clock);
+    next = it.id.clock + it.length;
   }
   void map_set(uint32_t type, std::string_view key, Value value);
   bool map_delete(uint32_t type, std::string_view key);
@@ -474,6 +523,7 @@ struct Store : std::enable_shared_from_this<Store> {
 
   // --- encoding
   StateVector state_vector() const;
+  std::vector<uint8_t> encode_state_vector() const;
   // Everything the holder of `sv` lacks, what waits for dependencies included.
   std::vector<uint8_t> encode_update(const StateVector& sv) const;
   std::vector<uint8_t> encode_integrated(const StateVector& sv) const;

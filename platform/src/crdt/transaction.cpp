@@ -12,13 +12,12 @@ void Store::begin(TxnOrigin origin) {
   txn = TxnState{};
   txn.open = true;
   txn.origin = std::move(origin);
-  txn.before_state.resize(clients.size());
-  for (uint32_t c = 0; c < clients.size(); ++c) txn.before_state[c] = get_state(c);
+  ++txn_serial;
 }
 
 void Store::add_changed(uint32_t type, const std::string* sub) {
   uint32_t item = types[type]->item;
-  if (item == NONE || (items[item].id.clock < txn.before(items[item].id.client) && !items[item].deleted())) {
+  if (item == NONE || (items[item].id.clock < before(items[item].id.client) && !items[item].deleted())) {
     txn.changed[type].push_back(sub);
   }
 }
@@ -97,8 +96,9 @@ ChangeSummary Store::commit(bool want_summary) {
   txn.ds.sort_and_merge();
   TxnView view;
   view.txn = &txn;
-  view.after_state.resize(clients.size());
-  for (uint32_t c = 0; c < clients.size(); ++c) view.after_state[c] = get_state(c);
+  std::sort(txn.grown.begin(), txn.grown.end());
+  view.grown.reserve(txn.grown.size());
+  for (uint32_t c : txn.grown) view.grown.push_back({c, clients[c].clock_before, next_clocks[c]});
   for (const auto& [type, keys] : txn.changed) {
     uint32_t t = type;
     uint32_t ti = types[t]->item;
@@ -144,16 +144,13 @@ ChangeSummary Store::commit(bool want_summary) {
       }
     }
   }
-  for (uint32_t c = 0; c < view.after_state.size(); ++c) {
-    uint32_t before = txn.before(c);
-    if (before != view.after_state[c]) {
-      auto& structs = clients[c].structs;
-      size_t first = std::max<size_t>(find_index(c, before), 1);
-      for (size_t i = structs.size() - 1; i >= first;) {
-        size_t m = try_merge_with_lefts(c, i);
-        if (i < first + 1 + m) break;
-        i -= 1 + m;
-      }
+  for (const auto& g : view.grown) {
+    auto& structs = clients[g.client].structs;
+    size_t first = std::max<size_t>(find_index(g.client, g.before), 1);
+    for (size_t i = structs.size() - 1; i >= first;) {
+      size_t m = try_merge_with_lefts(g.client, i);
+      if (i < first + 1 + m) break;
+      i -= 1 + m;
     }
   }
   for (size_t i = txn.merge_structs.size(); i-- > 0;) {
@@ -169,7 +166,7 @@ ChangeSummary Store::commit(bool want_summary) {
   // one moves to a fresh id before its next edit.
   if (txn.remote) {
     auto own = find_client(client_id);
-    if (own && view.after_state.size() > *own && view.after_state[*own] != txn.before(*own))
+    if (own && std::any_of(view.grown.begin(), view.grown.end(), [&](const auto& g) { return g.client == *own; }))
       client_id = random_client_id();
   }
   std::optional<std::string> origin = txn.origin.text;

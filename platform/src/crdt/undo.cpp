@@ -93,10 +93,7 @@ struct UndoManager::Impl {
     else if (!redoing)
       clear_stacks(false, true);
     DeleteSet insertions;
-    for (uint32_t c = 0; c < view.after_state.size(); ++c) {
-      uint32_t start = txn.before(c);
-      if (view.after_state[c] > start) insertions.add(c, start, view.after_state[c] - start);
-    }
+    for (const auto& g : view.grown) insertions.add(g.client, g.before, g.after - g.before);
     uint64_t t = now();
     if (last_change > 0 && t - last_change < options.capture_timeout_ms && !stack.empty() && !undoing && !redoing) {
       StackItem& last = stack.back();

@@ -121,9 +121,23 @@ void write_struct(lib0::Writer& w, const Store& s, const Item& it, uint32_t offs
 
 StateVector Store::state_vector() const {
   StateVector sv;
-  for (const auto& c : clients)
-    if (!c.structs.empty()) sv.clocks[c.id] = get_state(static_cast<uint32_t>(&c - clients.data()));
+  const auto& order = client_order.sorted();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (uint32_t clock = next_clocks[it->second]) sv.clocks.emplace_hint(sv.clocks.end(), it->first, clock);
   return sv;
+}
+
+std::vector<uint8_t> Store::encode_state_vector() const {
+  const auto& order = client_order.sorted();
+  lib0::Writer w;
+  w.buf.reserve(10 + clients_with_structs * 15);
+  w.var_uint(clients_with_structs);
+  for (const auto& [raw, c] : order)
+    if (uint32_t clock = next_clocks[c]) {
+      w.var_uint(raw);
+      w.var_uint(clock);
+    }
+  return std::move(w.buf);
 }
 
 std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
@@ -149,21 +163,25 @@ std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
 
 std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
   lib0::Writer w;
-  std::vector<std::pair<uint64_t, uint32_t>> sm;  // raw client, start clock
-  for (uint32_t c = 0; c < clients.size(); ++c) {
-    if (clients[c].structs.empty()) continue;
-    uint64_t from = sv.get(clients[c].id);
-    if (get_state(c) > from) sm.emplace_back(clients[c].id, static_cast<uint32_t>(from));
+  // Clients highest first, each from the clock the holder of `sv` has reached; `sv` is walked
+  // beside them, both in that order.
+  const auto& order = client_order.sorted();
+  std::vector<std::pair<uint32_t, uint32_t>> sm;  // client index, start clock
+  auto known = sv.clocks.rbegin();
+  for (const auto& [raw, c] : order) {
+    uint32_t state = next_clocks[c];
+    if (state == 0) continue;
+    while (known != sv.clocks.rend() && known->first > raw) ++known;
+    uint64_t from = known != sv.clocks.rend() && known->first == raw ? known->second : 0;
+    if (state > from) sm.emplace_back(c, static_cast<uint32_t>(from));
   }
-  std::sort(sm.begin(), sm.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   w.var_uint(sm.size());
-  for (const auto& [raw, from] : sm) {
-    uint32_t c = *client_index.find(raw);
+  for (const auto& [c, from] : sm) {
     const auto& structs = clients[c].structs;
     uint32_t clock = std::max(from, items[structs[0]].id.clock);
     size_t start = find_index(c, clock);
     w.var_uint(structs.size() - start);
-    w.var_uint(raw);
+    w.var_uint(clients[c].id);
     w.var_uint(clock);
     const Item& first = items[structs[start]];
     write_struct(w, *this, first, clock - first.id.clock);
@@ -171,7 +189,8 @@ std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
   }
   // The delete set of the whole store.
   std::vector<std::pair<uint64_t, std::vector<Range>>> ds;
-  for (const auto& cs : clients) {
+  for (const auto& [raw, c] : order) {
+    const ClientStructs& cs = clients[c];
     std::vector<Range> ranges;
     const auto& structs = cs.structs;
     for (size_t i = 0; i < structs.size(); ++i) {
@@ -184,7 +203,6 @@ std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
     }
     if (!ranges.empty()) ds.emplace_back(cs.id, std::move(ranges));
   }
-  std::sort(ds.begin(), ds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   w.var_uint(ds.size());
   for (const auto& [raw, ranges] : ds) {
     w.var_uint(raw);

@@ -52,7 +52,10 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
   bool has_notes = !r.notes.empty() || !r.held.empty();
   if (w.key) {
     a.key = fifths_of(*w.key);
-    if (!a.key) return fail(why(WhyKind::KeyUnknown));
+    if (!a.key) {
+      a.key = 0;
+      a.key_alters = *w.key;
+    }
   } else if (has_notes || !r.graces.empty()) {
     return fail(why(WhyKind::KeyUnknown));
   }

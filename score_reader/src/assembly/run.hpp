@@ -28,6 +28,9 @@ struct Time {
 
 struct Attrs {
   std::optional<int32_t> key;
+  // A key signature of no standard fifths (sharps and flats mixed, or a letter of the order
+  // skipped): its alteration of each letter, C first; `key` then holds 0.
+  std::optional<notation::Key> key_alters;
   Time time;
   Frac length;
   std::optional<notation::ClefOnLine> clef;

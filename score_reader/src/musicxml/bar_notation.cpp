@@ -64,6 +64,13 @@ std::array<int, 7> key_alterations(int32_t fifths) {
   return a;
 }
 
+std::array<int, 7> key_alterations(const PartBar& bar) {
+  if (!bar.key_alters) return key_alterations(bar.key.value_or(0));
+  std::array<int, 7> a{};
+  for (std::size_t l = 0; l < 7; ++l) a[l] = int((*bar.key_alters)[l]);
+  return a;
+}
+
 std::map<std::tuple<std::size_t, std::size_t, std::size_t>, int> accidentals(const PartBar& bar) {
   struct N {
     int letter, alter, octave;
@@ -85,7 +92,7 @@ std::map<std::tuple<std::size_t, std::size_t, std::size_t>, int> accidentals(con
     if (auto c = Frac::compare(a.onset, b.onset); c != 0) return c < 0;
     return std::tie(a.v, a.e, a.n) < std::tie(b.v, b.e, b.n);
   });
-  auto key = key_alterations(bar.key.value_or(0));
+  auto key = key_alterations(bar);
   std::map<std::pair<int, int>, int> state;
   std::map<std::tuple<std::size_t, std::size_t, std::size_t>, int> out;
   for (const N& x : all) {

@@ -78,7 +78,8 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
   // Attributes when something changes.
   const PartBar* prev_lead = first ? nullptr : previous.front();
   bool key_changed = first || (lead.key.has_value() != prev_lead->key.has_value()) ||
-                     (lead.key && prev_lead->key && *lead.key != *prev_lead->key);
+                     (lead.key && prev_lead->key && *lead.key != *prev_lead->key) ||
+                     lead.key_alters != prev_lead->key_alters;
   bool time_changed = first || lead.beats != prev_lead->beats || lead.beat_type != prev_lead->beat_type ||
                       lead.cut_time != prev_lead->cut_time || lead.hidden_time != prev_lead->hidden_time;
   std::vector<std::size_t> clefs;
@@ -95,7 +96,21 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
   if (key_changed || time_changed || first || !clefs.empty()) {
     put(out, "      <attributes>");
     if (first) putf(out, "        <divisions>{}</divisions>", divisions);
-    if (key_changed && lead.key) {
+    if (key_changed && lead.key_alters) {
+      // A key of no standard fifths is written step by step: its flats in the order of flats,
+      // then its sharps in the order of sharps, as such signatures are printed.
+      static constexpr char kSteps[] = "CDEFGAB";
+      static constexpr int kFlats[7] = {6, 2, 5, 1, 4, 0, 3}, kSharps[7] = {3, 0, 4, 1, 5, 2, 6};
+      put(out, "        <key>");
+      for (const int* order : {kFlats, kSharps})
+        for (int i = 0; i < 7; ++i) {
+          const int32_t alter = (*lead.key_alters)[std::size_t(order[i])];
+          if (alter == 0 || (order == kFlats) != (alter < 0)) continue;
+          putf(out, "          <key-step>{}</key-step>", kSteps[order[i]]);
+          putf(out, "          <key-alter>{}</key-alter>", alter);
+        }
+      put(out, "        </key>");
+    } else if (key_changed && lead.key) {
       put(out, "        <key>");
       putf(out, "          <fifths>{}</fifths>", *lead.key);
       put(out, "        </key>");

@@ -97,6 +97,17 @@ uint8_t channel_for(std::size_t part, bool drums) {
   return static_cast<uint8_t>(k < 9 ? k : k + 1);
 }
 
+namespace {
+
+// The time a bar takes in the file. An opening bar read short and padded with rests to its meter
+// is an upbeat: it lasts what was read, or every later note would sound late by the padding.
+uint32_t bar_ticks(const PartBar& b, bool opening) {
+  if (opening && b.padded_from && *b.padded_from < b.length) return ticks(*b.padded_from);
+  return ticks(b.length);
+}
+
+}  // namespace
+
 MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
   std::vector<std::size_t> order;
   if (!model.parts.empty()) {
@@ -133,7 +144,7 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
       beats = b.beats;
       beat_type = b.beat_type;
       key = k;
-      tick += ticks(b.length);
+      tick += bar_ticks(b, i == 0 && tick == 0);
     }
   }
   // Notes per (part, voice).
@@ -175,7 +186,7 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
           }
         }
       }
-      bar_tick += ticks(b.length);
+      bar_tick += bar_ticks(b, i == 0 && bar_tick == 0);
     }
   }
   std::erase_if(lists, [](const auto& kv) { return kv.second.empty(); });

@@ -3,6 +3,7 @@
 // it, with everything the MusicXML and MIDI writers read. The assembly of the reading into this
 // model builds it; the export only reads it, apart from the bar notes it adds (doubts, words,
 // rehearsal numbers, page breaks, headings, metronome marks).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -158,6 +159,8 @@ struct PartBar {
   // Ending numbers read on the page, whether or not an ending is written.
   std::vector<std::string> endings_read;
   std::optional<int32_t> key;
+  // A key of no standard fifths: the alteration of each letter, C first (`key` holds 0).
+  std::optional<std::array<int32_t, 7>> key_alters;
   uint32_t beats = 4;
   uint32_t beat_type = 4;
   bool cut_time = false;

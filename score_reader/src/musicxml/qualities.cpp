@@ -37,7 +37,8 @@ ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const 
       if (!c) continue;
       uint8_t t = c->tier;
       BarKey key{p, m.staff, m.x0};
-      if (!c->music.written.clef_changes.empty()) t = std::min<uint8_t>(t, 90);
+      // A clef change inside the bar keeps the tier its reading earned: the notes after it are
+      // read in the new clef, and capping the bar withheld right readings at the usual precision.
       bool confirmed = layer == ExportSourceLayer::WithManualEdits &&
                        std::any_of(edits.confirmed.begin(), edits.confirmed.end(),
                                    [&](const BarKey& k) { return k.near(p, m.staff, m.x0); });
@@ -72,6 +73,7 @@ ExportQualities qualities_as(const Pages& pages, ExportSourceLayer layer, const 
                                      {});
   if (assembled.index() == 1) {
     r.pages = std::move(copy);
+    r.unwritable = std::get<1>(std::move(assembled));
     return r;
   }
   const Assembled& a = std::get<0>(assembled);

@@ -81,6 +81,9 @@ struct ExportQualities {
   std::map<BarKey, Frac> short_bars;
   std::map<BarKey, std::size_t> bar_of;
   bool scanned = false;
+  // Why the score could not be assembled, with the places assembly names, when it could not: the
+  // report then has no written bars, and the export says where instead of finding no music.
+  std::optional<AssemblyFailure> unwritable;
   // The assembly the report was made with; the selected model assembles with it again.
   const Assembly* assembly = &score_assembly();
 

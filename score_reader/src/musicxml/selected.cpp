@@ -26,6 +26,9 @@ bool any_chord(const Model& m) {
 
 Exported<SelectedModel> selected_model(const ExportQualities& report, const MusicXmlExportOptions& options) {
   if (report.scanned) return ExportError::scanned_doc();
+  if (report.unwritable)
+    return ExportError{ExportError::Kind::Unwritable, {}, report.unwritable->places,
+                       report.unwritable->places.empty() ? report.unwritable->reason : std::string()};
   bool lucky = options.mode == ExportMode::FeelLucky;
   bool flag = options.mode == ExportMode::FlagAndAnnotate;
   uint8_t percent = options.precision.percent;

@@ -20,6 +20,16 @@ bool has_bars(const Pages& pages) {
   return std::any_of(pages.begin(), pages.end(), [](const notation::PageNotation& p) { return !p.measures.empty(); });
 }
 
+// The places named one by one up to a handful, then counted.
+std::string unwritable_words(const AssemblyFailure& f) {
+  if (f.places.empty()) return "The reader found music, but " + f.reason + ".";
+  constexpr std::size_t shown = 5;
+  std::string out = fmt::format("The reader found music, but the score cannot be written ({} places): ", f.places.size());
+  for (std::size_t k = 0; k < f.places.size() && k < shown; ++k) out += (k ? "; " : "") + f.places[k];
+  if (f.places.size() > shown) out += fmt::format("; and {} more", f.places.size() - shown);
+  return out + ".";
+}
+
 }  // namespace
 
 const DialogView& ExportSession::view(const DialogRequest& request) {
@@ -52,7 +62,10 @@ const DialogView& ExportSession::view(const DialogRequest& request) {
     v.export_label = "Scanned PDF (Export Unavailable)";
   } else if (v.bars == 0) {
     v.export_label = "Nothing to Export";
-    if (sel.pages && has_bars(*pages_)) {
+    if (report.unwritable) {
+      // The reader found music, but its staves could not be lined up into a score: say where.
+      v.summary = unwritable_words(*report.unwritable);
+    } else if (sel.pages && has_bars(*pages_)) {
       // The selection is what holds nothing, not the document.
       v.summary = "The selected pages hold no music to export.";
     } else {

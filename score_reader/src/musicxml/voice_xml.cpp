@@ -247,7 +247,7 @@ void xml::write_voice(std::string& out, const Voice& voice, const VoiceContext& 
                       const std::map<std::tuple<std::size_t, std::size_t, std::size_t>, int>& marks,
                       std::size_t& clefs_done) {
   const PartBar& bar = vc.bar;
-  auto key = key_alterations(bar.key.value_or(0));
+  auto key = key_alterations(bar);
   auto beam_marks = beams(voice, bar.beats, bar.beat_type);
   bool first_voice = vc.voice_index == 0;
   auto clefs_until = [&](const Frac* onset) {

@@ -58,6 +58,8 @@ bool spellable(const PartBar& bar);
 
 // The alteration of each letter C..B under a key of `fifths`.
 std::array<int, 7> key_alterations(int32_t fifths);
+// The alteration of each letter in the bar's key, a key of no standard fifths included.
+std::array<int, 7> key_alterations(const PartBar& bar);
 
 // (voice index, event index, note index) -> alteration to print as an accidental.
 std::map<std::tuple<std::size_t, std::size_t, std::size_t>, int> accidentals(const PartBar& bar);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace score_reader::page_reading {
 
@@ -33,7 +35,7 @@ bool holds_member(const Measure& m, const CrossGroup& g, float scale) {
 // member of the group, the new reading's bar at the same place when it fills. A first bar filled
 // so was no upbeat: the record is cleared.
 void read_with(const StaffInput& in, std::optional<Frac> upbeat_in, std::optional<Frac>& upbeat, StaffRead& read,
-               const std::vector<notation::G>& extra, const CrossGroup& g, float scale) {
+               const std::vector<notation::G>& extra, std::span<const CrossGroup* const> gs, float scale) {
   if (extra.empty()) return;
   StaffInput copy = in;
   copy.glyphs.insert(copy.glyphs.end(), extra.begin(), extra.end());
@@ -41,7 +43,9 @@ void read_with(const StaffInput& in, std::optional<Frac> upbeat_in, std::optiona
   StaffRead again = staff_reading::read_staff(copy, upbeat_in, scratch);
   for (std::size_t i = 0; i < read.measures.size(); ++i) {
     Measure& m = read.measures[i];
-    if (!open_to_retry(read, i, upbeat) || !holds_member(m, g, scale)) continue;
+    if (!open_to_retry(read, i, upbeat) ||
+        std::none_of(gs.begin(), gs.end(), [&](const CrossGroup* g) { return holds_member(m, *g, scale); }))
+      continue;
     for (const Measure& n : again.measures) {
       if (std::fabs(n.x0 - m.x0) >= 0.0001f || std::fabs(n.x1 - m.x1) >= 0.0001f) continue;
       const auto* r = notation::reading_of(n.music);
@@ -118,8 +122,22 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
       if (open_to_retry(read, i, upbeat) && holds_member(read.measures[i], g, scale.first)) return true;
     return false;
   };
+  // All the groups at once first: a bar whose chords alternate between the hands under two beams
+  // fills only with the other staff's notes of both.
+  std::vector<const CrossGroup*> taken;
+  std::vector<notation::G> all_guests;
   for (const CrossGroup& g : groups)
-    if (takes(g)) read_with(in, upbeat_in, upbeat, read, guests(g, k), g, scale.first);
+    if (takes(g)) {
+      taken.push_back(&g);
+      auto more = guests(g, k);
+      all_guests.insert(all_guests.end(), more.begin(), more.end());
+    }
+  if (taken.size() > 1) read_with(in, upbeat_in, upbeat, read, all_guests, taken, scale.first);
+  for (const CrossGroup& g : groups)
+    if (takes(g)) {
+      const CrossGroup* one[] = {&g};
+      read_with(in, upbeat_in, upbeat, read, guests(g, k), one, scale.first);
+    }
   for (const CrossGroup& g : groups) {
     if (!takes(g)) continue;
     std::size_t lo = g.members.front().staff;
@@ -150,7 +168,8 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
     if (!extra) continue;
     auto more = guests(g, k);
     extra->insert(extra->end(), more.begin(), more.end());
-    read_with(in, upbeat_in, upbeat, read, *extra, g, scale.first);
+    const CrossGroup* one[] = {&g};
+    read_with(in, upbeat_in, upbeat, read, *extra, one, scale.first);
   }
 }
 

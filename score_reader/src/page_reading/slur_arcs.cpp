@@ -166,6 +166,23 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
       return i < made.size() && made[i];
     };
     out[k] = staff_arcs(st, glyphs, arcs[k], {}, numbers, w, h, rules, tie);
+    // A tie between two heads ends at the heads the tie search paired, which its ends put first:
+    // the middle tie of a tied chord lies as near the head below as its own, and took that one.
+    for (std::size_t i = 0; i < out[k].size() && i < ends.size(); ++i) {
+      if (!out[k][i].tie || !ends[i]) continue;
+      const auto from = ties.tied_from.find(*ends[i]);
+      if (from == ties.tied_from.end() || !from->second) continue;
+      auto first = [&](ArcEnd& end, std::size_t head) {
+        auto* n = std::get_if<ArcNotes>(&end);
+        if (!n) return;
+        const G& g = glyphs[head];
+        const notation::Point at{(g.x + g.width / 2) / w, g.y / h};
+        auto it = std::find(n->heads.begin(), n->heads.end(), at);
+        if (it != n->heads.end()) std::rotate(n->heads.begin(), it, it + 1);
+      };
+      first(out[k][i].start, *from->second);
+      first(out[k][i].end, *ends[i]);
+    }
   }
   return out;
 }

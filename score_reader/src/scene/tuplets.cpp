@@ -64,11 +64,16 @@ std::vector<Tuplet> PageScene::read_tuplets() const {
     const Token& t = tokens[i];
     const bool digits =
         !t.text.empty() && std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    // A lone 2 or 4 is a fingering far more often than a tuplet, unless it is set in italics, as
+    // engravers set the duplets and quadruplets of compound meters.
+    const bool even = t.text == "2" || t.text == "4";
     const bool qualifies =
-        (digits && t.text != "1" && t.text != "2" && t.text != "4") || t.text.find(':') != std::string::npos;
+        (digits && t.text != "1" && (!even || t.italic)) || t.text.find(':') != std::string::npos;
     if (!qualifies) continue;
     auto label = tuplets::tuplet_label(t.text);
     if (!label) continue;
+    // A bare 2 or 4 stands in the time of 3, as for the digits of a music font below.
+    if (even) *label = tuplets::Label{label->actual, true, 3};
     Candidate c;
     c.token = i;
     if (t.glyph) c.glyphs.push_back(*t.glyph);
@@ -171,8 +176,9 @@ std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp
   float best_d = 0;
   for (std::size_t k = 0; k < beams.size(); ++k) {
     const Beam& b = beams[k];
-    const float len = b.x1 - b.x0;
-    if (!(len >= 3 * sp && std::fabs(ax - (b.x0 + b.x1) / 2) <= 0.2f * len)) continue;
+    // Two beamed stems stand closer than the three of the shortest other tuplet.
+    const float len = b.x1 - b.x0, shortest = c.actual == 2 && !second_form ? 1.5f * sp : 3 * sp;
+    if (!(len >= shortest && std::fabs(ax - (b.x0 + b.x1) / 2) <= 0.2f * len)) continue;
     if (!(std::fabs(yb(b, ax) - ay) <= 2.5f * sp) && !clear_of_staff(b.x0, b.y0, b.x1, b.y1, ax, ay, sp).first)
       continue;
     auto stems = stems_under(b, c.actual % 3 == 0 ? std::optional<float>(ax) : std::nullopt, ay, sp);

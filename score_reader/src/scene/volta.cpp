@@ -41,6 +41,12 @@ std::optional<std::vector<uint8_t>> volta_passes(std::string_view label) {
     }
     return std::nullopt;
   }
+  // A full stop right before a digit ends one pass number and begins the next: "1.2." is the
+  // label of passes 1 and 2, as a comma would separate them.
+  std::string parts(label);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    if (parts[i] == '.' && parts[i + 1] >= '0' && parts[i + 1] <= '9') parts[i] = ',';
+  label = parts;
   std::vector<uint8_t> passes;
   std::size_t at = 0;
   while (at <= label.size()) {

@@ -53,11 +53,50 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
   const float sx = scene.page_size.first, sy = scene.page_size.second;
   const bool itext = scene.prims && scene.prims->producer.compare(0, 5, "iText") == 0;
 
+  struct BarChords {
+    std::vector<std::vector<int>> tab;
+    std::vector<StaffChord> plain, all;
+  };
+  auto chords_of = [&](const notation::Measure& bar, const MeasureMusic& music, const Tab& tab) {
+    std::vector<std::pair<float, int>> notes;
+    for (const auto& n : tab.notes)
+      if (sx * bar.x0 <= n.first && n.first < sx * bar.x1) notes.push_back(n);
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+    float spacing = bar.staff < scene.staves.size() ? scene.staves[bar.staff].space : tab.spacing;
+    BarChords c{group(notes, 0.5f * spacing), staff_chords({&music.notes}),
+                staff_chords({&music.notes, &music.held, &music.tied})};
+    if (c.tab.size() != c.plain.size() && c.tab.size() != c.all.size()) {
+      auto wide = group(notes, 2 * spacing);
+      if (wide.size() == c.plain.size() || wide.size() == c.all.size()) c.tab = wide;
+    }
+    return c;
+  };
+  // A tablature is the staff's own when it plays the staff's notes: in most bars where both have
+  // notes it strikes as many chords. A guitar part printed only as tablature under a voice plays
+  // its own music, and the voice is not held to it. (A staff drawn as shapes takes its pitches
+  // from its tablature, written-out ornaments and all, and is always held to it.)
+  auto own = [&](const Tab& t) {
+    if (flag(drawn, t.staff)) return true;
+    std::size_t both = 0, matching = 0;
+    for (const auto& bar : bars) {
+      const auto* ok = std::get_if<notation::Ok>(&bar.music);
+      if (bar.staff != t.staff || !ok || ok->music.notes.empty()) continue;
+      const BarChords c = chords_of(bar, ok->music, t);
+      if (c.tab.empty()) continue;
+      ++both;
+      if (c.tab.size() == c.plain.size() || c.tab.size() == c.all.size()) ++matching;
+    }
+    return both == 0 || 2 * matching >= both;
+  };
+  std::vector<bool> owned;
+  for (const auto& t : tabs) owned.push_back(own(t));
+
   for (auto& bar : bars) {
     const Tab* tab = nullptr;
-    for (const auto& t : tabs)
-      if (t.staff == bar.staff) {
-        tab = &t;
+    for (std::size_t k = 0; k < tabs.size(); ++k)
+      if (tabs[k].staff == bar.staff) {
+        if (owned[k]) tab = &tabs[k];
         break;
       }
     const bool is_drawn = flag(drawn, bar.staff);
@@ -77,20 +116,11 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
     if (!ok) continue;
     MeasureMusic& music = ok->music;
 
-    std::vector<std::pair<float, int>> notes;
-    for (const auto& n : tab->notes)
-      if (sx * bar.x0 <= n.first && n.first < sx * bar.x1) notes.push_back(n);
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
-    float spacing = bar.staff < scene.staves.size() ? scene.staves[bar.staff].space : tab->spacing;
-    auto tab_chords = group(notes, 0.5f * spacing);
-    auto plain = staff_chords({&music.notes});
-    auto all = staff_chords({&music.notes, &music.held, &music.tied});
+    BarChords c = chords_of(bar, music, *tab);
+    auto& tab_chords = c.tab;
+    const auto& plain = c.plain;
+    const auto& all = c.all;
     const bool extras = !music.held.empty() || !music.tied.empty();
-    if (tab_chords.size() != plain.size() && tab_chords.size() != all.size()) {
-      auto wide = group(notes, 2 * spacing);
-      if (wide.size() == plain.size() || wide.size() == all.size()) tab_chords = wide;
-    }
 
     if (!is_drawn) {
       bool agrees = false;

@@ -447,18 +447,60 @@ ItemList build_items(const ItemInput& in) {
       if (glyphs[h].height < 0.8f * out.reference_size) return true;
     return false;
   };
-  for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
-    const TupletSpan& tp = in.tuplets[t];
-    std::vector<std::size_t> under;
+  std::vector<std::vector<std::size_t>> unders(in.tuplets.size());
+  for (std::size_t t = 0; t < in.tuplets.size(); ++t)
     for (std::size_t n = 0; n < out.items.size(); ++n)
-      if (out.items[n].x >= tp.from - 0.25f * sp && out.items[n].x <= tp.to + 0.25f * sp && !grace(out.items[n]))
-        under.push_back(n);
+      if (out.items[n].x >= in.tuplets[t].from - 0.25f * sp && out.items[n].x <= in.tuplets[t].to + 0.25f * sp &&
+          !grace(out.items[n]))
+        unders[t].push_back(n);
+  auto columns = [&](const std::vector<std::size_t>& items) {
     std::vector<float> xs;
-    for (std::size_t n : under) xs.push_back(out.items[n].x);
+    for (std::size_t n : items) xs.push_back(out.items[n].x);
     std::sort(xs.begin(), xs.end());
     std::size_t cols = 0;
     for (std::size_t n = 0; n < xs.size(); ++n)
       if (n == 0 || xs[n] - xs[n - 1] >= 0.5f * sp) ++cols;
+    return cols;
+  };
+  // A tuplet printed inside another (a triplet of eighths as one beat of a triplet of quarters)
+  // counts in the outer one as the notes it replaces: its `normal` notes of its own value, in
+  // notes of the outer group's value.
+  auto inside = [&](std::size_t inner, std::size_t outer) {
+    const TupletSpan &a = in.tuplets[inner], &b = in.tuplets[outer];
+    return inner != outer && !unders[inner].empty() && a.from >= b.from - 0.25f * sp && a.to <= b.to + 0.25f * sp &&
+           a.to - a.from < b.to - b.from;
+  };
+  std::vector<std::size_t> counts(in.tuplets.size());
+  for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
+    std::vector<std::size_t> own = unders[t];
+    std::size_t nested = 0;
+    std::optional<Frac> nested_value;
+    bool whole = true;
+    for (std::size_t i = 0; i < in.tuplets.size(); ++i) {
+      if (!inside(i, t) || !in.tuplets[i].known) continue;
+      std::erase_if(own, [&](std::size_t n) {
+        return std::find(unders[i].begin(), unders[i].end(), n) != unders[i].end();
+      });
+      const Frac value = out.items[unders[i].front()].dur * Frac::make(in.tuplets[i].normal, 1);
+      nested_value = nested_value ? *nested_value + value : value;
+    }
+    counts[t] = columns(own);
+    if (nested_value) {
+      if (own.empty()) {
+        whole = false;
+      } else {
+        const Frac d = out.items[own.front()].dur;
+        const Frac units = d.num == 0 ? Frac{} : *nested_value * Frac::make(d.den, d.num);
+        whole = units.den == 1;
+        nested = whole ? units.num : 0;
+      }
+      counts[t] = whole ? counts[t] + nested : 0;
+    }
+  }
+  for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
+    const TupletSpan& tp = in.tuplets[t];
+    const std::vector<std::size_t>& under = unders[t];
+    const std::size_t cols = counts[t];
     bool count_ok = tp.actual > 0 && (cols == tp.actual || cols == 2u * tp.actual);
     if (!count_ok || !tp.known || tp.normal == 0) {
       out.faults.push_back(Fault{tp.x, Unplayable::Tuplet, std::nullopt});

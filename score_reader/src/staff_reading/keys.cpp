@@ -27,8 +27,26 @@ std::pair<Key, std::vector<std::size_t>> signature(std::span<const Sign> signs) 
          std::any_of(signs.begin(), signs.end(), [&](const Sign& s) { return s.kind == kind && s.letter == order[n]; }))
     ++n;
   for (std::size_t k = 0; k < n; ++k) alter[std::size_t(order[k])] = alteration(kind);
+  // Signatures that mix sharps and flats, or skip a letter of the order (the modes of folk
+  // tunes: D phrygian with a raised F, C with sharps on F, C and A), print their signs in one
+  // close run: every sharp or flat of the run that holds the signature's first sign alters its
+  // letter too, so the key's own signs are neither stray accidentals nor read natural.
+  std::vector<const Sign*> run;
   for (const Sign& s : signs)
-    if (s.kind == kind && std::find(order, order + n, s.letter) != order + n) glyphs.push_back(s.glyph);
+    if (s.kind == Accidental::Sharp || s.kind == Accidental::Flat) run.push_back(&s);
+  std::stable_sort(run.begin(), run.end(), [](const Sign* a, const Sign* b) { return a->left < b->left; });
+  const auto first = std::find(run.begin(), run.end(), &signs[0]);
+  auto lo = first, hi = first + 1;
+  auto close = [](const Sign* a, const Sign* b) { return b->left - a->right < 1.5f * (a->right - a->left); };
+  while (lo != run.begin() && close(*(lo - 1), *lo)) --lo;
+  while (hi != run.end() && close(*(hi - 1), *hi)) ++hi;
+  for (auto it = lo; it != hi; ++it)
+    if (alter[std::size_t((*it)->letter)] == 0) alter[std::size_t((*it)->letter)] = alteration((*it)->kind);
+  for (const Sign& s : signs) {
+    const bool in_order = s.kind == kind && std::find(order, order + n, s.letter) != order + n;
+    const bool in_run = std::find(lo, hi, &s) != hi && alter[std::size_t(s.letter)] == alteration(s.kind);
+    if (in_order || in_run) glyphs.push_back(s.glyph);
+  }
   return {alter, glyphs};
 }
 

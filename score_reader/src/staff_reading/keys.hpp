@@ -21,6 +21,7 @@ struct Sign {
 // The head signature: the first sign's kind decides (sharps or flats); the letters count while
 // every letter of the order of sharps (F C G D A E B) or flats (B E A D G C F) has a sign. Returns
 // the alterations and the glyphs of the signs on those letters (two octaves give two glyphs).
+// The other sharps and flats printed in the same close run alter their letters as well.
 std::pair<Key, std::vector<std::size_t>> signature(std::span<const Sign> signs);
 
 // Appends to `keys` the key changes among the candidates: runs of signs less than `gap` apart,

@@ -391,6 +391,17 @@ std::vector<Reading> search_readings(Items sorted, Frac expected, const PitchMap
   return out;
 }
 
+// An up-stemmed chord whose stem, on its heads' right edge, stands a head's width right of a
+// down-stemmed chord's stem, on its heads' left edge: the two share one head column.
+bool shares_a_column(Items items, float sp) {
+  for (const Item* u : items) {
+    if (!u->is_chord() || !u->up || !*u->up) continue;
+    for (const Item* d : items)
+      if (d->is_chord() && d->up && !*d->up && u->x - d->x > 0.8f * sp && u->x - d->x < 1.6f * sp) return true;
+  }
+  return false;
+}
+
 CascadeOutcome cascade(const CascadeInput& in) {
   const PitchMap& pitch = *in.pitch;
   auto sorted = sorted_copy(in.items);
@@ -398,6 +409,15 @@ CascadeOutcome cascade(const CascadeInput& in) {
   auto one = column_voice(sorted, 0, std::nullopt, in.expected, pitch, tol);
   Accept accept = length_test(in.expected, in.short_bars);
   if (one && accept(one->length)) {
+    // Without a length to fill (an upbeat), one voice reads anything; but a chord stemmed up
+    // whose heads stand in the column of one stemmed down is sounded with it, in two voices.
+    if (!in.expected && shares_a_column(in.items, in.sp)) {
+      auto two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, tol, pitch, 0);
+      const bool agree = !two.empty() && std::all_of(two.begin(), two.end(), [&](const Reading& r) {
+        return r.length == two[0].length && same_events(r.notes, two[0].notes);
+      });
+      if (agree) return two;
+    }
     sort_notes(one->notes);
     return OneVoice{std::move(*one)};
   }

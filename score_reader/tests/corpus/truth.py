@@ -69,8 +69,17 @@ def tracks(path):
     whole = 4 * division
 
     def snap(t):
-        # Tuplets the ticks cannot hold exactly come out rounded: snap to 1/960 of a whole note.
-        return Fraction(round(Fraction(t, whole) * 960), 960)
+        # Tuplets the ticks cannot hold exactly come out rounded. A value off the grid of 1/960
+        # of a whole note is the fraction of the smallest denominator within two ticks of it (a
+        # triplet inside a triplet lasts 1/18), or else the nearest point of that grid.
+        exact = Fraction(t, whole)
+        if (exact * 960).denominator == 1:
+            return exact
+        for den in range(1, 97):
+            near = Fraction(round(exact * den), den)
+            if abs(near - exact) * whole <= 2:
+                return near
+        return Fraction(round(exact * 960), 960)
     return ([[(snap(s), snap(e - s), p) for s, e, p in notes] for notes in parts],
             [(Fraction(t, whole), m) for t, m in sorted(set(meters))])
 

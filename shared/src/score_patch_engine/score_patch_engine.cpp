@@ -353,8 +353,12 @@ std::vector<mx::PitchEdit> pitch_edits(const Pages& pages, const std::vector<Sco
       // A changed accidental holds for the later notes of the same line or space to the bar's end.
       e = score_reader::patch_engine::carried_edit(page, p.page_index, p.pitch_offset_semitones, e.x, e.y);
     } else {
-      // A moved head, another glyph replaced or erased, a fingering: the pitch offset alone.
+      // A moved head, another glyph replaced or erased, a fingering: the pitch offset; a head
+      // drawn at another height stands there from now on (in playback, the dial and the re-read).
       e.semitones = p.pitch_offset_semitones;
+      if (std::holds_alternative<score_patch::ReplaceNotehead>(p.operation) &&
+          std::fabs(p.glyph_origin[1] - e.y) > 0.000001f)
+        e.moved_to = p.glyph_origin[1];
     }
     out.push_back(e);
   }

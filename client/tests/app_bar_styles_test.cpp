@@ -1,0 +1,281 @@
+// The options bar's choices through the running application: a change made in a tool's row or a
+// selection's customizing row restyles the mark it names, becomes the tool's armed style and is
+// in the settings file at the next start; a change of tool closes what the last tool held open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/tool_styles.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/tools/view_frame.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
+#include "client/tests/app_blank_score_base.hpp"
+#include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+using frame_testing::click_in_frames;
+using frame_testing::drag_in_frames;
+using frame_testing::on_page;
+using frame_testing::run_until_pages;
+using instrument_testing::set_current_tool;
+using tools::ToolType;
+
+constexpr Rgba kInkBlue{0x1c, 0x42, 0x96, 255};
+using options_bar::Rgba8;
+
+sh::Harness& styles_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class AppBarStylesTest : public frame_testing::BlankScoreBase {
+ protected:
+  AppBarStylesTest() : BlankScoreBase(styles_harness(), 2) {}
+
+  void pick(ToolType tool) {
+    set_current_tool(*app, tool);
+    h.run_frames_until_idle(*app, 4);
+  }
+
+  // Clicks the options bar's control drawn last (or first) under `label`; false when none was
+  // drawn.
+  bool click_control(std::string_view label, bool first = false) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    std::optional<sh::Vec2> at;
+    const options_bar::TracedItem* item = options_bar::traced(label);
+    if (first)
+      for (const options_bar::TracedItem& t : options_bar::trace())
+        if (t.label == label) {
+          item = &t;
+          break;
+        }
+    if (item) at = sh::Vec2{(item->rect.min.x + item->rect.max.x) / 2, (item->rect.min.y + item->rect.max.y) / 2};
+    options_bar::set_trace(false);
+    if (!at) return false;
+    click_in_frames(h, *app, *at);
+    return true;
+  }
+  bool drawn(std::string_view label) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const bool found = options_bar::traced(label) != nullptr;
+    options_bar::set_trace(false);
+    return found;
+  }
+
+  sidecar::SidecarState records() const { return sidecar::from_doc(*app->annotations->doc); }
+
+  // The settings file as the next start reads it.
+  history::HistoryConfig settings_file() {
+    EXPECT_TRUE(app->history->flush_saves());
+    std::ifstream in(settings.path() / "history.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto config = history::read_history_json(text.str());
+    EXPECT_TRUE(config);
+    return config ? *config : history::HistoryConfig{};
+  }
+
+  // Quits and starts the program again on the same score and settings.
+  void restart() {
+    h.close(*app);
+    holder.reset();
+    holder = h.create([&](sh::CreationContext& ctx) {
+      return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {(docs / "score.pdf").string()}, services));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
+    app->headless_audio = true;
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+  }
+
+  std::string draw_stroke(float v) {
+    const std::size_t before = records().strokes.size();
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, v), on_page(*app, 0, 0.6f, v), 8);
+    EXPECT_EQ(records().strokes.size(), before + 1);
+    const auto& last = app->board->tools->page.ink.last_placed;
+    return last ? *last : std::string();
+  }
+  Rgba stroke_colour(const std::string& id) const {
+    const auto strokes = records().strokes;
+    const auto it = strokes.find(id);
+    return it == strokes.end() ? Rgba{} : tools::view_frame::load(it->second).color;
+  }
+};
+
+// A stroke drawn with the pen (or the highlighter) is recoloured in "Customizing Stroke": that
+// stroke changes, the next one is drawn in the new colour, and the colour is the tool's after a
+// restart.
+TEST_F(AppBarStylesTest, ARecolouredStrokeArmsItsToolAcrossARestart) {
+  struct Case {
+    ToolType tool;
+    Rgba ToolStyles::*armed;
+    Rgba history::HistoryConfig::*key;
+  };
+  for (const Case& c : {Case{ToolType::Pen, &ToolStyles::pen_color, &history::HistoryConfig::last_pen_color},
+                        Case{ToolType::Highlighter, &ToolStyles::highlighter_color,
+                             &history::HistoryConfig::last_highlighter_color}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(c.tool);
+    const std::string first = draw_stroke(0.3f);
+    ASSERT_FALSE(first.empty());
+    ASSERT_NE(stroke_colour(first), kInkBlue);
+    ASSERT_TRUE(drawn("Customizing Stroke")) << "the stroke just drawn is the pen's selection";
+    ASSERT_TRUE(click_control("swatch1c4296"));
+    const Rgba alpha_kept{kInkBlue[0], kInkBlue[1], kInkBlue[2], stroke_colour(first)[3]};
+    EXPECT_EQ(stroke_colour(first), alpha_kept);
+    EXPECT_EQ((*app->tool_styles).*c.armed, alpha_kept);
+    const std::string second = draw_stroke(0.5f);
+    EXPECT_EQ(stroke_colour(second), alpha_kept) << "the next stroke takes the new colour";
+    EXPECT_EQ(settings_file().*c.key, alpha_kept);
+    restart();
+    EXPECT_EQ((*app->tool_styles).*c.armed, alpha_kept);
+  }
+}
+
+// "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
+TEST_F(AppBarStylesTest, StraightLineInTheStrokesRowSticks) {
+  pick(ToolType::Pen);
+  ASSERT_FALSE(draw_stroke(0.3f).empty());
+  ASSERT_TRUE(click_control("Straight Line"));
+  EXPECT_TRUE(app->board->tools->page.ink.straight_pen);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->board->tools->page.ink.straight_pen) << "the next frame keeps it";
+  EXPECT_FALSE(app->board->tools->page.ink.straight_highlighter);
+}
+
+// A fingering stamp just placed takes a colour chosen in its tool's row; the right-hand row's
+// colour reaches all three families' keys, the left-hand row's only its own, and each family
+// starts again from its own.
+TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
+  struct Case {
+    ToolType tool;
+    bool zorv_key, lh_key, string_key;
+  };
+  for (const Case& c : {Case{ToolType::LhStamp, false, true, false}, Case{ToolType::ZorvStamp, true, true, true}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(c.tool);
+    const auto before = records();
+    const sh::Vec2 at = on_page(*app, 0, c.tool == ToolType::LhStamp ? 0.3f : 0.6f, 0.7f);
+    if (c.tool == ToolType::LhStamp)
+      drag_in_frames(h, *app, at, {at.x, at.y + 30}, 6);
+    else
+      drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+    const auto& placed = app->board->tools->instruments->last_placed;
+    ASSERT_TRUE(placed.has_value());
+    // The left-hand stamp is changed in its tool's own row; the right-hand one is selected, and
+    // changed in its customizing row.
+    if (c.tool == ToolType::LhStamp)
+      ASSERT_TRUE(drawn("\U0001f3b8 LH Fingering Tool"));
+    else
+      instrument_testing::select(*app, *placed);
+    ASSERT_TRUE(click_control("swatch1c4296"));
+    const auto after = records();
+    const Rgba colour = c.tool == ToolType::LhStamp ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
+                                                    : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
+    EXPECT_EQ(colour, kInkBlue);
+    const StampPair armed = stamp_pair(*app->tool_styles, c.tool);
+    EXPECT_EQ(*armed.color, kInkBlue);
+    const history::HistoryConfig file = settings_file();
+    EXPECT_EQ(file.last_zorv_color == kInkBlue, c.zorv_key);
+    EXPECT_EQ(file.last_lh_color == kInkBlue, c.lh_key);
+    EXPECT_EQ(file.last_string_color == kInkBlue, c.string_key);
+  }
+  restart();
+  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
+    EXPECT_EQ(*stamp_pair(*app->tool_styles, tool).color, kInkBlue) << tools::tool_name(tool);
+}
+
+// With tape A selected and tape B laid last, the row customizes A: its badge says so, it shows A's
+// look, and a new look restyles A, leaving B as it was; the look is the tool's from then on.
+TEST_F(AppBarStylesTest, TheTapeRowRestylesTheSelectedTapeNotTheLastLaid) {
+  namespace mt = shared::masking_tape;
+  pick(ToolType::MaskingTape);
+  ASSERT_TRUE(drawn("Masking Tape"));
+  for (float v : {0.3f, 0.6f}) {
+    const sh::Vec2 at = on_page(*app, 0, 0.2f, v);
+    drag_in_frames(h, *app, at, {at.x + 80, at.y + 12}, 10);
+  }
+  const auto ids = instrument_testing::stored_ids(*app, instrument_testing::Stored::Masks);
+  ASSERT_EQ(ids.size(), 2u);
+  const auto& last = app->board->tools->instruments->last_tape;
+  ASSERT_TRUE(last.has_value());
+  const std::string laid_last = *last;
+  const std::string selected = ids[0] == laid_last ? ids[1] : ids[0];
+  ASSERT_EQ(records().masks.at(selected).style, mt::TapeStyle::Ivory);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::MaskingTape, selected});
+  ASSERT_TRUE(drawn("Customizing Masking Tape"));
+  ASSERT_TRUE(click_control("Ivory \u23f7"));
+  ASSERT_TRUE(click_control("Graphite"));
+  EXPECT_EQ(records().masks.at(selected).style, mt::TapeStyle::Graphite);
+  EXPECT_EQ(records().masks.at(laid_last).style, mt::TapeStyle::Ivory);
+  EXPECT_EQ(app->tool_styles->mask_style, mt::TapeStyle::Graphite);
+  EXPECT_EQ(settings_file().last_mask_style, mt::TapeStyle::Graphite);
+}
+
+// The metric ruler's row arms the next ruler: a beat more and a new colour stay the tool's after
+// a restart.
+TEST_F(AppBarStylesTest, TheMetricRulersArmingSurvivesARestart) {
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  const auto beats = app->tool_styles->metric_ruler_config.num_beats;
+  ASSERT_TRUE(click_control("+", true)) << "More beats";
+  EXPECT_EQ(app->tool_styles->metric_ruler_config.num_beats, beats + 1);
+  const Rgba8 shown = {app->tool_styles->metric_ruler_color[0], app->tool_styles->metric_ruler_color[1],
+                       app->tool_styles->metric_ruler_color[2], 255};
+  char swatch[16];
+  std::snprintf(swatch, sizeof swatch, "swatch%02x%02x%02x", shown.r, shown.g, shown.b);
+  ASSERT_TRUE(click_control(swatch)) << "the colour popup's swatch";
+  ASSERT_TRUE(click_control("swatch1c4296"));
+  EXPECT_EQ(app->tool_styles->metric_ruler_color, kInkBlue);
+  const history::HistoryConfig file = settings_file();
+  EXPECT_EQ(file.last_metric_ruler_config.num_beats, beats + 1);
+  EXPECT_EQ(file.last_metric_ruler_color, kInkBlue);
+  restart();
+  EXPECT_EQ(app->tool_styles->metric_ruler_config.num_beats, beats + 1);
+  EXPECT_EQ(app->tool_styles->metric_ruler_color, kInkBlue);
+}
+
+// Taking up another tool closes what the last one held: the keyboard diagram's editor is
+// committed (its edit reaches the document), and the mark placed last and the notation tool's
+// held mark are let go.
+TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
+  pick(ToolType::PianoKeyboardDiagram);
+  click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+  const auto boards = instrument_testing::stored_piano_keyboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  shared::piano_keyboard::PianoKeyboardData edited = boards.begin()->second;
+  ASSERT_GE(edited.keys.size(), 2u) << "the armed preset's dots";
+  edited.keys.pop_back();
+  InstrumentTools& it = *app->board->tools->instruments;
+  it.dials.keyboard.editor = instrument_tools::KeyboardEditor{edited.id, edited};
+  it.last_placed = tools::SelectedItem{tools::SelKind::PianoKeyboard, edited.id};
+  it.notation_armed = 3;
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(it.dials.keyboard.editor.has_value()) << "open while its tool is in hand";
+  ASSERT_TRUE(it.last_placed.has_value());
+  ASSERT_EQ(it.notation_armed, 3);
+  pick(ToolType::Pen);
+  EXPECT_FALSE(it.dials.keyboard.editor.has_value());
+  EXPECT_EQ(instrument_testing::stored_piano_keyboards(*app).at(edited.id).keys.size(), edited.keys.size());
+  EXPECT_FALSE(it.last_placed.has_value());
+  EXPECT_EQ(it.notation_armed, 255);
+}
+
+}  // namespace
+}  // namespace client::app
