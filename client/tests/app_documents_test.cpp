@@ -89,17 +89,25 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   EXPECT_EQ(strokes_in(*app), 2u);
 }
 
-// A save that cannot be written (here the sidecar's name is taken by a folder) does not let the
-// marks go with the score: closing and quitting ask, and saving them elsewhere lets the close
-// go on with the marks in the new file.
-TEST_F(AppDocumentsTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
+// The score open with a mark drawn that cannot be saved: the sidecar's name is taken by a folder.
+class UnsavedMarksTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_with_unsaveable_mark(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    fs::create_directory(docs / "score.zorv");
+    draw_line(h, *app, 0.4f);
+    return app;
+  }
+};
+
+// A save that cannot be written does not let the marks go with the score: closing and quitting
+// ask, and saving them elsewhere lets the close go on with the marks in the new file.
+TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frame(*app);
-  fs::create_directory(docs / "score.zorv");
-  draw_line(h, *app, 0.4f);
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
   ASSERT_EQ(strokes_in(*app), 1u);
 
   app->return_to_dashboard();
@@ -145,14 +153,9 @@ TEST_F(AppDocumentsTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
 }
 
 // Letting the marks go is the user's choice, and then the quit goes ahead.
-TEST_F(AppDocumentsTest, QuittingWithoutSavingIsTheUsersChoice) {
+TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frame(*app);
-  fs::create_directory(docs / "score.zorv");
-  draw_line(h, *app, 0.4f);
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
   EXPECT_FALSE(app->may_close());
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_in(h, modal_router::kUnsavedMarksWindowId, "Quit Without Saving"));

@@ -74,7 +74,6 @@ std::uint64_t unix_now_secs() {
   return s < 0 ? 0 : static_cast<std::uint64_t>(s);
 }
 
-fs::path set_aside_name(const fs::path& path, std::uint64_t secs) { return base::unreadable_name(path, secs); }
 
 HistoryManager::HistoryManager(const HistoryManager&) = default;
 HistoryManager::HistoryManager(HistoryManager&&) noexcept = default;

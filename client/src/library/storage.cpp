@@ -19,7 +19,6 @@ namespace client::library {
 
 namespace fs = std::filesystem;
 
-fs::path unreadable_name(const fs::path& path, uint64_t secs) { return base::unreadable_name(path, secs); }
 
 LoadedManifest LibraryStorage::load(const std::string& user_key) const {
   fs::path path = manifest_path(user_key);
