@@ -1,29 +1,72 @@
-// One camera frame as the camera thread analyses it, without the model runs, against
-// libjpeg-turbo decoding the same frame alone:
+// What camera page turning costs, in three figures:
 //
-//   ours:      decode_frame of a 640 x 480 motion JPEG frame to RGB, the detector's 128 x 128
-//              sampling, the merge over the 896 anchors (one face found), the landmark model's
-//              256 x 256 sampling of the turned square around it
-//   reference: jpeg_read_scanlines of the same frame into an RGB buffer
+//  1. One camera frame as the camera thread analyses it, without the model runs, against
+//     libjpeg-turbo decoding the same frame alone:
+//       ours:      decode_frame of a 640 x 480 motion JPEG frame to RGB, the detector's 128 x 128
+//                  sampling, the merge over the 896 anchors (one face found), the landmark model's
+//                  256 x 256 sampling of the turned square around it
+//       reference: jpeg_read_scanlines of the same frame into an RGB buffer
+//  2. The same with the models: decode_frame and features_and_pitch (detector, landmarks,
+//     expression scores, each on one thread) of a recorded face frame (open.jpg, made by
+//     client/tests/fixtures/hands_free/make_frames.py from the portrait the install step
+//     fetched), against the decode of that frame alone.
+//     Both in this process, pinned to the processor the benchmark started on, each run timing a
+//     batch of frames of each side, the side that goes first alternating run by run; medians with
+//     their smallest and largest values, and the median of the run-by-run ratios.
+//  3. The window's frame on the UI thread (that thread's processor time, which leaves out the
+//     camera thread) with hands-free page turning on and the camera playing a recorded blink,
+//     against the same frames with it off; blocks of frames of each side alternating, the first
+//     frames after each switch left out.
 //
-// Both in this process, pinned to the processor the benchmark started on, each run timing 50
-// frames of each side, the side that goes first alternating run by run; 31 runs, medians with
-// their smallest and largest values, and the median of the run-by-run ratios.
+// Usage: tessaline_bench_hands_free [runs]
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 #include <jpeglib.h>
 
+#include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/hands_free.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/hands_free/face.hpp"
+#include "client/src/history/history.hpp"
+#include "platform/src/camera/camera.hpp"
+#include "platform/src/shell/harness.hpp"
 
 namespace {
 
 namespace hf = client::hands_free;
+namespace fs = std::filesystem;
+
+double thread_cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The recordings of the portrait, made into a folder of their own.
+fs::path make_recordings(const fs::path& dir) {
+  const std::string cmd = fmt::format("/usr/bin/python3 {}/client/tests/fixtures/hands_free/make_frames.py "
+                                      "{}/.cache/test-pictures/astronaut.png {}",
+                                      TESSALINE_SOURCE_DIR, TESSALINE_SOURCE_DIR, dir.string());
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "the recordings could not be made (%s)\n", cmd.c_str());
+    std::exit(1);
+  }
+  return dir;
+}
 
 // A 640 x 480 picture with some texture, as motion JPEG at quality 85.
 std::vector<std::uint8_t> frame_jpeg() {
@@ -80,10 +123,31 @@ std::size_t reference_decode(const std::vector<std::uint8_t>& jpeg, std::vector<
   return rgb.size();
 }
 
-}  // namespace
+// Each side timed over a batch of frames, the side that goes first alternating run by run (the
+// first `warm_up` runs not counted): milliseconds a frame of each.
+template <class Ours, class Ref>
+bench::Paired per_frame(int runs, int warm_up, int ours_batch, int ref_batch, Ours&& ours, Ref&& ref) {
+  bench::Paired p;
+  auto timed = [](int batch, auto& side) {
+    const auto t = bench::Clock::now();
+    for (int i = 0; i < batch; ++i) side();
+    return bench::ms_since(t) / batch;
+  };
+  for (int run = -warm_up; run < runs; ++run) {
+    double o = 0, r = 0;
+    bench::in_turn(run, [&] { o = timed(ours_batch, ours); }, [&] { r = timed(ref_batch, ref); });
+    if (run >= 0) p.add(o, r);
+  }
+  return p;
+}
 
-int main() {
-  const int cpu = bench::pin_to_one_processor();
+void report(const char* what, const bench::Paired& p) {
+  fmt::print("{:<35}{} ms a frame\n", std::string(what) + ":", bench::show(bench::spread(p.ours), 3));
+  fmt::print("{:<35}{} ms a frame\n", "libjpeg-turbo decode alone:", bench::show(bench::spread(p.ref), 3));
+  fmt::print("{:<35}{}\n", "ratio (run by run):", bench::show(p.ratio(), 2));
+}
+
+void without_models(int cpu) {
   const std::vector<std::uint8_t> jpeg = frame_jpeg();
   const platform::camera::CameraFrame frame{platform::camera::PixelFormat::Mjpeg, 640, 480, jpeg};
   // The detector's answer for a face in the middle: fixed, as the model runs are left out.
@@ -110,29 +174,81 @@ int main() {
   std::vector<std::uint8_t> rgb;
   auto ref = [&] { sink = sink + static_cast<float>(reference_decode(jpeg, rgb)); };
   constexpr int kRuns = 31, kFrames = 50;
-  std::vector<double> ours_ms, ref_ms, ratios;
-  for (int run = 0; run < kRuns; ++run) {
-    double o = 0, r = 0;
-    bench::in_turn(
-        run,
-        [&] {
-          const auto t = bench::Clock::now();
-          for (int i = 0; i < kFrames; ++i) ours();
-          o = bench::ms_since(t) / kFrames;
-        },
-        [&] {
-          const auto t = bench::Clock::now();
-          for (int i = 0; i < kFrames; ++i) ref();
-          r = bench::ms_since(t) / kFrames;
-        });
-    ours_ms.push_back(o);
-    ref_ms.push_back(r);
-    ratios.push_back(o / r);
-  }
+  const bench::Paired p = per_frame(kRuns, 0, kFrames, kFrames, ours, ref);
   fmt::print("processor {}; {} runs of {} frames each, 640x480 motion JPEG ({} bytes)\n", cpu, kRuns, kFrames,
              jpeg.size());
-  fmt::print("analysed frame without the models: {} ms a frame\n", bench::show(bench::spread(ours_ms), 3));
-  fmt::print("libjpeg-turbo decode alone:        {} ms a frame\n", bench::show(bench::spread(ref_ms), 3));
-  fmt::print("ratio (run by run):                {}\n", bench::show(bench::spread(ratios), 2));
+  report("analysed frame without the models", p);
+}
+
+void with_models(int runs, const fs::path& recordings) {
+  auto models = hf::face::FaceModels::load(TESSALINE_BINARY_DIR "/lib/tessaline/face-models");
+  if (!models) {
+    std::fprintf(stderr, "%s\n", models.error().c_str());
+    std::exit(1);
+  }
+  const std::vector<std::uint8_t> jpeg = bench::read_file((recordings / "open.jpg").string());
+  const platform::camera::CameraFrame frame{platform::camera::PixelFormat::Mjpeg, 640, 480, jpeg};
+  hf::face::Image image;
+  std::vector<std::uint8_t> rgb;
+  volatile float sink = 0;
+  auto ours = [&] {
+    if (!hf::camera::decode_frame_into(frame, image)) std::abort();
+    const auto [features, pitch] = models->features_and_pitch(image);
+    sink = sink + features.eye_left + pitch;
+  };
+  auto ref = [&] { sink = sink + static_cast<float>(reference_decode(jpeg, rgb)); };
+  ours();  // a face is found: the whole pipeline runs
+  if (!models->read(image) || models->read(image)->landmarks.size() != 478) std::abort();
+  constexpr int kFrames = 10;
+  const bench::Paired p = per_frame(runs, 2, kFrames, kFrames * 10, ours, ref);
+  fmt::print("\n{} runs, a recorded face frame, 640x480 motion JPEG ({} bytes)\n", runs, jpeg.size());
+  report("analysed frame with the models", p);
+}
+
+void window_frames(int runs, const fs::path& recordings, const fs::path& dir) {
+  ::setenv(platform::camera::kCameraFileVariable, (recordings / "blink.mjpeg").c_str(), 1);
+  platform::shell::Harness h;
+  auto holder = bench_support::open_blank_score(h, dir, 4);
+  auto& app = static_cast<client::app::PdfViewerApp&>(*holder);
+  for (int i = 0; i < 400 && (app.board->pages.channel || app.board->pages.textures.empty()); ++i) h.run_frame(app);
+  constexpr int kBlock = 40, kSettle = 10;
+  std::vector<double> on_ms, off_ms;
+  std::size_t analysed_frames = 0;
+  for (int run = 0; run < runs; ++run) {
+    for (int side = 0; side < 2; ++side) {
+      const bool on = (side == 0) == (run % 2 == 0);
+      app.history->config.hands_free.enabled = on;
+      for (int i = 0; i < kBlock; ++i) {
+        h.advance(std::chrono::milliseconds(16));
+        const double t = thread_cpu_ms();
+        h.run_frame(app);
+        const double spent = thread_cpu_ms() - t;
+        if (i >= kSettle) (on ? on_ms : off_ms).push_back(spent);
+        if (on && client::app::hands_free::readings(app)) ++analysed_frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      }
+    }
+  }
+  ::unsetenv(platform::camera::kCameraFileVariable);
+  if (!app.board->toasts.empty()) std::fprintf(stderr, "notice: %s\n", app.board->toasts.back().c_str());
+  fmt::print("\nthe window's frames, {} blocks of {} frames a side, {} frames each side counted\n", runs, kBlock,
+             on_ms.size());
+  fmt::print("UI thread, hands-free on, camera playing: {} ms CPU a frame ({} frames with the camera's readings)\n",
+             bench::show(bench::spread(on_ms), 3), analysed_frames);
+  fmt::print("UI thread, hands-free off:                {} ms CPU a frame\n", bench::show(bench::spread(off_ms), 3));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
+  const int cpu = bench::pin_to_one_processor();
+  const fs::path dir = fs::temp_directory_path() / ("tessaline-bench-hands-free-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path recordings = make_recordings(dir / "recordings");
+  without_models(cpu);
+  with_models(runs, recordings);
+  window_frames(std::max(runs / 2, 4), recordings, dir);
+  fs::remove_all(dir);
   return 0;
 }

@@ -3,6 +3,7 @@
 // in the settings file at the next start; a change of tool closes what the last tool held open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -275,6 +277,26 @@ TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
   EXPECT_EQ(instrument_testing::stored_piano_keyboards(*app).at(edited.id).keys.size(), edited.keys.size());
   EXPECT_FALSE(it.last_placed.has_value());
   EXPECT_EQ(it.notation_armed, 255);
+}
+
+// While the ruler's click track plays, the window keeps drawing: each frame asks for the next
+// within 16 ms, so the clicks stay in step with the ruler shown.
+TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
+  pick(ToolType::MetricRuler);
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers), 1u);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(toggle_ruler_playback(*app));
+  for (int i = 0; i < 3; ++i) {
+    const sh::FrameResult r = h.run_frame(*app);
+    ASSERT_TRUE(app->board->tools->instruments->ruler_playback.running());
+    ASSERT_TRUE(r.repaint_requested || r.repaint_after.has_value()) << "frame " << i;
+    if (!r.repaint_requested) {
+      EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(16)) << "frame " << i;
+    }
+  }
+  EXPECT_FALSE(toggle_ruler_playback(*app)) << "stopped";
 }
 
 }  // namespace

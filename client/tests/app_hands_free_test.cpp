@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/src/app/app.hpp"
@@ -10,8 +13,11 @@
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/chrome_state.hpp"
+#include "client/src/app/app_audio.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
+#include "client/tests/hands_free_recordings.hpp"
+#include "platform/src/camera/camera.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -110,6 +116,69 @@ TEST_F(AppHandsFreeTest, EachGestureEasesTheBoardToTheNextPageTopAndSwitchingOff
   app->history->config.hands_free.enabled = false;
   frames(1);
   EXPECT_TRUE(cameras[0].stop->load());
+}
+
+// The application's own camera thread, models and gesture engine on a recording named as a user
+// names one, in real time: the frames run (16 ms of the window's clock each) until the condition
+// holds, for 20 seconds at most.
+class AppRecordedCameraTest : public AppHandsFreeTest {
+ protected:
+  void play(const std::string& recording) {
+    ::setenv(platform::camera::kCameraFileVariable, (hf::testing::recordings() / recording).c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv(platform::camera::kCameraFileVariable); }
+  bool frames_until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      h.advance(std::chrono::milliseconds(16));
+      h.run_frame(*app);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return false;
+  }
+  float top_of_first_page() const {
+    return app->board->drawn.page_rects[0].min.y - app->board->canvas.viewport->min.y;
+  }
+};
+
+TEST_F(AppRecordedCameraTest, ARecordedLongBlinkTurnsThePage) {
+  play("blink.mjpeg");
+  ASSERT_GT(top_of_first_page(), 50);
+  app->history->config.hands_free.enabled = true;
+  EXPECT_TRUE(frames_until([&] { return std::abs(top_of_first_page()) < 0.5f; }))
+      << "the board never reached the next page top";
+  EXPECT_TRUE(notices().empty()) << notices().front();
+}
+
+TEST_F(AppRecordedCameraTest, RecordedOpenEyesWithAnOrdinaryBlinkTurnNothing) {
+  play("open.mjpeg");
+  const float top = top_of_first_page();
+  app->history->config.hands_free.enabled = true;
+  // The ordinary blink is seen closing and opening again: by then a long one would have fired.
+  bool closed = false;
+  EXPECT_TRUE(frames_until([&] {
+    const auto r = hands_free::readings(*app);
+    if (r && r->blink > 0.9f) closed = true;
+    return closed && r && r->blink < 0.1f;
+  })) << "the short blink was never seen";
+  EXPECT_EQ(top_of_first_page(), top);
+  EXPECT_FALSE(hands_free::of(*app).scroll().active);
+  EXPECT_TRUE(hands_free::of(*app).hub().take_commands().empty());
+  EXPECT_TRUE(notices().empty()) << notices().front();
+}
+
+TEST_F(AppRecordedCameraTest, TheMetronomesHeadTempoFollowsARecordedNod) {
+  play("nod.mjpeg");
+  shared::metronome::MetronomeConfig& m = app->history->config.metronome;
+  m.head_tempo = true;
+  const std::uint16_t bpm = m.bpm;
+  audio::metronome(*app).start_metronome();
+  // Hands-free page turning stays off: the head tempo alone wants the camera.
+  EXPECT_TRUE(frames_until([&] { return m.bpm != bpm; })) << "the nod never changed the tempo";
+  EXPECT_EQ(m.bpm, shared::metronome::head_step(bpm, m.step, true));
+  EXPECT_FALSE(app->history->config.hands_free.enabled);
+  EXPECT_TRUE(notices().empty()) << notices().front();
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ TEST(OnnxRuntime, FaceModelsReadAPictureAndNameAMissingFile) {
   auto missing = face::FaceModels::load(dir);
   ::unsetenv("ORT_DYLIB_PATH");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "face_landmarks.onnx is missing from " + dir.string());
+  // Named without the folder the application keeps it in.
+  EXPECT_EQ(missing.error(), "face_landmarks.onnx is not installed. From a source checkout, run scripts/install-deps.");
   fs::remove_all(dir);
 }
 

@@ -71,6 +71,26 @@ TEST(ScrollDriver, EasesToTheNewestTargetAndYieldsToTheHand) {
   EXPECT_FALSE(d.active);
 }
 
+TEST(ScrollDriver, ReachesItsTargetOnABoardThatKeepsWholePixels) {
+  // Frame by frame, 16 ms apart, the board taking each offset cut to a whole pixel as its window
+  // does: the eased offsets are whole, so none reads as the user's own scroll.
+  ScrollDriver d;
+  std::vector<ExecutedScroll> one{{NavAction::PageDown, 0.3f}}, none;
+  float offset = 0;
+  BoardGeometry g{{101.5f, 1200}, offset, 700, 3600};
+  std::optional<float> to = d.step(g, one, 5.0);
+  for (double t = 5.016; to; t += 0.016) {
+    offset = std::floor(*to);
+    g.offset = offset;
+    to = d.step(g, none, t);
+    if (d.active) {
+      ASSERT_TRUE(to);
+      EXPECT_EQ(*to, std::round(*to));
+    }
+  }
+  EXPECT_EQ(offset, 101);
+}
+
 TEST(ViewfinderAnimation, BrightensWithSpeedAndFadesOverFiveSeconds) {
   ViewfinderAnimation a;
   EXPECT_EQ(a.update(0.0, 0, 0), 0.0f);

@@ -151,7 +151,13 @@ TEST(StampRouter, PaletteAndChordDoubleClick) {
   r.ops.open_notation_palette = [&](std::uint16_t page, tl::Vec2 at) {
     calls.push_back(fmt::format("palette {} {:.2f} {:.2f}", page, at[0], at[1]));
   };
-  r.ops.edit_chord = [&](std::string_view id) { calls.push_back("edit " + std::string(id)); };
+  // A chord symbol of the user's own, which the Mover's double click opens in the chord editor.
+  Chords chords;
+  chords.armed.chord.kind = cs::ChordKind::Major;
+  const std::string chord = *nt::chords_click(chords.c, 0, 0.5f, 0.5f, 500, 1000, 1);
+  chords.open = false;
+  chords.edited.reset();
+  r.ops.chords = &chords.c;
   tl::PageResponse click;
   click.clicked = true;
   click.interact_pos = tl::Vec2{300, 200};
@@ -163,14 +169,20 @@ TEST(StampRouter, PaletteAndChordDoubleClick) {
   // The Mover's double click on a selected chord symbol opens its editor, only when unlocked.
   tl::PageResponse twice = click;
   twice.double_clicked = true;
-  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, "chord-1"};
+  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, chord};
   r.frame(tl::ToolType::Mover, twice);
+  EXPECT_FALSE(chords.open) << "locked";
   r.dials.tools_locked = false;
   r.frame(tl::ToolType::Mover, click);
-  r.frame(tl::ToolType::Mover, twice);
+  EXPECT_FALSE(chords.open) << "a single click";
   r.f.selection = tl::SelectedItem{tl::SelKind::StaffBar, "staff-1"};
   r.frame(tl::ToolType::Mover, twice);
-  EXPECT_EQ(calls, (std::vector<std::string>{"palette 0 0.50 0.25", "edit chord-1"}));
+  EXPECT_FALSE(chords.open) << "not a chord symbol";
+  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, chord};
+  r.frame(tl::ToolType::Mover, twice);
+  EXPECT_TRUE(chords.open);
+  EXPECT_EQ(chords.edited, chord);
+  EXPECT_EQ(calls, (std::vector<std::string>{"palette 0 0.50 0.25"}));
 }
 
 TEST(StampRouter, ChordsClickAndEditThroughTheChordTool) {

@@ -154,14 +154,7 @@ TEST(OptionsBarStaff, TimeFieldAndSteps) {
   EXPECT_EQ(stepped_head(-125, -7), -128);
 }
 
-TEST(OptionsBarChords, ErrorSentencesAndRoomGuard) {
-  using shared::chord_symbol::ChordError;
-  using shared::chord_symbol::ChordErrorKind;
-  EXPECT_EQ(chord_error_text({ChordErrorKind::Empty, ""}), "");
-  EXPECT_EQ(chord_error_text({ChordErrorKind::NoRoot, ""}), "Start with a root, A to G");
-  EXPECT_EQ(chord_error_text({ChordErrorKind::BadBass, ""}), "The bass after / is not a note");
-  EXPECT_EQ(chord_error_text({ChordErrorKind::Clash, ""}), "Those parts clash");
-  EXPECT_EQ(chord_error_text({ChordErrorKind::Unread, "zz"}), "Not read: zz");
+TEST(OptionsBarChords, RoomGuard) {
   EXPECT_TRUE(may_send_to_room(true, AuditionAudience::Room, true));
   EXPECT_TRUE(may_send_to_room(true, AuditionAudience::Both, true));
   EXPECT_FALSE(may_send_to_room(true, AuditionAudience::JustMe, true));

@@ -233,8 +233,10 @@ TEST(ApplySlurs, TiesMergeAndOtherSlursMarkTheirNotes) {
   {
     score_reader::hidden::HiddenMusic m;
     m.notes = {played(60, {0, 1}, {1, 8}, 0.1f), played(62, {1, 8}, {1, 8}, 0.2f), played(64, {1, 4}, {1, 8}, 0.3f),
-               played(65, {3, 8}, {1, 8}, 0.4f), played(48, {0, 1}, {1, 2}, 0.2f, 0.35f, 1)};
+               played(65, {3, 8}, {1, 8}, 0.4f), played(48, {1, 8}, {1, 8}, 0.25f, 0.35f, 1)};
     eng::slur::apply_slurs(0, m, {over});
+    // The other voice's eighth lies under the slur between two of its notes and would be slurred
+    // on both sides, were it of the slur's voice.
     EXPECT_EQ(flags_of(m), (std::vector<std::pair<bool, bool>>{
                                {false, true}, {true, true}, {true, true}, {true, false}, {false, false}}))
         << "four eighths in one voice; the other voice's note is not marked";

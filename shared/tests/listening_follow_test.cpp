@@ -211,7 +211,13 @@ TEST(CuedFollower, AnOctaveAboveIsAcceptedFromTheThirdStrikeAndVotedAway) {
   }
   ASSERT_TRUE(f.current) << "0.34 clears 0.3";
   EXPECT_EQ(*f.current, 2u);
-  for (int i = 3; i < 7; ++i) f.observe(note(10.0 + 0.5 * i, pitches[i] + 12.0f));
+  // Each accepted strike votes: the third strike cast the first vote, and the shift comes with the
+  // fourth vote, at the sixth strike.
+  const int shift_after[] = {0, 0, 12, 12};
+  for (int i = 3; i < 7; ++i) {
+    f.observe(note(10.0 + 0.5 * i, pitches[i] + 12.0f));
+    EXPECT_EQ(f.octave_shift, shift_after[i - 3]) << "after strike " << i + 1;
+  }
   EXPECT_EQ(f.octave_shift, 12) << "four of the last six votes say an octave up";
   EXPECT_EQ(*f.current, 6u);
 }

@@ -355,6 +355,9 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
   raise.staff_space = s;
   raise.staff_top = staff.top;
   raise.head_center = std::array<float, 2>{music.heads[0].first, music.heads[0].second};
+  // Redrawn where it stands, as the fixer writes a head raised in place (a glyph drawn at another
+  // height would move the head there).
+  raise.glyph_origin = *raise.head_center;
   const st::FixedScore fixed = fixed_of(f.written_pages, {raise}, {});
   ASSERT_EQ(fixed.fixes[0].fixed_measures, std::vector<std::size_t>{j});
   const auto& fixed_music = *nt::reading_of((*fixed.pages)[0].measures[j].music);

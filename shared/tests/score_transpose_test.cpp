@@ -344,6 +344,12 @@ TEST(TransposedCurves, CurvesFollowTheirHeads) {
     EXPECT_NEAR(page.whiteout_polygons[0][0].first, samples[0][0] - 0.2f * kS, 1e-6) << r.name;
     EXPECT_NEAR(page.whiteout_polygons[0][0].second, samples[0][1] - 0.15f * kS, 1e-6) << r.name;
     EXPECT_NEAR(page.whiteout_polygons[1][0].first, samples[1][0] - 0.05f * kS, 1e-6) << r.name;
+    // Each quad reaches a little past its right sample, the last one as far as the first reaches
+    // left; its bottom is the lowest bottom near it.
+    ASSERT_GE(samples.size(), 3u) << r.name;
+    EXPECT_NEAR(page.whiteout_polygons[0][1].first, samples[1][0] + 0.05f * kS, 1e-6) << r.name;
+    EXPECT_NEAR(page.whiteout_polygons.back()[1].first, samples.back()[0] + 0.2f * kS, 1e-6) << r.name;
+    EXPECT_NEAR(page.whiteout_polygons.back()[2].second, samples.back()[2] + 0.15f * kS, 1e-6) << r.name;
   }
 }
 

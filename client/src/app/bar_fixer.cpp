@@ -247,24 +247,6 @@ std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, f
   });
 }
 
-std::uint32_t pack_choice(const eng::FixEdit& edit) {
-  const auto glyph_bytes = [](const sp::GlyphType& g) -> std::uint32_t {
-    return static_cast<std::uint32_t>(g.index() & 0xFF) << 8;
-  };
-  return std::visit(
-      [&](const auto& e) -> std::uint32_t {
-        using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, eng::fix::Accidental>) return 0u | glyph_bytes(e.glyph);
-        if constexpr (std::is_same_v<T, eng::fix::NoteHead>) return 1u | glyph_bytes(e.glyph);
-        if constexpr (std::is_same_v<T, eng::fix::MoveSteps>)
-          return 2u | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(e.steps)) << 8);
-        if constexpr (std::is_same_v<T, eng::fix::Erase>) return 3u;
-        if constexpr (std::is_same_v<T, eng::fix::Fingering>) return 4u | (static_cast<std::uint32_t>(e.digit) << 8);
-        return 0u;
-      },
-      edit);
-}
-
 namespace {
 
 // The glyph of a variant index, for the glyphs without data a choice can name.

@@ -81,10 +81,9 @@ void drag_start(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_to(PdfViewerApp& app, float y);
 // The number of the bar the session would take up at a point of a page, if any.
 std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y);
-// A card's choice packed as an integer: the kind in the lowest byte (accidental 0, head 1, move
-// 2, erase 3, fingering 4), then its two payload bytes.
+// A card's choice packed as an integer, as the card packs it: the kind in the lowest byte
+// (accidental 0, head 1, move 2, erase 3, fingering 4), then its two payload bytes.
 void choose(PdfViewerApp& app, std::uint32_t packed);
-std::uint32_t pack_choice(const shared::score_patch_engine::FixEdit& edit);
 std::optional<shared::score_patch_engine::FixEdit> unpack_choice(std::uint32_t packed);
 void step(PdfViewerApp& app, std::int8_t delta);
 bool apply(PdfViewerApp& app);

@@ -326,7 +326,8 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
 // stamp and guide dials, a drag begun and the staff tool's working bar. The chord diagram's editor
 // is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
 // editor already open; the text being typed is the overlays' too, closed by their own step when
-// its tool goes.
+// its tool goes. The last step of a change, `clear_last_pending`, keeps its empty default: the
+// mark placed last is the one record of that kind this program keeps, and it is cleared above.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
   explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}

@@ -1,6 +1,7 @@
 #include "client/src/app/instrument_step.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include <imgui.h>
 
@@ -565,6 +566,9 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   notation_tools::PlaybackContext c{rulers};
   c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
   c.metronome = &audio::metronome(app);
+  // The clicks are kept in step with the ruler shown each frame: the window does not sleep
+  // while they play.
+  c.request_frame_within_ms = [&f](std::uint32_t ms) { f.request_repaint_after(std::chrono::milliseconds(ms)); };
   const bool armed = app.chrome->current_tool == ToolType::MetricRuler;
   notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
 }

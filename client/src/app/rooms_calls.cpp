@@ -248,6 +248,8 @@ void seed(PdfViewerApp& app, AppServices&) {
   modals::set_comments_body(app, [&app](float width, bool& open) { comments_panel_body(app, width, open); });
 }
 
+// The room's calls for the presenter. `reload_zoom_span` stays unset: the overlays' follow step
+// reads the follower's own zoom span from the room in the frame following begins, whoever crowned.
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
   ::client::rooms::PresenterRoom room;
   room.doc = app.annotations->doc.get();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -188,7 +189,13 @@ CameraHandle start(hub::GestureHub hub, CameraDeps deps) {
 
 CameraDeps webcam_deps() {
   CameraDeps d;
-  d.backend = [] { return pc::v4l2_camera(); };
+  // A recording named by the environment stands in for the device, so that the whole path can
+  // be tried without a webcam.
+  d.backend = []() -> std::unique_ptr<pc::CameraBackend> {
+    const char* file = std::getenv(pc::kCameraFileVariable);
+    if (file != nullptr && *file != '\0') return pc::file_camera(file);
+    return pc::v4l2_camera();
+  };
   d.models = []() -> base::Result<Analyser> {
     const std::optional<std::filesystem::path> folder = face::models_folder();
     if (!folder) return base::err("the application's folder could not be found");

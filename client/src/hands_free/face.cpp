@@ -62,11 +62,13 @@ float iou(const Decoded& a, const Decoded& b) {
 
 base::Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& p) {
   std::error_code ec;
+  // The notice names the file, not where the application keeps it.
   if (!std::filesystem::is_regular_file(p, ec))
-    return base::err(fmt::format("{} is missing from {}", p.filename().string(), p.parent_path().string()));
+    return base::err(fmt::format("{} is not installed. From a source checkout, run scripts/install-deps.",
+                                 p.filename().string()));
   std::ifstream in(p, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return base::err(fmt::format("{} could not be read", p.string()));
+  if (!in.good() && !in.eof()) return base::err(fmt::format("{} could not be read", p.filename().string()));
   return bytes;
 }
 
@@ -256,7 +258,15 @@ float yaw_of(const std::vector<std::array<float, 3>>& lm) {
 std::optional<std::filesystem::path> models_folder() {
   const std::optional<std::filesystem::path> exe = runtime::executable_dir();
   if (!exe || !exe->has_parent_path()) return std::nullopt;
-  return exe->parent_path() / "lib" / "tessaline" / "face-models";
+  const std::filesystem::path beside = exe->parent_path() / "lib" / "tessaline" / "face-models";
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return beside;
+  // A program of a build tree deeper than the application's own finds the build's models, as it
+  // finds the build's runtime.
+  if (const std::optional<std::filesystem::path> build = runtime::build_folder_of(exe))
+    if (std::filesystem::is_directory(*build / "lib" / "tessaline" / "face-models", ec))
+      return *build / "lib" / "tessaline" / "face-models";
+  return beside;
 }
 
 base::Result<FaceModels> FaceModels::load(const std::shared_ptr<const runtime::Api>& api,

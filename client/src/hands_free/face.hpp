@@ -66,7 +66,8 @@ float yaw_of(const std::vector<std::array<float, 3>>& landmarks);
 inline constexpr std::array<const char*, 3> kModelFiles = {"face_detector.onnx", "face_landmarks.onnx",
                                                            "face_expression.onnx"};
 
-// The folder the face models are read from: the application's own, beside its runtime.
+// The folder the face models are read from: the application's own, beside its runtime (in a
+// build tree, the build's).
 std::optional<std::filesystem::path> models_folder();
 
 class FaceModels {

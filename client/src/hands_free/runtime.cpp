@@ -153,8 +153,6 @@ std::optional<fs::path> executable_dir() {
   return exe.parent_path();
 }
 
-namespace {
-// A program run from a build tree: the nearest folder above it that holds the build's cache.
 std::optional<fs::path> build_folder_of(const std::optional<fs::path>& exe_dir) {
   if (!exe_dir) return std::nullopt;
   std::error_code ec;
@@ -164,7 +162,6 @@ std::optional<fs::path> build_folder_of(const std::optional<fs::path>& exe_dir) 
   }
   return std::nullopt;
 }
-}  // namespace
 
 base::Result<std::shared_ptr<const Api>> ensure_loaded() {
   static const base::Result<std::shared_ptr<const Api>> kLoaded = [] {

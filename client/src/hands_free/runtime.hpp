@@ -40,6 +40,8 @@ base::Result<std::shared_ptr<const Api>> ensure_loaded();
 
 // The folder of the running executable, when it can be found.
 std::optional<std::filesystem::path> executable_dir();
+// A program run from a build tree: the nearest folder above it that holds the build's cache.
+std::optional<std::filesystem::path> build_folder_of(const std::optional<std::filesystem::path>& exe_dir);
 
 // One model's outputs: (name, float data) in the session's output order.
 using Outputs = std::vector<std::pair<std::string, std::vector<float>>>;

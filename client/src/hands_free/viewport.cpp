@@ -70,7 +70,9 @@ std::optional<float> ScrollDriver::step(const BoardGeometry& g, std::span<const 
     active = false;
     return to;
   }
-  const float out = from + (to - from) * static_cast<float>(p * (2.0 - p));
+  // In whole points: the board's window keeps its scroll offset in whole pixels, and an offset it
+  // had cut to a pixel would read as the user's own scroll and stop the animation on the way.
+  const float out = std::round(from + (to - from) * static_cast<float>(p * (2.0 - p)));
   wrote = true;
   written = out;
   return out;

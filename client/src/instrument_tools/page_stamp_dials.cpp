@@ -80,10 +80,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (tool == ToolType::Mover) {
     if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ChordStamp) {
       const std::string id = (*t.selection)->id;
-      if (ops.chords)
-        notation_tools::edit_chord(*ops.chords, id);
-      else if (ops.edit_chord)
-        ops.edit_chord(id);
+      if (ops.chords) notation_tools::edit_chord(*ops.chords, id);
     }
     return false;
   }
@@ -100,8 +97,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
         .has_value();
   if (tool == ToolType::Chords && click_inside) {
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
-    if (ops.chords) return notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
-    return ops.chords_click && ops.chords_click(in.page, pos, w, h, scale).has_value();
+    return ops.chords && notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
   }
   if (tool == ToolType::PianoPedalStamp && in.over_own_kind) {
     if (!click_inside) return false;

@@ -42,17 +42,14 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
 // click operations the page's width and height in screen points and the scale). Each returns
 // the id it wrote, if any.
 struct StampOps {
-  std::function<std::optional<std::string>(uint16_t, Vec2, float, float, float)> chords_click;
   // The notation palette: whether a toolbar symbol is armed or the palette is open already, and
   // opening it at a page and normalised position.
   std::function<bool()> notation_palette_busy;
   std::function<void(uint16_t, Vec2)> open_notation_palette;
   // The staff tool's state and writes; none: the staff tool does nothing.
   notation_tools::StaffContext* staff = nullptr;
-  // The Mover's double click on a chord symbol opens its editor.
-  std::function<void(std::string_view)> edit_chord;
-  // The chord tool's state and writes: when set, the chords click and the Mover's double click
-  // go to it directly (in place of the two operations above).
+  // The chord tool's state and writes: the chords click places or edits a symbol, and the Mover's
+  // double click on a chord symbol opens its editor; none: both do nothing.
   notation_tools::ChordContext* chords = nullptr;
 };
 

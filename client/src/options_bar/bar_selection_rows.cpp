@@ -231,12 +231,16 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       // The row shows the selected ruler; its edits become the tool's armed settings and are
       // applied to the ruler.
       auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
+      const auto armed = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
       st.ruler = rec.config;
       st.ruler_color = bytes(rec.color);
       st.ruler_size = rec.size;
       const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
       metric_ruler_rows(ctx, row, services);
-      if (before != std::make_tuple(st.ruler, st.ruler_color, st.ruler_size) && ctx.doc && services.may_move(sel)) {
+      // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone.
+      if (before == std::make_tuple(st.ruler, st.ruler_color, st.ruler_size)) {
+        std::tie(st.ruler, st.ruler_color, st.ruler_size) = armed;
+      } else if (ctx.doc && services.may_move(sel)) {
         rec.config = st.ruler.sanitized();
         rec.color = array_of(st.ruler_color);
         rec.size = st.ruler_size;

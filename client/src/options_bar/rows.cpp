@@ -96,18 +96,6 @@ int8_t stepped_head(int8_t step, int delta) { return int8_t(std::clamp(int(step)
 // ---------------------------------------------------------------------------------------------
 // Chord
 
-std::string chord_error_text(const shared::chord_symbol::ChordError& e) {
-  using K = shared::chord_symbol::ChordErrorKind;
-  switch (e.kind) {
-    case K::Empty: return {};
-    case K::NoRoot: return "Start with a root, A to G";
-    case K::BadBass: return "The bass after / is not a note";
-    case K::Clash: return "Those parts clash";
-    case K::Unread: return "Not read: " + e.unread;
-  }
-  return {};
-}
-
 bool may_send_to_room(bool connected, AuditionAudience audience, bool hosts) {
   return connected && hosts && audience != AuditionAudience::JustMe;
 }

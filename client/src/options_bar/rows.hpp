@@ -94,7 +94,6 @@ int8_t stepped_head(int8_t step, int delta);
 // ---------------------------------------------------------------------------------------------
 // Chord row
 
-std::string chord_error_text(const shared::chord_symbol::ChordError& error);
 
 using shared::audition_room::AuditionAudience;
 // Whether a chord (or an audition) goes to the room: a connected room, an audience other than

@@ -17,6 +17,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "shared/src/chord_symbol/parse.hpp"
 
 namespace client::options_bar {
 
@@ -358,7 +359,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     std::optional<cs::ChordError> error;
     if (reader && !state.text.empty()) reader(state.text, &error);
     if (error) {
-      const std::string sentence = chord_error_text(*error);
+      const std::string sentence = cs::error_text(*error);
       if (!sentence.empty()) {
         static constexpr Color32 kSecondary[] = {hex(0x968E84), hex(0x58585D), hex(0x635546), hex(0x635546),
                                                  hex(0x4A5E76)};

@@ -1,9 +1,11 @@
 #pragma once
 // Camera frame capture: a device that is authorised, opened with a format request, started, read
 // one frame at a time with a timeout, and stopped. `v4l2_camera` opens a Video4Linux device with
-// memory-mapped streaming.
+// memory-mapped streaming; `file_camera` plays a recording instead.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,5 +63,21 @@ class CameraBackend {
 // rights allow (a device refused with EACCES reports a permission error when opened).
 std::unique_ptr<CameraBackend> v4l2_camera();
 
+// The environment value that names a recording to use in place of the camera.
+inline constexpr const char* kCameraFileVariable = "TESSALINE_CAMERA_FILE";
+inline constexpr double kFileFramesPerSecond = 30.0;
+
+// The clock a recording is played by; empty members stand for the steady clock and sleeping.
+struct FileClock {
+  std::function<std::chrono::steady_clock::time_point()> now;
+  std::function<void(std::chrono::steady_clock::time_point)> sleep_until;
+};
+
+// A recording played as a camera: a Motion JPEG video (JPEG pictures one after another, as
+// cameras and `ffmpeg -f mjpeg` write them) or a folder of JPEG pictures taken in name order.
+// Its frames come as motion JPEG at 30 a second from the stream's start, from the first picture
+// again after the last. A source with nothing to play fails to open; a folder's picture that can
+// no longer be read when its turn comes ends the stream with an error.
+std::unique_ptr<CameraBackend> file_camera(std::filesystem::path source, FileClock clock = {});
 
 }  // namespace platform::camera

@@ -17,11 +17,11 @@ constexpr const char* kEntry = "Memory";
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
-std::mutex g_mutex;
+std::mutex g_memory_mutex;
 std::unordered_map<ImGuiContext*, std::unique_ptr<Values>> g_memory;
 
 Values* values_of(ImGuiContext* ctx) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_memory_mutex);
   auto it = g_memory.find(ctx);
   return it == g_memory.end() ? nullptr : it->second.get();
 }
@@ -89,7 +89,7 @@ void write_all(ImGuiContext* ctx, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
 
 void install_gui_memory(ImGuiContext* ctx) {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_memory_mutex);
     if (g_memory.count(ctx)) return;
     g_memory[ctx] = std::make_unique<Values>();
   }
@@ -104,7 +104,7 @@ void install_gui_memory(ImGuiContext* ctx) {
 }
 
 void forget_gui_memory(ImGuiContext* ctx) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_memory_mutex);
   g_memory.erase(ctx);
 }
 
