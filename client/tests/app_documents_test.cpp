@@ -11,6 +11,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -91,6 +92,83 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_in(*app), 2u);
+}
+
+// The score open with a mark drawn that cannot be saved: the sidecar's name is taken by a folder.
+class UnsavedMarksTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_with_unsaveable_mark(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    fs::create_directory(docs / "score.zorv");
+    draw_line(h, *app, 0.4f);
+    return app;
+  }
+};
+
+// A save that cannot be written does not let the marks go with the score: closing and quitting
+// ask, and saving them elsewhere lets the close go on with the marks in the new file.
+TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
+  ASSERT_EQ(strokes_in(*app), 1u);
+
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "the score stays open";
+  EXPECT_EQ(strokes_in(*app), 1u);
+  ASSERT_TRUE(app->documents->unsaved);
+  EXPECT_FALSE(app->documents->unsaved->quitting);
+  EXPECT_FALSE(app->documents->unsaved->reason.empty());
+  const char* window = modal_router::kUnsavedMarksWindowId;
+  ASSERT_TRUE(window_rect(h, window)) << "the question is on the screen";
+
+  // Trying again fails the same way and asks again; Cancel keeps the score.
+  ASSERT_TRUE(click_in(h, window, "Try Again"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->documents->unsaved);
+  ASSERT_TRUE(click_in(h, window, "Cancel"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->documents->unsaved);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+
+  // Quitting asks too, and the window stays.
+  EXPECT_FALSE(app->may_close());
+  ASSERT_TRUE(app->documents->unsaved);
+  EXPECT_TRUE(app->documents->unsaved->quitting);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_in(h, window, "Cancel"));
+  h.run_frames_until_idle(*app, 4);
+
+  // Saved elsewhere: the close goes on, and the marks are in the file chosen.
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  queue_save(*app, docs / "kept.zorv");
+  ASSERT_TRUE(click_in(h, window, "Save Elsewhere..."));
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);  // the frame the question asks for after the file was chosen
+  EXPECT_FALSE(app->documents->unsaved) << (app->documents->unsaved ? app->documents->unsaved->reason : "")
+                                        << " path " << app->document_path().value_or("").string();
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  auto kept = sidecar::load_sidecar(docs / "kept.zorv");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->strokes.size(), 1u);
+}
+
+// Letting the marks go is the user's choice, and then the quit goes ahead.
+TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
+  EXPECT_FALSE(app->may_close());
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_in(h, modal_router::kUnsavedMarksWindowId, "Quit Without Saving"));
+  bool closed = false;
+  for (int i = 0; i < 4; ++i) closed = h.run_frame(*app).close_requested || closed;
+  EXPECT_TRUE(closed) << "the window is asked to close";
+  EXPECT_FALSE(app->documents->unsaved);
+  EXPECT_TRUE(app->may_close());
 }
 
 TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {

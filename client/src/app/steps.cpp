@@ -143,6 +143,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal badge", board_calls::render_pedal_flash},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
+    {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
     {"sign-out", account::finish_sign_out},
