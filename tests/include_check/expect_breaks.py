@@ -5,7 +5,7 @@ import sys
 
 check, tree = sys.argv[1], sys.argv[2]
 expected = [
-    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 12), "
+    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 13), "
     "which sits above it",
     "client/src/nowhere/new_module.hpp:1: the client module 'nowhere' has no floor: add it to the floors table "
     "in scripts/check-includes",

@@ -27,13 +27,13 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_frame_state.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
@@ -117,7 +117,7 @@ void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { in
 
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   if (!app.board || !app.board->tools) return;
-  OverlaysFrameState& o = overlays::frame_state(app);
+  overlays::OverlaysFrameState& o = overlays::frame_state(app);
   tools::ErasedRefs others;
   others.items = {&o.pen.target};
   others.ids = {&o.last_chord_diagram};

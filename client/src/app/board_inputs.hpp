@@ -37,6 +37,7 @@ namespace client::modal_router {
 struct SearchBar;
 }
 namespace client::tools {
+struct ToolStyles;
 struct PageToolInput;
 struct InkTarget;
 struct PinTarget;
@@ -47,7 +48,6 @@ class AuditionOps;
 
 namespace client::app {
 
-struct ToolStyles;
 
 struct BoardInputs {
   // The annotation document shown (none before one is open).
@@ -131,7 +131,7 @@ struct PageToolsInputs {
   bool in_room = false;
   std::string me;
   // The pen's, the highlighter's and the slur's colours and widths (never null).
-  const ToolStyles* styles = nullptr;
+  const tools::ToolStyles* styles = nullptr;
   // The overlays' page input: the tool in hand for the page tools after it.
   std::function<tools::ToolType(tools::PageToolInput&)> before_page_tools;
   // The audition's operations on the score played (never null).
