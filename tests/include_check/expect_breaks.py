@@ -49,6 +49,12 @@ expected = [
     "the records they are handed",
     "client/src/app/room_lessons_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
+    # A file in another folder's namespace; one of app/ in the namespace of no module (its file in
+    # the rooms' namespace composes a module's feature, which app/ may).
+    "client/src/tools/misplaced.hpp:3: its main namespace is client::rooms; a file of client/src/tools declares "
+    "client::tools",
+    "client/src/app/strays.cpp:2: its main namespace is client::elsewhere; a file of client/src/app declares "
+    "client::app",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
     # Module libraries that link other modules than they include, a build file that lists them by
     # hand, and a layer table that links up, lists a module twice or names one without a folder.
