@@ -1,4 +1,4 @@
-#include "client/src/app/ime.hpp"
+#include "client/src/frame/ime.hpp"
 
 #include <algorithm>
 #include <string>
