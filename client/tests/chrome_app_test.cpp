@@ -242,7 +242,7 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
 // What the tool keys' conditions read of the application: each row is the state that moves one
 // field, and no other field of the gate moves with it.
 TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
-  using Gate = app::tool_keys::Gate;
+  using Gate = tools::tool_keys::Gate;
   struct Row {
     const char* what;
     void (*set)(app::PdfViewerApp&);

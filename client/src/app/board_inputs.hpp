@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -71,7 +71,7 @@ struct BoardInputs {
   // The account screens take the whole window this frame: the board draws nothing.
   bool account_screens_take_window = false;
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-  pedal::KeyGate pedal_gate;
+  canvas::pedal::KeyGate pedal_gate;
   // Whether the first screen has been shown: written once the board's pages are in view.
   bool* first_screen_up = nullptr;
 

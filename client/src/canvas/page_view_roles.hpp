@@ -9,7 +9,7 @@
 
 #include "client/src/canvas/page_view.hpp"
 
-namespace client::app::page_view {
+namespace client::canvas::page_view {
 
 using canvas::PageLayout;
 using canvas::PageViewMode;
@@ -68,4 +68,4 @@ bool toggle_page_view_mode(PageViewState& s, const RoomView& room);
 std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView& room, canvas::TwoPageGate gate,
                                                 std::uint64_t now_ms);
 
-}  // namespace client::app::page_view
+}  // namespace client::canvas::page_view

@@ -11,7 +11,7 @@
 #include "platform/src/shell/input.hpp"
 #include "shared/src/pedal/pedal_config.hpp"
 
-namespace client::app::pedal {
+namespace client::canvas::pedal {
 
 using shared::pedal::PedalAction;
 using shared::pedal::PedalConfig;
@@ -77,4 +77,4 @@ void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::
 // The flash ends once more than 600 ms have passed; true while it still shows (keep repainting).
 bool tick_flash(PedalPages& p, std::uint64_t now_ms);
 
-}  // namespace client::app::pedal
+}  // namespace client::canvas::pedal

@@ -10,7 +10,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
 
-namespace client::app::tool_keys {
+namespace client::tools::tool_keys {
 
 struct Gate {
   bool blocked = false;  // a dialog that holds the board, or Preferences, is open
@@ -37,4 +37,4 @@ struct Outcome {
 
 Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate);
 
-}  // namespace client::app::tool_keys
+}  // namespace client::tools::tool_keys

@@ -1,11 +1,11 @@
-#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/pedal_step.hpp"
 
 #include <algorithm>
 #include <string_view>
 
 #include "client/src/canvas/page_view.hpp"
 
-namespace client::app::pedal {
+namespace client::canvas::pedal {
 
 namespace {
 
@@ -138,4 +138,4 @@ bool tick_flash(PedalPages& p, std::uint64_t now_ms) {
   return true;
 }
 
-}  // namespace client::app::pedal
+}  // namespace client::canvas::pedal

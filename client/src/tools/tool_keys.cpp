@@ -1,9 +1,9 @@
-#include "client/src/app/tool_keys.hpp"
+#include "client/src/tools/tool_keys.hpp"
 
 #include <array>
 #include <utility>
 
-namespace client::app::tool_keys {
+namespace client::tools::tool_keys {
 
 namespace {
 
@@ -73,4 +73,4 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   return out;
 }
 
-}  // namespace client::app::tool_keys
+}  // namespace client::tools::tool_keys

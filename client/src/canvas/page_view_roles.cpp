@@ -1,6 +1,6 @@
-#include "client/src/app/page_view_roles.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
 
-namespace client::app::page_view {
+namespace client::canvas::page_view {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView
   return layout;
 }
 
-}  // namespace client::app::page_view
+}  // namespace client::canvas::page_view
