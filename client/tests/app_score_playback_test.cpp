@@ -2,6 +2,7 @@
 // play key plays the reading from the page in view, pauses and resumes, a tempo change keeps the
 // place, a place on the page is sought, a picked voice plays alone and is rebuilt when its
 // highlights change, the end lets the run go, and a device that cannot open leaves no run.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/score_playback.hpp"
+#include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -315,6 +317,42 @@ TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
   EXPECT_TRUE(app->score_play->run);
   sp::stop_all_playback(*app);
   EXPECT_FALSE(app->score_play->run);
+}
+
+// A host without devices that counts how often it is set up.
+struct CountingHost final : audio::Host {
+  std::unique_ptr<audio::Device> default_output_device() override { return nullptr; }
+  std::unique_ptr<audio::Device> default_input_device() override { return nullptr; }
+  void prepare() override { ++prepared; }
+  std::atomic<int> prepared{0};
+};
+
+// The sound device is set up ahead of Play, once, when a playable score is read, and not while
+// the program plays on no device; Play then finds it ready.
+TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
+  CountingHost host;
+  audio::set_default_host(&host);
+  struct Restore {
+    ~Restore() { audio::set_default_host(nullptr); }
+  } restore;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  app->headless_audio = true;
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_title_and_bars(*app);
+  h.run_frames_until_idle(*app, 3);
+  app->score_play->workers.join();
+  EXPECT_EQ(host.prepared.load(), 0) << "without a device nothing is set up";
+
+  app->headless_audio = false;
+  h.run_frames_until_idle(*app, 3);
+  app->score_play->workers.join();
+  EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
+  EXPECT_EQ(host.prepared.load(), 1);
+  h.run_frames_until_idle(*app, 5);
+  app->score_play->workers.join();
+  EXPECT_EQ(host.prepared.load(), 1) << "once for the program, not once a frame";
 }
 
 TEST(ScorePlaybackPageUnder, TheNearestPageAndThePlaceInIt) {

@@ -136,6 +136,8 @@ std::optional<Pages> TestAssembly::without_slivers(const Pages&) const { return 
 
 std::optional<Pages> TestAssembly::with_multirests_expanded(const Pages&) const { return std::nullopt; }
 
+std::optional<Pages> TestAssembly::with_cut_bars_joined(const Pages&) const { return std::nullopt; }
+
 std::optional<Pages> TestAssembly::with_hidden_staves(const Pages&) const { return std::nullopt; }
 
 std::optional<Why> TestAssembly::unwritable_alone(const MeasureMusic&) const { return std::nullopt; }

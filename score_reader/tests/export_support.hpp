@@ -61,6 +61,7 @@ class TestAssembly final : public Assembly {
   AnchoredMarks anchored(const Pages&) const override;
   std::optional<Pages> without_slivers(const Pages&) const override;
   std::optional<Pages> with_multirests_expanded(const Pages& pages) const override;
+  std::optional<Pages> with_cut_bars_joined(const Pages&) const override;
   std::optional<Pages> with_hidden_staves(const Pages&) const override;
   std::optional<Why> unwritable_alone(const MeasureMusic&) const override;
   std::optional<MeasureMusic> rounded(const MeasureMusic&) const override;

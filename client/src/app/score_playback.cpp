@@ -1,6 +1,7 @@
 #include "client/src/app/score_playback.hpp"
 
 #include <imgui.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
+#include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/page_body.hpp"
@@ -503,6 +505,13 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   } else if (s.playable_of != pages) {
     s.playable = sp::is_score_playable(*pages);
     s.playable_of = pages;
+  }
+  if (s.playable.value_or(false) && !s.output_prepared && !app.headless_audio) {
+    s.output_prepared = true;
+    s.workers.spawn([] {
+      pthread_setname_np(pthread_self(), "sound-prepare");
+      audio::default_host().prepare();
+    });
   }
   install_layer(app);
   if (s.run && voice_solo_stamp(app) != s.stamp) replay_score_from_here(app);
