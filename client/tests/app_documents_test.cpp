@@ -162,7 +162,9 @@ TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open_with_unsaveable_mark(h);
   EXPECT_FALSE(app->may_close());
-  h.run_frames_until_idle(*app, 4);
+  // A window sized to its contents is laid out in its first frame and shown in the next: the
+  // question is clicked where it stands once shown, as the window keeps drawing while it is open.
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(click_in(h, modal_router::kUnsavedMarksWindowId, "Quit Without Saving"));
   bool closed = false;
   for (int i = 0; i < 4; ++i) closed = h.run_frame(*app).close_requested || closed;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"

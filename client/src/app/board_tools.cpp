@@ -6,7 +6,7 @@
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/instrument_tools/finders.hpp"
@@ -231,7 +231,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     const std::string& me = pin.me;
     const tools::AccessContext& access = pin.access;
     bool room_changed = false;
-    const ToolStyles& styles = *pin.styles;
+    const tools::ToolStyles& styles = *pin.styles;
 
     tools::InkTarget ink{doc, *t.written};
     ink.in_room = in_room;

@@ -1,8 +1,8 @@
 // The bar fixer's card and page menu: what the card shows, gathered from the session through a
 // read-only host, and the card's and menu's answers carried out through the fixer's calls. Apart
 // from the other dialogs: it is the part of them that reads the score's notation.
-#include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/app/modals_bar_fixer.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 
@@ -24,7 +24,10 @@
 #include "shared/src/note_name/note_name_format.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app::modals {
+namespace client::bar_fixer {
+
+using app::OwnedState;
+using app::ModalsState;
 
 namespace mr = modal_router;
 namespace sb = shared::bar_fixer;
@@ -297,8 +300,6 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFix
   return true;
 }
 
-bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
-
 void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f) {
   if (in.tool != tools::ToolType::BarFixer) bf.taken_up = false;
   // Another score or room opened: the work on the last one's bars is dropped.
@@ -324,10 +325,17 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform:
   if (bf.menu || (in.tool == tools::ToolType::BarFixer && !in.read)) f.request_repaint_after(std::chrono::milliseconds(100));
 }
 
-OwnedState<BarFixerState> make_bar_fixer() { return OwnedState<BarFixerState>(new BarFixerState()); }
+}  // namespace client::bar_fixer
 
-}  // namespace client::app::modals
+namespace client::modals {
+
+bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
+OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
+  return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
+}
+
+}  // namespace client::modals
 
 namespace client::app {
-template struct StateFree<BarFixerState>;
+template struct StateFree<bar_fixer::BarFixerState>;
 }  // namespace client::app

@@ -15,7 +15,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
