@@ -58,16 +58,18 @@ std::size_t stored(const app::PdfViewerApp& a) { return client::bar_fixer::bar_f
 
 // Sharps, then fingerings, on the page's read heads through the session, until 200 fixes.
 void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
-  const eng::FixEdit edits[] = {eng::fix::Accidental{shared::score_patch::Sharp{}}, eng::fix::Fingering{1},
-                                eng::fix::Fingering{2}, eng::fix::Fingering{3}};
-  for (const eng::FixEdit& edit : edits)
+  // The choices as the card's chips send them: the kind in the lowest byte (accidental 0,
+  // fingering 4), its payload in the next.
+  const auto sharp = static_cast<std::uint32_t>(shared::score_patch::GlyphType{shared::score_patch::Sharp{}}.index());
+  const std::uint32_t choices[] = {0u | (sharp << 8), 4u | (1u << 8), 4u | (2u << 8), 4u | (3u << 8)};
+  for (const std::uint32_t choice : choices)
     for (const nt::Measure& m : page.measures) {
       const auto* music = nt::reading_of(m.music);
       if (music == nullptr) continue;
       for (const auto& [x, y] : music->heads) {
         if (stored(a) >= kFixes) return;
         if (!client::bar_fixer::click(a, 0, x, y)) continue;
-        client::bar_fixer::choose(a, client::bar_fixer::pack_choice(edit));
+        client::bar_fixer::choose(a, choice);
         (void)client::bar_fixer::apply(a);
       }
     }

@@ -218,20 +218,17 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   EXPECT_NEAR(top(), at_top, 1.0f);
 }
 
-TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
+TEST_F(BoardFrameTest, ABrokenScoreNamedAtStartIsNotOpened) {
   spit(score(), "%PDF-1.4\nnot a document\n");
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(app->document->pdf_bytes.has_value());
-  for (int i = 0; i < 300 && app->board->pages.channel; ++i) {
-    h.run_frame(*app);
-    std::this_thread::sleep_for(5ms);
-  }
+  h.run_frames_until_idle(*app, 12);
+  // Refused before any page is loaded: no bytes kept, no board of no pages, a sentence saying why.
   EXPECT_FALSE(app->document->pdf_bytes.has_value());
-  ASSERT_EQ(app->board->crash_reports.size(), 1u);
-  EXPECT_EQ(app->board->crash_reports[0].rfind("PDF Load Error: ", 0), 0u);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_TRUE(app->board->crash_reports.empty());
   ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back().rfind("Failed to load PDF: ", 0), 0u);
+  EXPECT_EQ(app->board->toasts.back(), "The file is damaged or incomplete: none of its pages can be shown.");
 }
 
 TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {

@@ -274,6 +274,7 @@ class PdfViewerApp : public platform::shell::App {
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;
   void save(platform::shell::Storage& storage) override;
+  bool may_close() override;
   void on_exit() override {}
   platform::shell::Duration auto_save_interval() const override { return std::chrono::seconds(30); }
   // The board's background where the board was drawn (app/board_calls.cpp).

@@ -65,6 +65,8 @@ struct BoardState {
   document_actions::autosave::AutosaveState autosave;
   // This frame's keys and wheel, gathered before the toolkit sees them.
   std::vector<platform::shell::KeyEvent> keys;
+  // Every position the pointer was reported at since the last frame, in order.
+  std::vector<platform::shell::Vec2> pointer_trail;
   float scroll_y = 0;
   bool command_held = false;
   // Who decides the layout, the user's own mode and the room's; and the view laid out this frame

@@ -75,6 +75,21 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   for (const sp::ScorePatch& p : *in.patches)
     if (p.bar_number == t.number && !p.is_companion()) v.fixes.push_back(p);
   if (const auto* m = measure_of(*pages, t)) {
+    // The note each fix moved, as read: the head nearest the fix's head centre.
+    const score_reader::notation::MeasureMusic* read = score_reader::notation::reading_of(m->music);
+    if (!read && m->partial) read = &*m->partial;
+    for (const sp::ScorePatch& p : v.fixes) {
+      std::optional<std::uint8_t> from;
+      if (read && p.head_center) {
+        float best = 0;
+        for (std::size_t n = 0; n < read->notes.size() && n < read->heads.size(); ++n) {
+          const float dx = read->heads[n].first - (*p.head_center)[0], dy = read->heads[n].second - (*p.head_center)[1];
+          const float d = dx * dx + dy * dy;
+          if (!from || d < best) from = read->notes[n].midi, best = d;
+        }
+      }
+      v.fixes_from.push_back(from);
+    }
     if (v.confirm_state != 3)
       if (const auto* e = std::get_if<score_reader::notation::Err>(&m->music))
         v.doubt_reason = std::string(mr::reading_failure_name(static_cast<int>(e->reason)));

@@ -143,6 +143,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal badge", board_calls::render_pedal_flash},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
+    {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
     {"sign-out", account::finish_sign_out},
@@ -381,6 +382,7 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
   {
     std::optional<history::SaveHold> hold;
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
+    if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
     for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
     // What a step after the commands step asked for is carried out in the next frame.
     if (commands && !commands->queued.empty()) f.request_repaint();

@@ -2,6 +2,7 @@
 // actions and the library switcher, laid out from the right end; and, on the Library face, the
 // search field with the category chips, the search-scope row, the filter row and the facet chips.
 // The lists its dropdowns offer are built here too, for the inspectors to share.
+#include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_parts.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
@@ -194,7 +195,7 @@ void Hub::header(std::uint64_t indexing) {
     });
     add(compact_width("forScore Import"), 27, 8, [&] {
       theme::Response r = theme::secondary_compact("forScore Import");
-      r.fancy_tooltip("Import a forScore .4sc, .4ss, .4sb or CSV index (Cmd/Ctrl+Shift+I)");
+      r.fancy_tooltip("Import a forScore .4sc, .4ss, .4sb or CSV index (" TESSALINE_COMMAND_KEY "+Shift+I)");
       l.forscore_import = r.rect;
       if (r.clicked) da::set_action(action, act::ImportForscore{});
       return true;

@@ -1,6 +1,7 @@
 // The score library window's Folders category: the folder operations, the breadcrumbs of the
 // chosen folder, the batch-tag bar, the tree of tracked and virtual folders beside (or above, when
 // narrow) the chosen folder's subfolders and scores, and the folder menus.
+#include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_parts.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
@@ -242,7 +243,7 @@ void Hub::folder_menu(const lib::FolderTreeNode& node, bool top) {
   };
   if (entry("Play Folder as Setlist").clicked) da::set_action(action, act::PlayFolder{node.path, true});
   if (entry("Batch Tag Folder\u2026").clicked) ui.batch_tag = std::make_pair(node.path, std::string());
-  if (node.abs_path && entry("Reveal in Finder / File Explorer").clicked)
+  if (node.abs_path && entry(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
     da::set_action(action, act::RevealInFileManager{*node.abs_path});
   if (node.root_id && entry("Resync This Folder").clicked) da::set_action(action, act::ResyncFolder{*node.root_id});
   if (node.root_id && top) {

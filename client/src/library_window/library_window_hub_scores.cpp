@@ -1,5 +1,6 @@
 // The score library window's scores: the score cards with their pictures, stars and pills, the
 // score's menu, the table, and the score list that lays them out.
+#include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_parts.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
@@ -182,7 +183,7 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
       theme::end_submenu();
     }
   }
-  if (entry("Reveal in Finder / File Explorer")) da::set_action(action, act::RevealInFileManager{s.file_path});
+  if (entry(TESSALINE_SHOW_IN_FILE_MANAGER)) da::set_action(action, act::RevealInFileManager{s.file_path});
   if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportForscoreCsv{s.id});
   theme::menu_separator();
   if (entry("Remove from library\u2026")) ui.pending_delete = s.id;

@@ -1,4 +1,5 @@
 // The score library's inspector of one score: every change is stored at once as the edited record.
+#include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_parts.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
@@ -179,7 +180,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     theme::label({gone, 12, t.danger});
     l.texts.push_back(gone);
   }
-  if (theme::secondary_compact("Reveal in Finder / File Explorer").clicked)
+  if (theme::secondary_compact(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
     da::set_action(action, act::RevealInFileManager{e.file_path});
   ImGui::SameLine();
   theme::dropdown(theme::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
