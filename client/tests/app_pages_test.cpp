@@ -311,7 +311,8 @@ TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNot
       {"3:70000", false, 2, 4, {3, 4, false}},  // beyond any insertion: noted, nothing moves
   };
   for (const auto& c : cases) {
-    const auto got = sidecar::pages::adopt_page_shift(sidecar::pages::parse_page_shift(c.record), c.first, c.last_seen, c.page);
+    const auto got =
+        sidecar::pages::adopt_page_shift(sidecar::pages::parse_page_shift(c.record), c.first, c.last_seen, c.page);
     EXPECT_EQ(got.last_seen, c.want.last_seen) << c.record;
     EXPECT_EQ(got.current_page, c.want.current_page) << c.record;
     EXPECT_EQ(got.scroll, c.want.scroll) << c.record;

@@ -10,7 +10,6 @@ struct OptionsBarsState;
 }
 namespace client::app {
 
-
 extern template struct StateFree<options_bar::OptionsBarsState>;
 
 struct BarsState {
