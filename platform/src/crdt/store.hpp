@@ -478,6 +478,10 @@ struct Store : std::enable_shared_from_this<Store> {
   // clients hold structs.
   std::vector<uint32_t> next_clocks;
   size_t clients_with_structs = 0;
+  // By client index, clocks a delete set named that were all found deleted already, sorted and
+  // joined. A clock once deleted stays deleted, and every delta of a room carries the room's
+  // whole delete set again: this list answers for those ranges without reading the items.
+  std::vector<std::vector<Range>> known_deleted;
   ClientOrder client_order;
   ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;

@@ -266,6 +266,10 @@ uint32_t Store::left_origin_item(const DecStruct& s) {
 }
 
 void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
+  if (client < known_deleted.size() && !known_deleted[client].empty()) {
+    __builtin_prefetch(known_deleted[client].data());
+    return;
+  }
   if (clock < get_state(client))
     __builtin_prefetch(&items[clients[client].structs[find_index(client, static_cast<uint32_t>(clock))]].kind);
 }
@@ -273,6 +277,11 @@ void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
 void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
                           std::span<const std::pair<uint64_t, uint64_t>> ranges,
                           std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
+  static const std::vector<Range> none;
+  const std::vector<Range>& known = ci && *ci < known_deleted.size() ? known_deleted[*ci] : none;
+  std::vector<Range> found;  // ranges of clocks all deleted already, not yet in `known`
+  size_t p = 0;              // the first range of `known` that may hold the range at hand
+  uint64_t last_clock = 0;
   for (size_t r = 0; r < ranges.size(); ++r) {
     const auto [clock, len] = ranges[r];
     uint64_t end = clock + len;
@@ -281,8 +290,18 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
       unapplied[raw].emplace_back(clock, len);
       continue;
     }
-    if (st < end) unapplied[raw].emplace_back(st, end - st);
+    if (st < end) {
+      unapplied[raw].emplace_back(st, end - st);
+      end = st;
+    }
+    // The ranges come sorted from every honest peer; the search starts over on one that does not.
+    if (clock < last_clock) p = 0;
+    last_clock = clock;
+    while (p < known.size() && static_cast<uint64_t>(known[p].clock) + known[p].len <= clock) ++p;
+    if (p < known.size() && known[p].clock <= clock && end <= static_cast<uint64_t>(known[p].clock) + known[p].len)
+      continue;
     uint32_t c = *ci;
+    bool deleted_any = false;
     size_t index = find_index(c, static_cast<uint32_t>(clock));
     {
       uint32_t idx = clients[c].structs[index];
@@ -298,8 +317,18 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
         if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
           split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
         delete_item(idx);
+        deleted_any = true;
       }
     }
+    // Ranges that deleted something are remembered when they come again, so that applying a
+    // whole state to a fresh document adds nothing here.
+    if (!deleted_any && end > clock) found.push_back({static_cast<uint32_t>(clock), static_cast<uint32_t>(end - clock)});
+  }
+  if (!found.empty()) {
+    if (known_deleted.size() <= *ci) known_deleted.resize(clients.size());
+    auto& list = known_deleted[*ci];
+    list.insert(list.end(), found.begin(), found.end());
+    sort_and_join(list, &Range::clock, &Range::len);
   }
 }
 
