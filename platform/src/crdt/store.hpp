@@ -326,6 +326,7 @@ struct DecStruct {
   // The item found for the left origin a few steps before this struct goes in (not copied); it
   // may have been cut or merged since, which is checked before it is used.
   uint32_t origin_item = NONE;
+  uint32_t origin_client = NONE;  // the index of the left origin's client, once found (not copied)
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
@@ -577,7 +578,8 @@ struct Store : std::enable_shared_from_this<Store> {
   // struct the peers refuse. `plan` points into `refs`.
   base::Result<void> plan_structs(ClientGroups& refs, ClockOverlay& clocks,
                                   IntegrationPlan& plan) const;
-  void integrate_decoded(DecStruct& s, uint64_t offset);
+  // `client` is the index of the struct's client where the caller has it (NONE otherwise).
+  void integrate_decoded(DecStruct& s, uint64_t offset, uint32_t client = NONE);
   // Cuts the items at a struct's origins, as the peers do for every struct they look up.
   void cut_at_origins(const DecStruct& s);
   // Applies the deletions it can of `client` (whose index is `index`, when the store holds it);

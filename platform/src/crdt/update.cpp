@@ -26,17 +26,17 @@ void Store::cut_at_origins(const DecStruct& s) {
 
 // Resolves a decoded struct into an item of the store and integrates it. Its plan made sure
 // that every clock it refers to is held.
-void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
+void Store::integrate_decoded(DecStruct& s, uint64_t offset, uint32_t client) {
+  if (client == NONE) client = intern_client(s.client);
   if (s.kind == CKind::GC) {
     uint32_t idx = new_item();
     Item& it = items[idx];
     it.kind = CKind::GC;
-    it.id = Id{intern_client(s.client), static_cast<uint32_t>(s.clock + offset)};
+    it.id = Id{client, static_cast<uint32_t>(s.clock + offset)};
     it.length = static_cast<uint32_t>(s.length - offset);
     push_struct(idx);
     return;
   }
-  uint32_t client = intern_client(s.client);
   uint32_t idx = new_item();
   {
     Item& it = items[idx];
@@ -240,8 +240,14 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
 }
 
 void Store::prefetch_origin(DecStruct& s, bool item) const {
-  auto ci = find_client(s.origin.client);
-  if (!ci || s.origin.clock >= get_state(*ci)) return;  // not integrated yet
+  // The client's index is kept once found: a client's index never changes.
+  if (s.origin_client == NONE) {
+    auto found = find_client(s.origin.client);
+    if (!found) return;
+    s.origin_client = *found;
+  }
+  const std::optional<uint32_t> ci = s.origin_client;
+  if (s.origin.clock >= get_state(*ci)) return;  // not integrated yet
   const ClientStructs& c = clients[*ci];
   if (!item) {
     __builtin_prefetch(c.clocks.data());
@@ -253,7 +259,7 @@ void Store::prefetch_origin(DecStruct& s, bool item) const {
 }
 
 uint32_t Store::left_origin_item(const DecStruct& s) {
-  const uint32_t client = *find_client(s.origin.client);
+  const uint32_t client = s.origin_client != NONE ? s.origin_client : *find_client(s.origin.client);
   const auto clock = static_cast<uint32_t>(s.origin.clock);
   if (s.origin_item != NONE) {
     const Item& h = items[s.origin_item];
@@ -439,6 +445,7 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   }
   for (Round& r : rounds) {
     uint64_t run = 0;
+    uint32_t run_client = NONE;  // the index of `run`, where the store holds it
     bool in_run = false;
     const auto& steps = r.plan.steps;
     // The root the struct before named, looked up once for a run of structs naming it.
@@ -479,6 +486,7 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
         in_run = true;
         run = step.s->client;
         std::optional<uint32_t> ci = step.known ? find_client(run) : std::optional<uint32_t>(intern_client(run));
+        run_client = ci ? *ci : NONE;
         if (ci) {
           auto& cs = clients[*ci];
           if (cs.structs.size() == cs.structs.capacity()) {
@@ -491,7 +499,7 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
       if (step.known)
         cut_at_origins(*step.s);
       else
-        integrate_decoded(*step.s, step.offset);
+        integrate_decoded(*step.s, step.offset, run_client);
     }
     pending_structs = std::move(r.pending);
     pending_missing = std::move(r.pending_missing);
