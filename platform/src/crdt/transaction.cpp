@@ -124,7 +124,9 @@ ChangeSummary Store::commit(bool want_summary) {
         const Range d = dels[di];
         uint64_t end = static_cast<uint64_t>(d.clock) + d.len;
         auto& structs = clients[client].structs;
-        for (size_t si = find_index(client, d.clock); si < structs.size() && items[structs[si]].id.clock < end; ++si) {
+        const auto& clocks = clients[client].clocks;
+        // The clocks list tells where the range ends, so the item after it is not read.
+        for (size_t si = find_index(client, d.clock); si < structs.size() && clocks[si] < end; ++si) {
           uint32_t idx = structs[si];
           Item& it = items[idx];
           if (!it.is_gc() && it.deleted() && !it.keep()) gc_item(idx, false);
@@ -137,7 +139,8 @@ ChangeSummary Store::commit(bool want_summary) {
       const Range d = dels[di];
       auto& structs = clients[client].structs;
       size_t most_right = std::min(structs.size() - 1, 1 + find_index(client, d.clock + d.len - 1));
-      for (size_t si = most_right; si > 0 && items[structs[si]].id.clock >= d.clock;) {
+      const auto& clocks = clients[client].clocks;
+      for (size_t si = most_right; si > 0 && clocks[si] >= d.clock;) {
         size_t m = try_merge_with_lefts(client, si);
         if (si < 1 + m) break;
         si -= 1 + m;
