@@ -119,19 +119,28 @@ ChangeSummary Store::commit(bool want_summary) {
 
   DeleteSet& ds = txn.ds;
   if (gc) {
+    // The deleted items lie all over memory (a whole state deletes tens of thousands): they are
+    // listed first, from the clients' lists, and each is fetched a few places before it is
+    // looked at. Collecting changes no client's list.
+    std::vector<uint32_t> deleted;
     for (auto& [client, dels] : ds.clients) {
       for (size_t di = dels.size(); di-- > 0;) {
         const Range d = dels[di];
         uint64_t end = static_cast<uint64_t>(d.clock) + d.len;
-        auto& structs = clients[client].structs;
+        const auto& structs = clients[client].structs;
         const auto& clocks = clients[client].clocks;
         // The clocks list tells where the range ends, so the item after it is not read.
-        for (size_t si = find_index(client, d.clock); si < structs.size() && clocks[si] < end; ++si) {
-          uint32_t idx = structs[si];
-          Item& it = items[idx];
-          if (!it.is_gc() && it.deleted() && !it.keep()) gc_item(idx, false);
-        }
+        for (size_t si = find_index(client, d.clock); si < structs.size() && clocks[si] < end; ++si)
+          deleted.push_back(structs[si]);
       }
+    }
+    for (size_t k = 0; k < deleted.size(); ++k) {
+      if (constexpr size_t ahead = 8; k + ahead < deleted.size()) {
+        __builtin_prefetch(&items[deleted[k + ahead]].kind);
+        __builtin_prefetch(&items[deleted[k + ahead]].flags);
+      }
+      Item& it = items[deleted[k]];
+      if (!it.is_gc() && it.deleted() && !it.keep()) gc_item(deleted[k], false);
     }
   }
   for (auto& [client, dels] : ds.clients) {
