@@ -260,16 +260,8 @@ class ClientIndex {
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};  // never a client id (they stay below 2^53)
   size_t slot(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
-  void grow() {
-    std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
-    size_t n = old.empty() ? 16 : old.size() * 2;
-    slots_.assign(n, {kEmpty, 0});
-    mask_ = n - 1;
-    shift_ = 64 - std::countr_zero(n);
-    size_ = 0;
-    for (const auto& [id, idx] : old)
-      if (id != kEmpty) try_emplace(id, idx);
-  }
+  // Doubles the table (16 slots at first) and puts every id back; out of line, as it is rare.
+  void grow();
   std::vector<std::pair<uint64_t, uint32_t>> slots_;
   size_t mask_ = 0;
   int shift_ = 64;
