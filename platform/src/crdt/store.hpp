@@ -307,8 +307,10 @@ struct RawId {
 };
 
 // A struct as decoded, before it is integrated (or while it waits as pending). Skip stands for
-// clocks an update leaves out.
-struct DecStruct {
+// clocks an update leaves out. Each starts a cache line: working out the order of a whole state
+// jumps between clients' structs, and what it reads of one (flags, id, length, left origin)
+// then lies in a single line.
+struct alignas(64) DecStruct {
   // The flags first, packed together: a whole state holds many thousands of these.
   CKind kind = CKind::GC;
   bool has_origin = false, has_right_origin = false;
