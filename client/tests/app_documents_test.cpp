@@ -2,6 +2,8 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
@@ -9,6 +11,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -89,6 +92,85 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_in(*app), 2u);
+}
+
+// The score open with a mark drawn that cannot be saved: the sidecar's name is taken by a folder.
+class UnsavedMarksTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_with_unsaveable_mark(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    fs::create_directory(docs / "score.zorv");
+    draw_line(h, *app, 0.4f);
+    return app;
+  }
+};
+
+// A save that cannot be written does not let the marks go with the score: closing and quitting
+// ask, and saving them elsewhere lets the close go on with the marks in the new file.
+TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
+  ASSERT_EQ(strokes_in(*app), 1u);
+
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "the score stays open";
+  EXPECT_EQ(strokes_in(*app), 1u);
+  ASSERT_TRUE(app->documents->unsaved);
+  EXPECT_FALSE(app->documents->unsaved->quitting);
+  EXPECT_FALSE(app->documents->unsaved->reason.empty());
+  const char* window = modal_router::kUnsavedMarksWindowId;
+  ASSERT_TRUE(window_rect(h, window)) << "the question is on the screen";
+
+  // Trying again fails the same way and asks again; Cancel keeps the score.
+  ASSERT_TRUE(click_in(h, window, "Try Again"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->documents->unsaved);
+  ASSERT_TRUE(click_in(h, window, "Cancel"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->documents->unsaved);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+
+  // Quitting asks too, and the window stays.
+  EXPECT_FALSE(app->may_close());
+  ASSERT_TRUE(app->documents->unsaved);
+  EXPECT_TRUE(app->documents->unsaved->quitting);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_in(h, window, "Cancel"));
+  h.run_frames_until_idle(*app, 4);
+
+  // Saved elsewhere: the close goes on, and the marks are in the file chosen.
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  queue_save(*app, docs / "kept.zorv");
+  ASSERT_TRUE(click_in(h, window, "Save Elsewhere..."));
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);  // the frame the question asks for after the file was chosen
+  EXPECT_FALSE(app->documents->unsaved) << (app->documents->unsaved ? app->documents->unsaved->reason : "")
+                                        << " path " << app->document_path().value_or("").string();
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  auto kept = sidecar::load_sidecar(docs / "kept.zorv");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->strokes.size(), 1u);
+}
+
+// Letting the marks go is the user's choice, and then the quit goes ahead.
+TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
+  EXPECT_FALSE(app->may_close());
+  // A window sized to its contents is laid out in its first frame and shown in the next: the
+  // question is clicked where it stands once shown, as the window keeps drawing while it is open.
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(click_in(h, modal_router::kUnsavedMarksWindowId, "Quit Without Saving"));
+  bool closed = false;
+  for (int i = 0; i < 4; ++i) closed = h.run_frame(*app).close_requested || closed;
+  EXPECT_TRUE(closed) << "the window is asked to close";
+  EXPECT_FALSE(app->documents->unsaved);
+  EXPECT_TRUE(app->may_close());
 }
 
 TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {
@@ -194,6 +276,73 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       EXPECT_EQ(board_page_count(*app), 0u);
     }
   }
+}
+
+// One click on the page field makes it typable: the digits go into it, not to the tools'
+// shortcuts, and Enter goes to the page typed, not to the next one.
+TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  const tools::ToolType before = app->chrome->current_tool;
+  ASSERT_EQ(current_page(*app), 0u);
+  ASSERT_TRUE(h.click_item("##page_field"));
+  h.run_frames_until_idle(*app, 4);
+  h.key(sh::Key::Backspace, true);
+  h.key(sh::Key::Backspace, false);
+  h.run_frame(*app);
+  h.text("3");
+  h.run_frame(*app);
+  EXPECT_EQ(app->chrome->current_tool, before) << "the digit armed no tool";
+  h.tap_key(sh::Key::Enter);
+  h.run_frame(*app);
+  // The board is asked to go to page 3 (index 2), not to the page after the first.
+  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+}
+
+// A fast zig-zag: the window system reports three positions between two frames. The stroke
+// keeps every corner, not only the position of each frame.
+TEST_F(AppDocumentsTest, AFastStrokeKeepsEveryPositionReportedBetweenFrames) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  const sh::Vec2 start = on_page(*app, 0, 0.2f, 0.3f);
+  constexpr int kCorners = 24;
+  auto corner = [&](int i) { return sh::Vec2{start.x + 13.0f * i, start.y + (i % 2 ? 13.0f : 0.0f)}; };
+  h.move_pointer(start);
+  h.press();
+  h.run_frame(*app);
+  // Past the drag threshold first, then the corners three to a frame.
+  h.move_pointer({start.x + 6, start.y});
+  h.run_frame(*app);
+  for (int i = 1; i <= kCorners; ++i) {
+    h.move_pointer(corner(i));
+    if (i % 3 == 0) h.run_frame(*app);
+  }
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto strokes = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(strokes.size(), 1u);
+  const auto& points = strokes.begin()->second.points;
+  const auto& page = app->board->drawn.page_rects.at(0);
+  // Each corner is a point of the stroke, the low ones and the high ones alike.
+  int found = 0;
+  for (int i = 1; i <= kCorners; ++i) {
+    const sh::Vec2 c = corner(i);
+    for (const auto& p : points)
+      if (std::abs(page.min.x + p[0] * page.width() - c.x) < 1.0f &&
+          std::abs(page.min.y + p[1] * page.height() - c.y) < 1.0f) {
+        ++found;
+        break;
+      }
+  }
+  EXPECT_EQ(found, kCorners);
 }
 
 TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {

@@ -140,6 +140,53 @@ TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
   EXPECT_EQ(app->history->config.audition_bpm, 120);
 }
 
+// Six clicks on "\u2212" while the score plays: the one player plays on at each new tempo from
+// its place (the beat it is on stays the beat), with no new player and no pause.
+TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
+  const audio::ScorePlayer* player = app->score_play->run->player.get();
+  std::uint16_t bpm = app->score_play->run->playback.bpm;
+  float beats = run_secs(*app) * float(bpm) / 60.0f;
+  for (int click = 0; click < 6; ++click) {
+    SCOPED_TRACE(click);
+    const std::uint16_t slower = std::uint16_t(app->history->config.audition_bpm - 5);
+    sp::set_score_tempo(*app, slower);
+    ASSERT_TRUE(app->score_play->run);
+    EXPECT_EQ(app->score_play->run->player.get(), player) << "the player was torn down";
+    EXPECT_FALSE(sp::paused(*app));
+    bpm = app->score_play->run->playback.bpm;
+    EXPECT_EQ(app->history->config.audition_bpm, slower);
+    EXPECT_NEAR(run_secs(*app) * float(bpm) / 60.0f, beats, 0.05f) << "the place moved";
+    h.run_frame(*app);
+    beats = run_secs(*app) * float(bpm) / 60.0f;
+  }
+  ASSERT_TRUE(test_support::eventually([&] { return !app->score_play->run->player->snapshot().retime; }));
+  EXPECT_EQ(app->score_play->run->player->bpm(), bpm);
+}
+
+// A score that prints a metronome mark plays at it the first time it plays (a dotted quarter at
+// 60 is 90 quarters a minute); the user's own tempo afterwards stands.
+TEST_F(ScorePlaybackTest, TheTempoThePagePrintsIsThePlaybackTempoUntilTheUserChangesIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  auto pages = read_pages(*app);
+  nt::TempoMark mark;
+  mark.staff = 0;
+  mark.words = "Andante";
+  mark.metronome = nt::Metronome{score_reader::static_names::Name::of_static("quarter"), 1, 60};
+  pages[1].tempos.push_back(mark);
+  put_pages(*app, std::move(pages));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 90);
+  EXPECT_EQ(app->history->config.audition_bpm, 90);
+  sp::set_score_tempo(*app, 70);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 70);
+}
+
 TEST_F(ScorePlaybackTest, APlaceOnThePageSeeksToTheNoteThereAndTheEndLetsTheRunGo) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);

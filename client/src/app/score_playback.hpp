@@ -45,6 +45,9 @@ struct ScorePlayState {
   std::optional<bool> playable;  // of the reading below
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> playable_of;
   std::optional<std::array<float, 4>> cursor_drawn;  // on screen, the last frame
+  // The score (its PDF's hash) whose printed tempo the playback has taken as its tempo: taken once
+  // a score, so the user's own tempo changes after it stand.
+  std::string tempo_taken_for;
   // The sound device is set up on a worker once a playable score is read, so that Play does not
   // wait for it (the host's setup probes every device, tens of milliseconds).
   bool output_prepared = false;

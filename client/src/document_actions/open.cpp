@@ -56,6 +56,12 @@ bool is_file(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (a.lexically_normal() == b.lexically_normal()) return true;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
 // A linked file is taken only when it exists and reads like a PDF.
 bool pdf_file(const fs::path& p) {
   if (!is_file(p)) return false;
@@ -105,11 +111,10 @@ void switch_pdf(DocumentSession& s, const fs::path& pdf) {
   s.current_pdf_path = pdf;
 }
 
-std::optional<sidecar::SidecarState> read_sidecar(const fs::path& p) {
-  if (!is_file(p)) return std::nullopt;
-  auto state = sidecar::load_sidecar(p);
-  if (!state) return std::nullopt;
-  return std::move(*state);
+std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p) {
+  auto opened = sidecar::open_sidecar(p);
+  if (opened.problem) toast(s, std::move(*opened.problem));
+  return std::move(opened.state);
 }
 
 }  // namespace open_steps
@@ -250,6 +255,21 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     toast(s, opens.error());
     return OpenOutcome::Unreadable;
   }
+  // Marks received for one of the user's PDFs join the PDF's own marks: its own sidecar stays the
+  // one saved to, and nothing in it is replaced.
+  bool merged = false;
+  if (kind == FileKind::Sidecar && decoded && !same_file(sidecar::sidecar_path(pdf_path), path)) {
+    sidecar_file = sidecar::sidecar_path(pdf_path);
+    std::optional<sidecar::SidecarState> own;
+    if (s.current_pdf_path && same_file(*s.current_pdf_path, pdf_path) && s.doc)
+      own = sidecar::from_doc(*s.doc);
+    else
+      own = read_sidecar(s, sidecar_file);
+    if (own) {
+      merged = !autosave::is_unmarked(*own);
+      decoded = sidecar::with_marks_of(std::move(*own), *decoded);
+    }
+  }
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
@@ -260,7 +280,10 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     if (ext == "pdf" && is_file(pdf_path)) world.library_add_file(pdf_path);
   }
   if (world.history_track) world.history_track(display, s.zoom);
-  if (!decoded) decoded = read_sidecar(sidecar_file);
+  if (!decoded) decoded = read_sidecar(s, sidecar_file);
+  if (merged)
+    toast(s, fmt::format("The marks of {} were added to your marks of {}.", file_name_or(path, "document.zorv"),
+                         file_name_or(pdf_path, "document.pdf")));
   if (decoded) {
     if (!decoded->embedded_pdf) {
       // An older sidecar, or one that only links its PDF, becomes a self-contained one now.
