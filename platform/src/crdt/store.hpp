@@ -6,7 +6,9 @@
 #include <deque>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,7 +23,47 @@
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/value.hpp"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace platform::crdt::detail {
+
+// Allocates arrays of two megabytes and more on huge pages' boundaries, and asks the system to
+// back them with huge pages where it lends them. A whole state's structs and items fill tens
+// of megabytes that are then read in an order jumping between clients: in small pages nearly
+// every jump also misses the address translation cache. The memory comes from the ordinary
+// heap, so that the next whole state reuses pages already in place.
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+  static constexpr size_t kPage = size_t{2} << 20;
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (n > std::numeric_limits<size_t>::max() / sizeof(T) - kPage) throw std::bad_array_new_length();
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kPage) return std::allocator<T>{}.allocate(n);
+    const size_t rounded = (bytes + kPage - 1) / kPage * kPage;
+    void* p = std::aligned_alloc(kPage, rounded);
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) < kPage)
+      std::allocator<T>{}.deallocate(p, n);
+    else
+      std::free(p);
+  }
+  template <class U>
+  bool operator==(const LargePageAllocator<U>&) const {
+    return true;
+  }
+};
 
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 // Clocks are kept in 32 bits; an update that reaches past this is refused.
@@ -375,7 +417,7 @@ struct FlatDeletes {
 using ClientGroups = std::vector<std::pair<uint64_t, std::span<DecStruct>>>;
 
 struct DecodedUpdate {
-  std::vector<DecStruct> structs;  // every struct read, in the order written
+  std::vector<DecStruct, LargePageAllocator<DecStruct>> structs;  // every struct read, in the order written
   ClientGroups clients;            // views of `structs`
   FlatDeletes deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
@@ -466,7 +508,7 @@ struct Store : std::enable_shared_from_this<Store> {
   std::string guid;
   bool gc = true;
 
-  std::vector<Item> items;
+  std::vector<Item, LargePageAllocator<Item>> items;
   std::vector<uint32_t> free_items;
   std::vector<ClientStructs> clients;
   // Every client's next clock (the clock after its last struct), by client index, and how many
