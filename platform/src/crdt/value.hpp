@@ -59,7 +59,11 @@ class Value {
   }
   Value& operator=(const Value& o);
   Value& operator=(Value&& o) noexcept;
-  ~Value() { release(); }
+  // Only strings, buffers, lists and records own memory; a whole state destroys many thousands
+  // of values that own none.
+  ~Value() {
+    if (kind_ >= Kind::String) release();
+  }
 
   Kind kind() const { return kind_; }
   bool is_bytes() const { return kind_ == Kind::Bytes; }
