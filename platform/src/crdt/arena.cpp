@@ -7,9 +7,10 @@
 
 namespace platform::crdt::detail {
 
-void ClientIndex::grow() {
+void ClientIndex::grow(size_t at_least) {
   std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
   size_t n = old.empty() ? 16 : old.size() * 2;
+  while (n < at_least) n *= 2;
   slots_.assign(n, {kEmpty, 0});
   mask_ = n - 1;
   shift_ = 64 - std::countr_zero(n);

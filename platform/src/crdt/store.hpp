@@ -299,11 +299,18 @@ class ClientIndex {
     }
   }
 
+  // Room for `n` ids in all without growing again (an update of thousands of new clients would
+  // grow the table a dozen times).
+  void reserve(size_t n) {
+    if ((n + 1) * 2 > slots_.size()) grow((n + 1) * 2);
+  }
+
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};  // never a client id (they stay below 2^53)
   size_t slot(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
-  // Doubles the table (16 slots at first) and puts every id back; out of line, as it is rare.
-  void grow();
+  // Doubles the table (16 slots at first), or more to reach `at_least` slots, and puts every
+  // id back; out of line, as it is rare.
+  void grow(size_t at_least = 0);
   std::vector<std::pair<uint64_t, uint32_t>> slots_;
   size_t mask_ = 0;
   int shift_ = 64;

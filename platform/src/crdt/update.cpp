@@ -97,6 +97,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   plan.steps.reserve(plan.steps.size() + total);
   std::vector<Target> targets(refs_in.size());
   ClientIndex target_of;  // client -> index in `targets`
+  target_of.reserve(refs_in.size());
   std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
   ids.reserve(refs_in.size());
   for (size_t k = 0; k < refs_in.size(); ++k) {
@@ -434,6 +435,13 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     for (const auto& [client, list] : rounds.front().u.clients) incoming += list.size();
     if (items.capacity() < items.size() + incoming)
       items.reserve(std::max(items.size() + incoming, items.capacity() * 2));
+    // Room for every client the update names (most of a whole state's are new).
+    const size_t named = clients.size() + rounds.front().u.clients.size();
+    client_index.reserve(named);
+    if (clients.capacity() < named) {
+      clients.reserve(named);
+      next_clocks.reserve(named);
+    }
     if (incoming > 1000) {
       // A large update (a whole state) brings many keys at once: size the root maps for them
       // beforehand instead of growing each map step by step.
