@@ -95,6 +95,7 @@ uint32_t Store::split_item(uint32_t left, uint32_t diff) {
   L.right = r;
   if (R.right != NONE) items[R.right].left = r;
   txn.merge_structs.push_back(R.id);
+  clients[L.id.client].may_merge = true;
   if (R.parent_sub && R.right == NONE && R.parent != NONE) R.parent_sub->second = r;
   auto& s = clients[L.id.client].structs;
   size_t pos = find_index(L.id.client, L.id.clock);

@@ -210,6 +210,7 @@ void Store::gc_item(uint32_t idx, bool parent_gcd) {
   it.extra.reset();
   if (parent_gcd) {
     it.kind = CKind::GC;
+    clients[it.id.client].may_merge = true;
     it.parent = NONE;
     it.parent_sub = nullptr;
   } else {

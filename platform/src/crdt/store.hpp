@@ -325,6 +325,11 @@ struct ClientStructs {
   // it, so that a transaction records only the clients it touches.
   uint64_t grown_in = 0;
   uint32_t clock_before = 0;
+  // Whether two of its structs may ever merge: one of them follows the clock before it (its
+  // left origin), was cut from the one before it, or is collected. Most clients of a room never
+  // write two structs in a row like that, and the clean-up after a whole state then passes them
+  // by without reading their items.
+  bool may_merge = false;
 };
 
 // The clients by id, highest first, as a state vector is written. A client added since the
@@ -599,6 +604,8 @@ struct Store : std::enable_shared_from_this<Store> {
       txn.grown.push_back(client);
     }
     if (c.structs.empty()) ++clients_with_structs;
+    if (it.is_gc() || (it.has_origin() && it.origin.client == client && it.origin.clock + 1 == it.id.clock))
+      c.may_merge = true;
     c.structs.push_back(idx);
     c.clocks.push_back(it.id.clock);
     next = it.id.clock + it.length;

@@ -38,6 +38,7 @@ ChangeSummary Store::summary() const {
 }
 
 size_t Store::try_merge_with_lefts(uint32_t client, size_t pos) {
+  if (!clients[client].may_merge) return 0;
   auto& structs = clients[client].structs;
   size_t i = pos;
   while (i > 0) {
@@ -144,6 +145,7 @@ ChangeSummary Store::commit(bool want_summary) {
     }
   }
   for (auto& [client, dels] : ds.clients) {
+    if (!clients[client].may_merge) continue;
     for (size_t di = dels.size(); di-- > 0;) {
       const Range d = dels[di];
       auto& structs = clients[client].structs;
@@ -157,6 +159,7 @@ ChangeSummary Store::commit(bool want_summary) {
     }
   }
   for (const auto& g : view.grown) {
+    if (!clients[g.client].may_merge) continue;
     auto& structs = clients[g.client].structs;
     size_t first = std::max<size_t>(find_index(g.client, g.before), 1);
     for (size_t i = structs.size() - 1; i >= first;) {
