@@ -401,6 +401,41 @@ TEST(CrdtDoc, DeletedContentIsCollectedAndMerged) {
   EXPECT_EQ(other.state_vector().get(1), 5u);
 }
 
+// Structs that arrive from a peer merge as the writer's own do: a run of overwrites of one key,
+// received as a whole state, and a removal received later leave one tombstone on both sides.
+// A peer's other clients, whose structs never follow one another, are left as they came.
+TEST(CrdtDoc, ReceivedStructsMergeAsTheWritersOwnDo) {
+  crdt::Doc writer(1);
+  crdt::Doc others(7);
+  for (int i = 0; i < 5; ++i) set(writer, "m", "k", Value(i));
+  for (int i = 0; i < 3; ++i) {
+    others.set_client_id(static_cast<uint64_t>(100 + i));
+    set(others, "m", "o" + std::to_string(i), Value(i));
+  }
+  ASSERT_TRUE(writer.apply_update_v1(others.encode_state_as_update_v1()).has_value());
+  crdt::Doc reader(2);
+  ASSERT_TRUE(reader.apply_update_v1(writer.encode_state_as_update_v1()).has_value());
+  EXPECT_EQ(reader.encode_state_as_update_v1(), writer.encode_state_as_update_v1());
+  auto sv = writer.state_vector();
+  {
+    auto m = *writer.get_map("m");
+    auto txn = writer.transact_mut();
+    m.remove(*txn, "k");
+  }
+  auto full = writer.encode_state_as_update_v1();
+  ASSERT_TRUE(reader.apply_update_v1(writer.encode_state_as_update_v1(sv)).has_value());
+  EXPECT_EQ(reader.encode_state_as_update_v1(), full);
+  crdt::Doc fresh(3);
+  ASSERT_TRUE(fresh.apply_update_v1(full).has_value());
+  EXPECT_EQ(fresh.encode_state_as_update_v1(), full);
+  EXPECT_FALSE(get(reader, "m", "k").has_value());
+  EXPECT_EQ(get(reader, "m", "o2"), Value(2));
+  // Client 1's five clocks are one collected struct, not one per overwrite: its group, the
+  // struct with its map and key, and one range of the delete set add 14 bytes to the other
+  // clients' state.
+  EXPECT_EQ(full.size(), others.encode_state_as_update_v1().size() + 14);
+}
+
 // A room sends its whole delete set with every delta, so the same ranges come again and again,
 // some wholly deleted already and some reaching clocks that are still live. Each step's result
 // is checked against a fresh peer given every range named so far in one delete set.
