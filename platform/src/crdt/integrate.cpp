@@ -180,6 +180,7 @@ void Store::delete_item(uint32_t idx) {
       if (v != NONE) latest.push_back(v);
     for (uint32_t x : latest) visit(x);
     txn.changed.erase(t);
+    if (txn.last_changed_type == t) txn.last_changed_type = NONE;
   }
 }
 

@@ -502,6 +502,9 @@ struct TxnState {
   // type -> keys changed, with repeats (a null key stands for the sequence part); keys point
   // into the type's map
   std::map<uint32_t, std::vector<const std::string*>> changed;
+  // The entry of `changed` written last (a whole state changes one map many times in a row).
+  uint32_t last_changed_type = NONE;
+  std::vector<const std::string*>* last_changed = nullptr;
   std::vector<Id> merge_structs;
 };
 

@@ -18,7 +18,11 @@ void Store::begin(TxnOrigin origin) {
 void Store::add_changed(uint32_t type, const std::string* sub) {
   uint32_t item = types[type]->item;
   if (item == NONE || (items[item].id.clock < before(items[item].id.client) && !items[item].deleted())) {
-    txn.changed[type].push_back(sub);
+    if (txn.last_changed_type != type) {
+      txn.last_changed = &txn.changed[type];
+      txn.last_changed_type = type;
+    }
+    txn.last_changed->push_back(sub);
   }
 }
 
