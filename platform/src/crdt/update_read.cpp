@@ -350,6 +350,10 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
     size_t begin, end;
   };
   std::vector<Group> groups;
+  // Room for as many structs as a whole state of this size usually holds (one per 16 bytes or
+  // more, up to a million), so that a large update is read without moving its structs again and
+  // again as the list grows; what is reserved beyond that is never touched.
+  if (bytes.size() >= 4096) u.structs.reserve(std::min<size_t>(bytes.size() / 16, size_t{1} << 20));
   while (sr.next_group()) {
     const size_t begin = u.structs.size();
     const size_t want =
