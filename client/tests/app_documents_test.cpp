@@ -2,7 +2,12 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
@@ -157,7 +162,9 @@ TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open_with_unsaveable_mark(h);
   EXPECT_FALSE(app->may_close());
-  h.run_frames_until_idle(*app, 4);
+  // A window sized to its contents is laid out in its first frame and shown in the next: the
+  // question is clicked where it stands once shown, as the window keeps drawing while it is open.
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(click_in(h, modal_router::kUnsavedMarksWindowId, "Quit Without Saving"));
   bool closed = false;
   for (int i = 0; i < 4; ++i) closed = h.run_frame(*app).close_requested || closed;
@@ -222,6 +229,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
 
 TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   history::testing::spit(docs / "notes.txt", "not a score");
+  history::testing::spit(docs / "short.pdf", "%PD");
   history::testing::TempDir empty;
   const fs::path lonely = empty / "lonely.zorv";
   history::testing::spit(lonely, "broken");
@@ -240,6 +248,8 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       {docs / "cut.pdf", false, damaged},
       {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "notes.txt", true, "notes.txt is not a PDF file."},
+      {docs / "short.pdf", true, "short.pdf is not a PDF file."},
+      {docs / "gone.pdf", true, "Could not read " + (docs / "gone.pdf").string() + "."},
       {docs / "cut.pdf", true, damaged},
       {docs / "header-only.pdf", true, damaged},
   };
@@ -266,6 +276,73 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       EXPECT_EQ(board_page_count(*app), 0u);
     }
   }
+}
+
+// One click on the page field makes it typable: the digits go into it, not to the tools'
+// shortcuts, and Enter goes to the page typed, not to the next one.
+TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  const tools::ToolType before = app->chrome->current_tool;
+  ASSERT_EQ(current_page(*app), 0u);
+  ASSERT_TRUE(h.click_item("##page_field"));
+  h.run_frames_until_idle(*app, 4);
+  h.key(sh::Key::Backspace, true);
+  h.key(sh::Key::Backspace, false);
+  h.run_frame(*app);
+  h.text("3");
+  h.run_frame(*app);
+  EXPECT_EQ(app->chrome->current_tool, before) << "the digit armed no tool";
+  h.tap_key(sh::Key::Enter);
+  h.run_frame(*app);
+  // The board is asked to go to page 3 (index 2), not to the page after the first.
+  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+}
+
+// A fast zig-zag: the window system reports three positions between two frames. The stroke
+// keeps every corner, not only the position of each frame.
+TEST_F(AppDocumentsTest, AFastStrokeKeepsEveryPositionReportedBetweenFrames) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  const sh::Vec2 start = on_page(*app, 0, 0.2f, 0.3f);
+  constexpr int kCorners = 24;
+  auto corner = [&](int i) { return sh::Vec2{start.x + 13.0f * i, start.y + (i % 2 ? 13.0f : 0.0f)}; };
+  h.move_pointer(start);
+  h.press();
+  h.run_frame(*app);
+  // Past the drag threshold first, then the corners three to a frame.
+  h.move_pointer({start.x + 6, start.y});
+  h.run_frame(*app);
+  for (int i = 1; i <= kCorners; ++i) {
+    h.move_pointer(corner(i));
+    if (i % 3 == 0) h.run_frame(*app);
+  }
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto strokes = sidecar::from_doc(*app->annotations->doc).strokes;
+  ASSERT_EQ(strokes.size(), 1u);
+  const auto& points = strokes.begin()->second.points;
+  const auto& page = app->board->drawn.page_rects.at(0);
+  // Each corner is a point of the stroke, the low ones and the high ones alike.
+  int found = 0;
+  for (int i = 1; i <= kCorners; ++i) {
+    const sh::Vec2 c = corner(i);
+    for (const auto& p : points)
+      if (std::abs(page.min.x + p[0] * page.width() - c.x) < 1.0f &&
+          std::abs(page.min.y + p[1] * page.height() - c.y) < 1.0f) {
+        ++found;
+        break;
+      }
+  }
+  EXPECT_EQ(found, kCorners);
 }
 
 TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {
@@ -366,6 +443,29 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
   EXPECT_NE(app->document->pdf_bytes.shared().get(), first.get()) << "the file read again";
   EXPECT_EQ(app->ticks->reading->pdf.get(), app->document->pdf_bytes.shared().get());
   EXPECT_EQ(*first, *app->document->pdf_bytes) << "the earlier taker keeps its bytes unchanged";
+}
+
+// The whole score's reading waits for the page in view: in no frame does it run before that page
+// is drawn (or its load has ended), and once it is, the reading comes and is of this score.
+TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  const HiddenBarsState& reading = *app->modals->hidden_bars;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!reading.pages && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    const canvas::PageLoad& load = app->board->pages;
+    const std::size_t page = app->board->canvas.current_page;
+    const bool drawn = !load.channel || (page < load.textures.size() && !load.textures[page].placeholder);
+    if (!drawn) {
+      EXPECT_FALSE(reading.reading_channel) << "the reading started before the page in view was drawn";
+      EXPECT_TRUE(modals::score_reading_running(*app)) << "a reading waiting to start is under way for its askers";
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(reading.pages) << "the reading never came";
+  EXPECT_EQ(reading.pages->size(), 3u);
+  EXPECT_FALSE(reading.start_pending);
 }
 
 }  // namespace

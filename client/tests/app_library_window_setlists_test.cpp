@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/src/platform_words.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -220,7 +221,7 @@ TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpen
   open_menu();
   // Signed out, so no Copy to Room; one setlist, so its submenu.
   EXPECT_EQ(labels(), (std::vector<std::string>{"Open score", "Info\u2026", "Add to setlist",
-                                                "Reveal in Finder / File Explorer",
+                                                TESSALINE_SHOW_IN_FILE_MANAGER,
                                                 "Export to forScore (CSV)\u2026", "Remove from library\u2026"}));
   const theme::Rect submenu = button_of(w().layout.score_menu, "Add to setlist");
   h.move_pointer({submenu.center().x, submenu.center().y});

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/score_playback.hpp"
@@ -268,7 +268,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   ASSERT_TRUE(bar_fixer::click(*app, 0, 0.8f, 0.3f));
   bar_fixer::toggle_audition(*app);
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
-  const BarFixerState& bf = bar_fixer(*app);
+  const bar_fixer::BarFixerState& bf = bar_fixer(*app);
   ASSERT_TRUE(bf.playing.has_value());
   EXPECT_EQ(bf.playing->notes.size(), 2u);
   EXPECT_EQ(bf.tempo, 40);

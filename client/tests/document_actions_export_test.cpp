@@ -66,6 +66,20 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   EXPECT_FALSE(fs::exists(t / "fail.pdf"));
 }
 
+// The save dialog proposes the score's own name marked as annotated, never an empty name.
+TEST(DocumentExport, TheDialogProposesTheScoresNameAnnotated) {
+  Scratch t;
+  write_bytes(t / "Song.pdf", etude());
+  DocumentSession s;
+  DocumentWorld w;
+  ASSERT_EQ(open_file_path(s, w, t / "Song.pdf"), OpenOutcome::Opened);
+  QueueDialogs dialogs;
+  dialogs.answers = {std::nullopt};
+  w.dialogs = &dialogs;
+  EXPECT_FALSE(export_pdf_action(s, w, ExportState{}));
+  EXPECT_EQ(dialogs.proposed, std::vector<std::string>{"Song (annotated).pdf"});
+}
+
 TEST(DocumentExport, OnlyLinksOnTheServicesOwnOriginArePrinted) {
   struct Case {
     const char* url;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/src/platform_words.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/history/history_config.hpp"
@@ -19,6 +20,20 @@ TEST(Tips, KeysDropTheBulbAndTheSpace) {
   auto fresh = new_tips(ledger, "main", set_tips("main", kNoFavorites));
   EXPECT_EQ(std::count(fresh.begin(), fresh.end(), tip_text(1)), 0);
   EXPECT_EQ(fresh.front(), tip_text(15));  // the Eraser leads the main rail
+}
+
+// A tip names the command key of the platform it runs on, and only that one.
+TEST(Tips, TheyNameThisPlatformsCommandKey) {
+  const std::string other = std::string(TESSALINE_COMMAND_KEY) == "Cmd" ? "Ctrl" : "Cmd";
+  int naming = 0;
+  for (int n = 1; n <= 66; ++n) {
+    const std::string tip(tip_text(n));
+    EXPECT_EQ(tip.find(other + "+"), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("(or " + other), std::string::npos) << tip;
+    naming += tip.find(TESSALINE_COMMAND_KEY) != std::string::npos;
+  }
+  EXPECT_GE(naming, 4);
+  EXPECT_EQ(std::string(tip_text(3)), "\U0001F4A1 Press " TESSALINE_COMMAND_KEY "+0 to reset the document zoom to 100%.");
 }
 
 TEST(Tips, RailsJoinTheirToolsBanksOnce) {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/library_window_hub_parts.hpp"
+#include "base/src/platform_words.hpp"
+#include "client/src/library_window/library_window_hub_parts.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/tests/library_hub_support.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -304,12 +305,12 @@ TEST(LibraryHubViews, TheFolderViewStacksBelow650PointsAndItsRowsOpenSelectAndOf
     return entries;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(menu_of("Scores"), (V{"Play Folder as Setlist", "Batch Tag Folder\u2026", "Reveal in Finder / File Explorer",
+  EXPECT_EQ(menu_of("Scores"), (V{"Play Folder as Setlist", "Batch Tag Folder\u2026", TESSALINE_SHOW_IN_FILE_MANAGER,
                                   "Resync This Folder", "Unlink Folder Root"}));
   EXPECT_EQ(menu_of("Jazz"), (V{"Play Folder as Setlist", "Batch Tag Folder\u2026"}));
   hub.ui.expanded_folders.insert("root:r1");
   EXPECT_EQ(menu_of("Scores/Etudes"), (V{"Play Folder as Setlist", "Batch Tag Folder\u2026",
-                                         "Reveal in Finder / File Explorer", "Resync This Folder"}));
+                                         TESSALINE_SHOW_IN_FILE_MANAGER, "Resync This Folder"}));
   h.frame(wide);
   h.right_click(centre(rect_of(hub.layout.folders, "Scores")), wide);
   h.frame(wide);

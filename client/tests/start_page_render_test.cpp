@@ -51,6 +51,19 @@ TEST(StartPage, SignedOutOffersScoresAndSaysRoomsNeedAnAccount) {
   EXPECT_TRUE(std::holds_alternative<act::SignIn>(*p.got));
 }
 
+// A recent score is named by the name it was given, else by its file's name: never by the
+// folders it lies in.
+TEST(StartPage, RecentScoresAreNamedWithoutTheirFolders) {
+  history::HistoryItem named, bare, library;
+  named.id = "/home/ana/scores/x.pdf";
+  named.name = "Partita No. 2";
+  bare.id = "/home/ana/Downloads/Bach - Partita 2.pdf";
+  library.id = "/home/ana/.local/share/tessaline/library/scores/Clair de lune.pdf";
+  EXPECT_EQ(recent_file_label(named), "Partita No. 2");
+  EXPECT_EQ(recent_file_label(bare), "Bach - Partita 2");
+  EXPECT_EQ(recent_file_label(library), "Clair de lune");
+}
+
 TEST(StartPage, WithoutAServerThereIsNoSignIn) {
   theme::testing::Harness h;
   Page p;

@@ -253,13 +253,14 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   ImFontAtlas* first_atlas = io.Fonts;
   const FontSet* first = current_fonts();
   ASSERT_NE(first, nullptr);
-  // Latin-1 and the punctuation ("é", "…", "—") first; Latin Extended ("ř") and Hebrew later.
-  for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x2026), ImWchar(0x2014)})
+  // Latin-1, Latin Extended ("ř", "ł"), the punctuation ("é", "…", "—") and the interface's signs
+  // ("⅓", "▶", "⏷" shown as "▾") first; Hebrew later.
+  for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x0159), ImWchar(0x0142), ImWchar(0x2026), ImWchar(0x2014),
+                    ImWchar(0x2153), ImWchar(0x25B6), ImWchar(0x23F7)})
     EXPECT_NE(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_NE(first->monospace->FindGlyphNoFallback(0x00E9), nullptr);
   EXPECT_NE(first->serif->FindGlyphNoFallback(0x00E9), nullptr);
-  for (ImWchar c : {ImWchar(0x0159), ImWchar(0x05E9)})
-    EXPECT_EQ(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
+  EXPECT_EQ(first->proportional->FindGlyphNoFallback(0x05E9), nullptr);
   EXPECT_EQ(first->smufl, nullptr);
   // As in the window, the whole set is taken last in a frame, after its drawing and before the
   // frame is rendered.
@@ -574,6 +575,109 @@ TEST(ThemeFonts, ThinLettersLeaveInkAtEverySizeAndPlace) {
       }
   }
   });
+}
+
+}  // namespace
+}  // namespace client::theme
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace client::theme {
+namespace {
+
+// The code points past ASCII in the string literals of the program's interface code, with a file
+// that uses each. Comments are skipped; "\u" and "\U" escapes count as what they name.
+std::map<char32_t, std::string> interface_code_points() {
+  namespace fs = std::filesystem;
+  const fs::path src = fs::path(TESSALINE_SOURCE_DIR) / "client/src";
+  // The folders that draw; the others hold parsers, transliteration tables and font names.
+  const char* drawing[] = {"app",           "chrome",       "corrections", "document_actions", "hands_free",
+                           "instrument_inspectors", "library", "markdown", "modal_router", "notation_tools",
+                           "options_bar",   "rooms",        "start_page",  "toolbox",          "tools",
+                           "widgets",       "canvas",       "auth",        "audio",            "ui"};
+  std::map<char32_t, std::string> out;
+  auto hex_at = [](const std::string& s, std::size_t at, std::size_t n) -> std::optional<char32_t> {
+    if (at + n > s.size()) return std::nullopt;
+    char32_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = s[at + i];
+      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                       : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + char32_t(d);
+    }
+    return v;
+  };
+  for (const char* folder : drawing) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(src / folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      if (ext != ".cpp" && ext != ".hpp") continue;
+      std::ifstream in(it->path());
+      std::string line;
+      while (std::getline(in, line)) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+        bool inside = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+          const unsigned char c = static_cast<unsigned char>(line[i]);
+          if (!inside) {
+            if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
+            if (c == '"') inside = true;
+            continue;
+          }
+          if (c == '"') {
+            inside = false;
+          } else if (c == '\\' && i + 1 < line.size()) {
+            const char e = line[i + 1];
+            const std::size_t n = e == 'u' ? 4 : e == 'U' ? 8 : 0;
+            if (n) {
+              if (auto v = hex_at(line, i + 2, n); v && *v > 0x7E) out.emplace(*v, it->path().filename().string());
+              i += 1 + n;
+            } else {
+              ++i;
+            }
+          } else if (c >= 0x80) {
+            const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            char32_t v = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : len == 2 ? c & 0x1F : 0;
+            for (int k = 1; k < len && i + k < line.size(); ++k)
+              v = (v << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+            if (len > 1) out.emplace(v, it->path().filename().string());
+            i += len - 1;
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+bool emoji(char32_t c) { return c >= 0x1F000 || (c >= 0x2600 && c <= 0x27BF && c != 0x2713 && c != 0x2714); }
+bool invisible(char32_t c) { return c == 0xFE0F || c == 0x200D || (c >= 0x200B && c <= 0x200F); }
+
+// Every sign the interface writes is in a face the program carries: the compiled-in faces for
+// letters and signs (no system font is counted), the colour face for emoji, and the music face
+// for the engraving symbols of its private-use area.
+TEST(ThemeFonts, EverySignTheInterfaceWritesIsInAFaceItCarries) {
+  const std::map<char32_t, std::string> used = interface_code_points();
+  ASSERT_GT(used.size(), 50u) << "the walk found the interface's texts";
+  for (bool whole : {false, true}) {
+    testing::Harness h(AppTheme::SonataGold, {800, 600}, whole);
+    const FontSet* fs = current_fonts();
+    ASSERT_NE(fs, nullptr);
+    for (const auto& [c, file] : used) {
+      if (invisible(c) || emoji(c) != whole) continue;
+      const bool music = c >= 0xE000 && c <= 0xF8FF;
+      const ImFont* font = music ? fs->smufl : fs->proportional;
+      ASSERT_NE(font, nullptr);
+      EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+          << "U+" << std::hex << std::uppercase << uint32_t(c) << " in " << file;
+    }
+  }
 }
 
 }  // namespace

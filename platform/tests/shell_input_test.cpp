@@ -141,6 +141,20 @@ TEST_F(ShellInput, StateReachesImGui) {
   EXPECT_FLOAT_EQ(io().MouseWheelH, 0.5f);
 }
 
+// Every position reported before a frame is kept in order for it, the last where the toolkit
+// sees the pointer; a move held back behind a press waits for the next frame's list.
+TEST_F(ShellInput, TheFrameKeepsEveryPointerPositionInOrder) {
+  std::deque<Event> q{PointerMoved{{10, 10}}, PointerMoved{{23, 23}}, PointerMoved{{36, 10}}};
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_EQ(state_.trail, (std::vector<Vec2>{{10, 10}, {23, 23}, {36, 10}}));
+  EXPECT_EQ(io().MousePos.x, 36);
+  q = {button(true, {36, 10}), PointerMoved{{49, 23}}};
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_TRUE(state_.trail.empty());
+  apply_events(io(), state_, q, dropped_);
+  EXPECT_EQ(state_.trail, (std::vector<Vec2>{{49, 23}}));
+}
+
 TEST_F(ShellInput, ModifiersFollowTheLatestEvent) {
   Modifiers ctrl{false, true, false, false, true};
   std::deque<Event> q{ModifiersChanged{ctrl}};

@@ -194,7 +194,7 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
   const da::FileKind kind = da::file_kind(path);
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf)
-    if (auto file = canvas::read_pdf_file(path); !file) return base::err(file.error());
+    if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
   if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
   if (kind == da::FileKind::Picture) {
     da::start_picture_open(app.documents->picture, path);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/src/atomic_file.hpp"
+#include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/pdf/engine.hpp"
@@ -48,13 +49,7 @@ bool stems_relate(const std::string& a, const std::string& b) {
   return a == b || a.find(b) != std::string::npos || b.find(a) != std::string::npos;
 }
 
-std::optional<Bytes> read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
+std::optional<Bytes> read_all(const fs::path& p) { return base::read_file_bytes(p); }
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -278,7 +273,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  start_load(s, *bytes);
+  start_load(s, std::move(*bytes));
   const bool known = world.library_note_opened && world.library_note_opened(pdf_path);
   if (!known && world.library_add_file) {
     std::string ext = extension_of(pdf_path);
@@ -292,7 +287,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   if (decoded) {
     if (!decoded->embedded_pdf) {
       // An older sidecar, or one that only links its PDF, becomes a self-contained one now.
-      decoded->embedded_pdf = *bytes;
+      decoded->embedded_pdf = *s.pdf_bytes;
       auto encoded = sidecar::encode_sidecar(*decoded);
       if (auto wrote = write_out(world, sidecar_file, encoded); !wrote)
         toast(s, fmt::format("Could not update {}: {}", file_name_or(sidecar_file, "document.zorv"), wrote.error()));

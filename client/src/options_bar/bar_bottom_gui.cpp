@@ -59,10 +59,16 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, std::max(0.0f, (22 - ImGui::GetFontSize()) / 2)));
             ImGui::SetNextItemWidth(theme::measure_text(std::to_string(view.input.page_count), 12).x + 16);
+            // A click that does not drag makes the field typable at once: a number typed after it
+            // goes to the field, not to the tools' shortcuts, and Enter takes it.
+            ImGuiIO& io = ImGui::GetIO();
+            const bool click_types = io.ConfigDragClickToInputText;
+            io.ConfigDragClickToInputText = true;
             if (ImGui::DragInt("##page_field", &page, 0.25f, 1, int(view.input.page_count), "%d",
                                ImGuiSliderFlags_AlwaysClamp))
               if (auto idx = page_index_for(page, view.input.page_count); idx && *idx != view.page_index)
                 act.jump_to_page = idx;
+            io.ConfigDragClickToInputText = click_types;
             ImGui::PopStyleVar();
             ImGui::PopFont();
             ImGui::SameLine();

@@ -115,6 +115,11 @@ void split_row(std::string_view key, const std::function<void(float padding)>& l
                const std::function<void(float padding)>& right);
 
 std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
+
+// How a recent score is named in the list: the name it was given, else its file's name without
+// the folders it lies in (a full path says nothing to a musician, and the library keeps its own
+// copies in folders of its own).
+std::string recent_file_label(const history::HistoryItem& item);
 // The recent rooms as tiles, with the eyebrow and the empty note; its tiles and texts are added to
 // `layout`.
 std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);

@@ -1,6 +1,7 @@
 // The start page's lists: the recent files, the rooms with their rows' buttons, the library's
 // card and the undo strip.
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "imgui.h"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/library/thumbnails.hpp"
+#include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/page_frame.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/toolkit_window.hpp"
@@ -25,6 +27,12 @@ void empty_note(std::string_view text) {
   theme::well_row_grained(fmt::format("empty/{}", text), true, [&] {
     theme::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
   });
+}
+
+std::string recent_file_label(const history::HistoryItem& item) {
+  if (item.name && !trim(*item.name).empty()) return *item.name;
+  const std::string stem = std::filesystem::path(item.id).stem().string();
+  return stem.empty() ? item.id : stem;
 }
 
 }  // namespace client::start_page
@@ -79,7 +87,7 @@ void recent_files(Frame& f) {
   }
   for (std::size_t i = 0; i < files.size() && i < 10; ++i) {
     const auto& it = *files[i];
-    std::string name = it.name && !trim(*it.name).empty() ? *it.name : it.id;
+    const std::string name = recent_file_label(it);
     theme::Rect r;
     ImGui::PushID(static_cast<int>(i));
     if (f.button(name.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});

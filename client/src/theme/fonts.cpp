@@ -290,7 +290,23 @@ const ImWchar kLatin[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x1E00, 0x1EFF, 0x2000
 // follows a moment later.
 const ImWchar kFirstScreen[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0x2190, 0x21FF,
                                 0x2200, 0x22FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x27BF, 0xFFFD, 0xFFFD, 0};
-const ImWchar kPunctuation[] = {0x2000, 0x206F, 0};
+const ImWchar kPunctuation[] = {0x2000, 0x206F, 0x2139, 0x2139, 0};
+// Latin Extended-A and -B: the letters of names in central European and other Latin scripts,
+// already on the first screen (a composer's "ř" or "ł" is not shown as "?" until the whole set).
+const ImWchar kLatinExtended[] = {0x0100, 0x024F, 0};
+// The signs of the interface that the text faces lack, from the monospaced face the program
+// carries: Greek letters, superscripts, number forms ("⅓"), arrows, mathematical signs,
+// geometric shapes ("▶ ▾ ■"). They come after every other face, system faces included.
+const ImWchar kCarriedSigns[] = {0x0370, 0x03FF, 0x2070, 0x209F, 0x2150, 0x218F, 0x2190, 0x21FF, 0x2200,
+                                 0x22FF, 0x25A0, 0x25FF, 0x2B00, 0x2BFF, 0};
+// Signs no carried face draws, shown as a carried sign of the same meaning when no face of the
+// family has them: a dropdown's "⏷" as "▾", the media keys' "⏸ ⏹" as "‖ ■", the stopwatch as a
+// clock face, the arc as a half circle, the circled "ⓘ" and digits as their plain forms, the
+// check marks as a check.
+const std::pair<char32_t, char32_t> kStandIns[] = {
+    {0x23F7, 0x25BE}, {0x23F8, 0x2016}, {0x23F9, 0x25A0}, {0x23F1, 0x25F7}, {0x2312, 0x25E0}, {0x24D8, 0x2139},
+    {0x2713, 0x221A}, {0x2714, 0x221A}, {0x2460, '1'},    {0x2461, '2'},    {0x2462, '3'},    {0x2463, '4'},
+    {0x2464, '5'},    {0x2465, '6'},    {0x2466, '7'},    {0x2467, '8'},    {0x2468, '9'}};
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
@@ -348,6 +364,21 @@ void add_glyph_margins(ImFontAtlas* atlas) {
       g.U1 += du;
       g.V1 += dv;
     }
+}
+
+// A sign the family lacks takes the glyph of its stand-in (a copy, so that the atlas file keeps it).
+void add_stand_ins(ImFont* font) {
+  if (!font) return;
+  for (auto [sign, stand_in] : kStandIns) {
+    if (font->FindGlyphNoFallback(static_cast<ImWchar>(sign))) continue;
+    const ImFontGlyph* g = font->FindGlyphNoFallback(static_cast<ImWchar>(stand_in));
+    if (!g) continue;
+    const ImFontGlyph copy = *g;
+    font->AddGlyph(nullptr, static_cast<ImWchar>(sign), copy.X0, copy.Y0, copy.X1, copy.Y1, copy.U0, copy.V0, copy.U1,
+                   copy.V1, copy.AdvanceX);
+    font->Glyphs.back().Colored = copy.Colored;
+  }
+  font->BuildLookupTable();
 }
 
 void add_invisible(ImFont* font) {
@@ -582,10 +613,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
     const float em = line > 0 ? px / line : px;
     ImFont* font = add(atlas, compiled_font(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
     if (!font) font = atlas->AddFontDefault();
-    // (the first screen's letters are all in the lead faces)
-    if (!lead2.empty() && !first) add(atlas, compiled_font(lead2), 0, em, kLatin, true, hinting);
+    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
     if (first) {
       add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
+      add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
       return font;
     }
     add(atlas, compiled_font("Vazirmatn"), 0, em, kArabic, true, hinting);
@@ -597,6 +628,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i)
         add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true, hinting);
+    add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
     if (with_emoji && have_emoji) {
       std::lock_guard<std::mutex> lock(g_ft_mutex);
       FT_Face face = nullptr;
@@ -636,8 +668,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
   add_glyph_margins(atlas);
   match_advances(set.proportional_small, set.proportional);
-  for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif})
+  for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif}) {
+    add_stand_ins(f);
     add_invisible(f);
+  }
   return set;
 }
 

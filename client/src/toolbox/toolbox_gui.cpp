@@ -1,4 +1,5 @@
 #include "client/src/toolbox/toolbox_gui.hpp"
+#include "base/src/platform_words.hpp"
 
 #include <algorithm>
 #include <string>
@@ -280,7 +281,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   row.place(key);
   r.zoom_in = chrome::show_key(reg,
                                strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
-                                         "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
+                                         "Hold " TESSALINE_COMMAND_KEY " and scroll to zoom smoothly."),
                                th)
                   .clicked;
   row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
@@ -290,7 +291,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   const float zoom_out_left = row.place(key);
   r.zoom_out = chrome::show_key(reg,
                                 strip_key(theme::icon_minus, "zoom_out", "Zoom out", "",
-                                          "Ctrl+0 (or Cmd+0) goes back to 100%."),
+                                          TESSALINE_COMMAND_KEY "+0 goes back to 100%."),
                                 th)
                    .clicked;
 

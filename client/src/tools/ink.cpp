@@ -150,23 +150,25 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     }
     ink.stroke = std::move(s);
   }
-  // Grow.
+  // Grow: a freehand stroke takes every position the pointer passed since the last frame, then
+  // where it is now.
   if (r.dragged && ink.stroke && r.interact_pos && ink.stroke->page_index == in.page) {
     auto& s = *ink.stroke;
     const Vec2 p = in.normalise(*r.interact_pos);
     bool changed = false;
     if (!ink.straight(tool)) {
-      const auto& ref = ink.smart ? ink.smart->raw : s.points;
-      if (ref.empty() || screen_distance(ref.back(), p, w, h) >= 2.0f) {
-        if (ink.smart) {
-          const Vec2 local{(*r.interact_pos)[0] - in.page_rect.x, (*r.interact_pos)[1] - in.page_rect.y};
-          ink.smart->track(local, p, in.now_s);
-        }
+      auto grow = [&](const Vec2& screen) {
+        const Vec2 at = in.normalise(screen);
+        const auto& ref = ink.smart ? ink.smart->raw : s.points;
+        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) return;
+        if (ink.smart) ink.smart->track({screen[0] - in.page_rect.x, screen[1] - in.page_rect.y}, at, in.now_s);
         if (!ink.smart || !ink.smart->previewing) {
-          s.points.push_back(p);
+          s.points.push_back(at);
           changed = true;
         }
-      }
+      };
+      for (const Vec2& passed : r.trail) grow(passed);
+      grow(*r.interact_pos);
     } else {
       if (s.points.empty()) {
         s.points = {p};

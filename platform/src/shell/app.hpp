@@ -90,8 +90,14 @@ struct FrameRequests {
 class Frame {
  public:
   Frame(ImGuiContext* imgui, std::shared_ptr<RepaintSignal> signal, Instant start, Instant now,
-        std::span<const FileDropped> dropped, FrameRequests& requests)
-      : imgui_(imgui), signal_(std::move(signal)), start_(start), now_(now), dropped_(dropped), requests_(requests) {}
+        std::span<const FileDropped> dropped, FrameRequests& requests, std::span<const Vec2> pointer_trail = {})
+      : imgui_(imgui),
+        signal_(std::move(signal)),
+        start_(start),
+        now_(now),
+        dropped_(dropped),
+        pointer_trail_(pointer_trail),
+        requests_(requests) {}
 
   // The GUI context this frame draws into (already current).
   ImGuiContext* imgui() const { return imgui_; }
@@ -112,6 +118,9 @@ class Frame {
   double time() const { return std::chrono::duration<double>(now_ - start_).count(); }
   // Items dropped on the window since the previous frame.
   std::span<const FileDropped> dropped_files() const { return dropped_; }
+  // Every position the window system reported the pointer at since the previous frame, in order;
+  // the last is where the GUI toolkit sees it.
+  std::span<const Vec2> pointer_trail() const { return pointer_trail_; }
 
  private:
   ImGuiContext* imgui_;
@@ -119,6 +128,7 @@ class Frame {
   Instant start_;
   Instant now_;
   std::span<const FileDropped> dropped_;
+  std::span<const Vec2> pointer_trail_;
   FrameRequests& requests_;
 };
 

@@ -243,7 +243,7 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
   begin_paint_frame(imgui_);
   ImGui::NewFrame();
   {
-    Frame frame(imgui_, signal_, start_, now, dropped_, requests);
+    Frame frame(imgui_, signal_, start_, now, dropped_, requests, input_.trail);
     app.update(frame);
   }
   ImGui::Render();

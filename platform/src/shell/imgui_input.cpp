@@ -60,6 +60,7 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
   bool moved = false;
   float wheel_x = 0.0f;
   float wheel_y = 0.0f;
+  state.trail.clear();
 
   while (!queue.empty()) {
     Event& event = queue.front();
@@ -71,6 +72,7 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
         defer = true;
       } else {
         state.pointer = e->pos;
+        state.trail.push_back(e->pos);
         moved = true;
       }
     } else if (auto* e = std::get_if<PointerButtonEvent>(&event)) {

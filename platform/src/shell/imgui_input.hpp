@@ -19,6 +19,9 @@ struct InputState {
   std::array<bool, kKeyCount> keys{};
   Modifiers modifiers;
   bool focused = true;
+  // Every position the pointer was reported at in the coming frame, in order (the last is
+  // `pointer`): a fast stroke keeps the corners it passed between frames.
+  std::vector<Vec2> trail;
 };
 
 // Points io.KeyMap at our Key values (our keys index io.KeysDown[] directly).
