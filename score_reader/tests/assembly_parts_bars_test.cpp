@@ -174,4 +174,21 @@ TEST(AssemblyParts, ABarCutByALineEndIsWrittenAsOneBar) {
   auto& first = std::get<notation::Ok>(tied.measures[1].music).music;
   first.tied_out.push_back(first.notes[0]);
   EXPECT_FALSE(sa::cut_bars_joined({tied}));
+  // Over a page turn the second piece joins the first on its page, unless a mark of the new page
+  // names the second piece.
+  PageNotation before = systems_page({2}, {ms[0], ms[1], ms[2], ms[3]});
+  PageNotation after = systems_page({2}, {ms[4], ms[5], ms[6], ms[7]});
+  for (Measure& m : after.measures) m.staff -= 2;
+  auto turned = sa::cut_bars_joined({before, after});
+  ASSERT_TRUE(turned);
+  ASSERT_EQ((*turned)[0].measures.size(), 4u);
+  EXPECT_EQ(reading_of((*turned)[0].measures[3].music)->length, F(1, 1));
+  EXPECT_EQ(reading_of((*turned)[0].measures[3].music)->notes[1].midi, 50);
+  ASSERT_EQ((*turned)[1].measures.size(), 2u);
+  PageNotation sung = after;
+  sung.lyrics.push_back({});
+  sung.lyrics.back().note = notation::NoteRef{0, 0};
+  auto kept = sa::cut_bars_joined({before, sung});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ((*kept)[1].measures.size(), 4u);
 }

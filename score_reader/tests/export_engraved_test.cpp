@@ -187,6 +187,24 @@ TEST(ExportEngraved, MetersTempoAndTranspositionsAreThePagesAndSoundAsLilyPondPl
   }
 }
 
+// LilyPond sets the letters of its dynamics in its music font at the Latin letters' code points:
+// each reaches the export on its note, in the order the page prints them.
+TEST(ExportEngraved, LilyPondsDynamicsAreExportedOnTheirNotes) {
+  auto engraved = test_support::engraved_all({{"engraved-dynamics", R"(\version "2.24.0"
+\header { tagline = ##f title = "Little Piece" }
+\score {
+  \new Staff { \clef treble \time 4/4 \tempo "Andante" 4 = 90
+    c'4\mf d' e' f' | g'1\p | e'4\f d' c'\pp d' | c'1\sfz \bar "|." }
+  \layout { } \midi { } })"}});
+  ASSERT_EQ(engraved.size(), 1u);
+  ASSERT_EQ(engraved[0].run.status, 0) << engraved[0].run.err;
+  Exported e = export_of(engraved[0].prefix.string() + ".pdf", "engraved-dynamics");
+  ASSERT_FALSE(e.musicxml.empty());
+  EXPECT_TRUE(export_test::valid_against(e.musicxml, "musicxml.xsd", "engraved-dynamics.musicxml"));
+  EXPECT_EQ(all_of(e.musicxml, "<dynamics[^>]*>\\s*<([a-z]+)/>"),
+            (std::vector<std::string>{"mf", "p", "f", "pp", "sfz"}));
+}
+
 // MuseScore 3 opens the export of the transposing part and plays it at the pitch and tempo
 // LilyPond plays the source: the transposition and the tempo reach another program.
 TEST(ExportEngraved, MuseScorePlaysTheExportedClarinetPartAtItsSoundingPitchAndTempo) {

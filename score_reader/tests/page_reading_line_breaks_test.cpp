@@ -80,6 +80,18 @@ TEST(PageReadingLineBreaks, ShortBarsAreThoseWithSomeMusicShorterThanTheBar) {
   auto s = short_bar(cut, edges_of(cut), 0);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->edge.music.length, F(3, 8));
+  // Its notes, read column by column in the voices of their stems, are one voice when no two
+  // sound together; notes that do keep their voices.
+  auto turning = piece(F(3, 4), {{60, F(0, 1), F(1, 8), 28}, {62, F(1, 8), F(1, 8), 29}});
+  turning.notes[1].voice = 1;
+  std::vector<Measure> melody{cut_bar(turning, F(3, 4))};
+  auto m = short_bar(melody, edges_of(melody), 0);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->edge.music.notes[1].voice, 0);
+  auto together = turning;
+  together.notes[1].onset = F(0, 1);
+  std::vector<Measure> chord{cut_bar(together, F(3, 4))};
+  EXPECT_EQ(short_bar(chord, edges_of(chord), 0)->edge.music.notes[1].voice, 1);
 }
 
 TEST(PageReadingLineBreaks, TwoPiecesThatAddUpToTheBarAreBothSettled) {

@@ -81,8 +81,10 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
     if (!wait_for_room(cursor, r, done)) return;
     std::optional<Retime> retime;
     {
+      // Left asked until the sound from its place is in, so the playhead keeps reading from it
+      // while the first window renders.
       auto c = cursor->lock_or_recover();
-      retime = std::exchange(c->retime, std::nullopt);
+      retime = c->retime;
     }
     if (retime) {
       // A new tempo: the sound from the playhead on is rendered again, a short window first so
@@ -100,6 +102,8 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
       c->base = t;
       c->position = t + std::min<std::uint64_t>(played, last);
       c->finished = done = last < w1;
+      // A newer tempo asked meanwhile waits for the next turn.
+      if (c->retime == retime) c->retime.reset();
       continue;
     }
     t += last;

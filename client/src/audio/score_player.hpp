@@ -30,6 +30,7 @@ struct Retime {
   float end_secs = 0;
   std::uint64_t at = 0;
   std::uint64_t asked_at = 0;  // the playhead when it was asked, to carry on by what played since
+  bool operator==(const Retime&) const = default;
 };
 
 // Sample indices count mono frames from the passage's time 0.

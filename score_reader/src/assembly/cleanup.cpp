@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "score_reader/src/movements/movements.hpp"
+
 namespace score_reader::assembly {
 
 using notation::Measure;
@@ -201,7 +203,7 @@ PageNotation expand_page(const PageNotation& page) {
 
 namespace {
 
-// The bar length the two pieces of a cut bar share, when `first` and `second` are such pieces.
+// Whether `first` and `second` are the two pieces of one bar cut by a line's end.
 bool cut_pair(const Measure& first, const Measure& second) {
   const notation::MeasureMusic *a = notation::reading_of(first.music), *b = notation::reading_of(second.music);
   if (!a || !b || !first.expected || !second.expected || !(*first.expected == *second.expected)) return false;
@@ -225,61 +227,110 @@ std::optional<std::pair<std::size_t, std::size_t>> ends_of(const PageNotation& p
   return out;
 }
 
-// (last measure of the system before, first measure of this one) per staff of each system whose
-// every staff opens with the second piece of a bar the system before cut.
-std::vector<std::pair<std::size_t, std::size_t>> cut_pairs(const PageNotation& page) {
-  std::map<uint64_t, std::vector<std::size_t>> systems;
-  for (std::size_t s = 0; s < page.staves.size(); ++s) systems[page.staves[s].system].push_back(s);
+using Systems = std::map<uint64_t, std::vector<std::size_t>>;  // system number -> its staves in order
+
+Systems systems_of(const PageNotation& page) {
+  Systems out;
+  for (std::size_t s = 0; s < page.staves.size(); ++s) out[page.staves[s].system].push_back(s);
+  return out;
+}
+
+using Starts = std::set<std::pair<std::size_t, std::size_t>>;  // (page, top staff) of movements
+
+// (last measure of system `a` of page `pa`, first measure of system `b` of page `pb`) per staff,
+// when every staff of `b` opens with the second piece of a bar `a` cut and `b` starts no movement.
+std::vector<std::pair<std::size_t, std::size_t>> pairs_between(const PageNotation& pa, const std::vector<std::size_t>& a,
+                                                               const PageNotation& pb, const std::vector<std::size_t>& b,
+                                                               std::size_t page_b, const Starts& starts) {
+  if (a.size() != b.size() || b.empty() || starts.count({page_b, b.front()})) return {};
+  std::vector<std::pair<std::size_t, std::size_t>> here;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    auto x = ends_of(pa, a[k]), y = ends_of(pb, b[k]);
+    if (!x || !y || !cut_pair(pa.measures[x->second], pb.measures[y->first])) return {};
+    here.emplace_back(x->second, y->first);
+  }
+  return here;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> cut_pairs(const PageNotation& page, std::size_t p, const Starts& starts) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const std::vector<std::size_t>* before = nullptr;
-  for (const auto& [number, staves] : systems) {
-    if (before && before->size() == staves.size()) {
-      std::vector<std::pair<std::size_t, std::size_t>> here;
-      for (std::size_t k = 0; k < staves.size(); ++k) {
-        auto a = ends_of(page, (*before)[k]), b = ends_of(page, staves[k]);
-        if (!a || !b || !cut_pair(page.measures[a->second], page.measures[b->first])) break;
-        here.emplace_back(a->second, b->first);
-      }
-      if (here.size() == staves.size()) out.insert(out.end(), here.begin(), here.end());
+  for (const auto& [number, staves] : systems_of(page)) {
+    if (before) {
+      auto here = pairs_between(page, *before, page, staves, p, starts);
+      out.insert(out.end(), here.begin(), here.end());
     }
     before = &staves;
   }
   return out;
 }
 
-}  // namespace
+// Across a page turn: the last system of page p and the first of page p + 1.
+std::vector<std::pair<std::size_t, std::size_t>> turn_pairs(const Pages& pages, std::size_t p, const Starts& starts) {
+  if (p + 1 >= pages.size()) return {};
+  const Systems a = systems_of(pages[p]), b = systems_of(pages[p + 1]);
+  if (a.empty() || b.empty()) return {};
+  return pairs_between(pages[p], a.rbegin()->second, pages[p + 1], b.begin()->second, p + 1, starts);
+}
 
-PageNotation join_cut_bars(const PageNotation& page) {
-  const auto pairs = cut_pairs(page);
-  if (pairs.empty()) return page;
+// Appends the second piece's notes after the first piece's; returns how many notes the first had.
+uint64_t append_piece(notation::MeasureMusic& a, const notation::MeasureMusic& b) {
+  const Frac shift = a.length;
+  const uint64_t n = a.notes.size();
+  for (notation::NoteEvent e : b.notes) {
+    e.onset = e.onset + shift;
+    a.notes.push_back(e);
+  }
+  for (notation::NoteEvent e : b.tied_out) {
+    e.onset = e.onset + shift;
+    a.tied_out.push_back(e);
+  }
+  a.heads.insert(a.heads.end(), b.heads.begin(), b.heads.end());
+  a.written.steps.insert(a.written.steps.end(), b.written.steps.begin(), b.written.steps.end());
+  for (auto [note, o] : b.ornaments) a.ornaments.push_back({note + n, o});
+  for (notation::Grace g : b.graces) {
+    g.note += n;
+    a.graces.push_back(g);
+  }
+  for (notation::Cue c : b.cues) {
+    c.onset = c.onset + shift;
+    a.cues.push_back(c);
+  }
+  a.length = shift + b.length;
+  a.written.complete = a.written.complete && b.written.complete;
+  return n;
+}
+
+// The page without the measures marked gone, its marks following the measures that stay.
+void remove_measures(PageNotation& page, const std::vector<bool>& gone) {
+  std::vector<std::optional<std::size_t>> to(page.measures.size());
+  std::vector<Measure> kept;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    if (gone[i]) continue;
+    to[i] = kept.size();
+    kept.push_back(std::move(page.measures[i]));
+  }
+  page.measures = std::move(kept);
+  remap_measures(page, to);
+}
+
+// Whether a mark of the page names one of the measures.
+bool marked(PageNotation& page, const std::vector<bool>& measures) {
+  bool any = false;
+  each_ref(page, [&](std::optional<notation::NoteRef>& r) {
+    any = any || (r && r->measure < measures.size() && measures[r->measure]);
+  });
+  for (const auto& h : page.hairpins) any = any || (h.stop && h.stop->measure < measures.size() && measures[h.stop->measure]);
+  return any;
+}
+
+PageNotation joined_on(const PageNotation& page, const std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
   PageNotation out = page;
   std::vector<bool> gone(page.measures.size(), false);
   for (const auto& [first, second] : pairs) {
     auto& a = std::get<notation::Ok>(out.measures[first].music).music;
-    const auto& b = std::get<notation::Ok>(page.measures[second].music).music;
     const Frac shift = a.length;
-    const uint64_t n = a.notes.size();
-    for (notation::NoteEvent e : b.notes) {
-      e.onset = e.onset + shift;
-      a.notes.push_back(e);
-    }
-    for (notation::NoteEvent e : b.tied_out) {
-      e.onset = e.onset + shift;
-      a.tied_out.push_back(e);
-    }
-    a.heads.insert(a.heads.end(), b.heads.begin(), b.heads.end());
-    a.written.steps.insert(a.written.steps.end(), b.written.steps.begin(), b.written.steps.end());
-    for (auto [note, o] : b.ornaments) a.ornaments.push_back({note + n, o});
-    for (notation::Grace g : b.graces) {
-      g.note += n;
-      a.graces.push_back(g);
-    }
-    for (notation::Cue c : b.cues) {
-      c.onset = c.onset + shift;
-      a.cues.push_back(c);
-    }
-    a.length = shift + b.length;
-    a.written.complete = a.written.complete && b.written.complete;
+    const uint64_t n = append_piece(a, std::get<notation::Ok>(page.measures[second].music).music);
     // The marks on the second piece's notes follow them into the joined bar.
     each_ref(out, [&](std::optional<notation::NoteRef>& r) {
       if (r && r->measure == second) *r = notation::NoteRef{first, r->note + n};
@@ -288,24 +339,43 @@ PageNotation join_cut_bars(const PageNotation& page) {
       if (h.stop && h.stop->measure == second) *h.stop = notation::Stop{first, h.stop->onset + shift};
     gone[second] = true;
   }
-  std::vector<std::optional<std::size_t>> to(page.measures.size());
-  std::vector<Measure> kept;
-  for (std::size_t i = 0; i < out.measures.size(); ++i) {
-    if (gone[i]) continue;
-    to[i] = kept.size();
-    kept.push_back(std::move(out.measures[i]));
-  }
-  out.measures = std::move(kept);
-  remap_measures(out, to);
+  remove_measures(out, gone);
   return out;
 }
 
+Starts starts_of(const Pages& pages) {
+  Starts out;
+  for (const movements::MovementStart& m : movements::movement_starts(pages)) out.insert({m.page, m.top_staff});
+  return out;
+}
+
+}  // namespace
+
 std::optional<Pages> cut_bars_joined(const Pages& pages) {
+  const Starts none;
   bool any = false;
-  for (const PageNotation& p : pages) any = any || !cut_pairs(p).empty();
+  for (std::size_t p = 0; p < pages.size() && !any; ++p)
+    any = !cut_pairs(pages[p], p, none).empty() || !turn_pairs(pages, p, none).empty();
   if (!any) return std::nullopt;
+  const Starts starts = starts_of(pages);
   Pages out;
-  for (const PageNotation& p : pages) out.push_back(join_cut_bars(p));
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    auto pairs = cut_pairs(pages[p], p, starts);
+    out.push_back(pairs.empty() ? pages[p] : joined_on(pages[p], pairs));
+  }
+  // Over a page turn the second piece joins the first on its page, when no mark of its own page
+  // names it (a mark cannot name a note of another page).
+  for (std::size_t p = 0; p + 1 < out.size(); ++p) {
+    auto pairs = turn_pairs(out, p, starts);
+    if (pairs.empty()) continue;
+    std::vector<bool> heads(out[p + 1].measures.size(), false);
+    for (const auto& pr : pairs) heads[pr.second] = true;
+    if (marked(out[p + 1], heads)) continue;
+    for (const auto& [first, second] : pairs)
+      append_piece(std::get<notation::Ok>(out[p].measures[first].music).music,
+                   std::get<notation::Ok>(out[p + 1].measures[second].music).music);
+    remove_measures(out[p + 1], heads);
+  }
   return out;
 }
 

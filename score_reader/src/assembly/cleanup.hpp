@@ -29,11 +29,11 @@ notation::PageNotation expand_page(const notation::PageNotation& page);
 std::optional<Pages> expanded(const Pages& pages);
 
 // A bar cut by a line's end, its first piece ending a system and its second opening the next
-// system of the same page, on every staff of the two systems: both pieces read, short of the one
-// bar length they expect and together exactly that length, without a tie from one to the other.
-// Such bars become one bar each, the second piece's notes after the first's.
+// system (on the same page or over a page turn), on every staff of the two systems: both pieces
+// read, short of the one bar length they expect and together exactly that length, without a tie
+// from one to the other, the second system starting no movement. Such bars become one bar each,
+// the second piece's notes after the first's; nothing when no bar is cut.
 std::optional<Pages> cut_bars_joined(const Pages& pages);
-notation::PageNotation join_cut_bars(const notation::PageNotation& page);
 
 // Moves every bar index held by the page's marks through `to` (the new index of each old
 // measure, none for one removed); a mark whose bar is gone loses that reference.

@@ -102,6 +102,15 @@ Edges edges_of(std::span<const Measure> line, std::span<const staff_reading::Bar
       // piece it is the bar's complete reading, spelled when every note has its step.
       const notation::Written& w = r->written;
       e.music.written.complete = w.steps.size() == r->notes.size() && w.held_steps.size() == r->held.size();
+      // Read column by column, its notes take their voice from their stems; a line of notes
+      // that never sound together is one voice, however its stems turn.
+      auto& ns = e.music.notes;
+      bool line = r->held.empty() && r->tied.empty() && r->tied_out.empty();
+      for (std::size_t a = 0; a < ns.size() && line; ++a)
+        for (std::size_t b = a + 1; b < ns.size() && line; ++b)
+          line = !(ns[a].onset < ns[b].onset + ns[b].dur && ns[b].onset < ns[a].onset + ns[a].dur);
+      if (line)
+        for (NoteEvent& n : ns) n.voice = 0;
     }
     if (r->written.key) e.key = *r->written.key;
     if (with_accidentals) {

@@ -171,12 +171,12 @@ void PageScene::read_marks() {
     if (m.symbol.is(SymbolKind::Head)) {
       if (m.staff) {
         m.staff = ledgered_staff(*m.staff, xc, y);
-        // A head two spaces or more beyond its staff without a ledger line on every space up to
+        // A head more than a space beyond its staff without a ledger line on every space up to
         // it is no note of the staff: the note of a metronome mark over the music.
         const StaffPt& st = staves[*m.staff];
         const bool below = y > st.bottom;
         const float beyond = below ? y - st.bottom : st.top - y;
-        if (st.lines > 1 && beyond >= 2 * st.space) {
+        if (st.lines > 1 && beyond >= 1.25f * st.space) {
           const int n = int(std::floor(beyond / st.space + 0.25f));
           bool ledgers = n < 13;
           for (int k = 1; k <= n && ledgers; ++k)
