@@ -46,25 +46,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kMoveGap = 150ms;
 
-// The processor time a process has used so far (user and system), in milliseconds.
-double process_cpu_ms(pid_t pid) {
-  std::ifstream in(fmt::format("/proc/{}/stat", pid));
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  const auto close = stat.rfind(')');  // the command's name may hold spaces
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string f;
-  double utime = 0, stime = 0;
-  for (int i = 3; fields >> f; ++i) {  // fields counted from 1, the state being the third
-    if (i == 14) utime = std::atof(f.c_str());
-    if (i == 15) {
-      stime = std::atof(f.c_str());
-      break;
-    }
-  }
-  return (utime + stime) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
 struct Side {
   double per_move = 0;  // ms of processor time a move
   double with_pen = 0;  // the same with the pen in hand
@@ -92,11 +73,7 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
     std::this_thread::sleep_for(2500ms);  // the page drawn, the whole glyph set built
     // Then until the work an opened score starts in the background (its reading, the glyph set)
     // is over: the moves are to measure following the pointer, not what is still being read.
-    for (const auto give_up = bench::Clock::now() + 120s; bench::Clock::now() < give_up;) {
-      const double before = process_cpu_ms(pid);
-      std::this_thread::sleep_for(500ms);
-      if (process_cpu_ms(pid) - before < 25) break;
-    }
+    bench::wait_until_quiet(pid);
     bench::run({"xdotool", "mousemove", "--window", *window, "300", "300"});
     std::this_thread::sleep_for(500ms);
     std::vector<std::string> steps = {"xdotool"};
@@ -109,19 +86,19 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
       steps.push_back(gap);
     }
     Side s;
-    double before = process_cpu_ms(pid);
+    double before = bench::process_cpu_ms(pid);
     std::this_thread::sleep_for(1s);
-    s.idle = process_cpu_ms(pid) - before;
-    before = process_cpu_ms(pid);
+    s.idle = bench::process_cpu_ms(pid) - before;
+    before = bench::process_cpu_ms(pid);
     bool moved = bench::run(steps);
     std::this_thread::sleep_for(200ms);  // the last move's frame
-    s.per_move = (process_cpu_ms(pid) - before) / moves;
+    s.per_move = (bench::process_cpu_ms(pid) - before) / moves;
     bench::run({"xdotool", "key", "--window", *window, "p"});
     std::this_thread::sleep_for(500ms);
-    before = process_cpu_ms(pid);
+    before = bench::process_cpu_ms(pid);
     moved = bench::run(steps) && moved;
     std::this_thread::sleep_for(200ms);
-    s.with_pen = (process_cpu_ms(pid) - before) / moves;
+    s.with_pen = (bench::process_cpu_ms(pid) - before) / moves;
     if (moved) side = s;
   }
   bench::end(pid);

@@ -10,10 +10,10 @@
 // font atlases, the settings): a side that builds its caches in the run it is measured in would
 // weigh that building, not the score.
 //
-// The long scores are made here, in a temporary folder, by qpdf: the twenty-page fixture over and
-// over; the one-page score is its first page.
+// The long scores are made here, in a temporary folder, with qpdf: the pages of the source score
+// (the twenty-page fixture unless one is named) over and over; the one-page score is its first page.
 //
-// Usage: tessaline_bench_memory [runs] [program] [page counts, default 200,1000]
+// Usage: tessaline_bench_memory [runs] [program] [page counts, default 200,1000] [score.pdf]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,6 +33,7 @@
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
+#include "bench/support/repeated_pages.hpp"
 
 namespace {
 
@@ -72,10 +73,17 @@ std::optional<double> one_run(const std::string& program, const std::string& pdf
     for (int i = 0; i < steps; ++i) keys.push_back("ctrl+Right");
     if (steps > 0) bench::run(keys);
     std::this_thread::sleep_for(1500ms);  // the last pages drawn
+    // The peak counts the score's whole reading, which runs behind the pages: it must be over.
+    bench::wait_until_quiet(pid);
     peak = peak_mb(pid);
   }
   bench::end(pid);
   return peak;
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace
@@ -90,12 +98,15 @@ int main(int argc, char** argv) {
   std::string t = (fs::temp_directory_path() / "tessaline-memory-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
-  const std::string part = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/score-20.pdf";
-  const std::string one_page = (dir / "one-page.pdf").string();
-  if (!bench::run({"qpdf", "--empty", "--pages", part, "1", "--", one_page})) {
-    std::fprintf(stderr, "qpdf could not make the one-page score\n");
+  const std::string source = argc > 4 ? std::string(argv[4])
+                                      : std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/score-20.pdf";
+  const std::vector<uint8_t> source_bytes = bench::read_file(source);
+  if (source_bytes.empty()) {
+    std::fprintf(stderr, "%s could not be read\n", source.c_str());
     return 1;
   }
+  const std::string one_page = (dir / "one-page.pdf").string();
+  write_file(one_page, bench_support::pages_to_count(source_bytes, 1));
   // The warm home: one start of the one-page score fills it.
   const fs::path warm = dir / "warm";
   if (!one_run(program, one_page, 0, cpu, {}, warm)) {
@@ -108,18 +119,7 @@ int main(int argc, char** argv) {
   fmt::print("peak resident memory (VmHWM), median [lowest-highest]; ratio = long score / one page per run\n");
   for (const int pages : counts) {
     const std::string long_doc = (dir / fmt::format("score-{}.pdf", pages)).string();
-    std::vector<std::string> cat = {"qpdf", "--empty", "--pages"};
-    for (int i = 0; i < pages / 20; ++i) cat.push_back(part);
-    if (pages % 20) {
-      cat.push_back(part);
-      cat.push_back(fmt::format("1-{}", pages % 20));
-    }
-    cat.push_back("--");
-    cat.push_back(long_doc);
-    if (!bench::run(cat)) {
-      std::fprintf(stderr, "qpdf could not make the %d-page score\n", pages);
-      return 1;
-    }
+    write_file(long_doc, bench_support::pages_to_count(source_bytes, pages));
     const int steps = pages - 1;
     bench::Paired p;
     int failed = 0;

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,35 @@ inline std::vector<uint8_t> read_file(const std::string& path) {
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
   return bytes;
+}
+
+// The processor time a process has used so far (user and system), in milliseconds.
+inline double process_cpu_ms(pid_t pid) {
+  std::ifstream in(fmt::format("/proc/{}/stat", pid));
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto close = stat.rfind(')');  // the command's name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> f; ++i) {  // fields counted from 1, the state being the third
+    if (i == 14) utime = std::atof(f.c_str());
+    if (i == 15) {
+      stime = std::atof(f.c_str());
+      break;
+    }
+  }
+  return (utime + stime) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Waits, two minutes at most, until the process uses less than 25 ms of processor time over half
+// a second: the work an opened score starts in the background (its reading, the glyph set) is over.
+inline void wait_until_quiet(pid_t pid) {
+  for (const auto give_up = Clock::now() + std::chrono::seconds(120); Clock::now() < give_up;) {
+    const double before = process_cpu_ms(pid);
+    ::usleep(500000);
+    if (process_cpu_ms(pid) - before < 25) break;
+  }
 }
 
 // A list of page counts given as "1,50,200", or `fallback` when none is given; counts below

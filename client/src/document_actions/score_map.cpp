@@ -95,7 +95,7 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
       }
       m.probe_key = key;
       m.eligibility.reset();
-      score_map_jobs::start_probe(m, engine, *s.pdf_bytes);
+      score_map_jobs::start_probe(m, engine, s.pdf_bytes.shared());
       soon = true;
     }
   }

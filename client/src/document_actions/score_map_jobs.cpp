@@ -117,13 +117,16 @@ bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<co
   return answered;
 }
 
-void score_map_jobs::start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, const Bytes& pdf) {
+void score_map_jobs::start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
+                                 std::shared_ptr<const Bytes> pdf) {
   auto [tx, rx] = base::channel<Eligibility>();
   m.probe = std::move(rx);
   if (!m.workers) m.workers = std::make_unique<base::Workers>();
-  m.workers->spawn([tx = std::move(tx), engine, pdf = pdf]() mutable {
+  // The worker shares the document's bytes, which never change while it holds them: a copy of a
+  // long scanned score would cost the frame that opens it tens of milliseconds.
+  m.workers->spawn([tx = std::move(tx), engine, pdf = std::move(pdf)]() mutable {
     name_thread("score-map-probe");
-    (void)tx.send(engine->eligibility(pdf));
+    (void)tx.send(engine->eligibility(*pdf));
   });
 }
 

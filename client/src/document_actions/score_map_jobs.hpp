@@ -8,7 +8,7 @@
 namespace client::document_actions::score_map_jobs {
 
 // Starts the check of whether the PDF can be split, on the state's workers; its answer comes
-// through m.probe.
-void start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, const Bytes& pdf);
+// through m.probe. The worker holds `pdf` until it answers.
+void start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, std::shared_ptr<const Bytes> pdf);
 
 }  // namespace client::document_actions::score_map_jobs

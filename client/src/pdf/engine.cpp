@@ -941,10 +941,13 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   return std::unique_ptr<PdfEngine>(std::make_unique<MuEngine>(std::move(c)));
 }
 
-base::Result<void> check_opens(std::span<const uint8_t> bytes) {
+base::Result<void> check_opens(const std::vector<uint8_t>& bytes) {
   auto engine = bind_pdfium();
   if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
-  auto doc = (*engine)->open_document(bytes);
+  // The document is dropped before this returns, so it reads the caller's bytes where they are:
+  // a copy of a long scanned score would cost the opening tens of milliseconds.
+  const base::SharedBytes borrowed(std::shared_ptr<const std::vector<uint8_t>>(&bytes, [](const auto*) {}));
+  auto doc = open_document_keeping(**engine, borrowed);
   if (!doc) {
     base::diag_err("pdf", "the document did not open: " + doc.error());
     return base::err(kDamagedPdf);

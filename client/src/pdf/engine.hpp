@@ -117,7 +117,7 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
 // them: a damaged or cut-off file fails with a sentence for the user (the engine's own words go to
 // the log).
 inline constexpr const char* kDamagedPdf = "The file is damaged or incomplete: none of its pages can be shown.";
-base::Result<void> check_opens(std::span<const uint8_t> bytes);
+base::Result<void> check_opens(const std::vector<uint8_t>& bytes);
 
 // Whether SKIP_PDFIUM asks the search and thumbnail-like callers to skip the engine: set to any
 // valid UTF-8 text, the empty string included.
