@@ -85,26 +85,11 @@ TEST(ChromeInApp, StandReadingCountsEachReadingOnce) {
   using Pages = std::vector<nt::PageNotation>;
   OpenScore o("chrome_stand_tally_");
   o.frames(3);
-  auto page_of = [](std::size_t bars) {
-    nt::PageNotation page;
-    page.size_pts = {612, 792};
-    page.staves.push_back(nt::Staff{100, 140, 0, 500, 0, std::nullopt});
-    for (std::size_t i = 0; i < bars; ++i) {
-      nt::Measure m;
-      m.x0 = 100.0f * static_cast<float>(i);
-      m.x1 = m.x0 + 100;
-      m.music = nt::Ok{};
-      page.measures.push_back(std::move(m));
-    }
-    return page;
-  };
   auto give = [&](Pages pages) {
-    app::hidden_bars::ensure_reading(*o.app);
-    o.app->modals->hidden_bars->reading_channel.reset();
-    o.app->modals->hidden_bars->pages = std::make_shared<const Pages>(std::move(pages));
+    give_reading(*o.app, std::move(pages));
     o.frames(2);
   };
-  give(Pages{page_of(4), page_of(3)});
+  give(Pages{read_page(4), read_page(3)});
   const auto tally = app::hidden_bars::bar_tally(*o.app);
   ASSERT_TRUE(tally);
   EXPECT_EQ(tally->bars, 7u);
@@ -127,14 +112,14 @@ TEST(ChromeInApp, StandReadingCountsEachReadingOnce) {
     EXPECT_EQ(r.first_on_stand, c.first) << "page " << c.page;
   }
 
-  give(Pages{page_of(2)});
+  give(Pages{read_page(2)});
   o.app->board->canvas.current_page = 1;
   const StandReading one = stand_reading(*o.app);
   EXPECT_EQ(one.bars, 2u) << "a new reading is counted again";
   EXPECT_FALSE(one.first_on_stand) << "page 2 is not in this reading";
   EXPECT_NE(app::hidden_bars::bar_tally(*o.app), tally);
 
-  give(Pages{page_of(0)});
+  give(Pages{read_page(0)});
   EXPECT_EQ(stand_reading(*o.app).state, ReadingState::NoNotation);
   o.app->board->canvas.current_page = shown;
 }

@@ -83,7 +83,7 @@ void OpenScore::click(std::string_view name) {
   frames(4);
 }
 
-void give_reading(app::PdfViewerApp& app, std::size_t bars) {
+score_reader::notation::PageNotation read_page(std::size_t bars) {
   namespace nt = score_reader::notation;
   nt::PageNotation page;
   page.size_pts = {612, 792};
@@ -95,13 +95,19 @@ void give_reading(app::PdfViewerApp& app, std::size_t bars) {
     m.music = nt::Ok{};
     page.measures.push_back(std::move(m));
   }
-  using Pages = std::vector<nt::PageNotation>;
+  return page;
+}
+
+void give_reading(app::PdfViewerApp& app, std::vector<score_reader::notation::PageNotation> pages) {
+  using Pages = std::vector<score_reader::notation::PageNotation>;
   // A reading the worker is still making for the blank score is dropped, so that it does not
   // replace this one when it is done.
   client::app::hidden_bars::ensure_reading(app);
   app.modals->hidden_bars->reading_channel.reset();
-  app.modals->hidden_bars->pages = std::make_shared<const Pages>(Pages{page});
+  app.modals->hidden_bars->pages = std::make_shared<const Pages>(std::move(pages));
 }
+
+void give_reading(app::PdfViewerApp& app, std::size_t bars) { give_reading(app, {read_page(bars)}); }
 
 void show_board_toast(app::PdfViewerApp& app, std::string text) { app::show_toast(*app.board, std::move(text)); }
 std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app) { return app.board->drawn.page_rects; }

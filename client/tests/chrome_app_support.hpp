@@ -11,6 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_state.hpp"
+#include "score_reader/src/notation/page.hpp"
 #include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/app/commands.hpp"
@@ -29,7 +30,10 @@ struct BlankScore {
 
 // A toast posted by the board's steps, and the pages' rectangles as the last frame drew them.
 void show_board_toast(app::PdfViewerApp& app, std::string text);
-// A reading of the open score with `bars` bars on its first page, as the reading worker leaves it.
+// A page of a reading: one staff of `bars` bars read right, each 100 points wide.
+score_reader::notation::PageNotation read_page(std::size_t bars);
+// A reading of the open score, as the reading worker leaves it: `pages`, or one page of `bars` bars.
+void give_reading(app::PdfViewerApp& app, std::vector<score_reader::notation::PageNotation> pages);
 void give_reading(app::PdfViewerApp& app, std::size_t bars);
 std::vector<Rect> drawn_page_rects(const app::PdfViewerApp& app);
 
