@@ -44,6 +44,8 @@
 #include "client/src/modal_router/results.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -156,6 +158,8 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
   };
+  // The chrome drew after the board last frame: its registry still holds that frame's places.
+  if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipTextRect);
   run_page_tools(*app.board, in, placement, shown, drawing);
 }
 
